@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -23,6 +24,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -84,9 +86,6 @@ void SetUp() {
     g_fGarbageCollection = true;
     g_fDoGC = true;
 }
-
-// A frame boundary: the frame loop gives the collector its step here.
-void FrameEnd() { DoGenerationalGC(); }
 
 // ---- the five workloads, as compiled scripts ---------------------------------
 
@@ -165,7 +164,6 @@ double Strings(int n) {
 double Structs(int n) {
     ZVRValue limit(static_cast<double>(n));
     ZVRValue s(0.0);
-    int frame = 0;
     for (ZVRValue i(1.0); i <= limit; ++i) {
         ZVRValue o;
         {
@@ -182,12 +180,6 @@ double Structs(int n) {
         ZVRValue nx;
         ZVKTL_Variable_GetValue(o, g_slotX, ARRAY_INDEX_NONE, &nx, false, false);
         s += nx;
-        // About a frame's worth of script work between collector steps.
-        if (++frame == 10000) {
-            frame = 0;
-            FREE_RValue(&o);
-            FrameEnd();
-        }
     }
     return REAL_RValue(&s);
 }
@@ -348,6 +340,12 @@ void BM_MemberAccess(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // `--pressure N`: objects made between the collector's pressure steps
+    // (0: none, so the struct workloads keep every literal until they return).
+    if (argc >= 5 && std::strcmp(argv[3], "--pressure") == 0) {
+        g_GCPressureObjects = std::atoi(argv[4]);
+        GC_ResetPressure();
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--suite") == 0) return RunSuite(argc >= 3 ? argv[2] : "all");
     for (const Workload& w : kWorkloads)
         benchmark::RegisterBenchmark(w.name, &BM_Workload, &w)->Unit(benchmark::kMillisecond);

@@ -150,7 +150,6 @@ double StringsGeneral(int n) {
 double StructsGeneral(int n) {
     const ZVRValue limit = ZVRValue::Int32(n);
     ZVRValue s = g_realZero;
-    int frame = 0;
     for (ZVRValue i = g_one; i <= limit; i++) {
         ZVRValue o;
         {
@@ -167,12 +166,6 @@ double StructsGeneral(int n) {
         ZVRValue nx;
         ZVKTL_Variable_GetValue_Slow(o, g_slotX, ARRAY_INDEX_NONE, &nx, false, false);
         s = s + nx;
-        // About a frame's worth of script work between collector steps.
-        if (++frame == 10000) {
-            frame = 0;
-            FREE_RValue(&o);
-            DoGenerationalGC();
-        }
     }
     return REAL_RValue(&s);
 }

@@ -14,6 +14,7 @@
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -713,6 +714,8 @@ void F_ArrayEquals(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    // A script's new array: where a collector step is taken inside a call.
+    GC_PressurePoint();
     const int32_t n = argc >= 1 ? ZVGetInt32(args, 0) : 0;
     RefDynamicArrayOfRValue* a = NewArrayResult(result);
     if (n <= 0) return;

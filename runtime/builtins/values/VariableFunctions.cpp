@@ -11,6 +11,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
@@ -393,6 +394,9 @@ private:
     std::unordered_map<void*, void*> m_copies;
     std::vector<Job> m_jobs;
     std::vector<CScriptRef*> m_newMethods;
+    // A member's copy is built in a cell of its own before it joins its
+    // struct, where no collector step inside the call would see it.
+    GCPressureHold m_noStepInside;
 };
 
 }  // namespace

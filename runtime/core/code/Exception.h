@@ -32,7 +32,7 @@ public:
     CInstance* self() const { return self_; }
     CInstance* other() const { return other_; }
     // The thrown value.
-    const RValue& GetExceptionObject() const { return value_; }
+    const RValue& GetExceptionObject() const { return value_[0]; }
 
 private:
     std::string message_;
@@ -42,5 +42,8 @@ private:
     CInstance* self_ = nullptr;
     CInstance* other_ = nullptr;
     int line_ = 0;
-    ZVRValue value_;
+    // One value, in a block the collector scans while the exception is in
+    // flight: a finally block run on the way may make objects, and a
+    // collector step then must not free what was thrown.
+    std::vector<ZVRValue> value_ = std::vector<ZVRValue>(1);
 };

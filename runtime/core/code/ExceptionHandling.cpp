@@ -54,7 +54,7 @@ std::string StringMember(ZVObjectBase* obj, const char* name) {
 // ---- the native exception ------------------------------------------------------------
 
 ZVKTLException::ZVKTLException(std::string message) : message_(std::move(message)) {
-    ZVCreateString(&value_, message_.c_str());
+    ZVCreateString(&value_[0], message_.c_str());
 }
 
 ZVKTLException::ZVKTLException(CInstance* self, CInstance* other, std::string message, std::string longMessage,
@@ -67,17 +67,17 @@ ZVKTLException::ZVKTLException(CInstance* self, CInstance* other, std::string me
       other_(other),
       line_(line) {
     if (!Code_Variable_Initialised()) {
-        ZVCreateString(&value_, message_.c_str());
+        ZVCreateString(&value_[0], message_.c_str());
         return;
     }
     std::vector<const char*> stack;
     for (const std::string& s : stackTrace_) stack.push_back(s.c_str());
-    ZVBuildExceptionStruct(&value_, message_.c_str(), longMessage_.c_str(), script_.c_str(), line_, stack.data(),
+    ZVBuildExceptionStruct(&value_[0], message_.c_str(), longMessage_.c_str(), script_.c_str(), line_, stack.data(),
                            int(stack.size()));
 }
 
 ZVKTLException::ZVKTLException(const RValue& value) {
-    value_ = value;
+    value_[0] = value;
     if (ZVIsExceptionStruct(&value)) {
         ZVObjectBase* obj = value.pObj;
         message_ = StringMember(obj, "message");

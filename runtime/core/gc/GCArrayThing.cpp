@@ -2,6 +2,8 @@
 #include "runtime/core/gc/GCArrayThing.h"
 
 #include "runtime/core/gc/GCPrefetch.h"
+#include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/GCRunningRoots.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -9,10 +11,12 @@
 #include "runtime/core/values/Array.h"
 
 GCArrayThing::GCArrayThing() : ZVObjectBase(0, KIND_UNSET), m_pArray(nullptr) {
+    GC_NoteObjectMade();
     m_kind = OBJECT_KIND_ARRAY;
     m_pArray = static_cast<RefDynamicArrayOfRValue*>(
         MemoryManager::Alloc(sizeof(RefDynamicArrayOfRValue), __FILE__, __LINE__, true));
     m_pArray->m_holder = this;
+    GC_IndexArrayRecord(m_pArray);
     GCRegisterNewObject(this);
 }
 
@@ -21,6 +25,7 @@ GCArrayThing::~GCArrayThing() {
     if (a == nullptr) return;
     for (int32_t i = 0; i < a->m_length; ++i) FREE_RValue(&a->m_items[i]);
     MemoryManager::Free(a->m_items);
+    GC_UnindexObjectMemory(a);
     MemoryManager::Free(a);
     m_pArray = nullptr;
 }

@@ -8,6 +8,8 @@
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectMap.h"
 #include "runtime/core/gc/GCPrefetch.h"
+#include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/GCRunningRoots.h"
 #include "runtime/core/gc/GCStepTrace.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -466,6 +468,10 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     G.ResetDynamicRoots();
     GC_CollectDynamicRoots(G);
     for (int32_t i = 0; i < G.m_numDynamicRoots; ++i) QueueRoot(G.m_pDynamicRoots[i]);
+    // Inside a call the running code's values are roots too; each marking
+    // step takes them afresh, so the step that ends marking has the ones
+    // held when it ran (at the frame's end no script code is running).
+    if (g_GCStepInsideCall) GC_VisitRunningCodeRoots(&QueueRoot);
 
     // Minimum entries per step, following the growth of the object count.
     const int32_t occupied = g_slotObjects.m_count;
@@ -579,7 +585,9 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     }
     g_consideringGCRef = g_numGCRefs;
     GCTraceRelabel(GCStepPhase::Mark, GCStepPhase::MarkLast);
-    if (g_consideringGCRef > startEntry && !forced && G.m_time > 0) {
+    // A step inside a call queues the running code's roots afresh and so
+    // always marks something: it never leaves the end of marking to the next.
+    if (g_consideringGCRef > startEntry && !forced && !g_GCStepInsideCall && G.m_time > 0) {
         const int64_t before = G.m_time;
         if (G.m_prevTime - before > B) {
             const int64_t spent = g_GCClock() - stepStart;
@@ -759,6 +767,13 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 int32_t units = 1;
                 if (obj->m_generation <= g && !CreatedThisCollection(obj) && !(obj->m_flags & GC_FLAG_DISPOSED)) {
                     if (RValue* method = obj->GetDispose()) {
+                        if (g_GCStepInsideCall) {
+                            // Dispose methods run between frames only: the
+                            // frame's step calls this one and goes on.
+                            --s_sweep.disposed;
+                            g_GCdisposeElapsedTime += g_GCClock() - t1;
+                            return PauseSweep(G, stepStart);
+                        }
                         obj->m_flags |= GC_FLAG_DISPOSED;
                         CallDispose(obj, method);
                         s_sweep.disposeCalled = true;

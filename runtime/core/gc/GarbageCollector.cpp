@@ -11,6 +11,7 @@
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GameEndCollection.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -362,8 +363,16 @@ void CountCompletedCollection() {
 
 void DoGenerationalGC(int32_t g) {
     g_fDidGC = false;
+    // Objects made since the last step count from here, whether or not the step runs.
+    GC_ResetPressure();
     if (!g_fGarbageCollection) return;
     if (!g_fDoGC && !g_fForceSingleGC) return;
+    // A dispose method run by this step makes objects without stepping again.
+    struct StepRunning {
+        bool was = g_GCStepRunning;
+        StepRunning() { g_GCStepRunning = true; }
+        ~StepRunning() { g_GCStepRunning = was; }
+    } stepRunning;
     GC_ApplyPendingBarriers();
     // A forced collection first completes a sweep under way, which has
     // freed part of its dead and must free the rest before marking again.

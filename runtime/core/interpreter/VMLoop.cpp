@@ -10,6 +10,7 @@
 #include "runtime/core/code/DebugLines.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/code/ScriptArguments.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/memory/MemoryBucket.h"
@@ -414,6 +415,8 @@ void CheckAllVMCallStackFrames() {
 void VM::Exec(CCode* code, ZVObjectBase* self, ZVObjectBase* other, RValue* result, ZVObjectBase* locals, int argc,
               RValue* args, int, void*) {
     if (!code || !code->m_pVM) return;
+    // The value stack is not scanned: no collector step inside bytecode.
+    GCPressureHold noStepInside;
     if (g_fVMTrace) dbg_csol.Output("script = %s\n", code->m_pName ? code->m_pName : "");
     VMBuffer* buffer = code->m_pVM;
     const int32_t start = code->m_compiledScript;
@@ -535,6 +538,8 @@ void VM::ExecRelease(VMExec* exec, RValue* result) {
 }
 
 void VM::ExecDebug(VMExec* exec, RValue* result, bool freeLocals) {
+    // The value stack is not scanned: no collector step inside bytecode.
+    GCPressureHold noStepInside;
     ++g_execCount;
     uint8_t* sp = exec->pBP;
     const int savedArgc = g_ArgumentCount;

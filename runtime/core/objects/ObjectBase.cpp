@@ -8,6 +8,8 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/GCRunningRoots.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -66,9 +68,12 @@ ZVObjectBase::ZVObjectBase(uint32_t numVars, int32_t initKind)
       m_createCounter(ms_currentCounter),
       m_slot(-1),
       m_kind(OBJECT_KIND_STRUCT),
-      m_initKind(initKind) {}
+      m_initKind(initKind) {
+    GC_IndexObjectMemory(this);
+}
 
 ZVObjectBase::~ZVObjectBase() {
+    GC_UnindexObjectMemory(this);
     FreeVars();
     MemoryManager::Free(m_pWeakRefs);
     m_pWeakRefs = nullptr;
@@ -81,6 +86,7 @@ ZVObjectBase::~ZVObjectBase() {
 
 ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t kind, bool) {
     if (kind < 0 || kind >= OBJECT_KIND_MAX) kind = OBJECT_KIND_STRUCT;
+    GC_NoteObjectMade();
     ZVObjectBase* obj = ms_pFreeList[kind];
     if (obj) {
         ZVObjectBase* next = obj->m_pNext;

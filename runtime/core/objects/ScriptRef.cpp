@@ -4,11 +4,13 @@
 #include <string>
 
 #include "runtime/core/code/Methods.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/values/String.h"
 
 CScriptRef::CScriptRef() : ZVObjectBase(0, KIND_UNSET) {
+    GC_NoteObjectMade();
     m_kind = OBJECT_KIND_SCRIPTREF;
     m_scope.v64 = 0;
     m_scope.flags = 0;

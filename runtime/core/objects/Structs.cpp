@@ -16,6 +16,7 @@
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -326,6 +327,8 @@ namespace {
 
 template <typename Args>
 void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc, const Args& args) {
+    // A script's struct literal: where a collector step is taken inside a call.
+    GC_PressurePoint();
     JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
     ZVObjectBase* obj = result.pObj;
     PushContextStack(obj);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/core/values/NativeValueAllocator.h"
+
 template <typename T>
 struct _RefThing;
 using RefString = _RefThing<const char*>;
@@ -68,6 +70,8 @@ struct RValue {
 };
 static_assert(sizeof(RValue) == 16, "RValue is exactly 16 bytes");
 static_assert(alignof(RValue) == 8, "RValue payload is 8-byte aligned");
+// Containers of values register their blocks with the collector.
+KESTOVA_NATIVE_VALUE_ALLOCATOR(RValue)
 
 inline constexpr bool KIND_IN_RELEASE_SET(uint32_t kind) { return ((1u << (kind & 31)) & MASK_KIND_RVALUE) != 0; }
 inline constexpr bool KIND_IN_GC_SET(uint32_t kind) { return ((1u << (kind & 31)) & MASK_KIND_GC) != 0; }

@@ -9,6 +9,7 @@
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/GCRunningRoots.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
@@ -468,6 +469,8 @@ private:
     ZVRValue& StoreSlow(int i);
 };
 static_assert(sizeof(ZVRValue) == 16, "ZVRValue adds no fields");
+// Containers of values register their blocks with the collector.
+KESTOVA_NATIVE_VALUE_ALLOCATOR(ZVRValue)
 
 // Reports "invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)".
 void ZVOpError(const char* op, const RValue& l, const RValue& r);
@@ -710,7 +713,9 @@ struct ZVLocalArgs {
         m_count = argc > slots ? argc : slots;
         m_block = nullptr;
         if (m_count <= 0) return;
-        m_block = m_count > kInlineArgs ? ZVAlloc(static_cast<size_t>(m_count) * 24) : static_cast<void*>(m_inline);
+        // A block of its own is scanned by a collector step inside the call.
+        m_block = m_count > kInlineArgs ? GC_AllocNativeValues(static_cast<size_t>(m_count) * 24)
+                                        : static_cast<void*>(m_inline);
         ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
         ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i) {
@@ -730,7 +735,7 @@ struct ZVLocalArgs {
             reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i)
             if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
-        if (m_block != static_cast<void*>(m_inline)) ZVFree(m_block);
+        if (m_block != static_cast<void*>(m_inline)) GC_FreeNativeValues(m_block);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;

@@ -5,6 +5,7 @@
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
@@ -82,6 +83,9 @@ void ResetCollector() {
     g_pGCObjectContainer = nullptr;
     g_disposeSlotID = -1;
     PopContextStack(1 << 30);
+    // Steps only where a test takes them; the pressure tests turn pressure on.
+    g_GCPressureObjects = 0;
+    GC_ResetPressure();
 }
 
 ZVObjectBase* NewStruct() { return ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT); }

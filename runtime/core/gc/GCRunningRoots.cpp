@@ -1,0 +1,250 @@
+// The roots of running code: the conservative scan of the script thread's
+// stack, registers and registered blocks of values, and the test of a word
+// against the live objects.
+#include "runtime/core/gc/GCRunningRoots.h"
+
+#include <pthread.h>
+
+#include <csetjmp>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+
+namespace {
+
+// No object or record lies in the first page of the address space: smaller
+// words are counts, flags and small numbers, looked at no further.
+constexpr uintptr_t kLowestAddress = 4096;
+
+// ---- the address index of object memory outside the pools ----------------------
+
+enum class IndexedKind : uint8_t { Object, ArrayRecord };
+
+struct AddressIndex {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, IndexedKind> entries;
+    // Lowest and highest indexed address, so that most words are turned
+    // away without the lock; only ever widened.
+    uintptr_t lowest = UINTPTR_MAX;
+    uintptr_t highest = 0;
+};
+
+// Made once and never destroyed: objects are still destroyed while the
+// program's static storage is torn down.
+AddressIndex& Index() {
+    static AddressIndex* index = new AddressIndex();
+    return *index;
+}
+
+// True when `memory` is the start of a block of the pools, which GC_ObjectAt
+// finds by the block's alignment without an index entry.
+bool IsPoolBlockStart(const void* memory, size_t least) {
+    const size_t size = bucketSize(memory);
+    return size >= least && (reinterpret_cast<uintptr_t>(memory) & (size - 1)) == 0;
+}
+
+void AddToIndex(const void* memory, IndexedKind kind) {
+    AddressIndex& index = Index();
+    const uintptr_t a = reinterpret_cast<uintptr_t>(memory);
+    std::lock_guard<std::mutex> guard(index.lock);
+    index.entries[a] = kind;
+    if (a < index.lowest) __atomic_store_n(&index.lowest, a, __ATOMIC_RELAXED);
+    if (a > index.highest) __atomic_store_n(&index.highest, a, __ATOMIC_RELAXED);
+}
+
+// The kind of an indexed address; false when `a` is not indexed.
+bool FindInIndex(uintptr_t a, IndexedKind* kind) {
+    AddressIndex& index = Index();
+    if (a < __atomic_load_n(&index.lowest, __ATOMIC_RELAXED) || a > __atomic_load_n(&index.highest, __ATOMIC_RELAXED))
+        return false;
+    std::lock_guard<std::mutex> guard(index.lock);
+    const auto it = index.entries.find(a);
+    if (it == index.entries.end()) return false;
+    *kind = it->second;
+    return true;
+}
+
+// ---- liveness --------------------------------------------------------------------
+
+// `obj` is readable memory; true when it is a registered (live) object.
+inline bool IsRegistered(const ZVObjectBase* obj) {
+    const int32_t slot = obj->m_slot;
+    return slot >= 0 && slot < g_slotObjects.m_capacity && g_slotObjects.m_pObjects[slot] == obj;
+}
+
+// True when `obj` may be read as an object: a pool block of an object's
+// size at least, or indexed object memory.
+bool IsReadableObject(const ZVObjectBase* obj) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(obj);
+    if (a < kLowestAddress) return false;
+    if (IsPoolBlockStart(obj, sizeof(ZVObjectBase))) return true;
+    IndexedKind kind;
+    return FindInIndex(a, &kind) && kind == IndexedKind::Object;
+}
+
+// `record` is readable memory; the live holder whose record it is, or null.
+ZVObjectBase* HolderOf(const RefDynamicArrayOfRValue* record) {
+    GCArrayThing* holder = record->m_holder;
+    if (!IsReadableObject(holder) || !IsRegistered(holder)) return nullptr;
+    if (holder->m_kind != OBJECT_KIND_ARRAY || holder->m_pArray != record) return nullptr;
+    return holder;
+}
+
+// ---- registered blocks of values ---------------------------------------------------
+
+// In front of every block of GC_AllocNativeValues; 32 bytes, so the values
+// after it keep the 16-byte alignment of the allocation.
+struct NativeBlock {
+    NativeBlock* prev;
+    NativeBlock* next;
+    size_t bytes;
+    size_t unused;
+};
+static_assert(sizeof(NativeBlock) == 32, "the header keeps the values' alignment");
+
+std::mutex s_blocksLock;
+NativeBlock* s_blocks = nullptr;
+
+// ---- the scan ---------------------------------------------------------------------
+
+// The high end of the calling thread's stack (the main thread's, as only it
+// steps the collector).
+uintptr_t StackBase() {
+    static uintptr_t base = [] {
+        pthread_attr_t attr;
+        uintptr_t top = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0) top = reinterpret_cast<uintptr_t>(address) + size;
+            pthread_attr_destroy(&attr);
+        }
+        return top;
+    }();
+    return base;
+}
+
+// Reads every aligned word of [from, to). Stack memory between the frames'
+// variables may be poisoned by the address sanitizer: the words are only
+// read as numbers.
+__attribute__((noinline, no_sanitize("address"))) void ScanWords(const uintptr_t* from, const uintptr_t* to,
+                                                                 GCRootVisitor visit) {
+    for (const uintptr_t* p = from; p < to; ++p)
+        if (ZVObjectBase* obj = GC_ObjectAt(*p)) visit(obj);
+}
+
+// Scans from its own frame to the stack's base: the frames of every caller,
+// with the registers the caller spilled.
+__attribute__((noinline)) void ScanStackFromHere(GCRootVisitor visit) {
+    const uintptr_t base = StackBase();
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    here &= ~uintptr_t(sizeof(uintptr_t) - 1);
+    if (base > here)
+        ScanWords(reinterpret_cast<const uintptr_t*>(here), reinterpret_cast<const uintptr_t*>(base), visit);
+}
+
+// The callee-saved registers of every frame below go to this frame's
+// stack (and a copy of them into `registers`), so that a reference the
+// compiled code keeps only in a register is scanned too.
+__attribute__((noinline)) void SpillRegistersAndScan(GCRootVisitor visit) {
+    __builtin_unwind_init();
+    jmp_buf registers;
+    setjmp(registers);
+    ScanStackFromHere(visit);
+    // Keeps the spilled registers live until the scan is over.
+    asm volatile("" : : "r"(&registers) : "memory");
+}
+
+}  // namespace
+
+ZVObjectBase* GC_ObjectAt(uintptr_t word) {
+    if (word < kLowestAddress) return nullptr;
+    const void* p = reinterpret_cast<const void*>(word);
+    if (const size_t size = bucketSize(p)) {
+        const uintptr_t block = word & ~uintptr_t(size - 1);
+        // A word in a page's slack before its first block masks to an
+        // address outside the page: nothing to read there.
+        if (bucketSize(reinterpret_cast<const void*>(block)) == size) {
+            if (size >= sizeof(ZVObjectBase)) {
+                const auto* obj = reinterpret_cast<const ZVObjectBase*>(block);
+                if (IsRegistered(obj)) return const_cast<ZVObjectBase*>(obj);
+            }
+            if (size >= sizeof(RefDynamicArrayOfRValue))
+                if (ZVObjectBase* holder = HolderOf(reinterpret_cast<const RefDynamicArrayOfRValue*>(block)))
+                    return holder;
+        }
+    }
+    IndexedKind kind;
+    if (!FindInIndex(word, &kind)) return nullptr;
+    if (kind == IndexedKind::Object) {
+        const auto* obj = reinterpret_cast<const ZVObjectBase*>(word);
+        return IsRegistered(obj) ? const_cast<ZVObjectBase*>(obj) : nullptr;
+    }
+    return HolderOf(reinterpret_cast<const RefDynamicArrayOfRValue*>(word));
+}
+
+void GC_VisitRunningCodeRoots(GCRootVisitor visit) {
+    SpillRegistersAndScan(visit);
+    {
+        std::lock_guard<std::mutex> guard(s_blocksLock);
+        for (const NativeBlock* b = s_blocks; b; b = b->next) {
+            const auto* words = reinterpret_cast<const uintptr_t*>(b + 1);
+            ScanWords(words, words + b->bytes / sizeof(uintptr_t), visit);
+        }
+    }
+    for (int32_t i = 0; i < g_ContextStackTop; ++i)
+        if (ZVObjectBase* obj = GC_ObjectAt(reinterpret_cast<uintptr_t>(g_ContextStack[i]))) visit(obj);
+}
+
+void* GC_AllocNativeValues(size_t bytes) {
+    auto* b = static_cast<NativeBlock*>(::operator new(sizeof(NativeBlock) + bytes));
+    b->prev = nullptr;
+    b->bytes = bytes;
+    b->unused = 0;
+    std::lock_guard<std::mutex> guard(s_blocksLock);
+    b->next = s_blocks;
+    if (s_blocks) s_blocks->prev = b;
+    s_blocks = b;
+    return b + 1;
+}
+
+void GC_FreeNativeValues(void* block) {
+    if (!block) return;
+    NativeBlock* b = static_cast<NativeBlock*>(block) - 1;
+    {
+        std::lock_guard<std::mutex> guard(s_blocksLock);
+        if (b->prev)
+            b->prev->next = b->next;
+        else
+            s_blocks = b->next;
+        if (b->next) b->next->prev = b->prev;
+    }
+    ::operator delete(b);
+}
+
+void GC_IndexObjectMemory(const void* memory) {
+    if (!memory || IsPoolBlockStart(memory, sizeof(ZVObjectBase))) return;
+    AddToIndex(memory, IndexedKind::Object);
+}
+
+void GC_IndexArrayRecord(const void* record) {
+    if (!record || IsPoolBlockStart(record, sizeof(RefDynamicArrayOfRValue))) return;
+    AddToIndex(record, IndexedKind::ArrayRecord);
+}
+
+void GC_UnindexObjectMemory(const void* memory) {
+    if (!memory) return;
+    AddressIndex& index = Index();
+    const uintptr_t a = reinterpret_cast<uintptr_t>(memory);
+    if (a < __atomic_load_n(&index.lowest, __ATOMIC_RELAXED) || a > __atomic_load_n(&index.highest, __ATOMIC_RELAXED))
+        return;
+    std::lock_guard<std::mutex> guard(index.lock);
+    index.entries.erase(a);
+}

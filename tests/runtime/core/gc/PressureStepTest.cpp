@@ -1,0 +1,288 @@
+// Collector steps taken by allocation pressure inside one call: what the
+// running code holds (native locals, arrays by their record, blocks of values
+// on the heap, a script's own block of many arguments) survives with its
+// members, garbage made in the call is freed without a frame's step, no
+// dispose method runs inside the call, and the word test of the scan knows
+// live objects from everything else.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/GCRunningRoots.h"
+#include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/Structs.h"
+#include "runtime/core/values/ZVRValue.h"
+#include "tests/runtime/core/gc/GCFixture.h"
+
+using namespace gctest;
+
+namespace {
+
+constexpr int kMember = 3;
+// Objects between pressure steps in these tests.
+constexpr int kPressure = 64;
+
+int g_disposeCalls = 0;
+
+void CountDispose(RValue&, CInstance*, CInstance*, int, RValue*) { ++g_disposeCalls; }
+
+// An address the stack scan does not take for a reference.
+uintptr_t Hide(const ZVObjectBase* obj) { return ~reinterpret_cast<uintptr_t>(obj); }
+const ZVObjectBase* Unhide(uintptr_t hidden) { return reinterpret_cast<const ZVObjectBase*>(~hidden); }
+
+// Accessor-kind objects have a free list of their own: the fillers (plain
+// structs) never reuse one, so Alive() tells whether it was freed.
+ZVObjectBase* NewVictim() { return ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_ACCESSOR); }
+
+// Overwrites the stack below the caller, where the frames of finished calls
+// leave copies of the addresses they handled.
+__attribute__((noinline)) void ScrubStack() {
+    volatile char area[32768];
+    for (size_t i = 0; i < sizeof area; ++i) area[i] = 0;
+}
+
+// A script's struct literal `{}`, dropped at once: the pressure point.
+void Literal() {
+    RValue made = Undefined();
+    F_JSNewObject(made, nullptr, nullptr, 0, nullptr);
+}
+
+// Makes garbage literals until `collections` collections completed (at most
+// `most` literals): the script's long call.
+__attribute__((noinline)) int MakeGarbage(int collections, int most = 200000) {
+    const int32_t start = g_GCframe;
+    int made = 0;
+    while (g_GCframe - start < collections && made < most) {
+        Literal();
+        ++made;
+    }
+    return g_GCframe - start;
+}
+
+class PressureStep : public CollectorTest {
+protected:
+    void SetUp() override {
+        CollectorTest::SetUp();
+        g_disposeCalls = 0;
+        g_GCPressureObjects = kPressure;
+        GC_ResetPressure();
+    }
+    void TearDown() override {
+        g_GCPressureObjects = 0;
+        GC_ResetPressure();
+        CollectorTest::TearDown();
+    }
+};
+
+// A parent with a child struct in its member, as a script's literal of a literal.
+ZVObjectBase* NewParent() {
+    ZVObjectBase* parent = NewStruct();
+    ZVObjectBase* child = NewStruct();
+    Store(parent, kMember, Number(7));
+    StoreObj(child, kMember, parent);  // a cycle does not matter
+    StoreObj(parent, kMember + 1, child);
+    return parent;
+}
+
+// Stores a new parent into `cell`, leaving its address in no frame that lasts.
+__attribute__((noinline)) void KeepParentIn(RValue* cell) { *cell = StructValue(NewParent()); }
+
+void ExpectWhole(const ZVObjectBase* parent, const char* where) {
+    ASSERT_TRUE(Alive(parent)) << where;
+    const RValue* number = parent->InternalReadZVVar(kMember);
+    ASSERT_NE(number, nullptr) << where;
+    EXPECT_EQ(number->val, 7.0) << where;
+    const RValue* child = parent->InternalReadZVVar(kMember + 1);
+    ASSERT_NE(child, nullptr) << where;
+    ASSERT_EQ(KIND_OF(child), uint32_t(KIND_STRUCT)) << where;
+    EXPECT_TRUE(Alive(child->pObj)) << where;
+    const RValue* back = child->pObj->InternalReadZVVar(kMember);
+    ASSERT_NE(back, nullptr) << where;
+    EXPECT_EQ(back->pObj, parent) << where;
+}
+
+TEST_F(PressureStep, WhatTheRunningCodeHoldsSurvivesWithItsMembers) {
+    // Held in a native local of the call (the value class on the stack).
+    {
+        ZVRValue local;
+        local.pObj = NewParent();
+        local.flags = 0;
+        local.kind = KIND_STRUCT;
+        ASSERT_GE(MakeGarbage(3), 3);
+        ExpectWhole(local.pObj, "native local");
+        SET_UNDEFINED(&local);
+    }
+    // An array held by its record only, with the parent as its element.
+    {
+        RValue array = NewArrayValue();
+        RValue element = StructValue(NewParent());
+        StoreElement(&array, 0, element);
+        element = Undefined();
+        ASSERT_GE(MakeGarbage(3), 3);
+        ASSERT_TRUE(Alive(array.pRefArray->m_holder)) << "array by its record";
+        ASSERT_EQ(array.pRefArray->m_length, 1);
+        ExpectWhole(array.pRefArray->m_items[0].pObj, "array element");
+    }
+    // Kept only in a vector of values on the heap while the call goes on.
+    {
+        std::vector<RValue> kept(1);
+        KeepParentIn(&kept[0]);
+        ScrubStack();
+        ASSERT_GE(MakeGarbage(3), 3);
+        ExpectWhole(kept[0].pObj, "vector of values");
+    }
+    // A script's own copy of more arguments than fit in its frame.
+    {
+        ZVRValue args[8];
+        ZVRValue* pointers[8];
+        for (int i = 0; i < 8; ++i) pointers[i] = &args[i];
+        ZVLocalArgs own(8, 8, pointers);
+        KeepParentIn(own.Args()[7]);
+        ScrubStack();
+        ASSERT_GE(MakeGarbage(3), 3);
+        ExpectWhole(own.Args()[7]->pObj, "argument block");
+    }
+}
+
+__attribute__((noinline)) void MakeVictims(uintptr_t* hidden, int n) {
+    for (int i = 0; i < n; ++i) {
+        ZVObjectBase* victim = NewVictim();
+        StoreObj(victim, kMember, NewStruct());
+        hidden[i] = Hide(victim);
+    }
+}
+
+TEST_F(PressureStep, GarbageMadeInsideTheCallIsFreedWithoutAFrameStep) {
+    constexpr int kVictims = 16;
+    uintptr_t hidden[kVictims];
+    MakeVictims(hidden, kVictims);
+    ScrubStack();
+    // Collections of the young generation only: the frame loop's scheduler
+    // may pick older ones, which free these as well but later.
+    int32_t most = 0;
+    const int32_t start = g_GCframe;
+    for (int i = 0; i < 20000; ++i) {
+        Literal();
+        if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
+    }
+    EXPECT_GE(g_GCframe - start, 10) << "collections completed inside the call";
+    int alive = 0;
+    for (uintptr_t h : hidden) alive += Alive(Unhide(h)) ? 1 : 0;
+    EXPECT_EQ(alive, 0);
+    // 20,000 objects made, a few pressure distances' worth ever in the table.
+    EXPECT_LT(most, 20 * kPressure);
+}
+
+TEST_F(PressureStep, NoDisposeMethodRunsInsideTheCall) {
+    const int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
+    uintptr_t hidden = 0;
+    [&]() __attribute__((noinline)) {
+        ZVObjectBase* victim = NewVictim();
+        auto* method = new CScriptRef();
+        method->m_pNativeFn = &CountDispose;
+        Store(victim, id, StructValue(method));
+        hidden = Hide(victim);
+    }
+    ();
+    ScrubStack();
+    // The collection that finds it dead waits at its dispose method for
+    // the frame's step, with everything after it. (Where a stale copy of
+    // its address is still on the stack, the scan keeps it instead: the
+    // method does not run inside the call either way.)
+    MakeGarbage(1, 50 * kPressure);
+    EXPECT_EQ(g_disposeCalls, 0);
+    EXPECT_TRUE(Alive(Unhide(hidden))) << "kept until its dispose method ran";
+    // The frame's step runs it, and a later collection frees the object.
+    for (int i = 0; i < 50 && g_disposeCalls == 0; ++i) DoGenerationalGC(-1);
+    EXPECT_EQ(g_disposeCalls, 1);
+    ScrubStack();
+    for (int i = 0; i < 200 && Alive(Unhide(hidden)); ++i) DoGenerationalGC(-1);
+    EXPECT_FALSE(Alive(Unhide(hidden)));
+    EXPECT_EQ(g_disposeCalls, 1);
+}
+
+TEST_F(PressureStep, AStepIsTakenOnlyAtAPressurePoint) {
+    // A built-in making objects of its own (a deep copy) never steps; the
+    // next literal of the script does.
+    const int32_t frame = g_GCframe;
+    for (int i = 0; i < 10 * kPressure; ++i) NewStruct();
+    EXPECT_EQ(g_GCframe, frame);
+    EXPECT_EQ(g_GCstate, kGCStateIdle);
+    Literal();
+    EXPECT_TRUE(g_GCframe > frame || g_GCstate != kGCStateIdle) << "the literal took a step";
+}
+
+TEST_F(PressureStep, NoStepWhereNoneMayBeTaken) {
+    struct Case {
+        const char* name;
+        void (*before)();
+        void (*after)();
+    };
+    static GCPressureHold* hold = nullptr;
+    const Case cases[] = {
+        {"pressure off", [] { g_GCPressureObjects = 0; }, [] { g_GCPressureObjects = kPressure; }},
+        {"collector switched off", [] { g_fDoGC = false; }, [] { g_fDoGC = true; }},
+        {"a forced collection waits for the frame", [] { g_fForceSingleGC = true; }, [] { g_fForceSingleGC = false; }},
+        {"held", [] { hold = new GCPressureHold(); },
+         [] {
+             delete hold;
+             hold = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        c.before();
+        GC_ResetPressure();
+        const int32_t frame = g_GCframe;
+        const int32_t state = g_GCstate;
+        const int32_t count = g_slotObjects.m_count;
+        for (int i = 0; i < 10 * kPressure; ++i) Literal();
+        EXPECT_EQ(g_GCframe, frame) << c.name;
+        EXPECT_EQ(g_GCstate, state) << c.name;
+        EXPECT_GE(g_slotObjects.m_count, count + 10 * kPressure) << c.name << ": nothing freed";
+        c.after();
+        Collect(0);
+    }
+}
+
+TEST_F(PressureStep, TheWordTestKnowsLiveObjectsFromEverythingElse) {
+    ZVObjectBase* obj = NewStruct();
+    RValue array = NewArrayValue();
+    GCArrayThing* holder = array.pRefArray->m_holder;
+    void* plain = MemoryManager::Alloc(sizeof(ZVObjectBase), __FILE__, __LINE__, true);
+    ZVObjectBase* freed = NewVictim();
+    ZVObjectBase::Free(freed, true);  // parked on its free list, no slot
+    const double number = 12345.5;
+    uintptr_t numberBits;
+    std::memcpy(&numberBits, &number, sizeof numberBits);
+    const auto at = [](const void* p) { return GC_ObjectAt(reinterpret_cast<uintptr_t>(p)); };
+    struct Case {
+        const char* name;
+        uintptr_t word;
+        const ZVObjectBase* expected;
+    };
+    const Case cases[] = {
+        {"the object", reinterpret_cast<uintptr_t>(obj), obj},
+        {"an array's record", reinterpret_cast<uintptr_t>(array.pRefArray), holder},
+        {"the array's holder", reinterpret_cast<uintptr_t>(holder), holder},
+        {"null", 0, nullptr},
+        {"a small number", 42, nullptr},
+        {"a double's bits", numberBits, nullptr},
+        {"a stack address", reinterpret_cast<uintptr_t>(&numberBits), nullptr},
+        {"a block that is no object", reinterpret_cast<uintptr_t>(plain), nullptr},
+        {"a freed object", reinterpret_cast<uintptr_t>(freed), nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GC_ObjectAt(c.word), c.expected) << c.name;
+    // Pool blocks are found from any address inside them.
+    if (bucketSize(obj) != 0) {
+        EXPECT_EQ(at(reinterpret_cast<const char*>(obj) + 24), obj);
+        EXPECT_EQ(at(reinterpret_cast<const char*>(array.pRefArray) + 16), holder);
+    }
+    MemoryManager::Free(plain);
+}
+
+}  // namespace
