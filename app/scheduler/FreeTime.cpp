@@ -248,6 +248,7 @@ public:
             key = {0, 0, 1, 0};
         }
         if (plain) {
+            m_key = key;
             std::map<std::vector<double>, Heights>& known = Known();
             // A handful of curves are in use at a time; forget the rest.
             if (known.size() >= kKeptCurves && known.find(key) == known.end()) known.clear();
@@ -300,7 +301,50 @@ public:
         return value;
     }
 
+    // Calls use(at, At((d - from) / (to - from))) for each d from `from` on
+    // by whole steps while Le(d, to), whose day at = lround(d) falls in the
+    // horizon [0, days), as a loop asking At would, in order. The answers
+    // for a range are kept from one pass to the next: a plain curve answers
+    // a position the same while its points, height and sensitivity are the
+    // same, and a course's range seldom changes.
+    template <typename Use>
+    void OverRange(double from, double to, int days, Use use) {
+        const bool keep = m_heights && !m_heights->sawNaN && !m_sawNaN && std::isfinite(from) && std::isfinite(to);
+        std::vector<uint64_t> key;
+        if (keep) {
+            for (double v : m_key) key.push_back(std::bit_cast<uint64_t>(v));
+            for (double v : {m_height, m_sensitivity, from, to}) key.push_back(std::bit_cast<uint64_t>(v));
+            key.push_back(uint64_t(days));
+            const auto& kept = Ranges();
+            if (auto found = kept.find(key); found != kept.end()) {
+                for (const auto& [at, value] : found->second) use(at, value);
+                return;
+            }
+        }
+        std::vector<std::pair<int, double>> answers;
+        for (double d = from; Le(d, to); d += 1) {
+            const int at = int(std::lround(d));
+            // A day outside the horizon has no weight to scale.
+            if (at < 0 || at >= days) continue;
+            const double value = At((d - from) / (to - from));
+            if (keep) answers.emplace_back(at, value);
+            use(at, value);
+        }
+        if (!keep) return;
+        auto& kept = Ranges();
+        if (kept.size() >= kKeptRanges) kept.clear();
+        kept.emplace(std::move(key), std::move(answers));
+    }
+
 private:
+    // Keyed by the points, height, sensitivity, range and horizon, all by
+    // their exact bits.
+    static std::map<std::vector<uint64_t>, std::vector<std::pair<int, double>>>& Ranges() {
+        static std::map<std::vector<uint64_t>, std::vector<std::pair<int, double>>> ranges;
+        return ranges;
+    }
+    static constexpr size_t kKeptRanges = 256;
+
     double Lookup(double position) {
         auto known = m_values.find(position);
         if (known != m_values.end()) return known->second;
@@ -371,6 +415,8 @@ private:
     }
 
     ZVRValue m_points;
+    // The points as plain numbers, for a plain curve.
+    std::vector<double> m_key;
     ZVRValue m_path;
     bool m_made = false;
     Heights* m_heights = nullptr;
@@ -529,12 +575,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
             const double ce = Num(Get(course, "course_end")) - first;
             if (TextOf(Get(course, "schedule_type")) == "automatic" && !Eq(cs, ce) && !std::isnan(cs) &&
                 !std::isnan(ce)) {
-                for (double d = cs; Le(d, ce); d += 1) {
-                    const int at = int(std::lround(d));
-                    // A day outside the horizon has no weight to scale.
-                    if (at < 0 || at >= days) continue;
-                    own[size_t(at)] = own[size_t(at)] * span.At((d - cs) / (ce - cs));
-                }
+                span.OverRange(cs, ce, days,
+                               [&](int at, double factor) { own[size_t(at)] = own[size_t(at)] * factor; });
             }
             SetWeights(course, own);
         }

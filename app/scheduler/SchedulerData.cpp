@@ -189,7 +189,7 @@ std::vector<ZVRValue> CourseHolders() {
     return holders;
 }
 
-double Column(const ZVRValue& row, int column) {
+double ColumnOfAnyKind(const ZVRValue& row, int column) {
     if (column < Length(row)) return Num(ElementIn(row, column));
     switch (column) {
         case 2: {

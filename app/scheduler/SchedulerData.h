@@ -85,8 +85,16 @@ std::vector<ZVRValue> CourseHolders();
 std::vector<ZVRValue> Courses();
 
 // Column c of a course row; a row too short for it (or not a row) reads what
-// a new row holds there.
-double Column(const ZVRValue& row, int column);
+// a new row holds there. A plain number is read inline: the passes read
+// every row several times.
+double ColumnOfAnyKind(const ZVRValue& row, int column);
+inline double Column(const ZVRValue& row, int column) {
+    if (KIND_OF(&row) == KIND_ARRAY && row.pRefArray && column >= 0 && column < row.pRefArray->m_length) {
+        const RValue& item = row.pRefArray->m_items[column];
+        if (KIND_OF(&item) == KIND_NUMBER) return item.val;
+    }
+    return ColumnOfAnyKind(row, column);
+}
 
 // 0 Sunday to 6 Saturday.
 int Weekday(double date);
