@@ -83,11 +83,13 @@ void DropShort(std::vector<double>& day, double minSlot) {
 struct WorkingDays {
     std::vector<std::vector<double>> days;
     std::vector<ZVRValue> filled;
+    // Each day's content number (DayContent).
+    std::vector<uint32_t> contents;
 };
 
 WorkingDays Working(const std::vector<double>& day, double first, int count, const std::vector<Event>& events,
                     double minSlot) {
-    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), std::vector<ZVRValue>(size_t(count))};
+    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), std::vector<ZVRValue>(size_t(count)), {}};
     const double last = first + count - 1;
     for (const Event& event : events) {
         if (!(Ge(event.endDate, first) && Le(event.startDate, last))) continue;
@@ -107,12 +109,16 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
             CutEvent(working.days[size_t(d)], s, e);
         }
     }
-    for (std::vector<double>& free : working.days) DropShort(free, minSlot);
+    working.contents.reserve(size_t(count));
+    for (std::vector<double>& free : working.days) {
+        DropShort(free, minSlot);
+        working.contents.push_back(DayContent(free));
+    }
     return working;
 }
 
 // Makes an owner's array of day lists one of `count` lists, day d holding
-// `wanted(d)`; `write(d, list)` fills a list that holds something else. The
+// `wanted(d)` (a WantedDay); `write(d, list)` fills a list that holds something else. The
 // lists the old array held are reused in place (each belongs to its element
 // alone), those past the new horizon are destroyed, and the rest made. An
 // old array of the right length whose elements are all lists is kept, and
@@ -125,8 +131,8 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write wri
     // `old` holds its elements while the lists are written: writing a list
     // changes no array, and a new array is written only when `old` is not kept.
     const ZVRValue* oldItems = oldCount > 0 ? static_cast<const ZVRValue*>(old.pRefArray->m_items) : nullptr;
-    std::vector<const std::vector<double>*> want(static_cast<size_t>(count));
-    for (int d = 0; d < count; ++d) want[size_t(d)] = &wanted(d);
+    std::vector<WantedDay> want(static_cast<size_t>(count));
+    for (int d = 0; d < count; ++d) want[size_t(d)] = wanted(d);
     const std::vector<uint8_t> days = ListsHold(old, want);
     bool keep = oldCount == count;
     for (int d = 0; keep && d < count; ++d) keep = days[size_t(d)] & kDayHandle;
@@ -242,6 +248,7 @@ public:
             key = {0, 0, 1, 0};
         }
         if (plain) {
+            m_key = key;
             std::map<std::vector<double>, Heights>& known = Known();
             // A handful of curves are in use at a time; forget the rest.
             if (known.size() >= kKeptCurves && known.find(key) == known.end()) known.clear();
@@ -294,7 +301,50 @@ public:
         return value;
     }
 
+    // Calls use(at, At((d - from) / (to - from))) for each d from `from` on
+    // by whole steps while Le(d, to), whose day at = lround(d) falls in the
+    // horizon [0, days), as a loop asking At would, in order. The answers
+    // for a range are kept from one pass to the next: a plain curve answers
+    // a position the same while its points, height and sensitivity are the
+    // same, and a course's range seldom changes.
+    template <typename Use>
+    void OverRange(double from, double to, int days, Use use) {
+        const bool keep = m_heights && !m_heights->sawNaN && !m_sawNaN && std::isfinite(from) && std::isfinite(to);
+        std::vector<uint64_t> key;
+        if (keep) {
+            for (double v : m_key) key.push_back(std::bit_cast<uint64_t>(v));
+            for (double v : {m_height, m_sensitivity, from, to}) key.push_back(std::bit_cast<uint64_t>(v));
+            key.push_back(uint64_t(days));
+            const auto& kept = Ranges();
+            if (auto found = kept.find(key); found != kept.end()) {
+                for (const auto& [at, value] : found->second) use(at, value);
+                return;
+            }
+        }
+        std::vector<std::pair<int, double>> answers;
+        for (double d = from; Le(d, to); d += 1) {
+            const int at = int(std::lround(d));
+            // A day outside the horizon has no weight to scale.
+            if (at < 0 || at >= days) continue;
+            const double value = At((d - from) / (to - from));
+            if (keep) answers.emplace_back(at, value);
+            use(at, value);
+        }
+        if (!keep) return;
+        auto& kept = Ranges();
+        if (kept.size() >= kKeptRanges) kept.clear();
+        kept.emplace(std::move(key), std::move(answers));
+    }
+
 private:
+    // Keyed by the points, height, sensitivity, range and horizon, all by
+    // their exact bits.
+    static std::map<std::vector<uint64_t>, std::vector<std::pair<int, double>>>& Ranges() {
+        static std::map<std::vector<uint64_t>, std::vector<std::pair<int, double>>> ranges;
+        return ranges;
+    }
+    static constexpr size_t kKeptRanges = 256;
+
     double Lookup(double position) {
         auto known = m_values.find(position);
         if (known != m_values.end()) return known->second;
@@ -365,6 +415,8 @@ private:
     }
 
     ZVRValue m_points;
+    // The points as plain numbers, for a plain curve.
+    std::vector<double> m_key;
     ZVRValue m_path;
     bool m_made = false;
     Heights* m_heights = nullptr;
@@ -411,6 +463,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_path_setup)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     (void)other, (void)argc, (void)args;
     RunScript(ktl_Script_sc_ai_get_courses_max_range, self);
+    ForgetListsIfMany();
     const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     if (!Exists(holder)) return result;
     const double first = Num(Get(holder, "earliest_course_date"));
@@ -443,6 +496,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     std::vector<const WorkingDays*> courseDays;
     std::vector<ZVRValue> courseLists;
     const std::vector<double> none;
+    const uint32_t noneContent = DayContent(none);
     for (const ZVRValue& course : courses) {
         const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
         auto known = templates.find(day);
@@ -459,7 +513,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         }
         courseLists.push_back(ReplaceLists(
             course, days,
-            [&](int d) -> const std::vector<double>& { return worked[size_t(d)] ? working.days[size_t(d)] : none; },
+            [&](int d) {
+                return worked[size_t(d)] ? WantedDay{&working.days[size_t(d)], working.contents[size_t(d)]}
+                                         : WantedDay{&none, noneContent};
+            },
             [&](int d, const ZVRValue& list) {
                 if (!worked[size_t(d)]) {
                     ListClear(list);
@@ -518,12 +575,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
             const double ce = Num(Get(course, "course_end")) - first;
             if (TextOf(Get(course, "schedule_type")) == "automatic" && !Eq(cs, ce) && !std::isnan(cs) &&
                 !std::isnan(ce)) {
-                for (double d = cs; Le(d, ce); d += 1) {
-                    const int at = int(std::lround(d));
-                    // A day outside the horizon has no weight to scale.
-                    if (at < 0 || at >= days) continue;
-                    own[size_t(at)] = own[size_t(at)] * span.At((d - cs) / (ce - cs));
-                }
+                span.OverRange(cs, ce, days,
+                               [&](int at, double factor) { own[size_t(at)] = own[size_t(at)] * factor; });
             }
             SetWeights(course, own);
         }
@@ -537,9 +590,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     };
     ReplaceLists(
         holder, days,
-        [&](int d) -> const std::vector<double>& {
+        [&](int d) {
             const int c = firstWorking(d);
-            return c < 0 ? none : courseDays[size_t(c)]->days[size_t(d)];
+            return c < 0
+                       ? WantedDay{&none, noneContent}
+                       : WantedDay{&courseDays[size_t(c)]->days[size_t(d)], courseDays[size_t(c)]->contents[size_t(d)]};
         },
         [&](int d, const ZVRValue& list) {
             const int c = firstWorking(d);

@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "app/core/AppIndices.h"
@@ -187,7 +189,7 @@ std::vector<ZVRValue> CourseHolders() {
     return holders;
 }
 
-double Column(const ZVRValue& row, int column) {
+double ColumnOfAnyKind(const ZVRValue& row, int column) {
     if (column < Length(row)) return Num(ElementIn(row, column));
     switch (column) {
         case 2: {
@@ -390,26 +392,28 @@ bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
 
 namespace {
 
-// Calls `visit(d, list)` for elements 0 to count-1 of an array of day lists
-// (fewer when it is shorter) with the live list each names, or null, the
-// caller holding the lock. The chain array element, list, list's items is
+// Calls `visit(d, element, slot)` for elements first to first+count-1 of an
+// array of day lists (fewer when it is shorter) with the slot each names,
+// or -1, the caller holding the lock. A day whose list `wanted(slot)` says
+// will be read has its list (and, with `items`, the list's elements)
 // fetched some days ahead: over a long horizon each step is a cache miss.
-template <typename Visit>
-void VisitDayLists(const ZVRValue& array, int first, int count, Visit visit) {
+template <typename Wanted, typename Visit>
+void VisitDayLists(const ZVRValue& array, int first, int count, bool items, Wanted wanted, Visit visit) {
     if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || first < 0) return;
     const int length = int(std::min(int64_t(first) + std::max(0, count), int64_t(array.pRefArray->m_length)));
-    const RValue* items = array.pRefArray->m_items;
+    const RValue* elements = array.pRefArray->m_items;
     const auto listOf = [&](int d) -> const CDS_List* {
-        const int slot = ListSlotOf(static_cast<const ZVRValue&>(items[d]));
-        return slot < 0 ? nullptr : thelists.Get(slot);
+        const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
+        return slot < 0 || !wanted(slot) ? nullptr : thelists.Get(slot);
     };
     constexpr int kListAhead = 16, kItemsAhead = 8;
     for (int d = first; d < length; ++d) {
         if (d + kListAhead < length)
-            if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(&ahead->m_pItems);
-        if (d + kItemsAhead < length)
+            if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(ahead);
+        if (items && d + kItemsAhead < length)
             if (const CDS_List* ahead = listOf(d + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
-        visit(d, static_cast<const ZVRValue&>(items[d]), listOf(d));
+        const ZVRValue& element = static_cast<const ZVRValue&>(elements[d]);
+        visit(d, element, ListSlotOf(element));
     }
 }
 
@@ -424,16 +428,115 @@ bool HoldsExactly(const CDS_List& held, const std::vector<double>& values) {
     return true;
 }
 
+// The day lists known to hold given numbers: by list slot, the stamp the
+// list had when it was found holding them and their content number. The
+// stamp changes with any write to the list and is never the same for two
+// lists, so a list whose stamp is the remembered one holds exactly those
+// numbers. The contents are kept once each, numbered in the order met.
+class KnownLists {
+public:
+    struct Entry {
+        uint64_t stamp = 0;
+        uint32_t content = 0;
+    };
+
+    uint32_t Content(const std::vector<double>& values) {
+        // Days in a row mostly hold the same numbers.
+        if (m_last < m_contents.size() && SameBits(m_contents[m_last], values)) return m_last;
+        const uint64_t hash = Hash(values);
+        auto [first, last] = m_byHash.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (SameBits(m_contents[it->second], values)) return m_last = it->second;
+        const uint32_t content = uint32_t(m_contents.size());
+        m_contents.push_back(values);
+        m_byHash.emplace(hash, content);
+        return m_last = content;
+    }
+    const std::vector<double>& ContentOf(uint32_t content) const { return m_contents[content]; }
+
+    // The entry of a slot, made empty when new (stamps start at 1).
+    Entry& At(int slot) {
+        if (size_t(slot) >= m_bySlot.size()) m_bySlot.resize(std::max<size_t>(size_t(slot) + 1, m_bySlot.size() * 2));
+        return m_bySlot[size_t(slot)];
+    }
+    // The entry of a slot when one was recorded, else null.
+    const Entry* Find(int slot) const {
+        return size_t(slot) < m_bySlot.size() && m_bySlot[size_t(slot)].stamp ? &m_bySlot[size_t(slot)] : nullptr;
+    }
+
+    void ForgetIfMany() {
+        if (m_contents.size() < kMostContents) return;
+        m_contents.clear();
+        m_byHash.clear();
+        m_bySlot.clear();
+        m_last = 0;
+    }
+
+private:
+    static constexpr size_t kMostContents = size_t(1) << 18;
+
+    static bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+    }
+    static uint64_t Hash(const std::vector<double>& values) {
+        uint64_t hash = 0x9e3779b97f4a7c15ULL ^ values.size();
+        for (double v : values) {
+            hash ^= std::bit_cast<uint64_t>(v);
+            hash *= 0xff51afd7ed558ccdULL;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
+    std::vector<std::vector<double>> m_contents;
+    std::unordered_multimap<uint64_t, uint32_t> m_byHash;
+    std::vector<Entry> m_bySlot;
+    uint32_t m_last = 0;
+};
+
+KnownLists& Known() {
+    static KnownLists known;
+    return known;
+}
+
 }  // namespace
 
-std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
+uint32_t DayContent(const std::vector<double>& values) { return Known().Content(values); }
+
+void ForgetListsIfMany() { Known().ForgetIfMany(); }
+
+std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDay>& wanted) {
     std::vector<uint8_t> holds(wanted.size(), 0);
+    KnownLists& known = Known();
     DS_AutoMutex lock;
-    VisitDayLists(array, 0, int(wanted.size()), [&](int d, const ZVRValue& element, const CDS_List* list) {
-        holds[size_t(d)] = uint8_t((IsHandle(element) ? kDayHandle : 0) |
-                                   (list && HoldsExactly(*list, *wanted[size_t(d)]) ? kDayHolds : 0));
+    // A list whose recorded stamp is its slot's is told from the record.
+    const auto unknown = [&](int slot) {
+        const KnownLists::Entry* entry = known.Find(slot);
+        return !entry || entry->stamp != DsListSlotStamp(slot);
+    };
+    VisitDayLists(array, 0, int(wanted.size()), true, unknown, [&](int d, const ZVRValue& element, int slot) {
+        uint8_t day = IsHandle(element) ? kDayHandle : 0;
+        if (slot >= 0) {
+            const WantedDay& want = wanted[size_t(d)];
+            KnownLists::Entry& entry = known.At(slot);
+            if (entry.stamp && entry.stamp == DsListSlotStamp(slot)) {
+                // Content numbers differ exactly when the numbers do.
+                if (entry.content == want.content) day |= kDayHolds;
+            } else if (const CDS_List* list = thelists.Get(slot); list && HoldsExactly(*list, *want.values)) {
+                day |= kDayHolds;
+                entry = {list->Stamp(), want.content};
+            }
+        }
+        holds[size_t(d)] = day;
     });
     return holds;
+}
+
+std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
+    std::vector<WantedDay> days;
+    days.reserve(wanted.size());
+    for (const std::vector<double>* values : wanted) days.push_back({values, DayContent(*values)});
+    return ListsHold(array, days);
 }
 
 DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::max(0, first)) {
@@ -442,11 +545,24 @@ DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::m
     m_plain.assign(days, 0);
     m_start.assign(days + 1, 0);
     m_values.reserve(days * 4);
+    const KnownLists& known = Known();
     DS_AutoMutex lock;
-    VisitDayLists(array, m_first, int(days), [&](int at, const ZVRValue&, const CDS_List* list) {
+    const auto unknown = [&](int slot) {
+        const KnownLists::Entry* entry = known.Find(slot);
+        return !entry || entry->stamp != DsListSlotStamp(slot);
+    };
+    VisitDayLists(array, m_first, int(days), true, unknown, [&](int at, const ZVRValue&, int slot) {
         const size_t d = size_t(at - m_first);
-        bool plain = list != nullptr;
-        if (plain) {
+        const KnownLists::Entry* entry = slot >= 0 ? known.Find(slot) : nullptr;
+        const CDS_List* list = nullptr;
+        bool plain = false;
+        if (entry && entry->stamp == DsListSlotStamp(slot)) {
+            // Unchanged since it was found holding these plain numbers.
+            const std::vector<double>& values = known.ContentOf(entry->content);
+            m_values.insert(m_values.end(), values.begin(), values.end());
+            plain = true;
+        } else if (slot >= 0 && (list = thelists.Get(slot)) != nullptr) {
+            plain = true;
             const size_t from = m_values.size();
             for (int i = 0; i < list->m_Count; ++i) {
                 const RValue& item = list->m_pItems[i];

@@ -85,8 +85,16 @@ std::vector<ZVRValue> CourseHolders();
 std::vector<ZVRValue> Courses();
 
 // Column c of a course row; a row too short for it (or not a row) reads what
-// a new row holds there.
-double Column(const ZVRValue& row, int column);
+// a new row holds there. A plain number is read inline: the passes read
+// every row several times.
+double ColumnOfAnyKind(const ZVRValue& row, int column);
+inline double Column(const ZVRValue& row, int column) {
+    if (KIND_OF(&row) == KIND_ARRAY && row.pRefArray && column >= 0 && column < row.pRefArray->m_length) {
+        const RValue& item = row.pRefArray->m_items[column];
+        if (KIND_OF(&item) == KIND_NUMBER) return item.val;
+    }
+    return ColumnOfAnyKind(row, column);
+}
 
 // 0 Sunday to 6 Saturday.
 int Weekday(double date);
@@ -145,13 +153,32 @@ std::vector<double> ListValues(const ZVRValue& list);
 // call; false for anything it cannot tell (no such list, other kinds of
 // values), so a caller that then rewrites the list stays correct.
 bool ListHolds(const ZVRValue& list, const std::vector<double>& values);
+// What a day list should hold: its numbers and their content number
+// (DayContent), which lets a list known to hold them be told without
+// reading it.
+struct WantedDay {
+    const std::vector<double>* values;
+    uint32_t content;
+};
+// A number for a day's numbers, the same for the same numbers bit for bit
+// and different for any others, for as long as the remembered lists are
+// kept (ForgetListsIfMany forgets both).
+uint32_t DayContent(const std::vector<double>& values);
+// Lets go of the content numbers and remembered lists when they have grown
+// past a bound; only between passes, while no one holds a content number.
+void ForgetListsIfMany();
 // For each element d of an array of day lists, d below wanted.size(): the
 // bit kDayHandle when it is a list handle (as IsHandle tells), and kDayHolds
 // when it names a live list holding exactly `wanted[d]` (compared as
 // ListHolds compares); 0 past the array's end. One hold of the lock for the
 // whole array, the lists' memory fetched ahead: a re-plan compares hundreds
-// of thousands.
+// of thousands. A list found holding its day is remembered with its stamp
+// (which any change of the list renews): while the stamp is the same the
+// list is told from the record without reading its elements, and the
+// DayLists readings take its numbers from the record too.
 constexpr uint8_t kDayHandle = 1, kDayHolds = 2;
+std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDay>& wanted);
+// The same with the content numbers made here.
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted);
 
 // The day lists an array holds, read for a pass into one native block under

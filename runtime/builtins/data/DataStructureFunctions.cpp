@@ -609,15 +609,14 @@ CDS_List* ListArg(RValue* args, int i) { return thelists.Get(ReadHandle(args, i,
 void MarkListElement(RValue& result, RValue* args, uint32_t mark) {
     SetNumber(result, -1);
     CDS_List* list = ListArg(args, 0);
-    RValue* e = list->GetValue(ZVGetInt32(args, 1));
+    const RValue* e = list->Mark(ZVGetInt32(args, 1), mark);
     if (!e) return;
-    e->kind |= mark;
     CopyOut(result, e);
 }
 
 void ListMarkAsBool(RValue& result, RValue* args, uint32_t mark) {
     CDS_List* list = ListArg(args, 0);
-    if (RValue* e = list->GetValue(ZVGetInt32(args, 1))) SetBool(result, (e->kind & mark) != 0);
+    if (const RValue* e = list->GetValue(ZVGetInt32(args, 1))) SetBool(result, (e->kind & mark) != 0);
 }
 
 }  // namespace
@@ -677,7 +676,7 @@ void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int, RValue* args
 
 void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     CDS_List* list = ListArg(args, 0);
-    if (RValue* e = list->GetValue(ZVGetInt32(args, 1))) CopyOut(result, e);
+    if (const RValue* e = list->GetValue(ZVGetInt32(args, 1))) CopyOut(result, e);
 }
 
 void F_DsListIsMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {

@@ -108,14 +108,14 @@ const char* dsListGetValueString(int list, int position) {
     // The built-in tests the handle; the text handed back is the element's own.
     CallBuiltin(F_DsListFindValue, {Number(list), Number(position)});
     CDS_List* l = thelists.Get(list);
-    RValue* e = l ? l->GetValue(position) : nullptr;
+    const RValue* e = l ? l->GetValue(position) : nullptr;
     return e && KIND_OF(e) == KIND_STRING ? RValueStringText(e) : nullptr;
 }
 
 double dsListGetValueDouble(int list, int position) {
     CallBuiltin(F_DsListFindValue, {Number(list), Number(position)});
     CDS_List* l = thelists.Get(list);
-    RValue* e = l ? l->GetValue(position) : nullptr;
+    const RValue* e = l ? l->GetValue(position) : nullptr;
     return e && KIND_OF(e) == KIND_NUMBER ? e->val : 0;
 }
 

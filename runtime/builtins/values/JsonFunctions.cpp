@@ -535,7 +535,8 @@ json_object* EncodeDSList(int index) {
     json_object* out = json_object_new_array();
     for (int i = 0; i < list->Size(); ++i) {
         const std::string key = std::to_string(i);
-        json_object_array_add(out, EncodeValue(key.c_str(), list->GetValue(i)));
+        // Encoding only reads the element (a filter works on its own copy).
+        json_object_array_add(out, EncodeValue(key.c_str(), const_cast<RValue*>(list->GetValue(i))));
     }
     STRING_RemoveVisited(list);
     return out;

@@ -1,6 +1,7 @@
 // List containers.
 #include "runtime/data/containers/DsList.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -40,13 +41,38 @@ int CompareForSort(const void* a, const void* b) {
 
 void Zero(RValue* slot) { std::memset(static_cast<void*>(slot), 0, sizeof(RValue)); }
 
+// The stamps' clock. Lists may be written off the main thread (under the
+// containers' lock or not), so the clock is atomic: two lists never take
+// the same stamp.
+std::atomic<uint64_t> s_stampClock{0};
+
 }  // namespace
+
+uint64_t* g_DsListStampBlocks[kDsListStampBlocks] = {};
+
+uint64_t CDS_List::NextStamp() { return s_stampClock.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void CDS_List::Restamp() {
+    m_stamp = NextStamp();
+    if (m_slotStamp) *m_slotStamp = m_stamp;
+}
+
+void CDS_List::PlaceInSlot(int slot) {
+    if (slot < 0 || slot >= kDsListStampSlots) return;
+    uint64_t*& block = g_DsListStampBlocks[slot >> kDsListStampBlockBits];
+    // Kept for the process's life: lists of any later game use them again.
+    if (!block) block = new uint64_t[size_t(1) << kDsListStampBlockBits]();
+    m_slotStamp = &block[slot & ((1 << kDsListStampBlockBits) - 1)];
+    *m_slotStamp = m_stamp;
+}
 
 CDS_List::~CDS_List() {
     Clear();
     DsResizeSlots(m_pItems, 0);
     m_Capacity = 0;
     DS_DetachProxy(m_pProxy);
+    // The slot reads as free again, unless another list holds it already.
+    if (m_slotStamp && *m_slotStamp == m_stamp) *m_slotStamp = 0;
 }
 
 bool CDS_List::EnsureCapacity(int64_t count, int64_t step) {
@@ -57,6 +83,7 @@ bool CDS_List::EnsureCapacity(int64_t count, int64_t step) {
 }
 
 void CDS_List::Add(const RValue* value) {
+    Restamp();
     if (!value) return;
     if (m_Count >= m_Capacity) {
         const int step = m_Capacity / 8 >= 17 ? m_Capacity / 8 : kGrowth;
@@ -67,6 +94,7 @@ void CDS_List::Add(const RValue* value) {
 }
 
 void CDS_List::Insert(int position, const RValue* value) {
+    Restamp();
     if (!value || position < 0 || position > m_Count) return;
     if (!EnsureCapacity(m_Count, kGrowth)) return;
     std::memmove(static_cast<void*>(&m_pItems[position + 1]), &m_pItems[position],
@@ -77,6 +105,7 @@ void CDS_List::Insert(int position, const RValue* value) {
 }
 
 void CDS_List::Set(int position, const RValue* value, RValue* slot) {
+    Restamp();
     if (!value) return;
     if (position < 0) {
         ZVError("DS_LIST index is negative (%d)\n", position);
@@ -92,6 +121,7 @@ void CDS_List::Set(int position, const RValue* value, RValue* slot) {
 }
 
 void CDS_List::Replace(int position, const RValue* value) {
+    Restamp();
     if (position < 0 || position >= m_Count) {
         ZVError("ds_list_replace :: Trying to access an out-of-bounds index [| %d]", position);
         return;
@@ -100,6 +130,7 @@ void CDS_List::Replace(int position, const RValue* value) {
 }
 
 void CDS_List::Delete(int position) {
+    Restamp();
     if (position < 0 || position >= m_Count) return;
     FREE_RValue(&m_pItems[position]);
     std::memmove(static_cast<void*>(&m_pItems[position]), &m_pItems[position + 1],
@@ -115,9 +146,19 @@ int CDS_List::Find(const RValue* value) {
     return -1;
 }
 
-RValue* CDS_List::GetValue(int position) { return position < 0 || position >= m_Count ? nullptr : &m_pItems[position]; }
+const RValue* CDS_List::GetValue(int position) const {
+    return position < 0 || position >= m_Count ? nullptr : &m_pItems[position];
+}
+
+const RValue* CDS_List::Mark(int position, uint32_t mark) {
+    if (position < 0 || position >= m_Count) return nullptr;
+    Restamp();
+    m_pItems[position].kind |= mark;
+    return &m_pItems[position];
+}
 
 void CDS_List::Sort(bool ascending) {
+    Restamp();
     if (m_Count < 2) return;
     g_DsSortSign = ascending ? 1 : -1;
     s_sortError = nullptr;
@@ -132,6 +173,7 @@ void CDS_List::Sort(bool ascending) {
 }
 
 void CDS_List::Shuffle() {
+    Restamp();
     if (m_Count <= 0) return;
     for (int64_t i = 0; i < int64_t(m_Count) * 8; ++i) {
         const uint32_t a = ZVRandom(m_Count);
@@ -143,6 +185,7 @@ void CDS_List::Shuffle() {
 }
 
 void CDS_List::Clear() {
+    Restamp();
     DS_AutoMutex lock;
     const bool wasClearing = m_bClearing;
     m_bClearing = true;
@@ -159,6 +202,7 @@ void CDS_List::Clear() {
 }
 
 void CDS_List::Assign(CDS_List* source) {
+    Restamp();
     if (!source) {
         ZVAssertFailed("data != NULL", __FILE__, __LINE__);
         Clear();
@@ -189,6 +233,7 @@ bool CDS_List::ReadFromString(const char* text, bool legacy) {
     RValue* items = nullptr;
     if (!ReadValues(&s, layout, count, items)) return false;
     Clear();
+    Restamp();
     DsResizeSlots(m_pItems, 0);
     m_pItems = items;
     m_Count = m_Capacity = count;

@@ -1,6 +1,16 @@
 // List containers: values by position, searched, sorted and shuffled with the
 // value comparison; elements marked as map or list indexes destroy the
 // containers they name when the list is cleared or destroyed.
+//
+// Every list carries a stamp that no other list and no earlier state of the
+// same list ever had: it is taken from one process-wide clock when the list
+// is made and again at every change of its elements (values, order, count or
+// marks). A reader that remembers a list's stamp knows, while the stamp is
+// the same, that the list holds exactly what it held then, without reading
+// it. Each method that may change the elements takes a new stamp; nothing
+// else may write the elements. A list in the list table also keeps its
+// stamp in a dense record by slot (DsListSlotStamp), so a reader going over
+// many lists need not touch the lists themselves.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +41,10 @@ public:
     // The first position equal to value, or -1.
     int Find(const RValue* value);
     // The element at a position, or null outside the list.
-    RValue* GetValue(int position);
+    const RValue* GetValue(int position) const;
+    // Adds `mark` to the kind word of the element at a position: the element
+    // then, or null outside the list.
+    const RValue* Mark(int position, uint32_t mark);
     void Sort(bool ascending);
     void Shuffle();
     // Destroys the containers marked elements name, then empties the list.
@@ -40,6 +53,11 @@ public:
     // A null source clears.
     void Assign(CDS_List* source);
     bool Empty() const { return m_Count == 0; }
+    // The list's present stamp (see above); never 0.
+    uint64_t Stamp() const { return m_stamp; }
+    // Called by the list table when the list takes a slot: from then on the
+    // slot's record follows the stamp, until the list is destroyed.
+    void PlaceInSlot(int slot);
     int Size() const { return m_Count; }
 
     // The text form (version 303); the caller frees the text.
@@ -62,4 +80,29 @@ public:
 
 private:
     bool EnsureCapacity(int64_t count, int64_t step);
+    // A new stamp from the process-wide clock.
+    void Restamp();
+
+    uint64_t m_stamp = NextStamp();
+    // The list's cell in the slots' record, or null (no slot, or one past
+    // the slots the record keeps).
+    uint64_t* m_slotStamp = nullptr;
+    static uint64_t NextStamp();
 };
+
+// The slots' record of stamps, in blocks that are made once and never move
+// (a list keeps a pointer to its cell): slots below kDsListStampSlots only.
+constexpr int kDsListStampBlockBits = 12;
+constexpr int kDsListStampBlocks = 1 << 14;
+constexpr int kDsListStampSlots = kDsListStampBlocks << kDsListStampBlockBits;
+extern uint64_t* g_DsListStampBlocks[kDsListStampBlocks];
+
+// The stamp of the list in a slot of the list table as the record keeps
+// it, read without touching the list: 0 for a free slot, and for a slot the
+// record does not keep (its list is read through the table). The caller
+// holds "DsMutex".
+inline uint64_t DsListSlotStamp(int slot) {
+    if (slot < 0 || slot >= kDsListStampSlots) return 0;
+    const uint64_t* block = g_DsListStampBlocks[slot >> kDsListStampBlockBits];
+    return block ? block[slot & ((1 << kDsListStampBlockBits) - 1)] : 0;
+}

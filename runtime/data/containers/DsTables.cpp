@@ -115,7 +115,9 @@ int FindFreeDsListIndex() { return thelists.Allocate(); }
 int CreateDsList() {
     DS_AutoMutex lock;
     const int index = thelists.Allocate();
-    thelists.Set(index, new CDS_List());
+    CDS_List* list = new CDS_List();
+    list->PlaceInSlot(index);
+    thelists.Set(index, list);
     return index;
 }
 

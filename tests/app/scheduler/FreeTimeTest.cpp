@@ -272,6 +272,43 @@ TEST(FreeTime, ASecondRunFollowsWhatChangedSinceTheFirst) {
         EXPECT_NEAR(falling[4].get<double>(), 0, 1e-3);
         EXPECT_NEAR(rising[0].get<double>(), 0, 1e-3);
         EXPECT_NEAR(rising[4].get<double>(), 1, 1e-3);
+
+        // A course's range, the curves' height or the sensitivity changed
+        // since the last run weighs by the new ones. The falling line gives
+        // 1 - y / h + (sensitivity - 0.5) with y rising from 0 to 120 over
+        // the range; the weekday and year curves are flat.
+        struct Change {
+            const char* name;
+            void (*apply)(const ZVRValue& course);
+            std::vector<std::pair<double, double>> weights;  // date, weight
+        };
+        const Change changes[] = {
+            {"the range longer",
+             [](const ZVRValue& c) { SetJson(c, "course_end", M + 8); },
+             {{M, 1}, {M + 4, 0.5}, {M + 8, 0}}},
+            {"the range later",
+             [](const ZVRValue& c) { SetJson(c, "course_start", M + 2); },
+             {{M + 2, 1}, {M + 3, 0.5}, {M + 4, 0}}},
+            {"the height", [](const ZVRValue&) { SetJson({}, "skew_h", 240); }, {{M, 1}, {M + 4, 0.5}}},
+            {"the sensitivity",
+             [](const ZVRValue&) { SetJson({}, "skew_sensitivity_course", 0.25); },
+             {{M, 0.75}, {M + 4, -0.25}}},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            NewScene();
+            SetJson({}, "skew_h", 120);
+            SetJson({}, "skew_course", json::parse("[[0, 0], [1, 120]]"));
+            const ZVRValue moved = Course("automatic", M, M + 4);
+            // Holds the horizon still (from M - 2) while the range moves inside it.
+            Course("manual", M - 2, M + 20);
+            Script(ktl_Script_sc_ai_free_time);
+            change.apply(moved);
+            Script(ktl_Script_sc_ai_free_time);
+            const json weights = Var(moved, "time_free_array_skew");
+            for (const auto& [date, weight] : change.weights)
+                EXPECT_NEAR(weights.at(size_t(date - (M - 2))).get<double>(), weight, 1e-3) << date - M;
+        }
     });
 }
 

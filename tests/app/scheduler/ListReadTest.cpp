@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/core/Calls.h"
@@ -154,6 +155,75 @@ TEST(ListRead, ArraySweepAgreesWithOneListReads) {
         // Anything but an array reads as no days.
         EXPECT_EQ(tovarin::scheduler::DayLists(N(3), 4).Count(), 0);
         EXPECT_EQ(tovarin::scheduler::ListsHold(N(3), wanted), std::vector<uint8_t>(wanted.size(), 0));
+    });
+}
+
+// A day list found holding its numbers is remembered; a change made to it
+// afterwards by any built-in, even one that keeps its length, is seen by
+// the next sweep and the next reading, and so is a new list in the slot.
+TEST(ListRead, ARememberedListThatChangesIsReadAgain) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const std::vector<double> minutes{540, 720, 750, 960};
+        const auto filled = [&] {
+            const ZVRValue list = Builtin("ds_list_create");
+            for (double m : minutes) Builtin("ds_list_add", {list, N(m)});
+            return list;
+        };
+        struct Change {
+            const char* name;
+            std::function<void(ZVRValue&)> apply;
+            std::vector<double> after;
+        };
+        const std::vector<Change> changes = {
+            {"replace",
+             [](ZVRValue& l) {
+                 Builtin("ds_list_replace", {l, N(1), N(725)});
+             },
+             {540, 725, 750, 960}},
+            {"set",
+             [](ZVRValue& l) {
+                 Builtin("ds_list_set", {l, N(3), N(-0.0)});
+             },
+             {540, 720, 750, -0.0}},
+            {"sort descending",
+             [](ZVRValue& l) {
+                 Builtin("ds_list_sort", {l, ZVRValue::Bool(false)});
+             },
+             {960, 750, 720, 540}},
+            {"destroyed and made again",
+             [&](ZVRValue& l) {
+                 Builtin("ds_list_destroy", {l});
+                 l = Builtin("ds_list_create");
+                 for (double m : {1.0, 2.0, 3.0, 4.0}) Builtin("ds_list_add", {l, N(m)});
+             },
+             {1, 2, 3, 4}},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            ZVRValue list = filled();
+            ZVRValue array = tovarin::rt::Array({});
+            tovarin::rt::SetElement(array, 0, list);
+            const std::vector<const std::vector<double>*> wanted{&minutes};
+            // Twice: the second sweep answers from what the first remembered.
+            for (int pass = 0; pass < 2; ++pass) {
+                EXPECT_EQ(tovarin::scheduler::ListsHold(array, wanted)[0] & tovarin::scheduler::kDayHolds,
+                          tovarin::scheduler::kDayHolds);
+                const tovarin::scheduler::DayLists read(array, 1);
+                ASSERT_TRUE(read.Plain(0));
+                ExpectSame(std::vector<double>(read.Begin(0), read.End(0)), minutes);
+            }
+            change.apply(list);
+            tovarin::rt::SetElement(array, 0, list);
+            EXPECT_EQ(tovarin::scheduler::ListsHold(array, wanted)[0] & tovarin::scheduler::kDayHolds, 0);
+            const tovarin::scheduler::DayLists read(array, 1);
+            ASSERT_TRUE(read.Plain(0));
+            ExpectSame(std::vector<double>(read.Begin(0), read.End(0)), change.after);
+            // Asked for what it now holds, it holds it.
+            const std::vector<const std::vector<double>*> now{&change.after};
+            EXPECT_EQ(tovarin::scheduler::ListsHold(array, now)[0] & tovarin::scheduler::kDayHolds,
+                      tovarin::scheduler::kDayHolds);
+            Builtin("ds_list_destroy", {list});
+        }
     });
 }
 

@@ -106,7 +106,7 @@ TEST_F(DsLists, MarksStayOnTheElementAndSurviveCopies) {
     EXPECT_TRUE(GetDsList(copy)->GetValue(0)->kind & DS_MARK_MAP);
     EXPECT_EQ(GetDsList(copy)->GetValue(0)->val, map);
     // Only the original names the map for teardown: drop the copy's mark.
-    GetDsList(copy)->GetValue(0)->kind = KIND_NUMBER;
+    const_cast<RValue*>(GetDsList(copy)->GetValue(0))->kind = KIND_NUMBER;
 }
 
 TEST_F(DsLists, WriteReadSortAndDestroy) {
@@ -125,6 +125,77 @@ TEST_F(DsLists, WriteReadSortAndDestroy) {
     Do("ds_list_destroy", {ListRef(l)});  // a freed slot: nothing, no report
     EXPECT_EQ(Console(), "");
     EXPECT_NE(ErrorOf(Named("ds_list_size"), {ListRef(l)}), "");
+}
+
+// Every built-in that changes a list gives it a new stamp, and the slot's
+// record follows; one that only reads leaves both as they were. A reader
+// that trusts an unchanged stamp would otherwise miss the change.
+TEST_F(DsLists, EveryChangeRenewsTheStampAndOnlyChanges) {
+    const int l = NewList();
+    const int source = NewList();
+    Do("ds_list_add", {ListRef(source), ::Num(4), ::Num(5)});
+    RValue text = Run("ds_list_write", {ListRef(source)});
+    struct Step {
+        const char* name;
+        std::vector<RValue> args;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"ds_list_add", {ListRef(l), ::Num(3), ::Num(1)}, true},
+        {"ds_list_insert", {ListRef(l), ::Num(0), ::Num(2)}, true},
+        {"ds_list_set", {ListRef(l), ::Num(1), ::Num(9)}, true},
+        {"ds_list_set_pre", {ListRef(l), ::Num(0), ::Num(8)}, true},
+        {"ds_list_set_post", {ListRef(l), ::Num(0), ::Num(7)}, true},
+        {"ds_list_replace", {ListRef(l), ::Num(0), ::Num(6)}, true},
+        {"ds_list_sort", {ListRef(l), Bool(true)}, true},
+        {"ds_list_shuffle", {ListRef(l)}, true},
+        {"ds_list_mark_as_list", {ListRef(l), ::Num(0)}, true},
+        {"ds_list_mark_as_map", {ListRef(l), ::Num(1)}, true},
+        {"ds_list_delete", {ListRef(l), ::Num(0)}, true},
+        {"ds_list_copy", {ListRef(l), ListRef(source)}, true},
+        {"ds_list_clear", {ListRef(l)}, true},
+        {"ds_list_read", {ListRef(l), text}, true},
+        {"ds_list_find_value", {ListRef(l), ::Num(0)}, false},
+        {"ds_list_find_index", {ListRef(l), ::Num(5)}, false},
+        {"ds_list_size", {ListRef(l)}, false},
+        {"ds_list_is_list", {ListRef(l), ::Num(0)}, false},
+        {"ds_list_write", {ListRef(l)}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const uint64_t before = thelists.Get(l)->Stamp();
+        EXPECT_EQ(DsListSlotStamp(l), before);
+        Do(step.name, step.args);
+        const uint64_t after = thelists.Get(l)->Stamp();
+        EXPECT_EQ(after != before, step.changes);
+        EXPECT_EQ(DsListSlotStamp(l), after);
+    }
+    FREE_RValue(&text);
+}
+
+// A slot whose list is destroyed reads as free, and the list made in it
+// next has a stamp no earlier list had.
+TEST_F(DsLists, AStampNamesOneListOnly) {
+    const int l = NewList();
+    Do("ds_list_add", {ListRef(l), ::Num(1)});
+    const uint64_t old = thelists.Get(l)->Stamp();
+    Do("ds_list_destroy", {ListRef(l)});
+    EXPECT_EQ(DsListSlotStamp(l), 0u);
+    const int again = NewList();
+    ASSERT_EQ(again, l);
+    EXPECT_GT(DsListSlotStamp(again), old);
+    EXPECT_EQ(DsListSlotStamp(again), thelists.Get(again)->Stamp());
+    // A list destroyed as a nested element of another clears its slot too.
+    const int outer = NewList();
+    const int inner = NewList();
+    Do("ds_list_add", {ListRef(outer), ::Num(inner)});
+    Do("ds_list_mark_as_list", {ListRef(outer), ::Num(0)});
+    Do("ds_list_destroy", {ListRef(outer)});
+    EXPECT_EQ(DsListSlotStamp(inner), 0u);
+    EXPECT_EQ(DsListSlotStamp(outer), 0u);
+    // Outside the table nothing is recorded.
+    EXPECT_EQ(DsListSlotStamp(-1), 0u);
+    EXPECT_EQ(DsListSlotStamp(kDsListStampSlots), 0u);
 }
 
 }  // namespace
