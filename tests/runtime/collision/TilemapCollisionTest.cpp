@@ -126,6 +126,7 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/WorldBuiltin.h"
 
 namespace {
 
@@ -232,26 +233,8 @@ TEST_F(TilemapTests, InstancePlaceSnapsEdgesAndPutsTheInstanceBack) {
     EXPECT_EQ(inst->i_y, 20.0f);
 }
 
-BuiltinFn Builtin(const char* name) {
-    int id = -1;
-    if (!Code_Function_Find(name, &id)) {
-        InitInstanceFunctions();
-        InitCollisionFunctions();
-        if (!Code_Function_Find(name, &id)) return nullptr;
-    }
-    const char* n = nullptr;
-    void* routine = nullptr;
-    int argc = 0;
-    Code_Function_GET_the_function(id, &n, &routine, &argc);
-    return reinterpret_cast<BuiltinFn>(routine);
-}
-
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+using worldbuiltin::Builtin;
+using worldbuiltin::Real;
 
 RValue RefValue(int64_t payload) {
     RValue v = Undef();

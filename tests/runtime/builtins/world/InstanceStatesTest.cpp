@@ -18,30 +18,14 @@
 #include "runtime/world/WithIterator.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/WorldBuiltin.h"
 
 namespace {
 
 using builtincall::Call;
 
-BuiltinFn Builtin(const char* name) {
-    int id = -1;
-    if (!Code_Function_Find(name, &id)) {
-        InitInstanceFunctions();
-        if (!Code_Function_Find(name, &id)) return nullptr;
-    }
-    const char* n = nullptr;
-    void* routine = nullptr;
-    int argc = 0;
-    Code_Function_GET_the_function(id, &n, &routine, &argc);
-    return reinterpret_cast<BuiltinFn>(routine);
-}
-
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+using worldbuiltin::Builtin;
+using worldbuiltin::Real;
 
 constexpr int kA = 0, kB = 1, kC = 2;  // B is a child of A
 
