@@ -8,8 +8,10 @@
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/driver/CloseSignals.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "runtime/run/startup/RomDisk.h"
 
 namespace {
 
@@ -67,5 +69,10 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     }
     // Requests still on their way end with the program.
     HttpClient_Shutdown();
+    // So do the threads the start set going (the driver may still be loading
+    // when a refused data file ends the run): none may run on while the
+    // statics they allocate through are torn down after main returns.
+    RomDisk_FinishBuiltInArea();
+    HeadlessGLContext::FinishPreparedDisplay();
     return status;
 }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "runtime/graphics/opengl/GLHeaders.h"
 
 namespace {
@@ -62,6 +64,7 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         if (m_started) return;
         m_started = true;
+        m_owner = getpid();
         m_thread = std::thread([] {
             std::string ignored;
             SurfacelessDisplay(&ignored);
@@ -69,21 +72,29 @@ public:
     }
     void Join() {
         const std::lock_guard<std::mutex> lock(m_lock);
-        if (m_thread.joinable()) m_thread.join();
+        // A child forked after the start holds the handle but not the thread.
+        if (m_thread.joinable() && getpid() == m_owner) m_thread.join();
     }
-    ~DisplayOpener() { Join(); }
 
 private:
     std::mutex m_lock;
     std::thread m_thread;
     bool m_started = false;
+    pid_t m_owner = 0;
 };
 
-DisplayOpener g_opener;
+// Never destroyed: the program joins it at its end (a process ending
+// otherwise lets the thread go with it).
+DisplayOpener& TheOpener() {
+    static DisplayOpener* const opener = new DisplayOpener;
+    return *opener;
+}
 
 }  // namespace
 
-void HeadlessGLContext::PrepareDisplay() { g_opener.Start(); }
+void HeadlessGLContext::PrepareDisplay() { TheOpener().Start(); }
+
+void HeadlessGLContext::FinishPreparedDisplay() { TheOpener().Join(); }
 
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int height, std::string* whyNot) {
     std::string ignored;
@@ -92,7 +103,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int heig
         *whyNot = "the size must be positive";
         return nullptr;
     }
-    g_opener.Join();
+    TheOpener().Join();
     EGLDisplay display = SurfacelessDisplay(whyNot);
     if (display == EGL_NO_DISPLAY) return nullptr;
     if (!eglBindAPI(EGL_OPENGL_API)) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/effects/particles/ParticleTypes.h"
@@ -137,6 +139,27 @@ void DrawShapes(uint8_t* first) {
     g_shapesDrawn.notify_all();
 }
 
+// The thread drawing them. The program joins it before it returns from main,
+// so that no thread of the start is still running while the statics it
+// allocates through are torn down. The holder is never destroyed: a process
+// that ends otherwise (a test, a child forked after the start, which holds
+// the handle but not the thread) lets the thread go with it.
+struct ShapeThread {
+    std::thread thread;
+    pid_t owner = 0;
+    void Start(uint8_t* shapes) {
+        owner = getpid();
+        thread = std::thread(DrawShapes, shapes);
+    }
+    void Finish() {
+        if (thread.joinable() && getpid() == owner) thread.join();
+    }
+};
+ShapeThread& TheShapeThread() {
+    static ShapeThread* const thread = new ShapeThread;
+    return *thread;
+}
+
 void WaitForShapes() {
     while (!g_shapesDrawn.load(std::memory_order_acquire)) g_shapesDrawn.wait(false, std::memory_order_acquire);
 }
@@ -158,8 +181,7 @@ const uint8_t* BuildArea() {
     std::memcpy(at, cursor.data(), cursor.size());
     entry(at + cursor.size());
     try {
-        // Detached: it only writes the static area, and a run may end before anything waits.
-        std::thread(DrawShapes, shapes).detach();
+        TheShapeThread().Start(shapes);
     } catch (const std::system_error&) {
         DrawShapes(shapes);
     }
@@ -172,6 +194,8 @@ const uint8_t* RomDisk_BuiltInArea() {
     static const uint8_t* const area = BuildArea();
     return area;
 }
+
+void RomDisk_FinishBuiltInArea() { TheShapeThread().Finish(); }
 
 void RomDisk::Init(const uint8_t* area) {
     ms_pRomDiskBase = area;

@@ -23,3 +23,6 @@ public:
 // 256 x 128 image, 16 a PNG image). Its index and sizes are complete on
 // return; read the entries' bytes through RomDisk::Load.
 const uint8_t* RomDisk_BuiltInArea();
+// Ends the thread that draws the area's particle shapes, when it was started
+// (main thread, at the program's end).
+void RomDisk_FinishBuiltInArea();
