@@ -135,6 +135,9 @@ TEST_F(DsLists, EveryChangeRenewsTheStampAndOnlyChanges) {
     const int source = NewList();
     Do("ds_list_add", {ListRef(source), ::Num(4), ::Num(5)});
     RValue text = Run("ds_list_write", {ListRef(source)});
+    // The call releases its arguments: the read gets a counted copy of the text.
+    RValue textArg = Undef();
+    COPY_RValue(&textArg, &text);
     struct Step {
         const char* name;
         std::vector<RValue> args;
@@ -154,7 +157,7 @@ TEST_F(DsLists, EveryChangeRenewsTheStampAndOnlyChanges) {
         {"ds_list_delete", {ListRef(l), ::Num(0)}, true},
         {"ds_list_copy", {ListRef(l), ListRef(source)}, true},
         {"ds_list_clear", {ListRef(l)}, true},
-        {"ds_list_read", {ListRef(l), text}, true},
+        {"ds_list_read", {ListRef(l), textArg}, true},
         {"ds_list_find_value", {ListRef(l), ::Num(0)}, false},
         {"ds_list_find_index", {ListRef(l), ::Num(5)}, false},
         {"ds_list_size", {ListRef(l)}, false},
