@@ -143,7 +143,10 @@ TEST(LoginLive, RegisteringFinishingAndSigningInElsewhere) {
             Type("password_id", "wrong-1");
             Press("login_id");
             frames(1);
-            EXPECT_EQ(tovarin::rt::Alarm(tovarin::rt::FirstInstance(kObjectPersistent), 1) > 29000, true);
+            // The request is on its way, its time-out alarm set, unless the
+            // service already answered within that frame.
+            const int waiting = tovarin::rt::Alarm(tovarin::rt::FirstInstance(kObjectPersistent), 1);
+            EXPECT_TRUE(waiting > 29000 || StatementShown()) << waiting;
             ASSERT_TRUE(WaitUntil(frames, StatementShown));
             EXPECT_EQ(Statements()[0].text, "Incorrect email and/or password");
             EXPECT_LE(tovarin::rt::Alarm(tovarin::rt::FirstInstance(kObjectPersistent), 1), 0);
