@@ -30,11 +30,38 @@ enum class IndexedKind : uint8_t { Object, ArrayRecord };
 struct AddressIndex {
     std::mutex lock;
     std::unordered_map<uintptr_t, IndexedKind> entries;
-    // Lowest and highest indexed address, so that most words are turned
-    // away without the lock; only ever widened.
+};
+
+// What a scan asks of every word before the index itself: constant-
+// initialised and read without the lock (or the index's own guard), as a
+// stack scan asks it of every word it reads. Every field only ever widens.
+struct IndexSummary {
+    // Lowest and highest indexed address.
     uintptr_t lowest = UINTPTR_MAX;
     uintptr_t highest = 0;
+    // Whether any indexed address lies inside the pools' blocks (an object
+    // inside a larger pooled block); until one does, a word that points into
+    // a pool block is never an indexed address.
+    bool anyInPools = false;
+    // One bit for every address ever indexed, by a hash of the address: a
+    // clear bit means "not indexed". Bits are never cleared (an address that
+    // left the index costs a look-up under the lock, as before).
+    static constexpr uint32_t kFilterBits = 1u << 16;
+    uint64_t filter[kFilterBits / 64] = {};
+
+    static uint32_t FilterBit(uintptr_t a) { return uint32_t((a >> 4) * 0x9E3779B97F4A7C15ull >> 48); }
+    bool InRange(uintptr_t a) const {
+        return a >= __atomic_load_n(&lowest, __ATOMIC_RELAXED) && a <= __atomic_load_n(&highest, __ATOMIC_RELAXED);
+    }
+    // False when `a` is surely not indexed.
+    bool MayHold(uintptr_t a) const {
+        if (!InRange(a)) return false;
+        const uint32_t bit = FilterBit(a);
+        return (__atomic_load_n(&filter[bit >> 6], __ATOMIC_RELAXED) >> (bit & 63)) & 1u;
+    }
+    bool AnyInPools() const { return __atomic_load_n(&anyInPools, __ATOMIC_RELAXED); }
 };
+constinit IndexSummary s_indexSummary;
 
 // Made once and never destroyed: objects are still destroyed while the
 // program's static storage is torn down.
@@ -53,17 +80,21 @@ bool IsPoolBlockStart(const void* memory, size_t least) {
 void AddToIndex(const void* memory, IndexedKind kind) {
     AddressIndex& index = Index();
     const uintptr_t a = reinterpret_cast<uintptr_t>(memory);
+    const bool inPools = bucketSize(memory) != 0;
     std::lock_guard<std::mutex> guard(index.lock);
     index.entries[a] = kind;
-    if (a < index.lowest) __atomic_store_n(&index.lowest, a, __ATOMIC_RELAXED);
-    if (a > index.highest) __atomic_store_n(&index.highest, a, __ATOMIC_RELAXED);
+    IndexSummary& summary = s_indexSummary;
+    if (inPools) __atomic_store_n(&summary.anyInPools, true, __ATOMIC_RELAXED);
+    const uint32_t bit = IndexSummary::FilterBit(a);
+    __atomic_fetch_or(&summary.filter[bit >> 6], uint64_t(1) << (bit & 63), __ATOMIC_RELAXED);
+    if (a < summary.lowest) __atomic_store_n(&summary.lowest, a, __ATOMIC_RELAXED);
+    if (a > summary.highest) __atomic_store_n(&summary.highest, a, __ATOMIC_RELAXED);
 }
 
 // The kind of an indexed address; false when `a` is not indexed.
-bool FindInIndex(uintptr_t a, IndexedKind* kind) {
+inline bool FindInIndex(uintptr_t a, IndexedKind* kind) {
+    if (!s_indexSummary.MayHold(a)) return false;
     AddressIndex& index = Index();
-    if (a < __atomic_load_n(&index.lowest, __ATOMIC_RELAXED) || a > __atomic_load_n(&index.highest, __ATOMIC_RELAXED))
-        return false;
     std::lock_guard<std::mutex> guard(index.lock);
     const auto it = index.entries.find(a);
     if (it == index.entries.end()) return false;
@@ -84,7 +115,10 @@ inline bool IsRegistered(const ZVObjectBase* obj) {
 bool IsReadableObject(const ZVObjectBase* obj) {
     const uintptr_t a = reinterpret_cast<uintptr_t>(obj);
     if (a < kLowestAddress) return false;
-    if (IsPoolBlockStart(obj, sizeof(ZVObjectBase))) return true;
+    if (const size_t size = bucketSize(obj)) {
+        if (size >= sizeof(ZVObjectBase) && (a & (size - 1)) == 0) return true;
+        if (!s_indexSummary.AnyInPools()) return false;
+    }
     IndexedKind kind;
     return FindInIndex(a, &kind) && kind == IndexedKind::Object;
 }
@@ -131,13 +165,54 @@ uintptr_t StackBase() {
     return base;
 }
 
+// GC_ObjectAt, in line for the scans: most words are turned away by the
+// first tests (small numbers, pool memory that holds no object, addresses
+// outside the index's range).
+inline ZVObjectBase* ObjectAtWord(uintptr_t word) {
+    if (word < kLowestAddress) return nullptr;
+    const void* p = reinterpret_cast<const void*>(word);
+    if (const size_t size = bucketSize(p)) {
+        const uintptr_t block = word & ~uintptr_t(size - 1);
+        // A word in a page's slack before its first block masks to an
+        // address outside the page: nothing to read there.
+        if (bucketSize(reinterpret_cast<const void*>(block)) == size) {
+            if (size >= sizeof(ZVObjectBase)) {
+                const auto* obj = reinterpret_cast<const ZVObjectBase*>(block);
+                if (IsRegistered(obj)) return const_cast<ZVObjectBase*>(obj);
+            }
+            if (size >= sizeof(RefDynamicArrayOfRValue))
+                if (ZVObjectBase* holder = HolderOf(reinterpret_cast<const RefDynamicArrayOfRValue*>(block)))
+                    return holder;
+        }
+        if (!s_indexSummary.AnyInPools()) return nullptr;
+    }
+    IndexedKind kind;
+    if (!FindInIndex(word, &kind)) return nullptr;
+    if (kind == IndexedKind::Object) {
+        const auto* obj = reinterpret_cast<const ZVObjectBase*>(word);
+        return IsRegistered(obj) ? const_cast<ZVObjectBase*>(obj) : nullptr;
+    }
+    return HolderOf(reinterpret_cast<const RefDynamicArrayOfRValue*>(word));
+}
+
 // Reads every aligned word of [from, to). Stack memory between the frames'
 // variables may be poisoned by the address sanitizer: the words are only
 // read as numbers.
+// Words outside the pools' range (with no pool page elsewhere) and outside
+// what the index may hold are turned away in line: return addresses,
+// pointers into the stack itself and numbers, most of a stack.
 __attribute__((noinline, no_sanitize("address"))) void ScanWords(const uintptr_t* from, const uintptr_t* to,
                                                                  GCRootVisitor visit) {
-    for (const uintptr_t* p = from; p < to; ++p)
-        if (ZVObjectBase* obj = GC_ObjectAt(*p)) visit(obj);
+    uintptr_t poolsFirst;
+    size_t poolsBytes;
+    bool pagesOutside;
+    bucketPoolRange(&poolsFirst, &poolsBytes, &pagesOutside);
+    for (const uintptr_t* p = from; p < to; ++p) {
+        const uintptr_t word = *p;
+        if (word < kLowestAddress) continue;
+        if (word - poolsFirst >= poolsBytes && !pagesOutside && !s_indexSummary.MayHold(word)) continue;
+        if (ZVObjectBase* obj = ObjectAtWord(word)) visit(obj);
+    }
 }
 
 // Scans from its own frame to the stack's base: the frames of every caller,
@@ -164,31 +239,7 @@ __attribute__((noinline)) void SpillRegistersAndScan(GCRootVisitor visit) {
 
 }  // namespace
 
-ZVObjectBase* GC_ObjectAt(uintptr_t word) {
-    if (word < kLowestAddress) return nullptr;
-    const void* p = reinterpret_cast<const void*>(word);
-    if (const size_t size = bucketSize(p)) {
-        const uintptr_t block = word & ~uintptr_t(size - 1);
-        // A word in a page's slack before its first block masks to an
-        // address outside the page: nothing to read there.
-        if (bucketSize(reinterpret_cast<const void*>(block)) == size) {
-            if (size >= sizeof(ZVObjectBase)) {
-                const auto* obj = reinterpret_cast<const ZVObjectBase*>(block);
-                if (IsRegistered(obj)) return const_cast<ZVObjectBase*>(obj);
-            }
-            if (size >= sizeof(RefDynamicArrayOfRValue))
-                if (ZVObjectBase* holder = HolderOf(reinterpret_cast<const RefDynamicArrayOfRValue*>(block)))
-                    return holder;
-        }
-    }
-    IndexedKind kind;
-    if (!FindInIndex(word, &kind)) return nullptr;
-    if (kind == IndexedKind::Object) {
-        const auto* obj = reinterpret_cast<const ZVObjectBase*>(word);
-        return IsRegistered(obj) ? const_cast<ZVObjectBase*>(obj) : nullptr;
-    }
-    return HolderOf(reinterpret_cast<const RefDynamicArrayOfRValue*>(word));
-}
+ZVObjectBase* GC_ObjectAt(uintptr_t word) { return ObjectAtWord(word); }
 
 void GC_VisitRunningCodeRoots(GCRootVisitor visit) {
     SpillRegistersAndScan(visit);
@@ -241,10 +292,9 @@ void GC_IndexArrayRecord(const void* record) {
 
 void GC_UnindexObjectMemory(const void* memory) {
     if (!memory) return;
-    AddressIndex& index = Index();
     const uintptr_t a = reinterpret_cast<uintptr_t>(memory);
-    if (a < __atomic_load_n(&index.lowest, __ATOMIC_RELAXED) || a > __atomic_load_n(&index.highest, __ATOMIC_RELAXED))
-        return;
+    if (!s_indexSummary.MayHold(a)) return;
+    AddressIndex& index = Index();
     std::lock_guard<std::mutex> guard(index.lock);
     index.entries.erase(a);
 }

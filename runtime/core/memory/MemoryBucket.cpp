@@ -323,6 +323,12 @@ size_t bucketSize(const void* p) {
     return bucket ? bucket->GetSize() : 0;
 }
 
+void bucketPoolRange(uintptr_t* first, size_t* bytes, bool* pagesOutside) {
+    *first = g_poolArena.Base();
+    *bytes = g_poolArena.Reserved();
+    *pagesOutside = __atomic_load_n(&g_bucketNumPages, __ATOMIC_RELAXED) != 0;
+}
+
 size_t bucketCachedSize() {
     SLockGuard guard(g_cachesLock);
     size_t bytes = 0;

@@ -23,6 +23,11 @@ void* bucketAlloc(size_t size, bool clear);
 bool bucketFree(const void* p);
 // The block size of the pool holding `p`, 0 when it is in no pool page.
 size_t bucketSize(const void* p);
+// Where pool pages may lie, for a caller that asks bucketSize of many words:
+// the pools' own range [*first, *first + *bytes) (empty until its first
+// page), and whether any pool page lies outside it. Outside that range, and
+// with no such page, bucketSize is 0.
+void bucketPoolRange(uintptr_t* first, size_t* bytes, bool* pagesOutside);
 // The block size of the pool a request of `size` bytes is served from, 0 when
 // it is served by no pool (too large, or the pools are not in use).
 size_t bucketClassOfSize(size_t size);

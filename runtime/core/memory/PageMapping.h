@@ -68,6 +68,11 @@ public:
         return __atomic_load_n(&m_tags[offset / kMapPage], __ATOMIC_ACQUIRE);
     }
 
+    // The reserved range's first address and size; both 0 until the first
+    // Carve reserves it, and fixed from then on.
+    uintptr_t Base() const { return __atomic_load_n(&m_base, __ATOMIC_ACQUIRE); }
+    size_t Reserved() const { return Base() == 0 ? 0 : m_reserved; }
+
     // Bytes carved so far, and bytes committed (carved, rounded up to the next huge page).
     size_t Carved() const { return __atomic_load_n(&m_carved, __ATOMIC_RELAXED); }
     size_t Committed() const { return __atomic_load_n(&m_committed, __ATOMIC_RELAXED); }

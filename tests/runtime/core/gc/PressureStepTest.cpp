@@ -6,12 +6,15 @@
 // live objects from everything else.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GCRunningRoots.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ScriptRef.h"
@@ -283,6 +286,95 @@ TEST_F(PressureStep, TheWordTestKnowsLiveObjectsFromEverythingElse) {
         EXPECT_EQ(at(reinterpret_cast<const char*>(array.pRefArray) + 16), holder);
     }
     MemoryManager::Free(plain);
+}
+
+// A registered object whose memory is not a pool block of its own: made
+// with the program's own allocator, or inside a larger pool block. Only the
+// address index knows it.
+class PlacedObject {
+public:
+    explicit PlacedObject(void* memory) : m_obj(new (memory) ZVObjectBase(0, KIND_UNSET)) {
+        m_obj->m_slot = ZVObjectSlot_Alloc(m_obj);
+    }
+    ~PlacedObject() {
+        ZVObjectSlot_Free(m_obj->m_slot);
+        m_obj->m_slot = -1;
+        m_obj->~ZVObjectBase();
+    }
+    PlacedObject(const PlacedObject&) = delete;
+    PlacedObject& operator=(const PlacedObject&) = delete;
+    ZVObjectBase* get() const { return m_obj; }
+
+private:
+    ZVObjectBase* m_obj;
+};
+
+ZVObjectBase* s_visitedWanted = nullptr;
+bool s_visited = false;
+void NoteVisit(ZVObjectBase* obj) {
+    if (obj == s_visitedWanted) s_visited = true;
+}
+
+// Whether the running code's roots include `obj` when its only reference is
+// a word in a block of values kept off the stack.
+bool ScanFinds(ZVObjectBase* obj) {
+    auto* block = static_cast<uintptr_t*>(GC_AllocNativeValues(4 * sizeof(uintptr_t)));
+    block[0] = 42;
+    block[1] = Hide(obj);
+    block[2] = reinterpret_cast<uintptr_t>(obj);
+    block[3] = 0;
+    s_visitedWanted = obj;
+    s_visited = false;
+    GC_VisitRunningCodeRoots(NoteVisit);
+    GC_FreeNativeValues(block);
+    s_visitedWanted = nullptr;
+    return s_visited;
+}
+
+// What an object outside the pools' blocks of its own answers: 0 when the
+// word test and the scan both find it, else which of them missed it.
+int MissesOf(ZVObjectBase* obj) {
+    if (GC_ObjectAt(reinterpret_cast<uintptr_t>(obj)) != obj) return 1;
+    if (!ScanFinds(obj)) return 2;
+    return 0;
+}
+
+TEST_F(PressureStep, ObjectsOutsideTheirOwnPoolBlockAreFoundByTheWordTestAndTheScan) {
+    // Each word the scan reads is first held against the pools' range and the
+    // index: an object in memory of the program's own allocator must not be
+    // turned away there.
+    void* own = std::malloc(sizeof(ZVObjectBase));
+    ASSERT_NE(own, nullptr);
+    {
+        PlacedObject outside(own);
+        EXPECT_EQ(MissesOf(outside.get()), 0);
+        ZVObjectBase* pooled = NewStruct();
+        EXPECT_EQ(MissesOf(pooled), 0);
+    }
+    // Gone from the index with its destruction: the same word names nothing.
+    EXPECT_EQ(GC_ObjectAt(reinterpret_cast<uintptr_t>(own)), nullptr);
+    std::free(own);
+}
+
+TEST_F(PressureStep, AnObjectInsideALargerPoolBlockIsFoundByTheWordTestAndTheScan) {
+    // Pool memory is answered from the block an address falls in, and the
+    // index is asked only while some indexed object lies inside a pool block.
+    // The pools are switched on for good by the memory manager's Init, so this
+    // runs in a child process of its own.
+    EXPECT_EXIT(
+        {
+            MemoryManager::Init();
+            void* block = MemoryManager::Alloc(512, __FILE__, __LINE__, true);
+            if (bucketSize(block) != 512) std::_Exit(3);
+            int misses = 0;
+            {
+                PlacedObject inside(static_cast<char*>(block) + 256);
+                misses = MissesOf(inside.get());
+            }
+            MemoryManager::Free(block);
+            std::_Exit(misses);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
