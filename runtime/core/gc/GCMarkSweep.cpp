@@ -651,20 +651,32 @@ public:
         m_chunk = kUnitsPerCheckAtStart;
         m_work = 0;
     }
-    // `units` of work were done; true when the step must end here.
-    bool Overdue(int32_t units, int32_t most) {
+    // `units` of work were done; true when the step must end here. Called
+    // once per listed object, so the common answers (the floor still owed,
+    // the chunk not done) are given in line and only a clock read leaves.
+    __attribute__((always_inline)) bool Overdue(int32_t units, int32_t most) {
         if (m_forced) return false;
         if (m_minimum > 0) {
             m_minimum -= units;
-            if (m_minimum <= 0) {
-                // What the floor did is not a chunk: measure from here.
-                m_lastCheck = g_GCClock();
-                m_work = 0;
-            }
+            if (m_minimum <= 0) FloorPaid();
             return false;
         }
         m_work += units;
         if (m_work < m_chunk) return false;
+        return ChunkDone(most);
+    }
+    // Whether the floor of work is still owed (the step may not end yet).
+    bool Owed() const { return !m_forced && m_minimum > 0; }
+
+private:
+    // What the floor did is not a chunk: measure from here.
+    __attribute__((noinline)) void FloorPaid() {
+        m_lastCheck = g_GCClock();
+        m_work = 0;
+    }
+    // A chunk's work is done: reads the clock, sizes the next chunk and
+    // says whether the deadline is past.
+    __attribute__((noinline)) bool ChunkDone(int32_t most) {
         const int32_t done = m_work;
         m_work = 0;
         const int64_t now = g_GCClock();
@@ -678,10 +690,7 @@ public:
         m_chunk = UnitsBeforeDeadline(s_sweep.unitsPerCheck, done, took, m_deadline - now);
         return false;
     }
-    // Whether the floor of work is still owed (the step may not end yet).
-    bool Owed() const { return !m_forced && m_minimum > 0; }
 
-private:
     bool m_forced;
     int32_t m_minimum;
     int64_t m_deadline;
