@@ -16,6 +16,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/WeakRef.h"
+#include "runtime/core/support/Assert.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/Timing.h"
@@ -42,6 +43,14 @@ void ReleaseSlot(ZVObjectBase* obj) {
 // Releases the cell's old string, array or struct before a new value goes in.
 inline void ReleaseOld(RValue* cell) {
     if (KIND_IN_RELEASE_SET(cell->kind)) FREE_RValue__Pre(cell);
+}
+
+// Whether entries [from, size) hold no variable: the map's count of its
+// variables was exact.
+[[maybe_unused]] bool NoVariablesFrom(const StructVarsMap::Element* elements, int32_t from, int32_t size) {
+    for (int32_t i = from; i < size; ++i)
+        if (elements[i].hash != 0) return false;
+    return true;
 }
 
 // A parked object was last touched a collection ago and is out of the
@@ -211,9 +220,14 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
             StructVarsMap::Element* elements = map->m_elements;
             const int32_t size = map->m_curSize;
             int mainThread = -1;
-            for (int32_t i = 0; i < size; ++i) {
+            // The walk ends with the last variable: a small struct's entries
+            // past it (often a whole line of the table) are not read.
+            int32_t left = map->m_numUsed;
+            int32_t i = 0;
+            for (; i < size && left > 0; ++i) {
                 StructVarsMap::Element& e = elements[i];
                 if (e.hash == 0) continue;
+                --left;
                 e.hash = 0;
                 RValue* cell = e.v;
                 const uint32_t k = KIND_OF(cell);
@@ -226,6 +240,7 @@ void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
                 }
                 FREE_RValue(cell);
             }
+            KESTOVA_ASSERT(NoVariablesFrom(elements, i, size));
             map->m_numUsed = 0;
             obj->m_pPrototype = nullptr;
             if (obj->m_pWeakRefs != nullptr) ZVAssertFailed("_pO->m_pWeakRefs == NULL", __FILE__, __LINE__);
