@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -360,7 +361,10 @@ TEST_F(PressureStep, AnObjectInsideALargerPoolBlockIsFoundByTheWordTestAndTheSca
     // Pool memory is answered from the block an address falls in, and the
     // index is asked only while some indexed object lies inside a pool block.
     // The pools are switched on for good by the memory manager's Init, so this
-    // runs in a child process of its own.
+    // runs in a child process of its own, started afresh (no collector or
+    // other thread of earlier tests is copied into it half-way).
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             MemoryManager::Init();
@@ -375,6 +379,7 @@ TEST_F(PressureStep, AnObjectInsideALargerPoolBlockIsFoundByTheWordTestAndTheSca
             std::_Exit(misses);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
