@@ -11,6 +11,7 @@
 #include "runtime/audio/AudioHost.h"
 #include "runtime/audio/AudioPlayback.h"
 #include "runtime/audio/AudioStructs.h"
+#include "runtime/audio/core/devices/SdlDevice.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -102,6 +103,11 @@ void Audio_Init() {
     g_enginePid = getpid();
     g_state = kAudioRunning;
     AudioBusStructManager::Init();
+}
+
+void Audio_StartOutputEarly() {
+    if (g_fNoAudio) return;
+    SdlOutput_Start();
 }
 
 void Audio_Tick() {

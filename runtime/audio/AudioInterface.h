@@ -50,6 +50,10 @@ void Audio_ThrowOnError(bool on);
 // Hands the engine the runtime's memory, files, console, locks and threads,
 // then starts it; the state becomes running only when the start succeeded.
 void Audio_Init();
+// Starts the output's back end (SDL's audio subsystem, which looks for the
+// sound server and the devices) ahead of Audio_Init, which then finds it up;
+// nothing with -noaudio.
+void Audio_StartOutputEarly();
 // The frame's audio work: the engine's tick, then ended voices (event 80),
 // play-queue buffers (74), audio groups (72) and recordings (73).
 void Audio_Tick();

@@ -64,6 +64,7 @@
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/services/PlatformVariables.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "runtime/run/loop/AsyncEvents.h"
@@ -262,13 +263,17 @@ const KestovaModule kModules[] = {
     {.name = module::kFunctionFile, .quit = FINALIZE_Function_File},
     // The flexpanel built-ins register first in the miscellaneous family.
     {.name = module::kYoga, .link = FlexPanelFunctions_Link, .quit = FINALIZE_Yoga},
-    {.name = module::kAudio, .quit = Audio_Shutdown, .prepare = Audio_Prepare, .chunks = kAudioChunks},
+    {.name = module::kAudio,
+     .quit = Audio_Shutdown,
+     .prepare = Audio_Prepare,
+     .startEarly = Audio_StartOutputEarly,
+     .chunks = kAudioChunks},
     {.name = module::kDevice},
     {.name = module::kDataStructures,
      .link = DataStructures_Link,
      .quit = FreeAllDataStructures,
      .endGame = DataEndGame},
-    {.name = module::kGamepad, .link = Gamepad_Link, .prepare = Gamepad_Prepare},
+    {.name = module::kGamepad, .link = Gamepad_Link, .prepare = Gamepad_Prepare, .startEarly = GamepadStartEarlyM},
     {.name = module::kTags, .link = Tags_Link, .quit = FINALIZE_TagManager, .chunks = kTagChunks},
     {.name = module::kShaders, .chunks = kShaderChunks},
     {.name = module::kTextureGroups, .link = TextureGroups_Link, .chunks = kTextureGroupChunks},

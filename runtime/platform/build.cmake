@@ -20,6 +20,8 @@ target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::IMGUI)
 find_package(OpenSSL REQUIRED)
 target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 # Video playback: GStreamer's playbin decodes, an app sink hands over the
-# frames, the video library describes them.
+# frames, the video library describes them. Its libraries are opened when the
+# first video plays (media/GStreamerLibrary.*): only their headers are used here.
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
-target_link_libraries(${KESTOVA_LIBRARY} PUBLIC PkgConfig::GSTREAMER)
+target_include_directories(${KESTOVA_LIBRARY} SYSTEM PRIVATE ${GSTREAMER_INCLUDE_DIRS})
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC ${CMAKE_DL_LIBS})

@@ -1,5 +1,8 @@
 // Per-event object lists, collision pairs and instance iteration by target.
 #include "runtime/world/ObjectLists.h"
+
+#include <algorithm>
+#include <iterator>
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/data/GameHeader.h"
 
@@ -18,9 +21,33 @@ std::unordered_set<uint64_t> g_col_pairs;
 
 namespace {
 
-bool Qualifies(const CObjectKT* obj, int type, int number) {
-    const CEvent* e = obj->GetEventRecursive(type, number);
-    return e && (type == EVENT_ALARM || e->m_pCode);
+// The event kinds with per-number object lists and the highest number each
+// lists, in the order the lists are made. Key codes run to 255 (modifier
+// sides and punctuation lie above 128), so the three key kinds list every code.
+struct ListedKind {
+    int type;
+    int maxNumber;
+};
+constexpr ListedKind kListedKinds[] = {{EVENT_CREATE, 0},       {EVENT_DESTROY, 0},    {EVENT_ALARM, 12},
+                                       {EVENT_STEP, 16},        {EVENT_KEYBOARD, 255}, {EVENT_MOUSE, 128},
+                                       {EVENT_OTHER, 128},      {EVENT_DRAW, 77},      {EVENT_KEYPRESS, 255},
+                                       {EVENT_KEYRELEASE, 255}, {EVENT_GESTURE, 128},  {EVENT_PRECREATE, 0}};
+constexpr int kEventTypes = 15;
+
+// An alarm is listed with or without code; any other event needs its code.
+bool Qualifies(int type, const CEvent* e) { return e && (type == EVENT_ALARM || e->m_pCode); }
+
+// Appends object `index` to the list of event (type, number).
+void Append(int type, int number, int index) {
+    SObjectEventList& list = obj_has_event[type][number];
+    int32_t& count = obj_numb_event[type][number];
+    if (count >= list.m_capacity) {
+        void* p = list.m_pObjects;
+        MemoryManager::SetLength(&p, size_t(count) * 4 + 20, __FILE__, __LINE__);
+        list.m_pObjects = static_cast<int32_t*>(p);
+        list.m_capacity = count + 5;
+    }
+    list.m_pObjects[count++] = index;
 }
 
 }  // namespace
@@ -30,38 +57,38 @@ void CreateList(int type, int maxNumber) {
     if (maxNumber < 0 || g_ObjectNumber <= 0) return;
     if (maxNumber > 255) maxNumber = 255;
     for (int n = 0; n <= maxNumber; ++n) {
-        SObjectEventList& list = obj_has_event[type][n];
-        int32_t& count = obj_numb_event[type][n];
         for (int i = 0; i < g_ObjectNumber; ++i) {
             const CObjectKT* obj = Object_Data(i);
-            if (!obj || !Qualifies(obj, type, n)) continue;
-            if (count >= list.m_capacity) {
-                void* p = list.m_pObjects;
-                MemoryManager::SetLength(&p, size_t(count) * 4 + 20, __FILE__, __LINE__);
-                list.m_pObjects = static_cast<int32_t*>(p);
-                list.m_capacity = count + 5;
-            }
-            list.m_pObjects[count++] = i;
+            if (obj && Qualifies(type, obj->GetEventRecursive(type, n))) Append(type, n, i);
         }
     }
 }
 
 void Create_Object_Lists() {
-    CreateList(EVENT_CREATE, 0);
-    CreateList(EVENT_DESTROY, 0);
-    CreateList(EVENT_ALARM, 12);
-    CreateList(EVENT_STEP, 16);
+    // One pass over each object's events (its own and inherited ones) fills
+    // every list, objects in index order: the lists CreateList makes kind by
+    // kind, without a look-up for every object and number (some 1,700 per
+    // object).
+    int maxNumber[kEventTypes];
+    std::fill(std::begin(maxNumber), std::end(maxNumber), -1);
+    for (const ListedKind& kind : kListedKinds) {
+        maxNumber[kind.type] = kind.maxNumber;
+        for (int n = 0; n < 256; ++n) obj_numb_event[kind.type][n] = 0;
+    }
     for (int n = 0; n < 256; ++n) obj_numb_event[EVENT_COLLISION][n] = 0;
-    // Key codes run to 255 (modifier sides and punctuation lie above 128), so
-    // the three key event kinds list every code.
-    CreateList(EVENT_KEYBOARD, 255);
-    CreateList(EVENT_MOUSE, 128);
-    CreateList(EVENT_OTHER, 128);
-    CreateList(EVENT_DRAW, 77);
-    CreateList(EVENT_KEYPRESS, 255);
-    CreateList(EVENT_KEYRELEASE, 255);
-    CreateList(EVENT_GESTURE, 128);
-    CreateList(EVENT_PRECREATE, 0);
+    for (int i = 0; i < g_ObjectNumber; ++i) {
+        const CObjectKT* obj = Object_Data(i);
+        if (!obj) continue;
+        for (int s = 0; s < obj->m_eventsMap->GetCapacity(); ++s) {
+            const auto& e = obj->m_eventsMap->ElementAt(s);
+            if (e.hash <= 0) continue;
+            // A negative number fills the kind's half with ones: no kind lists it.
+            const uint64_t type = e.k >> 32;
+            const uint32_t number = uint32_t(e.k);
+            if (type >= uint64_t(kEventTypes) || int64_t(number) > maxNumber[type]) continue;
+            if (Qualifies(int(type), e.v)) Append(int(type), int(number), i);
+        }
+    }
     CreateColPairs();
 }
 

@@ -499,21 +499,38 @@ void ImGui_DoInit() {
     ImGui::SetCurrentContext(previous);
 }
 
-void Overlay_BeginFrame() {
-    if (!g_Imgui_Inited || g_Imgui_NewFrameCount != 0) return;
-    ContextScope scope;
-    ActionFontInfo();
+namespace {
+
+bool OverlayShown() { return (GraphicsPerf::ms_DisplayFlags & kPerfOverlayShown) != 0; }
+
+// Opens the overlay's frame (the caller holds the overlay's context). The
+// first one builds the font atlas and its texture, a few milliseconds that a
+// run which never shows the overlay does not pay.
+void NewOverlayFrame() {
     ImGui_ImplKT_NewFrame();
     ImGui_ImplKTGFX_NewFrame();
     ImGui::NewFrame();
     ++g_Imgui_NewFrameCount;
 }
 
+}  // namespace
+
+void Overlay_BeginFrame() {
+    if (!g_Imgui_Inited || g_Imgui_NewFrameCount != 0) return;
+    ContextScope scope;
+    ActionFontInfo();
+    // Hidden, nothing reads the frame: Overlay_EndFrame opens one if the step
+    // shows the overlay.
+    if (OverlayShown()) NewOverlayFrame();
+}
+
 void Overlay_EndFrame() {
     if (!g_Imgui_Inited) return;
     ContextScope scope;
     ImGuiIO& io = ImGui::GetIO();
-    const bool shown = (GraphicsPerf::ms_DisplayFlags & kPerfOverlayShown) != 0;
+    const bool shown = OverlayShown();
+    // Shown during this frame's step: drawn in this frame, as when it was shown before.
+    if (shown && g_Imgui_NewFrameCount == 0 && g_GraphicsInitialised == 1) NewOverlayFrame();
     if (!shown || g_Imgui_NewFrameCount == 0 || g_GraphicsInitialised != 1) {
         GraphicsPerf::ms_mouseOverOverlay = false;
         GraphicsPerf::ms_keyboardUsedByOverlay = false;

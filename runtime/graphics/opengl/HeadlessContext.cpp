@@ -4,6 +4,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -65,11 +66,14 @@ public:
         if (m_started) return;
         m_started = true;
         m_owner = getpid();
-        m_thread = std::thread([] {
+        m_opening.store(true);
+        m_thread = std::thread([this] {
             std::string ignored;
             SurfacelessDisplay(&ignored);
+            m_opening.store(false);
         });
     }
+    bool Opening() const { return m_opening.load(); }
     void Join() {
         const std::lock_guard<std::mutex> lock(m_lock);
         // A child forked after the start holds the handle but not the thread.
@@ -81,6 +85,7 @@ private:
     std::thread m_thread;
     bool m_started = false;
     pid_t m_owner = 0;
+    std::atomic<bool> m_opening{false};
 };
 
 // Never destroyed: the program joins it at its end (a process ending
@@ -93,6 +98,8 @@ DisplayOpener& TheOpener() {
 }  // namespace
 
 void HeadlessGLContext::PrepareDisplay() { TheOpener().Start(); }
+
+bool HeadlessGLContext::DisplayOpening() { return TheOpener().Opening(); }
 
 void HeadlessGLContext::FinishPreparedDisplay() { TheOpener().Join(); }
 

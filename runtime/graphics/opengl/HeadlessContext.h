@@ -18,6 +18,9 @@ public:
     // Starts opening the display (loading the driver) on a thread of its
     // own, so that it overlaps the rest of a start; Create waits for it.
     static void PrepareDisplay();
+    // True while the display started by PrepareDisplay is still opening:
+    // a start may use the wait for work that needs no OpenGL.
+    static bool DisplayOpening();
     // Ends the display-opening thread when no context has joined it yet
     // (the program's end).
     static void FinishPreparedDisplay();

@@ -285,6 +285,15 @@ void GamepadInitM() {
     }
 }
 
+void GamepadStartEarlyM() {
+    if (g_source) return;
+    // The support library, where it is installed, replaces SDL's source.
+    struct stat st {};
+    if (stat(Gamepad_LibraryPath().c_str(), &st) == 0 || errno != ENOENT) return;
+    g_source = Gamepad_CreateSdlSource();
+    g_source->Start();
+}
+
 void GamepadUpdateM() {
     if (g_UseGameController)
         UpdateIOSControllers();

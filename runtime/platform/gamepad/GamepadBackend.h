@@ -55,6 +55,9 @@ struct GamepadController {
 class GamepadSource {
 public:
     virtual ~GamepadSource() = default;
+    // Starts the source's back end ahead of the first poll; Poll starts it
+    // when this was not called.
+    virtual void Start() {}
     // Takes in attached and removed controllers and their current state.
     virtual void Poll() = 0;
     virtual int ControllerCount() const = 0;
@@ -75,6 +78,9 @@ std::string Gamepad_LibraryPath();
 void Gamepad_SetLibraryPath(const std::string& path);
 
 void GamepadInitM();
+// Makes SDL's source and starts it ahead of GamepadInitM (which then keeps
+// it); nothing when a source is set or the support library is present.
+void GamepadStartEarlyM();
 void GamepadUpdateM();
 void GamepadQuitM();
 bool GamepadSupportedM();

@@ -124,16 +124,19 @@ public:
         if (m_started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
-    void Poll() override {
-        if (!m_started) {
-            if (m_failed) return;
-            if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-                rel_csol.Output("Gamepads are unavailable: %s\n", SDL_GetError());
-                m_failed = true;
-                return;
-            }
-            m_started = true;
+    void Start() override {
+        if (m_started || m_failed) return;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            rel_csol.Output("Gamepads are unavailable: %s\n", SDL_GetError());
+            m_failed = true;
+            return;
         }
+        m_started = true;
+    }
+
+    void Poll() override {
+        Start();
+        if (!m_started) return;
         SDL_GameControllerUpdate();
         std::erase_if(m_controllers, [](const std::unique_ptr<SdlController>& c) { return !c->Attached(); });
         const int devices = SDL_NumJoysticks();

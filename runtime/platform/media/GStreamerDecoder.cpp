@@ -1,16 +1,18 @@
 #include "runtime/platform/media/GStreamerDecoder.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-#include <gst/video/video.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/platform/media/GStreamerLibrary.h"
 
 namespace {
+
+// Set once GStreamer has started; no decoder exists before.
+const GStreamerLibrary* g_gst = nullptr;
+
+const GStreamerLibrary& Gst() { return *g_gst; }
 
 // playbin's "flags": the streams it plays (no subtitles, no visualisation),
 // with the volume applied in software so that every audio sink honours it.
@@ -32,11 +34,11 @@ constexpr const char* kAudioOutputs[] = {"autoaudiosink", "alsasink"};
 
 // The schemes a text is handed on with as a URL; any other text is a file name.
 bool IsPlayableUrl(const std::string& text) {
-    if (!gst_uri_is_valid(text.c_str())) return false;
-    gchar* scheme = gst_uri_get_protocol(text.c_str());
+    if (!Gst().uriIsValid(text.c_str())) return false;
+    gchar* scheme = Gst().uriGetProtocol(text.c_str());
     const bool playable =
         scheme && (!std::strcmp(scheme, "file") || !std::strcmp(scheme, "http") || !std::strcmp(scheme, "https"));
-    g_free(scheme);
+    Gst().free(scheme);
     return playable;
 }
 
@@ -45,10 +47,10 @@ std::string ToUri(const std::string& text) {
     if (IsPlayableUrl(text)) return text;
     if (text.empty()) return {};
     GError* error = nullptr;
-    gchar* uri = gst_filename_to_uri(text.c_str(), &error);
+    gchar* uri = Gst().filenameToUri(text.c_str(), &error);
     std::string result = uri ? uri : "";
-    g_free(uri);
-    g_clear_error(&error);
+    Gst().free(uri);
+    Gst().clearError(&error);
     return result;
 }
 
@@ -56,15 +58,15 @@ std::string ToUri(const std::string& text) {
 // in time (so a machine without a sound device still plays its videos).
 GstElement* MakeAudioSink() {
     for (const char* name : kAudioOutputs) {
-        GstElement* sink = gst_element_factory_make(name, nullptr);
+        GstElement* sink = Gst().elementFactoryMake(name, nullptr);
         if (!sink) continue;
-        const bool opens = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-        gst_element_set_state(sink, GST_STATE_NULL);
+        const bool opens = Gst().elementSetState(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+        Gst().elementSetState(sink, GST_STATE_NULL);
         if (opens) return sink;
-        gst_object_unref(sink);
+        Gst().objectUnref(sink);
     }
-    GstElement* silent = gst_element_factory_make("fakesink", nullptr);
-    if (silent) g_object_set(silent, "sync", TRUE, nullptr);
+    GstElement* silent = Gst().elementFactoryMake("fakesink", nullptr);
+    if (silent) Gst().objectSet(silent, "sync", TRUE, nullptr);
     return silent;
 }
 
@@ -76,38 +78,38 @@ public:
         Close();
         const std::string uri = ToUri(url);
         if (uri.empty()) return false;
-        GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
-        GstElement* sink = gst_element_factory_make("appsink", nullptr);
+        GstElement* pipeline = Gst().elementFactoryMake("playbin", nullptr);
+        GstElement* sink = Gst().elementFactoryMake("appsink", nullptr);
         if (!pipeline || !sink) {
-            if (pipeline) gst_object_unref(gst_object_ref_sink(pipeline));
-            if (sink) gst_object_unref(gst_object_ref_sink(sink));
+            if (pipeline) Gst().objectUnref(Gst().objectRefSink(pipeline));
+            if (sink) Gst().objectUnref(Gst().objectRefSink(sink));
             return false;
         }
-        m_pipeline = GST_ELEMENT(gst_object_ref_sink(pipeline));
-        m_sink = GST_APP_SINK(gst_object_ref_sink(sink));
-        GstCaps* argb = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "ARGB", nullptr);
+        m_pipeline = GST_ELEMENT(Gst().objectRefSink(pipeline));
+        m_sink = GST_APP_SINK(Gst().objectRefSink(sink));
+        GstCaps* argb = Gst().capsNewSimple("video/x-raw", "format", G_TYPE_STRING, "ARGB", nullptr);
         // The end is the end whether or not the last frame was drawn.
-        g_object_set(sink, "caps", argb, "max-buffers", kQueuedFrames, "drop", TRUE, "sync", TRUE, "wait-on-eos", FALSE,
-                     "emit-signals", FALSE, nullptr);
-        gst_caps_unref(argb);
-        g_object_set(m_pipeline, "uri", uri.c_str(), "video-sink", sink, "flags",
-                     kPlayVideo | kPlayAudio | kPlaySoftVolume, "volume", m_volume, nullptr);
-        if (GstElement* audio = MakeAudioSink()) g_object_set(m_pipeline, "audio-sink", audio, nullptr);
-        m_bus = gst_element_get_bus(m_pipeline);
+        Gst().objectSet(sink, "caps", argb, "max-buffers", kQueuedFrames, "drop", TRUE, "sync", TRUE, "wait-on-eos",
+                        FALSE, "emit-signals", FALSE, nullptr);
+        Gst().miniObjectUnref(GST_MINI_OBJECT_CAST(argb));
+        Gst().objectSet(m_pipeline, "uri", uri.c_str(), "video-sink", sink, "flags",
+                        kPlayVideo | kPlayAudio | kPlaySoftVolume, "volume", m_volume, nullptr);
+        if (GstElement* audio = MakeAudioSink()) Gst().objectSet(m_pipeline, "audio-sink", audio, nullptr);
+        m_bus = Gst().elementGetBus(m_pipeline);
         m_status = kUnknown;
         // Preroll: the item is ready once its first frame is decoded; a
         // failure reaches the bus as an error.
-        if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) m_openFailed = true;
+        if (Gst().elementSetState(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) m_openFailed = true;
         return true;
     }
 
     void Close() override {
         if (!m_pipeline) return;
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        Gst().elementSetState(m_pipeline, GST_STATE_NULL);
         DropFrame();
-        gst_object_unref(m_bus);
-        gst_object_unref(m_sink);
-        gst_object_unref(m_pipeline);
+        Gst().objectUnref(m_bus);
+        Gst().objectUnref(m_sink);
+        Gst().objectUnref(m_pipeline);
         m_bus = nullptr;
         m_sink = nullptr;
         m_pipeline = nullptr;
@@ -122,14 +124,14 @@ public:
     bool VideoTrackSize(double* width, double* height) const override {
         if (!m_pipeline || m_status != kReadyToPlay) return false;
         gint videos = 0;
-        g_object_get(m_pipeline, "n-video", &videos, nullptr);
+        Gst().objectGet(m_pipeline, "n-video", &videos, nullptr);
         if (videos <= 0) return false;
-        GstPad* pad = gst_element_get_static_pad(GST_ELEMENT(m_sink), "sink");
-        GstCaps* caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
+        GstPad* pad = Gst().elementGetStaticPad(GST_ELEMENT(m_sink), "sink");
+        GstCaps* caps = pad ? Gst().padGetCurrentCaps(pad) : nullptr;
         GstVideoInfo info;
-        const bool known = caps && gst_video_info_from_caps(&info, caps);
-        if (caps) gst_caps_unref(caps);
-        if (pad) gst_object_unref(pad);
+        const bool known = caps && Gst().videoInfoFromCaps(&info, caps);
+        if (caps) Gst().miniObjectUnref(GST_MINI_OBJECT_CAST(caps));
+        if (pad) Gst().objectUnref(pad);
         if (!known) return false;
         *width = GST_VIDEO_INFO_WIDTH(&info);
         *height = GST_VIDEO_INFO_HEIGHT(&info);
@@ -137,11 +139,11 @@ public:
     }
 
     void Play() override {
-        if (m_pipeline && m_status != kFailed) gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+        if (m_pipeline && m_status != kFailed) Gst().elementSetState(m_pipeline, GST_STATE_PLAYING);
     }
 
     void Pause() override {
-        if (m_pipeline && m_status != kFailed) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        if (m_pipeline && m_status != kFailed) Gst().elementSetState(m_pipeline, GST_STATE_PAUSED);
     }
 
     void SeekTo(double seconds) override {
@@ -152,7 +154,7 @@ public:
             m_pendingSeek = seconds;
             return;
         }
-        if (gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+        if (Gst().elementSeekSimple(m_pipeline, GST_FORMAT_TIME,
                                     GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                     gint64(seconds * double(GST_SECOND))))
             m_seekTarget = seconds;
@@ -160,12 +162,12 @@ public:
 
     void SetVolume(float volume) override {
         m_volume = volume > 0 ? std::fmin(double(volume), kMaxVolume) : 0.0;
-        if (m_pipeline) g_object_set(m_pipeline, "volume", m_volume, nullptr);
+        if (m_pipeline) Gst().objectSet(m_pipeline, "volume", m_volume, nullptr);
     }
 
     double DurationSeconds() const override {
         gint64 nanoseconds = 0;
-        if (!m_pipeline || !gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
+        if (!m_pipeline || !Gst().elementQueryDuration(m_pipeline, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
             return 0;
         return double(nanoseconds) / double(GST_SECOND);
     }
@@ -175,7 +177,7 @@ public:
         if (m_pendingSeek >= 0) return m_pendingSeek;
         if (m_seekTarget >= 0) return m_seekTarget;
         gint64 nanoseconds = 0;
-        if (!m_pipeline || !gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
+        if (!m_pipeline || !Gst().elementQueryPosition(m_pipeline, GST_FORMAT_TIME, &nanoseconds) || nanoseconds < 0)
             return 0;
         return double(nanoseconds) / double(GST_SECOND);
     }
@@ -184,7 +186,7 @@ public:
         if (!m_sink) return nullptr;
         // The newest frame the sink holds replaces the one kept; with none
         // new, the kept frame is still the current one.
-        while (GstSample* sample = gst_app_sink_try_pull_sample(m_sink, 0)) Keep(sample);
+        while (GstSample* sample = Gst().appSinkTryPullSample(m_sink, 0)) Keep(sample);
         if (!m_mapped) return nullptr;
         *width = GST_VIDEO_FRAME_WIDTH(&m_frame);
         *height = GST_VIDEO_FRAME_HEIGHT(&m_frame);
@@ -195,10 +197,10 @@ public:
     void DispatchReports() override {
         // A report may close the item (and its bus): the loop looks again each time.
         while (m_bus) {
-            GstMessage* message = gst_bus_pop(m_bus);
+            GstMessage* message = Gst().busPop(m_bus);
             if (!message) break;
             Handle(message);
-            gst_message_unref(message);
+            Gst().miniObjectUnref(GST_MINI_OBJECT_CAST(message));
         }
         if (m_openFailed && m_status == kUnknown) Fail("the item could not be opened");
     }
@@ -212,7 +214,7 @@ private:
                 // The pipeline prerolled: at the start, after a seek, or on
                 // pausing. The frame it stopped at is the current one until
                 // playback shows the next (a paused item shows no other).
-                if (GstSample* sample = gst_app_sink_try_pull_preroll(m_sink, 0)) Keep(sample);
+                if (GstSample* sample = Gst().appSinkTryPullPreroll(m_sink, 0)) Keep(sample);
                 // The first preroll makes the item ready.
                 if (m_status != kUnknown) return;
                 m_status = kReadyToPlay;
@@ -225,9 +227,9 @@ private:
                 return;
             case GST_MESSAGE_ERROR: {
                 GError* error = nullptr;
-                gst_message_parse_error(message, &error, nullptr);
+                Gst().messageParseError(message, &error, nullptr);
                 const std::string why = error && error->message ? error->message : "unknown error";
-                g_clear_error(&error);
+                Gst().clearError(&error);
                 Fail(why.c_str());
                 return;
             }
@@ -244,7 +246,7 @@ private:
         if (m_status == kFailed) return;
         dbg_csol.Output("Video item failed: %s\n", why);
         m_status = kFailed;
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        Gst().elementSetState(m_pipeline, GST_STATE_NULL);
         VideoPlayback_ItemStatusChanged();
     }
 
@@ -252,17 +254,17 @@ private:
         DropFrame();
         m_sample = sample;
         GstVideoInfo info;
-        GstCaps* caps = gst_sample_get_caps(sample);
-        GstBuffer* buffer = gst_sample_get_buffer(sample);
-        m_mapped = caps && buffer && gst_video_info_from_caps(&info, caps) &&
+        GstCaps* caps = Gst().sampleGetCaps(sample);
+        GstBuffer* buffer = Gst().sampleGetBuffer(sample);
+        m_mapped = caps && buffer && Gst().videoInfoFromCaps(&info, caps) &&
                    GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_ARGB &&
-                   gst_video_frame_map(&m_frame, &info, buffer, GST_MAP_READ);
+                   Gst().videoFrameMap(&m_frame, &info, buffer, GST_MAP_READ);
     }
 
     void DropFrame() {
-        if (m_mapped) gst_video_frame_unmap(&m_frame);
+        if (m_mapped) Gst().videoFrameUnmap(&m_frame);
         m_mapped = false;
-        if (m_sample) gst_sample_unref(m_sample);
+        if (m_sample) Gst().miniObjectUnref(GST_MINI_OBJECT_CAST(m_sample));
         m_sample = nullptr;
     }
 
@@ -281,20 +283,26 @@ private:
 };
 
 bool StartGStreamer() {
+    std::string whyNot;
+    g_gst = GStreamer_Library(&whyNot);
+    if (!g_gst) {
+        dbg_csol.Output("Video: GStreamer could not be loaded (%s); videos will not play\n", whyNot.c_str());
+        return false;
+    }
     GError* error = nullptr;
-    if (!gst_init_check(nullptr, nullptr, &error)) {
+    if (!Gst().initCheck(nullptr, nullptr, &error)) {
         dbg_csol.Output("Video: GStreamer did not start (%s); videos will not play\n",
                         error && error->message ? error->message : "unknown error");
-        g_clear_error(&error);
+        Gst().clearError(&error);
         return false;
     }
     for (const char* name : kNeededElements) {
-        GstElementFactory* factory = gst_element_factory_find(name);
+        GstElementFactory* factory = Gst().elementFactoryFind(name);
         if (!factory) {
             dbg_csol.Output("Video: the GStreamer element \"%s\" is missing; videos will not play\n", name);
             return false;
         }
-        gst_object_unref(factory);
+        Gst().objectUnref(factory);
     }
     return true;
 }

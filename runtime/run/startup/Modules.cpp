@@ -133,6 +133,11 @@ void Modules_RegisterFunctions() {
     init_csol.Output("Fini\n");
 }
 
+void Modules_StartEarly() {
+    for (const KestovaModule& m : g_table)
+        if (m.startEarly) m.startEarly();
+}
+
 bool Modules_Prepare(const char* name) {
     const KestovaModule* m = Modules_Find(name);
     return !m || !m->prepare || m->prepare();

@@ -48,6 +48,11 @@ struct KestovaModule {
     void (*deferredChanges)() = nullptr;
     // Preparation of the loaded game; false stops the start.
     bool (*prepare)() = nullptr;
+    // The part of the module's set-up that needs neither the graphics device
+    // nor the game (its back end's own start), run ahead of the rest while a
+    // headless start waits for its OpenGL driver. Its prepare step must do
+    // the same when this did not run.
+    void (*startEarly)() = nullptr;
     // The data file's full pass: set-up before its chunks, and work after them.
     void (*loadBegin)() = nullptr;
     void (*loadEnd)() = nullptr;
@@ -132,6 +137,8 @@ void Modules_Call(const char* name, ModuleStep step);
 void Modules_RegisterFunctions();
 // A preparation step of row `name`; true when the row has none or it succeeded.
 bool Modules_Prepare(const char* name);
+// Every row's early start, in table order.
+void Modules_StartEarly();
 // The loader of chunk `tag` and the row that owns it (null loader: no row
 // loads the tag, or its owner is not built yet; `owner` is then the row named
 // for it by the chunk list, or null).

@@ -26,6 +26,7 @@
 #include "runtime/core/support/Checksum.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProcessFlags.h"
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
@@ -35,6 +36,7 @@
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureLoadManager.h"
+#include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputRecording.h"
 #include "runtime/platform/input/InputState.h"
@@ -108,6 +110,9 @@ void RunFirstPhase() {
 }
 
 void RunSecondPhase() {
+    // A headless start's OpenGL driver is still loading on its thread: the
+    // wait starts the back ends that need neither OpenGL nor the game.
+    if (g_fHeadless && HeadlessGLContext::DisplayOpening()) Modules_StartEarly();
     init_csol.Output("Init Graphics\n");
     if (!InitGraphics()) return;
     init_csol.Output("IO Init\n");

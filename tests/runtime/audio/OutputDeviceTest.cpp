@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/audio/AudioInterface.h"
 #include "runtime/audio/core/DeviceListener.h"
 #include "runtime/audio/core/devices/NullDevice.h"
 #include "runtime/audio/core/devices/OutputDevices.h"
@@ -238,6 +239,28 @@ TEST_F(OutputDevices, DeviceNamesAndErrors) {
     sdl.resumePlayback();
     EXPECT_TRUE(sdl.IsStarted());
     sdl.stopPlayback();
+}
+
+// Started ahead of the engine (a headless start's wait for its graphics
+// driver), the output's back end goes through the same table, and -noaudio
+// keeps it closed.
+TEST(OutputEarlyStart, StartsTheBackEndThroughTheTableUnlessAudioIsOff) {
+    static int inits = 0;
+    SdlOutputFunctions counting = FakeSdl::kFunctions;
+    counting.init = [] {
+        ++inits;
+        return true;
+    };
+    SetSdlOutputFunctions(&counting);
+    const bool noAudio = g_fNoAudio;
+    g_fNoAudio = true;
+    Audio_StartOutputEarly();
+    EXPECT_EQ(inits, 0);
+    g_fNoAudio = false;
+    Audio_StartOutputEarly();
+    EXPECT_EQ(inits, 1);
+    g_fNoAudio = noAudio;
+    SetSdlOutputFunctions(nullptr);
 }
 
 }  // namespace

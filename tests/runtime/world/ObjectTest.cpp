@@ -114,6 +114,46 @@ TEST_F(Objects, PerEventListsAreAscendingAndFollowTheRules) {
     EXPECT_EQ(obj_numb_event[9][200], 1);  // key codes above 128 are listed
 }
 
+// Every list as object indices, kind by kind and number by number.
+std::vector<std::vector<int>> AllLists() {
+    std::vector<std::vector<int>> lists;
+    for (int t = 0; t < 15; ++t)
+        for (int n = 0; n < 256; ++n)
+            lists.emplace_back(obj_has_event[t][n].m_pObjects, obj_has_event[t][n].m_pObjects + obj_numb_event[t][n]);
+    return lists;
+}
+
+TEST_F(Objects, TheListsOfTheLoadMatchThoseMadeKindByKind) {
+    // Nine objects whose events, own and inherited, land in lists long enough
+    // to grow more than once, at the edges of each kind's numbers.
+    std::vector<gamedata::ObjectRecord> objs;
+    objs.push_back(Obj("base", -1, {{3, 16, kCodeRecord}, {3, 17, kCodeRecord}, {2, 12, -1}, {2, 13, -1}}));
+    for (int i = 1; i < 9; ++i) {
+        std::vector<ObjectEvent> events = {{0, 0, kCodeRecord}, {9, 255, kCodeRecord}, {8, 77, kCodeRecord2}};
+        if (i % 2) events.push_back({6, 128, kCodeRecord});
+        if (i % 3) events.push_back({14, 0, kCodeRecord2});
+        if (i == 4) events.push_back({3, 16, -1});  // overrides the parent's with no code
+        objs.push_back(Obj("o" + std::to_string(i), i % 2 ? 0 : -1, events));
+    }
+    Load(objs);
+    const std::vector<std::vector<int>> loaded = AllLists();
+    ASSERT_EQ(obj_numb_event[0][0], 8);
+    for (const auto& [type, last] : {std::pair{0, 0},
+                                     {1, 0},
+                                     {2, 12},
+                                     {3, 16},
+                                     {5, 255},
+                                     {6, 128},
+                                     {7, 128},
+                                     {8, 77},
+                                     {9, 255},
+                                     {10, 255},
+                                     {13, 128},
+                                     {14, 0}})
+        CreateList(type, last);
+    EXPECT_EQ(AllLists(), loaded);
+}
+
 TEST_F(Objects, CollisionPairsOnlyInPairsMode) {
     // Objects 3 and 7 joined by an event of 7 against 3.
     std::vector<gamedata::ObjectRecord> objs;

@@ -100,6 +100,8 @@ void SetSdlOutputFunctions(const SdlOutputFunctions* functions) {
     g_functions.store(functions != nullptr ? functions : &kSdl);
 }
 
+bool SdlOutput_Start() { return Sdl().init(); }
+
 ALCdevice_sdl::ALCdevice_sdl() {
     if (!InitOutput()) {
         Deinit();

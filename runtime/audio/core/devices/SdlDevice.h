@@ -24,6 +24,9 @@ struct SdlOutputFunctions {
 };
 // Null restores SDL's own.
 void SetSdlOutputFunctions(const SdlOutputFunctions* functions);
+// Starts the audio subsystem through the table (once for the process, as
+// the device does); false when it cannot start.
+bool SdlOutput_Start();
 
 class ALCdevice_sdl : public ALCdevice_struct {
 public:

@@ -129,6 +129,44 @@ TEST_F(OverlayFrame, HiddenItDrawsNothingAndTakesNoInput) {
     }
     EXPECT_FALSE(GraphicsPerf::IsMouseOverDebugOverlay());
     EXPECT_FALSE(GraphicsPerf::IsKeyboardDebugOverlay());
+    // The held button must not reach the next test's overlay.
+    IO_Button_Event(1, false);
+}
+
+TEST_F(OverlayFrame, HiddenFramesBuildNoFontTexture) {
+    // The font atlas costs milliseconds of every start; hidden, nothing reads it.
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown;
+    Frame();  // a shown frame ends the one begun, then the texture goes
+    {
+        InOverlay in;
+        ImGui_ImplKTGFX_DestroyFontsTexture();
+    }
+    GraphicsPerf::ms_DisplayFlags = kPerfLogWindow;
+    const int builds = Overlay_FontTextureBuilds();
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Overlay_FontTextureBuilds(), builds);
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfLogWindow;
+    Frame();
+    EXPECT_EQ(Overlay_FontTextureBuilds(), builds + 1) << "built when first shown";
+}
+
+TEST_F(OverlayFrame, ShownDuringTheFramesStepItIsDrawnInThatFrame) {
+    GraphicsPerf::ms_DisplayFlags = kPerfLogWindow;
+    Frame();
+    ImGui_OutputFunc("a line\n");
+    GR_Draw_Clear(kBlue);
+    GraphicsPerf::BeginFrame();
+    // The step shows it: the frame already begun draws it.
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown | kPerfLogWindow;
+    m_clock.now += 16667;
+    GraphicsPerf::EndFrame();
+    Graphics::Flush();
+    const std::vector<uint8_t> pixels = Pixels();
+    int covered = 0;
+    for (int y = 0; y < kHeight; y += 3) {
+        for (int x = 0; x < kWidth; x += 3) covered += PixelAt(pixels, x, y) != kBlue;
+    }
+    EXPECT_GT(covered, 0) << "the log window is drawn over the game";
 }
 
 TEST_F(OverlayFrame, ShownAWindowUnderTheMouseTakesIt) {

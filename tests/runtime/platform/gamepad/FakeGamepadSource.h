@@ -9,6 +9,7 @@
 
 class FakeGamepadSource : public GamepadSource {
 public:
+    void Start() override { ++starts; }
     void Poll() override { ++polls; }
     int ControllerCount() const override { return int(controllers.size()); }
     GamepadController* Controller(int index) override { return controllers[size_t(index)].get(); }
@@ -27,6 +28,7 @@ public:
 
     std::vector<std::unique_ptr<GamepadController>> controllers;
     int polls = 0;
+    int starts = 0;
 };
 
 // Installs a fresh fake source for the next GamepadInitM and returns it.

@@ -76,4 +76,21 @@ TEST_F(GamepadLibrary, ALibraryWithoutEveryEntryPointIsNotUsed) {
     EXPECT_EQ(KTGamePad::msGamePadCount, 0);
 }
 
+// The early start (while a headless start waits for its graphics driver)
+// must not take the place of the source the start would use.
+TEST_F(GamepadLibrary, AnEarlyStartLeavesTheLibraryAndASetSourceInCharge) {
+    Gamepad_SetLibraryPath(KESTOVA_FAKE_GAMEPAD_DIR "full/libZuvoGamepad.so");
+    GamepadStartEarlyM();
+    EXPECT_EQ(Gamepad_Source(), nullptr) << "the library serves: no SDL source";
+
+    Gamepad_SetLibraryPath("/nonexistent/lib/libZuvoGamepad.so");
+    FakeGamepadSource* fake = InstallFakeGamepadSource();
+    GamepadStartEarlyM();
+    EXPECT_EQ(Gamepad_Source(), fake);
+    EXPECT_EQ(fake->starts, 0);
+    GamepadInitM();
+    EXPECT_EQ(Gamepad_Source(), fake);
+    GamepadQuitM();
+}
+
 }  // namespace
