@@ -1,5 +1,8 @@
 #include "app/core/InstanceFields.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "app/core/Calls.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -7,12 +10,54 @@
 #include "runtime/core/values/Array.h"
 
 namespace tovarin::rt {
+namespace {
+
+// The slots of the names asked for last, by the name's address and checked
+// against a copy of its text (a caller's buffer may hold another name later),
+// valid while the registries' epoch is the one they were found in. Only
+// found slots are kept: a name not yet registered may be registered later.
+constexpr size_t kSlotCacheSize = 512;
+constexpr size_t kCachedNameMax = 47;
+
+struct NameSlot {
+    const char* address = nullptr;
+    uint32_t epoch = 0;
+    int slot = -1;
+    char text[kCachedNameMax + 1] = {};
+};
+
+NameSlot& EntryFor(const char* name) {
+    thread_local NameSlot cache[kSlotCacheSize];
+    const uintptr_t a = reinterpret_cast<uintptr_t>(name);
+    return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
+}
+
+// The built-in's slot, else the instance variable's (registered when
+// `allocate`); -1 for an unknown name that is not registered.
+int SlotOf(const char* name, bool allocate) {
+    if (!name) return -1;
+    NameSlot& e = EntryFor(name);
+    if (e.address == name && e.epoch == g_variableNamesEpoch && std::strcmp(e.text, name) == 0) return e.slot;
+    int slot = Variable_BuiltIn_Find(name);
+    if (slot < 0)
+        slot = allocate ? Code_Variable_FindAlloc_Slot_From_Name(nullptr, name)
+                        : Code_Variable_Find_Slot_From_Local_Name(name);
+    const size_t length = std::strlen(name);
+    if (slot >= 0 && length <= kCachedNameMax) {
+        e.address = name;
+        e.epoch = g_variableNamesEpoch;
+        e.slot = slot;
+        std::memcpy(e.text, name, length + 1);
+    }
+    return slot;
+}
+
+}  // namespace
 
 ZVRValue FieldOf(CInstance* instance, const char* name) {
     ZVRValue out;
     if (!instance) return out;
-    int slot = Variable_BuiltIn_Find(name);
-    if (slot < 0) slot = Code_Variable_Find_Slot_From_Local_Name(name);
+    const int slot = SlotOf(name, false);
     if (slot < 0) return out;
     RValue v;
     SET_UNDEFINED(&v);
@@ -34,8 +79,7 @@ bool FlagField(CInstance* instance, const char* name) { return Truthy(FieldOf(in
 
 void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
     if (!instance) return;
-    int slot = Variable_BuiltIn_Find(name);
-    if (slot < 0) slot = Code_Variable_FindAlloc_Slot_From_Name(nullptr, name);
+    const int slot = SlotOf(name, true);
     if (slot < 0) return;
     ZVRValue copy = value;  // the write copies it in
     Variable_SetValue_Direct(reinterpret_cast<ZVObjectBase*>(instance), slot, ARRAY_INDEX_NONE, &copy);

@@ -4,36 +4,64 @@
 // and the next days' work end to end over that window's weighted free time.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/Scripts.h"
 #include "app/scheduler/ReplanValues.h"
+#include "runtime/data/containers/DsList.h"
 
 using namespace tovarin::replan;
 using tovarin::rt::SetElement;
 
 namespace {
 
+// Answers by progress text: the same rows are asked about at every re-plan.
+constexpr size_t kProgressAnswersMax = 4096;
+
 // At least one task of the row is not done; a row without tasks is done.
+// The text is read as the list built-ins read it, into a list of our own
+// that no script sees.
 bool Unfinished(const ZVRValue& progressText) {
     if (KIND_OF(&progressText) != KIND_STRING) return false;
-    const ZVRValue list = Call(g_Func_ds_list_create, {});
-    Call(g_Func_ds_list_read, {list, progressText});
+    static std::unordered_map<std::string, bool> answers;
+    const std::string text = tovarin::rt::TextOf(progressText);
+    if (const auto known = answers.find(text); known != answers.end()) return known->second;
+    CDS_List list;
+    list.ReadFromString(text.c_str());
     bool undone = false;
-    const int size = int(Number(Call(g_Func_ds_list_size, {list})));
-    for (int i = 0; i < size && !undone; ++i)
-        undone = !tovarin::rt::Truthy(Call(g_Func_ds_list_find_value, {list, Num(i)}));
-    Call(g_Func_ds_list_destroy, {list});
+    for (int i = 0; i < list.Size() && !undone; ++i) {
+        ZVRValue value;
+        if (const RValue* held = list.GetValue(i)) COPY_RValue(&value, held);
+        undone = !tovarin::rt::Truthy(value);
+    }
+    if (answers.size() >= kProgressAnswersMax) answers.clear();
+    answers.emplace(text, undone);
     return undone;
 }
 
-void Report(const ZVRValue& course, int row) {
-    const ZVRValue controller = First(kObjectPersistent);
-    ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
-    if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::rt::Array({});
-    SetElement(list, Length(list), tovarin::rt::Array({course, Num(row)}));
-    Put(controller, "list_of_tasks_to_get_back_on_track", list);
-}
+// The rows behind, appended to the controller's catch-up list in the order
+// they were found, in one write when the pass over the course ends.
+class Reports {
+public:
+    explicit Reports(const ZVRValue& course) : course_(course) {}
+    Reports(const Reports&) = delete;
+    Reports& operator=(const Reports&) = delete;
+    ~Reports() {
+        if (rows_.empty()) return;
+        const ZVRValue controller = First(kObjectPersistent);
+        ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
+        if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::rt::Array({});
+        for (int row : rows_) SetElement(list, Length(list), tovarin::rt::Array({course_, Num(row)}));
+        Put(controller, "list_of_tasks_to_get_back_on_track", list);
+    }
+    void Add(int row) { rows_.push_back(row); }
+
+private:
+    ZVRValue course_;
+    std::vector<int> rows_;
+};
 
 struct Item {
     int row;
@@ -50,6 +78,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     if (rows >= 1 && Length(Element(content, 0)) < 12) return result;
     const double today = Real(tovarin::rt::Global("today"));
     const double catchUpDays = Real(Get(course, "days_to_get_back_on_track"));
+    Reports reports(course);
 
     if (Eq(catchUpDays, 0)) {
         for (int i = 0; i < rows; ++i) {
@@ -57,7 +86,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
             const double planned = At(row, 11);
             // A row the plan left without a day is not behind.
             if (Eq(planned, -1)) continue;
-            if (Lt(planned, today) && Unfinished(Element(row, 5))) Report(course, i);
+            if (Lt(planned, today) && Unfinished(Element(row, 5))) reports.Add(i);
         }
         return result;
     }
@@ -104,7 +133,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
         bool take = false;
         if (Le(planned, today)) {
             take = noDueDate && Unfinished(Element(row, 5));
-            if (take && Lt(planned, today)) Report(course, i);
+            if (take && Lt(planned, today)) reports.Add(i);
         } else {
             if (Gt(planned, base + span)) break;
             take = noDueDate;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/KeptMonthChips.h"
 #include "app/scheduler/ReplanValues.h"
@@ -157,10 +158,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
         } else if (Eq(room, kRoomMonth)) {
             if (!(Le(monthFirst, due) && Lt(due, monthFirst + 42))) continue;
             const ZVRValue chip = TakeMonthChip(course, i, due);
-            Put(chip, "start_date", Num(due));
-            Put(chip, "title", title);
-            Put(chip, "course", course);
-            Put(chip, "course_item", Num(i));
+            // Written straight into the chip: a month holds dozens of them.
+            CInstance* made = tovarin::rt::InstanceOf(chip);
+            tovarin::rt::SetField(made, "start_date", Num(due));
+            tovarin::rt::SetField(made, "title", title);
+            tovarin::rt::SetField(made, "course", course);
+            tovarin::rt::SetField(made, "course_item", Num(i));
             HandOverDrag(chip, course, i);
         }
     }

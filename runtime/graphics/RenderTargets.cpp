@@ -74,13 +74,23 @@ void _SetupRenderTargetFBO(Texture* t, int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    GLErrorCheck("glGenFramebuffersOES");
-    t->framebuffer = int32_t(framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    GLErrorCheck("glBindFramebufferOES(1)");
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(t->texture), 0);
-    GLErrorCheck("glFramebufferTexture2DOES");
+    if (t->framebuffer >= 0) {
+        // A kept framebuffer with its texture still attached: whatever depth
+        // or stencil its last surface had goes, as a new one has none.
+        framebuffer = GLuint(t->framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        GLErrorCheck("glBindFramebufferOES(1)");
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    } else {
+        glGenFramebuffers(1, &framebuffer);
+        GLErrorCheck("glGenFramebuffersOES");
+        t->framebuffer = int32_t(framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        GLErrorCheck("glBindFramebufferOES(1)");
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(t->texture), 0);
+        GLErrorCheck("glFramebufferTexture2DOES");
+    }
     glViewport(0, 0, width, height);
     glScissor(0, 0, width, height);
     glClearColor(0, 0, 0, 0);

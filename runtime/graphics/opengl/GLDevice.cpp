@@ -15,6 +15,7 @@
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/graphics/opengl/RenderTargetPool.h"
 #include "runtime/platform/window/OpenGLView.h"
 
 uint8_t g_SupportNPOT = 1;
@@ -260,6 +261,7 @@ void AddGraphicsInfo(CDS_Map* map) {
 }
 
 void GLDevice_ResetForTest() {
+    RenderTargetPool_Forget();
     g_SupportVBOs = 1;
     g_SupportNPOT = g_Support24bitDepth = g_SupportDepthTexture = g_SupportMinMaxLOD = 1;
     g_SupportLODBias = 0;
@@ -297,6 +299,7 @@ void InvalidateOGLResources() {
     FreeVertexBuilderResources();
     FreeShaderManagerResources();
     FreeTextureResources();
+    RenderTargetPool_Empty();
     g_bForceSurfaceFlush = true;
     Graphics::TextureFlush(true);
     g_bForceSurfaceFlush = false;
@@ -323,6 +326,8 @@ int GR_D3D_Get_AA_Levels() { return g_MultisampleAvail; }
 namespace Graphics {
 
 bool OpenWindow(void*, int, int, int flags) {
+    // Kept targets of an earlier context are not this one's to reuse.
+    RenderTargetPool_Forget();
     g_GraphicsInitialised = 1;
     if (!CreateOpenGLContext()) {
         // No context: nothing may reach OpenGL, and the caller must know.

@@ -21,6 +21,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/RenderTargetPool.h"
 #include "runtime/platform/window/OpenGLUtility.h"
 
 #ifndef GL_HALF_FLOAT_OES
@@ -132,6 +133,35 @@ void DeleteDeviceObjects(Texture* t) {
             glDeleteRenderbuffers(1, &name);
             *buffer = -1;
         }
+}
+
+// The pool key of a colour target or depth texture made now with the
+// record's size and format (the internal format the device gives it).
+PooledTargetKey ColourKey(const Texture* t) {
+    int internal = 0;
+    GLenum pf = 0, type = 0;
+    ConvertTexFormat(t->format, &internal, &pf, &type);
+    return {PooledTargetKind::kColour, t->width, t->height, internal};
+}
+
+PooledTargetKey DepthKey(const Texture* t) {
+    const int internal = g_SupportPackedDepthStencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT;
+    return {PooledTargetKind::kDepthTexture, t->width, t->height, internal};
+}
+
+// A freed record's device objects kept for the next target of their kind
+// while the context that made them is up.
+void OfferToPool(Texture* t) {
+    if (g_GraphicsInitialised != 1 || t->texture < 0) return;
+    RenderTargetPool_Offer(t, (t->flags & TEX_DEPTH) ? DepthKey(t) : ColourKey(t));
+}
+
+// A kept texture name bound on the active stage in place of a new one.
+bool TakeAndBind(Texture* t, const PooledTargetKey& key) {
+    if (!RenderTargetPool_Take(t, key)) return false;
+    glBindTexture(GL_TEXTURE_2D, GLuint(t->texture));
+    SetLastTextureDirty();
+    return true;
 }
 
 void ForgetSettings(Texture* t) {
@@ -473,7 +503,8 @@ Texture* CreateTexture(int width, int height, int mipCount, int flags, int forma
     if ((flags & TEXCREATE_DEPTH) || format == 7 || format == 8) {
         t->flags = TEX_DEPTH;
         if (g_SupportPackedDepthStencil || g_SupportDepthTexture) {
-            GenerateAndBind(t);
+            // A kept texture gets its storage specified again, as a new one.
+            if (!TakeAndBind(t, DepthKey(t))) GenerateAndBind(t);
             if (g_SupportPackedDepthStencil)
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
                              GL_UNSIGNED_INT_24_8, nullptr);
@@ -507,9 +538,12 @@ Texture* CreateTexture(int width, int height, int mipCount, int flags, int forma
         int internal = 0;
         GLenum pf = 0, type = 0;
         ConvertTexFormat(format, &internal, &pf, &type);
-        GenerateAndBind(t);
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, pf, type, nullptr);
-        GLErrorCheck("CreateTexture");
+        // A kept target of this size and format is cleared as a new one is.
+        if (!TakeAndBind(t, ColourKey(t))) {
+            GenerateAndBind(t);
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, pf, type, nullptr);
+            GLErrorCheck("CreateTexture");
+        }
         SetNPOTFlag(t);
         _SetupRenderTargetFBO(t, width, height);
         return t;
@@ -594,6 +628,7 @@ void FreeTexture(Texture* t) {
         t->flags &= ~TEX_READY;
         Notify(t, 0);
     }
+    OfferToPool(t);
     DeleteDeviceObjects(t);
     if (t->ownsImage) MemoryManager::Free(const_cast<uint8_t*>(t->image));
     MemoryManager::Free(t->pixelBlock);

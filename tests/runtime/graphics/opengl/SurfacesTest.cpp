@@ -26,6 +26,7 @@
 #include "runtime/graphics/images/Bitmap.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/graphics/opengl/RenderTargetPool.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
@@ -588,6 +589,110 @@ TEST_F(SurfacesTest, BuffersCopyASurfacesPixelsBothWays) {
     EXPECT_FALSE(small.SetSurface(s, 0));
     EXPECT_FALSE(out.GetSurface(s + 1000));
     GR_Surface_Free(s, true);
+}
+
+// The device name of a surface's colour or depth texture.
+GLuint ColourName(int s) { return GLuint(GR_Texture_Get_Surface(GR_Surface_Get_Texture(s))->texture); }
+GLuint DepthName(int s) { return GLuint(GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(s))->texture); }
+
+// A freed surface's texture and framebuffer serve the next surface of its
+// size and format, which starts cleared and draws like a new one; another
+// size or format gets objects of its own.
+TEST_F(SurfacesTest, AFreedSurfacesObjectsServeTheNextOfItsSizeCleared) {
+    const int old = GR_Surface_Create(32, 32, -1, 6);
+    const GLuint colour = ColourName(old), depth = DepthName(old);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, old, -1));
+    GR_Draw_Clear_Ext(true, kGreen, false, 0, false, 0);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    GR_Surface_Free(old, false);
+    EXPECT_EQ(RenderTargetPool_Count(), 2);
+    EXPECT_FALSE(GR_Surface_Exists(old));
+
+    const int other = GR_Surface_Create(16, 32, -1, 6);
+    EXPECT_NE(ColourName(other), colour);
+    const int s = GR_Surface_Create(32, 32, -1, 6);
+    EXPECT_EQ(ColourName(s), colour);
+    EXPECT_EQ(DepthName(s), depth);
+    EXPECT_EQ(RenderTargetPool_Count(), 0);
+    EXPECT_EQ(s, old + 2) << "ids are still never reused";
+
+    Texture* texture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(s));
+    uint8_t* start = Graphics::Surface_GrabRect(texture, 0, 0, 32, 32);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(start, start + 32 * 32 * 4), std::vector<uint8_t>(32 * 32 * 4, 0));
+    MemoryManager::Free(start);
+
+    GR_Draw_Clear(kBlack);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+    Rectangle(0, 0, 8, 8, kRed);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    GR_Surface_DrawSimple(s, 100, 100);
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 104, 104), kRed);
+    EXPECT_EQ(PixelAt(pixels, 120, 120), kBlack);
+    EXPECT_EQ(PixelAt(pixels, 110, 104), kBlack);
+}
+
+// A kept framebuffer loses the depth its last surface attached: clearing
+// the new surface that has none must not reach the depth texture another
+// surface took from the pool.
+TEST_F(SurfacesTest, AReusedFramebufferClearsNoOtherSurfacesDepth) {
+    const int a = GR_Surface_Create(8, 4, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, a, -1));
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    GR_Surface_Free(a, false);
+    g_createsurfacedepthbuffers = 0;
+    const int b = GR_Surface_Create(8, 4, -1, 6);  // a's colour target, no depth
+    g_createsurfacedepthbuffers = 1;
+    const int c = GR_Surface_Create(8, 4, -1, 6);  // a new colour target, a's depth
+    EXPECT_EQ(RenderTargetPool_Count(), 0);
+    Texture* depth = GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(c));
+    std::vector<float> ramp(32);
+    for (int i = 0; i < 32; ++i) ramp[size_t(i)] = -1.0f + 2.0f * float(i) / 31.0f;
+    ASSERT_TRUE(Graphics::Surface_SetDepth(ramp.data(), depth));
+
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, b, -1));
+    Graphics::Clear(0, 0.0f, 0, CLEAR_ZBUFFER);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    float* values = Graphics::Surface_GrabDepth(depth);
+    ASSERT_NE(values, nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_NEAR(values[i], ramp[size_t(i)], 1e-3f) << i;
+    MemoryManager::Free(values);
+}
+
+// A context loss deletes what the pool kept; the pool never keeps more
+// entries or bytes than its bounds, deleting the oldest first.
+TEST_F(SurfacesTest, ThePoolIsBoundedAndEmptiedByAContextLoss) {
+    g_createsurfacedepthbuffers = 0;
+    std::vector<GLuint> names;
+    for (int i = 0; i < kRenderTargetPoolMaxEntries + 10; ++i) {
+        const int s = GR_Surface_Create(4, 4 + i, -1, 6);
+        names.push_back(ColourName(s));
+        GR_Surface_Free(s, false);
+    }
+    EXPECT_EQ(RenderTargetPool_Count(), kRenderTargetPoolMaxEntries);
+    EXPECT_FALSE(glIsTexture(names.front())) << "the oldest went first";
+    EXPECT_TRUE(glIsTexture(names.back()));
+
+    // About 16 MiB each, of three sizes (one size would take back its own): only two fit.
+    constexpr int kSide = 2048;
+    std::vector<GLuint> large;
+    for (int i = 0; i < 3; ++i) {
+        const int s = GR_Surface_Create(kSide, kSide - i, -1, 6);
+        ASSERT_GE(s, 0);
+        large.push_back(ColourName(s));
+        GR_Surface_Free(s, false);
+    }
+    EXPECT_LE(RenderTargetPool_Bytes(), kRenderTargetPoolMaxBytes);
+    EXPECT_FALSE(glIsTexture(large[0]));
+    EXPECT_TRUE(glIsTexture(large[2]));
+
+    InvalidateOGLResources();
+    EXPECT_EQ(RenderTargetPool_Count(), 0);
+    EXPECT_EQ(RenderTargetPool_Bytes(), 0u);
+    EXPECT_FALSE(glIsTexture(large[2]));
+    EXPECT_FALSE(glIsTexture(names.back()));
 }
 
 }  // namespace
