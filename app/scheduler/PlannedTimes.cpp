@@ -124,14 +124,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             // A day's busy spans, read from its list once: several pieces
             // of a course fall on one day, and no list changes here.
             const int horizon = std::min(span, days);
-            // The course's lists up to its last planned day, read in one sweep.
-            int lastDay = -1;
+            // The course's lists from its first to its last planned day,
+            // read in one sweep: a course is planned over a part of the horizon.
+            int firstDay = horizon, lastDay = -1;
             for (int i = 0; i < Length(percentDays); ++i) {
                 const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
-                for (int j = 0; j < Length(dayRow); ++j)
-                    lastDay = std::max(lastDay, DayOffset(At(dayRow, j), earliest, horizon));
+                for (int j = 0; j < Length(dayRow); ++j) {
+                    const int d = DayOffset(At(dayRow, j), earliest, horizon);
+                    if (d < 0) continue;
+                    firstDay = std::min(firstDay, d);
+                    lastDay = std::max(lastDay, d);
+                }
             }
-            const tovarin::scheduler::DayLists ownRead(ownFree, lastDay + 1);
+            const tovarin::scheduler::DayLists ownRead(ownFree, std::min(firstDay, lastDay + 1),
+                                                       lastDay + 1 - std::min(firstDay, lastDay + 1));
             std::vector<double> spare;
             // Day d's busy spans are gaps[gapsFrom[d], gapsFrom[d] + gapsCount[d]), made
             // when a piece first falls on the day.

@@ -406,12 +406,21 @@ void VisitDayLists(const ZVRValue& array, int first, int count, bool items, Want
         const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
         return slot < 0 || !wanted(slot) ? nullptr : thelists.Get(slot);
     };
-    constexpr int kListAhead = 16, kItemsAhead = 8;
+    // Each day's list is asked of `wanted` once, when it is first fetched,
+    // and remembered in a ring until its items are fetched: most days are
+    // known, and asking costs as much as the visit itself.
+    constexpr int kListAhead = 16, kItemsAhead = 8, kRing = 16;
+    static_assert(kListAhead <= kRing && kItemsAhead < kListAhead);
+    const CDS_List* ring[kRing] = {};
+    for (int d = first; d < std::min(length, first + kListAhead); ++d) ring[d % kRing] = listOf(d);
     for (int d = first; d < length; ++d) {
-        if (d + kListAhead < length)
-            if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(ahead);
         if (items && d + kItemsAhead < length)
-            if (const CDS_List* ahead = listOf(d + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
+            if (const CDS_List* ahead = ring[(d + kItemsAhead) % kRing]) __builtin_prefetch(ahead->m_pItems);
+        if (d + kListAhead < length) {
+            const CDS_List* ahead = listOf(d + kListAhead);
+            ring[(d + kListAhead) % kRing] = ahead;
+            if (ahead) __builtin_prefetch(ahead);
+        }
         const ZVRValue& element = static_cast<const ZVRValue&>(elements[d]);
         visit(d, element, ListSlotOf(element));
     }
