@@ -4,9 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -214,6 +216,37 @@ bool WeekdayOff(const ZVRValue& weekdays, double date) {
     if (day < 0 || day >= Length(weekdays)) return false;
     return Truthy(Element(weekdays, day));
 }
+
+namespace {
+
+// The weekdays known, and the time zone they were broken down in.
+struct KnownWeekdays {
+    bool made = false;
+    uint8_t localTime = 0;
+    bool tzSet = false;
+    std::string tz;
+    std::unordered_map<uint64_t, int> byBits;
+};
+
+constexpr size_t kMostWeekdays = size_t(1) << 16;
+
+}  // namespace
+
+Weekdays::Weekdays()
+    : m_known([]() -> std::unordered_map<uint64_t, int>& {
+          static KnownWeekdays known;
+          const char* tz = std::getenv("TZ");
+          const bool same = known.made && known.localTime == g_bLocalTime && known.tzSet == (tz != nullptr) &&
+                            (!tz || known.tz == tz);
+          if (!same || known.byBits.size() >= kMostWeekdays) {
+              known.byBits.clear();
+              known.made = true;
+              known.localTime = g_bLocalTime;
+              known.tzSet = tz != nullptr;
+              known.tz = tz ? tz : "";
+          }
+          return known.byBits;
+      }()) {}
 
 int Weekdays::Of(double date) {
     auto [known, added] = m_known.try_emplace(std::bit_cast<uint64_t>(date), 0);

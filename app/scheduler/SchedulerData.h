@@ -101,18 +101,21 @@ int Weekday(double date);
 // Whether the course's weekday flags keep the date free of work.
 bool WeekdayOff(const ZVRValue& weekdays, double date);
 
-// The weekdays of the dates one pass asks about, each date (by its exact
-// bits) asked of the built-in once: the passes walk the same days course
-// after course. Kept for one pass only, since the time zone may change
-// between passes.
+// The weekdays of the dates the passes ask about, each date (by its exact
+// bits) broken down once: the passes walk the same days course after course
+// and re-plan after re-plan. The record is one for all passes and is
+// forgotten when the local-time switch or the TZ variable has changed since
+// it was made (checked as a pass makes its Weekdays), and when it has grown
+// past a bound.
 class Weekdays {
 public:
+    Weekdays();
     int Of(double date);
     // As WeekdayOff.
     bool Off(const ZVRValue& weekdays, double date);
 
 private:
-    std::unordered_map<uint64_t, int> m_known;
+    std::unordered_map<uint64_t, int>& m_known;
 };
 
 // The calendar events that take time from the plan: not deleted, not read
