@@ -549,28 +549,49 @@ void ForgetListsIfMany() { Known().ForgetIfMany(); }
 
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDay>& wanted) {
     std::vector<uint8_t> holds(wanted.size(), 0);
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return holds;
     KnownLists& known = Known();
     DS_AutoMutex lock;
-    // A list whose recorded stamp is its slot's is told from the record.
-    const auto unknown = [&](int slot) {
-        const KnownLists::Entry* entry = known.Find(slot);
-        return !entry || entry->stamp != DsListSlotStamp(slot);
-    };
-    VisitDayLists(array, 0, int(wanted.size()), true, unknown, [&](int d, const ZVRValue& element, int slot) {
+    const int length = int(std::min(wanted.size(), size_t(std::max(0, array.pRefArray->m_length))));
+    const RValue* elements = array.pRefArray->m_items;
+    // First every day the record tells, touching no list: in a re-plan that
+    // changed little that is nearly every day. The others are read after.
+    std::vector<int> unread;
+    for (int d = 0; d < length; ++d) {
+        const ZVRValue& element = static_cast<const ZVRValue&>(elements[d]);
         uint8_t day = IsHandle(element) ? kDayHandle : 0;
+        const int slot = ListSlotOf(element);
         if (slot >= 0) {
-            const WantedDay& want = wanted[size_t(d)];
-            KnownLists::Entry& entry = known.At(slot);
-            if (entry.stamp && entry.stamp == DsListSlotStamp(slot)) {
+            const KnownLists::Entry* entry = known.Find(slot);
+            if (entry && entry->stamp == DsListSlotStamp(slot)) {
                 // Content numbers differ exactly when the numbers do.
-                if (entry.content == want.content) day |= kDayHolds;
-            } else if (const CDS_List* list = thelists.Get(slot); list && HoldsExactly(*list, *want.values)) {
-                day |= kDayHolds;
-                entry = {list->Stamp(), want.content};
+                if (entry->content == wanted[size_t(d)].content) day |= kDayHolds;
+            } else {
+                unread.push_back(d);
             }
         }
         holds[size_t(d)] = day;
-    });
+    }
+    // The rest read from their lists, each list and its items fetched some
+    // days ahead. A list the record now tells (the same list met at an
+    // earlier day) is compared all the same: the answer is the same.
+    const auto listOf = [&](size_t u) {
+        return thelists.Get(ListSlotOf(static_cast<const ZVRValue&>(elements[unread[u]])));
+    };
+    constexpr size_t kListAhead = 16, kItemsAhead = 8;
+    for (size_t u = 0; u < unread.size(); ++u) {
+        if (u + kListAhead < unread.size())
+            if (const CDS_List* ahead = listOf(u + kListAhead)) __builtin_prefetch(ahead);
+        if (u + kItemsAhead < unread.size())
+            if (const CDS_List* ahead = listOf(u + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
+        const int d = unread[u];
+        const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
+        const WantedDay& want = wanted[size_t(d)];
+        if (const CDS_List* list = thelists.Get(slot); list && HoldsExactly(*list, *want.values)) {
+            holds[size_t(d)] |= kDayHolds;
+            known.At(slot) = {list->Stamp(), want.content};
+        }
+    }
     return holds;
 }
 
