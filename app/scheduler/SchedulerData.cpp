@@ -30,8 +30,6 @@ long g_listsMade = 0;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-int Compare(double a, double b) { return ZVCompareNumbers(a, b); }
-
 // A built-in called with its arguments on the stack: the passes make
 // hundreds of thousands of list calls in a large re-plan.
 ZVRValue Invoke(CompiledFuncRef& function, ZVRValue* values, int count) {
@@ -149,16 +147,6 @@ bool Holds(const ZVRValue& array, int index, double value) {
     const RValue& item = array.pRefArray->m_items[index];
     return item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == std::bit_cast<uint64_t>(value);
 }
-
-bool Eq(double a, double b) { return Compare(a, b) == 0; }
-bool Ne(double a, double b) { return Compare(a, b) != 0; }
-bool Lt(double a, double b) { return Compare(a, b) == -1; }
-bool Le(double a, double b) {
-    const int c = Compare(a, b);
-    return c == -1 || c == 0;
-}
-bool Gt(double a, double b) { return Compare(a, b) == 1; }
-bool Ge(double a, double b) { return Compare(a, b) >= 0; }
 
 ZVRValue Get(const ZVRValue& instance, const char* name) { return InstanceVariable(instance, name); }
 

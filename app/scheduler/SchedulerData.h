@@ -52,14 +52,19 @@ bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue
 // their numbers are kept even when others change.
 void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows);
 
-// Comparisons of numbers within the runtime's tolerance; false when either
-// side is not a number.
-bool Eq(double a, double b);
-bool Ne(double a, double b);
-bool Lt(double a, double b);
-bool Le(double a, double b);
-bool Gt(double a, double b);
-bool Ge(double a, double b);
+// Comparisons of numbers within the runtime's tolerance, as the runtime's
+// comparison of two numbers answers them (Ne is true when either side is
+// not a number, the others false). Inline: the distributions compare every
+// interval of every day.
+inline bool Eq(double a, double b) { return ZVCompareNumbers(a, b) == 0; }
+inline bool Ne(double a, double b) { return ZVCompareNumbers(a, b) != 0; }
+inline bool Lt(double a, double b) { return ZVCompareNumbers(a, b) == -1; }
+inline bool Le(double a, double b) {
+    const int c = ZVCompareNumbers(a, b);
+    return c == -1 || c == 0;
+}
+inline bool Gt(double a, double b) { return ZVCompareNumbers(a, b) == 1; }
+inline bool Ge(double a, double b) { return ZVCompareNumbers(a, b) >= 0; }
 
 // Element i of an array read in place, undefined outside it or for a
 // non-array (as Element, without copying the value): valid until the array
