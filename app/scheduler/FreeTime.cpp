@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -78,18 +79,16 @@ void DropShort(std::vector<double>& day, double minSlot) {
 }
 
 // The free time of every day of the horizon for one school-day template, as
-// a course that works every weekday would have it, and for each day the
-// first list already filled with it.
+// a course that works every weekday would have it.
 struct WorkingDays {
     std::vector<std::vector<double>> days;
-    std::vector<ZVRValue> filled;
     // Each day's content number (DayContent).
     std::vector<uint32_t> contents;
 };
 
 WorkingDays Working(const std::vector<double>& day, double first, int count, const std::vector<Event>& events,
                     double minSlot) {
-    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), std::vector<ZVRValue>(size_t(count)), {}};
+    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), {}};
     const double last = first + count - 1;
     for (const Event& event : events) {
         if (!(Ge(event.endDate, first) && Le(event.startDate, last))) continue;
@@ -115,6 +114,62 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
         working.contents.push_back(DayContent(free));
     }
     return working;
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+bool SameBits(const std::vector<Event>& a, const std::vector<Event>& b) {
+    static_assert(sizeof(Event) == 4 * sizeof(double));
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Event)) == 0);
+}
+
+// The free time of the school-day templates the passes use, kept from one
+// pass to the next while everything it is made from (the template, the
+// horizon, the shortest slot and the impactful events) is the same bit for
+// bit and the content numbers were not forgotten in between: cutting 5,000
+// events out of years of days is done again only when one of them changed.
+// A pass drops the templates it did not use, so only one pass's are kept.
+class KeptWorking {
+public:
+    const WorkingDays& Get(const std::vector<double>& day, double first, int count, const std::vector<Event>& events,
+                           double minSlot) {
+        const uint64_t forgotten = ListsForgotten();
+        for (const std::unique_ptr<Entry>& entry : m_entries)
+            if (entry->forgotten == forgotten && entry->count == count && SameBits(entry->first, first) &&
+                SameBits(entry->minSlot, minSlot) && SameBits(entry->day, day) && SameBits(entry->events, events)) {
+                entry->pass = m_pass;
+                return entry->working;
+            }
+        m_entries.push_back(std::make_unique<Entry>(
+            Entry{day, first, count, minSlot, events, forgotten, m_pass, Working(day, first, count, events, minSlot)}));
+        return m_entries.back()->working;
+    }
+    // Forgets the templates this pass did not use; what it did use stays in place.
+    void EndPass() {
+        std::erase_if(m_entries, [&](const std::unique_ptr<Entry>& entry) { return entry->pass != m_pass; });
+        ++m_pass;
+    }
+
+private:
+    struct Entry {
+        std::vector<double> day;
+        double first;
+        int count;
+        double minSlot;
+        std::vector<Event> events;
+        uint64_t forgotten;
+        uint64_t pass;
+        WorkingDays working;
+    };
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    uint64_t m_pass = 0;
+};
+
+KeptWorking& Kept() {
+    static KeptWorking kept;
+    return kept;
 }
 
 // Makes an owner's array of day lists one of `count` lists, day d holding
@@ -488,8 +543,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     }
 
     // Courses whose school day is the same share the day-by-day work of
-    // taking out the events; each course then copies what it works on.
-    std::map<std::vector<double>, WorkingDays> templates;
+    // taking out the events; each course then copies what it works on. For
+    // each day, the first list already filled with the template's free time.
+    struct Template {
+        const WorkingDays* working;
+        std::vector<ZVRValue> filled;
+    };
+    std::map<std::vector<double>, Template> templates;
     // Which days each course works, and its free time, for the combined
     // free time below.
     std::vector<std::vector<bool>> works;
@@ -500,8 +560,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     for (const ZVRValue& course : courses) {
         const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
         auto known = templates.find(day);
-        if (known == templates.end()) known = templates.emplace(day, Working(day, first, days, events, minSlot)).first;
-        WorkingDays& working = known->second;
+        if (known == templates.end())
+            known = templates
+                        .emplace(day, Template{&Kept().Get(day, first, days, events, minSlot),
+                                               std::vector<ZVRValue>(size_t(days))})
+                        .first;
+        const WorkingDays& working = *known->second.working;
+        std::vector<ZVRValue>& filled = known->second.filled;
 
         const ZVRValue flags = Get(course, "course_weekdays");
         bool off[7];
@@ -522,7 +587,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
                     ListClear(list);
                     return;
                 }
-                ZVRValue& source = working.filled[size_t(d)];
+                ZVRValue& source = filled[size_t(d)];
                 if (KIND_OF(&source) != KIND_UNDEFINED) {
                     ListCopy(list, source);
                 } else {
@@ -533,12 +598,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         // Later courses copy the first list that holds the day's free time.
         const ZVRValue& lists = courseLists.back();
         for (int d = 0; d < days; ++d) {
-            ZVRValue& source = working.filled[size_t(d)];
+            ZVRValue& source = filled[size_t(d)];
             if (worked[size_t(d)] && KIND_OF(&source) == KIND_UNDEFINED) source = Element(lists, d);
         }
         works.push_back(std::move(worked));
         courseDays.push_back(&working);
     }
+    Kept().EndPass();
 
     // The year and week weights, the same for every course. The day of the
     // year counts on by one but at a year's last days.

@@ -496,6 +496,7 @@ public:
 
     void ForgetIfMany() {
         if (m_contents.size() < kMostContents) return;
+        ++m_forgotten;
         m_contents.clear();
         m_byHash.clear();
         m_bySlot.clear();
@@ -522,6 +523,10 @@ private:
     std::unordered_multimap<uint64_t, uint32_t> m_byHash;
     std::vector<Entry> m_bySlot;
     uint32_t m_last = 0;
+
+public:
+    // How many times the contents were forgotten.
+    uint64_t m_forgotten = 0;
 };
 
 KnownLists& Known() {
@@ -534,6 +539,8 @@ KnownLists& Known() {
 uint32_t DayContent(const std::vector<double>& values) { return Known().Content(values); }
 
 void ForgetListsIfMany() { Known().ForgetIfMany(); }
+
+uint64_t ListsForgotten() { return Known().m_forgotten; }
 
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDay>& wanted) {
     std::vector<uint8_t> holds(wanted.size(), 0);

@@ -175,6 +175,9 @@ uint32_t DayContent(const std::vector<double>& values);
 // Lets go of the content numbers and remembered lists when they have grown
 // past a bound; only between passes, while no one holds a content number.
 void ForgetListsIfMany();
+// How many times ForgetListsIfMany has forgotten: a content number kept
+// from before a forgetting means nothing after it.
+uint64_t ListsForgotten();
 // For each element d of an array of day lists, d below wanted.size(): the
 // bit kDayHandle when it is a list handle (as IsHandle tells), and kDayHolds
 // when it names a live list holding exactly `wanted[d]` (compared as
