@@ -182,7 +182,10 @@ public:
     // rows again, and the rows do not change while the course is planned.
     Plan(const ZVRValue& rows, const Days& days) : m_days(days), m_count(Length(rows)) {
         m_estimates.reserve(size_t(m_count));
-        for (int r = 0; r < m_count; ++r) m_estimates.push_back(Column(ElementIn(rows, r), 2));
+        for (int r = 0; r < m_count; ++r) {
+            FetchRowsAhead(rows, r);
+            m_estimates.push_back(Column(ElementIn(rows, r), 2));
+        }
     }
 
     ByRow dates, wasDue;
@@ -325,6 +328,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     bool closed = false;
     std::vector<Anchor> anchors{{0, Num(Get(course, "course_start")) * 10000 + dayStart}};
     for (int i = 0; i < n; ++i) {
+        FetchRowsAhead(rows, i);
         const ZVRValue& row = ElementIn(rows, i);
         const double due = Column(row, 3), completed = Column(row, 6);
         if (Ne(due, -1)) {

@@ -103,6 +103,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
         int firstDay = days, lastDay = -1;
         for (int i = 0; i < Length(percentDays); ++i) {
+            tovarin::scheduler::FetchRowsAhead(percentDays, i);
+            tovarin::scheduler::FetchRowsAhead(percentTimes, i);
             const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                            &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
             for (int j = 0; j < Length(dayRow); ++j) {
@@ -164,19 +166,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             // when a piece first falls on the day.
             std::vector<int> gapsFrom(size_t(std::max(0, lastDay + 1)), -1), gapsCount(gapsFrom.size(), 0);
             std::vector<std::pair<double, double>> gaps;
-            constexpr int kRowAhead = 4;
             for (int i = 0; i < Length(percentDays); ++i) {
-                // The row whose times are compared a few rows on: each is a
-                // cache miss. A fetch changes nothing.
-                if (i + kRowAhead < Length(content)) {
-                    const RValue& ahead = content.pRefArray->m_items[i + kRowAhead];
-                    if (KIND_OF(&ahead) == KIND_ARRAY && ahead.pRefArray) __builtin_prefetch(ahead.pRefArray);
-                }
-                if (i + 1 < Length(content)) {
-                    const RValue& next = content.pRefArray->m_items[i + 1];
-                    if (KIND_OF(&next) == KIND_ARRAY && next.pRefArray)
-                        __builtin_prefetch(next.pRefArray->m_items + 12);
-                }
+                tovarin::scheduler::FetchRowsAhead(percentDays, i);
+                tovarin::scheduler::FetchRowsAhead(percentTimes, i);
+                tovarin::scheduler::FetchRowsAhead(content, i);
                 // Read in place: only the rows of the content change below.
                 const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                                &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);

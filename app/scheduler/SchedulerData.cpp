@@ -121,6 +121,7 @@ void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector
     std::vector<uint8_t> same(n, 0);
     bool allSame = sole && oldLength == int(n);
     for (size_t r = 0; r < n && int(r) < oldLength; ++r) {
+        FetchRowsAhead(old, int(r));
         const RValue& item = old.pRefArray->m_items[r];
         if (!rows[r])
             same[r] = item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == 0;
