@@ -517,7 +517,12 @@ TOVARIN_GLOBAL_SCRIPT(sc_path_setup)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     (void)other, (void)argc, (void)args;
-    RunScript(ktl_Script_sc_ai_get_courses_max_range, self);
+    // The horizon's pass reads the same events: it changes no calendar.
+    const std::vector<Event> events = ImpactfulEvents();
+    {
+        const LendEvents lend(&events);
+        RunScript(ktl_Script_sc_ai_get_courses_max_range, self);
+    }
     ForgetListsIfMany();
     const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     if (!Exists(holder)) return result;
@@ -530,7 +535,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     const double dayEnd = Num(Global("school_end_time_default"));
     const double minSlot = Num(Global("min_time_slot"));
     const std::vector<double> breaks = SoundBreaks(Global("breaks"));
-    const std::vector<Event> events = ImpactfulEvents();
     const std::vector<ZVRValue> courses = Courses();
 
     // Whole days on from the first keep its weekday's rhythm; the built-in

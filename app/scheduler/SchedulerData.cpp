@@ -282,6 +282,14 @@ std::vector<Event> ImpactfulEvents() {
     return events;
 }
 
+namespace {
+const std::vector<Event>* g_lentEvents = nullptr;
+}  // namespace
+
+LendEvents::LendEvents(const std::vector<Event>* events) : m_before(g_lentEvents) { g_lentEvents = events; }
+LendEvents::~LendEvents() { g_lentEvents = m_before; }
+const std::vector<Event>* LentEvents() { return g_lentEvents; }
+
 std::vector<double> SoundBreaks(const ZVRValue& breaks) {
     std::vector<std::pair<double, double>> pairs;
     const int count = Length(breaks);

@@ -146,6 +146,21 @@ struct Event {
     double startDate, endDate, startTime, endTime;
 };
 std::vector<Event> ImpactfulEvents();
+// The impactful events a pass has read, lent to the passes it runs while
+// nothing changes them (5,000 calendar rows are read once a re-plan, not
+// once per pass): while a LendEvents lives, LentEvents() is its events, else
+// null. Lendings nest.
+class LendEvents {
+public:
+    explicit LendEvents(const std::vector<Event>* events);
+    ~LendEvents();
+    LendEvents(const LendEvents&) = delete;
+    LendEvents& operator=(const LendEvents&) = delete;
+
+private:
+    const std::vector<Event>* m_before;
+};
+const std::vector<Event>* LentEvents();
 
 // `breaks` as whole, forward pairs, sorted and with overlaps merged.
 std::vector<double> SoundBreaks(const ZVRValue& breaks);
