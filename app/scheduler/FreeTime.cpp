@@ -179,15 +179,13 @@ KeptWorking& Kept() {
 // old array of the right length whose elements are all lists is kept, and
 // a list that already holds its day's values is left as it is: a re-plan
 // usually changes few days, so every list is first compared in one sweep.
-template <typename Wanted, typename Write>
-ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write write) {
+template <typename Write>
+ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<WantedDay>& want, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
     // `old` holds its elements while the lists are written: writing a list
     // changes no array, and a new array is written only when `old` is not kept.
     const ZVRValue* oldItems = oldCount > 0 ? static_cast<const ZVRValue*>(old.pRefArray->m_items) : nullptr;
-    std::vector<WantedDay> want(static_cast<size_t>(count));
-    for (int d = 0; d < count; ++d) want[size_t(d)] = wanted(d);
     const std::vector<uint8_t> days = ListsHold(old, want);
     bool keep = oldCount == count;
     for (int d = 0; keep && d < count; ++d) keep = days[size_t(d)] & kDayHandle;
@@ -556,7 +554,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     std::map<std::vector<double>, Template> templates;
     // Which days each course works, and its free time, for the combined
     // free time below.
-    std::vector<std::vector<bool>> works;
+    std::vector<const std::vector<bool>*> works;
+    // Which days a course works and what its lists should hold are the same
+    // for every course with the same school day and weekdays off: made once
+    // for each in a pass.
+    struct Rhythm {
+        std::vector<bool> worked;
+        std::vector<WantedDay> want;
+    };
+    std::map<std::pair<const WorkingDays*, unsigned>, Rhythm> rhythms;
     std::vector<const WorkingDays*> courseDays;
     std::vector<ZVRValue> courseLists;
     const std::vector<double> none;
@@ -574,38 +580,46 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
 
         const ZVRValue flags = Get(course, "course_weekdays");
         bool off[7];
-        for (int w = 0; w < 7; ++w) off[w] = w < Length(flags) && Truthy(Element(flags, w));
-        std::vector<bool> worked(static_cast<size_t>(days), false);
-        for (int d = 0; d < days; ++d) {
-            const int weekday = weekdays[size_t(d)];
-            worked[size_t(d)] = !(weekday >= 0 && weekday < 7 && off[weekday]) && !working.days[size_t(d)].empty();
+        unsigned offBits = 0;
+        for (int w = 0; w < 7; ++w) {
+            off[w] = w < Length(flags) && Truthy(Element(flags, w));
+            offBits |= unsigned(off[w]) << w;
         }
-        courseLists.push_back(ReplaceLists(
-            course, days,
-            [&](int d) {
-                return worked[size_t(d)] ? WantedDay{&working.days[size_t(d)], working.contents[size_t(d)]}
-                                         : WantedDay{&none, noneContent};
-            },
-            [&](int d, const ZVRValue& list) {
-                if (!worked[size_t(d)]) {
-                    ListClear(list);
-                    return;
-                }
-                ZVRValue& source = filled[size_t(d)];
-                if (KIND_OF(&source) != KIND_UNDEFINED) {
-                    ListCopy(list, source);
-                } else {
-                    ListClear(list);
-                    ListAddAll(list, working.days[size_t(d)]);
-                }
-            }));
+        auto [rhythm, isNew] = rhythms.try_emplace({&working, offBits});
+        const std::vector<bool>& worked = rhythm->second.worked;
+        if (isNew) {
+            Rhythm& made = rhythm->second;
+            made.worked.assign(size_t(days), false);
+            made.want.resize(size_t(days));
+            for (int d = 0; d < days; ++d) {
+                const int weekday = weekdays[size_t(d)];
+                made.worked[size_t(d)] =
+                    !(weekday >= 0 && weekday < 7 && off[weekday]) && !working.days[size_t(d)].empty();
+                made.want[size_t(d)] = made.worked[size_t(d)]
+                                           ? WantedDay{&working.days[size_t(d)], working.contents[size_t(d)]}
+                                           : WantedDay{&none, noneContent};
+            }
+        }
+        courseLists.push_back(ReplaceLists(course, days, rhythm->second.want, [&](int d, const ZVRValue& list) {
+            if (!worked[size_t(d)]) {
+                ListClear(list);
+                return;
+            }
+            ZVRValue& source = filled[size_t(d)];
+            if (KIND_OF(&source) != KIND_UNDEFINED) {
+                ListCopy(list, source);
+            } else {
+                ListClear(list);
+                ListAddAll(list, working.days[size_t(d)]);
+            }
+        }));
         // Later courses copy the first list that holds the day's free time.
         const ZVRValue& lists = courseLists.back();
         for (int d = 0; d < days; ++d) {
             ZVRValue& source = filled[size_t(d)];
             if (worked[size_t(d)] && KIND_OF(&source) == KIND_UNDEFINED) source = Element(lists, d);
         }
-        works.push_back(std::move(worked));
+        works.push_back(&worked);
         courseDays.push_back(&working);
     }
     Kept().EndPass();
@@ -655,24 +669,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     // The combined free time: each day, the first course that works that day.
     auto firstWorking = [&](int d) -> int {
         for (size_t c = 0; c < courses.size(); ++c)
-            if (works[c][size_t(d)]) return int(c);
+            if ((*works[c])[size_t(d)]) return int(c);
         return -1;
     };
-    ReplaceLists(
-        holder, days,
-        [&](int d) {
-            const int c = firstWorking(d);
-            return c < 0
-                       ? WantedDay{&none, noneContent}
-                       : WantedDay{&courseDays[size_t(c)]->days[size_t(d)], courseDays[size_t(c)]->contents[size_t(d)]};
-        },
-        [&](int d, const ZVRValue& list) {
-            const int c = firstWorking(d);
-            if (c < 0)
-                ListClear(list);
-            else
-                ListCopy(list, Element(courseLists[size_t(c)], d));
-        });
+    std::vector<WantedDay> combined(static_cast<size_t>(days));
+    for (int d = 0; d < days; ++d) {
+        const int c = firstWorking(d);
+        combined[size_t(d)] =
+            c < 0 ? WantedDay{&none, noneContent}
+                  : WantedDay{&courseDays[size_t(c)]->days[size_t(d)], courseDays[size_t(c)]->contents[size_t(d)]};
+    }
+    ReplaceLists(holder, days, combined, [&](int d, const ZVRValue& list) {
+        const int c = firstWorking(d);
+        if (c < 0)
+            ListClear(list);
+        else
+            ListCopy(list, Element(courseLists[size_t(c)], d));
+    });
 
     RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
     return result;
