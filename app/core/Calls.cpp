@@ -111,6 +111,11 @@ ZVRValue Element(const ZVRValue& array, int index) {
     return copy;
 }
 
+int Length(const ZVRValue& value) {
+    if (KIND_OF(&value) != KIND_ARRAY || !value.pRefArray) return 0;
+    return value.pRefArray->m_length;
+}
+
 void SetElement(ZVRValue& array, int index, const ZVRValue& value) {
     RValue* slot = ARRAY_LVAL_RValue(&array, index);
     if (slot) static_cast<ZVRValue&>(*slot) = value;

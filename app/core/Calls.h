@@ -439,12 +439,8 @@ bool GlobalExists(const char* name);
 ZVRValue Array(std::initializer_list<ZVRValue> items);
 // Element i of an array, undefined outside it or for a non-array.
 ZVRValue Element(const ZVRValue& array, int index);
-// The number of elements of an array, 0 for any other value. Inline: the
-// planning passes ask it in their loops over every row and day.
-inline int Length(const ZVRValue& value) {
-    if (KIND_OF(&value) != KIND_ARRAY || !value.pRefArray) return 0;
-    return value.pRefArray->m_length;
-}
+// The number of elements of an array, 0 for any other value.
+int Length(const ZVRValue& value);
 // Stores the value at index i of the array held in `array` (made when absent).
 void SetElement(ZVRValue& array, int index, const ZVRValue& value);
 
