@@ -183,7 +183,7 @@ public:
     Plan(const ZVRValue& rows, const Days& days) : m_days(days), m_count(Length(rows)) {
         m_estimates.reserve(size_t(m_count));
         for (int r = 0; r < m_count; ++r) {
-            FetchRowsAhead(rows, r);
+            FetchRowsAhead(rows, r, 2);
             m_estimates.push_back(Column(ElementIn(rows, r), 2));
         }
     }
@@ -328,7 +328,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     bool closed = false;
     std::vector<Anchor> anchors{{0, Num(Get(course, "course_start")) * 10000 + dayStart}};
     for (int i = 0; i < n; ++i) {
-        FetchRowsAhead(rows, i);
+        FetchRowsAhead(rows, i, 3);
         const ZVRValue& row = ElementIn(rows, i);
         const double due = Column(row, 3), completed = Column(row, 6);
         if (Ne(due, -1)) {

@@ -70,7 +70,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
         const ZVRValue rows = Get(course, "course_content");
         const int count = Length(rows);
         for (int r = 0; r < count; ++r) {
-            FetchRowsAhead(rows, r);
+            FetchRowsAhead(rows, r, 6);
             const double completed = Column(ElementIn(rows, r), 6);
             if (Ne(completed, -1)) first = Lt(completed, first) ? completed : first;
         }

@@ -169,7 +169,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             for (int i = 0; i < Length(percentDays); ++i) {
                 tovarin::scheduler::FetchRowsAhead(percentDays, i);
                 tovarin::scheduler::FetchRowsAhead(percentTimes, i);
-                tovarin::scheduler::FetchRowsAhead(content, i);
+                tovarin::scheduler::FetchRowsAhead(content, i, 12);
                 // Read in place: only the rows of the content change below.
                 const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                                &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);

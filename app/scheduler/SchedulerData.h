@@ -102,12 +102,13 @@ inline double Column(const ZVRValue& row, int column) {
 }
 
 // Fetches ahead, for a loop going through an array of rows (each row its own
-// array) in order at row i, the row kRowsAhead rows on and the items of the
-// row half as far on, whose header the call before fetched: each row is a
-// cache miss or two, and the passes go through every row of every course.
-// A fetch reads nothing the loop relies on and changes nothing.
+// array) in order at row i, the row kRowsAhead rows on and, of the row half
+// as far on (whose header the call before fetched), the items from column
+// `column` on: each row is a cache miss or two, and the passes go through
+// every row of every course. A fetch reads nothing the loop relies on and
+// changes nothing.
 constexpr int kRowsAhead = 4;
-inline void FetchRowsAhead(const ZVRValue& rows, int i) {
+inline void FetchRowsAhead(const ZVRValue& rows, int i, int column = 0) {
     if (KIND_OF(&rows) != KIND_ARRAY || !rows.pRefArray) return;
     const int length = rows.pRefArray->m_length;
     const RValue* items = rows.pRefArray->m_items;
@@ -115,7 +116,7 @@ inline void FetchRowsAhead(const ZVRValue& rows, int i) {
         __builtin_prefetch(items[i + kRowsAhead].pRefArray);
     const int half = i + kRowsAhead / 2;
     if (half < length && KIND_OF(&items[half]) == KIND_ARRAY && items[half].pRefArray)
-        __builtin_prefetch(items[half].pRefArray->m_items);
+        __builtin_prefetch(items[half].pRefArray->m_items + column);
 }
 
 // 0 Sunday to 6 Saturday.
