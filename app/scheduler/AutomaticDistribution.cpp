@@ -22,6 +22,67 @@ namespace {
 // Row r's entries, one per day worked on.
 struct Progress {
     std::vector<double> fractions, days, minutes;
+    void Clear() {
+        fractions.clear();
+        days.clear();
+        minutes.clear();
+    }
+};
+
+// The rows' entries by row, a row without entries holding none. The rows'
+// storage is handed on from one course to the next (and one re-plan to the
+// next), emptied but keeping its room: a large account plans thousands of
+// rows, each growing three arrays piece by piece.
+class RowProgress {
+public:
+    RowProgress() : m_store(Take()) {}
+    ~RowProgress() { Spare().push_back(std::move(m_store)); }
+    RowProgress(const RowProgress&) = delete;
+    RowProgress& operator=(const RowProgress&) = delete;
+
+    size_t size() const { return m_size; }
+    // Grows to n rows, the new ones without entries.
+    void Grow(size_t n) {
+        if (n <= m_size) return;
+        if (m_store->rows.size() < n) m_store->rows.resize(n);
+        m_store->has.resize(n);
+        std::fill(m_store->has.begin() + long(m_size), m_store->has.end(), 0);
+        m_size = n;
+    }
+    // Row r's entries, or null for a row without entries.
+    const Progress* Find(size_t r) const { return r < m_size && m_store->has[r] ? &m_store->rows[r] : nullptr; }
+    Progress* Find(size_t r) { return r < m_size && m_store->has[r] ? &m_store->rows[r] : nullptr; }
+    // Row r's entries, made empty (and the rows grown to it) when it had none.
+    Progress& Make(size_t r) {
+        Grow(r + 1);
+        Progress& row = m_store->rows[r];
+        if (!m_store->has[r]) {
+            m_store->has[r] = 1;
+            row.Clear();
+        }
+        return row;
+    }
+
+private:
+    struct Store {
+        std::vector<Progress> rows;
+        std::vector<uint8_t> has;
+    };
+    static std::vector<std::unique_ptr<Store>>& Spare() {
+        static std::vector<std::unique_ptr<Store>> spare;
+        return spare;
+    }
+    // A spare store, or a new one: a pass that runs inside another takes its own.
+    static std::unique_ptr<Store> Take() {
+        std::vector<std::unique_ptr<Store>>& spare = Spare();
+        if (spare.empty()) return std::make_unique<Store>();
+        std::unique_ptr<Store> store = std::move(spare.back());
+        spare.pop_back();
+        store->has.clear();
+        return store;
+    }
+    std::unique_ptr<Store> m_store;
+    size_t m_size = 0;
 };
 
 // A result array by row that grows when written, its gaps the number 0.
@@ -121,11 +182,14 @@ public:
     // rows again, and the rows do not change while the course is planned.
     Plan(const ZVRValue& rows, const Days& days) : m_days(days), m_count(Length(rows)) {
         m_estimates.reserve(size_t(m_count));
-        for (int r = 0; r < m_count; ++r) m_estimates.push_back(Column(ElementIn(rows, r), 2));
+        for (int r = 0; r < m_count; ++r) {
+            FetchRowsAhead(rows, r, 2);
+            m_estimates.push_back(Column(ElementIn(rows, r), 2));
+        }
     }
 
     ByRow dates, wasDue;
-    std::vector<std::optional<Progress>> progress;
+    RowProgress progress;
     double dayCounter = 0;
 
     // A row past the end reads what a missing row reads.
@@ -133,11 +197,7 @@ public:
         return row >= 0 && row < m_count ? m_estimates[size_t(row)] : Column(ZVRValue{}, 2);
     }
 
-    Progress& RowOf(int row) {
-        if (row >= int(progress.size())) progress.resize(size_t(row) + 1);
-        if (!progress[size_t(row)]) progress[size_t(row)] = Progress{};
-        return *progress[size_t(row)];
-    }
+    Progress& RowOf(int row) { return progress.Make(size_t(row)); }
 
     // Plans the segment of the anchor list; true when it reached its end.
     bool Segment(std::vector<Anchor>& anchors) {
@@ -218,7 +278,8 @@ public:
     }
 
     void MergeDays() {
-        for (std::optional<Progress>& entry : progress) {
+        for (size_t r = 0; r < progress.size(); ++r) {
+            Progress* entry = progress.Find(r);
             if (!entry) continue;
             Progress& row = *entry;
             for (size_t m = 1; m < row.days.size();) {
@@ -267,6 +328,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     bool closed = false;
     std::vector<Anchor> anchors{{0, Num(Get(course, "course_start")) * 10000 + dayStart}};
     for (int i = 0; i < n; ++i) {
+        FetchRowsAhead(rows, i, 3);
         const ZVRValue& row = ElementIn(rows, i);
         const double due = Column(row, 3), completed = Column(row, 6);
         if (Ne(due, -1)) {
@@ -292,8 +354,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     ZVRValue left = Get(controller, "time_left_in_schedule");
     const bool everyRow = int(plan.progress.size()) == n;
     for (int i = 0; i < n; ++i) {
-        if (everyRow && plan.progress[size_t(i)]) {
-            const Progress& entries = *plan.progress[size_t(i)];
+        if (const Progress* found = everyRow ? plan.progress.Find(size_t(i)) : nullptr) {
+            const Progress& entries = *found;
             for (size_t m = 0; m < entries.days.size(); ++m) {
                 const double offset = entries.days[m] - first;
                 const double minutes = entries.minutes[m];
@@ -310,8 +372,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
         if (Ne(completed, -1) && Eq(due, -1)) {
             plan.dates.Put(i, completed);
             plan.wasDue.Put(i, completed);
-            if (i >= int(plan.progress.size())) plan.progress.resize(size_t(i) + 1);
-            plan.progress[size_t(i)] = Progress{{1}, {completed}, {Column(row, 2)}};
+            Progress& entries = plan.progress.Make(size_t(i));
+            entries.Clear();
+            entries.fractions.push_back(1);
+            entries.days.push_back(completed);
+            entries.minutes.push_back(Column(row, 2));
         }
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
@@ -320,7 +385,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), plan.wasDue.Written());
     // Rows without entries read the number 0.
     std::vector<const std::vector<double>*> fractions, dayArrays, minutes;
-    for (const std::optional<Progress>& row : plan.progress) {
+    for (size_t r = 0; r < plan.progress.size(); ++r) {
+        const Progress* row = plan.progress.Find(r);
         fractions.push_back(row ? &row->fractions : nullptr);
         dayArrays.push_back(row ? &row->days : nullptr);
         minutes.push_back(row ? &row->minutes : nullptr);

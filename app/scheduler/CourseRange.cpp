@@ -70,6 +70,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
         const ZVRValue rows = Get(course, "course_content");
         const int count = Length(rows);
         for (int r = 0; r < count; ++r) {
+            FetchRowsAhead(rows, r, 6);
             const double completed = Column(ElementIn(rows, r), 6);
             if (Ne(completed, -1)) first = Lt(completed, first) ? completed : first;
         }
@@ -103,7 +104,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
             // ever counts, so the count is skipped instead of never ending.
             const ZVRValue weekdays = Get(course, "course_weekdays");
             if (!EveryWeekdayOff(weekdays) && !std::isnan(last)) {
-                if (!covered) covered.emplace(ImpactfulEvents());
+                if (!covered) {
+                    const std::vector<Event>* lent = LentEvents();
+                    covered.emplace(lent ? *lent : ImpactfulEvents());
+                }
                 // Nothing in the count changes the rows.
                 const int counted = Length(Get(course, "course_content"));
                 for (int j = 0; j < counted; ++j) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -78,18 +79,16 @@ void DropShort(std::vector<double>& day, double minSlot) {
 }
 
 // The free time of every day of the horizon for one school-day template, as
-// a course that works every weekday would have it, and for each day the
-// first list already filled with it.
+// a course that works every weekday would have it.
 struct WorkingDays {
     std::vector<std::vector<double>> days;
-    std::vector<ZVRValue> filled;
     // Each day's content number (DayContent).
     std::vector<uint32_t> contents;
 };
 
 WorkingDays Working(const std::vector<double>& day, double first, int count, const std::vector<Event>& events,
                     double minSlot) {
-    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), std::vector<ZVRValue>(size_t(count)), {}};
+    WorkingDays working{std::vector<std::vector<double>>(size_t(count), day), {}};
     const double last = first + count - 1;
     for (const Event& event : events) {
         if (!(Ge(event.endDate, first) && Le(event.startDate, last))) continue;
@@ -117,6 +116,62 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
     return working;
 }
 
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+bool SameBits(const std::vector<Event>& a, const std::vector<Event>& b) {
+    static_assert(sizeof(Event) == 4 * sizeof(double));
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Event)) == 0);
+}
+
+// The free time of the school-day templates the passes use, kept from one
+// pass to the next while everything it is made from (the template, the
+// horizon, the shortest slot and the impactful events) is the same bit for
+// bit and the content numbers were not forgotten in between: cutting 5,000
+// events out of years of days is done again only when one of them changed.
+// A pass drops the templates it did not use, so only one pass's are kept.
+class KeptWorking {
+public:
+    const WorkingDays& Get(const std::vector<double>& day, double first, int count, const std::vector<Event>& events,
+                           double minSlot) {
+        const uint64_t forgotten = ListsForgotten();
+        for (const std::unique_ptr<Entry>& entry : m_entries)
+            if (entry->forgotten == forgotten && entry->count == count && SameBits(entry->first, first) &&
+                SameBits(entry->minSlot, minSlot) && SameBits(entry->day, day) && SameBits(entry->events, events)) {
+                entry->pass = m_pass;
+                return entry->working;
+            }
+        m_entries.push_back(std::make_unique<Entry>(
+            Entry{day, first, count, minSlot, events, forgotten, m_pass, Working(day, first, count, events, minSlot)}));
+        return m_entries.back()->working;
+    }
+    // Forgets the templates this pass did not use; what it did use stays in place.
+    void EndPass() {
+        std::erase_if(m_entries, [&](const std::unique_ptr<Entry>& entry) { return entry->pass != m_pass; });
+        ++m_pass;
+    }
+
+private:
+    struct Entry {
+        std::vector<double> day;
+        double first;
+        int count;
+        double minSlot;
+        std::vector<Event> events;
+        uint64_t forgotten;
+        uint64_t pass;
+        WorkingDays working;
+    };
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    uint64_t m_pass = 0;
+};
+
+KeptWorking& Kept() {
+    static KeptWorking kept;
+    return kept;
+}
+
 // Makes an owner's array of day lists one of `count` lists, day d holding
 // `wanted(d)` (a WantedDay); `write(d, list)` fills a list that holds something else. The
 // lists the old array held are reused in place (each belongs to its element
@@ -124,15 +179,13 @@ WorkingDays Working(const std::vector<double>& day, double first, int count, con
 // old array of the right length whose elements are all lists is kept, and
 // a list that already holds its day's values is left as it is: a re-plan
 // usually changes few days, so every list is first compared in one sweep.
-template <typename Wanted, typename Write>
-ZVRValue ReplaceLists(const ZVRValue& owner, int count, Wanted wanted, Write write) {
+template <typename Write>
+ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<WantedDay>& want, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
     const int oldCount = Length(old);
     // `old` holds its elements while the lists are written: writing a list
     // changes no array, and a new array is written only when `old` is not kept.
     const ZVRValue* oldItems = oldCount > 0 ? static_cast<const ZVRValue*>(old.pRefArray->m_items) : nullptr;
-    std::vector<WantedDay> want(static_cast<size_t>(count));
-    for (int d = 0; d < count; ++d) want[size_t(d)] = wanted(d);
     const std::vector<uint8_t> days = ListsHold(old, want);
     bool keep = oldCount == count;
     for (int d = 0; keep && d < count; ++d) keep = days[size_t(d)] & kDayHandle;
@@ -462,7 +515,12 @@ TOVARIN_GLOBAL_SCRIPT(sc_path_setup)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     (void)other, (void)argc, (void)args;
-    RunScript(ktl_Script_sc_ai_get_courses_max_range, self);
+    // The horizon's pass reads the same events: it changes no calendar.
+    const std::vector<Event> events = ImpactfulEvents();
+    {
+        const LendEvents lend(&events);
+        RunScript(ktl_Script_sc_ai_get_courses_max_range, self);
+    }
     ForgetListsIfMany();
     const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     if (!Exists(holder)) return result;
@@ -475,7 +533,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     const double dayEnd = Num(Global("school_end_time_default"));
     const double minSlot = Num(Global("min_time_slot"));
     const std::vector<double> breaks = SoundBreaks(Global("breaks"));
-    const std::vector<Event> events = ImpactfulEvents();
     const std::vector<ZVRValue> courses = Courses();
 
     // Whole days on from the first keep its weekday's rhythm; the built-in
@@ -488,11 +545,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     }
 
     // Courses whose school day is the same share the day-by-day work of
-    // taking out the events; each course then copies what it works on.
-    std::map<std::vector<double>, WorkingDays> templates;
+    // taking out the events; each course then copies what it works on. For
+    // each day, the first list already filled with the template's free time.
+    struct Template {
+        const WorkingDays* working;
+        std::vector<ZVRValue> filled;
+    };
+    std::map<std::vector<double>, Template> templates;
     // Which days each course works, and its free time, for the combined
     // free time below.
-    std::vector<std::vector<bool>> works;
+    std::vector<const std::vector<bool>*> works;
+    // Which days a course works and what its lists should hold are the same
+    // for every course with the same school day and weekdays off: made once
+    // for each in a pass.
+    struct Rhythm {
+        std::vector<bool> worked;
+        std::vector<WantedDay> want;
+    };
+    std::map<std::pair<const WorkingDays*, unsigned>, Rhythm> rhythms;
     std::vector<const WorkingDays*> courseDays;
     std::vector<ZVRValue> courseLists;
     const std::vector<double> none;
@@ -500,45 +570,59 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     for (const ZVRValue& course : courses) {
         const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
         auto known = templates.find(day);
-        if (known == templates.end()) known = templates.emplace(day, Working(day, first, days, events, minSlot)).first;
-        WorkingDays& working = known->second;
+        if (known == templates.end())
+            known = templates
+                        .emplace(day, Template{&Kept().Get(day, first, days, events, minSlot),
+                                               std::vector<ZVRValue>(size_t(days))})
+                        .first;
+        const WorkingDays& working = *known->second.working;
+        std::vector<ZVRValue>& filled = known->second.filled;
 
         const ZVRValue flags = Get(course, "course_weekdays");
         bool off[7];
-        for (int w = 0; w < 7; ++w) off[w] = w < Length(flags) && Truthy(Element(flags, w));
-        std::vector<bool> worked(static_cast<size_t>(days), false);
-        for (int d = 0; d < days; ++d) {
-            const int weekday = weekdays[size_t(d)];
-            worked[size_t(d)] = !(weekday >= 0 && weekday < 7 && off[weekday]) && !working.days[size_t(d)].empty();
+        unsigned offBits = 0;
+        for (int w = 0; w < 7; ++w) {
+            off[w] = w < Length(flags) && Truthy(Element(flags, w));
+            offBits |= unsigned(off[w]) << w;
         }
-        courseLists.push_back(ReplaceLists(
-            course, days,
-            [&](int d) {
-                return worked[size_t(d)] ? WantedDay{&working.days[size_t(d)], working.contents[size_t(d)]}
-                                         : WantedDay{&none, noneContent};
-            },
-            [&](int d, const ZVRValue& list) {
-                if (!worked[size_t(d)]) {
-                    ListClear(list);
-                    return;
-                }
-                ZVRValue& source = working.filled[size_t(d)];
-                if (KIND_OF(&source) != KIND_UNDEFINED) {
-                    ListCopy(list, source);
-                } else {
-                    ListClear(list);
-                    ListAddAll(list, working.days[size_t(d)]);
-                }
-            }));
+        auto [rhythm, isNew] = rhythms.try_emplace({&working, offBits});
+        const std::vector<bool>& worked = rhythm->second.worked;
+        if (isNew) {
+            Rhythm& made = rhythm->second;
+            made.worked.assign(size_t(days), false);
+            made.want.resize(size_t(days));
+            for (int d = 0; d < days; ++d) {
+                const int weekday = weekdays[size_t(d)];
+                made.worked[size_t(d)] =
+                    !(weekday >= 0 && weekday < 7 && off[weekday]) && !working.days[size_t(d)].empty();
+                made.want[size_t(d)] = made.worked[size_t(d)]
+                                           ? WantedDay{&working.days[size_t(d)], working.contents[size_t(d)]}
+                                           : WantedDay{&none, noneContent};
+            }
+        }
+        courseLists.push_back(ReplaceLists(course, days, rhythm->second.want, [&](int d, const ZVRValue& list) {
+            if (!worked[size_t(d)]) {
+                ListClear(list);
+                return;
+            }
+            ZVRValue& source = filled[size_t(d)];
+            if (KIND_OF(&source) != KIND_UNDEFINED) {
+                ListCopy(list, source);
+            } else {
+                ListClear(list);
+                ListAddAll(list, working.days[size_t(d)]);
+            }
+        }));
         // Later courses copy the first list that holds the day's free time.
         const ZVRValue& lists = courseLists.back();
         for (int d = 0; d < days; ++d) {
-            ZVRValue& source = working.filled[size_t(d)];
+            ZVRValue& source = filled[size_t(d)];
             if (worked[size_t(d)] && KIND_OF(&source) == KIND_UNDEFINED) source = Element(lists, d);
         }
-        works.push_back(std::move(worked));
+        works.push_back(&worked);
         courseDays.push_back(&working);
     }
+    Kept().EndPass();
 
     // The year and week weights, the same for every course. The day of the
     // year counts on by one but at a year's last days.
@@ -585,24 +669,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     // The combined free time: each day, the first course that works that day.
     auto firstWorking = [&](int d) -> int {
         for (size_t c = 0; c < courses.size(); ++c)
-            if (works[c][size_t(d)]) return int(c);
+            if ((*works[c])[size_t(d)]) return int(c);
         return -1;
     };
-    ReplaceLists(
-        holder, days,
-        [&](int d) {
-            const int c = firstWorking(d);
-            return c < 0
-                       ? WantedDay{&none, noneContent}
-                       : WantedDay{&courseDays[size_t(c)]->days[size_t(d)], courseDays[size_t(c)]->contents[size_t(d)]};
-        },
-        [&](int d, const ZVRValue& list) {
-            const int c = firstWorking(d);
-            if (c < 0)
-                ListClear(list);
-            else
-                ListCopy(list, Element(courseLists[size_t(c)], d));
-        });
+    std::vector<WantedDay> combined(static_cast<size_t>(days));
+    for (int d = 0; d < days; ++d) {
+        const int c = firstWorking(d);
+        combined[size_t(d)] =
+            c < 0 ? WantedDay{&none, noneContent}
+                  : WantedDay{&courseDays[size_t(c)]->days[size_t(d)], courseDays[size_t(c)]->contents[size_t(d)]};
+    }
+    ReplaceLists(holder, days, combined, [&](int d, const ZVRValue& list) {
+        const int c = firstWorking(d);
+        if (c < 0)
+            ListClear(list);
+        else
+            ListCopy(list, Element(courseLists[size_t(c)], d));
+    });
 
     RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
     return result;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -86,21 +87,36 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         std::vector<double> spare;
         for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
     }
+    // The first and last day of the arrays each course's pieces fall on, by
+    // its array of piece days, for the laying out below; kept only while no
+    // script ran in between (a course told of a wrong length runs one).
+    std::unordered_map<const void*, std::pair<int, int>> spans;
+    bool scriptRan = false;
     for (const ZVRValue& course : courses) {
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
         if (Length(percentDays) < 1) continue;
         if (Length(percentDays) != Length(Get(course, "course_content")))
-            for (int d = 0; d < days; ++d) WrongLength(self, "wrong length ", course);
+            for (int d = 0; d < days; ++d) {
+                WrongLength(self, "wrong length ", course);
+                scriptRan = true;
+            }
         const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+        int firstDay = days, lastDay = -1;
         for (int i = 0; i < Length(percentDays); ++i) {
+            tovarin::scheduler::FetchRowsAhead(percentDays, i);
+            tovarin::scheduler::FetchRowsAhead(percentTimes, i);
             const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                            &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
             for (int j = 0; j < Length(dayRow); ++j) {
                 const int d = DayOffset(At(dayRow, j), earliest, days);
+                if (d < 0) continue;
+                firstDay = std::min(firstDay, d);
+                lastDay = std::max(lastDay, d);
                 const double minutes = At(timeRow, j);
-                if (d >= 0 && !std::isnan(minutes)) work[size_t(d)] += minutes;
+                if (!std::isnan(minutes)) work[size_t(d)] += minutes;
             }
         }
+        spans[percentDays.pRefArray] = {firstDay, lastDay};
     }
     for (int d = 0; d < days; ++d)
         if (!Eq(work[size_t(d)], 0)) multiple[size_t(d)] = std::min(1.0, free[size_t(d)] / work[size_t(d)]);
@@ -124,20 +140,36 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             // A day's busy spans, read from its list once: several pieces
             // of a course fall on one day, and no list changes here.
             const int horizon = std::min(span, days);
-            // The course's lists up to its last planned day, read in one sweep.
-            int lastDay = -1;
-            for (int i = 0; i < Length(percentDays); ++i) {
-                const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
-                for (int j = 0; j < Length(dayRow); ++j)
-                    lastDay = std::max(lastDay, DayOffset(At(dayRow, j), earliest, horizon));
+            // The course's lists from its first to its last planned day,
+            // read in one sweep: a course is planned over a part of the
+            // horizon. The span measured above holds every piece day within
+            // the horizon (the horizon is no longer than the arrays).
+            int firstDay = horizon, lastDay = -1;
+            if (auto known = spans.find(percentDays.pRefArray); !scriptRan && known != spans.end()) {
+                firstDay = std::min(known->second.first, horizon);
+                lastDay = std::min(known->second.second, horizon - 1);
+            } else {
+                for (int i = 0; i < Length(percentDays); ++i) {
+                    const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
+                    for (int j = 0; j < Length(dayRow); ++j) {
+                        const int d = DayOffset(At(dayRow, j), earliest, horizon);
+                        if (d < 0) continue;
+                        firstDay = std::min(firstDay, d);
+                        lastDay = std::max(lastDay, d);
+                    }
+                }
             }
-            const tovarin::scheduler::DayLists ownRead(ownFree, lastDay + 1);
+            const tovarin::scheduler::DayLists ownRead(ownFree, std::min(firstDay, lastDay + 1),
+                                                       lastDay + 1 - std::min(firstDay, lastDay + 1));
             std::vector<double> spare;
             // Day d's busy spans are gaps[gapsFrom[d], gapsFrom[d] + gapsCount[d]), made
             // when a piece first falls on the day.
             std::vector<int> gapsFrom(size_t(std::max(0, lastDay + 1)), -1), gapsCount(gapsFrom.size(), 0);
             std::vector<std::pair<double, double>> gaps;
             for (int i = 0; i < Length(percentDays); ++i) {
+                tovarin::scheduler::FetchRowsAhead(percentDays, i);
+                tovarin::scheduler::FetchRowsAhead(percentTimes, i);
+                tovarin::scheduler::FetchRowsAhead(content, i, 12);
                 // Read in place: only the rows of the content change below.
                 const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                                &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);

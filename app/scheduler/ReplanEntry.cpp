@@ -49,6 +49,7 @@ void CopyPlannedDays(const ZVRValue& course) {
     const ZVRValue dates = Get(course, "course_ai_dates");
     bool unplanned = false;
     for (int j = 0; j < Length(content); ++j) {
+        tovarin::scheduler::FetchRowsAhead(content, j, 11);
         // A row the plan skipped while dating a later one reads 0.
         double day = j < Length(dates) ? At(dates, j) : NaN();
         if (std::isnan(day) || Le(day, 0)) {

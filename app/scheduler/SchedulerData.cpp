@@ -4,9 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -27,8 +29,6 @@ namespace {
 long g_listsMade = 0;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-int Compare(double a, double b) { return ZVCompareNumbers(a, b); }
 
 // A built-in called with its arguments on the stack: the passes make
 // hundreds of thousands of list calls in a large re-plan.
@@ -121,6 +121,7 @@ void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector
     std::vector<uint8_t> same(n, 0);
     bool allSame = sole && oldLength == int(n);
     for (size_t r = 0; r < n && int(r) < oldLength; ++r) {
+        FetchRowsAhead(old, int(r));
         const RValue& item = old.pRefArray->m_items[r];
         if (!rows[r])
             same[r] = item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == 0;
@@ -147,16 +148,6 @@ bool Holds(const ZVRValue& array, int index, double value) {
     const RValue& item = array.pRefArray->m_items[index];
     return item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == std::bit_cast<uint64_t>(value);
 }
-
-bool Eq(double a, double b) { return Compare(a, b) == 0; }
-bool Ne(double a, double b) { return Compare(a, b) != 0; }
-bool Lt(double a, double b) { return Compare(a, b) == -1; }
-bool Le(double a, double b) {
-    const int c = Compare(a, b);
-    return c == -1 || c == 0;
-}
-bool Gt(double a, double b) { return Compare(a, b) == 1; }
-bool Ge(double a, double b) { return Compare(a, b) >= 0; }
 
 ZVRValue Get(const ZVRValue& instance, const char* name) { return InstanceVariable(instance, name); }
 
@@ -215,6 +206,37 @@ bool WeekdayOff(const ZVRValue& weekdays, double date) {
     return Truthy(Element(weekdays, day));
 }
 
+namespace {
+
+// The weekdays known, and the time zone they were broken down in.
+struct KnownWeekdays {
+    bool made = false;
+    uint8_t localTime = 0;
+    bool tzSet = false;
+    std::string tz;
+    std::unordered_map<uint64_t, int> byBits;
+};
+
+constexpr size_t kMostWeekdays = size_t(1) << 16;
+
+}  // namespace
+
+Weekdays::Weekdays()
+    : m_known([]() -> std::unordered_map<uint64_t, int>& {
+          static KnownWeekdays known;
+          const char* tz = std::getenv("TZ");
+          const bool same = known.made && known.localTime == g_bLocalTime && known.tzSet == (tz != nullptr) &&
+                            (!tz || known.tz == tz);
+          if (!same || known.byBits.size() >= kMostWeekdays) {
+              known.byBits.clear();
+              known.made = true;
+              known.localTime = g_bLocalTime;
+              known.tzSet = tz != nullptr;
+              known.tz = tz ? tz : "";
+          }
+          return known.byBits;
+      }()) {}
+
 int Weekdays::Of(double date) {
     auto [known, added] = m_known.try_emplace(std::bit_cast<uint64_t>(date), 0);
     if (added) known->second = Weekday(date);
@@ -259,6 +281,14 @@ std::vector<Event> ImpactfulEvents() {
     }
     return events;
 }
+
+namespace {
+const std::vector<Event>* g_lentEvents = nullptr;
+}  // namespace
+
+LendEvents::LendEvents(const std::vector<Event>* events) : m_before(g_lentEvents) { g_lentEvents = events; }
+LendEvents::~LendEvents() { g_lentEvents = m_before; }
+const std::vector<Event>* LentEvents() { return g_lentEvents; }
 
 std::vector<double> SoundBreaks(const ZVRValue& breaks) {
     std::vector<std::pair<double, double>> pairs;
@@ -406,12 +436,21 @@ void VisitDayLists(const ZVRValue& array, int first, int count, bool items, Want
         const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
         return slot < 0 || !wanted(slot) ? nullptr : thelists.Get(slot);
     };
-    constexpr int kListAhead = 16, kItemsAhead = 8;
+    // Each day's list is asked of `wanted` once, when it is first fetched,
+    // and remembered in a ring until its items are fetched: most days are
+    // known, and asking costs as much as the visit itself.
+    constexpr int kListAhead = 16, kItemsAhead = 8, kRing = 16;
+    static_assert(kListAhead <= kRing && kItemsAhead < kListAhead);
+    const CDS_List* ring[kRing] = {};
+    for (int d = first; d < std::min(length, first + kListAhead); ++d) ring[d % kRing] = listOf(d);
     for (int d = first; d < length; ++d) {
-        if (d + kListAhead < length)
-            if (const CDS_List* ahead = listOf(d + kListAhead)) __builtin_prefetch(ahead);
         if (items && d + kItemsAhead < length)
-            if (const CDS_List* ahead = listOf(d + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
+            if (const CDS_List* ahead = ring[(d + kItemsAhead) % kRing]) __builtin_prefetch(ahead->m_pItems);
+        if (d + kListAhead < length) {
+            const CDS_List* ahead = listOf(d + kListAhead);
+            ring[(d + kListAhead) % kRing] = ahead;
+            if (ahead) __builtin_prefetch(ahead);
+        }
         const ZVRValue& element = static_cast<const ZVRValue&>(elements[d]);
         visit(d, element, ListSlotOf(element));
     }
@@ -466,6 +505,7 @@ public:
 
     void ForgetIfMany() {
         if (m_contents.size() < kMostContents) return;
+        ++m_forgotten;
         m_contents.clear();
         m_byHash.clear();
         m_bySlot.clear();
@@ -492,6 +532,10 @@ private:
     std::unordered_multimap<uint64_t, uint32_t> m_byHash;
     std::vector<Entry> m_bySlot;
     uint32_t m_last = 0;
+
+public:
+    // How many times the contents were forgotten.
+    uint64_t m_forgotten = 0;
 };
 
 KnownLists& Known() {
@@ -505,30 +549,53 @@ uint32_t DayContent(const std::vector<double>& values) { return Known().Content(
 
 void ForgetListsIfMany() { Known().ForgetIfMany(); }
 
+uint64_t ListsForgotten() { return Known().m_forgotten; }
+
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDay>& wanted) {
     std::vector<uint8_t> holds(wanted.size(), 0);
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return holds;
     KnownLists& known = Known();
     DS_AutoMutex lock;
-    // A list whose recorded stamp is its slot's is told from the record.
-    const auto unknown = [&](int slot) {
-        const KnownLists::Entry* entry = known.Find(slot);
-        return !entry || entry->stamp != DsListSlotStamp(slot);
-    };
-    VisitDayLists(array, 0, int(wanted.size()), true, unknown, [&](int d, const ZVRValue& element, int slot) {
+    const int length = int(std::min(wanted.size(), size_t(std::max(0, array.pRefArray->m_length))));
+    const RValue* elements = array.pRefArray->m_items;
+    // First every day the record tells, touching no list: in a re-plan that
+    // changed little that is nearly every day. The others are read after.
+    std::vector<int> unread;
+    for (int d = 0; d < length; ++d) {
+        const ZVRValue& element = static_cast<const ZVRValue&>(elements[d]);
         uint8_t day = IsHandle(element) ? kDayHandle : 0;
+        const int slot = ListSlotOf(element);
         if (slot >= 0) {
-            const WantedDay& want = wanted[size_t(d)];
-            KnownLists::Entry& entry = known.At(slot);
-            if (entry.stamp && entry.stamp == DsListSlotStamp(slot)) {
+            const KnownLists::Entry* entry = known.Find(slot);
+            if (entry && entry->stamp == DsListSlotStamp(slot)) {
                 // Content numbers differ exactly when the numbers do.
-                if (entry.content == want.content) day |= kDayHolds;
-            } else if (const CDS_List* list = thelists.Get(slot); list && HoldsExactly(*list, *want.values)) {
-                day |= kDayHolds;
-                entry = {list->Stamp(), want.content};
+                if (entry->content == wanted[size_t(d)].content) day |= kDayHolds;
+            } else {
+                unread.push_back(d);
             }
         }
         holds[size_t(d)] = day;
-    });
+    }
+    // The rest read from their lists, each list and its items fetched some
+    // days ahead. A list the record now tells (the same list met at an
+    // earlier day) is compared all the same: the answer is the same.
+    const auto listOf = [&](size_t u) {
+        return thelists.Get(ListSlotOf(static_cast<const ZVRValue&>(elements[unread[u]])));
+    };
+    constexpr size_t kListAhead = 16, kItemsAhead = 8;
+    for (size_t u = 0; u < unread.size(); ++u) {
+        if (u + kListAhead < unread.size())
+            if (const CDS_List* ahead = listOf(u + kListAhead)) __builtin_prefetch(ahead);
+        if (u + kItemsAhead < unread.size())
+            if (const CDS_List* ahead = listOf(u + kItemsAhead)) __builtin_prefetch(ahead->m_pItems);
+        const int d = unread[u];
+        const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
+        const WantedDay& want = wanted[size_t(d)];
+        if (const CDS_List* list = thelists.Get(slot); list && HoldsExactly(*list, *want.values)) {
+            holds[size_t(d)] |= kDayHolds;
+            known.At(slot) = {list->Stamp(), want.content};
+        }
+    }
     return holds;
 }
 

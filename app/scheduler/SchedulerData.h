@@ -52,14 +52,19 @@ bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue
 // their numbers are kept even when others change.
 void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows);
 
-// Comparisons of numbers within the runtime's tolerance; false when either
-// side is not a number.
-bool Eq(double a, double b);
-bool Ne(double a, double b);
-bool Lt(double a, double b);
-bool Le(double a, double b);
-bool Gt(double a, double b);
-bool Ge(double a, double b);
+// Comparisons of numbers within the runtime's tolerance, as the runtime's
+// comparison of two numbers answers them (Ne is true when either side is
+// not a number, the others false). Inline: the distributions compare every
+// interval of every day.
+inline bool Eq(double a, double b) { return ZVCompareNumbers(a, b) == 0; }
+inline bool Ne(double a, double b) { return ZVCompareNumbers(a, b) != 0; }
+inline bool Lt(double a, double b) { return ZVCompareNumbers(a, b) == -1; }
+inline bool Le(double a, double b) {
+    const int c = ZVCompareNumbers(a, b);
+    return c == -1 || c == 0;
+}
+inline bool Gt(double a, double b) { return ZVCompareNumbers(a, b) == 1; }
+inline bool Ge(double a, double b) { return ZVCompareNumbers(a, b) >= 0; }
 
 // Element i of an array read in place, undefined outside it or for a
 // non-array (as Element, without copying the value): valid until the array
@@ -96,23 +101,44 @@ inline double Column(const ZVRValue& row, int column) {
     return ColumnOfAnyKind(row, column);
 }
 
+// Fetches ahead, for a loop going through an array of rows (each row its own
+// array) in order at row i, the row kRowsAhead rows on and, of the row half
+// as far on (whose header the call before fetched), the items from column
+// `column` on: each row is a cache miss or two, and the passes go through
+// every row of every course. A fetch reads nothing the loop relies on and
+// changes nothing.
+constexpr int kRowsAhead = 4;
+inline void FetchRowsAhead(const ZVRValue& rows, int i, int column = 0) {
+    if (KIND_OF(&rows) != KIND_ARRAY || !rows.pRefArray) return;
+    const int length = rows.pRefArray->m_length;
+    const RValue* items = rows.pRefArray->m_items;
+    if (i + kRowsAhead < length && KIND_OF(&items[i + kRowsAhead]) == KIND_ARRAY && items[i + kRowsAhead].pRefArray)
+        __builtin_prefetch(items[i + kRowsAhead].pRefArray);
+    const int half = i + kRowsAhead / 2;
+    if (half < length && KIND_OF(&items[half]) == KIND_ARRAY && items[half].pRefArray)
+        __builtin_prefetch(items[half].pRefArray->m_items + column);
+}
+
 // 0 Sunday to 6 Saturday.
 int Weekday(double date);
 // Whether the course's weekday flags keep the date free of work.
 bool WeekdayOff(const ZVRValue& weekdays, double date);
 
-// The weekdays of the dates one pass asks about, each date (by its exact
-// bits) asked of the built-in once: the passes walk the same days course
-// after course. Kept for one pass only, since the time zone may change
-// between passes.
+// The weekdays of the dates the passes ask about, each date (by its exact
+// bits) broken down once: the passes walk the same days course after course
+// and re-plan after re-plan. The record is one for all passes and is
+// forgotten when the local-time switch or the TZ variable has changed since
+// it was made (checked as a pass makes its Weekdays), and when it has grown
+// past a bound.
 class Weekdays {
 public:
+    Weekdays();
     int Of(double date);
     // As WeekdayOff.
     bool Off(const ZVRValue& weekdays, double date);
 
 private:
-    std::unordered_map<uint64_t, int> m_known;
+    std::unordered_map<uint64_t, int>& m_known;
 };
 
 // The calendar events that take time from the plan: not deleted, not read
@@ -121,6 +147,21 @@ struct Event {
     double startDate, endDate, startTime, endTime;
 };
 std::vector<Event> ImpactfulEvents();
+// The impactful events a pass has read, lent to the passes it runs while
+// nothing changes them (5,000 calendar rows are read once a re-plan, not
+// once per pass): while a LendEvents lives, LentEvents() is its events, else
+// null. Lendings nest.
+class LendEvents {
+public:
+    explicit LendEvents(const std::vector<Event>* events);
+    ~LendEvents();
+    LendEvents(const LendEvents&) = delete;
+    LendEvents& operator=(const LendEvents&) = delete;
+
+private:
+    const std::vector<Event>* m_before;
+};
+const std::vector<Event>* LentEvents();
 
 // `breaks` as whole, forward pairs, sorted and with overlaps merged.
 std::vector<double> SoundBreaks(const ZVRValue& breaks);
@@ -167,6 +208,9 @@ uint32_t DayContent(const std::vector<double>& values);
 // Lets go of the content numbers and remembered lists when they have grown
 // past a bound; only between passes, while no one holds a content number.
 void ForgetListsIfMany();
+// How many times ForgetListsIfMany has forgotten: a content number kept
+// from before a forgetting means nothing after it.
+uint64_t ListsForgotten();
 // For each element d of an array of day lists, d below wanted.size(): the
 // bit kDayHandle when it is a list handle (as IsHandle tells), and kDayHolds
 // when it names a live list holding exactly `wanted[d]` (compared as

@@ -1,7 +1,14 @@
 // The planning horizon and the free minutes left per day.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "app/core/Scripts.h"
+#include "app/scheduler/SchedulerData.h"
+#include "runtime/builtins/values/DateFunctions.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/SchedulerScene.h"
@@ -118,6 +125,46 @@ TEST(CourseRange, TimeLeftAddsUpEachDaysFreeIntervals) {
         left = Var(Controller(), "time_left_in_schedule");
     });
     EXPECT_EQ(left, json::parse("[390, 0, 15]"));
+}
+
+// The weekdays the passes remember from one re-plan to the next follow a
+// change of the time zone or of the local-time switch: a date late on a
+// Monday in UTC is a Tuesday nine hours east.
+TEST(CourseRange, RememberedWeekdaysFollowTheTimeZone) {
+    const char* was = std::getenv("TZ");
+    const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+    const uint8_t local = g_bLocalTime;
+    const auto zone = [](const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    };
+    // 1 January 2024, a Monday, at 20:00 UTC.
+    const double lateMonday = DateFromSeconds(1704139200);
+    struct Step {
+        const char* name;
+        const char* tz;
+        uint8_t localTime;
+        int weekday;
+    };
+    const Step steps[] = {
+        {"local time in UTC", "UTC0", 1, 1},     {"local time nine hours east", "EAST-9", 1, 2},
+        {"the same zone again", "EAST-9", 1, 2}, {"UTC by the switch", "EAST-9", 0, 1},
+        {"local time again", "EAST-9", 1, 2},    {"back in UTC", "UTC0", 1, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        zone(step.tz);
+        g_bLocalTime = step.localTime;
+        tovarin::scheduler::Weekdays pass;
+        EXPECT_EQ(pass.Of(lateMonday), step.weekday);
+        EXPECT_EQ(pass.Of(lateMonday + 1), (step.weekday + 1) % 7);
+    }
+    g_bLocalTime = local;
+    if (saved)
+        setenv("TZ", saved->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace

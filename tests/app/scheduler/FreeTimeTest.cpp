@@ -203,6 +203,8 @@ TEST(FreeTime, ASecondRunFollowsWhatChangedSinceTheFirst) {
         void (*change)(const ZVRValue& course);
         json monday;     // the course's and the combined list on the first day
         double weekday;  // the course's weight on the first day
+        json tuesday = json::parse("[540, 720, 750, 960]");
+        void (*before)() = nullptr;  // run before the first run
     };
     const Case cases[] = {
         {"nothing", [](const ZVRValue&) {}, json::parse("[540, 720, 750, 960]"), 1},
@@ -229,6 +231,21 @@ TEST(FreeTime, ASecondRunFollowsWhatChangedSinceTheFirst) {
         {"a week curve on the bottom line",
          [](const ZVRValue&) { SetJson({}, "skew_week", json::parse("[[0, 120], [1, 120]]")); },
          json::parse("[540, 720, 750, 960]"), 0},
+        {"an event moved",
+         [](const ZVRValue&) {
+             ZVRValue rows = InstanceVariable(Holder(), "calendar_event");
+             ZVRValue row = tovarin::rt::Element(rows, 0);
+             tovarin::rt::SetElement(row, 2, N(800));
+             tovarin::rt::SetElement(row, 3, N(860));
+             tovarin::rt::SetElement(rows, 0, row);
+             tovarin::rt::SetInstanceVariable(Holder(), "calendar_event", rows);
+         },
+         json::parse("[540, 720, 750, 800, 860, 960]"), 1, json::parse("[540, 720, 750, 960]"),
+         [] { AddEvent(M, M, 600, 660, Global("impactful_id")); }},
+        {"the shortest slot made longer than the morning", [](const ZVRValue&) { SetJson({}, "min_time_slot", 190); },
+         json::parse("[750, 960]"), 1, json::parse("[750, 960]")},
+        {"the school day made shorter", [](const ZVRValue&) { SetJson({}, "school_end_time_default", 900); },
+         json::parse("[540, 720, 750, 900]"), 1, json::parse("[540, 720, 750, 900]")},
         {"the weights given other values by hand",
          [](const ZVRValue& course) { SetJson(course, "time_free_array_skew", json::parse("[5, \"1\"]")); },
          json::parse("[540, 720, 750, 960]"), 1},
@@ -240,13 +257,14 @@ TEST(FreeTime, ASecondRunFollowsWhatChangedSinceTheFirst) {
             SetJson({}, "skew_h", 120);
             SetJson({}, "breaks", json::parse("[720, 750]"));
             const ZVRValue course = Course("automatic", M, M + 4);
+            if (c.before) c.before();
             Script(ktl_Script_sc_ai_free_time);
             c.change(course);
             Script(ktl_Script_sc_ai_free_time);
             const json lists = Lists(InstanceVariable(course, "time_free_array"));
             ASSERT_EQ(lists.size(), 19u);
             EXPECT_EQ(lists[0], c.monday);
-            EXPECT_EQ(lists[1], json::parse("[540, 720, 750, 960]"));
+            EXPECT_EQ(lists[1], c.tuesday);
             EXPECT_EQ(Lists(InstanceVariable(Holder(), "time_free_array"))[0], c.monday);
             const json weights = Var(course, "time_free_array_skew");
             ASSERT_EQ(weights.size(), 19u);
