@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -300,6 +301,37 @@ void BM_ElementStore40000(benchmark::State& state) {
     }
 }
 
+// s += a[k] over a 10^6-element array (16 MB, past the core's own cache),
+// in order and in a scrambled order whose indices are made up front: the
+// read operator asks for memory ahead only for the first, and the second
+// shows what that costs reads in no order.
+ZVRValue MadeArrayOf(int n) {
+    ZVRValue a;
+    for (ZVRValue i(0.0); i < n; ++i) {
+        a(INT32_RValue(&i)) = i;
+        PopContextStack(1);
+    }
+    return a;
+}
+
+template <bool scrambled>
+void BM_ElementSumLarge(benchmark::State& state) {
+    SetUp();
+    constexpr int kCount = 1000000;
+    ZVRValue a = MadeArrayOf(kCount);
+    std::vector<int32_t> order(kCount);
+    uint64_t x = 1;
+    for (int k = 0; k < kCount; ++k) {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        order[static_cast<size_t>(k)] = scrambled ? static_cast<int32_t>((x >> 33) % kCount) : k;
+    }
+    for (auto _ : state) {
+        ZVRValue s(0.0);
+        for (int k = 0; k < kCount; ++k) s += a[order[static_cast<size_t>(k)]];
+        benchmark::DoNotOptimize(s.val);
+    }
+}
+
 // o.x = o.x + o.y over one struct that stays in the cache, 100,000 times:
 // the member paths alone, read and written inline (at the caller) or through
 // the out-of-line routines that any target reaches.
@@ -352,6 +384,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("in_order_fill_40000", &BM_InOrderFill40000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("element_sum_40000", &BM_ElementSum40000)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("element_store_40000", &BM_ElementStore40000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("element_sum_1m_in_order", &BM_ElementSumLarge<false>)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("element_sum_1m_scrambled", &BM_ElementSumLarge<true>)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("member_access_inline", &BM_MemberAccess<false>)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("member_access_out_of_line", &BM_MemberAccess<true>)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);

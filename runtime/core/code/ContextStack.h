@@ -27,9 +27,13 @@ inline void PushContextStack(ZVObjectBase* obj) {
 }
 
 // Pops n entries, never below empty (so popping while collection is off is harmless).
+// One read and one write of the top: compiled code pops after every element
+// or member store, and the top's next push waits on this write. (A plain
+// read is merged into a subtract in memory, read back for the floor at 0:
+// a second round through the store on every pop.)
 inline void PopContextStack(int n) {
-    g_ContextStackTop -= n;
-    if (g_ContextStackTop < 0) g_ContextStackTop = 0;
+    const int32_t top = __atomic_load_n(&g_ContextStackTop, __ATOMIC_RELAXED) - n;
+    g_ContextStackTop = top < 0 ? 0 : top;
 }
 
 // The top object, or null when the stack is empty.

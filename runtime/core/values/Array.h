@@ -23,7 +23,11 @@ struct RefDynamicArrayOfRValue {
     void* m_owner;           // owner identity for copy-on-write, or null
     int32_t m_sharingCount;  // values holding the array (copy-on-write only)
     uint32_t m_flags;
-    uint32_t m_reserved;
+    // The element the compiled read operator took last: a hint that lets a
+    // read of the next element ask for memory ahead. Only that operator
+    // touches it (relaxed, so concurrent readers stay defined); it is no
+    // part of the array's value and is never copied.
+    int32_t m_lastRead;
     int32_t m_length;
     int32_t m_capacity;
 };

@@ -140,7 +140,16 @@ inline int32_t INT32_RValue(const RValue* v) {
     if (v->kind == KIND_NUMBER) {
         // As DoubleToInt32Trunc: NaN and values outside the range give the most negative integer.
         const double d = v->val;
+#if defined(__x86_64__)
+        // The 32-bit truncating conversion gives exactly that by itself, with
+        // no range tests on an index's path. In assembly, so that a constant
+        // is not folded by C's rules instead.
+        int32_t t;
+        __asm__("cvttsd2si %1, %0" : "=r"(t) : "xm"(d));
+        return t;
+#else
         return (d > -2147483649.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : static_cast<int32_t>(0x80000000u);
+#endif
     }
     if (v->kind == KIND_INT32) return v->v32;
     return INT32_RValue_Bits(*v);

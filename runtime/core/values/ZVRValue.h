@@ -399,13 +399,31 @@ struct ZVRValue : public RValue {
         SetBits(held);
     }
 
-    // Bounds-tested read of element i.
+    // Bounds-tested read of element i. A read of the element after the one
+    // this operator took last also asks for the line kReadAhead elements
+    // further on: a loop over an array larger than the core's own cache
+    // otherwise waits for each line in turn (16-byte elements are twice the
+    // traffic of plain numbers, more than the processor's own prefetching
+    // keeps ahead of). Reads in any other order ask for nothing more, as a
+    // request ahead of every read would compete with their own misses. A
+    // prefetch never faults, so past the end of the block it is only a
+    // wasted request.
     ZVRValue& operator[](int i) {
         if (kind == KIND_ARRAY && pRefArray != nullptr &&
-            static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length))
-            return static_cast<ZVRValue&>(pRefArray->m_items[i]);
+            static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length)) {
+            RefDynamicArrayOfRValue* a = pRefArray;
+            RValue* items = a->m_items;
+            if (i == __atomic_load_n(&a->m_lastRead, __ATOMIC_RELAXED) + 1)
+                __builtin_prefetch(reinterpret_cast<const char*>(items) +
+                                   (static_cast<size_t>(static_cast<uint32_t>(i)) + kReadAhead) * sizeof(RValue));
+            __atomic_store_n(&a->m_lastRead, i, __ATOMIC_RELAXED);
+            return static_cast<ZVRValue&>(items[i]);
+        }
         return IndexSlow(i);
     }
+    // 1 KB ahead: about as far as a summing loop's reads get in the time one
+    // line takes to come from the shared cache.
+    static constexpr size_t kReadAhead = 64;
     // Element i for a store; the array's holder is pushed on the context stack
     // and the compiled code pops it after the store. An array this frame may
     // write without copying, writable, with i inside its store (an in-order

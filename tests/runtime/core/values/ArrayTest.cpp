@@ -268,6 +268,92 @@ TEST_F(ArrayTest, SoleHolderWritesInPlaceEvenFromAnotherOwner) {
     EXPECT_EQ(a.pRefArray, record);
 }
 
+// Arrays filled in order through the compiled element operator, over sizes
+// on both sides of the store's growth steps, then read back through the
+// compiled read operator with indices made the way compiled code makes them
+// (a number or an int32, converted): every element in range reads as
+// written, fractions truncate toward zero, and an index at or past the
+// length, a negative one or one outside the 32-bit range is the read error.
+TEST_F(ArrayTest, CompiledFillAndReadAcrossGrowth) {
+    const int sizes[] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 63, 64, 65, 66, 100, 1000, 4097};
+    for (const bool int32Index : {false, true}) {
+        for (const int n : sizes) {
+            ZVRValue a;
+            for (int k = 0; k < n; ++k) {
+                ZVRValue i = int32Index ? ZVRValue::Int32(k) : ZVRValue(static_cast<double>(k));
+                a(INT32_RValue(&i)) = ZVRValue(k * 2.0 + 1);
+                PopContextStack(1);
+                ASSERT_EQ(a.pRefArray->m_length, k + 1) << n;
+            }
+            sweeper.Track(a);
+            double sum = 0;
+            for (int k = 0; k < n; ++k) {
+                ZVRValue i = int32Index ? ZVRValue::Int32(k) : ZVRValue(static_cast<double>(k));
+                const ZVRValue& e = a[INT32_RValue(&i)];
+                ASSERT_EQ(e.kind, KIND_NUMBER) << n << " " << k;
+                sum += e.val;
+            }
+            EXPECT_EQ(sum, static_cast<double>(n) * n) << n << (int32Index ? " int32" : " number");
+            const struct {
+                double index;
+                int element;  // -1: the read error
+            } reads[] = {
+                {n - 1 + 0.9, n - 1}, {-0.9, 0}, {0.5, 0},   {static_cast<double>(n), -1}, {n + 0.5, -1}, {-1.0, -1},
+                {-1.5, -1},           {3e9, -1}, {-3e9, -1},
+            };
+            for (const auto& r : reads) {
+                ZVRValue i(r.index);
+                const int32_t index = INT32_RValue(&i);
+                if (r.element >= 0) {
+                    EXPECT_EQ(a[index].val, r.element * 2.0 + 1) << n << " at " << r.index;
+                    continue;
+                }
+                std::string error;
+                try {
+                    a[index];
+                } catch (const ZVKTLException& e) {
+                    error = e.message();
+                }
+                EXPECT_EQ(error, "index out of bounds request " + std::to_string(index) + " maximum size is " +
+                                     std::to_string(n))
+                    << n << " at " << r.index;
+            }
+        }
+    }
+}
+
+TEST_F(ArrayTest, CompiledWritesPastTheEndAndAtFractionalIndices) {
+    const bool savedCollection = g_fGarbageCollection;
+    g_fGarbageCollection = true;
+    const int32_t depth = g_ContextStackTop;
+    const struct {
+        double index;
+        int32_t length;  // after the write; 0: refused
+    } writes[] = {
+        {0.0, 1}, {2.9, 3}, {-0.7, 3}, {9.5, 10}, {65.0, 66}, {-1.0, 66}, {3e9, 66}, {66.0, 67},
+    };
+    ZVRValue a;
+    for (const auto& w : writes) {
+        ZVRValue i(w.index);
+        const int32_t index = INT32_RValue(&i);
+        a(index) = ZVRValue(w.index);
+        EXPECT_EQ(g_ContextStackTop, depth + 1) << w.index;
+        PopContextStack(1);
+        sweeper.Track(a);
+        EXPECT_EQ(a.pRefArray->m_length, w.length) << w.index;
+        if (index >= 0 && index < a.pRefArray->m_length) {
+            EXPECT_EQ(a[index].val, w.index);
+        }
+    }
+    // Elements the writes skipped read as 0.
+    for (const int k : {1, 4, 8, 10, 64}) {
+        EXPECT_EQ(a[k].kind, KIND_NUMBER) << k;
+        EXPECT_EQ(a[k].val, 0.0) << k;
+    }
+    EXPECT_EQ(g_ContextStackTop, depth);
+    g_fGarbageCollection = savedCollection;
+}
+
 TEST_F(ArrayTest, ReadAtLengthSetsTheOutOfRangeRecord) {
     ZVRValue a;
     ARRAY_LVAL_RValue(&a, 2);

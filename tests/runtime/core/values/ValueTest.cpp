@@ -51,6 +51,49 @@ TEST(Value, Int32Conversion) {
     EXPECT_EQ(INT32_RValue(&i64), 5);
 }
 
+// Numbers truncate toward zero; NaN and anything whose truncation leaves the
+// 32-bit range give the most negative integer. Each case is read both as a
+// value the compiler cannot see and as a constant it may fold, which must
+// agree.
+TEST(Value, Int32ConversionAtTheRangesEdges) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double d;
+        int32_t expected;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.999, 0},
+        {-0.5, 0},
+        {-0.999, 0},
+        {2.7, 2},
+        {-2.7, -2},
+        {2147483647.0, INT32_MAX},
+        {2147483647.99, INT32_MAX},
+        {2147483648.0, INT32_MIN},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.99, INT32_MIN},
+        {-2147483647.5, -2147483647},
+        {-2147483649.0, INT32_MIN},
+        {4294967296.0, INT32_MIN},
+        {1e300, INT32_MIN},
+        {-1e300, INT32_MIN},
+        {inf, INT32_MIN},
+        {-inf, INT32_MIN},
+        {nan, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        volatile double hidden = c.d;
+        RValue v = Num(hidden);
+        EXPECT_EQ(INT32_RValue(&v), c.expected) << c.d;
+        RValue folded = Num(c.d);
+        EXPECT_EQ(INT32_RValue(&folded), c.expected) << c.d << " (constant)";
+    }
+    RValue constant = Num(2147483648.5);
+    EXPECT_EQ(INT32_RValue(&constant), INT32_MIN);
+}
+
 TEST(Value, Int64Conversion) {
     RValue pinf = Num(INFINITY), ninf = Num(-INFINITY), nan = Num(std::nan("")), huge = Num(1e30);
     EXPECT_EQ(INT64_RValue(&pinf), INT64_MAX);
