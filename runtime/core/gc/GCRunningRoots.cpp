@@ -105,7 +105,10 @@ inline bool FindInIndex(uintptr_t a, IndexedKind* kind) {
 // ---- liveness --------------------------------------------------------------------
 
 // `obj` is readable memory; true when it is a registered (live) object.
-inline bool IsRegistered(const ZVObjectBase* obj) {
+// The memory may hold anything (a word of the stack points into a free pool
+// block), so the type check of a member read would flag what this function
+// is here to rule out.
+__attribute__((no_sanitize("vptr"))) inline bool IsRegistered(const ZVObjectBase* obj) {
     const int32_t slot = obj->m_slot;
     return slot >= 0 && slot < g_slotObjects.m_capacity && g_slotObjects.m_pObjects[slot] == obj;
 }
