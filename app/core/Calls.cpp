@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/core/InstanceFields.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -89,9 +90,38 @@ double Number(const ZVRValue& value, double fallback) {
 
 bool Truthy(const ZVRValue& value) { return Number(value, 0) > 0.5; }
 
-ZVRValue Global(const char* name) { return Call(g_Func_variable_global_get, {Text(name)}); }
+// Globals are read and written by their kept slot straight on the global
+// object: the built-in by name would make a text value and search the
+// registries on each of the many reads a drawing pass makes. Built-in
+// variables (and a world without its global object) still go through the
+// built-in, which knows which of them belong to the global scope.
+ZVRValue Global(const char* name) {
+    bool builtin = false;
+    const int slot = g_pGlobal ? VariableSlotOf(name, false, &builtin) : -1;
+    if (!g_pGlobal || builtin) return Call(g_Func_variable_global_get, {Text(name)});
+    ZVRValue out;
+    if (slot < 0) return out;
+    RValue v;
+    SET_UNDEFINED(&v);
+    const bool ok = Variable_GetValue_Direct(g_pGlobal, slot, ARRAY_INDEX_NONE, &v, false, false);
+    if (!ok || KIND_OF(&v) == KIND_UNSET) {
+        if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
+        return out;
+    }
+    static_cast<RValue&>(out) = v;
+    return out;
+}
 
-void SetGlobal(const char* name, const ZVRValue& value) { Call(g_Func_variable_global_set, {Text(name), value}); }
+void SetGlobal(const char* name, const ZVRValue& value) {
+    bool builtin = false;
+    const int slot = g_pGlobal ? VariableSlotOf(name, true, &builtin) : -1;
+    if (!g_pGlobal || builtin || slot < 0) {
+        Call(g_Func_variable_global_set, {Text(name), value});
+        return;
+    }
+    ZVRValue copy = value;  // the write copies it in
+    Variable_SetValue_Direct(g_pGlobal, slot, ARRAY_INDEX_NONE, &copy);
+}
 
 bool GlobalExists(const char* name) { return Truthy(Call(g_Func_variable_global_exists, {Text(name)})); }
 

@@ -63,3 +63,46 @@ TEST(InstanceFields, ANewRunsRegistriesGiveNamesTheirNewSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Globals read and written by name go straight to their kept slot; what a
+// script or the by-name built-in wrote must be what they read, through a
+// reused buffer and across runs that register the names in another order.
+TEST(GlobalFields, KeptSlotsAgreeWithTheBuiltinsAcrossRuns) {
+    for (bool swapped : {false, true}) {
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            char name[32];
+            std::strcpy(name, swapped ? "globals_test_two" : "globals_test_one");
+            tovarin::rt::SetGlobal(name, ZVRValue{10.0});
+            std::strcpy(name, swapped ? "globals_test_one" : "globals_test_two");
+            tovarin::rt::SetGlobal(name, ZVRValue{20.0});
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global(name)), 20);
+            const char* first = swapped ? "globals_test_two" : "globals_test_one";
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global(first)), 10);
+            // The by-name built-in sees the same variables, both ways.
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Call(g_Func_variable_global_get, {tovarin::rt::Text(first)})),
+                      10);
+            tovarin::rt::Call(g_Func_variable_global_set, {tovarin::rt::Text(name), ZVRValue{21.0}});
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global(name)), 21);
+            std::strcpy(name, "globals_test_never");
+            const ZVRValue unset = tovarin::rt::Global(name);
+            EXPECT_EQ(KIND_OF(&unset), KIND_UNDEFINED) << "never set";
+            // A text value held by a global is its own copy.
+            tovarin::rt::SetGlobal(first, tovarin::rt::Text("kept"));
+            EXPECT_EQ(tovarin::rt::TextOf(tovarin::rt::Global(first)), "kept");
+        });
+    }
+}
+
+// Built-in variables of the global scope keep going through the built-in,
+// which refuses those that belong to an instance.
+TEST(GlobalFields, BuiltinNamesKeepTheirScope) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue viaBuiltin = tovarin::rt::Call(g_Func_variable_global_get, {tovarin::rt::Text("x")});
+        const ZVRValue direct = tovarin::rt::Global("x");
+        EXPECT_EQ(KIND_OF(&direct), KIND_OF(&viaBuiltin));
+    });
+}
+
+}  // namespace
