@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "app/core/InstanceFields.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/ObjectLists.h"
 #include "runtime/world/WithIterator.h"
 
 #define TOVARIN_DEFINE_BUILTIN(name) CompiledFuncRef g_Func_##name = {#name, -1};
@@ -89,9 +91,47 @@ double Number(const ZVRValue& value, double fallback) {
 
 bool Truthy(const ZVRValue& value) { return Number(value, 0) > 0.5; }
 
-ZVRValue Global(const char* name) { return Call(g_Func_variable_global_get, {Text(name)}); }
+namespace {
 
-void SetGlobal(const char* name, const ZVRValue& value) { Call(g_Func_variable_global_set, {Text(name), value}); }
+// The variable in the slot of the object; undefined when unset or for no slot.
+ZVRValue ReadSlot(ZVObjectBase* obj, int slot) {
+    ZVRValue out;
+    if (!obj || slot < 0) return out;
+    RValue v;
+    SET_UNDEFINED(&v);
+    const bool ok = Variable_GetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &v, false, false);
+    if (!ok || KIND_OF(&v) == KIND_UNSET) {
+        if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
+        return out;
+    }
+    static_cast<RValue&>(out) = v;
+    return out;
+}
+
+}  // namespace
+
+// Globals are read and written by their kept slot straight on the global
+// object: the built-in by name would make a text value and search the
+// registries on each of the many reads a drawing pass makes. Built-in
+// variables (and a world without its global object) still go through the
+// built-in, which knows which of them belong to the global scope.
+ZVRValue Global(const char* name) {
+    bool builtin = false;
+    const int slot = g_pGlobal ? VariableSlotOf(name, false, &builtin) : -1;
+    if (!g_pGlobal || builtin) return Call(g_Func_variable_global_get, {Text(name)});
+    return ReadSlot(g_pGlobal, slot);
+}
+
+void SetGlobal(const char* name, const ZVRValue& value) {
+    bool builtin = false;
+    const int slot = g_pGlobal ? VariableSlotOf(name, true, &builtin) : -1;
+    if (!g_pGlobal || builtin || slot < 0) {
+        Call(g_Func_variable_global_set, {Text(name), value});
+        return;
+    }
+    ZVRValue copy = value;  // the write copies it in
+    Variable_SetValue_Direct(g_pGlobal, slot, ARRAY_INDEX_NONE, &copy);
+}
 
 bool GlobalExists(const char* name) { return Truthy(Call(g_Func_variable_global_exists, {Text(name)})); }
 
@@ -145,8 +185,33 @@ void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& 
         if (instance->IsLive()) body(instance);
 }
 
+namespace {
+
+// What variable_instance_get/_set act on: a struct itself, else the first
+// instance the id names (as the built-ins do with no self or other).
+ZVObjectBase* TargetOf(const ZVRValue& instance) {
+    if (KIND_OF(&instance) == KIND_STRUCT) return instance.pObj;
+    WithObjIterator it(INT32_RValue(&instance), nullptr, nullptr, false);
+    return *it;
+}
+
+}  // namespace
+
+// Both go by the name's kept slot straight to the target, as the built-ins
+// do after making a text value and searching the registries on each call.
+// A name the built-in would refuse (empty or internal) still goes to it for
+// its error.
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value) {
-    Call(g_Func_variable_instance_set, {instance, Text(name), value});
+    if (!name || !*name || (name[0] == '@' && name[1] == '@')) {
+        Call(g_Func_variable_instance_set, {instance, Text(name ? name : ""), value});
+        return;
+    }
+    ZVObjectBase* target = TargetOf(instance);
+    if (!target) return;
+    const int slot = VariableSlotOf(name, true);
+    if (slot < 0) return;
+    ZVRValue copy = value;  // the write copies it in
+    Variable_SetValue_Direct(target, slot, ARRAY_INDEX_NONE, &copy);
 }
 
 CInstance* InstanceOf(const ZVRValue& instance) {
@@ -166,7 +231,8 @@ void SetAlarm(CInstance* instance, int alarm, double steps) {
 int Alarm(CInstance* instance, int alarm) { return instance ? instance->GetTimer(alarm) : -1; }
 
 ZVRValue InstanceVariable(const ZVRValue& instance, const char* name) {
-    return Call(g_Func_variable_instance_get, {instance, Text(name)});
+    ZVObjectBase* target = TargetOf(instance);
+    return ReadSlot(target, target ? VariableSlotOf(name, false) : -1);
 }
 
 }  // namespace tovarin::rt

@@ -23,6 +23,7 @@ struct NameSlot {
     const char* address = nullptr;
     uint32_t epoch = 0;
     int slot = -1;
+    bool builtin = false;
     char text[kCachedNameMax + 1] = {};
 };
 
@@ -32,13 +33,18 @@ NameSlot& EntryFor(const char* name) {
     return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
 }
 
-// The built-in's slot, else the instance variable's (registered when
-// `allocate`); -1 for an unknown name that is not registered.
-int SlotOf(const char* name, bool allocate) {
+}  // namespace
+
+int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
+    if (builtin) *builtin = false;
     if (!name) return -1;
     NameSlot& e = EntryFor(name);
-    if (e.address == name && e.epoch == g_variableNamesEpoch && std::strcmp(e.text, name) == 0) return e.slot;
+    if (e.address == name && e.epoch == g_variableNamesEpoch && std::strcmp(e.text, name) == 0) {
+        if (builtin) *builtin = e.builtin;
+        return e.slot;
+    }
     int slot = Variable_BuiltIn_Find(name);
+    const bool isBuiltin = slot >= 0;
     if (slot < 0)
         slot = allocate ? Code_Variable_FindAlloc_Slot_From_Name(nullptr, name)
                         : Code_Variable_Find_Slot_From_Local_Name(name);
@@ -47,17 +53,17 @@ int SlotOf(const char* name, bool allocate) {
         e.address = name;
         e.epoch = g_variableNamesEpoch;
         e.slot = slot;
+        e.builtin = isBuiltin;
         std::memcpy(e.text, name, length + 1);
     }
+    if (builtin) *builtin = isBuiltin;
     return slot;
 }
-
-}  // namespace
 
 ZVRValue FieldOf(CInstance* instance, const char* name) {
     ZVRValue out;
     if (!instance) return out;
-    const int slot = SlotOf(name, false);
+    const int slot = VariableSlotOf(name, false);
     if (slot < 0) return out;
     RValue v;
     SET_UNDEFINED(&v);
@@ -79,7 +85,7 @@ bool FlagField(CInstance* instance, const char* name) { return Truthy(FieldOf(in
 
 void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
     if (!instance) return;
-    const int slot = SlotOf(name, true);
+    const int slot = VariableSlotOf(name, true);
     if (slot < 0) return;
     ZVRValue copy = value;  // the write copies it in
     Variable_SetValue_Direct(reinterpret_cast<ZVObjectBase*>(instance), slot, ARRAY_INDEX_NONE, &copy);

@@ -9,6 +9,14 @@ class CInstance;
 
 namespace tovarin::rt {
 
+// The slot of a variable name as the by-name built-ins find it: a built-in
+// variable's id first, else the named variable's slot (registered when
+// `allocate`); -1 for an unknown name that is not registered. `builtin`, when
+// given, tells which of the two it is. Each name's slot is kept between calls
+// (checked against the name's text and the registries' epoch), so callers may
+// pass the same or a reused buffer freely.
+int VariableSlotOf(const char* name, bool allocate, bool* builtin = nullptr);
+
 // The variable (or instance built-in such as `x`), undefined when unset.
 ZVRValue FieldOf(CInstance* instance, const char* name);
 double NumberField(CInstance* instance, const char* name, double fallback = 0);

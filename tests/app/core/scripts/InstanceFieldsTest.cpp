@@ -8,6 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "runtime/core/objects/Structs.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
@@ -60,6 +61,89 @@ TEST(InstanceFields, ANewRunsRegistriesGiveNamesTheirNewSlots) {
             EXPECT_EQ(NumberField(instance, first, -1), 11);
         });
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Globals read and written by name go straight to their kept slot; what a
+// script or the by-name built-in wrote must be what they read, through a
+// reused buffer and across runs that register the names in another order.
+TEST(GlobalFields, KeptSlotsAgreeWithTheBuiltinsAcrossRuns) {
+    for (bool swapped : {false, true}) {
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            char name[32];
+            std::strcpy(name, swapped ? "globals_test_two" : "globals_test_one");
+            tovarin::rt::SetGlobal(name, ZVRValue{10.0});
+            std::strcpy(name, swapped ? "globals_test_one" : "globals_test_two");
+            tovarin::rt::SetGlobal(name, ZVRValue{20.0});
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global(name)), 20);
+            const char* first = swapped ? "globals_test_two" : "globals_test_one";
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global(first)), 10);
+            // The by-name built-in sees the same variables, both ways.
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Call(g_Func_variable_global_get, {tovarin::rt::Text(first)})),
+                      10);
+            tovarin::rt::Call(g_Func_variable_global_set, {tovarin::rt::Text(name), ZVRValue{21.0}});
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global(name)), 21);
+            std::strcpy(name, "globals_test_never");
+            const ZVRValue unset = tovarin::rt::Global(name);
+            EXPECT_EQ(KIND_OF(&unset), KIND_UNDEFINED) << "never set";
+            // A text value held by a global is its own copy.
+            tovarin::rt::SetGlobal(first, tovarin::rt::Text("kept"));
+            EXPECT_EQ(tovarin::rt::TextOf(tovarin::rt::Global(first)), "kept");
+        });
+    }
+}
+
+// Built-in variables of the global scope keep going through the built-in,
+// which refuses those that belong to an instance.
+TEST(GlobalFields, BuiltinNamesKeepTheirScope) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue viaBuiltin = tovarin::rt::Call(g_Func_variable_global_get, {tovarin::rt::Text("x")});
+        const ZVRValue direct = tovarin::rt::Global("x");
+        EXPECT_EQ(KIND_OF(&direct), KIND_OF(&viaBuiltin));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Variables of a struct or an instance id, read and written by name, agree
+// with the by-name built-ins, with the name's buffer reused in between.
+TEST(InstanceVariables, StructsAndIdsAgreeWithTheBuiltins) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        ZVRValue record;
+        ZVSetInstance(&record);
+        CInstance* instance = AnyInstance();
+        ASSERT_NE(instance, nullptr);
+        const ZVRValue id = tovarin::rt::BuiltinVariable("id", instance);
+        for (const ZVRValue* target : std::initializer_list<const ZVRValue*>{&record, &id}) {
+            char name[32];
+            std::strcpy(name, "vars_test_first");
+            tovarin::rt::SetInstanceVariable(*target, name, ZVRValue{1.0});
+            std::strcpy(name, "vars_test_second");
+            tovarin::rt::SetInstanceVariable(*target, name, tovarin::rt::Text("two"));
+            EXPECT_EQ(tovarin::rt::TextOf(tovarin::rt::InstanceVariable(*target, name)), "two");
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::InstanceVariable(*target, "vars_test_first")), 1);
+            EXPECT_EQ(tovarin::rt::TextOf(tovarin::rt::Call(g_Func_variable_instance_get,
+                                                            {*target, tovarin::rt::Text("vars_test_second")})),
+                      "two");
+            std::strcpy(name, "vars_test_never");
+            const ZVRValue unset = tovarin::rt::InstanceVariable(*target, name);
+            EXPECT_EQ(KIND_OF(&unset), KIND_UNDEFINED);
+        }
+        // A struct's variable is not the instance's, nor a global's.
+        tovarin::rt::SetInstanceVariable(record, "vars_test_first", ZVRValue{5.0});
+        EXPECT_EQ(tovarin::rt::Number(tovarin::rt::InstanceVariable(id, "vars_test_first")), 1);
+        const ZVRValue global = tovarin::rt::Global("vars_test_first");
+        EXPECT_EQ(KIND_OF(&global), KIND_UNDEFINED);
+        // No such instance: nothing read, nothing written.
+        tovarin::rt::SetInstanceVariable(ZVRValue{999999999.0}, "vars_test_first", ZVRValue{7.0});
+        const ZVRValue missing = tovarin::rt::InstanceVariable(ZVRValue{999999999.0}, "vars_test_first");
+        EXPECT_EQ(KIND_OF(&missing), KIND_UNDEFINED);
+    });
 }
 
 }  // namespace
