@@ -59,7 +59,7 @@ TEST(SharingLive, APushedCourseAndALaterGradeReachTheStudentsCopiesOnTheService)
     const std::string generator = R"({"sync_time":[1],"sizes":[1,20,false]})";
     area.Write(kTeacher + "/c1.ag", generator);
 
-    std::vector<std::string> replies, queued;
+    std::vector<std::string> replies, queued, seen;
     std::string falses;
     const std::string run = R"({"http": "live", "globals": {"sync_id": "7", "accounts": [[false, "Tea", false, ")" +
                             kTeacher + R"(", ")" + kTeacherPassword + R"(", true]]}})";
@@ -100,9 +100,11 @@ TEST(SharingLive, APushedCourseAndALaterGradeReachTheStudentsCopiesOnTheService)
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
         if (courseReplies() == 2) replies.push_back("UPLOADED:c1.course");
+        seen = recorder.Seen();
     });
     EXPECT_EQ(queued, (std::vector<std::string>{student + "/c1.ag", student + "/c1.course"}));
-    EXPECT_EQ(replies, (std::vector<std::string>{"UPLOADED:c1.ag", "UPLOADED:c1.course", "UPLOADED:c1.course"}));
+    EXPECT_EQ(replies, (std::vector<std::string>{"UPLOADED:c1.ag", "UPLOADED:c1.course", "UPLOADED:c1.course"}))
+        << "every reply read: " << ::testing::PrintToString(seen);
     EXPECT_EQ(Stored(server, student, "c1.ag"), generator);
     const std::string local = area.Read(kPupil + "/c1.course");
     EXPECT_EQ(Stored(server, student, "c1.course"), local);
