@@ -91,25 +91,6 @@ double Number(const ZVRValue& value, double fallback) {
 
 bool Truthy(const ZVRValue& value) { return Number(value, 0) > 0.5; }
 
-namespace {
-
-// The variable in the slot of the object; undefined when unset or for no slot.
-ZVRValue ReadSlot(ZVObjectBase* obj, int slot) {
-    ZVRValue out;
-    if (!obj || slot < 0) return out;
-    RValue v;
-    SET_UNDEFINED(&v);
-    const bool ok = Variable_GetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &v, false, false);
-    if (!ok || KIND_OF(&v) == KIND_UNSET) {
-        if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
-        return out;
-    }
-    static_cast<RValue&>(out) = v;
-    return out;
-}
-
-}  // namespace
-
 // Globals are read and written by their kept slot straight on the global
 // object: the built-in by name would make a text value and search the
 // registries on each of the many reads a drawing pass makes. Built-in
@@ -119,7 +100,7 @@ ZVRValue Global(const char* name) {
     bool builtin = false;
     const int slot = g_pGlobal ? VariableSlotOf(name, false, &builtin) : -1;
     if (!g_pGlobal || builtin) return Call(g_Func_variable_global_get, {Text(name)});
-    return ReadSlot(g_pGlobal, slot);
+    return SlotValue(g_pGlobal, slot);
 }
 
 void SetGlobal(const char* name, const ZVRValue& value) {
@@ -129,8 +110,7 @@ void SetGlobal(const char* name, const ZVRValue& value) {
         Call(g_Func_variable_global_set, {Text(name), value});
         return;
     }
-    ZVRValue copy = value;  // the write copies it in
-    Variable_SetValue_Direct(g_pGlobal, slot, ARRAY_INDEX_NONE, &copy);
+    SetSlotValue(g_pGlobal, slot, value);
 }
 
 bool GlobalExists(const char* name) { return Truthy(Call(g_Func_variable_global_exists, {Text(name)})); }
@@ -207,11 +187,7 @@ void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRVa
         return;
     }
     ZVObjectBase* target = TargetOf(instance);
-    if (!target) return;
-    const int slot = VariableSlotOf(name, true);
-    if (slot < 0) return;
-    ZVRValue copy = value;  // the write copies it in
-    Variable_SetValue_Direct(target, slot, ARRAY_INDEX_NONE, &copy);
+    if (target) SetSlotValue(target, VariableSlotOf(name, true), value);
 }
 
 CInstance* InstanceOf(const ZVRValue& instance) {
@@ -232,7 +208,7 @@ int Alarm(CInstance* instance, int alarm) { return instance ? instance->GetTimer
 
 ZVRValue InstanceVariable(const ZVRValue& instance, const char* name) {
     ZVObjectBase* target = TargetOf(instance);
-    return ReadSlot(target, target ? VariableSlotOf(name, false) : -1);
+    return SlotValue(target, target ? VariableSlotOf(name, false) : -1);
 }
 
 }  // namespace tovarin::rt

@@ -60,21 +60,29 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
     return slot;
 }
 
-ZVRValue FieldOf(CInstance* instance, const char* name) {
+ZVRValue SlotValue(ZVObjectBase* obj, int slot) {
     ZVRValue out;
-    if (!instance) return out;
-    const int slot = VariableSlotOf(name, false);
-    if (slot < 0) return out;
+    if (!obj || slot < 0) return out;
     RValue v;
     SET_UNDEFINED(&v);
-    const bool ok =
-        Variable_GetValue_Direct(reinterpret_cast<ZVObjectBase*>(instance), slot, ARRAY_INDEX_NONE, &v, false, false);
+    const bool ok = Variable_GetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &v, false, false);
     if (!ok || KIND_OF(&v) == KIND_UNSET) {
         if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
         return out;
     }
     static_cast<RValue&>(out) = v;
     return out;
+}
+
+void SetSlotValue(ZVObjectBase* obj, int slot, const ZVRValue& value) {
+    if (!obj || slot < 0) return;
+    ZVRValue copy = value;  // the write copies it in
+    Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &copy);
+}
+
+ZVRValue FieldOf(CInstance* instance, const char* name) {
+    if (!instance) return ZVRValue();
+    return SlotValue(reinterpret_cast<ZVObjectBase*>(instance), VariableSlotOf(name, false));
 }
 
 double NumberField(CInstance* instance, const char* name, double fallback) {
@@ -85,10 +93,7 @@ bool FlagField(CInstance* instance, const char* name) { return Truthy(FieldOf(in
 
 void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
     if (!instance) return;
-    const int slot = VariableSlotOf(name, true);
-    if (slot < 0) return;
-    ZVRValue copy = value;  // the write copies it in
-    Variable_SetValue_Direct(reinterpret_cast<ZVObjectBase*>(instance), slot, ARRAY_INDEX_NONE, &copy);
+    SetSlotValue(reinterpret_cast<ZVObjectBase*>(instance), VariableSlotOf(name, true), value);
 }
 
 }  // namespace tovarin::rt

@@ -17,6 +17,11 @@ namespace tovarin::rt {
 // pass the same or a reused buffer freely.
 int VariableSlotOf(const char* name, bool allocate, bool* builtin = nullptr);
 
+// The variable in `slot` of `obj`, undefined when unset, for no object or for
+// no slot; and the write of a copy of `value` into it.
+ZVRValue SlotValue(ZVObjectBase* obj, int slot);
+void SetSlotValue(ZVObjectBase* obj, int slot, const ZVRValue& value);
+
 // The variable (or instance built-in such as `x`), undefined when unset.
 ZVRValue FieldOf(CInstance* instance, const char* name);
 double NumberField(CInstance* instance, const char* name, double fallback = 0);
