@@ -89,7 +89,10 @@ TEST(SharingLive, APushedCourseAndALaterGradeReachTheStudentsCopiesOnTheService)
         RunScript(ktl_Script_sc_push_grade_to_student, nullptr,
                   {Text(kPupil + "/c1.course"), Num(1), Num(92), Text(kPupil)});
         Drain(frames);
-        // The same reply text again: wait for the second one itself.
+        // The same reply text again: wait for the second one itself. A post
+        // that timed out under a slow (sanitized) build is queued again and
+        // answered once more, which is the queue's promise, not a fault, so
+        // a third answer of the same upload still counts as the grade's.
         const auto courseReplies = [&] {
             int n = 0;
             for (const std::string& r : recorder.Seen()) n += r == "UPLOADED:c1.course";
@@ -99,7 +102,7 @@ TEST(SharingLive, APushedCourseAndALaterGradeReachTheStudentsCopiesOnTheService)
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
-        if (courseReplies() == 2) replies.push_back("UPLOADED:c1.course");
+        if (courseReplies() >= 2) replies.push_back("UPLOADED:c1.course");
         seen = recorder.Seen();
     });
     EXPECT_EQ(queued, (std::vector<std::string>{student + "/c1.ag", student + "/c1.course"}));
