@@ -104,6 +104,9 @@ struct Anchor {
     double code;
 };
 
+// Whole numbers below this are exact as doubles and their differences too.
+constexpr double kWholeExact = 4503599627370496.0;
+
 // The free time the course is planned over: its own, or, for a holder that
 // has none (the course editor's copy), the free time all courses share.
 // The lists are read in blocks of days, each block in one sweep when a day
@@ -122,6 +125,7 @@ public:
         }
         // Nothing writes the arrays while the course is planned.
         m_count = Length(m_lists);
+        m_wholeFirst = std::isfinite(first) && first == std::floor(first) && std::fabs(first) < kWholeExact;
     }
     // Day d's intervals (whole pairs) and weight; false for a day outside
     // the arrays. The intervals stay valid while the Days lives.
@@ -129,43 +133,66 @@ public:
         *intervals = {};
         const double offset = day - m_first;
         if (std::isnan(offset)) return false;
-        const long at = std::lround(offset);
+        return ReadAt(std::lround(offset), intervals, weight);
+    }
+    // Whether the offset of a whole day d is d - first exactly, so the day
+    // at offset k from a whole day d0 is read by ReadAt(d0 - first + k).
+    bool WholeFirst() const { return m_wholeFirst; }
+    long FirstWhole() const { return long(m_first); }
+    // The day at offset `at` of the arrays, as Read.
+    bool ReadAt(long at, std::span<const double>* intervals, double* weight) const {
         if (at < 0 || at >= m_count) return false;
         const size_t block = size_t(at) / kBlock;
         if (block >= m_blocks.size()) m_blocks.resize(block + 1);
         if (!m_blocks[block]) m_blocks[block] = Sweep(int(block * kBlock));
-        const DayLists& swept = m_blocks[block]->lists;
-        if (swept.Plain(int(at))) {
-            *intervals = {swept.Begin(int(at)), swept.End(int(at))};
-        } else {
+        Entry& entry = m_blocks[block]->entries[size_t(at) % kBlock];
+        if (!entry.read) {
             auto known = m_others.find(at);
             // Read as the built-ins read it, when first asked for.
             if (known == m_others.end()) known = m_others.emplace(at, ListValues(Element(m_lists, int(at)))).first;
-            *intervals = known->second;
+            entry.begin = known->second.data();
+            entry.size = known->second.size() & ~size_t(1);
+            entry.read = true;
         }
-        if (intervals->size() % 2) *intervals = intervals->first(intervals->size() - 1);
-        *weight = m_blocks[block]->weights[size_t(at) % kBlock];
+        *intervals = {entry.begin, entry.size};
+        *weight = entry.weight;
         return true;
     }
 
 private:
     static constexpr size_t kBlock = 256;
-    // A block's lists, and the weight of each of its days.
+    // A day of a block: its whole pairs of intervals once read, and its weight.
+    struct Entry {
+        const double* begin = nullptr;
+        size_t size = 0;
+        double weight = 0;
+        bool read = false;
+    };
+    // A block's lists, and each of its days.
     struct Block {
         DayLists lists;
-        std::vector<double> weights;
+        std::vector<Entry> entries;
     };
     std::unique_ptr<Block> Sweep(int from) const {
         auto block = std::make_unique<Block>();
         block->lists = DayLists(m_lists, from, int(kBlock));
         const int to = std::min(m_count, from + int(kBlock));
         const int weights = Length(m_weights);
-        for (int at = from; at < to; ++at)
-            block->weights.push_back(m_ownWeights ? (at < weights ? Num(ElementIn(m_weights, at)) : 0) : 1);
+        block->entries.resize(size_t(std::max(0, to - from)));
+        for (int at = from; at < to; ++at) {
+            Entry& entry = block->entries[size_t(at - from)];
+            entry.weight = m_ownWeights ? (at < weights ? Num(ElementIn(m_weights, at)) : 0) : 1;
+            if (block->lists.Plain(at)) {
+                entry.begin = block->lists.Begin(at);
+                entry.size = size_t(block->lists.End(at) - entry.begin) & ~size_t(1);
+                entry.read = true;
+            }
+        }
         return block;
     }
 
     double m_first;
+    bool m_wholeFirst = false;
     ZVRValue m_lists, m_weights;
     bool m_ownWeights = true;
     int m_count = 0;
@@ -204,13 +231,9 @@ public:
         const double startDay = DayOf(anchors.front().code), startMinute = MinuteOf(anchors.front().code);
         const double endDay = DayOf(anchors.back().code), endMinute = MinuteOf(anchors.back().code);
         const int firstRow = anchors.front().row, lastRow = anchors.back().row;
-        std::span<const double> intervals;
-        double weight = 0;
 
         double capacity = 0;
-        for (dayCounter = startDay; Le(dayCounter, endDay); dayCounter += 1) {
-            if (!m_days.Read(dayCounter, &intervals, &weight)) continue;
-            const bool isStart = Eq(dayCounter, startDay), isEnd = Eq(dayCounter, endDay);
+        Walk(startDay, endDay, [&](std::span<const double> intervals, double weight, bool isStart, bool isEnd) {
             for (size_t j = 0; j + 1 < intervals.size(); j += 2) {
                 const double a = intervals[j], b = intervals[j + 1];
                 if (isStart && isEnd) {
@@ -224,16 +247,15 @@ public:
                     capacity += (b - a) * weight;
                 }
             }
-        }
+            return false;
+        });
         double sum = 0;
         for (int r = firstRow; r <= lastRow && r < m_count; ++r) sum += Estimate(r);
         const double rate = sum / capacity;
 
         int u = firstRow;
         double need = Estimate(u) / rate, accumulated = 0;
-        for (dayCounter = startDay; Le(dayCounter, endDay); dayCounter += 1) {
-            if (!m_days.Read(dayCounter, &intervals, &weight)) continue;
-            const bool isStart = Eq(dayCounter, startDay);
+        return Walk(startDay, endDay, [&](std::span<const double> intervals, double weight, bool isStart, bool) {
             for (size_t j = 0; j + 1 < intervals.size();) {
                 const double a = intervals[j], b = intervals[j + 1];
                 double slotStart = a, slotEnd = b;
@@ -273,8 +295,8 @@ public:
                 row.minutes.push_back((fraction - previous) * Estimate(u));
                 j += 2;
             }
-        }
-        return false;
+            return false;
+        });
     }
 
     void MergeDays() {
@@ -297,6 +319,39 @@ public:
     }
 
 private:
+    // Walks dayCounter from startDay while it is at most endDay (as the
+    // scripts compare), calling visit(intervals, weight, isStart, isEnd) for
+    // each day of the arrays, until visit returns true (then true, with
+    // dayCounter on that day). Whole days with a tolerance below a day are
+    // told apart exactly, so the walk then counts whole offsets instead of
+    // comparing and rounding each day: the segments walk every day of a
+    // course's range twice.
+    template <class Visit>
+    bool Walk(double startDay, double endDay, Visit&& visit) {
+        std::span<const double> intervals;
+        double weight = 0;
+        const double epsilon = g_KTLMathEpsilon;
+        const bool whole = m_days.WholeFirst() && epsilon >= 0 && epsilon < 1 && std::isfinite(startDay) &&
+                           std::isfinite(endDay) && std::fabs(startDay) < kWholeExact &&
+                           std::fabs(endDay) < kWholeExact && startDay == std::floor(startDay) &&
+                           endDay == std::floor(endDay);
+        if (!whole) {
+            for (dayCounter = startDay; Le(dayCounter, endDay); dayCounter += 1) {
+                if (!m_days.Read(dayCounter, &intervals, &weight)) continue;
+                if (visit(intervals, weight, Eq(dayCounter, startDay), Eq(dayCounter, endDay))) return true;
+            }
+            return false;
+        }
+        const long first = long(startDay), last = long(endDay), offset = m_days.FirstWhole();
+        for (long day = first; day <= last; ++day) {
+            dayCounter = double(day);
+            if (!m_days.ReadAt(day - offset, &intervals, &weight)) continue;
+            if (visit(intervals, weight, day == first, day == last)) return true;
+        }
+        dayCounter = double(std::max(first, last + 1));
+        return false;
+    }
+
     const Days& m_days;
     int m_count;
     std::vector<double> m_estimates;

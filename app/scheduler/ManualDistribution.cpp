@@ -98,19 +98,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
     KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), dates);
     KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), dates);
-    std::vector<std::vector<double>> fractions(static_cast<size_t>(n), {1}), dayArrays(static_cast<size_t>(n)),
-        minutes(static_cast<size_t>(n));
-    std::vector<const std::vector<double>*> fractionRows, dayRows, minuteRows;
-    for (size_t i = 0; i < size_t(n); ++i) {
-        dayArrays[i] = {dates[i]};
-        minutes[i] = {estimates[i]};
-        fractionRows.push_back(&fractions[i]);
-        dayRows.push_back(&dayArrays[i]);
-        minuteRows.push_back(&minutes[i]);
-    }
-    KeepOrSetRows(course, "course_ai_percents", fractionRows);
-    KeepOrSetRows(course, "course_ai_percents_day", dayRows);
-    KeepOrSetRows(course, "course_ai_percents_time", minuteRows);
+    // Every row is one piece: the whole row, on its day, of its estimate.
+    KeepOrSetSingleRows(course, "course_ai_percents", std::vector<double>(size_t(n), 1.0));
+    KeepOrSetSingleRows(course, "course_ai_percents_day", dates);
+    KeepOrSetSingleRows(course, "course_ai_percents_time", estimates);
 
     double end = 0;
     for (int i = 0; i < n; ++i) end = std::max(end, dates[size_t(i)]);

@@ -111,9 +111,18 @@ bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue
     return false;
 }
 
-void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows) {
+namespace {
+
+// Row r's numbers for KeepOrSetRows: absent rows read the number 0.
+struct RowNumbers {
+    const double* values;
+    size_t size;
+    bool present;
+};
+
+template <class RowAt>
+void KeepOrSetRowsOf(const ZVRValue& instance, const char* name, size_t n, RowAt rowAt) {
     const ZVRValue old = Get(instance, name);
-    const size_t n = rows.size();
     // The old rows may be reused only while the old array is the variable's alone.
     const bool sole = KIND_OF(&old) == KIND_ARRAY && old.pRefArray && Unshared(old.pRefArray, kVariableHolders) &&
                       !(old.pRefArray->m_flags & ARRAY_FLAG_IMMUTABLE);
@@ -123,23 +132,38 @@ void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector
     for (size_t r = 0; r < n && int(r) < oldLength; ++r) {
         FetchRowsAhead(old, int(r));
         const RValue& item = old.pRefArray->m_items[r];
-        if (!rows[r])
+        const RowNumbers row = rowAt(r);
+        if (!row.present)
             same[r] = item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == 0;
         else
-            same[r] = SoleHolderOfNumbers(item, 1, rows[r]->data(), rows[r]->size());
+            same[r] = SoleHolderOfNumbers(item, 1, row.values, row.size);
         allSame = allSame && same[r];
     }
     if (allSame) return;
     ZVRValue array = Sized(int(n));
     for (size_t r = 0; r < n; ++r) {
+        const RowNumbers row = rowAt(r);
         // A new array holds the number 0 in every element.
-        if (!rows[r]) continue;
+        if (!row.present) continue;
         if (same[r])
             SetElement(array, int(r), static_cast<const ZVRValue&>(old.pRefArray->m_items[r]));
         else
-            SetElement(array, int(r), NumbersArray(*rows[r]));
+            SetElement(array, int(r), NumbersArray(row.values, int(row.size)));
     }
     Set(instance, name, array);
+}
+
+}  // namespace
+
+void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows) {
+    KeepOrSetRowsOf(instance, name, rows.size(), [&](size_t r) {
+        const std::vector<double>* row = rows[r];
+        return row ? RowNumbers{row->data(), row->size(), true} : RowNumbers{nullptr, 0, false};
+    });
+}
+
+void KeepOrSetSingleRows(const ZVRValue& instance, const char* name, const std::vector<double>& values) {
+    KeepOrSetRowsOf(instance, name, values.size(), [&](size_t r) { return RowNumbers{&values[r], 1, true}; });
 }
 
 bool Holds(const ZVRValue& array, int index, double value) {

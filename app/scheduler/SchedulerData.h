@@ -51,6 +51,8 @@ bool KeepOrSetNumbers(const ZVRValue& instance, const char* name, const ZVRValue
 // is null, else an array of *rows[r]. Rows of a kept old array that hold
 // their numbers are kept even when others change.
 void KeepOrSetRows(const ZVRValue& instance, const char* name, const std::vector<const std::vector<double>*>& rows);
+// The same with row r an array of the one number values[r].
+void KeepOrSetSingleRows(const ZVRValue& instance, const char* name, const std::vector<double>& values);
 
 // Comparisons of numbers within the runtime's tolerance, as the runtime's
 // comparison of two numbers answers them (Ne is true when either side is
