@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/objects/ObjectVars.h"
+
 struct RValue;
 class StructVarsMap;
 class CWeakRef;
@@ -79,7 +81,7 @@ public:
     // Asks for the lines a release of the object's variables reads (its
     // map with its first table and cells); the object itself must be at hand.
     static void PrefetchVars(const ZVObjectBase* obj) {
-        const char* map = reinterpret_cast<const char*>(obj->m_zvvarsMap);
+        const char* map = reinterpret_cast<const char*>(obj->m_zvvarsMap.MapIfAny());
         if (map == nullptr) return;
         __builtin_prefetch(map);
         __builtin_prefetch(map + 64);
@@ -177,8 +179,6 @@ public:
     // Main-thread free lists per kind (doubly linked through m_pNext/m_pPrev).
     static ZVObjectBase* ms_pFreeList[OBJECT_KIND_MAX];
 
-    // The object's own variables by id (null until the first is stored).
-    StructVarsMap* m_zvvarsMap = nullptr;
     // Links of whichever list holds the object: a free list (both), the
     // collector thread's freed list (m_pNext), or the scope chain (m_pPrev).
     ZVObjectBase* m_pNext = nullptr;
@@ -219,6 +219,9 @@ public:
     int32_t m_initKind = 0;
     // Keeps the record's size what compiled code expects.
     uint32_t m_reserved1 = 0;
+    // The object's own variables by id: inline while few, else in a map
+    // (converts to the map, made on demand; null while there is none).
+    ObjectVars m_zvvarsMap;
 
 private:
     RValue* CellForAdd(const char* name);
