@@ -86,6 +86,20 @@ protected:
     bool m_savedSubFunctions = false;
 };
 
+// A map filled the way a struct's own map is (FindOrAdd, Remove), standing
+// for a struct whose members were in a map from the start; gives its cells
+// back when it goes.
+struct ReferenceMap : StructVarsMap {
+    ~ReferenceMap() {
+        for (int32_t i = 0; i < m_curSize; ++i)
+            if (m_elements[i].hash != 0) {
+                RValue* cell = m_elements[i].v;
+                m_elements[i] = Element{nullptr, 0, 0};
+                ReleaseCell(cell);
+            }
+    }
+};
+
 // The names in the order a map holding them lists them.
 std::vector<std::string> OrderOf(const StructVarsMap& map) {
     std::vector<std::string> names;
@@ -124,7 +138,7 @@ TEST_F(InlineMembers, ListCopyAndEncodeInTheOrderOfAMapFromTheStart) {
     for (size_t c = 0; c < cases.size(); ++c) {
         const std::string label = "case " + std::to_string(c);
         ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        StructVarsMap reference;
+        ReferenceMap reference;
         double n = 0;
         for (const std::string& op : cases[c]) {
             const std::string name = op.substr(1);
@@ -142,7 +156,7 @@ TEST_F(InlineMembers, ListCopyAndEncodeInTheOrderOfAMapFromTheStart) {
         EXPECT_EQ(JsonKeys(s), expected) << label;
         EXPECT_EQ(Names(s), expected) << label;
         // The copy takes the members in that order, as a fresh map would.
-        StructVarsMap copied;
+        ReferenceMap copied;
         for (const std::string& name : expected) copied.FindOrAdd(Id(name), KIND_UNDEFINED);
         RValue original = StructOf(s);
         RValue clone = Call(F_VariableClone, {original});
@@ -173,7 +187,7 @@ TEST_F(InlineMembers, LiteralsListTheirMembersInTheMapsOrder) {
     };
     for (const auto& names : cases) {
         std::vector<RValue> args;
-        StructVarsMap reference;
+        ReferenceMap reference;
         for (size_t i = 0; i < names.size(); ++i) {
             RValue name = Undef();
             ZVConstString(&name, names[i]);
