@@ -3,6 +3,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 #include "runtime/core/code/BuiltinVariables.h"
@@ -27,6 +28,11 @@
 
 uint32_t ZVObjectBase::ms_currentCounter = 0;
 ZVObjectBase* ZVObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
+
+// The header keeps to two cache lines and to its pool, and a plain object's
+// inline room fits the rest of its block.
+static_assert(sizeof(ZVObjectBase) == 128);
+static_assert(sizeof(ZVObjectBase) + ObjectVars::kRoomBytes <= ZVObjectBase::kBlockWithRoom);
 ZVObjectBase* g_pObjectGCFreeList[OBJECT_KIND_MAX] = {};
 ZVObjectBase* g_pObjectGCFreeListTail[OBJECT_KIND_MAX] = {};
 int32_t g_disposeSlotID = -1;
@@ -63,7 +69,7 @@ inline void PrefetchNextParked(const ZVObjectBase* next) {
     if (const ZVObjectBase* after = next->m_pNext) {
         // Its members may be inline: every line of it.
         const char* p = reinterpret_cast<const char*>(after);
-        for (size_t line = 0; line < sizeof(ZVObjectBase); line += 64) __builtin_prefetch(p + line);
+        for (size_t line = 0; line < ZVObjectBase::kBlockWithRoom; line += 64) __builtin_prefetch(p + line);
     }
 }
 
@@ -117,7 +123,11 @@ ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t ki
         obj->m_deletePropertyHook = nullptr;
         obj->m_defineOwnPropertyHook = nullptr;
     } else {
-        obj = new ZVObjectBase(numVars, initKind);
+        // A plain object gets room for a few variables in its own block.
+        obj = new (::operator new(kBlockWithRoom)) ZVObjectBase(numVars, initKind);
+        KESTOVA_ASSERT(reinterpret_cast<char*>(&obj->m_zvvarsMap) + sizeof(ObjectVars) ==
+                       reinterpret_cast<char*>(obj) + sizeof(ZVObjectBase));
+        obj->m_zvvarsMap.GiveRoom();
         obj->m_kind = kind;
     }
     obj->m_slot = ZVObjectSlot_Alloc(obj);
@@ -420,7 +430,6 @@ void ZVObjectBase::AllocVars() {
     // For callers that fill the map directly: any inline variables move
     // into it first.
     if (!m_zvvarsMap) m_zvvarsMap = new StructVarsMap();
-    m_reserved1 = 0;
 }
 
 namespace {
@@ -439,7 +448,6 @@ void ZVObjectBase::AssignVars(ZVObjectBase* source, bool flag) {
         ZVAssertFailed("m_zvvarsMap == NULL", __FILE__, __LINE__);
         return;
     }
-    m_reserved1 = 0;
     if (g_variableCopier) {
         g_variableCopier(this, source);
         return;

@@ -13,8 +13,10 @@
 // were added is the map's whole history.
 //
 // Invariants:
-// - while m_map is null, m_ids[0..m_count) are distinct variable ids and
-//   m_cells[0..m_count) their cells; m_cells past m_count hold no value;
+// - ObjectVars is the object's last field and ends the object's 128 bytes;
+//   the room (m_capacity pairs, 0 or kInline) follows in the same block;
+// - while m_map is null, ids [0, m_count) are distinct variable ids and cells
+//   [0, m_count) their cells; cells past m_count hold no value;
 // - a cell never moves: the map made from inline variables holds the
 //   object's cells where they are (as cells it owns, never given back to the
 //   memory manager), so a cell pointer handed out stays valid;
@@ -30,8 +32,10 @@
 
 class ObjectVars {
 public:
-    // Six pairs with the object's own fields fill its 256-byte block.
+    // Six pairs after the object's own 128 bytes fill a 256-byte block.
     static constexpr int kInline = StructVarsMap::kExtCells;
+    // The bytes of the room that follows an object with inline variables.
+    static constexpr size_t kRoomBytes = kInline * sizeof(int32_t) + kInline * sizeof(RValue);
 
     ObjectVars() = default;
     ObjectVars(const ObjectVars&) = delete;
@@ -53,6 +57,10 @@ public:
         m_count = 0;
         return *this;
     }
+    // Gives the object room for kInline variables, which its block must
+    // hold right after the object; only while it has no variable.
+    void GiveRoom() { m_capacity = kInline; }
+    uint32_t Capacity() const { return m_capacity; }
 
     // The map when there is one; never makes it.
     StructVarsMap* MapIfAny() const { return m_map; }
@@ -63,8 +71,9 @@ public:
 
     // The inline cell of `id`, or null (also when the variables are in a map).
     RValue* FindInline(int id) const {
+        const int32_t* ids = Ids();
         for (uint32_t i = 0; i < m_count; ++i)
-            if (m_ids[i] == id) return const_cast<RValue*>(&m_cells[i]);
+            if (ids[i] == id) return Cells() + i;
         return nullptr;
     }
     // The cell of `id`, or null; makes nothing.
@@ -74,13 +83,13 @@ public:
     RValue* FindOrAdd(int id, uint32_t kind) {
         if (m_map) return m_map->FindOrAdd(id, kind);
         if (RValue* cell = FindInline(id)) return cell;
-        if (m_count < uint32_t(kInline)) return AddInline(id, kind);
+        if (m_count < m_capacity) return AddInline(id, kind);
         return Materialise()->FindOrAdd(id, kind);
     }
     // Adds `id`, known to be absent, inline; there must be room and no map.
     RValue* AddInline(int id, uint32_t kind) {
-        RValue* cell = &m_cells[m_count];
-        m_ids[m_count++] = id;
+        RValue* cell = Cells() + m_count;
+        Ids()[m_count++] = id;
         cell->v64 = 0;
         cell->flags = 0;
         cell->kind = kind;
@@ -97,22 +106,29 @@ public:
             }
             return;
         }
-        for (uint32_t i = 0; i < m_count; ++i) f(m_ids[i], const_cast<RValue*>(&m_cells[i]));
+        for (uint32_t i = 0; i < m_count; ++i) f(Ids()[i], Cells() + i);
     }
     // Forgets the inline variables, whose values the caller has released;
     // their cells are free for the next ones.
     void ForgetInline() { m_count = 0; }
     // The inline cell at `index` (< InlineCount()).
-    RValue* InlineCell(int32_t index) { return &m_cells[index]; }
-    int32_t InlineId(int32_t index) const { return m_ids[index]; }
+    RValue* InlineCell(int32_t index) { return Cells() + index; }
+    int32_t InlineId(int32_t index) const { return Ids()[index]; }
+    // Where the room starts: the ids, then the cells (8-byte aligned).
+    int32_t* Ids() const { return reinterpret_cast<int32_t*>(RoomAddress()); }
+    RValue* Cells() const { return reinterpret_cast<RValue*>(RoomAddress() + kInline * sizeof(int32_t)); }
 
 private:
     // Makes the map from the inline variables, adding them in the order
     // they were added (the order a map from the start would have seen).
     StructVarsMap* Materialise() const;
 
+    // The room is reached by address: it lies past this field, in the
+    // block the object was made in.
+    uintptr_t RoomAddress() const { return reinterpret_cast<uintptr_t>(this) + sizeof(ObjectVars); }
+
     StructVarsMap* m_map = nullptr;
     uint32_t m_count = 0;
-    int32_t m_ids[kInline] = {};
-    RValue m_cells[kInline] = {};
+    uint32_t m_capacity = 0;
 };
+static_assert(ObjectVars::kInline * sizeof(int32_t) % alignof(RValue) == 0, "the cells follow the ids aligned");

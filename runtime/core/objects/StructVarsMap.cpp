@@ -253,8 +253,8 @@ RValue* ZVObjectBase::InternalGetZVVar(int id) { return m_zvvarsMap.FindOrAdd(id
 StructVarsMap* ObjectVars::Materialise() const {
     auto* self = const_cast<ObjectVars*>(this);
     auto* map = new StructVarsMap();
-    map->m_ext = self->m_cells;
-    for (uint32_t i = 0; i < m_count; ++i) map->Insert(m_ids[i], &self->m_cells[i]);
+    if (m_capacity > 0) map->m_ext = Cells();
+    for (uint32_t i = 0; i < m_count; ++i) map->Insert(Ids()[i], Cells() + i);
     self->m_map = map;
     self->m_count = 0;
     return map;
