@@ -31,7 +31,7 @@ void Variable_Global_Serialise(IBuffer* buffer) {
     WriteInt(buffer, Variable_Global_CompiledCount());
     WriteInt(buffer, int32_t(Variable_Global_DeclaredTable().size()));
     for (uint8_t d : Variable_Global_DeclaredTable()) WriteInt(buffer, d);
-    const StructVarsMap* map = g_pGlobal ? g_pGlobal->m_zvvarsMap : nullptr;
+    const StructVarsMap* map = g_pGlobal ? g_pGlobal->m_zvvarsMap.Map() : nullptr;
     WriteInt(buffer, map ? map->m_numUsed : 0);
     if (!map) return;
     for (int i = 0; i < map->m_curSize; ++i) {

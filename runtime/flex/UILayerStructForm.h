@@ -78,7 +78,7 @@ void AddReference(ZVObjectBase* s, const char* key, uint32_t tag, int32_t id);
 // of its member table.
 template <typename Fn>
 void ForEachMember(const ZVObjectBase* obj, Fn fn) {
-    const StructVarsMap* map = obj ? obj->m_zvvarsMap : nullptr;
+    const StructVarsMap* map = obj ? obj->m_zvvarsMap.Map() : nullptr;
     if (!map) return;
     for (int32_t i = 0; i < map->m_curSize; ++i) {
         const StructVarsMap::Element& e = map->m_elements[i];

@@ -61,7 +61,7 @@ int16_t Short(const RValue* v) { return int16_t(std::clamp(Int(v), -32768, 32767
 
 // The struct's own properties in its own order.
 void ForEachProperty(ZVObjectBase* obj, const std::function<void(const char*, RValue*)>& visit) {
-    StructVarsMap* map = obj ? obj->m_zvvarsMap : nullptr;
+    StructVarsMap* map = obj ? obj->m_zvvarsMap.Map() : nullptr;
     if (!map) return;
     for (int32_t i = 0; i < map->m_curSize; ++i) {
         const StructVarsMap::Element& e = map->m_elements[i];

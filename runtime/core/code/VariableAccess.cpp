@@ -61,7 +61,7 @@ bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
         BuiltinVarFn getter = builtin_variables[slot].f_getroutine;
         return getter ? getter(reinterpret_cast<CInstance*>(o), arrayIndex, result) : false;
     }
-    RValue* cell = o->m_zvvarsMap ? o->m_zvvarsMap->Find(slot) : nullptr;
+    RValue* cell = o->m_zvvarsMap.Find(slot);
     // An own variable that is neither an array nor a struct (which may be a
     // native property) is read whole, as GET_RValue would copy it.
     if (cell && arrayIndex == ARRAY_INDEX_NONE && Variable_IsReadWhole(cell)) {
@@ -112,8 +112,8 @@ bool Variable_SetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
     // An own variable holding a plain value (no string, array or struct, so
     // no native property) given another plain value is overwritten whole, as
     // SET_RValue would: nothing to release and nothing for the collector.
-    if (arrayIndex == ARRAY_INDEX_NONE && o->m_zvvarsMap) {
-        RValue* own = o->m_zvvarsMap->Find(slot);
+    if (arrayIndex == ARRAY_INDEX_NONE) {
+        RValue* own = o->m_zvvarsMap.Find(slot);
         if (own && Variable_OverwritesWhole(own, value)) {
             own->v64 = value->v64;
             own->flags = value->flags;
@@ -138,7 +138,7 @@ bool Variable_SetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
 void Variable_Scope_SetVar(int slot, int arrayIndex, RValue* value) {
     ZVObjectBase* target = nullptr;
     for (ZVObjectBase* o = g_pScopeHead; o; o = o->m_pPrev) {
-        RValue* cell = o->m_zvvarsMap ? o->InternalReadZVVar(slot) : nullptr;
+        RValue* cell = o->InternalReadZVVar(slot);
         if (cell && KIND_OF(cell) != KIND_UNSET) {
             target = o;
             break;

@@ -16,11 +16,14 @@
 // or more further on).
 enum class OwnLookup { kAnywhere, kHomeEntryOnly };
 
-// The cell of `slot` in `map`, or null; with kHomeEntryOnly null may also
-// mean the variable sits past its home entry.
+// The cell of `slot` among `vars`, or null; with kHomeEntryOnly null may
+// also mean the variable sits in a map past its home entry. Inline
+// variables are searched whole either way (a few ids side by side).
 template <OwnLookup lookup>
-inline RValue* Variable_FindOwn(const StructVarsMap* map, int slot) {
-    return lookup == OwnLookup::kHomeEntryOnly ? map->FindAtHome(slot) : map->Find(slot);
+inline RValue* Variable_FindOwn(const ObjectVars& vars, int slot) {
+    if (const StructVarsMap* map = vars.MapIfAny())
+        return lookup == OwnLookup::kHomeEntryOnly ? map->FindAtHome(slot) : map->Find(slot);
+    return vars.FindInline(slot);
 }
 
 // An own cell that a read copies whole: neither an array (an element may be
@@ -44,7 +47,7 @@ inline bool Variable_OverwritesWhole(const RValue* own, const RValue* value) {
 // variables have getters.
 template <OwnLookup lookup = OwnLookup::kAnywhere>
 inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
-    if (o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
+    if (o->m_kind == OBJECT_KIND_INSTANCE) return false;
     const RValue* cell = Variable_FindOwn<lookup>(o->m_zvvarsMap, slot);
     if (cell == nullptr || !Variable_IsReadWhole(cell)) return false;
     COPY_RValue(result, cell);
@@ -58,7 +61,7 @@ inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
 // general path.
 template <OwnLookup lookup = OwnLookup::kAnywhere>
 inline bool Variable_SetOwnPlain(ZVObjectBase* o, int slot, const RValue* value) {
-    if (g_enableManagedObjects == 1 || o->m_kind == OBJECT_KIND_INSTANCE || o->m_zvvarsMap == nullptr) return false;
+    if (g_enableManagedObjects == 1 || o->m_kind == OBJECT_KIND_INSTANCE) return false;
     RValue* own = Variable_FindOwn<lookup>(o->m_zvvarsMap, slot);
     if (own == nullptr || !Variable_OverwritesWhole(own, value)) return false;
     own->v64 = value->v64;

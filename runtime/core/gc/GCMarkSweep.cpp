@@ -51,11 +51,13 @@ bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
     AddGCRefObj(m_pPrototype, false);
     // A kept locals record still reads its enclosing scope's variables.
     if ((m_flags & ZVOBJ_SCOPE) && m_pPrev) AddGCRefObj(m_pPrev, false);
-    if (m_zvvarsMap) {
+    if (m_zvvarsMap.IsInline()) {
+        for (int32_t i = 0; i < m_zvvarsMap.InlineCount(); ++i) AddGCRefRValue(m_zvvarsMap.InlineCell(i));
+    } else if (StructVarsMap* vars = m_zvvarsMap.MapIfAny()) {
         // The member's cell two distances ahead, the object it refers to one
         // distance ahead (its cell has arrived by then).
-        const StructVarsMap::Element* elements = m_zvvarsMap->m_elements;
-        const int32_t size = m_zvvarsMap->m_curSize;
+        const StructVarsMap::Element* elements = vars->m_elements;
+        const int32_t size = vars->m_curSize;
         for (int32_t i = 0; i < size; ++i) {
             if (i + 2 * kGCPrefetchAhead < size && elements[i + 2 * kGCPrefetchAhead].v)
                 __builtin_prefetch(elements[i + 2 * kGCPrefetchAhead].v);
@@ -198,9 +200,7 @@ inline void ForgetIfDying(RValue* v) {
 // all before the first is freed (an array freed first takes its record with
 // it, which the test reads).
 void ForgetArraysDyingWith(ZVObjectBase* obj) {
-    if (StructVarsMap* map = obj->m_zvvarsMap)
-        for (int32_t e = 0; e < map->m_curSize; ++e)
-            if (map->m_elements[e].hash != 0 && map->m_elements[e].v) ForgetIfDying(map->m_elements[e].v);
+    obj->m_zvvarsMap.ForEachCell([](int32_t, RValue* cell) { ForgetIfDying(cell); });
     if (obj->m_kind == OBJECT_KIND_ARRAY) {
         RefDynamicArrayOfRValue* a = static_cast<GCArrayThing*>(obj)->m_pArray;
         if (a)
@@ -704,7 +704,8 @@ private:
 // Units of work an object costs to clear of dying arrays or to free: one,
 // and one more for each full piece of its members (or elements).
 inline int32_t UnitsOf(const ZVObjectBase* obj) {
-    int32_t members = obj->m_zvvarsMap ? obj->m_zvvarsMap->m_curSize : 0;
+    const StructVarsMap* map = obj->m_zvvarsMap.MapIfAny();
+    int32_t members = map ? map->m_curSize : obj->m_zvvarsMap.InlineCount();
     if (obj->m_kind == OBJECT_KIND_ARRAY) {
         const RefDynamicArrayOfRValue* a = static_cast<const GCArrayThing*>(obj)->m_pArray;
         if (a) members += a->m_length;

@@ -108,9 +108,7 @@ void ForgetIfDying(RValue* v) {
 }
 
 void ForgetDyingArrays(ZVObjectBase* obj) {
-    if (StructVarsMap* map = obj->m_zvvarsMap)
-        for (int32_t e = 0; e < map->m_curSize; ++e)
-            if (map->m_elements[e].hash != 0 && map->m_elements[e].v) ForgetIfDying(map->m_elements[e].v);
+    obj->m_zvvarsMap.ForEachCell([](int32_t, RValue* cell) { ForgetIfDying(cell); });
     if (obj->m_kind == OBJECT_KIND_ARRAY)
         if (RefDynamicArrayOfRValue* a = static_cast<GCArrayThing*>(obj)->m_pArray)
             for (int32_t e = 0; e < a->m_length; ++e) ForgetIfDying(&a->m_items[e]);

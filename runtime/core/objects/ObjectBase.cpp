@@ -3,6 +3,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 #include "runtime/core/code/BuiltinVariables.h"
@@ -27,6 +28,11 @@
 
 uint32_t ZVObjectBase::ms_currentCounter = 0;
 ZVObjectBase* ZVObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
+
+// The header keeps to two cache lines and to its pool, and a plain object's
+// inline room fits the rest of its block.
+static_assert(sizeof(ZVObjectBase) == 128);
+static_assert(sizeof(ZVObjectBase) + ObjectVars::kRoomBytes <= ZVObjectBase::kBlockWithRoom);
 ZVObjectBase* g_pObjectGCFreeList[OBJECT_KIND_MAX] = {};
 ZVObjectBase* g_pObjectGCFreeListTail[OBJECT_KIND_MAX] = {};
 int32_t g_disposeSlotID = -1;
@@ -61,9 +67,9 @@ inline void ReleaseOld(RValue* cell) {
 inline void PrefetchNextParked(const ZVObjectBase* next) {
     ZVObjectBase::PrefetchVars(next);
     if (const ZVObjectBase* after = next->m_pNext) {
+        // Its members may be inline: every line of it.
         const char* p = reinterpret_cast<const char*>(after);
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + sizeof(ZVObjectBase) - 1);
+        for (size_t line = 0; line < ZVObjectBase::kBlockWithRoom; line += 64) __builtin_prefetch(p + line);
     }
 }
 
@@ -117,7 +123,11 @@ ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t ki
         obj->m_deletePropertyHook = nullptr;
         obj->m_defineOwnPropertyHook = nullptr;
     } else {
-        obj = new ZVObjectBase(numVars, initKind);
+        // A plain object gets room for a few variables in its own block.
+        obj = new (::operator new(kBlockWithRoom)) ZVObjectBase(numVars, initKind);
+        KESTOVA_ASSERT(reinterpret_cast<char*>(&obj->m_zvvarsMap) + sizeof(ObjectVars) ==
+                       reinterpret_cast<char*>(obj) + sizeof(ZVObjectBase));
+        obj->m_zvvarsMap.GiveRoom();
         obj->m_kind = kind;
     }
     obj->m_slot = ZVObjectSlot_Alloc(obj);
@@ -203,8 +213,53 @@ RValue* ZVObjectBase::GetDispose() {
     return cell && KIND_OF(cell) == KIND_STRUCT ? cell : nullptr;
 }
 
+namespace {
+
+// Releases the values of an object's inline variables. Their cells are part
+// of the object: when the object is kept (`keep`, a recycled kind parked
+// whole) an array, or a string off the main thread, waits in its cell for
+// the decrement list like a kept map cell; otherwise the object may be
+// deleted before that list is worked through, so the value moves to a cell
+// of its own.
+void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context) {
+    ObjectVars& vars = obj->m_zvvarsMap;
+    const int32_t count = vars.InlineCount();
+    int mainThread = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        RValue* cell = vars.InlineCell(i);
+        const uint32_t k = KIND_OF(cell);
+        if (context && (k == KIND_ARRAY || k == KIND_STRING)) {
+            if (k == KIND_STRING && mainThread < 0) mainThread = IsMainThread() ? 1 : 0;
+            if (k == KIND_ARRAY || mainThread == 0) {
+                if (keep) {
+                    GCContext_AddRValToDecRef(context, cell, 0);
+                    continue;
+                }
+                auto* moved = static_cast<RValue*>(ZV_ALLOC(sizeof(RValue)));
+                *moved = *cell;
+                GCContext_AddRValToDecRef(context, moved, 1);
+                cell->v64 = 0;
+                cell->flags = 0;
+                cell->kind = KIND_UNDEFINED;
+                continue;
+            }
+        }
+        FREE_RValue(cell);
+    }
+    vars.ForgetInline();
+}
+
+}  // namespace
+
 void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
-    StructVarsMap* map = obj->m_zvvarsMap;
+    if (obj->m_zvvarsMap.IsInline()) {
+        ReleaseInlineVars(obj, flag && IsRecycledKind(obj->m_kind), context);
+        obj->m_pPrototype = nullptr;
+        if (obj->m_pWeakRefs != nullptr) ZVAssertFailed("_pO->m_pWeakRefs == NULL", __FILE__, __LINE__);
+        if (obj->m_numWeakRefs != 0) ZVAssertFailed("_pO->m_numWeakRefs == 0", __FILE__, __LINE__);
+        return;
+    }
+    StructVarsMap* map = obj->m_zvvarsMap.MapIfAny();
     if (map) {
         // A small map stays with an object of a recycled kind, and so do its
         // cells, as spares for the next use. Strings and arrays released on
@@ -334,15 +389,21 @@ void ZVObjectBase::FreeAll() {
 }
 
 void ZVObjectBase::FreeVars() {
-    if (!m_zvvarsMap) return;
-    for (int32_t i = 0; i < m_zvvarsMap->m_curSize; ++i) {
-        StructVarsMap::Element& e = m_zvvarsMap->m_elements[i];
+    StructVarsMap* map = m_zvvarsMap.MapIfAny();
+    if (!map) {
+        for (int32_t i = 0; i < m_zvvarsMap.InlineCount(); ++i)
+            if (KIND_IN_RELEASE_SET(m_zvvarsMap.InlineCell(i)->kind)) FREE_RValue(m_zvvarsMap.InlineCell(i));
+        m_zvvarsMap.ForgetInline();
+        return;
+    }
+    for (int32_t i = 0; i < map->m_curSize; ++i) {
+        StructVarsMap::Element& e = map->m_elements[i];
         if (e.hash == 0) continue;
         RValue* cell = e.v;
         e = StructVarsMap::Element{nullptr, 0, 0};
-        m_zvvarsMap->ReleaseCell(cell);
+        map->ReleaseCell(cell);
     }
-    delete m_zvvarsMap;
+    delete map;
     m_zvvarsMap = nullptr;
 }
 
@@ -366,8 +427,9 @@ RValue* ZVObjectBase::InternalGetZVVarRef(int id) {
 RValue* ZVObjectBase::InternalGetZVVarRefL(int id) { return InternalGetZVVar(id); }
 
 void ZVObjectBase::AllocVars() {
+    // For callers that fill the map directly: any inline variables move
+    // into it first.
     if (!m_zvvarsMap) m_zvvarsMap = new StructVarsMap();
-    m_reserved1 = 0;
 }
 
 namespace {
@@ -386,7 +448,6 @@ void ZVObjectBase::AssignVars(ZVObjectBase* source, bool flag) {
         ZVAssertFailed("m_zvvarsMap == NULL", __FILE__, __LINE__);
         return;
     }
-    AllocVars();
     if (g_variableCopier) {
         g_variableCopier(this, source);
         return;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+
+#include "runtime/core/objects/ObjectVars.h"
 
 struct RValue;
 class StructVarsMap;
@@ -63,6 +66,11 @@ public:
     // Used by derived classes; takes no collector slot.
     ZVObjectBase(uint32_t numVars, int32_t initKind);
     virtual ~ZVObjectBase();
+    // Every object goes back whole whatever block it was made in (a plain
+    // object's block also holds its inline room).
+    static void operator delete(void* p) { ::operator delete(p); }
+    // The block of a plain object made by Alloc: the object and its room.
+    static constexpr size_t kBlockWithRoom = 256;
     ZVObjectBase(const ZVObjectBase&) = delete;
     ZVObjectBase& operator=(const ZVObjectBase&) = delete;
 
@@ -79,7 +87,7 @@ public:
     // Asks for the lines a release of the object's variables reads (its
     // map with its first table and cells); the object itself must be at hand.
     static void PrefetchVars(const ZVObjectBase* obj) {
-        const char* map = reinterpret_cast<const char*>(obj->m_zvvarsMap);
+        const char* map = reinterpret_cast<const char*>(obj->m_zvvarsMap.MapIfAny());
         if (map == nullptr) return;
         __builtin_prefetch(map);
         __builtin_prefetch(map + 64);
@@ -177,8 +185,6 @@ public:
     // Main-thread free lists per kind (doubly linked through m_pNext/m_pPrev).
     static ZVObjectBase* ms_pFreeList[OBJECT_KIND_MAX];
 
-    // The object's own variables by id (null until the first is stored).
-    StructVarsMap* m_zvvarsMap = nullptr;
     // Links of whichever list holds the object: a free list (both), the
     // collector thread's freed list (m_pNext), or the scope chain (m_pPrev).
     ZVObjectBase* m_pNext = nullptr;
@@ -201,8 +207,6 @@ public:
     // ZVOBJ_* bits of the object model and GC_FLAG_* bits of the collector.
     uint32_t m_flags = 0;
     uint32_t m_maxVars = 0;
-    // Keeps the fields after it at the offsets compiled code expects.
-    uint32_t m_reserved0 = 0;
     // The collection that last marked the object (marked when it is at
     // least ms_currentCounter).
     uint32_t m_markCounter = 0;
@@ -217,8 +221,10 @@ public:
     int32_t m_kind = OBJECT_KIND_STRUCT;
     // The kind new variable cells start with (KIND_UNSET or KIND_UNDEFINED).
     int32_t m_initKind = 0;
-    // Keeps the record's size what compiled code expects.
-    uint32_t m_reserved1 = 0;
+    // The object's own variables by id: inline while few, else in a map
+    // (converts to the map, made on demand; null while there is none).
+    // The last field: a plain object's inline room follows it.
+    ObjectVars m_zvvarsMap;
 
 private:
     RValue* CellForAdd(const char* name);

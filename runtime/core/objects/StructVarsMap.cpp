@@ -4,6 +4,7 @@
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectVars.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/RValue.h"
 
@@ -245,9 +246,16 @@ void FreeRValueCell(RValue* cell) {
 
 // ---- the object's own-variable accessors -----------------------------------
 
-RValue* ZVObjectBase::InternalReadZVVar(int id) const { return m_zvvarsMap ? m_zvvarsMap->Find(id) : nullptr; }
+RValue* ZVObjectBase::InternalReadZVVar(int id) const { return m_zvvarsMap.Find(id); }
 
-RValue* ZVObjectBase::InternalGetZVVar(int id) {
-    if (!m_zvvarsMap) m_zvvarsMap = new StructVarsMap();
-    return m_zvvarsMap->FindOrAdd(id, uint32_t(m_initKind));
+RValue* ZVObjectBase::InternalGetZVVar(int id) { return m_zvvarsMap.FindOrAdd(id, uint32_t(m_initKind)); }
+
+StructVarsMap* ObjectVars::Materialise() const {
+    auto* self = const_cast<ObjectVars*>(this);
+    auto* map = new StructVarsMap();
+    if (m_capacity > 0) map->m_ext = Cells();
+    for (uint32_t i = 0; i < m_count; ++i) map->Insert(Ids()[i], Cells() + i);
+    self->m_map = map;
+    self->m_count = 0;
+    return map;
 }

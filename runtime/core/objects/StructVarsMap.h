@@ -1,6 +1,9 @@
 // StructVarsMap: an object's own variables, a Robin Hood hash map from
 // variable id to a separately allocated 16-byte value cell.
 //
+// An object with few variables keeps them inline (ObjectVars) and has no map
+// until it needs one.
+//
 // The first table (8 entries, enough for a map of up to five variables) is
 // part of the map's own block, so a small struct's variables are found
 // without reaching another block; a map that outgrows it takes a table of its
@@ -90,8 +93,12 @@ public:
     // more, and gives the cell back: one of the map's own block stays with
     // the map as a spare, any other goes back to the memory manager.
     void ReleaseCell(RValue* cell);
-    // Whether `cell` is one of the cells of the map's own block.
-    bool OwnsCell(const RValue* cell) const { return cell >= m_cells && cell < m_cells + kOwnCells; }
+    // Whether `cell` is one of the cells of the map's own block, or of the
+    // object's block the map was made from (m_ext).
+    bool OwnsCell(const RValue* cell) const {
+        return (cell >= m_cells && cell < m_cells + kOwnCells) ||
+               (m_ext != nullptr && cell >= m_ext && cell < m_ext + kExtCells);
+    }
     // Takes a spare cell out of the map, or null when it holds none.
     RValue* TakeSpare();
     // Parks `cell` (whose value has been released) as a spare in an empty
@@ -110,6 +117,11 @@ public:
     // The cells of the map's own block.
     static constexpr int kOwnCells = 4;
     RValue m_cells[kOwnCells];
+    // The cells of the object that kept its variables inline before this
+    // map was made for it (null for any other map): the map holds them
+    // where they are, like its own cells, and never gives them back.
+    static constexpr int kExtCells = 6;
+    RValue* m_ext = nullptr;
 
 private:
     // The Robin Hood probe for hash `h`: the entry holding it, or null with

@@ -334,9 +334,14 @@ void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int arg
     PushContextStack(obj);
     if (const LiteralPlan* plan = FindLiteralPlan(obj, argc, args)) {
         const int count = argc / 2;
-        StructVarsMap* map = obj->m_zvvarsMap;
-        if (!map) obj->m_zvvarsMap = map = new StructVarsMap();
-        if (plan->placed && map->IsFreshFirstTable()) {
+        ObjectVars& vars = obj->m_zvvarsMap;
+        StructVarsMap* map = vars.MapIfAny();
+        if (plan->placed && count <= ObjectVars::kInline && vars.IsInline() && vars.InlineCount() == 0) {
+            // Known distinct names into an object with no variables: each
+            // goes inline, in the order given.
+            for (int k = 0; k < count; ++k)
+                FillFreshCell(vars.AddInline(plan->slots[k], uint32_t(obj->m_initKind)), args[2 * k + 1]);
+        } else if (plan->placed && map && map->IsFreshFirstTable()) {
             // Known distinct names into an empty table: each goes straight
             // to its entry, where the members' probes would have put it.
             for (int k = 0; k < count; ++k) {

@@ -63,8 +63,7 @@ TEST_P(DeferredFree, DeadStructsStringIsReleasedOnTheMainThreadAndItsCellReused)
     // its old cell is kept for it, but is no variable.
     ASSERT_EQ(NewStruct(), s);
     EXPECT_EQ(s->InternalReadZVVar(1), nullptr);
-    ASSERT_NE(s->m_zvvarsMap, nullptr);
-    EXPECT_EQ(s->m_zvvarsMap->m_numUsed, 0);
+    EXPECT_EQ(s->m_zvvarsMap.Count(), 0);
     // Its next variable takes that cell back, emptied.
     RValue* again = s->InternalGetZVVar(2);
     EXPECT_EQ(again, cell);

@@ -79,7 +79,8 @@ TEST(ObjectBase, ARecycledStructStartsClean) {
     EXPECT_EQ(again->m_pPrototype, nullptr);
     EXPECT_EQ(again->m_className, nullptr);
     EXPECT_EQ(CountVars(again), 0);
-    EXPECT_NE(again->m_zvvarsMap, nullptr);  // the small map is kept for reuse
+    // Its few variables were kept in the object, whose cells are free again.
+    EXPECT_TRUE(again->m_zvvarsMap.IsInline());
     EXPECT_EQ(again->m_getOwnPropertyHook, nullptr);
     EXPECT_EQ(again->m_deletePropertyHook, nullptr);
     EXPECT_EQ(again->m_defineOwnPropertyHook, nullptr);

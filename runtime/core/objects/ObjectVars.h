@@ -1,0 +1,134 @@
+// ObjectVars: an object's own variables, kept in the object itself while
+// they are few.
+//
+// A small object keeps up to kInline variables in the object: (id, cell)
+// pairs in the order they were added, found by a linear search, with no map.
+// The map (StructVarsMap) is made the first time a variable past kInline is
+// added, or anything asks for the map itself (enumeration, removal, copies,
+// serialisation: every reader that walks the table converts the field to a
+// map pointer). It is filled by adding the inline ids in the order they were
+// added, which gives exactly the table, and so exactly the member order, the
+// object would have had with a map from the start: inline variables are
+// never removed (a removal goes through the map), so the order in which they
+// were added is the map's whole history.
+//
+// Invariants:
+// - ObjectVars is the object's last field and ends the object's 128 bytes;
+//   the room (m_capacity pairs, 0 or kInline) follows in the same block;
+// - while m_map is null, ids [0, m_count) are distinct variable ids and cells
+//   [0, m_count) their cells; cells past m_count hold no value;
+// - a cell never moves: the map made from inline variables holds the
+//   object's cells where they are (as cells it owns, never given back to the
+//   memory manager), so a cell pointer handed out stays valid;
+// - once made, the map stays until the object's variables are all released
+//   with it (assigning null), which makes the inline cells free again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/values/RValue.h"
+
+class ObjectVars {
+public:
+    // Six pairs after the object's own 128 bytes fill a 256-byte block.
+    static constexpr int kInline = StructVarsMap::kExtCells;
+    // The bytes of the room that follows an object with inline variables.
+    static constexpr size_t kRoomBytes = kInline * sizeof(int32_t) + kInline * sizeof(RValue);
+
+    ObjectVars() = default;
+    ObjectVars(const ObjectVars&) = delete;
+    ObjectVars& operator=(const ObjectVars&) = delete;
+
+    // The map, made from the inline variables when there are any; null when
+    // the object holds no variable and has no map.
+    operator StructVarsMap*() const { return m_map != nullptr || m_count == 0 ? m_map : Materialise(); }
+    StructVarsMap* operator->() const { return static_cast<StructVarsMap*>(*this); }
+    // The same, by name.
+    StructVarsMap* Map() const { return static_cast<StructVarsMap*>(*this); }
+    friend bool operator==(const ObjectVars& v, std::nullptr_t) { return static_cast<StructVarsMap*>(v) == nullptr; }
+    friend bool operator!=(const ObjectVars& v, std::nullptr_t) { return !(v == nullptr); }
+    // Hands the variables to `map` (null: every variable has been released
+    // together with the map, and the inline cells are free again). A map is
+    // only handed over while there is neither a map nor an inline variable.
+    ObjectVars& operator=(StructVarsMap* map) {
+        m_map = map;
+        m_count = 0;
+        return *this;
+    }
+    // Gives the object room for kInline variables, which its block must
+    // hold right after the object; only while it has no variable.
+    void GiveRoom() { m_capacity = kInline; }
+    uint32_t Capacity() const { return m_capacity; }
+
+    // The map when there is one; never makes it.
+    StructVarsMap* MapIfAny() const { return m_map; }
+    bool IsInline() const { return m_map == nullptr; }
+    int32_t InlineCount() const { return m_map == nullptr ? int32_t(m_count) : 0; }
+    // Number of variables, wherever they are kept.
+    int32_t Count() const { return m_map ? m_map->m_numUsed : int32_t(m_count); }
+
+    // The inline cell of `id`, or null (also when the variables are in a map).
+    RValue* FindInline(int id) const {
+        const int32_t* ids = Ids();
+        for (uint32_t i = 0; i < m_count; ++i)
+            if (ids[i] == id) return Cells() + i;
+        return nullptr;
+    }
+    // The cell of `id`, or null; makes nothing.
+    RValue* Find(int id) const { return m_map ? m_map->Find(id) : FindInline(id); }
+    // The cell of `id`; when absent, a new one of kind `kind` (payload 0,
+    // flags 0), inline while there is room, else in the map.
+    RValue* FindOrAdd(int id, uint32_t kind) {
+        if (m_map) return m_map->FindOrAdd(id, kind);
+        if (RValue* cell = FindInline(id)) return cell;
+        if (m_count < m_capacity) return AddInline(id, kind);
+        return Materialise()->FindOrAdd(id, kind);
+    }
+    // Adds `id`, known to be absent, inline; there must be room and no map.
+    RValue* AddInline(int id, uint32_t kind) {
+        RValue* cell = Cells() + m_count;
+        Ids()[m_count++] = id;
+        cell->v64 = 0;
+        cell->flags = 0;
+        cell->kind = kind;
+        return cell;
+    }
+    // Calls f(id, cell) for every variable, in no particular order, without
+    // making a map (the collector's walks).
+    template <typename F>
+    void ForEachCell(F&& f) const {
+        if (m_map) {
+            for (int32_t i = 0; i < m_map->m_curSize; ++i) {
+                const StructVarsMap::Element& e = m_map->m_elements[i];
+                if (e.hash != 0 && e.v) f(e.k, e.v);
+            }
+            return;
+        }
+        for (uint32_t i = 0; i < m_count; ++i) f(Ids()[i], Cells() + i);
+    }
+    // Forgets the inline variables, whose values the caller has released;
+    // their cells are free for the next ones.
+    void ForgetInline() { m_count = 0; }
+    // The inline cell at `index` (< InlineCount()).
+    RValue* InlineCell(int32_t index) { return Cells() + index; }
+    int32_t InlineId(int32_t index) const { return Ids()[index]; }
+    // Where the room starts: the ids, then the cells (8-byte aligned).
+    int32_t* Ids() const { return reinterpret_cast<int32_t*>(RoomAddress()); }
+    RValue* Cells() const { return reinterpret_cast<RValue*>(RoomAddress() + kInline * sizeof(int32_t)); }
+
+private:
+    // Makes the map from the inline variables, adding them in the order
+    // they were added (the order a map from the start would have seen).
+    StructVarsMap* Materialise() const;
+
+    // The room is reached by address: it lies past this field, in the
+    // block the object was made in.
+    uintptr_t RoomAddress() const { return reinterpret_cast<uintptr_t>(this) + sizeof(ObjectVars); }
+
+    StructVarsMap* m_map = nullptr;
+    uint32_t m_count = 0;
+    uint32_t m_capacity = 0;
+};
+static_assert(ObjectVars::kInline * sizeof(int32_t) % alignof(RValue) == 0, "the cells follow the ids aligned");
