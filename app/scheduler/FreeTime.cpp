@@ -18,6 +18,8 @@
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsTables.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::scheduler;
@@ -172,6 +174,95 @@ KeptWorking& Kept() {
     return kept;
 }
 
+// The owners' arrays of day lists that a sweep found, each day, to be a list
+// holding its wanted day: for each owner the elements' words, the days'
+// content numbers, the runs of list slots the elements name and the
+// stamps' clock then. While the owner's array holds the same words, its days
+// want the same contents and no list in those runs has changed since
+// (DsListRunLatest), every list still holds its day, and reading the array's
+// words is all the sweep of a kept course costs. A run is coarse: a change of
+// any list in it, or the content numbers forgotten, sends the owner back to
+// the sweep, which tells each list exactly. A pass drops the owners it did
+// not meet, so only one pass's are kept.
+class KeptSweeps {
+public:
+    // Whether `array` holds `count` elements, each a list holding its day of
+    // `want`, as remembered for the owner.
+    bool AllHold(uint64_t owner, const ZVRValue& array, int count, const std::vector<WantedDay>& want) {
+        auto found = m_owners.find(owner);
+        if (found == m_owners.end()) return false;
+        Sweep& sweep = found->second;
+        sweep.pass = m_pass;
+        if (sweep.forgotten != ListsForgotten() || KIND_OF(&array) != KIND_ARRAY || !array.pRefArray ||
+            array.pRefArray->m_length != count || sweep.words.size() != size_t(count) || want.size() != size_t(count))
+            return false;
+        const RValue* items = array.pRefArray->m_items;
+        for (int d = 0; d < count; ++d)
+            if (items[d].kind != sweep.kind || uint64_t(items[d].v64) != sweep.words[size_t(d)] ||
+                want[size_t(d)].content != sweep.contents[size_t(d)])
+                return false;
+        DS_AutoMutex lock;
+        for (int run : sweep.runs)
+            if (DsListRunLatest(run) > sweep.clock) return false;
+        return true;
+    }
+    // Remembers the owner's array as one whose every element is a list
+    // holding its day of `want`, as a sweep has just found, no list written
+    // since. An array whose elements differ in kind is not remembered.
+    void Remember(uint64_t owner, const ZVRValue& array, const std::vector<WantedDay>& want) {
+        m_owners.erase(owner);
+        if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return;
+        const int count = array.pRefArray->m_length;
+        if (size_t(count) != want.size()) return;
+        const RValue* items = array.pRefArray->m_items;
+        Sweep sweep;
+        sweep.kind = count > 0 ? items[0].kind : 0;
+        sweep.words.reserve(size_t(count));
+        sweep.contents.reserve(size_t(count));
+        for (int d = 0; d < count; ++d) {
+            const int slot = DayListSlot(static_cast<const ZVRValue&>(items[d]));
+            if (items[d].kind != sweep.kind || slot < 0) return;
+            sweep.words.push_back(uint64_t(items[d].v64));
+            sweep.contents.push_back(want[size_t(d)].content);
+            const int run = DsListRunOf(slot);
+            if (sweep.runs.empty() || sweep.runs.back() != run) sweep.runs.push_back(run);
+        }
+        std::sort(sweep.runs.begin(), sweep.runs.end());
+        sweep.runs.erase(std::unique(sweep.runs.begin(), sweep.runs.end()), sweep.runs.end());
+        {
+            DS_AutoMutex lock;
+            sweep.clock = DsListStampClock();
+        }
+        sweep.forgotten = ListsForgotten();
+        sweep.pass = m_pass;
+        m_owners.emplace(owner, std::move(sweep));
+    }
+    void Forget(uint64_t owner) { m_owners.erase(owner); }
+    // Forgets the owners this pass did not meet.
+    void EndPass() {
+        std::erase_if(m_owners, [&](const auto& owner) { return owner.second.pass != m_pass; });
+        ++m_pass;
+    }
+
+private:
+    struct Sweep {
+        uint32_t kind = 0;
+        std::vector<uint64_t> words;
+        std::vector<uint32_t> contents;
+        std::vector<int> runs;
+        uint64_t clock = 0;
+        uint64_t forgotten = 0;
+        uint64_t pass = 0;
+    };
+    std::unordered_map<uint64_t, Sweep> m_owners;
+    uint64_t m_pass = 0;
+};
+
+KeptSweeps& Sweeps() {
+    static KeptSweeps sweeps;
+    return sweeps;
+}
+
 // Makes an owner's array of day lists one of `count` lists, day d holding
 // `wanted(d)` (a WantedDay); `write(d, list)` fills a list that holds something else. The
 // lists the old array held are reused in place (each belongs to its element
@@ -182,6 +273,9 @@ KeptWorking& Kept() {
 template <typename Write>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<WantedDay>& want, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
+    const uint64_t ownerKey = std::bit_cast<uint64_t>(Num(owner));
+    // Every list as the last sweep left it, holding its day: nothing to write.
+    if (Sweeps().AllHold(ownerKey, old, count, want)) return old;
     const int oldCount = Length(old);
     // `old` holds its elements while the lists are written: writing a list
     // changes no array, and a new array is written only when `old` is not kept.
@@ -189,6 +283,14 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<Wanted
     const std::vector<uint8_t> days = ListsHold(old, want);
     bool keep = oldCount == count;
     for (int d = 0; keep && d < count; ++d) keep = days[size_t(d)] & kDayHandle;
+    bool allHold = keep;
+    for (int d = 0; allHold && d < count; ++d) allHold = days[size_t(d)] & kDayHolds;
+    if (allHold) {
+        // Nothing below writes a list or the array.
+        Sweeps().Remember(ownerKey, old, want);
+        return old;
+    }
+    Sweeps().Forget(ownerKey);
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
         const bool reused = days[size_t(d)] & kDayHandle;
@@ -686,6 +788,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         else
             ListCopy(list, Element(courseLists[size_t(c)], d));
     });
+
+    Sweeps().EndPass();
 
     RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
     return result;
