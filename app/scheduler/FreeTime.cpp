@@ -17,6 +17,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
+#include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsTables.h"
@@ -175,15 +176,16 @@ KeptWorking& Kept() {
 }
 
 // The owners' arrays of day lists that a sweep found, each day, to be a list
-// holding its wanted day: for each owner the elements' words, the days'
-// content numbers, the runs of list slots the elements name and the
-// stamps' clock then. While the owner's array holds the same words, its days
-// want the same contents and no list in those runs has changed since
-// (DsListRunLatest), every list still holds its day, and reading the array's
-// words is all the sweep of a kept course costs. A run is coarse: a change of
-// any list in it, or the content numbers forgotten, sends the owner back to
-// the sweep, which tells each list exactly. A pass drops the owners it did
-// not meet, so only one pass's are kept.
+// holding its wanted day: for each owner the elements' kind, the slots they
+// name (as spans of slots counting on by one), the days' content numbers,
+// the runs of slots the lists sit in and the stamps' clock then. While the
+// owner's array holds the same handles, its days want the same contents and
+// no list in those runs has changed since (DsListRunLatest), every list still
+// holds its day, and reading the array's words is all the sweep of a kept
+// course costs. A run is coarse: a change of any list in it, or the content
+// numbers forgotten, sends the owner back to the sweep, which tells each
+// list exactly. A pass drops the owners it did not meet, so only one pass's
+// are kept.
 class KeptSweeps {
 public:
     // Whether `array` holds `count` elements, each a list holding its day of
@@ -194,13 +196,21 @@ public:
         Sweep& sweep = found->second;
         sweep.pass = m_pass;
         if (sweep.forgotten != ListsForgotten() || KIND_OF(&array) != KIND_ARRAY || !array.pRefArray ||
-            array.pRefArray->m_length != count || sweep.words.size() != size_t(count) || want.size() != size_t(count))
+            array.pRefArray->m_length != count || sweep.contents.size() != size_t(count) ||
+            want.size() != size_t(count))
             return false;
         const RValue* items = array.pRefArray->m_items;
-        for (int d = 0; d < count; ++d)
-            if (items[d].kind != sweep.kind || uint64_t(items[d].v64) != sweep.words[size_t(d)] ||
-                want[size_t(d)].content != sweep.contents[size_t(d)])
-                return false;
+        // One stream of the array's words: each expected word is made from
+        // its slot, which counts on by one through a span.
+        const bool numbers = KIND_OF(&static_cast<const ZVRValue&>(sweep.kindOf)) == KIND_NUMBER;
+        for (size_t s = 0; s < sweep.spans.size(); ++s) {
+            const int to = s + 1 < sweep.spans.size() ? sweep.spans[s + 1].day : count;
+            int slot = sweep.spans[s].slot;
+            for (int d = sweep.spans[s].day; d < to; ++d, ++slot)
+                if (items[d].kind != sweep.kindOf.kind || uint64_t(items[d].v64) != WordOf(numbers, slot) ||
+                    want[size_t(d)].content != sweep.contents[size_t(d)])
+                    return false;
+        }
         DS_AutoMutex lock;
         for (int run : sweep.runs)
             if (DsListRunLatest(run) > sweep.clock) return false;
@@ -216,13 +226,17 @@ public:
         if (size_t(count) != want.size()) return;
         const RValue* items = array.pRefArray->m_items;
         Sweep sweep;
-        sweep.kind = count > 0 ? items[0].kind : 0;
-        sweep.words.reserve(size_t(count));
+        if (count > 0) sweep.kindOf.kind = items[0].kind;
+        const uint32_t kind = KIND_OF(&static_cast<const ZVRValue&>(sweep.kindOf));
+        if (count > 0 && kind != KIND_NUMBER && kind != KIND_REF) return;
         sweep.contents.reserve(size_t(count));
         for (int d = 0; d < count; ++d) {
             const int slot = DayListSlot(static_cast<const ZVRValue&>(items[d]));
-            if (items[d].kind != sweep.kind || slot < 0) return;
-            sweep.words.push_back(uint64_t(items[d].v64));
+            if (items[d].kind != sweep.kindOf.kind || slot < 0 ||
+                uint64_t(items[d].v64) != WordOf(kind == KIND_NUMBER, slot))
+                return;
+            if (sweep.spans.empty() || slot != sweep.spans.back().slot + (d - sweep.spans.back().day))
+                sweep.spans.push_back({d, slot});
             sweep.contents.push_back(want[size_t(d)].content);
             const int run = DsListRunOf(slot);
             if (sweep.runs.empty() || sweep.runs.back() != run) sweep.runs.push_back(run);
@@ -245,9 +259,20 @@ public:
     }
 
 private:
+    // The word of a list handle naming a slot: a whole number, or a list
+    // reference.
+    static uint64_t WordOf(bool number, int slot) {
+        return number ? std::bit_cast<uint64_t>(double(slot)) : (uint64_t(DS_TAG_LIST) << 32) | uint32_t(slot);
+    }
+    // From `day` on, the days' lists sit in slots counting on by one from `slot`.
+    struct Span {
+        int day;
+        int slot;
+    };
     struct Sweep {
-        uint32_t kind = 0;
-        std::vector<uint64_t> words;
+        // The kind word every element has (the value part unused).
+        RValue kindOf{};
+        std::vector<Span> spans;
         std::vector<uint32_t> contents;
         std::vector<int> runs;
         uint64_t clock = 0;
