@@ -206,10 +206,12 @@ public:
         for (size_t s = 0; s < sweep.spans.size(); ++s) {
             const int to = s + 1 < sweep.spans.size() ? sweep.spans[s + 1].day : count;
             int slot = sweep.spans[s].slot;
-            for (int d = sweep.spans[s].day; d < to; ++d, ++slot)
+            for (int d = sweep.spans[s].day; d < to; ++d, ++slot) {
+                if (d + kItemsAhead < count) __builtin_prefetch(items + d + kItemsAhead);
                 if (items[d].kind != sweep.kindOf.kind || uint64_t(items[d].v64) != WordOf(numbers, slot) ||
                     want[size_t(d)].content != sweep.contents[size_t(d)])
                     return false;
+            }
         }
         DS_AutoMutex lock;
         for (int run : sweep.runs)
@@ -279,6 +281,8 @@ private:
         uint64_t forgotten = 0;
         uint64_t pass = 0;
     };
+    // How far ahead (in elements) the check fetches the array.
+    static constexpr int kItemsAhead = 64;
     std::unordered_map<uint64_t, Sweep> m_owners;
     uint64_t m_pass = 0;
 };
@@ -333,6 +337,9 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<Wanted
     return lists;
 }
 
+// How far ahead (in elements) a sweep over a whole array fetches.
+constexpr int kWeightsAhead = 64;
+
 // Makes an owner's "time_free_array_skew" hold `weights`, writing only the
 // elements that differ into an array of the right length.
 void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
@@ -341,7 +348,19 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     const bool keep = KIND_OF(&own) == KIND_ARRAY && Length(own) == count;
     if (!keep) own = Sized(count);
     bool changed = !keep;
-    for (int d = 0; d < count; ++d) {
+    // Up to the first weight that differs, in one tight pass with the
+    // elements fetched ahead: every re-plan reads every course's array whole.
+    int d = 0;
+    if (keep) {
+        const RValue* items = own.pRefArray->m_items;
+        for (; d < count; ++d) {
+            if (d + kWeightsAhead < count) __builtin_prefetch(items + d + kWeightsAhead);
+            if (!(KIND_OF(&items[d]) == KIND_NUMBER &&
+                  std::bit_cast<uint64_t>(items[d].val) == std::bit_cast<uint64_t>(weights[size_t(d)])))
+                break;
+        }
+    }
+    for (; d < count; ++d) {
         // Read in place: the array changes only where a weight differs.
         const RValue& value = own.pRefArray->m_items[d];
         if (KIND_OF(&value) == KIND_NUMBER &&
@@ -672,11 +691,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     }
 
     // Courses whose school day is the same share the day-by-day work of
-    // taking out the events; each course then copies what it works on. For
-    // each day, the first list already filled with the template's free time.
+    // taking out the events; each course then copies what it works on: a
+    // day's list is copied from the list of the first earlier course of the
+    // same school day that works that day, asked only when a list is written
+    // (a re-plan writes few).
     struct Template {
         const WorkingDays* working;
-        std::vector<ZVRValue> filled;
+        // The earlier courses of this school day, by their index.
+        std::vector<size_t> courses;
     };
     std::map<std::vector<double>, Template> templates;
     // Which days each course works, and its free time, for the combined
@@ -698,12 +720,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
         auto known = templates.find(day);
         if (known == templates.end())
-            known = templates
-                        .emplace(day, Template{&Kept().Get(day, first, days, events, minSlot),
-                                               std::vector<ZVRValue>(size_t(days))})
-                        .first;
+            known = templates.emplace(day, Template{&Kept().Get(day, first, days, events, minSlot), {}}).first;
         const WorkingDays& working = *known->second.working;
-        std::vector<ZVRValue>& filled = known->second.filled;
+        std::vector<size_t>& sameDay = known->second.courses;
 
         const ZVRValue flags = Get(course, "course_weekdays");
         bool off[7];
@@ -732,20 +751,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
                 ListClear(list);
                 return;
             }
-            ZVRValue& source = filled[size_t(d)];
-            if (KIND_OF(&source) != KIND_UNDEFINED) {
-                ListCopy(list, source);
-            } else {
-                ListClear(list);
-                ListAddAll(list, working.days[size_t(d)]);
-            }
+            for (size_t earlier : sameDay)
+                if ((*works[earlier])[size_t(d)]) {
+                    ListCopy(list, Element(courseLists[earlier], d));
+                    return;
+                }
+            ListClear(list);
+            ListAddAll(list, working.days[size_t(d)]);
         }));
-        // Later courses copy the first list that holds the day's free time.
-        const ZVRValue& lists = courseLists.back();
-        for (int d = 0; d < days; ++d) {
-            ZVRValue& source = filled[size_t(d)];
-            if (worked[size_t(d)] && KIND_OF(&source) == KIND_UNDEFINED) source = Element(lists, d);
-        }
+        sameDay.push_back(works.size());
         works.push_back(&worked);
         courseDays.push_back(&working);
     }
