@@ -196,8 +196,8 @@ public:
         Sweep& sweep = found->second;
         sweep.pass = m_pass;
         if (sweep.forgotten != ListsForgotten() || KIND_OF(&array) != KIND_ARRAY || !array.pRefArray ||
-            array.pRefArray->m_length != count || sweep.contents.size() != size_t(count) ||
-            want.size() != size_t(count))
+            array.pRefArray->m_length != count || sweep.contents->size() != size_t(count) ||
+            want.size() != size_t(count) || !Wants(want, sweep.contents))
             return false;
         const RValue* items = array.pRefArray->m_items;
         // One stream of the array's words: each expected word is made from
@@ -208,9 +208,7 @@ public:
             int slot = sweep.spans[s].slot;
             for (int d = sweep.spans[s].day; d < to; ++d, ++slot) {
                 if (d + kItemsAhead < count) __builtin_prefetch(items + d + kItemsAhead);
-                if (items[d].kind != sweep.kindOf.kind || uint64_t(items[d].v64) != WordOf(numbers, slot) ||
-                    want[size_t(d)].content != sweep.contents[size_t(d)])
-                    return false;
+                if (items[d].kind != sweep.kindOf.kind || uint64_t(items[d].v64) != WordOf(numbers, slot)) return false;
             }
         }
         DS_AutoMutex lock;
@@ -231,7 +229,8 @@ public:
         if (count > 0) sweep.kindOf.kind = items[0].kind;
         const uint32_t kind = KIND_OF(&static_cast<const ZVRValue&>(sweep.kindOf));
         if (count > 0 && kind != KIND_NUMBER && kind != KIND_REF) return;
-        sweep.contents.reserve(size_t(count));
+        std::vector<uint32_t> contents;
+        contents.reserve(size_t(count));
         for (int d = 0; d < count; ++d) {
             const int slot = DayListSlot(static_cast<const ZVRValue&>(items[d]));
             if (items[d].kind != sweep.kindOf.kind || slot < 0 ||
@@ -239,7 +238,7 @@ public:
                 return;
             if (sweep.spans.empty() || slot != sweep.spans.back().slot + (d - sweep.spans.back().day))
                 sweep.spans.push_back({d, slot});
-            sweep.contents.push_back(want[size_t(d)].content);
+            contents.push_back(want[size_t(d)].content);
             const int run = DsListRunOf(slot);
             if (sweep.runs.empty() || sweep.runs.back() != run) sweep.runs.push_back(run);
         }
@@ -251,12 +250,22 @@ public:
         }
         sweep.forgotten = ListsForgotten();
         sweep.pass = m_pass;
+        // Owners of the same school day and weekdays off want the same days:
+        // one record of them serves all.
+        for (const auto& [other, kept] : m_owners)
+            if (*kept.contents == contents) {
+                sweep.contents = kept.contents;
+                break;
+            }
+        if (!sweep.contents) sweep.contents = std::make_shared<const std::vector<uint32_t>>(std::move(contents));
         m_owners.emplace(owner, std::move(sweep));
     }
     void Forget(uint64_t owner) { m_owners.erase(owner); }
+    void BeginPass() { m_wanted.clear(); }
     // Forgets the owners this pass did not meet.
     void EndPass() {
         std::erase_if(m_owners, [&](const auto& owner) { return owner.second.pass != m_pass; });
+        m_wanted.clear();
         ++m_pass;
     }
 
@@ -271,11 +280,31 @@ private:
         int day;
         int slot;
     };
+    using Contents = std::shared_ptr<const std::vector<uint32_t>>;
+    // Whether each day of `want` wants the content of `contents`: compared
+    // once a pass for each pair, as the owners of one school day share both.
+    // The pairs are known by the vectors' storage while the pass lasts (the
+    // pass holds its wanted days, and the record here holds the contents).
+    bool Wants(const std::vector<WantedDay>& want, const Contents& contents) {
+        for (const Wanted& known : m_wanted)
+            if (known.want == want.data() && known.size == want.size() && known.contents == contents) return known.same;
+        bool same = contents->size() == want.size();
+        for (size_t d = 0; same && d < want.size(); ++d) same = want[d].content == (*contents)[d];
+        m_wanted.push_back({want.data(), want.size(), contents, same});
+        return same;
+    }
+    struct Wanted {
+        const WantedDay* want;
+        size_t size;
+        Contents contents;
+        bool same;
+    };
+    std::vector<Wanted> m_wanted;
     struct Sweep {
         // The kind word every element has (the value part unused).
         RValue kindOf{};
         std::vector<Span> spans;
-        std::vector<uint32_t> contents;
+        Contents contents;
         std::vector<int> runs;
         uint64_t clock = 0;
         uint64_t forgotten = 0;
@@ -661,6 +690,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_path_setup)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     (void)other, (void)argc, (void)args;
+    Sweeps().BeginPass();
     // The horizon's pass reads the same events: it changes no calendar.
     const std::vector<Event> events = ImpactfulEvents();
     {
