@@ -3,7 +3,9 @@
 // every day of the horizon.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,22 @@ private:
     std::vector<std::pair<double, double>> m_spans;
 };
 
+// The covered days of the last events asked about, kept while the events
+// are the same bit for bit: sorting 5,000 calendar events is done again only
+// when one of them changed. One set is kept.
+const CoveredDays& CoveredBy(const std::vector<Event>& events) {
+    static std::vector<Event> known;
+    static std::optional<CoveredDays> covered;
+    static_assert(sizeof(Event) == 4 * sizeof(double));
+    const bool same = covered && known.size() == events.size() &&
+                      (events.empty() || std::memcmp(known.data(), events.data(), events.size() * sizeof(Event)) == 0);
+    if (!same) {
+        known = events;
+        covered.emplace(events);
+    }
+    return *covered;
+}
+
 bool EveryWeekdayOff(const ZVRValue& weekdays) {
     if (Length(weekdays) < 7) return false;
     for (int i = 0; i < 7; ++i)
@@ -63,18 +81,28 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
     if (!Exists(holder)) return result;
     double first = -1, last = -1;
     const std::vector<ZVRValue> holders = CourseHolders();
+    // The manual courses' due and completed dates, read with the rest of the
+    // row: read again after every other course, each row would be a cache
+    // miss once more. Nothing below changes the rows.
+    std::vector<std::vector<std::pair<double, double>>> manualDates(holders.size());
 
-    for (const ZVRValue& course : holders) {
+    for (size_t c = 0; c < holders.size(); ++c) {
+        const ZVRValue& course = holders[c];
         const double start = Num(Get(course, "course_start"));
         if (Eq(first, -1) || Lt(start, first)) first = start;
         const ZVRValue rows = Get(course, "course_content");
         const int count = Length(rows);
+        const std::string type = TextOf(Get(course, "schedule_type"));
+        const bool manual = type == "manual";
+        if (manual) manualDates[c].reserve(size_t(count));
         for (int r = 0; r < count; ++r) {
             FetchRowsAhead(rows, r, 6);
-            const double completed = Column(ElementIn(rows, r), 6);
+            const ZVRValue& row = ElementIn(rows, r);
+            const double completed = Column(row, 6);
             if (Ne(completed, -1)) first = Lt(completed, first) ? completed : first;
+            if (manual) manualDates[c].emplace_back(Column(row, 3), completed);
         }
-        if (TextOf(Get(course, "schedule_type")) != "automatic") continue;
+        if (type != "automatic") continue;
         const double end = Num(Get(course, "course_end"));
         if (Eq(last, -1) || Gt(end, last)) last = end;
         for (int r = 0; r < count; ++r) {
@@ -84,18 +112,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
     }
     if (Gt(first, last)) last = first;
 
-    std::optional<CoveredDays> covered;
+    const CoveredDays* covered = nullptr;
     Weekdays weekdayOf;
-    for (const ZVRValue& course : holders) {
+    for (size_t c = 0; c < holders.size(); ++c) {
+        const ZVRValue& course = holders[c];
         if (TextOf(Get(course, "schedule_type")) == "manual") {
             const double start = Num(Get(course, "course_start"));
             if (Gt(start, last)) last = start;
             last += 1;
-            const ZVRValue rows = Get(course, "course_content");
-            const int count = Length(rows);
-            for (int r = 0; r < count; ++r) {
-                const ZVRValue& row = ElementIn(rows, r);
-                const double due = Column(row, 3), completed = Column(row, 6);
+            for (const auto& [due, completed] : manualDates[c]) {
                 if (Eq(due, -1) && Eq(completed, -1)) continue;
                 if (Gt(due, last)) last = due;
                 if (Gt(completed, last)) last = completed;
@@ -106,10 +131,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
             if (!EveryWeekdayOff(weekdays) && !std::isnan(last)) {
                 if (!covered) {
                     const std::vector<Event>* lent = LentEvents();
-                    covered.emplace(lent ? *lent : ImpactfulEvents());
+                    covered = lent ? &CoveredBy(*lent) : &CoveredBy(ImpactfulEvents());
                 }
                 // Nothing in the count changes the rows.
-                const int counted = Length(Get(course, "course_content"));
+                const int counted = int(manualDates[c].size());
                 for (int j = 0; j < counted; ++j) {
                     if (weekdayOf.Off(weekdays, last) || covered->Covers(last)) --j;
                     last += 1;

@@ -17,7 +17,10 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
+#include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsTables.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::scheduler;
@@ -172,6 +175,152 @@ KeptWorking& Kept() {
     return kept;
 }
 
+// The owners' arrays of day lists that a sweep found, each day, to be a list
+// holding its wanted day: for each owner the elements' kind, the slots they
+// name (as spans of slots counting on by one), the days' content numbers,
+// the runs of slots the lists sit in and the stamps' clock then. While the
+// owner's array holds the same handles, its days want the same contents and
+// no list in those runs has changed since (DsListRunLatest), every list still
+// holds its day, and reading the array's words is all the sweep of a kept
+// course costs. A run is coarse: a change of any list in it, or the content
+// numbers forgotten, sends the owner back to the sweep, which tells each
+// list exactly. A pass drops the owners it did not meet, so only one pass's
+// are kept.
+class KeptSweeps {
+public:
+    // Whether `array` holds `count` elements, each a list holding its day of
+    // `want`, as remembered for the owner.
+    bool AllHold(uint64_t owner, const ZVRValue& array, int count, const std::vector<WantedDay>& want) {
+        auto found = m_owners.find(owner);
+        if (found == m_owners.end()) return false;
+        Sweep& sweep = found->second;
+        sweep.pass = m_pass;
+        if (sweep.forgotten != ListsForgotten() || KIND_OF(&array) != KIND_ARRAY || !array.pRefArray ||
+            array.pRefArray->m_length != count || sweep.contents->size() != size_t(count) ||
+            want.size() != size_t(count) || !Wants(want, sweep.contents))
+            return false;
+        const RValue* items = array.pRefArray->m_items;
+        // One stream of the array's words: each expected word is made from
+        // its slot, which counts on by one through a span.
+        const bool numbers = KIND_OF(&static_cast<const ZVRValue&>(sweep.kindOf)) == KIND_NUMBER;
+        for (size_t s = 0; s < sweep.spans.size(); ++s) {
+            const int to = s + 1 < sweep.spans.size() ? sweep.spans[s + 1].day : count;
+            int slot = sweep.spans[s].slot;
+            for (int d = sweep.spans[s].day; d < to; ++d, ++slot) {
+                if (d + kItemsAhead < count) __builtin_prefetch(items + d + kItemsAhead);
+                if (items[d].kind != sweep.kindOf.kind || uint64_t(items[d].v64) != WordOf(numbers, slot)) return false;
+            }
+        }
+        DS_AutoMutex lock;
+        for (int run : sweep.runs)
+            if (DsListRunLatest(run) > sweep.clock) return false;
+        return true;
+    }
+    // Remembers the owner's array as one whose every element is a list
+    // holding its day of `want`, as a sweep has just found, no list written
+    // since. An array whose elements differ in kind is not remembered.
+    void Remember(uint64_t owner, const ZVRValue& array, const std::vector<WantedDay>& want) {
+        m_owners.erase(owner);
+        if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return;
+        const int count = array.pRefArray->m_length;
+        if (size_t(count) != want.size()) return;
+        const RValue* items = array.pRefArray->m_items;
+        Sweep sweep;
+        if (count > 0) sweep.kindOf.kind = items[0].kind;
+        const uint32_t kind = KIND_OF(&static_cast<const ZVRValue&>(sweep.kindOf));
+        if (count > 0 && kind != KIND_NUMBER && kind != KIND_REF) return;
+        std::vector<uint32_t> contents;
+        contents.reserve(size_t(count));
+        for (int d = 0; d < count; ++d) {
+            const int slot = DayListSlot(static_cast<const ZVRValue&>(items[d]));
+            if (items[d].kind != sweep.kindOf.kind || slot < 0 ||
+                uint64_t(items[d].v64) != WordOf(kind == KIND_NUMBER, slot))
+                return;
+            if (sweep.spans.empty() || slot != sweep.spans.back().slot + (d - sweep.spans.back().day))
+                sweep.spans.push_back({d, slot});
+            contents.push_back(want[size_t(d)].content);
+            const int run = DsListRunOf(slot);
+            if (sweep.runs.empty() || sweep.runs.back() != run) sweep.runs.push_back(run);
+        }
+        std::sort(sweep.runs.begin(), sweep.runs.end());
+        sweep.runs.erase(std::unique(sweep.runs.begin(), sweep.runs.end()), sweep.runs.end());
+        {
+            DS_AutoMutex lock;
+            sweep.clock = DsListStampClock();
+        }
+        sweep.forgotten = ListsForgotten();
+        sweep.pass = m_pass;
+        // Owners of the same school day and weekdays off want the same days:
+        // one record of them serves all.
+        for (const auto& [other, kept] : m_owners)
+            if (*kept.contents == contents) {
+                sweep.contents = kept.contents;
+                break;
+            }
+        if (!sweep.contents) sweep.contents = std::make_shared<const std::vector<uint32_t>>(std::move(contents));
+        m_owners.emplace(owner, std::move(sweep));
+    }
+    void Forget(uint64_t owner) { m_owners.erase(owner); }
+    void BeginPass() { m_wanted.clear(); }
+    // Forgets the owners this pass did not meet.
+    void EndPass() {
+        std::erase_if(m_owners, [&](const auto& owner) { return owner.second.pass != m_pass; });
+        m_wanted.clear();
+        ++m_pass;
+    }
+
+private:
+    // The word of a list handle naming a slot: a whole number, or a list
+    // reference.
+    static uint64_t WordOf(bool number, int slot) {
+        return number ? std::bit_cast<uint64_t>(double(slot)) : (uint64_t(DS_TAG_LIST) << 32) | uint32_t(slot);
+    }
+    // From `day` on, the days' lists sit in slots counting on by one from `slot`.
+    struct Span {
+        int day;
+        int slot;
+    };
+    using Contents = std::shared_ptr<const std::vector<uint32_t>>;
+    // Whether each day of `want` wants the content of `contents`: compared
+    // once a pass for each pair, as the owners of one school day share both.
+    // The pairs are known by the vectors' storage while the pass lasts (the
+    // pass holds its wanted days, and the record here holds the contents).
+    bool Wants(const std::vector<WantedDay>& want, const Contents& contents) {
+        for (const Wanted& known : m_wanted)
+            if (known.want == want.data() && known.size == want.size() && known.contents == contents) return known.same;
+        bool same = contents->size() == want.size();
+        for (size_t d = 0; same && d < want.size(); ++d) same = want[d].content == (*contents)[d];
+        m_wanted.push_back({want.data(), want.size(), contents, same});
+        return same;
+    }
+    struct Wanted {
+        const WantedDay* want;
+        size_t size;
+        Contents contents;
+        bool same;
+    };
+    std::vector<Wanted> m_wanted;
+    struct Sweep {
+        // The kind word every element has (the value part unused).
+        RValue kindOf{};
+        std::vector<Span> spans;
+        Contents contents;
+        std::vector<int> runs;
+        uint64_t clock = 0;
+        uint64_t forgotten = 0;
+        uint64_t pass = 0;
+    };
+    // How far ahead (in elements) the check fetches the array.
+    static constexpr int kItemsAhead = 64;
+    std::unordered_map<uint64_t, Sweep> m_owners;
+    uint64_t m_pass = 0;
+};
+
+KeptSweeps& Sweeps() {
+    static KeptSweeps sweeps;
+    return sweeps;
+}
+
 // Makes an owner's array of day lists one of `count` lists, day d holding
 // `wanted(d)` (a WantedDay); `write(d, list)` fills a list that holds something else. The
 // lists the old array held are reused in place (each belongs to its element
@@ -182,6 +331,9 @@ KeptWorking& Kept() {
 template <typename Write>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<WantedDay>& want, Write write) {
     const ZVRValue old = Get(owner, "time_free_array");
+    const uint64_t ownerKey = std::bit_cast<uint64_t>(Num(owner));
+    // Every list as the last sweep left it, holding its day: nothing to write.
+    if (Sweeps().AllHold(ownerKey, old, count, want)) return old;
     const int oldCount = Length(old);
     // `old` holds its elements while the lists are written: writing a list
     // changes no array, and a new array is written only when `old` is not kept.
@@ -189,6 +341,14 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<Wanted
     const std::vector<uint8_t> days = ListsHold(old, want);
     bool keep = oldCount == count;
     for (int d = 0; keep && d < count; ++d) keep = days[size_t(d)] & kDayHandle;
+    bool allHold = keep;
+    for (int d = 0; allHold && d < count; ++d) allHold = days[size_t(d)] & kDayHolds;
+    if (allHold) {
+        // Nothing below writes a list or the array.
+        Sweeps().Remember(ownerKey, old, want);
+        return old;
+    }
+    Sweeps().Forget(ownerKey);
     ZVRValue lists = keep ? old : Sized(count);
     for (int d = 0; d < count; ++d) {
         const bool reused = days[size_t(d)] & kDayHandle;
@@ -206,6 +366,9 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<Wanted
     return lists;
 }
 
+// How far ahead (in elements) a sweep over a whole array fetches.
+constexpr int kWeightsAhead = 64;
+
 // Makes an owner's "time_free_array_skew" hold `weights`, writing only the
 // elements that differ into an array of the right length.
 void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
@@ -214,7 +377,19 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     const bool keep = KIND_OF(&own) == KIND_ARRAY && Length(own) == count;
     if (!keep) own = Sized(count);
     bool changed = !keep;
-    for (int d = 0; d < count; ++d) {
+    // Up to the first weight that differs, in one tight pass with the
+    // elements fetched ahead: every re-plan reads every course's array whole.
+    int d = 0;
+    if (keep) {
+        const RValue* items = own.pRefArray->m_items;
+        for (; d < count; ++d) {
+            if (d + kWeightsAhead < count) __builtin_prefetch(items + d + kWeightsAhead);
+            if (!(KIND_OF(&items[d]) == KIND_NUMBER &&
+                  std::bit_cast<uint64_t>(items[d].val) == std::bit_cast<uint64_t>(weights[size_t(d)])))
+                break;
+        }
+    }
+    for (; d < count; ++d) {
         // Read in place: the array changes only where a weight differs.
         const RValue& value = own.pRefArray->m_items[d];
         if (KIND_OF(&value) == KIND_NUMBER &&
@@ -515,6 +690,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_path_setup)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     (void)other, (void)argc, (void)args;
+    Sweeps().BeginPass();
     // The horizon's pass reads the same events: it changes no calendar.
     const std::vector<Event> events = ImpactfulEvents();
     {
@@ -545,11 +721,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     }
 
     // Courses whose school day is the same share the day-by-day work of
-    // taking out the events; each course then copies what it works on. For
-    // each day, the first list already filled with the template's free time.
+    // taking out the events; each course then copies what it works on: a
+    // day's list is copied from the list of the first earlier course of the
+    // same school day that works that day, asked only when a list is written
+    // (a re-plan writes few).
     struct Template {
         const WorkingDays* working;
-        std::vector<ZVRValue> filled;
+        // The earlier courses of this school day, by their index.
+        std::vector<size_t> courses;
     };
     std::map<std::vector<double>, Template> templates;
     // Which days each course works, and its free time, for the combined
@@ -571,12 +750,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
         auto known = templates.find(day);
         if (known == templates.end())
-            known = templates
-                        .emplace(day, Template{&Kept().Get(day, first, days, events, minSlot),
-                                               std::vector<ZVRValue>(size_t(days))})
-                        .first;
+            known = templates.emplace(day, Template{&Kept().Get(day, first, days, events, minSlot), {}}).first;
         const WorkingDays& working = *known->second.working;
-        std::vector<ZVRValue>& filled = known->second.filled;
+        std::vector<size_t>& sameDay = known->second.courses;
 
         const ZVRValue flags = Get(course, "course_weekdays");
         bool off[7];
@@ -605,20 +781,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
                 ListClear(list);
                 return;
             }
-            ZVRValue& source = filled[size_t(d)];
-            if (KIND_OF(&source) != KIND_UNDEFINED) {
-                ListCopy(list, source);
-            } else {
-                ListClear(list);
-                ListAddAll(list, working.days[size_t(d)]);
-            }
+            for (size_t earlier : sameDay)
+                if ((*works[earlier])[size_t(d)]) {
+                    ListCopy(list, Element(courseLists[earlier], d));
+                    return;
+                }
+            ListClear(list);
+            ListAddAll(list, working.days[size_t(d)]);
         }));
-        // Later courses copy the first list that holds the day's free time.
-        const ZVRValue& lists = courseLists.back();
-        for (int d = 0; d < days; ++d) {
-            ZVRValue& source = filled[size_t(d)];
-            if (worked[size_t(d)] && KIND_OF(&source) == KIND_UNDEFINED) source = Element(lists, d);
-        }
+        sameDay.push_back(works.size());
         works.push_back(&worked);
         courseDays.push_back(&working);
     }
@@ -686,6 +857,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         else
             ListCopy(list, Element(courseLists[size_t(c)], d));
     });
+
+    Sweeps().EndPass();
 
     RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
     return result;

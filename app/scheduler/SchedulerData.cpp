@@ -623,6 +623,8 @@ std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDa
     return holds;
 }
 
+int DayListSlot(const ZVRValue& list) { return ListSlotOf(list); }
+
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
     std::vector<WantedDay> days;
     days.reserve(wanted.size());

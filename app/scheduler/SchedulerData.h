@@ -264,6 +264,9 @@ inline bool IsHandle(const ZVRValue& value) {
     if (KIND_OF(&value) == KIND_REF) return value.v32 >= 0;
     return IsHandleOfAnyKind(value);
 }
+// The slot of the list table a day list's handle names (as ListsHold reads
+// it), or -1 for a value that names none.
+int DayListSlot(const ZVRValue& list);
 // Destroys every list an array of lists holds.
 void DestroyLists(const ZVRValue& array);
 // The lists made by the passes since the count was last read (for the bench).

@@ -72,6 +72,8 @@ using replanaccounts::kTypical;
 void BM_FullReplanTypical(benchmark::State& s) { Replan(s, 6, kTypical, true, true, s.range(0) != 0, s.range(1) != 0); }
 void BM_FullReplanStress(benchmark::State& s) { Replan(s, 6, kStress, true, true, s.range(0) != 0, s.range(1) != 0); }
 void BM_FullReplanLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, true, s.range(0) != 0, s.range(1) != 0); }
+// The free time alone (with the views it lays out), for the large account.
+void BM_FreeTimeLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, false, false, true); }
 void BM_ViewObjectsWeek(benchmark::State& s) { Replan(s, 4, kStress, false, false, false); }
 void BM_ViewObjectsMonth(benchmark::State& s) { Replan(s, 6, kStress, false, false, false); }
 
@@ -93,6 +95,7 @@ BENCHMARK(BM_FullReplanLarge)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTimeLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsMonth)->Unit(benchmark::kMillisecond);
 

@@ -52,18 +52,34 @@ uint64_t* g_DsListStampBlocks[kDsListStampBlocks] = {};
 
 uint64_t CDS_List::NextStamp() { return s_stampClock.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+uint64_t DsListStampClock() { return s_stampClock.load(std::memory_order_relaxed); }
+
+void CDS_List::NoteRunChange(uint64_t stamp) {
+    // Only ever raised: a writer off the main thread may come in late with
+    // an older stamp.
+    if (m_runLatest && *m_runLatest < stamp) *m_runLatest = stamp;
+}
+
 void CDS_List::Restamp() {
     m_stamp = NextStamp();
-    if (m_slotStamp) *m_slotStamp = m_stamp;
+    if (!m_slotStamp) return;
+    *m_slotStamp = m_stamp;
+    NoteRunChange(m_stamp);
 }
 
 void CDS_List::PlaceInSlot(int slot) {
     if (slot < 0 || slot >= kDsListStampSlots) return;
     uint64_t*& block = g_DsListStampBlocks[slot >> kDsListStampBlockBits];
     // Kept for the process's life: lists of any later game use them again.
-    if (!block) block = new uint64_t[size_t(1) << kDsListStampBlockBits]();
-    m_slotStamp = &block[slot & ((1 << kDsListStampBlockBits) - 1)];
+    if (!block) block = new uint64_t[kDsListStampBlockCells]();
+    const int cell = slot & ((1 << kDsListStampBlockBits) - 1);
+    m_slotStamp = &block[cell];
+    m_runLatest = &block[(1 << kDsListStampBlockBits) + (cell >> kDsListStampRunBits)];
+    // A fresh stamp: the list may have been made before a reader's last look
+    // at the run.
+    m_stamp = NextStamp();
     *m_slotStamp = m_stamp;
+    NoteRunChange(m_stamp);
 }
 
 CDS_List::~CDS_List() {
@@ -73,6 +89,7 @@ CDS_List::~CDS_List() {
     DS_DetachProxy(m_pProxy);
     // The slot reads as free again, unless another list holds it already.
     if (m_slotStamp && *m_slotStamp == m_stamp) *m_slotStamp = 0;
+    NoteRunChange(NextStamp());
 }
 
 bool CDS_List::EnsureCapacity(int64_t count, int64_t step) {

@@ -10,7 +10,9 @@
 // it. Each method that may change the elements takes a new stamp; nothing
 // else may write the elements. A list in the list table also keeps its
 // stamp in a dense record by slot (DsListSlotStamp), so a reader going over
-// many lists need not touch the lists themselves.
+// many lists need not touch the lists themselves, and the record keeps for
+// each run of slots the latest change in the run (DsListRunLatest), so a
+// reader that checked many lists once need not read their stamps again.
 #pragma once
 
 #include <cstdint>
@@ -87,14 +89,25 @@ private:
     // The list's cell in the slots' record, or null (no slot, or one past
     // the slots the record keeps).
     uint64_t* m_slotStamp = nullptr;
+    // The latest change of the slot's run in the record, or null with
+    // m_slotStamp.
+    uint64_t* m_runLatest = nullptr;
     static uint64_t NextStamp();
+    // Notes a change in the slot's run with a stamp from the clock.
+    void NoteRunChange(uint64_t stamp);
 };
 
 // The slots' record of stamps, in blocks that are made once and never move
 // (a list keeps a pointer to its cell): slots below kDsListStampSlots only.
+// A block holds the stamps of its slots, then the latest change of each run
+// of kDsListStampRunSlots slots.
 constexpr int kDsListStampBlockBits = 12;
 constexpr int kDsListStampBlocks = 1 << 14;
 constexpr int kDsListStampSlots = kDsListStampBlocks << kDsListStampBlockBits;
+constexpr int kDsListStampRunBits = 6;
+constexpr int kDsListStampRunSlots = 1 << kDsListStampRunBits;
+constexpr int kDsListStampBlockCells =
+    (1 << kDsListStampBlockBits) + ((1 << kDsListStampBlockBits) >> kDsListStampRunBits);
 extern uint64_t* g_DsListStampBlocks[kDsListStampBlocks];
 
 // The stamp of the list in a slot of the list table as the record keeps
@@ -105,4 +118,24 @@ inline uint64_t DsListSlotStamp(int slot) {
     if (slot < 0 || slot >= kDsListStampSlots) return 0;
     const uint64_t* block = g_DsListStampBlocks[slot >> kDsListStampBlockBits];
     return block ? block[slot & ((1 << kDsListStampBlockBits) - 1)] : 0;
+}
+
+// The stamps' clock as it stands: every stamp taken later is above it.
+uint64_t DsListStampClock();
+
+// The run of slots a slot belongs to (slot / kDsListStampRunSlots).
+inline int DsListRunOf(int slot) { return slot >> kDsListStampRunBits; }
+
+// The latest stamp any change in a run of slots took: a list of the run
+// changing its elements, a list taking a slot of the run or leaving it. So a
+// reader that remembers the clock (DsListStampClock) when it last checked
+// lists of the run knows that none of them changed since while the run's
+// latest is not above it. A run the record does not keep (outside the table,
+// or never used) answers the largest stamp: it must be read. The caller
+// holds "DsMutex".
+inline uint64_t DsListRunLatest(int run) {
+    if (run < 0 || run >= (kDsListStampSlots >> kDsListStampRunBits)) return UINT64_MAX;
+    const int blockRuns = 1 << (kDsListStampBlockBits - kDsListStampRunBits);
+    const uint64_t* block = g_DsListStampBlocks[run / blockRuns];
+    return block ? block[(1 << kDsListStampBlockBits) + run % blockRuns] : UINT64_MAX;
 }

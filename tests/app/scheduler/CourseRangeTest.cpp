@@ -167,4 +167,63 @@ TEST(CourseRange, RememberedWeekdaysFollowTheTimeZone) {
     tzset();
 }
 
+// What one run read (the events' covered days, the manual rows' dates) is
+// not carried into the next: a run after a change counts as a first one.
+TEST(CourseRange, ASecondRunFollowsWhatChangedSinceTheFirst) {
+    using tovarin::rt::Element;
+    using tovarin::rt::InstanceVariable;
+    using tovarin::rt::Length;
+    using tovarin::rt::SetElement;
+    using tovarin::rt::SetInstanceVariable;
+    struct Case {
+        const char* name;
+        bool wednesdayEvent;  // before the first run
+        void (*change)(const ZVRValue& course);
+        double last;  // the manual course's counted end
+    };
+    // Three undated rows count Tuesday to Thursday from a Monday start.
+    const Case cases[] = {
+        {"nothing", false, [](const ZVRValue&) {}, M + 4},
+        {"an event added on Wednesday", false, [](const ZVRValue&) { AddEvent(M + 2, M + 2, 600, 660); }, M + 5},
+        {"the Wednesday event moved a month on", true,
+         [](const ZVRValue&) {
+             ZVRValue rows = InstanceVariable(Holder(), "calendar_event");
+             ZVRValue row = Element(rows, 0);
+             SetElement(row, 0, N(M + 30));
+             SetElement(row, 1, N(M + 30));
+             SetElement(rows, 0, row);
+             SetInstanceVariable(Holder(), "calendar_event", rows);
+         },
+         M + 4},
+        {"a row added", false,
+         [](const ZVRValue& course) {
+             ZVRValue rows = InstanceVariable(course, "course_content");
+             SetElement(rows, Length(rows), Row(60));
+             SetInstanceVariable(course, "course_content", rows);
+         },
+         M + 5},
+        {"a row given a due date the next Thursday", false,
+         [](const ZVRValue& course) {
+             ZVRValue rows = InstanceVariable(course, "course_content");
+             ZVRValue row = Element(rows, 0);
+             SetElement(row, 3, N(M + 10));
+             SetElement(rows, 0, row);
+             SetInstanceVariable(course, "course_content", rows);
+         },
+         M + 15},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            const ZVRValue course = Course("manual", M, M + 30, json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"));
+            if (c.wednesdayEvent) AddEvent(M + 2, M + 2, 600, 660);
+            Script(ktl_Script_sc_ai_get_courses_max_range);
+            c.change(course);
+            Script(ktl_Script_sc_ai_get_courses_max_range);
+            EXPECT_EQ(Var(Holder(), "latest_course_date"), c.last + 14);
+        }
+    });
+}
+
 }  // namespace

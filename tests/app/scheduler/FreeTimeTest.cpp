@@ -330,4 +330,79 @@ TEST(FreeTime, ASecondRunFollowsWhatChangedSinceTheFirst) {
     });
 }
 
+// Once a run has found every day list holding its day, later runs tell the
+// lists from what that run saw; whatever changed since must still show:
+// the lists themselves, the arrays holding them, or what the days should hold.
+TEST(FreeTime, RunsAfterAnUnchangedOneFollowEachChange) {
+    using tovarin::rt::Element;
+    using tovarin::rt::SetElement;
+    struct Case {
+        const char* name;
+        void (*change)(const ZVRValue& course);
+        json monday = json::parse("[540, 720, 750, 960]");  // the course's and the combined list
+    };
+    const Case cases[] = {
+        {"nothing", [](const ZVRValue&) {}},
+        {"a course's list given other values by hand",
+         [](const ZVRValue& course) {
+             Builtin("ds_list_replace", {Element(InstanceVariable(course, "time_free_array"), 0), N(0), N(541)});
+         }},
+        {"the combined list emptied by hand",
+         [](const ZVRValue&) {
+             Builtin("ds_list_clear", {Element(InstanceVariable(Holder(), "time_free_array"), 0)});
+         }},
+        {"a list destroyed and another made in its slot",
+         [](const ZVRValue& course) {
+             const ZVRValue list = Element(InstanceVariable(course, "time_free_array"), 0);
+             Builtin("ds_list_destroy", {list});
+             // Lists take the lowest free slot: freed slots below it fill first.
+             ZVRValue again;
+             do again = Builtin("ds_list_create", {});
+             while (tovarin::rt::Number(again) < tovarin::rt::Number(list));
+             ASSERT_EQ(tovarin::rt::Number(again), tovarin::rt::Number(list));
+             Builtin("ds_list_add", {again, N(1), N(2)});
+         }},
+        {"an element of the array made another list",
+         [](const ZVRValue& course) {
+             const ZVRValue other = Builtin("ds_list_create", {});
+             Builtin("ds_list_add", {other, N(1), N(2)});
+             ZVRValue lists = InstanceVariable(course, "time_free_array");
+             SetElement(lists, 0, other);
+         }},
+        {"an element of the array made a number that names no list",
+         [](const ZVRValue& course) {
+             ZVRValue lists = InstanceVariable(course, "time_free_array");
+             SetElement(lists, 0, N(-1));
+         }},
+        {"the array cut short", [](const ZVRValue& course) { SetJson(course, "time_free_array", json::parse("[]")); }},
+        {"an event added", [](const ZVRValue&) { AddEvent(M, M, 600, 660, Global("impactful_id")); },
+         json::parse("[540, 600, 660, 720, 750, 960]")},
+        {"Monday made a day off",
+         [](const ZVRValue& course) {
+             SetJson(course, "course_weekdays", json::parse("[true, true, false, false, false, false, true]"));
+         },
+         json::array()},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            SetJson({}, "breaks", json::parse("[720, 750]"));
+            const ZVRValue course = Course("automatic", M, M + 4);
+            for (int run = 0; run < 3; ++run) Script(ktl_Script_sc_ai_free_time);
+            c.change(course);
+            // The second run after a change is the first told from memory again.
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                Script(ktl_Script_sc_ai_free_time);
+                const json lists = Lists(InstanceVariable(course, "time_free_array"));
+                ASSERT_EQ(lists.size(), 19u);
+                EXPECT_EQ(lists[0], c.monday);
+                EXPECT_EQ(lists[1], json::parse("[540, 720, 750, 960]"));
+                EXPECT_EQ(Lists(InstanceVariable(Holder(), "time_free_array"))[0], c.monday);
+            }
+        }
+    });
+}
+
 }  // namespace

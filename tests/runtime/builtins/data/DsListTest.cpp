@@ -201,4 +201,44 @@ TEST_F(DsLists, AStampNamesOneListOnly) {
     EXPECT_EQ(DsListSlotStamp(kDsListStampSlots), 0u);
 }
 
+// A run's latest change rises above the clock read before any change of a
+// list in the run (its elements, a list made in a slot of it or destroyed),
+// and only then: a reader that remembered the clock knows the run is as it
+// left it while the latest is not above it.
+TEST_F(DsLists, ARunsLatestChangeFollowsItsLists) {
+    const int l = NewList();
+    const int run = DsListRunOf(l);
+    // Changes of a list elsewhere leave the run alone.
+    int far = NewList();
+    while (DsListRunOf(far) == run) far = NewList();
+    uint64_t clock = DsListStampClock();
+    Do("ds_list_add", {ListRef(far), ::Num(1)});
+    Do("ds_list_find_value", {ListRef(l), ::Num(0)});
+    Do("ds_list_size", {ListRef(l)});
+    EXPECT_LE(DsListRunLatest(run), clock);
+    struct Step {
+        const char* name;
+        std::vector<RValue> args;
+    };
+    const std::vector<Step> steps = {
+        {"ds_list_add", {ListRef(l), ::Num(3)}},
+        {"ds_list_set", {ListRef(l), ::Num(0), ::Num(4)}},
+        {"ds_list_clear", {ListRef(l)}},
+        {"ds_list_destroy", {ListRef(l)}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clock = DsListStampClock();
+        Do(step.name, step.args);
+        EXPECT_GT(DsListRunLatest(run), clock);
+    }
+    // A list made in the freed slot: it may have been made before a reader's look.
+    clock = DsListStampClock();
+    ASSERT_EQ(NewList(), l);
+    EXPECT_GT(DsListRunLatest(run), clock);
+    // Runs the record does not keep must be read.
+    EXPECT_EQ(DsListRunLatest(-1), UINT64_MAX);
+    EXPECT_EQ(DsListRunLatest(kDsListStampSlots >> kDsListStampRunBits), UINT64_MAX);
+}
+
 }  // namespace
