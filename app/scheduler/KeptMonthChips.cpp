@@ -81,7 +81,7 @@ ZVRValue TakeMonthChip(const ZVRValue& course, int row, double day) {
             rt::NumberField(chip, kCourseItem, NaN()) == row && rt::NumberField(chip, kStartDate, NaN()) == day) {
             ++kept.next;
             month::RenewChip(chip);
-            return rt::BuiltinVariable("id", chip);
+            return rt::FieldOf(chip, kId);
         }
         DestroyFromNext();
     }
