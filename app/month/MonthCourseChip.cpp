@@ -11,7 +11,6 @@
 // from the chip's own.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "app/core/Calls.h"
@@ -19,7 +18,6 @@
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
-#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
@@ -79,22 +77,11 @@ const FieldName kCourse("course"), kCourseItem("course_item"), kStartDate("start
 
 constexpr const char* kNoNote = "Nothing to comment";
 
-// A text field of a renewed chip that already holds the default keeps it: a
-// text is a value, so the same text written again would change nothing.
-void SetText(CInstance* self, const FieldName& name, const char* text, bool renewed) {
-    if (renewed) {
-        const ZVRValue held = FieldOf(self, name);
-        const char* had = KIND_OF(&held) == KIND_STRING ? RValueStringText(&held) : nullptr;
-        if (had && std::strcmp(had, text) == 0) return;
-    }
-    SetField(self, name, Text(text));
-}
-
 void SetDefaults(CInstance* self, bool renewed) {
     SetField(self, kCourse, Num(-1));
     SetField(self, kCourseItem, Num(-1));
     SetField(self, kStartDate, Num(-1));
-    SetText(self, kTitle, "", renewed);
+    SetField(self, kTitle, Text(""));
     SetField(self, kDrawX, Num(0));
     SetField(self, kDrawY, Num(0));
     SetField(self, kW, Num(0));
@@ -111,9 +98,9 @@ void SetDefaults(CInstance* self, bool renewed) {
     SetField(self, kSurface, Num(-1));
     // Kept for the item's other views; the month view reads none of them.
     SetField(self, kIdealDate, Num(-1));
-    SetText(self, kDescription, "", renewed);
+    SetField(self, kDescription, Text(""));
     SetField(self, kStatus, Num(0));
-    SetText(self, kNote, kNoNote, renewed);
+    SetField(self, kNote, Text(kNoNote));
     SetField(self, kMouseXStart, Num(0));
     SetField(self, kMouseYStart, Num(0));
 }
