@@ -1,7 +1,10 @@
 #include "app/core/InstanceFields.h"
 
+#include <link.h>
+
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "app/core/Calls.h"
 #include "runtime/core/code/BuiltinVariables.h"
@@ -24,8 +27,41 @@ struct NameSlot {
     uint32_t epoch = 0;
     int slot = -1;
     bool builtin = false;
+    bool fixed = false;  // the name lies in memory that cannot change
     char text[kCachedNameMax + 1] = {};
 };
+
+// The program's own read-only load segments (its text literals among them):
+// a name there can never be rewritten, so a hit by its address needs no
+// comparison of the text.
+struct Span {
+    uintptr_t begin, end;
+};
+
+std::vector<Span> ReadOnlySpans() {
+    std::vector<Span> spans;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            auto* found = static_cast<std::vector<Span>*>(out);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& h = info->dlpi_phdr[i];
+                if (h.p_type != PT_LOAD || (h.p_flags & PF_W)) continue;
+                const uintptr_t begin = info->dlpi_addr + h.p_vaddr;
+                found->push_back({begin, begin + h.p_memsz});
+            }
+            return 1;  // the first object is the program itself
+        },
+        &spans);
+    return spans;
+}
+
+bool Fixed(const char* name) {
+    static const std::vector<Span> spans = ReadOnlySpans();
+    const uintptr_t a = reinterpret_cast<uintptr_t>(name);
+    for (const Span& s : spans)
+        if (a >= s.begin && a < s.end) return true;
+    return false;
+}
 
 NameSlot& EntryFor(const char* name) {
     thread_local NameSlot cache[kSlotCacheSize];
@@ -39,7 +75,7 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
     if (builtin) *builtin = false;
     if (!name) return -1;
     NameSlot& e = EntryFor(name);
-    if (e.address == name && e.epoch == g_variableNamesEpoch && std::strcmp(e.text, name) == 0) {
+    if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0)) {
         if (builtin) *builtin = e.builtin;
         return e.slot;
     }
@@ -54,7 +90,20 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
         e.epoch = g_variableNamesEpoch;
         e.slot = slot;
         e.builtin = isBuiltin;
+        e.fixed = Fixed(name);
         std::memcpy(e.text, name, length + 1);
+    }
+    if (builtin) *builtin = isBuiltin;
+    return slot;
+}
+
+int FieldName::Resolve(bool allocate, bool* builtin) const {
+    bool isBuiltin = false;
+    const int slot = VariableSlotOf(name_, allocate, &isBuiltin);
+    if (slot >= 0) {
+        epoch_ = g_variableNamesEpoch;
+        slot_ = slot;
+        builtin_ = isBuiltin;
     }
     if (builtin) *builtin = isBuiltin;
     return slot;
@@ -94,6 +143,22 @@ bool FlagField(CInstance* instance, const char* name) { return Truthy(FieldOf(in
 void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
     if (!instance) return;
     SetSlotValue(reinterpret_cast<ZVObjectBase*>(instance), VariableSlotOf(name, true), value);
+}
+
+ZVRValue FieldOf(CInstance* instance, const FieldName& name) {
+    if (!instance) return ZVRValue();
+    return SlotValue(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
+}
+
+double NumberField(CInstance* instance, const FieldName& name, double fallback) {
+    return Number(FieldOf(instance, name), fallback);
+}
+
+bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
+
+void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value) {
+    if (!instance) return;
+    SetSlotValue(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(true), value);
 }
 
 }  // namespace tovarin::rt

@@ -3,6 +3,9 @@
 // is run per read, which matters in loops over many widgets every step.
 #pragma once
 
+#include <cstdint>
+
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -17,6 +20,33 @@ namespace tovarin::rt {
 // pass the same or a reused buffer freely.
 int VariableSlotOf(const char* name, bool allocate, bool* builtin = nullptr);
 
+// A variable name fixed for the program's life (a text literal) that holds
+// its slot once found, for call sites that read or write the same names over
+// many instances in one pass. The slot is the one `VariableSlotOf` gives and
+// is found again when the registries' epoch moves on; a name not registered
+// is looked up again at each use (it may be registered later). For the main
+// thread, where scripts run.
+class FieldName {
+public:
+    constexpr explicit FieldName(const char* name) : name_(name) {}
+    const char* Text() const { return name_; }
+    int Slot(bool allocate, bool* builtin = nullptr) const {
+        if (slot_ >= 0 && epoch_ == g_variableNamesEpoch) {
+            if (builtin) *builtin = builtin_;
+            return slot_;
+        }
+        return Resolve(allocate, builtin);
+    }
+
+private:
+    int Resolve(bool allocate, bool* builtin) const;
+
+    const char* name_;
+    mutable uint32_t epoch_ = 0;
+    mutable int slot_ = -1;
+    mutable bool builtin_ = false;
+};
+
 // The variable in `slot` of `obj`, undefined when unset, for no object or for
 // no slot; and the write of a copy of `value` into it.
 ZVRValue SlotValue(ZVObjectBase* obj, int slot);
@@ -29,5 +59,11 @@ bool FlagField(CInstance* instance, const char* name);
 // Writes the variable straight into the instance (made when new), as
 // compiled code writes `instance.name = value`; nothing for no instance.
 void SetField(CInstance* instance, const char* name, const ZVRValue& value);
+
+// The same through a held name.
+ZVRValue FieldOf(CInstance* instance, const FieldName& name);
+double NumberField(CInstance* instance, const FieldName& name, double fallback = 0);
+bool FlagField(CInstance* instance, const FieldName& name);
+void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value);
 
 }  // namespace tovarin::rt

@@ -61,38 +61,48 @@ Box WindowBox(CInstance* window) {
 }
 
 void FreeSurface(CInstance* chip) {
-    const ZVRValue surface = FieldOf(chip, "surface");
+    static const FieldName surfaceName("surface");
+    const ZVRValue surface = FieldOf(chip, surfaceName);
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
 }
 
-// A new chip's fields, in the order a new chip gets them. A renewed chip
-// goes back to the depth it was made at.
+// A new chip's fields, in the order a new chip gets them (the order a new
+// chip registers them in). The names are held: a re-plan renews dozens of
+// chips.
+const FieldName kCourse("course"), kCourseItem("course_item"), kStartDate("start_date"), kTitle("title"),
+    kDrawX("draw_x"), kDrawY("draw_y"), kW("w"), kH("h"), kIndentField("indent"), kDrawOrder("draw_order"),
+    kDepth("depth"), kDepthStart("depth_start"), kMouseHover("mouse_hover"), kUpdate("update"), kChange("change"),
+    kSurface("surface"), kIdealDate("ideal_date"), kDescription("description"), kStatus("status"), kNote("note"),
+    kMouseXStart("mouse_x_start"), kMouseYStart("mouse_y_start");
+
+constexpr const char* kNoNote = "Nothing to comment";
+
 void SetDefaults(CInstance* self, bool renewed) {
-    SetField(self, "course", Num(-1));
-    SetField(self, "course_item", Num(-1));
-    SetField(self, "start_date", Num(-1));
-    SetField(self, "title", Text(""));
-    SetField(self, "draw_x", Num(0));
-    SetField(self, "draw_y", Num(0));
-    SetField(self, "w", Num(0));
-    SetField(self, "h", Num(0));
-    SetField(self, "indent", Num(kIndent));
-    SetField(self, "draw_order", Num(-1));
+    SetField(self, kCourse, Num(-1));
+    SetField(self, kCourseItem, Num(-1));
+    SetField(self, kStartDate, Num(-1));
+    SetField(self, kTitle, Text(""));
+    SetField(self, kDrawX, Num(0));
+    SetField(self, kDrawY, Num(0));
+    SetField(self, kW, Num(0));
+    SetField(self, kH, Num(0));
+    SetField(self, kIndentField, Num(kIndent));
+    SetField(self, kDrawOrder, Num(-1));
     if (renewed)
-        SetField(self, "depth", FieldOf(self, "depth_start"));
+        SetField(self, kDepth, FieldOf(self, kDepthStart));
     else
-        SetField(self, "depth_start", FieldOf(self, "depth"));
-    SetField(self, "mouse_hover", Bool(false));
-    SetField(self, "update", Bool(true));
-    SetField(self, "change", Bool(false));
-    SetField(self, "surface", Num(-1));
+        SetField(self, kDepthStart, FieldOf(self, kDepth));
+    SetField(self, kMouseHover, Bool(false));
+    SetField(self, kUpdate, Bool(true));
+    SetField(self, kChange, Bool(false));
+    SetField(self, kSurface, Num(-1));
     // Kept for the item's other views; the month view reads none of them.
-    SetField(self, "ideal_date", Num(-1));
-    SetField(self, "description", Text(""));
-    SetField(self, "status", Num(0));
-    SetField(self, "note", Text("Nothing to comment"));
-    SetField(self, "mouse_x_start", Num(0));
-    SetField(self, "mouse_y_start", Num(0));
+    SetField(self, kIdealDate, Num(-1));
+    SetField(self, kDescription, Text(""));
+    SetField(self, kStatus, Num(0));
+    SetField(self, kNote, Text(kNoNote));
+    SetField(self, kMouseXStart, Num(0));
+    SetField(self, kMouseYStart, Num(0));
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ constexpr double kWindowSlack = 30;
 constexpr int kLayoutEvent = 0;
 constexpr double kListColumns = 2;
 
+// Read for every span and chip of the month at each pass.
+const FieldName kId("id"), kStartDate("start_date"), kEndDate("end_date"), kCalendar("calendar"), kOrder("order"),
+    kStartTime("start_time"), kTitle("title"), kCourse("course"), kCourseItem("course_item");
+
 struct Entry {
     CInstance* item = nullptr;
     double id = 0;
@@ -60,21 +64,21 @@ double HeadNumber(const std::string& text) {
 double Head(const Entry& e) { return std::isnan(e.number) ? std::numeric_limits<double>::infinity() : e.number; }
 
 Entry SpanEntry(CInstance* span) {
-    Entry e{span, NumberField(span, "id"), true, {}, 0};
-    const double start = NumberField(span, "start_date"), end = NumberField(span, "end_date");
-    CInstance* calendar = InstanceOf(FieldOf(span, "calendar"));
-    const double key = start + kDayFraction / (end - start + 1) + NumberField(calendar, "order") * kOrderWeight +
-                       NumberField(span, "start_time") / kMinuteWeight;
-    e.text = TextOf(Call(g_Func_string, {Num(key)})) + TextOf(Call(g_Func_string, {FieldOf(span, "title")}));
+    Entry e{span, NumberField(span, kId), true, {}, 0};
+    const double start = NumberField(span, kStartDate), end = NumberField(span, kEndDate);
+    CInstance* calendar = InstanceOf(FieldOf(span, kCalendar));
+    const double key = start + kDayFraction / (end - start + 1) + NumberField(calendar, kOrder) * kOrderWeight +
+                       NumberField(span, kStartTime) / kMinuteWeight;
+    e.text = TextOf(Call(g_Func_string, {Num(key)})) + TextOf(Call(g_Func_string, {FieldOf(span, kTitle)}));
     e.number = HeadNumber(e.text);
     return e;
 }
 
 Entry ChipEntry(CInstance* chip) {
-    CInstance* course = InstanceOf(FieldOf(chip, "course"));
-    const double key = NumberField(chip, "start_date") + NumberField(course, "order") * kOrderWeight +
-                       NumberField(chip, "course_item") / kItemWeight;
-    return {chip, NumberField(chip, "id"), false, {}, key};
+    CInstance* course = InstanceOf(FieldOf(chip, kCourse));
+    const double key = NumberField(chip, kStartDate) + NumberField(course, kOrder) * kOrderWeight +
+                       NumberField(chip, kCourseItem) / kItemWeight;
+    return {chip, NumberField(chip, kId), false, {}, key};
 }
 
 // Spans in the order of their texts, chips in the order of their numbers,

@@ -14,6 +14,10 @@ namespace {
 constexpr int kObjectCourseDetails = 18;
 constexpr int kAlarms = 12;
 
+// Read on every chip of the month at each re-plan.
+const rt::FieldName kChange("change"), kId("id"), kCourse("course"), kCourseItem("course_item"),
+    kStartDate("start_date");
+
 struct Kept {
     std::vector<double> ids;  // in the order they were made
     size_t next = 0;
@@ -25,10 +29,10 @@ Kept& Chips() {
 }
 
 bool Busy(CInstance* chip, double shown) {
-    if (rt::FlagField(chip, "change")) return true;
+    if (rt::FlagField(chip, kChange)) return true;
     for (int alarm = 0; alarm < kAlarms; ++alarm)
         if (rt::Alarm(chip, alarm) >= 0) return true;
-    return rt::NumberField(chip, "id") == shown;
+    return rt::NumberField(chip, kId) == shown;
 }
 
 // Destroys the kept chips from the next one on; none is taken after that.
@@ -54,7 +58,7 @@ void KeepMonthChips() {
     };
     std::vector<Chip> chips;
     rt::ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
-        chips.push_back({rt::NumberField(chip, "id"), Busy(chip, shown)});
+        chips.push_back({rt::NumberField(chip, kId), Busy(chip, shown)});
     });
     // In the order they were made (ids only grow), which is the order the
     // new plan makes them in.
@@ -73,11 +77,11 @@ ZVRValue TakeMonthChip(const ZVRValue& course, int row, double day) {
     Kept& kept = Chips();
     if (kept.next < kept.ids.size()) {
         CInstance* chip = rt::InstanceOf(Num(kept.ids[kept.next]));
-        if (chip && rt::NumberField(chip, "course", NaN()) == Number(course, NaN()) &&
-            rt::NumberField(chip, "course_item", NaN()) == row && rt::NumberField(chip, "start_date", NaN()) == day) {
+        if (chip && rt::NumberField(chip, kCourse, NaN()) == Number(course, NaN()) &&
+            rt::NumberField(chip, kCourseItem, NaN()) == row && rt::NumberField(chip, kStartDate, NaN()) == day) {
             ++kept.next;
             month::RenewChip(chip);
-            return rt::BuiltinVariable("id", chip);
+            return rt::FieldOf(chip, kId);
         }
         DestroyFromNext();
     }

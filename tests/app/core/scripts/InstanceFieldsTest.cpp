@@ -147,3 +147,32 @@ TEST(InstanceVariables, StructsAndIdsAgreeWithTheBuiltins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A held name finds its slot again in a run that registers names in another
+// order, finds a name registered after it was first asked for, and reads a
+// built-in variable as the by-name read does.
+TEST(HeldFieldNames, FollowTheRegistriesAcrossRuns) {
+    static const tovarin::rt::FieldName one("held_test_one"), two("held_test_two"), late("held_test_late");
+    static const tovarin::rt::FieldName x("x");
+    for (bool swapped : {false, true}) {
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            CInstance* instance = AnyInstance();
+            ASSERT_NE(instance, nullptr);
+            const ZVRValue before = FieldOf(instance, late);
+            EXPECT_EQ(KIND_OF(&before), KIND_UNDEFINED) << "never set";
+            SetField(instance, swapped ? two : one, ZVRValue{swapped ? 20.0 : 10.0});
+            SetField(instance, swapped ? one : two, ZVRValue{swapped ? 10.0 : 20.0});
+            EXPECT_EQ(NumberField(instance, "held_test_one", -1), 10);
+            EXPECT_EQ(NumberField(instance, two, -1), 20);
+            SetField(instance, "held_test_late", ZVRValue{30.0});
+            EXPECT_EQ(NumberField(instance, late, -1), 30);
+            SetField(instance, x, ZVRValue{42.0});
+            EXPECT_EQ(NumberField(instance, x, -1), NumberField(instance, "x", -2));
+            EXPECT_EQ(NumberField(instance, x, -1), 42);
+        });
+    }
+}
+
+}  // namespace
