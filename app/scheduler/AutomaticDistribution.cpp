@@ -160,7 +160,8 @@ public:
     }
 
 private:
-    static constexpr size_t kBlock = 256;
+    // The shared readings' blocks: a block is one kept reading.
+    static constexpr size_t kBlock = kSharedDayBlock;
     // A day of a block: its whole pairs of intervals once read, and its weight.
     struct Entry {
         const double* begin = nullptr;
@@ -170,12 +171,13 @@ private:
     };
     // A block's lists, and each of its days.
     struct Block {
-        DayLists lists;
+        SharedDayLists lists;
         std::vector<Entry> entries;
     };
     std::unique_ptr<Block> Sweep(int from) const {
         auto block = std::make_unique<Block>();
-        block->lists = DayLists(m_lists, from, int(kBlock));
+        // Kept for the clock times' pass and the next re-plan while unchanged.
+        block->lists = SharedDayLists(m_lists, from, int(kBlock));
         const int to = std::min(m_count, from + int(kBlock));
         const int weights = Length(m_weights);
         block->entries.resize(size_t(std::max(0, to - from)));
