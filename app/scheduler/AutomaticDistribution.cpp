@@ -160,8 +160,7 @@ public:
     }
 
 private:
-    // The shared readings' blocks: a block is one kept reading.
-    static constexpr size_t kBlock = kSharedDayBlock;
+    static constexpr size_t kBlock = 256;
     // A day of a block: its whole pairs of intervals once read, and its weight.
     struct Entry {
         const double* begin = nullptr;
@@ -171,13 +170,12 @@ private:
     };
     // A block's lists, and each of its days.
     struct Block {
-        SharedDayLists lists;
+        DayLists lists;
         std::vector<Entry> entries;
     };
     std::unique_ptr<Block> Sweep(int from) const {
         auto block = std::make_unique<Block>();
-        // Kept for the clock times' pass and the next re-plan while unchanged.
-        block->lists = SharedDayLists(m_lists, from, int(kBlock));
+        block->lists = DayLists(m_lists, from, int(kBlock));
         const int to = std::min(m_count, from + int(kBlock));
         const int weights = Length(m_weights);
         block->entries.resize(size_t(std::max(0, to - from)));

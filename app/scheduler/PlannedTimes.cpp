@@ -32,7 +32,7 @@ void AddGaps(const double* free, size_t size, std::vector<std::pair<double, doub
 
 // Day d of an array of day lists, read in the sweep or, for a day it left
 // unread, through the built-ins; `spare` holds what the built-ins read.
-std::pair<const double*, size_t> DayOf(const tovarin::scheduler::SharedDayLists& read, const ZVRValue& lists, int d,
+std::pair<const double*, size_t> DayOf(const tovarin::scheduler::DayLists& read, const ZVRValue& lists, int d,
                                        std::vector<double>* spare) {
     if (read.Plain(d)) return {read.Begin(d), size_t(read.End(d) - read.Begin(d))};
     *spare = ListNumbers(Element(lists, d));
@@ -83,7 +83,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     // Measuring the days.
     std::vector<double> free(size_t(days), 0.0), work(size_t(days), 0.0), multiple(size_t(days), 1.0);
     {
-        const tovarin::scheduler::SharedDayLists read(combined, 0, days);
+        const tovarin::scheduler::DayLists read(combined, days);
         std::vector<double> spare;
         for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
     }
@@ -159,9 +159,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                     }
                 }
             }
-            // Read as the distribution read them where nothing changed since.
-            const tovarin::scheduler::SharedDayLists ownRead(ownFree, std::min(firstDay, lastDay + 1),
-                                                             lastDay + 1 - std::min(firstDay, lastDay + 1));
+            const tovarin::scheduler::DayLists ownRead(ownFree, std::min(firstDay, lastDay + 1),
+                                                       lastDay + 1 - std::min(firstDay, lastDay + 1));
             std::vector<double> spare;
             // Day d's busy spans are gaps[gapsFrom[d], gapsFrom[d] + gapsCount[d]), made
             // when a piece first falls on the day.

@@ -634,8 +634,6 @@ DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::m
     const int64_t end = std::min(int64_t(first) + std::max(0, count), int64_t(Length(array)));
     const size_t days = size_t(std::max<int64_t>(0, end - m_first));
     m_plain.assign(days, 0);
-    m_slot.assign(days, -1);
-    m_stamp.assign(days, 0);
     m_start.assign(days + 1, 0);
     m_values.reserve(days * 4);
     const KnownLists& known = Known();
@@ -646,9 +644,6 @@ DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::m
     };
     VisitDayLists(array, m_first, int(days), true, unknown, [&](int at, const ZVRValue&, int slot) {
         const size_t d = size_t(at - m_first);
-        m_slot[d] = slot;
-        m_stamp[d] = DsListSlotStamp(slot);
-        if (slot >= kDsListStampSlots) m_checkable = false;
         const KnownLists::Entry* entry = slot >= 0 ? known.Find(slot) : nullptr;
         const CDS_List* list = nullptr;
         bool plain = false;
@@ -675,80 +670,6 @@ DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::m
         m_start[d + 1] = uint32_t(m_values.size());
     });
 }
-
-bool DayLists::Unchanged(const ZVRValue& array, int first, int count) const {
-    if (!m_checkable || KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || first < m_first) return false;
-    const int end = int(std::min(int64_t(first) + std::max(0, count), int64_t(array.pRefArray->m_length)));
-    if (end > m_first + Count()) return false;
-    const RValue* elements = array.pRefArray->m_items;
-    for (int d = first; d < end; ++d) {
-        const size_t at = size_t(d - m_first);
-        const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
-        if (slot != m_slot[at] || DsListSlotStamp(slot) != m_stamp[at]) return false;
-    }
-    return true;
-}
-
-namespace {
-
-// The kept readings by array and block. The array's address is only a key,
-// never followed: a reading is handed out again only when the array given
-// then still reads as it did, whatever array now lives at that address.
-class SharedDayStore {
-public:
-    std::shared_ptr<const DayLists>& At(const void* array, int block) {
-        if (m_readings.size() >= kMostBlocks) m_readings.clear();
-        return m_readings[Key{array, block}];
-    }
-    void Clear() { m_readings.clear(); }
-
-private:
-    // Some 50 courses over three years keep a few hundred blocks.
-    static constexpr size_t kMostBlocks = 4096;
-    struct Key {
-        const void* array;
-        int block;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const {
-            return std::hash<const void*>()(key.array) ^ (size_t(key.block) * 0x9e3779b97f4a7c15ULL);
-        }
-    };
-    std::unordered_map<Key, std::shared_ptr<const DayLists>, KeyHash> m_readings;
-};
-
-SharedDayStore& SharedDays() {
-    static SharedDayStore store;
-    return store;
-}
-
-}  // namespace
-
-SharedDayLists::SharedDayLists(const ZVRValue& array, int first, int count) {
-    first = std::max(0, first);
-    const int end = int(std::min(int64_t(first) + std::max(0, count), int64_t(Length(array))));
-    if (end <= first) return;
-    m_first = first;
-    m_end = end;
-    m_firstBlock = first / kSharedDayBlock;
-    const int lastBlock = (end - 1) / kSharedDayBlock;
-    m_blocks.reserve(size_t(lastBlock - m_firstBlock + 1));
-    for (int block = m_firstBlock; block <= lastBlock; ++block) {
-        const int from = std::max(first, block * kSharedDayBlock);
-        const int to = std::min(end, (block + 1) * kSharedDayBlock);
-        std::shared_ptr<const DayLists>& kept = SharedDays().At(array.pRefArray, block);
-        bool holds = false;
-        if (kept) {
-            DS_AutoMutex lock;
-            holds = kept->Unchanged(array, from, to - from);
-        }
-        if (!holds) kept = std::make_shared<const DayLists>(array, from, to - from);
-        m_blocks.push_back(kept);
-    }
-}
-
-void ForgetSharedDayLists() { SharedDays().Clear(); }
 
 void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -247,65 +246,14 @@ public:
     // A plain day's numbers, in order.
     const double* Begin(int d) const { return m_values.data() + m_start[size_t(d - m_first)]; }
     const double* End(int d) const { return m_values.data() + m_start[size_t(d - m_first) + 1]; }
-    int First() const { return m_first; }
-    // Whether days first to first+count-1 of `array` (fewer when it is
-    // shorter) would read now as they were read: each lies within the days
-    // read, its element names the same list slot (or none) and the slot's
-    // stamp is the one read. A stamp is never the same for two lists or two
-    // states of one list, so equal stamps mean equal numbers. The caller
-    // holds "DsMutex".
-    bool Unchanged(const ZVRValue& array, int first, int count) const;
 
 private:
     int m_first = 0;
-    // False when a day named a list whose stamp the slots' record does not
-    // keep: such a reading cannot be checked later.
-    bool m_checkable = true;
     std::vector<uint8_t> m_plain;
-    // Each day's list slot (-1 for none) and its stamp when read (0 for none).
-    std::vector<int32_t> m_slot;
-    std::vector<uint64_t> m_stamp;
     // Day d's numbers are m_values[m_start[d], m_start[d + 1]).
     std::vector<uint32_t> m_start;
     std::vector<double> m_values;
 };
-
-// Day list readings shared between the passes that read the same arrays
-// (the automatic distribution, then the clock times, and the next re-plan):
-// kept by array and block of kSharedDayBlock days, and handed out again only
-// while every day asked for still reads as it was read (DayLists::Unchanged),
-// so a list or an array element written in between is read again. The store
-// forgets everything when it grows past a bound; it never holds a value.
-constexpr int kSharedDayBlock = 256;
-class SharedDayLists {
-public:
-    SharedDayLists() = default;
-    // Days first to first+count-1 of `array`, fewer when it is shorter,
-    // read through the shared blocks: a block's kept reading where it still
-    // holds, else a new reading of the days asked for within the block,
-    // which is kept in its place.
-    SharedDayLists(const ZVRValue& array, int first, int count);
-    bool Plain(int d) const {
-        if (d < m_first || d >= m_end) return false;
-        const DayLists* read = Block(d);
-        return read && read->Plain(d);
-    }
-    const double* Begin(int d) const { return Block(d)->Begin(d); }
-    const double* End(int d) const { return Block(d)->End(d); }
-
-private:
-    const DayLists* Block(int d) const {
-        if (d < 0) return nullptr;
-        const size_t at = size_t(d / kSharedDayBlock) - size_t(m_firstBlock);
-        return d / kSharedDayBlock >= m_firstBlock && at < m_blocks.size() ? m_blocks[at].get() : nullptr;
-    }
-    // The days asked for, the only ones checked: m_first to m_end-1.
-    int m_first = 0, m_end = 0;
-    int m_firstBlock = 0;
-    std::vector<std::shared_ptr<const DayLists>> m_blocks;
-};
-// Forgets every kept reading (for tests that compare with a fresh reading).
-void ForgetSharedDayLists();
 
 // Whether a value is a list handle a pass stored. A plain number or a
 // reference (whose number is its index) is told inline: a re-plan asks for
