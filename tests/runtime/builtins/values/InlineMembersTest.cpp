@@ -19,35 +19,14 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "tests/runtime/builtins/values/StructScopeFixture.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/builtins/AssetFixture.h"
 
 namespace {
 
-RValue StructOf(ZVObjectBase* obj) {
-    RValue v = Undef();
-    v.pObj = obj;
-    v.kind = KIND_STRUCT;
-    return v;
-}
-
-class InlineMembers : public AssetTest {
+class InlineMembers : public StructScopeTest {
 protected:
-    void SetUp() override {
-        AssetTest::SetUp();
-        INITIALIZE_Variable_BuiltIn();
-        m_global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        m_savedGlobal = g_pGlobal;
-        g_pGlobal = m_global;
-        m_savedSubFunctions = g_subFunctionsOption;
-        g_subFunctionsOption = true;
-    }
-    void TearDown() override {
-        g_subFunctionsOption = m_savedSubFunctions;
-        g_pGlobal = m_savedGlobal;
-        Variable_BuiltIn_Clear();
-        AssetTest::TearDown();
-    }
     // Runs the built-in; string arguments are released after it.
     RValue Call(BuiltinFn f, std::vector<RValue> args) {
         RValue result = Undef();
@@ -81,9 +60,6 @@ protected:
         return keys;
     }
     int Id(const std::string& name) { return Code_Variable_FindAlloc_Slot_From_Name(m_global, name.c_str()); }
-    ZVObjectBase* m_global = nullptr;
-    ZVObjectBase* m_savedGlobal = nullptr;
-    bool m_savedSubFunctions = false;
 };
 
 // A map filled the way a struct's own map is (FindOrAdd, Remove), standing

@@ -23,17 +23,11 @@
 #include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "tests/runtime/builtins/values/StructScopeFixture.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/builtins/AssetFixture.h"
 
 namespace {
-
-RValue StructOf(ZVObjectBase* obj) {
-    RValue v = Undef();
-    v.pObj = obj;
-    v.kind = KIND_STRUCT;
-    return v;
-}
 
 uint32_t KindOf(const RValue& v) { return KIND_OF(&v); }
 
@@ -47,24 +41,8 @@ RValue NewArrayOf(std::vector<RValue> items) {
     return v;
 }
 
-class VariableBuiltins : public AssetTest {
+class VariableBuiltins : public StructScopeTest {
 protected:
-    void SetUp() override {
-        AssetTest::SetUp();
-        INITIALIZE_Variable_BuiltIn();
-        m_global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        m_savedGlobal = g_pGlobal;
-        g_pGlobal = m_global;
-        // Data files of this format name every slot, run-time names included.
-        m_savedSubFunctions = g_subFunctionsOption;
-        g_subFunctionsOption = true;
-    }
-    void TearDown() override {
-        g_subFunctionsOption = m_savedSubFunctions;
-        g_pGlobal = m_savedGlobal;
-        Variable_BuiltIn_Clear();
-        AssetTest::TearDown();
-    }
     // Runs the built-in; the string arguments (the tests' temporaries) are
     // released after it, other arguments stay the caller's.
     RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
@@ -98,9 +76,6 @@ protected:
         RValue r = Call(F_VariableInstanceSet, {StructOf(s), Str(name), value});
         FREE_RValue(&r);
     }
-    ZVObjectBase* m_global = nullptr;
-    ZVObjectBase* m_savedGlobal = nullptr;
-    bool m_savedSubFunctions = false;
 };
 
 TEST_F(VariableBuiltins, PerInstanceBuiltinsAreNotGlobals) {
