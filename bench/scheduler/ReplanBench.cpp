@@ -7,6 +7,8 @@
 // 16.7 ms.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -22,6 +24,12 @@ namespace {
 using namespace tovarin::rt;
 using replanaccounts::Account;
 using replanaccounts::N;
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 void Replan(benchmark::State& state, double room, const Account& account, bool freeTime, bool redistribute, bool save,
             bool collect = false) {
@@ -48,8 +56,13 @@ void Replan(benchmark::State& state, double room, const Account& account, bool f
         RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
         state.counters["first_plan_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
+        // Page faults taken inside the timed re-plans (memory touched for the
+        // first time, or handed back to the system and taken again).
+        long faults = 0;
         for (auto _ : state) {
+            const long faultsBefore = MinorFaults();
             RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(freeTime), ZVRValue::Bool(redistribute)});
+            faults += MinorFaults() - faultsBefore;
             if (!collect) continue;
             // The running application collects at the end of each frame, and
             // an edit that re-plans comes frames apart; headless, the harness
@@ -60,6 +73,7 @@ void Replan(benchmark::State& state, double room, const Account& account, bool f
             frames(1);
             state.ResumeTiming();
         }
+        state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
         state.counters["instances"] = Number(Call(g_Func_instance_number, {N(-3)}));
     });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Assert.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -18,9 +19,20 @@ bool Qualifies(const CInstance* inst) { return inst && (inst->m_InstFlags & 0x10
 // The collection list: each instance once, at the position of its last addition.
 class CollectionList {
 public:
+    // Costs what the list holds, not the largest list ever collected: the
+    // map's bucket array never shrinks, and clearing it whole would make
+    // every later `with` wipe room sized for the busiest moment the process
+    // ever had (tens of thousands of instances), however few it collects.
     void Clear() {
+        if (m_at.size() * kErasePerBucket < m_at.bucket_count()) {
+            // Every key sits at its last position in m_order, never nulled.
+            for (CInstance* inst : m_order)
+                if (inst) m_at.erase(inst);
+            KESTOVA_ASSERT(m_at.empty());
+        } else {
+            m_at.clear();
+        }
         m_order.clear();
-        m_at.clear();
     }
     void Append(CInstance* inst) {
         auto found = m_at.find(inst);
@@ -38,6 +50,8 @@ public:
     }
 
 private:
+    // Erasing key by key pays when the buckets outnumber the keys this many times.
+    static constexpr size_t kErasePerBucket = 4;
     std::vector<CInstance*> m_order;
     std::unordered_map<CInstance*, size_t> m_at;
 };

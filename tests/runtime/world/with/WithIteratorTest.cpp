@@ -83,6 +83,25 @@ TEST_F(With, AnInstanceInTheChangeArrayIsVisitedOnce) {
     g_InstanceChangeCount = 0;
 }
 
+// After one `with` over thousands of instances, later ones over a few must
+// forget every instance the earlier ones met: one remembered from before
+// would take the place of another in the visiting order.
+TEST_F(With, SmallVisitsAfterALargeOneForgetWhatEachMet) {
+    std::vector<ZVObjectBase*> parents;
+    for (int i = 0; i < 3000; ++i) parents.push_back(Make(0));
+    CInstance* c1 = Make(1);
+    CInstance* c2 = Make(1);
+    std::vector<ZVObjectBase*> all(parents.rbegin(), parents.rend());
+    all.insert(all.begin(), {c2, c1});
+    EXPECT_EQ(Visit(Number(0)), all);
+    // c1 met again in the change array moves last and is visited first.
+    InstanceList_Add(g_InstanceChangeArray, g_InstanceChangeCount, c1);
+    EXPECT_EQ(Visit(Number(1)), (std::vector<ZVObjectBase*>{c1, c2}));
+    g_InstanceChangeCount = 0;
+    EXPECT_EQ(Visit(Number(1)), (std::vector<ZVObjectBase*>{c2, c1}));
+    EXPECT_EQ(Visit(Number(0)), all);
+}
+
 TEST_F(With, TargetsThatDesignateNothing) {
     CInstance* gone = Make(0);
     gone->m_InstFlags |= INSTANCE_REMOVED;
