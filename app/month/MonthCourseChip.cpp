@@ -63,9 +63,9 @@ Box WindowBox(CInstance* window) {
 void FreeSurface(CInstance* chip) {
     static const FieldName surfaceName("surface");
     const ZVRValue surface = FieldOf(chip, surfaceName);
-    // A negative number names no surface (ids start at 0): a chip that never
-    // painted its overlay holds -1, and asking the built-in would only say no.
-    if (KIND_OF(&surface) == KIND_NUMBER && surface.val < 0) return;
+    // -1 names no surface (ids count up from 0): a chip that never painted
+    // its overlay holds it, and asking the built-in would only say no.
+    if (KIND_OF(&surface) == KIND_NUMBER && surface.val == -1) return;
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
 }
 
