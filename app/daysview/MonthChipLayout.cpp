@@ -8,6 +8,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/daysview/MonthChipLayout.h"
 
 using namespace tovarin::rt;
 
@@ -34,50 +35,86 @@ const FieldName kStartDate("start_date"), kViewStartDate("view_start_date"), kCo
 
 }  // namespace
 
+namespace tovarin::daysview {
+
+MonthChipPlacer::MonthChipPlacer(CInstance* month)
+    : month_(month),
+      viewStart_(NumberField(month, kViewStartDate)),
+      heightMin_(Number(Global("event_height_min"))),
+      heightMax_(Number(Global("event_height_max"))),
+      shown_(NumberField(month, kItemsMaxShown)),
+      w_(NumberField(month, kW)),
+      h_(NumberField(month, kH)),
+      headerH_(NumberField(month, kHeaderH)),
+      itemsMax_(int(Number(Global("items_max"), 24))) {}
+
+const MonthChipPlacer::CourseShape& MonthChipPlacer::ShapeOf(CInstance* course) {
+    for (const CourseShape& s : shapes_)
+        if (s.course == course) return s;
+    const ZVRValue height = FieldOf(course, kEventHeight);
+    const bool oneLine = KIND_OF(&height) != KIND_UNDEFINED && Number(height) == heightMin_;
+    shapes_.push_back({course, oneLine, FlagField(course, kBarsOnly)});
+    return shapes_.back();
+}
+
+void MonthChipPlacer::Place(CInstance* chip, const ZVRValue& startDate, CInstance* course) {
+    if (!chip || !month_) return;
+    const double day = std::trunc(Number(startDate, -1) - viewStart_);
+    // A chip whose day lies before the grid (or beyond any) has no cell to take a row in.
+    if (!(day >= 0 && day < kFarthestCell)) return;
+    const int cell = int(day);
+    const CourseShape& shape = ShapeOf(course);
+
+    if (!fillRead_) {
+        fill_ = FieldOf(month_, kCalendarFill);
+        fillRead_ = true;
+    }
+    if (KIND_OF(&fill_) != KIND_ARRAY) fill_ = Array({});
+    int64_t mask = MaskOf(Element(fill_, cell));
+    int row = 0;
+    for (int i = 0; i < itemsMax_; ++i, ++row)
+        if (!Taken(mask, i) && (shape.oneLine || !Taken(mask, i + 1))) break;
+    mask |= Bit(row);
+    if (!shape.oneLine) mask |= Bit(row + 1);
+    SetElement(fill_, cell, ZVRValue::Int64(mask));
+    fillDirty_ = true;
+
+    if (row + (shape.barsOnly ? 0 : 1) >= shown_) {
+        if (!overflowRead_) {
+            overflow_ = FieldOf(month_, kOverflowCount);
+            overflowRead_ = true;
+        }
+        if (KIND_OF(&overflow_) != KIND_ARRAY) overflow_ = Array({});
+        SetElement(overflow_, cell, Num(Number(Element(overflow_, cell), 0) + 1));
+        overflowDirty_ = true;
+    }
+
+    SetField(chip, kOffsetY, Num(row));
+    SetField(chip, kObstacles, Num(0));
+    SetField(chip, kDrawX, Num(std::ceil(w_ / kGridColumns * std::fmod(day, kGridColumns)) + 1));
+    SetField(chip, kDrawY,
+             Num(std::floor(headerH_ + h_ / kGridRows * std::trunc(day / kGridColumns) + row * (heightMin_ + 2) +
+                            heightMax_)));
+    SetField(chip, kW, Num(std::floor(w_ / kGridColumns) - 3));
+    SetField(chip, kDrawOrder, Num(row));
+}
+
+void MonthChipPlacer::Finish() {
+    if (fillDirty_) SetField(month_, kCalendarFill, fill_);
+    if (overflowDirty_) SetField(month_, kOverflowCount, overflow_);
+    fill_ = ZVRValue{};
+    overflow_ = ZVRValue{};
+    fillRead_ = overflowRead_ = fillDirty_ = overflowDirty_ = false;
+}
+
+}  // namespace tovarin::daysview
+
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_course_process_drawing) {
     (void)other, (void)argc, (void)args;
     CInstance* month = FirstInstance(kObjectMonth);
     if (!self || !month) return result;
-    const double day = std::trunc(NumberField(self, kStartDate, -1) - NumberField(month, kViewStartDate));
-    // A chip whose day lies before the grid (or beyond any) has no cell to take a row in.
-    if (!(day >= 0 && day < kFarthestCell)) return result;
-    const int cell = int(day);
-
-    CInstance* course = InstanceOf(FieldOf(self, kCourse));
-    const double heightMin = Number(Global("event_height_min"));
-    const double heightMax = Number(Global("event_height_max"));
-    const ZVRValue height = FieldOf(course, kEventHeight);
-    const bool oneLine = KIND_OF(&height) != KIND_UNDEFINED && Number(height) == heightMin;
-    const int itemsMax = int(Number(Global("items_max"), 24));
-
-    ZVRValue fill = FieldOf(month, kCalendarFill);
-    if (KIND_OF(&fill) != KIND_ARRAY) fill = Array({});
-    int64_t mask = MaskOf(Element(fill, cell));
-    int row = 0;
-    for (int i = 0; i < itemsMax; ++i, ++row)
-        if (!Taken(mask, i) && (oneLine || !Taken(mask, i + 1))) break;
-    mask |= Bit(row);
-    if (!oneLine) mask |= Bit(row + 1);
-    SetElement(fill, cell, ZVRValue::Int64(mask));
-    SetField(month, kCalendarFill, fill);
-
-    const double shown = NumberField(month, kItemsMaxShown);
-    if (row + (FlagField(course, kBarsOnly) ? 0 : 1) >= shown) {
-        ZVRValue overflow = FieldOf(month, kOverflowCount);
-        if (KIND_OF(&overflow) != KIND_ARRAY) overflow = Array({});
-        SetElement(overflow, cell, Num(Number(Element(overflow, cell), 0) + 1));
-        SetField(month, kOverflowCount, overflow);
-    }
-
-    const double w = NumberField(month, kW), h = NumberField(month, kH);
-    SetField(self, kOffsetY, Num(row));
-    SetField(self, kObstacles, Num(0));
-    SetField(self, kDrawX, Num(std::ceil(w / kGridColumns * std::fmod(day, kGridColumns)) + 1));
-    SetField(self, kDrawY,
-             Num(std::floor(NumberField(month, kHeaderH) + h / kGridRows * std::trunc(day / kGridColumns) +
-                            row * (heightMin + 2) + heightMax)));
-    SetField(self, kW, Num(std::floor(w / kGridColumns) - 3));
-    SetField(self, kDrawOrder, Num(row));
+    tovarin::daysview::MonthChipPlacer placer(month);
+    placer.Place(self, FieldOf(self, kStartDate), InstanceOf(FieldOf(self, kCourse)));
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ob_month_course_process_drawing)

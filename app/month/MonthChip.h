@@ -45,9 +45,10 @@ bool HiddenByOverflow(const ChipFrame& frame, CInstance* chip);
 // A cell of the chip's item row (`fallback` when the row or cell is missing).
 double ItemCell(CInstance* chip, int column, double fallback = kNoDate);
 ZVRValue ItemValue(CInstance* chip, int column);
-// Makes a chip a re-plan keeps in place what a new chip would be: its
-// surface freed as the chip's end frees it, a new chip's fields, no alarm.
-void RenewChip(CInstance* chip);
+// Makes a chip a re-plan keeps in place what a new chip would be once the
+// re-plan has set its course, row, day and title: its surface freed as the
+// chip's end frees it, a new chip's fields with those four, no alarm.
+void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title);
 // Writes one cell of the item's row back into the course's `course_content`.
 void SetItemCell(CInstance* chip, int column, const ZVRValue& value);
 

@@ -63,6 +63,9 @@ Box WindowBox(CInstance* window) {
 void FreeSurface(CInstance* chip) {
     static const FieldName surfaceName("surface");
     const ZVRValue surface = FieldOf(chip, surfaceName);
+    // -1 names no surface (ids count up from 0): a chip that never painted
+    // its overlay holds it, and asking the built-in would only say no.
+    if (KIND_OF(&surface) == KIND_NUMBER && surface.val == -1) return;
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
 }
 
@@ -77,11 +80,18 @@ const FieldName kCourse("course"), kCourseItem("course_item"), kStartDate("start
 
 constexpr const char* kNoNote = "Nothing to comment";
 
-void SetDefaults(CInstance* self, bool renewed) {
-    SetField(self, kCourse, Num(-1));
-    SetField(self, kCourseItem, Num(-1));
-    SetField(self, kStartDate, Num(-1));
-    SetField(self, kTitle, Text(""));
+// What a chip stands for: a new chip's, or the planned item a renewed chip
+// takes straight away (written where the defaults would be, so that a field
+// missing from the chip is made in the same order either way).
+struct Content {
+    ZVRValue course, row, day, title;
+};
+
+void SetDefaults(CInstance* self, bool renewed, const Content& content) {
+    SetField(self, kCourse, content.course);
+    SetField(self, kCourseItem, content.row);
+    SetField(self, kStartDate, content.day);
+    SetField(self, kTitle, content.title);
     SetField(self, kDrawX, Num(0));
     SetField(self, kDrawY, Num(0));
     SetField(self, kW, Num(0));
@@ -156,17 +166,17 @@ void SetItemCell(CInstance* chip, int column, const ZVRValue& value) {
     SetField(course, "course_content", content);
 }
 
-void RenewChip(CInstance* chip) {
+void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title) {
     if (!chip) return;
     FreeSurface(chip);
-    SetDefaults(chip, true);
+    SetDefaults(chip, true, {course, Num(row), Num(day), title});
     for (int alarm = 0; alarm < kAlarms; ++alarm) SetAlarm(chip, alarm, -1);
 }
 
 }  // namespace tovarin::month
 
 ZVRValue& ktl_Object_ob_month_course_event_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    SetDefaults(self, false);
+    SetDefaults(self, false, {Num(-1), Num(-1), Num(-1), Text("")});
     return result;
 }
 

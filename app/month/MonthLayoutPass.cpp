@@ -1,9 +1,11 @@
 // The month view's layout pass `sc_ob_month_process_drawing`: every span and
 // every course chip of the grid, listed in the controller's `event_list`
 // with its sort key, ordered, and placed row by row in that order (spans
-// through `sc_ob_month_event_process`, chips through
-// `sc_ob_month_course_process_drawing`); the open day window takes the
-// height of its day's rows and is filled again; the controller repaints.
+// through `sc_ob_month_event_process`, chips as
+// `sc_ob_month_course_process_drawing` places them, each run of chips
+// through one placer that reads the grid's shape once); the open day window
+// takes the height of its day's rows and is filled again; the controller
+// repaints. The list is written straight into a live grid.
 //
 // Order: spans carry a text key (the day, length, calendar and start time
 // as a number's text, then the title) and compare among themselves by their
@@ -26,7 +28,11 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/daysview/MonthChipLayout.h"
 #include "app/month/MonthGrid.h"
+#include "runtime/builtins/data/DataStructureFunctions.h"
+#include "runtime/data/containers/DsGrid.h"
+#include "runtime/data/containers/DsTables.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
@@ -51,6 +57,10 @@ struct Entry {
     bool span = false;
     std::string text;   // a span's key
     double number = 0;  // a chip's key, or the number at the head of a span's key
+    // A chip's day and course as read for its key: nothing the pass runs
+    // before the chip is placed writes a chip.
+    ZVRValue startDate;
+    CInstance* course = nullptr;
 };
 
 // The number a text begins with; NaN when it begins with none.
@@ -64,7 +74,7 @@ double HeadNumber(const std::string& text) {
 double Head(const Entry& e) { return std::isnan(e.number) ? std::numeric_limits<double>::infinity() : e.number; }
 
 Entry SpanEntry(CInstance* span) {
-    Entry e{span, NumberField(span, kId), true, {}, 0};
+    Entry e{span, NumberField(span, kId), true, {}, 0, {}, nullptr};
     const double start = NumberField(span, kStartDate), end = NumberField(span, kEndDate);
     CInstance* calendar = InstanceOf(FieldOf(span, kCalendar));
     const double key = start + kDayFraction / (end - start + 1) + NumberField(calendar, kOrder) * kOrderWeight +
@@ -76,9 +86,10 @@ Entry SpanEntry(CInstance* span) {
 
 Entry ChipEntry(CInstance* chip) {
     CInstance* course = InstanceOf(FieldOf(chip, kCourse));
-    const double key = NumberField(chip, kStartDate) + NumberField(course, kOrder) * kOrderWeight +
-                       NumberField(chip, kCourseItem) / kItemWeight;
-    return {chip, NumberField(chip, kId), false, {}, key};
+    ZVRValue startDate = FieldOf(chip, kStartDate);
+    const double key =
+        Number(startDate) + NumberField(course, kOrder) * kOrderWeight + NumberField(chip, kCourseItem) / kItemWeight;
+    return {chip, NumberField(chip, kId), false, {}, key, std::move(startDate), course};
 }
 
 // Spans in the order of their texts, chips in the order of their numbers,
@@ -96,14 +107,29 @@ std::vector<Entry> Ordered(std::vector<Entry> spans, std::vector<Entry> chips) {
     return all;
 }
 
+// Each cell's mask and overflow count start at the number 0.
 void ResetCells(CInstance* month) {
-    ZVRValue fill = Array({}), overflow = Array({});
-    for (int c = kCells - 1; c >= 0; --c) {
-        SetElement(fill, c, Num(0));
-        SetElement(overflow, c, Num(0));
+    SetField(month, "calendar_fill", Call(g_Func_array_create, {Num(kCells), Num(0)}));
+    SetField(month, "calendar_overflow_count", Call(g_Func_array_create, {Num(kCells), Num(0)}));
+}
+
+// The grid a value names when it is a live grid's handle, which the grid
+// built-ins accept without a word; else null.
+CDS_Grid* LiveGrid(const ZVRValue& list) {
+    if (KIND_OF(&list) != KIND_REF || uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_GRID) return nullptr;
+    return thegrids.Get(list.v32);
+}
+
+// One cell of the list, straight into a live grid when the cell lies inside
+// it (where the built-in would write it the same way), else through the
+// built-in with its warnings.
+void SetCell(const ZVRValue& list, int x, int y, const ZVRValue& value) {
+    CDS_Grid* grid = LiveGrid(list);
+    if (grid && grid->m_pCells && x < grid->m_Width && y < grid->m_Height) {
+        grid->Set(x, y, &value);
+        return;
     }
-    SetField(month, "calendar_fill", fill);
-    SetField(month, "calendar_overflow_count", overflow);
+    Call(g_Func_ds_grid_set, {list, Num(x), Num(y), value});
 }
 
 // Writes the ordered items into the list, growing it a row at a time.
@@ -111,14 +137,14 @@ void WriteList(CInstance* month, const std::vector<Entry>& items) {
     const ZVRValue list = FieldOf(month, "event_list");
     Call(g_Func_ds_grid_clear, {list, Num(0)});
     double height = Number(Call(g_Func_ds_grid_height, {list}));
-    double counter = 0;
+    int counter = 0;
     for (const Entry& e : items) {
         if (height < counter + 1) {
             Call(g_Func_ds_grid_resize, {list, Num(kListColumns), Num(counter + 1)});
             height = counter + 1;
         }
-        Call(g_Func_ds_grid_set, {list, Num(0), Num(counter), Num(e.id)});
-        Call(g_Func_ds_grid_set, {list, Num(1), Num(counter), e.span ? Text(e.text) : Num(e.number)});
+        SetCell(list, 0, counter, Num(e.id));
+        SetCell(list, 1, counter, e.span ? Text(e.text) : Num(e.number));
         ++counter;
     }
     SetField(month, "event_counter", Num(counter));
@@ -159,11 +185,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_process_drawing) {
     ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { chips.push_back(ChipEntry(chip)); });
     const std::vector<Entry> items = Ordered(std::move(spans), std::move(chips));
     WriteList(month, items);
+    // Runs of chips are placed through one placer; a span between them
+    // reads and writes the cells itself, so the placer hands them back first.
+    tovarin::daysview::MonthChipPlacer placer(month);
     for (const Entry& e : items) {
         CInstance* item = InstanceOf(Num(e.id));
         if (!item || !(e.id > 0)) continue;
-        RunScript(e.span ? ktl_Script_sc_ob_month_event_process : ktl_Script_sc_ob_month_course_process_drawing, item);
+        if (e.span) {
+            placer.Finish();
+            RunScript(ktl_Script_sc_ob_month_event_process, item);
+            continue;
+        }
+        // The chip's own day and course, unless it is not the instance read.
+        if (item == e.item)
+            placer.Place(item, e.startDate, e.course);
+        else
+            placer.Place(item, FieldOf(item, kStartDate), InstanceOf(FieldOf(item, kCourse)));
     }
+    placer.Finish();
     RefillWindow(month);
     SetField(month, "update", ZVRValue::Bool(true));
     return result;

@@ -157,14 +157,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
             HandOverDrag(block, course, i);
         } else if (Eq(room, kRoomMonth)) {
             if (!(Le(monthFirst, due) && Lt(due, monthFirst + 42))) continue;
-            const ZVRValue chip = TakeMonthChip(course, i, due);
+            const TakenChip chip = TakeMonthChip(course, i, due, title);
             // Written straight into the chip: a month holds dozens of them.
-            CInstance* made = tovarin::rt::InstanceOf(chip);
-            tovarin::rt::SetField(made, "start_date", Num(due));
-            tovarin::rt::SetField(made, "title", title);
-            tovarin::rt::SetField(made, "course", course);
-            tovarin::rt::SetField(made, "course_item", Num(i));
-            HandOverDrag(chip, course, i);
+            // A renewed chip has them already.
+            if (!chip.renewed) {
+                CInstance* made = tovarin::rt::InstanceOf(chip.id);
+                tovarin::rt::SetField(made, "start_date", Num(due));
+                tovarin::rt::SetField(made, "title", title);
+                tovarin::rt::SetField(made, "course", course);
+                tovarin::rt::SetField(made, "course_item", Num(i));
+            }
+            HandOverDrag(chip.id, course, i);
         }
     }
     return result;

@@ -73,19 +73,19 @@ void KeepMonthChips() {
     kept.next = 0;
 }
 
-ZVRValue TakeMonthChip(const ZVRValue& course, int row, double day) {
+TakenChip TakeMonthChip(const ZVRValue& course, int row, double day, const ZVRValue& title) {
     Kept& kept = Chips();
     if (kept.next < kept.ids.size()) {
         CInstance* chip = rt::InstanceOf(Num(kept.ids[kept.next]));
         if (chip && rt::NumberField(chip, kCourse, NaN()) == Number(course, NaN()) &&
             rt::NumberField(chip, kCourseItem, NaN()) == row && rt::NumberField(chip, kStartDate, NaN()) == day) {
             ++kept.next;
-            month::RenewChip(chip);
-            return rt::FieldOf(chip, kId);
+            month::RenewChip(chip, course, row, day, title);
+            return {rt::FieldOf(chip, kId), true};
         }
         DestroyFromNext();
     }
-    return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectMonthCourseEvent)});
+    return {Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectMonthCourseEvent)}), false};
 }
 
 void DropKeptMonthChips() {

@@ -18,10 +18,14 @@ namespace tovarin::replan {
 // Starts keeping the month chips that exist now; destroys, as the re-plan
 // always did, those from the first one that cannot be kept on.
 void KeepMonthChips();
-// The chip for the course's row on its day: the next kept chip, renewed,
-// when it is that one; else every kept chip left is destroyed and a new one
-// is made.
-ZVRValue TakeMonthChip(const ZVRValue& course, int row, double day);
+// The chip for the course's row on its day: the next kept chip, renewed with
+// that course, row, day and title, when it is that one; else every kept chip
+// left is destroyed and a new one is made, which the caller fills in.
+struct TakenChip {
+    ZVRValue id;
+    bool renewed = false;  // its course, row, day and title are written
+};
+TakenChip TakeMonthChip(const ZVRValue& course, int row, double day, const ZVRValue& title);
 // Destroys the kept chips the new plan did not take and stops keeping.
 void DropKeptMonthChips();
 

@@ -103,4 +103,92 @@ TEST(MonthChipReplan, KeptChipsAreThoseMadeAnewAndBusyOnesAreMadeAgain) {
     }
 }
 
+// The chips and what the layout pass left on the controller: each chip's
+// fields including its place in the grid, the cells' row masks and overflow
+// counts, and the pass's list of keys.
+std::vector<std::string> Laid() {
+    static const char* const kLaidFields[] = {"course",   "course_item", "start_date", "title",  "draw_x",
+                                              "draw_y",   "w",           "h",          "indent", "draw_order",
+                                              "offset_y", "obstacles",   "surface",    "update"};
+    auto text = [](const ZVRValue& v) { return tovarin::rt::TextOf(apptest::Builtin("string", {v})); };
+    std::vector<std::string> out;
+    for (const ZVRValue& chip : Chips()) {
+        std::string line;
+        for (const char* field : kLaidFields) line += text(Get(chip, field)) + ";";
+        out.push_back(line);
+    }
+    const ZVRValue month = First(kMonth);
+    for (const char* cells : {"calendar_fill", "calendar_overflow_count"}) out.push_back(text(Get(month, cells)));
+    // The list's keys (a chip made anew has another id).
+    const ZVRValue list = Get(month, "event_list");
+    for (int r = 0; r < Num(month, "event_counter"); ++r)
+        out.push_back(text(apptest::Builtin("ds_grid_get", {list, N(1), N(r)})));
+    return out;
+}
+
+void MoveRow(const ZVRValue& course, int row, double day) {
+    ZVRValue content = Get(course, "course_content");
+    ZVRValue item = Element(content, row);
+    tovarin::rt::SetElement(item, 3, N(day));
+    tovarin::rt::SetElement(content, row, item);
+    Set(course, "course_content", content);
+}
+
+// After each change the re-plan keeps some chips; every kept chip and the
+// grid must then be what the same plan gives with every chip made anew.
+TEST(MonthChipReplan, KeptChipsFollowWhatChanged) {
+    struct Change {
+        const char* name;
+        std::function<void(const ZVRValue& course)> change;
+        size_t kept;
+    };
+    const std::vector<Change> cases = {
+        {"a course row renamed",
+         [](const ZVRValue& course) {
+             ZVRValue content = Get(course, "course_content");
+             ZVRValue item = Element(content, 2);
+             tovarin::rt::SetElement(item, 0, Text("Renamed"));
+             tovarin::rt::SetElement(content, 2, item);
+             Set(course, "course_content", content);
+         },
+         4},
+        {"the course's chips made one line high",
+         [](const ZVRValue& course) { Set(course, "event_height", Global("event_height_min")); }, 4},
+        {"a later row moved onto a kept chip's day", [](const ZVRValue& course) { MoveRow(course, 3, Day(11, 4)); }, 3},
+        {"the month moved a week on",
+         [](const ZVRValue&) {
+             const ZVRValue month = First(kMonth);
+             Set(month, "view_start_date", N(Num(month, "view_start_date") - 7));
+         },
+         4},
+    };
+    for (const Change& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> before, kept, fresh;
+        std::vector<double> idsBefore, idsAfter;
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            EnterNovember(frames);
+            // Three rows share a day, so rows and overflow are at stake.
+            const ZVRValue course =
+                MakeCourse(frames, {{"A", Day(11, 4)}, {"B", Day(11, 10)}, {"C", Day(11, 10)}, {"D", Day(11, 10)}});
+            Set(First(kMonth), "items_max_shown", N(3));
+            Replan();
+            before = Laid();
+            idsBefore = Ids();
+            c.change(course);
+            Replan();
+            kept = Laid();
+            idsAfter = Ids();
+            apptest::Builtin("instance_destroy", {N(kChip)});
+            Replan();
+            fresh = Laid();
+        });
+        size_t same = 0;
+        for (double id : idsAfter) same += size_t(std::count(idsBefore.begin(), idsBefore.end(), id));
+        EXPECT_EQ(same, c.kept);
+        EXPECT_NE(kept, before);
+        EXPECT_EQ(kept, fresh);
+    }
+}
+
 }  // namespace
