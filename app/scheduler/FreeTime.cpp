@@ -184,8 +184,10 @@ KeptWorking& Kept() {
 // holds its day, and reading the array's words is all the sweep of a kept
 // course costs. A run is coarse: a change of any list in it, or the content
 // numbers forgotten, sends the owner back to the sweep, which tells each
-// list exactly. A pass drops the owners it did not meet, so only one pass's
-// are kept.
+// list exactly. The array itself is not read either while it is the record
+// the owner's elements were last found in and its change stamp says it has
+// not changed since (ArrayUnchangedSince). A pass drops the owners it did
+// not meet, so only one pass's are kept.
 class KeptSweeps {
 public:
     // Whether `array` holds `count` elements, each a list holding its day of
@@ -199,17 +201,25 @@ public:
             array.pRefArray->m_length != count || sweep.contents->size() != size_t(count) ||
             want.size() != size_t(count) || !Wants(want, sweep.contents))
             return false;
+        // The array as it was when its elements were last found to be the
+        // expected handles: none of them need be read again.
+        const bool sameArray = sweep.array == array.pRefArray && ArrayUnchangedSince(sweep.array, sweep.seal);
         const RValue* items = array.pRefArray->m_items;
         // One stream of the array's words: each expected word is made from
         // its slot, which counts on by one through a span.
         const bool numbers = KIND_OF(&static_cast<const ZVRValue&>(sweep.kindOf)) == KIND_NUMBER;
-        for (size_t s = 0; s < sweep.spans.size(); ++s) {
+        for (size_t s = 0; !sameArray && s < sweep.spans.size(); ++s) {
             const int to = s + 1 < sweep.spans.size() ? sweep.spans[s + 1].day : count;
             int slot = sweep.spans[s].slot;
             for (int d = sweep.spans[s].day; d < to; ++d, ++slot) {
                 if (d + kItemsAhead < count) __builtin_prefetch(items + d + kItemsAhead);
                 if (items[d].kind != sweep.kindOf.kind || uint64_t(items[d].v64) != WordOf(numbers, slot)) return false;
             }
+        }
+        if (!sameArray) {
+            // Found so now: the next pass need not read them while the array stays.
+            sweep.array = array.pRefArray;
+            sweep.seal = ArrayStampSeal();
         }
         DS_AutoMutex lock;
         for (int run : sweep.runs)
@@ -250,6 +260,9 @@ public:
         }
         sweep.forgotten = ListsForgotten();
         sweep.pass = m_pass;
+        // The elements were read just now and nothing has written the array since.
+        sweep.array = array.pRefArray;
+        sweep.seal = ArrayStampSeal();
         // Owners of the same school day and weekdays off want the same days:
         // one record of them serves all.
         for (const auto& [other, kept] : m_owners)
@@ -309,6 +322,10 @@ private:
         uint64_t clock = 0;
         uint64_t forgotten = 0;
         uint64_t pass = 0;
+        // The array record the elements were found in, and the seal of the
+        // array stamps' clock taken then (compared, never followed).
+        const RefDynamicArrayOfRValue* array = nullptr;
+        uint64_t seal = 0;
     };
     // How far ahead (in elements) the check fetches the array.
     static constexpr int kItemsAhead = 64;
@@ -370,8 +387,9 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<Wanted
 constexpr int kWeightsAhead = 64;
 
 // Makes an owner's "time_free_array_skew" hold `weights`, writing only the
-// elements that differ into an array of the right length.
-void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
+// elements that differ into an array of the right length; the array it
+// leaves there.
+ZVRValue SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     const int count = int(weights.size());
     ZVRValue own = Get(owner, "time_free_array_skew");
     const bool keep = KIND_OF(&own) == KIND_ARRAY && Length(own) == count;
@@ -399,6 +417,81 @@ void SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
         changed = true;
     }
     if (changed) Set(owner, "time_free_array_skew", own);
+    return own;
+}
+
+// What of a course decides how the course curve scales its weights: its
+// range's ends by their bits, and whether the curve applies at all.
+struct CourseSpan {
+    uint64_t start = 0, end = 0;
+    bool scaled = false;
+    bool operator==(const CourseSpan&) const = default;
+};
+
+// The weights arrays the last pass left, by owner. An owner's weights are the
+// pass's shared year and week weights scaled by the course curve over its
+// range, so while the shared weights and the curve are the same bit for bit,
+// and the owner's range is too, its weights are the same; while its array is
+// then still the record left there and its change stamp says nothing has
+// written it since, the array already holds them, and neither the weights nor
+// the array need be made or read. A pass drops the owners it did not meet.
+class KeptWeights {
+public:
+    // Starts a pass: `shared` the weights before the course curve, `curve`
+    // the course curve's key (empty when its answers are not kept).
+    void BeginPass(const std::vector<double>& shared, std::vector<uint64_t> curve) {
+        m_same = m_started && SameBits(shared, m_shared) && curve == m_curve;
+        if (!m_same) {
+            m_shared = shared;
+            m_curve = std::move(curve);
+            m_owners.clear();
+        }
+        m_started = true;
+    }
+    // Whether the owner's array holds its weights, as the last pass left
+    // it, for this range (the curve's key as it stands now, empty when the
+    // curve's answers may not be kept).
+    bool Holds(uint64_t owner, const CourseSpan& span, const std::vector<uint64_t>& curve, const ZVRValue& array) {
+        auto found = m_owners.find(owner);
+        if (found == m_owners.end()) return false;
+        Owner& kept = found->second;
+        kept.pass = m_pass;
+        if (!m_same || curve.empty() || curve != m_curve || !(kept.span == span)) return false;
+        return KIND_OF(&array) == KIND_ARRAY && array.pRefArray == kept.array &&
+               ArrayUnchangedSince(kept.array, kept.seal);
+    }
+    // Remembers that the owner's array now holds its weights for the range.
+    void Remember(uint64_t owner, const CourseSpan& span, const std::vector<uint64_t>& curve, const ZVRValue& array) {
+        if (curve.empty() || curve != m_curve || KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) {
+            m_owners.erase(owner);
+            return;
+        }
+        m_owners[owner] = Owner{span, array.pRefArray, ArrayStampSeal(), m_pass};
+    }
+    void EndPass() {
+        std::erase_if(m_owners, [&](const auto& owner) { return owner.second.pass != m_pass; });
+        ++m_pass;
+    }
+
+private:
+    struct Owner {
+        CourseSpan span;
+        // Compared, never followed.
+        const RefDynamicArrayOfRValue* array;
+        uint64_t seal;
+        uint64_t pass;
+    };
+    bool m_started = false;
+    bool m_same = false;
+    std::vector<double> m_shared;
+    std::vector<uint64_t> m_curve;
+    std::unordered_map<uint64_t, Owner> m_owners;
+    uint64_t m_pass = 0;
+};
+
+KeptWeights& Weights() {
+    static KeptWeights weights;
+    return weights;
 }
 
 // Numbers by the exact bits of a key, in one open-addressed block: a curve
@@ -527,6 +620,18 @@ public:
         m_byBits.emplace(bits, value);
         m_order.emplace_back(position, value);
         return value;
+    }
+
+    // What the answers over a range are kept by, less the range itself: the
+    // points, height and sensitivity by their bits; empty while they are
+    // not kept (a curve that is not plain, or has met a position that is
+    // not a number).
+    std::vector<uint64_t> Key() const {
+        if (!m_heights || m_heights->sawNaN || m_sawNaN) return {};
+        std::vector<uint64_t> key;
+        for (double v : m_key) key.push_back(std::bit_cast<uint64_t>(v));
+        for (double v : {m_height, m_sensitivity}) key.push_back(std::bit_cast<uint64_t>(v));
+        return key;
     }
 
     // Calls use(at, At((d - from) / (to - from))) for each d from `from` on
@@ -824,17 +929,27 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     // The course curve, over each automatic course's own date range.
     {
         Curve span(Global("skew_course"), Num(Global("skew_sensitivity_course")));
+        Weights().BeginPass(weights, span.Key());
         for (const ZVRValue& course : courses) {
-            std::vector<double> own = weights;
             const double cs = Num(Get(course, "course_start")) - first;
             const double ce = Num(Get(course, "course_end")) - first;
-            if (TextOf(Get(course, "schedule_type")) == "automatic" && !Eq(cs, ce) && !std::isnan(cs) &&
-                !std::isnan(ce)) {
-                span.OverRange(cs, ce, days,
-                               [&](int at, double factor) { own[size_t(at)] = own[size_t(at)] * factor; });
+            const bool scaled = TextOf(Get(course, "schedule_type")) == "automatic" && !Eq(cs, ce) && !std::isnan(cs) &&
+                                !std::isnan(ce);
+            const CourseSpan own{std::bit_cast<uint64_t>(cs), std::bit_cast<uint64_t>(ce), scaled};
+            // A curve's answers over an endless range are not kept.
+            std::vector<uint64_t> curve = span.Key();
+            if (scaled && !(std::isfinite(cs) && std::isfinite(ce))) curve.clear();
+            const uint64_t key = std::bit_cast<uint64_t>(Num(course));
+            if (Weights().Holds(key, own, curve, Get(course, "time_free_array_skew"))) continue;
+            std::vector<double> scaledWeights = weights;
+            if (scaled) {
+                span.OverRange(cs, ce, days, [&](int at, double factor) {
+                    scaledWeights[size_t(at)] = scaledWeights[size_t(at)] * factor;
+                });
             }
-            SetWeights(course, own);
+            Weights().Remember(key, own, curve, SetWeights(course, scaledWeights));
         }
+        Weights().EndPass();
     }
 
     // The combined free time: each day, the first course that works that day.

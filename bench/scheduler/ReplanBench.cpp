@@ -31,8 +31,11 @@ long MinorFaults() {
     return usage.ru_minflt;
 }
 
+// An edit made between two re-plans, untimed: n counts the re-plans so far.
+using Edit = void (*)(int n);
+
 void Replan(benchmark::State& state, double room, const Account& account, bool freeTime, bool redistribute, bool save,
-            bool collect = false) {
+            bool collect = false, Edit edit = nullptr) {
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     // The start installs the real passes; a run that measures without saving drops the save.
     HarnessStartHook hook([save] {
@@ -59,18 +62,22 @@ void Replan(benchmark::State& state, double room, const Account& account, bool f
         // Page faults taken inside the timed re-plans (memory touched for the
         // first time, or handed back to the system and taken again).
         long faults = 0;
+        int n = 0;
         for (auto _ : state) {
             const long faultsBefore = MinorFaults();
             RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(freeTime), ZVRValue::Bool(redistribute)});
             faults += MinorFaults() - faultsBefore;
-            if (!collect) continue;
+            if (!collect && !edit) continue;
             // The running application collects at the end of each frame, and
             // an edit that re-plans comes frames apart; headless, the harness
             // never collects, so each re-plan would write fresh memory.
             state.PauseTiming();
-            ZVRValue ignored;
-            F_GCCollect(ignored, nullptr, nullptr, 0, nullptr);
-            frames(1);
+            if (edit) edit(++n);
+            if (collect) {
+                ZVRValue ignored;
+                F_GCCollect(ignored, nullptr, nullptr, 0, nullptr);
+                frames(1);
+            }
             state.ResumeTiming();
         }
         state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
@@ -86,6 +93,20 @@ using replanaccounts::kTypical;
 void BM_FullReplanTypical(benchmark::State& s) { Replan(s, 6, kTypical, true, true, s.range(0) != 0, s.range(1) != 0); }
 void BM_FullReplanStress(benchmark::State& s) { Replan(s, 6, kStress, true, true, s.range(0) != 0, s.range(1) != 0); }
 void BM_FullReplanLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, true, s.range(0) != 0, s.range(1) != 0); }
+// The user edits one row of one automatic course between re-plans: its
+// estimate goes from 60 to 61 minutes and back, as the course editor writes
+// a row (the row read, its column written, the row stored back).
+void EditOneRow(int n) {
+    const ZVRValue selector = Call(g_Func_instance_find, {N(replanaccounts::kObjectSelector), N(0)});
+    const ZVRValue course = Element(Element(InstanceVariable(selector, "list"), 1), 2);
+    ZVRValue content = InstanceVariable(course, "course_content");
+    ZVRValue row = Element(content, 5);
+    SetElement(row, 2, N(60 + n % 2));
+    SetElement(content, 5, row);
+    SetInstanceVariable(course, "course_content", content);
+}
+void BM_ReplanAfterEditTypical(benchmark::State& s) { Replan(s, 6, kTypical, true, true, false, true, EditOneRow); }
+void BM_ReplanAfterEditLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, true, false, true, EditOneRow); }
 // The free time alone (with the views it lays out), for the large account.
 void BM_FreeTimeLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, false, false, true); }
 void BM_ViewObjectsWeek(benchmark::State& s) { Replan(s, 4, kStress, false, false, false); }
@@ -109,6 +130,8 @@ BENCHMARK(BM_FullReplanLarge)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplanAfterEditTypical)->ArgNames({"collect"})->Args({1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplanAfterEditLarge)->ArgNames({"collect"})->Args({1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTimeLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsMonth)->Unit(benchmark::kMillisecond);

@@ -54,6 +54,7 @@ void Sanitise(RValue* v, int depth) {
     }
     if (v->kind != KIND_ARRAY || !v->pRefArray || depth > 1024) return;
     RefDynamicArrayOfRValue* a = v->pRefArray;
+    ArrayRenewStamp(a);
     for (int i = 0; i < a->m_length; ++i) Sanitise(&a->m_items[i], depth + 1);
 }
 

@@ -84,9 +84,12 @@ const RValue* ElementAt(const RefDynamicArrayOfRValue* a, int64_t at) {
 }
 
 // Stores into an array's own storage are recorded with the collector under
-// the array as the owner context.
+// the array as the owner context; they change the array (its stamp renewed).
 struct ArrayContext {
-    explicit ArrayContext(RefDynamicArrayOfRValue* a) { PushContextStack(a->m_holder); }
+    explicit ArrayContext(RefDynamicArrayOfRValue* a) {
+        ArrayRenewStamp(a);
+        PushContextStack(a->m_holder);
+    }
     ~ArrayContext() { PopContextStack(1); }
     ArrayContext(const ArrayContext&) = delete;
     ArrayContext& operator=(const ArrayContext&) = delete;
@@ -154,6 +157,9 @@ bool ArrayArg(const char* name, RValue* args, int argc, int i, bool writable, Re
         ZVError("%s :: argument %d cannot be an immutable array", name, i);
         return false;
     }
+    // A built-in that may write the array changes it from here on (those
+    // that call script functions renew the stamp again at each store).
+    if (writable && a) ArrayRenewStamp(a);
     *out = a;
     return true;
 }
@@ -542,6 +548,7 @@ void computeIterationValues(int32_t length, double offset, double count, int32_t
 void ResizeArray(RefDynamicArrayOfRValue* array, int32_t length) {
     if (!array) return;
     if (length < 0) length = 0;
+    ArrayRenewStamp(array);
     if (length < array->m_length) {
         for (int32_t i = length; i < array->m_length; ++i) FREE_RValue(&array->m_items[i]);
         array->m_length = length;

@@ -177,6 +177,7 @@ bool Variable_Scope_DeleteVar(int slot, int arrayIndex) {
             if (KIND_OF(cell) != KIND_ARRAY || !cell->pRefArray || arrayIndex < 0 ||
                 arrayIndex >= cell->pRefArray->m_length)
                 return true;
+            ArrayRenewStamp(cell->pRefArray);
             target = &cell->pRefArray->m_items[arrayIndex];
         }
         FREE_RValue(target);

@@ -16,6 +16,9 @@ GCArrayThing::GCArrayThing() : ZVObjectBase(0, KIND_UNSET), m_pArray(nullptr) {
     m_pArray = static_cast<RefDynamicArrayOfRValue*>(
         MemoryManager::Alloc(sizeof(RefDynamicArrayOfRValue), __FILE__, __LINE__, true));
     m_pArray->m_holder = this;
+    // A new record counts as a change: a reader that sealed before it was
+    // made never takes it for the array it read at the same address.
+    ArrayRenewStamp(m_pArray);
     GC_IndexArrayRecord(m_pArray);
     GCRegisterNewObject(this);
 }
@@ -67,6 +70,7 @@ void GCArrayThing::ThreadFree(bool, GCContext* context) {
             }
         }
         a->m_length = 0;
+        ArrayRenewStamp(a);
     }
     context->AddArrayToFree(this);
 }

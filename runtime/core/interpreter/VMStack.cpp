@@ -191,6 +191,8 @@ RValue* EnclosingArgument(VMExec* e, int depth, int index, ZVObjectBase** owner 
     if (KIND_OF(values) == KIND_ARRAY && values->pRefArray) {
         RefDynamicArrayOfRValue* a = values->pRefArray;
         if (owner) *owner = a->m_holder;
+        // The element may be written through what is returned.
+        ArrayRenewStamp(a);
         return index >= 0 && index < a->m_length ? &a->m_items[index] : nullptr;
     }
     if (KIND_OF(values) == KIND_STRUCT && values->pObj) {
@@ -967,6 +969,8 @@ VM_HANDLER(DoBreak) {
                 return sp;
             }
             if (!a->m_owner) a->m_owner = g_CurrentArrayOwner;
+            // The element is handed out for a write.
+            ArrayRenewStamp(a);
             if (index >= a->m_length) ARRAY_Grow(a, index);
             if (index >= a->m_length) {
                 VMError(exec, "Variable Index [%d] out of range [%d]", index, a->m_length);

@@ -20,6 +20,9 @@ int32_t g_nMaxIndexRange2 = 0;
 ZVObjectBase* g_pGetRValueContainer = nullptr;
 ZVObjectBase* g_pArraySetContainer = nullptr;
 ZVObjectBase* g_pGlobal = nullptr;
+uint64_t g_arrayStampClock = 1;
+
+uint64_t ArrayStampSeal() { return __atomic_fetch_add(&g_arrayStampClock, 1, __ATOMIC_RELAXED); }
 
 namespace {
 
@@ -121,6 +124,7 @@ RefDynamicArrayOfRValue* CopyRefArrayAndUnref(RefDynamicArrayOfRValue* src, void
 void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
     // A length beyond the largest 32-bit count cannot be held.
     if (i >= INT32_MAX) return;
+    ArrayRenewStamp(a);
     const int32_t oldCapacity = a->m_capacity;
     if (i >= a->m_capacity) {
         // An array filled in order (a write just past its end) grows its store
@@ -159,6 +163,8 @@ RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {
         ZVError("Unable to write to immutable array");
         return nullptr;
     }
+    // The element is handed out for a write.
+    ArrayRenewStamp(a);
     if (i >= a->m_length) ARRAY_Grow(a, i);
     if (i < 0 || i >= a->m_length) return nullptr;
     return &a->m_items[i];
@@ -242,6 +248,7 @@ void SET_RValue_Array(RValue* array, RValue* value, ZVObjectBase* self, int inde
         ZVError("Unable to write to immutable array");
         return;
     }
+    ArrayRenewStamp(a);
     if (index >= a->m_length) {
         // A value read from this same array must follow its element when the
         // items block moves.
@@ -325,12 +332,15 @@ bool GET_RValue(RValue* result, RValue* container, ZVObjectBase* self, int index
     RefDynamicArrayOfRValue* a = container->pRefArray;
     if (a != nullptr && a->m_owner == nullptr) a->m_owner = g_CurrentArrayOwner;
     if (index >= 0 && a != nullptr) {
+        // An element handed out for writing (or a length grown for it).
+        if (prepare) ArrayRenewStamp(a);
         if (prepare && forAssign && index >= a->m_length && index < INT32_MAX) {
             if (index + 1 <= a->m_capacity || ResizeItems(a, index + 1)) a->m_length = index + 1;
         }
         if (prepare && forAssign && g_fCopyOnWriteEnabled && a->m_owner != g_CurrentArrayOwner) {
             CopyForWrite(container, AccessContainerOrGlobal());
             a = container->pRefArray;
+            ArrayRenewStamp(a);
         }
         if (index < a->m_length && a->m_items != nullptr) {
             RValue* element = &a->m_items[index];

@@ -30,8 +30,36 @@ struct RefDynamicArrayOfRValue {
     int32_t m_lastRead;
     int32_t m_length;
     int32_t m_capacity;
+    // The change stamp (see ArrayRenewStamp): the clock as it stood at the
+    // array's last change. Kept in what would be the record's padding.
+    uint32_t m_stamp;
 };
 static_assert(sizeof(RefDynamicArrayOfRValue) == 48, "array record is 48 bytes");
+
+// Change stamps. Every path that may change an array's elements or length
+// (an element stored or handed out for writing, a growth, a shrink, a copy,
+// a sort, a clear) first sets the array's stamp to the process-wide clock:
+// one load and one store. The clock moves on only when a reader seals it
+// (ArrayStampSeal): a change after a seal then stamps a value above the
+// seal, and an array made after it (at whatever address) does too, as a new
+// record is stamped when made. A reader that seals, then reads an array,
+// knows later that the array still holds exactly what it read while the
+// same record is there and ArrayUnchangedSince(record, seal) holds. The
+// stamp is 32 bits; the clock is 64, and a seal made before the clock's low
+// half wrapped answers "changed" for every array, so no wrap ever passes an
+// array off as unchanged.
+extern uint64_t g_arrayStampClock;
+inline void ArrayRenewStamp(RefDynamicArrayOfRValue* a) {
+    a->m_stamp = static_cast<uint32_t>(__atomic_load_n(&g_arrayStampClock, __ATOMIC_RELAXED));
+}
+// Seals the clock: every change from now on stamps above the answer.
+uint64_t ArrayStampSeal();
+// Whether the array has not changed since the seal was taken (an array made
+// after it counts as changed).
+inline bool ArrayUnchangedSince(const RefDynamicArrayOfRValue* a, uint64_t seal) {
+    const uint64_t now = __atomic_load_n(&g_arrayStampClock, __ATOMIC_RELAXED);
+    return a != nullptr && (now >> 32) == (seal >> 32) && a->m_stamp <= static_cast<uint32_t>(seal);
+}
 
 // No index: the operation works on the container itself.
 constexpr int32_t ARRAY_INDEX_NONE = static_cast<int32_t>(0x80000000u);

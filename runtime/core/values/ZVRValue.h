@@ -437,6 +437,7 @@ struct ZVRValue : public RValue {
                 (a->m_flags & ARRAY_FLAG_IMMUTABLE) == 0 &&
                 (g_fCopyOnWriteEnabled != 1 || a->m_owner == g_CurrentArrayOwner || a->m_sharingCount == 1)) {
                 if (i >= a->m_length) a->m_length = i + 1;
+                ArrayRenewStamp(a);
                 PushContextStack(a->m_holder);
                 return static_cast<ZVRValue&>(a->m_items[i]);
             }

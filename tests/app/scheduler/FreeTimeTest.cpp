@@ -405,4 +405,80 @@ TEST(FreeTime, RunsAfterAnUnchangedOneFollowEachChange) {
     });
 }
 
+// Runs after an unchanged one keep the arrays of day lists and of weights
+// they left, without reading them; a write into either array in place (by
+// any path, the same array staying) must still show in the next run.
+TEST(FreeTime, RunsAfterAnUnchangedOneFollowEachWriteIntoTheirArrays) {
+    using tovarin::rt::Element;
+    using tovarin::rt::SetElement;
+    struct Case {
+        const char* name;
+        void (*change)(const ZVRValue& course);
+    };
+    const Case cases[] = {
+        {"nothing", [](const ZVRValue&) {}},
+        {"a weight set by hand",
+         [](const ZVRValue& course) {
+             ZVRValue weights = InstanceVariable(course, "time_free_array_skew");
+             SetElement(weights, 1, N(5));
+         }},
+        {"a weight set through array_set",
+         [](const ZVRValue& course) {
+             Builtin("array_set", {InstanceVariable(course, "time_free_array_skew"), N(1), N(5)});
+         }},
+        {"the weights cut short in place",
+         [](const ZVRValue& course) {
+             Builtin("array_resize", {InstanceVariable(course, "time_free_array_skew"), N(1)});
+         }},
+        {"a weight pushed on",
+         [](const ZVRValue& course) {
+             Builtin("array_push", {InstanceVariable(course, "time_free_array_skew"), N(5)});
+         }},
+        {"the weights sorted",
+         [](const ZVRValue& course) {
+             ZVRValue weights = InstanceVariable(course, "time_free_array_skew");
+             SetElement(weights, 0, N(7));
+             Builtin("array_sort", {weights, ZVRValue::Bool(true)});
+         }},
+        {"a day's list swapped for another through array_set",
+         [](const ZVRValue& course) {
+             const ZVRValue other = Builtin("ds_list_create", {});
+             Builtin("ds_list_add", {other, N(1), N(2)});
+             Builtin("array_set", {InstanceVariable(course, "time_free_array"), N(1), other});
+         }},
+        {"a number that names no list pushed on the lists' array",
+         [](const ZVRValue& course) {
+             Builtin("array_push", {InstanceVariable(course, "time_free_array"), N(-1)});
+         }},
+        {"the combined lists' array cut short in place",
+         [](const ZVRValue&) {
+             Builtin("array_delete", {InstanceVariable(Holder(), "time_free_array"), N(3), N(1)});
+         }},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            SetJson({}, "skew_h", 120);
+            SetJson({}, "skew_course", json::parse("[[0, 0], [1, 120]]"));
+            SetJson({}, "breaks", json::parse("[720, 750]"));
+            const ZVRValue course = Course("automatic", M, M + 4);
+            for (int run = 0; run < 3; ++run) Script(ktl_Script_sc_ai_free_time);
+            const json weightsBefore = Var(course, "time_free_array_skew");
+            c.change(course);
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                Script(ktl_Script_sc_ai_free_time);
+                EXPECT_EQ(Var(course, "time_free_array_skew"), weightsBefore);
+                const json lists = Lists(InstanceVariable(course, "time_free_array"));
+                ASSERT_EQ(lists.size(), 19u);
+                EXPECT_EQ(lists[1], json::parse("[540, 720, 750, 960]"));
+                const json combined = Lists(InstanceVariable(Holder(), "time_free_array"));
+                ASSERT_EQ(combined.size(), 19u);
+                EXPECT_EQ(combined[3], json::parse("[540, 720, 750, 960]"));
+            }
+        }
+    });
+}
+
 }  // namespace
