@@ -871,7 +871,13 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         if (InSweep(obj, g)) {
             G.AddClassStat(obj->m_className);
             if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
-            if (s_sweep.deferred) {
+            if (s_sweep.deferred && tearDownHere && ZVObjectBase::IsPlainInline(obj)) {
+                // No weak reference to clear, nothing but inline values to
+                // release; its few members count as no more work (UnitsOf is 1).
+                g_slotObjects.freeSlot(obj->m_slot);
+                obj->m_slot = -1;
+                teardown.TearDownPlainInline(obj);
+            } else if (s_sweep.deferred) {
                 obj->PreFree();
                 g_slotObjects.freeSlot(obj->m_slot);
                 obj->m_slot = -1;

@@ -42,8 +42,6 @@ int32_t numRValueFreeList = 0;
 namespace {
 
 constexpr int64_t kMaxLoopInterval = 40000;
-// The most objects a batch tears down under one hold of the value lock.
-constexpr int32_t kObjectsPerValueLockHold = 256;
 
 // The thread paces itself on the real clock (see Timing_RealClock).
 void RealWait(int64_t micros) {
@@ -234,11 +232,15 @@ void GCThreadProcessBatch() {
 bool SweepTeardown::Available() { return g_pGCThread == nullptr && IsMainThread(); }
 
 void SweepTeardown::TearDown(ZVObjectBase* obj) {
-    if (m_inHold == 0) LOCK_RVALUE_MUTEX();
+    if (m_inHold == 0) BeginRun();
     ++m_inHold;
     ZVObjectBase::ThreadFree(obj, false, &g_GCContext);
     if (m_inHold == kObjectsPerValueLockHold) EndRun();
 }
+
+void SweepTeardown::BeginRun() { LOCK_RVALUE_MUTEX(); }
+
+void ZVObjectBase_ThreadFreePlainInline(ZVObjectBase* obj) { ZVObjectBase::ThreadFreePlainInline(obj, &g_GCContext); }
 
 void SweepTeardown::EndRun() {
     if (m_inHold == 0) return;

@@ -69,6 +69,10 @@ inline void AddObjectToGCFreeList(ZVObjectBase* obj) {
     if (g_ObjectsToGCSize >= g_ObjectsToGCCapacity && !GrowObjectGCList()) return;
     g_pObjectsToGC[g_ObjectsToGCSize++] = obj;
 }
+// The most objects a batch or a sweep tears down under one hold of the value lock.
+constexpr int32_t kObjectsPerValueLockHold = 256;
+// ZVObjectBase::ThreadFreePlainInline on the main thread's context.
+void ZVObjectBase_ThreadFreePlainInline(ZVObjectBase* obj);
 // With no collector thread to hand it to, a sweep on the main thread tears a
 // dead struct (any recycled kind) down as it frees it, as the batch would
 // have straight after the sweep: each object and its map are read once
@@ -87,9 +91,18 @@ public:
     // `obj` is of a recycled kind, already out of its slot and cleared of
     // weak references.
     void TearDown(ZVObjectBase* obj);
+    // The same for an object for which ZVObjectBase::IsPlainInline holds
+    // (its weak references are then already clear), in one step.
+    void TearDownPlainInline(ZVObjectBase* obj) {
+        if (m_inHold == 0) BeginRun();
+        ++m_inHold;
+        ZVObjectBase_ThreadFreePlainInline(obj);
+        if (m_inHold == kObjectsPerValueLockHold) EndRun();
+    }
     void EndRun();
 
 private:
+    void BeginRun();
     int32_t m_inHold = 0;
 };
 

@@ -101,15 +101,7 @@ void ZVSlot<T>::Grow() {
 }
 
 template <typename T>
-void ZVSlot<T>::Take(int32_t slot, T* obj) {
-    m_pObjects[slot] = obj;
-    m_lowestFree = slot;
-    m_pBits[slot >> 5] |= 1u << (slot & 31);
-    ++m_count;
-}
-
-template <typename T>
-int32_t ZVSlot<T>::allocSlot(T* obj) {
+int32_t ZVSlot<T>::allocSlotWhole(T* obj) {
     if (!IsMainThread()) {
         // Taking a slot races with the collector: refuse, the object then
         // simply lives outside the collector's reach.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/support/MainThread.h"
+
 class ZVObjectBase;
 
 template <typename T>
@@ -21,7 +23,20 @@ public:
 
     // Stores `obj` in a free slot (growing the table by half when full) and
     // returns the slot; -1 off the main thread (reported) or when the table cannot grow.
-    int32_t allocSlot(T* obj);
+    // The common case, the next slot of the last free range, is taken in
+    // line; anything else goes the whole way.
+    int32_t allocSlot(T* obj) {
+        if (m_numRanges > 0 && m_count < m_capacity && IsMainThread()) {
+            int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
+            const int32_t slot = r[0];
+            if (slot >= 0 && slot <= r[1] && slot < m_capacity && m_pObjects[slot] == nullptr && !IsUsed(slot)) {
+                if (++r[0] > r[1]) --m_numRanges;
+                Take(slot, obj);
+                return slot;
+            }
+        }
+        return allocSlotWhole(obj);
+    }
     // Empties `slot` and puts it back as a one-slot free range.
     void freeSlot(int32_t slot) {
         if (slot < 0 || slot >= m_capacity || !IsUsed(slot)) return;
@@ -51,6 +66,13 @@ public:
     int32_t m_numBitWords = 0;
 
 private:
+    int32_t allocSlotWhole(T* obj);
+    void Take(int32_t slot, T* obj) {
+        m_pObjects[slot] = obj;
+        m_lowestFree = slot;
+        m_pBits[slot >> 5] |= 1u << (slot & 31);
+        ++m_count;
+    }
     void Grow();
     void PushRange(int32_t first, int32_t last);
     // A range ending just below the last one joins it (see PushRange); false
@@ -62,7 +84,6 @@ private:
         top[0] = first;
         return true;
     }
-    void Take(int32_t slot, T* obj);
 };
 
 extern ZVSlot<ZVObjectBase> g_slotObjects;

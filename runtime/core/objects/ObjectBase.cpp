@@ -130,7 +130,7 @@ ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t ki
         obj->m_zvvarsMap.GiveRoom();
         obj->m_kind = kind;
     }
-    obj->m_slot = ZVObjectSlot_Alloc(obj);
+    obj->m_slot = g_slotObjects.allocSlot(obj);
     obj->m_generation = GetNewObjGCGen();
     obj->m_createCounter = ms_currentCounter;
     obj->m_flags = ZVOBJ_EXTENSIBLE;
@@ -178,6 +178,10 @@ void ZVObjectBase::ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context) 
         if (plain) delete obj;
         return;
     }
+    ParkFreed(obj, kind);
+}
+
+void ZVObjectBase::ParkFreed(ZVObjectBase* obj, int32_t kind) {
     ZVObjectBase* head = g_pObjectGCFreeList[kind];
     obj->m_pNext = head;
     obj->m_pPrev = nullptr;
@@ -221,10 +225,11 @@ namespace {
 // the decrement list like a kept map cell; otherwise the object may be
 // deleted before that list is worked through, so the value moves to a cell
 // of its own.
-void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context) {
+// `mainThread`: 1 when the caller knows it runs on the main thread, -1 when
+// it is to be asked the first time a string needs it.
+void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context, int mainThread = -1) {
     ObjectVars& vars = obj->m_zvvarsMap;
     const int32_t count = vars.InlineCount();
-    int mainThread = -1;
     for (int32_t i = 0; i < count; ++i) {
         RValue* cell = vars.InlineCell(i);
         const uint32_t k = KIND_OF(cell);
@@ -250,6 +255,16 @@ void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context) {
 }
 
 }  // namespace
+
+void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
+    KESTOVA_ASSERT(IsPlainInline(obj) && IsMainThread());
+    // What ThreadFree does for such an object: its own release is only its
+    // variables' (FreeVars' inline branch, the object kept), and the object
+    // joins the freed list of its kind.
+    ReleaseInlineVars(obj, true, context, 1);
+    obj->m_pPrototype = nullptr;
+    ParkFreed(obj, OBJECT_KIND_STRUCT);
+}
 
 void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {
     if (obj->m_zvvarsMap.IsInline()) {

@@ -80,6 +80,18 @@ public:
     // The collector's release on the main thread and on its own thread.
     static void Free(ZVObjectBase* obj, bool flag);
     static void ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context);
+    // A plain struct whose variables are all inline and that no weak
+    // reference points at: its release touches nothing but its inline
+    // values, and nothing is left to tear down once they are released.
+    static bool IsPlainInline(const ZVObjectBase* obj) {
+        return obj->m_kind == OBJECT_KIND_STRUCT && obj->m_zvvarsMap.IsInline() && obj->m_pWeakRefs == nullptr &&
+               obj->m_numWeakRefs == 0;
+    }
+    // ThreadFree of an object for which IsPlainInline holds, on the main
+    // thread, in one step: its inline values released (arrays listed on
+    // `context` as ThreadFree lists them) and the object parked on the
+    // freed list, with the same result as ThreadFree.
+    static void ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context);
     static void PreFree(ZVObjectBase* obj) { obj->PreFree(); }
     static RValue* GetDispose(ZVObjectBase* obj) { return obj->GetDispose(); }
     // Releases every variable; with `flag` a small map stays for the next use.
@@ -227,6 +239,9 @@ public:
     ObjectVars m_zvvarsMap;
 
 private:
+    // Puts a released object of a recycled kind at the head of the
+    // collector's freed list of `kind`.
+    static void ParkFreed(ZVObjectBase* obj, int32_t kind);
     RValue* CellForAdd(const char* name);
     RValue* CellForAdd(int id);
 };
