@@ -116,8 +116,8 @@ void ResetCells(CInstance* month) {
 // The grid a value names when it is a live grid's handle, which the grid
 // built-ins accept without a word; else null.
 CDS_Grid* LiveGrid(const ZVRValue& list) {
-    if (KIND_OF(&list) != KIND_REF || uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_GRID) return nullptr;
-    return thegrids.Get(list.v32);
+    const int slot = DsQuietSlot(list, DS_TAG_GRID, false);
+    return slot < 0 ? nullptr : thegrids.Get(slot);
 }
 
 // One cell of the list, straight into a live grid when the cell lies inside

@@ -375,19 +375,9 @@ void ListClear(const ZVRValue& list) { Invoke(g_Func_ds_list_clear, list); }
 
 namespace {
 
-// The slot of the list a handle names when the built-ins would take it for
-// that list without a word: a list reference, or a plain whole number; -1
-// for anything else (the caller then goes through the built-ins, which
-// report what they report).
-inline int ListSlotOf(const ZVRValue& list) {
-    if (KIND_OF(&list) == KIND_REF) {
-        if (uint32_t(uint64_t(list.v64) >> 32) != DS_TAG_LIST) return -1;
-        return int32_t(uint32_t(uint64_t(list.v64)));
-    }
-    if (KIND_OF(&list) == KIND_NUMBER && list.val >= 0 && list.val <= INT32_MAX && list.val == std::floor(list.val))
-        return int(list.val);
-    return -1;
-}
+// The slot of a day list a script holds, read as the list built-ins read it
+// without a word (a list reference or a plain whole number); -1 otherwise.
+inline int ListSlotOf(const ZVRValue& list) { return DsQuietSlot(list, DS_TAG_LIST, true); }
 
 // What ListValues reads through the built-ins, one call per element.
 std::vector<double> ListValuesByCalls(const ZVRValue& list) {

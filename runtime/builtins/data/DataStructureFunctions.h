@@ -3,6 +3,7 @@
 // the native-side map fill functions, and the teardown of every container.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/core/code/FunctionTable.h"
@@ -16,6 +17,22 @@ constexpr uint32_t DS_TAG_GRID = 0x2000004;
 constexpr uint32_t DS_TAG_QUEUE = 0x2000008;
 constexpr uint32_t DS_TAG_STACK = 0x2000010;
 constexpr uint32_t DS_TAG_PRIORITY = 0x2000020;
+
+// The slot a handle names for a container of kind `tag`, read only where
+// the built-ins would take it without a word: a reference of that kind, or,
+// with `plainNumbers`, a whole number in range. -1 for anything else: the
+// caller then goes through the built-ins, which report what they report.
+// The slot is not checked against the table; the caller does that.
+inline int DsQuietSlot(const RValue& handle, uint32_t tag, bool plainNumbers) {
+    if (KIND_OF(&handle) == KIND_REF) {
+        if (uint32_t(uint64_t(handle.v64) >> 32) != tag) return -1;
+        return int32_t(uint32_t(uint64_t(handle.v64)));
+    }
+    if (plainNumbers && KIND_OF(&handle) == KIND_NUMBER && handle.val >= 0 && handle.val <= INT32_MAX &&
+        handle.val == std::floor(handle.val))
+        return int(handle.val);
+    return -1;
+}
 
 // The map handle argument i as a slot, table tested (raises for a bad handle).
 int DsMapHandleArg(RValue* args, int i);

@@ -122,6 +122,30 @@ TEST_F(DataStructures, HandleMessages) {
               "ds_map_size argument 1 invalid reference to (ds_map) - requested 1 max is 2");
 }
 
+// The quiet reading of a handle takes only what the built-ins take without a
+// word; everything else is -1, so the caller goes through the built-ins.
+TEST(DsQuietSlot, TakesOnlyWhatTheBuiltInsTakeWithoutAWord) {
+    struct Case {
+        RValue handle;
+        bool plainNumbers;
+        int slot;
+    } cases[] = {
+        {Ref(DS_TAG_LIST, 3), false, 3},
+        {Ref(DS_TAG_LIST, 3), true, 3},
+        {Ref(DS_TAG_GRID, 0), false, -1},
+        {Ref(DS_TAG_LIST, -1), true, -1},
+        {::Num(4), true, 4},
+        {::Num(4), false, -1},
+        {::Num(4.5), true, -1},
+        {::Num(-1), true, -1},
+        {::Num(3e9), true, -1},
+        {Undef(), true, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DsQuietSlot(c.handle, DS_TAG_LIST, c.plainNumbers), c.slot)
+            << KIND_OF(&c.handle) << " " << c.handle.v64 << " " << c.plainNumbers;
+}
+
 TEST_F(DataStructures, ExistsNeverRaises) {
     const int32_t m = NewMap();
     CreateDsList();
