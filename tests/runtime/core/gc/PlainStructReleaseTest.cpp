@@ -72,16 +72,23 @@ TEST_P(PlainStructRelease, SurvivorsStayPutAndTheDeadGiveBackWhatTheyHeld) {
                 const int members = c.holds == Holds::PastInlineRoom ? kPastInlineMembers : kInlineMembers;
                 for (int id = kFirstId; id < kFirstId + members; ++id) Store(dead, id, Number(id + d));
                 switch (c.holds) {
-                    case Holds::String: Store(dead, kFirstId + 1, text); break;
-                    case Holds::Array: Store(dead, kFirstId + 1, *global->InternalReadZVVar(2)); break;
-                    case Holds::LiveStruct: StoreObj(dead, kFirstId + 1, target); break;
+                    case Holds::String:
+                        Store(dead, kFirstId + 1, text);
+                        break;
+                    case Holds::Array:
+                        Store(dead, kFirstId + 1, *global->InternalReadZVVar(2));
+                        break;
+                    case Holds::LiveStruct:
+                        StoreObj(dead, kFirstId + 1, target);
+                        break;
                     case Holds::WeakRefToIt: {
                         CWeakRef* ref = CreateWeakRef(dead);
                         StoreObj(global, 100 + int(refs.size()), ref);
                         refs.push_back(ref);
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
             }
             // A survivor in the slot after the dead, held through the holder.
