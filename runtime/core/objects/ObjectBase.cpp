@@ -9,6 +9,7 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GCRunningRoots.h"
 #include "runtime/core/gc/GCThread.h"
@@ -130,11 +131,15 @@ ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t ki
         obj->m_zvvarsMap.GiveRoom();
         obj->m_kind = kind;
     }
-    obj->m_slot = g_slotObjects.allocSlot(obj);
-    obj->m_generation = GetNewObjGCGen();
+    const int32_t slot = g_slotObjects.allocSlot(obj);
+    const int32_t generation = g_NewObjGCgen;
+    obj->m_slot = slot;
+    obj->m_generation = generation;
     obj->m_createCounter = ms_currentCounter;
     obj->m_flags = ZVOBJ_EXTENSIBLE;
-    if (g_fGarbageCollection) ZVObjectSlot_AddToGeneration(obj);
+    // ZVObjectSlot_AddToGeneration in line: the generation's range takes the slot.
+    if (g_fGarbageCollection && slot >= 0 && generation >= 0 && generation < GC_NUM_GENERATIONS)
+        g_GCGens[generation].UpdateRange(slot);
     return obj;
 }
 

@@ -64,6 +64,21 @@ void AddDefaultToString(ZVObjectBase* proto) {
 
 inline ZVObjectBase* AsObject(CInstance* p) { return reinterpret_cast<ZVObjectBase*>(p); }
 
+// DeterminePotentialRoot for the two references every new struct gets (the
+// context's to it, its own to its prototype), called only when it can do
+// something. On the main thread, outside marking, a store into a container
+// no older than what it stores makes no root and queues nothing; nor does a
+// store with either end missing. Anything else (another thread, which it
+// reports; marking) goes the whole way. Every struct literal makes both.
+inline void NoteNewReference(ZVObjectBase* container, ZVObjectBase* stored) {
+    if (!g_fGarbageCollection) return;
+    if (IsMainThread()) {
+        if (container == nullptr || stored == nullptr) return;
+        if (g_GCstate != kGCStateMarking && container->m_generation <= stored->m_generation) return;
+    }
+    DeterminePotentialRoot(container, stored);
+}
+
 }  // namespace
 
 void JS_SetDefaultHooks(ZVObjectBase* obj) {
@@ -115,7 +130,7 @@ void ZVSetInstance(RValue* v) {
     v->pObj = obj;
     v->flags = 0;
     v->kind = KIND_STRUCT;
-    DeterminePotentialRoot(GetContextStackTop(), obj);
+    NoteNewReference(GetContextStackTop(), obj);
 }
 
 CScriptRef* ZVSetScriptRef(RValue* v) {
@@ -159,7 +174,7 @@ void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance*, CInstance*,
     obj->m_className = "struct";
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
     JS_SetDefaultHooks(obj);
-    DeterminePotentialRoot(obj, obj->m_pPrototype);
+    NoteNewReference(obj, obj->m_pPrototype);
 }
 
 void JS_GenericObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
