@@ -259,6 +259,35 @@ void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context, int mai
     vars.ForgetInline();
 }
 
+// ReleaseInlineVars(obj, true, context, 1) for a sweep's teardown run, which
+// holds the value lock (SweepTeardown::TearDownPlainInline is the only
+// caller): a string that other values still share loses its one count here,
+// which is all its drop would do under the lock it would only re-enter; the
+// last count, an array and anything else go as they do there.
+void ReleaseInlineVarsInRun(ZVObjectBase* obj, GCContext* context) {
+    ObjectVars& vars = obj->m_zvvarsMap;
+    const int32_t count = vars.InlineCount();
+    for (int32_t i = 0; i < count; ++i) {
+        RValue* cell = vars.InlineCell(i);
+        const uint32_t k = KIND_OF(cell);
+        if (k == KIND_STRING) {
+            RefString* text = cell->pRefString;
+            if (text != nullptr && text->m_refCount > 1) {
+                --text->m_refCount;
+                cell->v64 = 0;
+                cell->flags = 0;
+                cell->kind = KIND_UNDEFINED;
+                continue;
+            }
+        } else if (k == KIND_ARRAY && context) {
+            GCContext_AddRValToDecRef(context, cell, 0);
+            continue;
+        }
+        FREE_RValue(cell);
+    }
+    vars.ForgetInline();
+}
+
 }  // namespace
 
 void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
@@ -266,7 +295,7 @@ void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) 
     // What ThreadFree does for such an object: its own release is only its
     // variables' (FreeVars' inline branch, the object kept), and the object
     // joins the freed list of its kind.
-    ReleaseInlineVars(obj, true, context, 1);
+    ReleaseInlineVarsInRun(obj, context);
     obj->m_pPrototype = nullptr;
     ParkFreed(obj, OBJECT_KIND_STRUCT);
 }

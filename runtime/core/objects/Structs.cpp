@@ -123,7 +123,10 @@ ZVObjectBase* JS_NewStandardObject() {
     return obj;
 }
 
-void ZVSetInstance(RValue* v) {
+namespace {
+
+// ZVSetInstance and the standard constructor, in line in the struct literal.
+__attribute__((always_inline)) inline void SetNewInstance(RValue* v) {
     ZVObjectBase* obj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
     // The old value is released rather than leaked; flags start clear.
     if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
@@ -132,6 +135,20 @@ void ZVSetInstance(RValue* v) {
     v->kind = KIND_STRUCT;
     NoteNewReference(GetContextStackTop(), obj);
 }
+
+__attribute__((always_inline)) inline void ConstructStandardObject(RValue& result) {
+    SetNewInstance(&result);
+    ZVObjectBase* obj = result.pObj;
+    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
+    obj->m_className = "struct";
+    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(obj);
+    NoteNewReference(obj, obj->m_pPrototype);
+}
+
+}  // namespace
+
+void ZVSetInstance(RValue* v) { SetNewInstance(v); }
 
 CScriptRef* ZVSetScriptRef(RValue* v) {
     auto* m = new CScriptRef();
@@ -168,13 +185,7 @@ CScriptRef* ZVSetScriptRef(RValue* v, ZVRValue& (*function)(CInstance*, CInstanc
 // ---- constructors -------------------------------------------------------------------
 
 void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    ZVSetInstance(&result);
-    ZVObjectBase* obj = result.pObj;
-    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
-    obj->m_className = "struct";
-    obj->m_flags |= ZVOBJ_EXTENSIBLE;
-    JS_SetDefaultHooks(obj);
-    NoteNewReference(obj, obj->m_pPrototype);
+    ConstructStandardObject(result);
 }
 
 void JS_GenericObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -344,7 +355,10 @@ template <typename Args>
 void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc, const Args& args) {
     // A script's struct literal: where a collector step is taken inside a call.
     GC_PressurePoint();
-    JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
+    // JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr).
+    (void)self;
+    (void)other;
+    ConstructStandardObject(result);
     ZVObjectBase* obj = result.pObj;
     PushContextStack(obj);
     if (const LiteralPlan* plan = FindLiteralPlan(obj, argc, args)) {
