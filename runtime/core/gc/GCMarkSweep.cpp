@@ -136,7 +136,8 @@ void ReservePreSweep(int32_t slots) {
     if (g_GCPreSweepListMax < want) GrowPreSweep(want);
 }
 
-void PushPreSweep(ZVObjectBase* obj) {
+// PushPreSweep's way when the list's present pages run low or it is full.
+__attribute__((noinline)) void PushPreSweepSlow(ZVObjectBase* obj) {
     if (g_GCPreSweepListNum + kPreSweepPresentLow >= s_preSweepPresent && g_pGCPreSweepList) {
         const int32_t want = g_GCPreSweepListNum + kPreSweepPresentAhead;
         const int32_t to = want < g_GCPreSweepListMax ? want : g_GCPreSweepListMax;
@@ -149,6 +150,16 @@ void PushPreSweep(ZVObjectBase* obj) {
         !GrowPreSweep(g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1))
         return;
     g_pGCPreSweepList[g_GCPreSweepListNum++] = obj;
+}
+
+// Lists a dead object for the sweep; in line, as the filter lists nearly
+// every object of a young collection.
+inline void PushPreSweep(ZVObjectBase* obj) {
+    if (g_GCPreSweepListNum + kPreSweepPresentLow < s_preSweepPresent && g_GCPreSweepListNum < g_GCPreSweepListMax) {
+        g_pGCPreSweepList[g_GCPreSweepListNum++] = obj;
+        return;
+    }
+    PushPreSweepSlow(obj);
 }
 
 int64_t StepBudget(int64_t now) {
