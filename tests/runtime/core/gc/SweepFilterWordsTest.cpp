@@ -66,13 +66,12 @@ TEST_P(SweepFilterWords, ExactlyTheDeadAreFreed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, SweepFilterWords,
-    ::testing::Values(Case{"NoneSurvive", [](int32_t) { return false; }},
-                      Case{"AllSurvive", [](int32_t) { return true; }},
-                      Case{"EveryOther", [](int32_t s) { return s % 2 == 0; }},
-                      Case{"WordEdges", [](int32_t s) { return s % 32 == 0 || s % 32 == 31; }},
-                      Case{"OnePerWord", [](int32_t s) { return s % 32 == 17; }}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Patterns, SweepFilterWords,
+                         ::testing::Values(Case{"NoneSurvive", [](int32_t) { return false; }},
+                                           Case{"AllSurvive", [](int32_t) { return true; }},
+                                           Case{"EveryOther", [](int32_t s) { return s % 2 == 0; }},
+                                           Case{"WordEdges", [](int32_t s) { return s % 32 == 0 || s % 32 == 31; }},
+                                           Case{"OnePerWord", [](int32_t s) { return s % 32 == 17; }}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
