@@ -59,12 +59,6 @@ void CGCGeneration::AddDynamicRoot(ZVObjectBase* obj, bool force) {
 
 void CGCGeneration::ResetDynamicRoots() { m_numDynamicRoots = 0; }
 
-void CGCGeneration::UpdateRange(int32_t slot) {
-    if (slot < 0) return;
-    if (slot < m_minSlot) m_minSlot = slot;
-    if (slot > m_maxSlot) m_maxSlot = slot;
-}
-
 void CGCGeneration::ClearRange() {
     m_minSlot = 2147483647;
     m_maxSlot = -1;

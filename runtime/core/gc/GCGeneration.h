@@ -26,8 +26,14 @@ public:
     // Without `force` only objects of this generation are taken.
     void AddDynamicRoot(ZVObjectBase* obj, bool force);
     void ResetDynamicRoots();
-    // Widens the slot range to cover `slot`.
-    void UpdateRange(int32_t slot);
+    // Widens the slot range to cover `slot` (a negative slot: no change).
+    // In line: every new object and every survivor a compaction places
+    // comes here.
+    void UpdateRange(int32_t slot) {
+        if (slot < 0) return;
+        if (slot < m_minSlot) m_minSlot = slot;
+        if (slot > m_maxSlot) m_maxSlot = slot;
+    }
     void ClearRange();
     // Back to the state of a new record (root map emptied at its capacity).
     void Reset();

@@ -136,7 +136,8 @@ void ReservePreSweep(int32_t slots) {
     if (g_GCPreSweepListMax < want) GrowPreSweep(want);
 }
 
-void PushPreSweep(ZVObjectBase* obj) {
+// PushPreSweep's way when the list's present pages run low or it is full.
+__attribute__((noinline)) void PushPreSweepSlow(ZVObjectBase* obj) {
     if (g_GCPreSweepListNum + kPreSweepPresentLow >= s_preSweepPresent && g_pGCPreSweepList) {
         const int32_t want = g_GCPreSweepListNum + kPreSweepPresentAhead;
         const int32_t to = want < g_GCPreSweepListMax ? want : g_GCPreSweepListMax;
@@ -149,6 +150,16 @@ void PushPreSweep(ZVObjectBase* obj) {
         !GrowPreSweep(g_GCPreSweepListMax > 0 ? g_GCPreSweepListMax * 2 : 1))
         return;
     g_pGCPreSweepList[g_GCPreSweepListNum++] = obj;
+}
+
+// Lists a dead object for the sweep; in line, as the filter lists nearly
+// every object of a young collection.
+inline void PushPreSweep(ZVObjectBase* obj) {
+    if (g_GCPreSweepListNum + kPreSweepPresentLow < s_preSweepPresent && g_GCPreSweepListNum < g_GCPreSweepListMax) {
+        g_pGCPreSweepList[g_GCPreSweepListNum++] = obj;
+        return;
+    }
+    PushPreSweepSlow(obj);
 }
 
 int64_t StepBudget(int64_t now) {
@@ -737,8 +748,24 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             const int32_t rangeEnd = g_GCrangeend < g_slotObjects.m_capacity ? g_GCrangeend : g_slotObjects.m_capacity;
             int32_t& s = s_sweep.slot;
             if (s >= rangeEnd) break;
-            if ((s & 31) == 0 && s + 32 <= rangeEnd && (g_slotObjects.m_pBits[s >> 5] & ~g_pGCMap[s >> 5]) == 0) {
-                s_sweep.survivors += __builtin_popcount(g_pGCMap[s >> 5] & g_slotObjects.m_pBits[s >> 5]);
+            int32_t units = 1;
+            if ((s & 31) == 0 && s + 32 <= rangeEnd) {
+                // A whole word of slots at once. All of its objects marked:
+                // they are counted and that is one unit of work. Otherwise
+                // it is what the slot by slot branch below would do for its
+                // 32 slots (each marked slot a survivor, the object of each
+                // unmarked one listed, in slot order) and as many units.
+                const uint32_t used = g_slotObjects.m_pBits[s >> 5];
+                const uint32_t marked = g_pGCMap[s >> 5];
+                if ((used & ~marked) == 0) {
+                    s_sweep.survivors += __builtin_popcount(marked & used);
+                } else {
+                    s_sweep.survivors += __builtin_popcount(marked);
+                    ZVObjectBase* const* objects = g_slotObjects.m_pObjects + s;
+                    for (uint32_t unmarked = ~marked; unmarked != 0; unmarked &= unmarked - 1)
+                        if (ZVObjectBase* obj = objects[__builtin_ctz(unmarked)]) PushPreSweep(obj);
+                    units = 32;
+                }
                 s += 32;
             } else {
                 if ((g_pGCMap[s >> 5] >> (s & 31)) & 1u)
@@ -747,7 +774,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                     PushPreSweep(obj);
                 ++s;
             }
-            if (meter.Overdue(1, kFilterSlotsPerCheck)) {
+            if (meter.Overdue(units, kFilterSlotsPerCheck)) {
                 g_GCfilterElapsedTime += g_GCClock() - t0;
                 return PauseSweep(G, stepStart);
             }

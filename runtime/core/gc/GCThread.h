@@ -71,7 +71,8 @@ inline void AddObjectToGCFreeList(ZVObjectBase* obj) {
 }
 // The most objects a batch or a sweep tears down under one hold of the value lock.
 constexpr int32_t kObjectsPerValueLockHold = 256;
-// ZVObjectBase::ThreadFreePlainInline on the main thread's context.
+// ZVObjectBase::ThreadFreePlainInline on the main thread's context; only
+// inside a SweepTeardown run, which holds the value lock.
 void ZVObjectBase_ThreadFreePlainInline(ZVObjectBase* obj);
 // With no collector thread to hand it to, a sweep on the main thread tears a
 // dead struct (any recycled kind) down as it frees it, as the batch would

@@ -9,6 +9,7 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GCRunningRoots.h"
 #include "runtime/core/gc/GCThread.h"
@@ -130,11 +131,15 @@ ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t ki
         obj->m_zvvarsMap.GiveRoom();
         obj->m_kind = kind;
     }
-    obj->m_slot = g_slotObjects.allocSlot(obj);
-    obj->m_generation = GetNewObjGCGen();
+    const int32_t slot = g_slotObjects.allocSlot(obj);
+    const int32_t generation = g_NewObjGCgen;
+    obj->m_slot = slot;
+    obj->m_generation = generation;
     obj->m_createCounter = ms_currentCounter;
     obj->m_flags = ZVOBJ_EXTENSIBLE;
-    if (g_fGarbageCollection) ZVObjectSlot_AddToGeneration(obj);
+    // ZVObjectSlot_AddToGeneration in line: the generation's range takes the slot.
+    if (g_fGarbageCollection && slot >= 0 && generation >= 0 && generation < GC_NUM_GENERATIONS)
+        g_GCGens[generation].UpdateRange(slot);
     return obj;
 }
 
@@ -254,6 +259,35 @@ void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context, int mai
     vars.ForgetInline();
 }
 
+// ReleaseInlineVars(obj, true, context, 1) for a sweep's teardown run, which
+// holds the value lock (SweepTeardown::TearDownPlainInline is the only
+// caller): a string that other values still share loses its one count here,
+// which is all its drop would do under the lock it would only re-enter; the
+// last count, an array and anything else go as they do there.
+void ReleaseInlineVarsInRun(ZVObjectBase* obj, GCContext* context) {
+    ObjectVars& vars = obj->m_zvvarsMap;
+    const int32_t count = vars.InlineCount();
+    for (int32_t i = 0; i < count; ++i) {
+        RValue* cell = vars.InlineCell(i);
+        const uint32_t k = KIND_OF(cell);
+        if (k == KIND_STRING) {
+            RefString* text = cell->pRefString;
+            if (text != nullptr && text->m_refCount > 1) {
+                --text->m_refCount;
+                cell->v64 = 0;
+                cell->flags = 0;
+                cell->kind = KIND_UNDEFINED;
+                continue;
+            }
+        } else if (k == KIND_ARRAY && context) {
+            GCContext_AddRValToDecRef(context, cell, 0);
+            continue;
+        }
+        FREE_RValue(cell);
+    }
+    vars.ForgetInline();
+}
+
 }  // namespace
 
 void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
@@ -261,7 +295,7 @@ void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) 
     // What ThreadFree does for such an object: its own release is only its
     // variables' (FreeVars' inline branch, the object kept), and the object
     // joins the freed list of its kind.
-    ReleaseInlineVars(obj, true, context, 1);
+    ReleaseInlineVarsInRun(obj, context);
     obj->m_pPrototype = nullptr;
     ParkFreed(obj, OBJECT_KIND_STRUCT);
 }

@@ -64,6 +64,21 @@ void AddDefaultToString(ZVObjectBase* proto) {
 
 inline ZVObjectBase* AsObject(CInstance* p) { return reinterpret_cast<ZVObjectBase*>(p); }
 
+// DeterminePotentialRoot for the two references every new struct gets (the
+// context's to it, its own to its prototype), called only when it can do
+// something. On the main thread, outside marking, a store into a container
+// no older than what it stores makes no root and queues nothing; nor does a
+// store with either end missing. Anything else (another thread, which it
+// reports; marking) goes the whole way. Every struct literal makes both.
+inline void NoteNewReference(ZVObjectBase* container, ZVObjectBase* stored) {
+    if (!g_fGarbageCollection) return;
+    if (IsMainThread()) {
+        if (container == nullptr || stored == nullptr) return;
+        if (g_GCstate != kGCStateMarking && container->m_generation <= stored->m_generation) return;
+    }
+    DeterminePotentialRoot(container, stored);
+}
+
 }  // namespace
 
 void JS_SetDefaultHooks(ZVObjectBase* obj) {
@@ -108,15 +123,32 @@ ZVObjectBase* JS_NewStandardObject() {
     return obj;
 }
 
-void ZVSetInstance(RValue* v) {
+namespace {
+
+// ZVSetInstance and the standard constructor, in line in the struct literal.
+__attribute__((always_inline)) inline void SetNewInstance(RValue* v) {
     ZVObjectBase* obj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
     // The old value is released rather than leaked; flags start clear.
     if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
     v->pObj = obj;
     v->flags = 0;
     v->kind = KIND_STRUCT;
-    DeterminePotentialRoot(GetContextStackTop(), obj);
+    NoteNewReference(GetContextStackTop(), obj);
 }
+
+__attribute__((always_inline)) inline void ConstructStandardObject(RValue& result) {
+    SetNewInstance(&result);
+    ZVObjectBase* obj = result.pObj;
+    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
+    obj->m_className = "struct";
+    obj->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(obj);
+    NoteNewReference(obj, obj->m_pPrototype);
+}
+
+}  // namespace
+
+void ZVSetInstance(RValue* v) { SetNewInstance(v); }
 
 CScriptRef* ZVSetScriptRef(RValue* v) {
     auto* m = new CScriptRef();
@@ -153,13 +185,7 @@ CScriptRef* ZVSetScriptRef(RValue* v, ZVRValue& (*function)(CInstance*, CInstanc
 // ---- constructors -------------------------------------------------------------------
 
 void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    ZVSetInstance(&result);
-    ZVObjectBase* obj = result.pObj;
-    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
-    obj->m_className = "struct";
-    obj->m_flags |= ZVOBJ_EXTENSIBLE;
-    JS_SetDefaultHooks(obj);
-    DeterminePotentialRoot(obj, obj->m_pPrototype);
+    ConstructStandardObject(result);
 }
 
 void JS_GenericObjectConstructor(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -329,7 +355,10 @@ template <typename Args>
 void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc, const Args& args) {
     // A script's struct literal: where a collector step is taken inside a call.
     GC_PressurePoint();
-    JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr);
+    // JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr).
+    (void)self;
+    (void)other;
+    ConstructStandardObject(result);
     ZVObjectBase* obj = result.pObj;
     PushContextStack(obj);
     if (const LiteralPlan* plan = FindLiteralPlan(obj, argc, args)) {
