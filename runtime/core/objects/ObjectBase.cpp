@@ -290,6 +290,8 @@ void ReleaseInlineVarsInRun(ZVObjectBase* obj, GCContext* context) {
 
 }  // namespace
 
+// Runs only inside a hold of the value lock (a sweep's teardown run): the
+// shared strings its values hold are counted down in place under it.
 void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
     KESTOVA_ASSERT(IsPlainInline(obj) && IsMainThread());
     // What ThreadFree does for such an object: its own release is only its

@@ -88,9 +88,9 @@ public:
                obj->m_numWeakRefs == 0;
     }
     // ThreadFree of an object for which IsPlainInline holds, on the main
-    // thread inside a hold of the value lock (a sweep's teardown run), in one
-    // step: its inline values released (arrays listed on `context`) and the
-    // object parked on the freed list, with the same result as ThreadFree.
+    // thread, in one step: its inline values released (arrays listed on
+    // `context` as ThreadFree lists them) and the object parked on the
+    // freed list, with the same result as ThreadFree.
     static void ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context);
     static void PreFree(ZVObjectBase* obj) { obj->PreFree(); }
     static RValue* GetDispose(ZVObjectBase* obj) { return obj->GetDispose(); }
