@@ -503,6 +503,7 @@ public:
         m_byCourse[course] = Kept{std::move(inputs), seal, std::move(outcome)};
     }
     void Forget(const CInstance* course) { m_byCourse.erase(course); }
+    void ForgetAll() { m_byCourse.clear(); }
 
 private:
     static constexpr size_t kMostCourses = 4096;
@@ -510,6 +511,8 @@ private:
 };
 
 }  // namespace
+void tovarin::scheduler::ForgetKeptPlans() { KeptPlans::Get().ForgetAll(); }
+
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     (void)other, (void)argc, (void)args;
     const ZVRValue course = IdOf(self);
