@@ -63,9 +63,9 @@ std::string Plan() {
         out << name << " " << Exact(InstanceVariable(events, name)) << "\n";
     for (int c = 0; c < replanaccounts::kTypical.courses; ++c) {
         out << "course " << c << "\n";
-        for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
-                                 "course_ai_percents_day", "course_ai_percents_time", "start_times", "end_times",
-                                 "course_content", "scheduling_error"})
+        for (const char* name :
+             {"course_ai_dates", "course_dates_was_due", "course_ai_percents", "course_ai_percents_day",
+              "course_ai_percents_time", "start_times", "end_times", "course_content", "scheduling_error"})
             out << name << " " << Exact(InstanceVariable(Course(c), name)) << "\n";
     }
     return out.str();
@@ -118,54 +118,55 @@ TEST_P(KeptPlans, AReplanAfterAnEditEqualsOneThatPlansEveryCourseAnew) {
 // the ones before it in the sidebar took their minutes from the days.
 INSTANTIATE_TEST_SUITE_P(
     Edits, KeptPlans,
-    testing::Values(
-        Edit{"NothingChanged", [] {}},
-        // The first automatic course: every later course's time left follows.
-        Edit{"AnEarlierCoursesEstimate", [] { StoreColumn(1, 5, 2, 61); }},
-        Edit{"AnEstimateWrittenInPlace",
-             [] {
-                 // The row itself, not stored back into the course's rows.
-                 ZVRValue row = Element(InstanceVariable(Course(2), "course_content"), 0);
-                 SetElement(row, 2, N(95));
-             }},
-        Edit{"ADueDate", [] { StoreColumn(4, 10, 3, Number(Global("today")) + 20); }},
-        Edit{"ACompletionDate", [] { StoreColumn(4, 3, 6, Number(Global("today")) - 5); }},
-        Edit{"ARowAdded",
-             [] {
-                 ZVRValue content = InstanceVariable(Course(7), "course_content");
-                 SetElement(content, Length(content), Element(content, 0));
-                 SetInstanceVariable(Course(7), "course_content", content);
-             }},
-        Edit{"TheCoursesStart", [] { SetInstanceVariable(Course(5), "course_start", N(Number(Global("today")) - 10)); }},
-        Edit{"TheCoursesEnd", [] { SetInstanceVariable(Course(7), "course_end", N(Number(Global("today")) + 30)); }},
-        Edit{"AnEventOnItsDays",
-             [] {
-                 const double today = Number(Global("today"));
-                 const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
-                 ZVRValue rows = InstanceVariable(events, "calendar_event");
-                 SetElement(rows, Length(rows),
-                            Array({N(today + 2), N(today + 4), N(560), N(700), Text("event"), Text(""),
-                                   Global("impactful_id"), N(0), N(0)}));
-                 SetInstanceVariable(events, "calendar_event", rows);
-             }},
-        Edit{"TheSchoolDaysEnd", [] { SetGlobal("school_end_time_default", N(900)); }},
-        Edit{"ADayListWrittenInPlace",
-             [] {
-                 const ZVRValue list = Element(InstanceVariable(Course(2), "time_free_array"), 35);
-                 Call(g_Func_ds_list_set, {list, N(1), N(700)});
-             }},
-        Edit{"AWeightWrittenInPlace",
-             [] {
-                 ZVRValue weights = InstanceVariable(Course(4), "time_free_array_skew");
-                 SetElement(weights, 40, N(3));
-             }},
-        Edit{"TheCourseLosesItsOwnDays", [] { SetInstanceVariable(Course(5), "time_free_array", N(0)); }},
-        Edit{"TheFirstDay",
-             [] {
-                 const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
-                 SetInstanceVariable(events, "earliest_course_date",
-                                     N(Number(InstanceVariable(events, "earliest_course_date")) + 1));
-             }}),
+    testing::Values(Edit{"NothingChanged", [] {}},
+                    // The first automatic course: every later course's time left follows.
+                    Edit{"AnEarlierCoursesEstimate", [] { StoreColumn(1, 5, 2, 61); }},
+                    Edit{"AnEstimateWrittenInPlace",
+                         [] {
+                             // The row itself, not stored back into the course's rows.
+                             ZVRValue row = Element(InstanceVariable(Course(2), "course_content"), 0);
+                             SetElement(row, 2, N(95));
+                         }},
+                    Edit{"ADueDate", [] { StoreColumn(4, 10, 3, Number(Global("today")) + 20); }},
+                    Edit{"ACompletionDate", [] { StoreColumn(4, 3, 6, Number(Global("today")) - 5); }},
+                    Edit{"ARowAdded",
+                         [] {
+                             ZVRValue content = InstanceVariable(Course(7), "course_content");
+                             SetElement(content, Length(content), Element(content, 0));
+                             SetInstanceVariable(Course(7), "course_content", content);
+                         }},
+                    Edit{"TheCoursesStart",
+                         [] { SetInstanceVariable(Course(5), "course_start", N(Number(Global("today")) - 10)); }},
+                    Edit{"TheCoursesEnd",
+                         [] { SetInstanceVariable(Course(7), "course_end", N(Number(Global("today")) + 30)); }},
+                    Edit{"AnEventOnItsDays",
+                         [] {
+                             const double today = Number(Global("today"));
+                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             ZVRValue rows = InstanceVariable(events, "calendar_event");
+                             SetElement(rows, Length(rows),
+                                        Array({N(today + 2), N(today + 4), N(560), N(700), Text("event"), Text(""),
+                                               Global("impactful_id"), N(0), N(0)}));
+                             SetInstanceVariable(events, "calendar_event", rows);
+                         }},
+                    Edit{"TheSchoolDaysEnd", [] { SetGlobal("school_end_time_default", N(900)); }},
+                    Edit{"ADayListWrittenInPlace",
+                         [] {
+                             const ZVRValue list = Element(InstanceVariable(Course(2), "time_free_array"), 35);
+                             Call(g_Func_ds_list_set, {list, N(1), N(700)});
+                         }},
+                    Edit{"AWeightWrittenInPlace",
+                         [] {
+                             ZVRValue weights = InstanceVariable(Course(4), "time_free_array_skew");
+                             SetElement(weights, 40, N(3));
+                         }},
+                    Edit{"TheCourseLosesItsOwnDays", [] { SetInstanceVariable(Course(5), "time_free_array", N(0)); }},
+                    Edit{"TheFirstDay",
+                         [] {
+                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             SetInstanceVariable(events, "earliest_course_date",
+                                                 N(Number(InstanceVariable(events, "earliest_course_date")) + 1));
+                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
