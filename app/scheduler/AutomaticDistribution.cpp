@@ -2,6 +2,7 @@
 // due or completion date, each segment's work spread over the weighted free
 // time up to its end at one rate, row after row.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::scheduler;
@@ -138,6 +140,9 @@ public:
     // Whether the offset of a whole day d is d - first exactly, so the day
     // at offset k from a whole day d0 is read by ReadAt(d0 - first + k).
     bool WholeFirst() const { return m_wholeFirst; }
+    // Whether a day was read through the built-ins (no plain list of plain
+    // numbers), which the lists' stamps cannot vouch for.
+    bool ReadOthers() const { return m_readOthers; }
     long FirstWhole() const { return long(m_first); }
     // The day at offset `at` of the arrays, as Read.
     bool ReadAt(long at, std::span<const double>* intervals, double* weight) const {
@@ -150,6 +155,7 @@ public:
             auto known = m_others.find(at);
             // Read as the built-ins read it, when first asked for.
             if (known == m_others.end()) known = m_others.emplace(at, ListValues(Element(m_lists, int(at)))).first;
+            m_readOthers = true;
             entry.begin = known->second.data();
             entry.size = known->second.size() & ~size_t(1);
             entry.read = true;
@@ -198,6 +204,7 @@ private:
     int m_count = 0;
     mutable std::vector<std::unique_ptr<Block>> m_blocks;
     mutable std::map<long, std::vector<double>> m_others;
+    mutable bool m_readOthers = false;
 };
 
 double DayOf(double code) { return std::floor(code / 10000); }
@@ -357,7 +364,154 @@ private:
     std::vector<double> m_estimates;
 };
 
+// What a course's distribution reads, as it stood when read: the numbers
+// bit for bit (each row's estimate, due and completion date among them: the
+// passes after the distribution write the rows' other columns at every
+// re-plan), the day-list and weights arrays by their records (compared, and
+// their change stamps checked, only against the live records found again,
+// never followed) and the lists by their stamps. Two readings that are the
+// same, with no array changed since the earlier one's seal, give the same
+// plan.
+struct Inputs {
+    // False when something read cannot be vouched for this way (a row or
+    // weight that is no plain number, a day that is no list of its own).
+    bool usable = true;
+    const RefDynamicArrayOfRValue* lists = nullptr;
+    std::vector<uint64_t> listStamps;
+    bool ownLists = false;
+    const RefDynamicArrayOfRValue* weights = nullptr;
+    // The first day, the school day's start and end, the course's start and
+    // end, the comparisons' tolerance, then columns 2, 3 and 6 of each row.
+    std::vector<uint64_t> numbers;
+
+    static constexpr int kRowColumns[] = {2, 3, 6};
+
+    static const RefDynamicArrayOfRValue* RecordOf(const ZVRValue& value) {
+        return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
+    }
+    // Whether every element is a plain number (an array holding arrays may
+    // change inside them without its own stamp changing).
+    static bool PlainNumbers(const RefDynamicArrayOfRValue* array) {
+        if (!array) return false;
+        for (int i = 0; i < array->m_length; ++i)
+            if (KIND_OF(&array->m_items[i]) != KIND_NUMBER) return false;
+        return true;
+    }
+
+    static Inputs Read(const ZVRValue& course, const ZVRValue& shared, const ZVRValue& rows,
+                       std::initializer_list<double> numbers) {
+        Inputs in;
+        const int n = Length(rows);
+        in.numbers.reserve(numbers.size() + 3 * size_t(n));
+        for (double number : numbers) in.numbers.push_back(std::bit_cast<uint64_t>(number));
+        for (int r = 0; r < n; ++r) {
+            const ZVRValue& row = ElementIn(rows, r);
+            const RefDynamicArrayOfRValue* items = RecordOf(row);
+            in.usable = in.usable && items != nullptr;
+            for (int column : kRowColumns) {
+                // A column the row is too short for reads a new row's value.
+                if (items && column < items->m_length && KIND_OF(&items->m_items[column]) != KIND_NUMBER)
+                    in.usable = false;
+                in.numbers.push_back(std::bit_cast<uint64_t>(Column(row, column)));
+            }
+        }
+        ZVRValue lists = Get(course, "time_free_array");
+        in.ownLists = KIND_OF(&lists) == KIND_ARRAY;
+        if (in.ownLists) {
+            const ZVRValue weights = Get(course, "time_free_array_skew");
+            in.weights = RecordOf(weights);
+            in.usable = in.usable && PlainNumbers(in.weights);
+        } else {
+            lists = Get(shared, "time_free_array");
+        }
+        in.lists = RecordOf(lists);
+        in.usable = in.usable && in.lists && DayListStamps(lists, &in.listStamps);
+        return in;
+    }
+
+    // Whether this reading is the same as a kept one, nothing having
+    // changed since the kept one's seal.
+    bool SameAs(const Inputs& kept, uint64_t seal) const {
+        if (!usable || !kept.usable || lists != kept.lists || weights != kept.weights || ownLists != kept.ownLists ||
+            numbers != kept.numbers || listStamps != kept.listStamps)
+            return false;
+        // The records are the live ones read now, so their stamps may be read.
+        return ArrayUnchangedSince(lists, seal) && (!weights || ArrayUnchangedSince(weights, seal));
+    }
+};
+
+// A course's distribution: the minutes it takes from the days' time left,
+// in order, and the arrays it leaves in the course.
+struct Outcome {
+    // Day offset and minutes of each piece taken from the time left.
+    std::vector<std::pair<long, double>> taken;
+    std::vector<double> dates, wasDue;
+    // By row; a row without entries has none (its arrays stay empty).
+    std::vector<uint8_t> present;
+    std::vector<std::vector<double>> fractions, days, minutes;
+};
+
+// Takes the outcome's minutes from the shared time left and leaves its
+// arrays in the course (the arrays already there kept when they hold them).
+void Apply(const ZVRValue& course, const Outcome& outcome) {
+    const ZVRValue controller = FirstOf(kObjectPersistent);
+    ZVRValue left = Get(controller, "time_left_in_schedule");
+    for (const auto& [at, minutes] : outcome.taken) {
+        if (at < 0 || at >= Length(left)) continue;
+        SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - minutes));
+    }
+    if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
+
+    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), outcome.dates);
+    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), outcome.wasDue);
+    // Rows without entries read the number 0.
+    std::vector<const std::vector<double>*> fractions, dayArrays, minutes;
+    for (size_t r = 0; r < outcome.present.size(); ++r) {
+        const bool present = outcome.present[r] != 0;
+        fractions.push_back(present ? &outcome.fractions[r] : nullptr);
+        dayArrays.push_back(present ? &outcome.days[r] : nullptr);
+        minutes.push_back(present ? &outcome.minutes[r] : nullptr);
+    }
+    KeepOrSetRows(course, "course_ai_percents", fractions);
+    KeepOrSetRows(course, "course_ai_percents_day", dayArrays);
+    KeepOrSetRows(course, "course_ai_percents_time", minutes);
+}
+
+// The last distribution of each course with what it read: a re-plan that
+// finds a course's inputs unchanged applies the kept outcome instead of
+// planning the course again. Kept by instance, but only the inputs decide:
+// an instance made again in the same place plans anew unless it reads the
+// very same arrays, lists and numbers.
+class KeptPlans {
+public:
+    struct Kept {
+        Inputs inputs;
+        uint64_t seal = 0;
+        Outcome outcome;
+    };
+    static KeptPlans& Get() {
+        static KeptPlans kept;
+        return kept;
+    }
+    const Kept* Find(const CInstance* course) const {
+        const auto found = m_byCourse.find(course);
+        return found == m_byCourse.end() ? nullptr : &found->second;
+    }
+    void Remember(const CInstance* course, Inputs inputs, uint64_t seal, Outcome outcome) {
+        // Instances come and go; a bound keeps the gone ones from piling up.
+        if (m_byCourse.size() >= kMostCourses && !m_byCourse.count(course)) m_byCourse.clear();
+        m_byCourse[course] = Kept{std::move(inputs), seal, std::move(outcome)};
+    }
+    void Forget(const CInstance* course) { m_byCourse.erase(course); }
+    void ForgetAll() { m_byCourse.clear(); }
+
+private:
+    static constexpr size_t kMostCourses = 4096;
+    std::unordered_map<const CInstance*, Kept> m_byCourse;
+};
+
 }  // namespace
+void tovarin::scheduler::ForgetKeptPlans() { KeptPlans::Get().ForgetAll(); }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     (void)other, (void)argc, (void)args;
@@ -366,7 +520,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     Set(course, "scheduling_error", ZVRValue::Bool(false));
     const ZVRValue rows = Get(course, "course_content");
     const int n = Length(rows);
+    KeptPlans& kept = KeptPlans::Get();
     if (n == 0) {
+        kept.Forget(self);
         for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
                                  "course_ai_percents_day", "course_ai_percents_time"})
             Set(course, name, Array({}));
@@ -377,11 +533,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     const double first = Num(Get(shared, "earliest_course_date"));
     const double dayStart = Num(Global("school_start_time_default"));
     const double dayEnd = Num(Global("school_end_time_default"));
+    const double courseStart = Num(Get(course, "course_start"));
+    const double courseEnd = Num(Get(course, "course_end"));
+    // Sealed before the inputs are read: any change to them after this
+    // stamps them above the seal.
+    const uint64_t seal = ArrayStampSeal();
+    Inputs inputs =
+        Inputs::Read(course, shared, rows, {first, dayStart, dayEnd, courseStart, courseEnd, g_KTLMathEpsilon});
+    if (const KeptPlans::Kept* found = kept.Find(self); found && inputs.SameAs(found->inputs, found->seal)) {
+        Apply(course, found->outcome);
+        return result;
+    }
+
     const Days days(course, shared, first);
     Plan plan(rows, days);
 
     bool closed = false;
-    std::vector<Anchor> anchors{{0, Num(Get(course, "course_start")) * 10000 + dayStart}};
+    std::vector<Anchor> anchors{{0, courseStart * 10000 + dayStart}};
     for (int i = 0; i < n; ++i) {
         FetchRowsAhead(rows, i, 3);
         const ZVRValue& row = ElementIn(rows, i);
@@ -393,7 +561,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
             anchors.push_back({i, completed * 10000 + dayEnd + i / 1000.0});
             closed = true;
         } else if (i == n - 1) {
-            anchors.push_back({i, Num(Get(course, "course_end")) * 10000 + dayEnd + i / 1000.0});
+            anchors.push_back({i, courseEnd * 10000 + dayEnd + i / 1000.0});
             closed = true;
         }
         if (closed && plan.Segment(anchors)) closed = false;
@@ -405,8 +573,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
         plan.wasDue.Put(n - 1, plan.dayCounter - 1);
     }
 
-    const ZVRValue controller = FirstOf(kObjectPersistent);
-    ZVRValue left = Get(controller, "time_left_in_schedule");
+    Outcome outcome;
     const bool everyRow = int(plan.progress.size()) == n;
     for (int i = 0; i < n; ++i) {
         if (const Progress* found = everyRow ? plan.progress.Find(size_t(i)) : nullptr) {
@@ -417,9 +584,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
                 // Minutes that are no number (a segment of no work and no
                 // time) take nothing from the day.
                 if (std::isnan(offset) || std::isnan(minutes)) continue;
-                const long at = std::lround(offset);
-                if (at < 0 || at >= Length(left)) continue;
-                SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - minutes));
+                outcome.taken.emplace_back(std::lround(offset), minutes);
             }
         }
         const ZVRValue& row = ElementIn(rows, i);
@@ -434,21 +599,26 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
             entries.minutes.push_back(Column(row, 2));
         }
     }
-    if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
-
-    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), plan.dates.Written());
-    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), plan.wasDue.Written());
-    // Rows without entries read the number 0.
-    std::vector<const std::vector<double>*> fractions, dayArrays, minutes;
-    for (size_t r = 0; r < plan.progress.size(); ++r) {
+    outcome.dates = plan.dates.Written();
+    outcome.wasDue = plan.wasDue.Written();
+    const size_t count = plan.progress.size();
+    outcome.present.resize(count);
+    outcome.fractions.resize(count);
+    outcome.days.resize(count);
+    outcome.minutes.resize(count);
+    for (size_t r = 0; r < count; ++r) {
         const Progress* row = plan.progress.Find(r);
-        fractions.push_back(row ? &row->fractions : nullptr);
-        dayArrays.push_back(row ? &row->days : nullptr);
-        minutes.push_back(row ? &row->minutes : nullptr);
+        if (!row) continue;
+        outcome.present[r] = 1;
+        outcome.fractions[r] = row->fractions;
+        outcome.days[r] = row->days;
+        outcome.minutes[r] = row->minutes;
     }
-    KeepOrSetRows(course, "course_ai_percents", fractions);
-    KeepOrSetRows(course, "course_ai_percents_day", dayArrays);
-    KeepOrSetRows(course, "course_ai_percents_time", minutes);
+    Apply(course, outcome);
+    if (inputs.usable && !days.ReadOthers())
+        kept.Remember(self, std::move(inputs), seal, std::move(outcome));
+    else
+        kept.Forget(self);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ai_set_course_dates_automatic)

@@ -130,11 +130,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     for (const ZVRValue& course : SidebarEntries()) {
         if (ObjectOf(course) != kObjectCourse) continue;
         ZVRValue content = Get(course, "course_content");
+        bool wrote = false;
         const int rows = Length(content);
         std::vector<double> starts(size_t(rows), 0.0), ends(size_t(rows), 0.0);
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
         if (Length(percentDays) >= 1) {
-            if (Length(percentDays) != rows) WrongLength(self, "wrong length 2 ", course);
+            if (Length(percentDays) != rows) {
+                WrongLength(self, "wrong length 2 ", course);
+                // The message's script may store other rows: ours are stored back over them.
+                wrote = true;
+            }
             const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
             const ZVRValue ownFree = Get(course, "time_free_array");
             // A day's busy spans, read from its list once: several pieces
@@ -214,6 +219,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                             tovarin::rt::SetElement(row, 12, Num(from));
                             tovarin::rt::SetElement(row, 13, Num(to));
                             tovarin::rt::SetElement(content, i, row);
+                            wrote = true;
                         }
                     }
                     if (!std::isnan(end)) cursor[size_t(d)] = std::floor(end);
@@ -222,7 +228,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         }
         PutNumbers(course, "start_times", starts);
         PutNumbers(course, "end_times", ends);
-        Put(course, "course_content", content);
+        // Rows stored unchanged would be marked as changed (see CopyPlannedDays).
+        if (wrote) Put(course, "course_content", content);
     }
     return result;
 }

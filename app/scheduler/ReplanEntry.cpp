@@ -47,7 +47,7 @@ void SchedulingError() {
 void CopyPlannedDays(const ZVRValue& course) {
     ZVRValue content = Get(course, "course_content");
     const ZVRValue dates = Get(course, "course_ai_dates");
-    bool unplanned = false;
+    bool unplanned = false, wrote = false;
     for (int j = 0; j < Length(content); ++j) {
         tovarin::scheduler::FetchRowsAhead(content, j, 11);
         // A row the plan skipped while dating a later one reads 0.
@@ -61,8 +61,12 @@ void CopyPlannedDays(const ZVRValue& course) {
         ZVRValue row = Element(content, j);
         tovarin::rt::SetElement(row, 11, Num(day));
         tovarin::rt::SetElement(content, j, row);
+        wrote = true;
     }
-    Put(course, "course_content", content);
+    // Storing the rows unchanged would still mark them as changed, and the
+    // passes that keep a course's plan while its rows stay unchanged would
+    // plan it again.
+    if (wrote) Put(course, "course_content", content);
     if (unplanned || tovarin::rt::Truthy(Get(course, "scheduling_error"))) SchedulingError();
 }
 

@@ -615,6 +615,23 @@ std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDa
 
 int DayListSlot(const ZVRValue& list) { return ListSlotOf(list); }
 
+bool DayListStamps(const ZVRValue& array, std::vector<uint64_t>* stamps) {
+    stamps->clear();
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return false;
+    const int length = array.pRefArray->m_length;
+    const RValue* elements = array.pRefArray->m_items;
+    stamps->resize(size_t(std::max(0, length)));
+    DS_AutoMutex lock;
+    for (int d = 0; d < length; ++d) {
+        const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
+        // Stamps start at 1: 0 is a free slot or one the record does not keep.
+        const uint64_t stamp = slot >= 0 ? DsListSlotStamp(slot) : 0;
+        if (stamp == 0) return false;
+        (*stamps)[size_t(d)] = stamp;
+    }
+    return true;
+}
+
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
     std::vector<WantedDay> days;
     days.reserve(wanted.size());

@@ -267,6 +267,13 @@ inline bool IsHandle(const ZVRValue& value) {
 // The slot of the list table a day list's handle names (as ListsHold reads
 // it), or -1 for a value that names none.
 int DayListSlot(const ZVRValue& list);
+// The stamps (see DsListSlotStamp) of the lists an array of day lists
+// names, element by element: false when an element names no list whose stamp
+// the record keeps, so what the lists hold cannot be vouched for by stamps.
+bool DayListStamps(const ZVRValue& array, std::vector<uint64_t>* stamps);
+// Forgets every course plan the automatic distribution kept, so the next
+// one plans each course anew (what a re-plan from scratch does).
+void ForgetKeptPlans();
 // Destroys every list an array of lists holds.
 void DestroyLists(const ZVRValue& array);
 // The lists made by the passes since the count was last read (for the bench).

@@ -135,5 +135,12 @@ BENCHMARK(BM_ReplanAfterEditLarge)->ArgNames({"collect"})->Args({1})->Unit(bench
 BENCHMARK(BM_FreeTimeLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsMonth)->Unit(benchmark::kMillisecond);
+// Fixed counts of re-plans, for instruction counts (callgrind): the
+// difference between 21 re-plans and 1 is 20 steady re-plans, without the
+// first plan and the room's start.
+BENCHMARK(BM_FullReplanTypical)->Name("CgTypical1")->Args({0, 1})->Iterations(1);
+BENCHMARK(BM_FullReplanTypical)->Name("CgTypical21")->Args({0, 1})->Iterations(21);
+BENCHMARK(BM_ReplanAfterEditTypical)->Name("CgEdit1")->Args({1})->Iterations(1);
+BENCHMARK(BM_ReplanAfterEditTypical)->Name("CgEdit21")->Args({1})->Iterations(21);
 
 }  // namespace

@@ -1,0 +1,172 @@
+// A re-plan that keeps the plans of courses whose inputs did not change
+// gives exactly what a re-plan planning every course anew gives, whatever
+// was edited between two re-plans: each edit touches one thing a kept
+// course's plan depends on. Both worlds are built and planned alike; only
+// the second forgets the kept plans before its last re-plan.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/scheduler/SchedulerData.h"
+#include "tests/app/harness/Harness.h"
+#include "tests/app/scheduler/ReplanAccounts.h"
+
+namespace {
+
+using namespace tovarin::rt;
+using replanaccounts::N;
+
+constexpr int kObjectController = 54;
+
+std::string Exact(const ZVRValue& value) {
+    double number = 0;
+    if (KIND_OF(&value) == KIND_ARRAY) {
+        std::string out = "[";
+        for (int i = 0; i < Length(value); ++i) out += (i ? " " : "") + Exact(Element(value, i));
+        return out + "]";
+    }
+    if (KIND_OF(&value) == KIND_STRING) return "\"" + TextOf(value) + "\"";
+    if (!NumberOf(value, &number)) return "?" + std::to_string(int(KIND_OF(&value)));
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", number);
+    return text;
+}
+
+ZVRValue Find(int object, int n) { return Call(g_Func_instance_find, {N(object), N(n)}); }
+// Course c in the sidebar's order (a third of them, 0, 3 and 6, planned by hand).
+ZVRValue Course(int c) {
+    return Element(Element(InstanceVariable(Find(replanaccounts::kObjectSelector, 0), "list"), c), 2);
+}
+
+// Row r of course c with column `column` set, stored back as the course editor does.
+void StoreColumn(int c, int r, int column, double value) {
+    ZVRValue content = InstanceVariable(Course(c), "course_content");
+    ZVRValue row = Element(content, r);
+    SetElement(row, column, N(value));
+    SetElement(content, r, row);
+    SetInstanceVariable(Course(c), "course_content", content);
+}
+
+std::string Plan() {
+    std::ostringstream out;
+    const ZVRValue controller = Find(kObjectController, 0);
+    out << "left " << Exact(InstanceVariable(controller, "time_left_in_schedule")) << "\n";
+    const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+    for (const char* name : {"minutes_free", "minutes_school_work", "minutes_accelerate_multiple"})
+        out << name << " " << Exact(InstanceVariable(events, name)) << "\n";
+    for (int c = 0; c < replanaccounts::kTypical.courses; ++c) {
+        out << "course " << c << "\n";
+        for (const char* name :
+             {"course_ai_dates", "course_dates_was_due", "course_ai_percents", "course_ai_percents_day",
+              "course_ai_percents_time", "start_times", "end_times", "course_content", "scheduling_error"})
+            out << name << " " << Exact(InstanceVariable(Course(c), name)) << "\n";
+    }
+    return out.str();
+}
+
+void Replan() { RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
+
+// The typical account planned twice (the second time keeping plans), edited,
+// and planned again: with the kept plans, or with them forgotten first.
+std::string PlanAfter(const std::function<void()>& edit, bool forget) {
+    std::string plan;
+    std::filesystem::current_path(TOVARIN_BUILD_DIR);
+    Harness_Run(replanaccounts::kFixture, [&](const HarnessFrames& frames) {
+        Call(g_Func_room_goto, {N(6)});
+        frames(2);
+        tovarin::scheduler::ForgetKeptPlans();
+        replanaccounts::Build(replanaccounts::kTypical);
+        Replan();
+        Replan();
+        edit();
+        if (forget) tovarin::scheduler::ForgetKeptPlans();
+        Replan();
+        plan = Plan();
+    });
+    return plan;
+}
+
+struct Edit {
+    const char* name;
+    std::function<void()> apply;
+};
+void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.name; }
+
+class KeptPlans : public testing::TestWithParam<Edit> {};
+
+TEST_P(KeptPlans, AReplanAfterAnEditEqualsOneThatPlansEveryCourseAnew) {
+    const std::string kept = PlanAfter(GetParam().apply, false);
+    const std::string anew = PlanAfter(GetParam().apply, true);
+    ASSERT_NE(kept.find("course 7\n"), std::string::npos);
+    std::istringstream a(kept), b(anew);
+    std::string lineKept, lineAnew, where;
+    while (std::getline(a, lineKept) && std::getline(b, lineAnew)) {
+        if (lineKept.rfind("course ", 0) == 0) where = lineKept;
+        ASSERT_EQ(lineKept, lineAnew) << "in " << where;
+    }
+    EXPECT_EQ(kept.size(), anew.size());
+}
+
+// Courses 1, 2, 4, 5 and 7 are planned automatically; each is planned after
+// the ones before it in the sidebar took their minutes from the days.
+INSTANTIATE_TEST_SUITE_P(
+    Edits, KeptPlans,
+    testing::Values(Edit{"NothingChanged", [] {}},
+                    // The first automatic course: every later course's time left follows.
+                    Edit{"AnEarlierCoursesEstimate", [] { StoreColumn(1, 5, 2, 61); }},
+                    Edit{"AnEstimateWrittenInPlace",
+                         [] {
+                             // The row itself, not stored back into the course's rows.
+                             ZVRValue row = Element(InstanceVariable(Course(2), "course_content"), 0);
+                             SetElement(row, 2, N(95));
+                         }},
+                    Edit{"ADueDate", [] { StoreColumn(4, 10, 3, Number(Global("today")) + 20); }},
+                    Edit{"ACompletionDate", [] { StoreColumn(4, 3, 6, Number(Global("today")) - 5); }},
+                    Edit{"ARowAdded",
+                         [] {
+                             ZVRValue content = InstanceVariable(Course(7), "course_content");
+                             SetElement(content, Length(content), Element(content, 0));
+                             SetInstanceVariable(Course(7), "course_content", content);
+                         }},
+                    Edit{"TheCoursesStart",
+                         [] { SetInstanceVariable(Course(5), "course_start", N(Number(Global("today")) - 10)); }},
+                    Edit{"TheCoursesEnd",
+                         [] { SetInstanceVariable(Course(7), "course_end", N(Number(Global("today")) + 30)); }},
+                    Edit{"AnEventOnItsDays",
+                         [] {
+                             const double today = Number(Global("today"));
+                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             ZVRValue rows = InstanceVariable(events, "calendar_event");
+                             SetElement(rows, Length(rows),
+                                        Array({N(today + 2), N(today + 4), N(560), N(700), Text("event"), Text(""),
+                                               Global("impactful_id"), N(0), N(0)}));
+                             SetInstanceVariable(events, "calendar_event", rows);
+                         }},
+                    Edit{"TheSchoolDaysEnd", [] { SetGlobal("school_end_time_default", N(900)); }},
+                    Edit{"ADayListWrittenInPlace",
+                         [] {
+                             const ZVRValue list = Element(InstanceVariable(Course(2), "time_free_array"), 35);
+                             Call(g_Func_ds_list_set, {list, N(1), N(700)});
+                         }},
+                    Edit{"AWeightWrittenInPlace",
+                         [] {
+                             ZVRValue weights = InstanceVariable(Course(4), "time_free_array_skew");
+                             SetElement(weights, 40, N(3));
+                         }},
+                    Edit{"TheCourseLosesItsOwnDays", [] { SetInstanceVariable(Course(5), "time_free_array", N(0)); }},
+                    Edit{"TheFirstDay",
+                         [] {
+                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             SetInstanceVariable(events, "earliest_course_date",
+                                                 N(Number(InstanceVariable(events, "earliest_course_date")) + 1));
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
