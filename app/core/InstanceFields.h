@@ -65,5 +65,9 @@ ZVRValue FieldOf(CInstance* instance, const FieldName& name);
 double NumberField(CInstance* instance, const FieldName& name, double fallback = 0);
 bool FlagField(CInstance* instance, const FieldName& name);
 void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value);
+// The instance's own cell of a variable that is not a built-in, to be read
+// in place and not kept (the next write may move it); null when the
+// instance has no such variable.
+const RValue* OwnField(CInstance* instance, const FieldName& name);
 
 }  // namespace tovarin::rt
