@@ -13,6 +13,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
 
 namespace tovarin::rt {
 namespace {
@@ -204,6 +205,8 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
     }
     return Number(FieldOf(instance, name), fallback);
 }
+
+double IdOf(CInstance* instance) { return double(instance->i_id); }
 
 const RValue* OwnField(CInstance* instance, const FieldName& name) {
     return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));

@@ -48,7 +48,7 @@ constexpr int kLayoutEvent = 0;
 constexpr double kListColumns = 2;
 
 // Read for every span and chip of the month at each pass.
-const FieldName kId("id"), kStartDate("start_date"), kEndDate("end_date"), kCalendar("calendar"), kOrder("order"),
+const FieldName kStartDate("start_date"), kEndDate("end_date"), kCalendar("calendar"), kOrder("order"),
     kStartTime("start_time"), kTitle("title"), kCourse("course"), kCourseItem("course_item");
 
 struct Entry {
@@ -74,7 +74,7 @@ double HeadNumber(const std::string& text) {
 double Head(const Entry& e) { return std::isnan(e.number) ? std::numeric_limits<double>::infinity() : e.number; }
 
 Entry SpanEntry(CInstance* span) {
-    Entry e{span, NumberField(span, kId), true, {}, 0, {}, nullptr};
+    Entry e{span, IdOf(span), true, {}, 0, {}, nullptr};
     const double start = NumberField(span, kStartDate), end = NumberField(span, kEndDate);
     CInstance* calendar = InstanceOf(FieldOf(span, kCalendar));
     const double key = start + kDayFraction / (end - start + 1) + NumberField(calendar, kOrder) * kOrderWeight +
@@ -89,7 +89,7 @@ Entry ChipEntry(CInstance* chip) {
     ZVRValue startDate = FieldOf(chip, kStartDate);
     const double key =
         Number(startDate) + NumberField(course, kOrder) * kOrderWeight + NumberField(chip, kCourseItem) / kItemWeight;
-    return {chip, NumberField(chip, kId), false, {}, key, std::move(startDate), course};
+    return {chip, IdOf(chip), false, {}, key, std::move(startDate), course};
 }
 
 // Spans in the order of their texts, chips in the order of their numbers,

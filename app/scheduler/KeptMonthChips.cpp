@@ -58,7 +58,7 @@ void KeepMonthChips() {
     };
     std::vector<Chip> chips;
     rt::ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
-        const double id = rt::NumberField(chip, kId);
+        const double id = rt::IdOf(chip);
         chips.push_back({id, Busy(chip, id, shown)});
     });
     // In the order they were made (ids only grow), which is the order the

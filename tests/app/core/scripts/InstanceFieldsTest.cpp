@@ -170,6 +170,7 @@ TEST(HeldFieldNames, FollowTheRegistriesAcrossRuns) {
             EXPECT_EQ(NumberField(instance, two, -1), 20);
             SetField(instance, "held_test_late", ZVRValue{30.0});
             EXPECT_EQ(NumberField(instance, late, -1), 30);
+            EXPECT_EQ(tovarin::rt::IdOf(instance), NumberField(instance, "id", -1));
             SetField(instance, x, ZVRValue{42.0});
             EXPECT_EQ(NumberField(instance, x, -1), NumberField(instance, "x", -2));
             EXPECT_EQ(NumberField(instance, x, -1), 42);
