@@ -9,8 +9,11 @@
 #include "app/core/Calls.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableOwnAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
 
 namespace tovarin::rt {
 namespace {
@@ -69,6 +72,43 @@ NameSlot& EntryFor(const char* name) {
     return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
 }
 
+// Ids up to this one may name an instance's built-in variable (those below
+// the first global entry), which has a getter and a setter.
+constexpr int kLastBuiltinId = 9999;
+
+bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
+    return obj->m_kind == OBJECT_KIND_INSTANCE && slot <= kLastBuiltinId && slot < g_nStartGlobalVariables;
+}
+
+// The object's own cell of `slot` when the general write or read would reach
+// exactly that cell and run nothing else on the way: no rollback guard, not
+// an instance's built-in; null otherwise or when the variable is not there.
+[[gnu::always_inline]] inline RValue* PlainOwnCell(ZVObjectBase* obj, int slot) {
+    if (!obj || slot < 0 || g_enableManagedObjects == 1 || InstanceBuiltin(obj, slot)) return nullptr;
+    return obj->m_zvvarsMap.Find(slot);
+}
+
+// The write of `value` into `own` done in place when the general write would
+// do no more: both plain (a 16-byte copy, as it does), or the very string the
+// cell already shares with the same flags (its release and retain cancel out).
+[[gnu::always_inline]] inline bool WriteInPlace(RValue* own, const RValue& value) {
+    if (!own) return false;
+    if (Variable_OverwritesWhole(own, &value)) {
+        own->v64 = value.v64;
+        own->flags = value.flags;
+        own->kind = value.kind;
+        return true;
+    }
+    return own->kind == value.kind && KIND_OF(own) == KIND_STRING && own->pRefString == value.pRefString &&
+           own->flags == value.flags;
+}
+
+// The write as the by-slot built-in does it, on a copy of the value.
+void WriteGeneral(ZVObjectBase* obj, int slot, const ZVRValue& value) {
+    ZVRValue copy = value;  // the write copies it in
+    Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &copy);
+}
+
 }  // namespace
 
 int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
@@ -125,8 +165,8 @@ ZVRValue SlotValue(ZVObjectBase* obj, int slot) {
 
 void SetSlotValue(ZVObjectBase* obj, int slot, const ZVRValue& value) {
     if (!obj || slot < 0) return;
-    ZVRValue copy = value;  // the write copies it in
-    Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &copy);
+    if (WriteInPlace(PlainOwnCell(obj, slot), value)) return;
+    WriteGeneral(obj, slot, value);
 }
 
 ZVRValue FieldOf(CInstance* instance, const char* name) {
@@ -147,18 +187,40 @@ void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
 
 ZVRValue FieldOf(CInstance* instance, const FieldName& name) {
     if (!instance) return ZVRValue();
+    // The instance's own variable copied whole, as the general read copies it.
+    if (const RValue* own = OwnField(instance, name); own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) {
+        ZVRValue out;
+        COPY_RValue(&out, own);
+        return out;
+    }
     return SlotValue(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
 }
 
 double NumberField(CInstance* instance, const FieldName& name, double fallback) {
+    // A number held by the instance itself is read in place; anything else
+    // (a built-in, a string, a missing variable) as the general read does.
+    if (instance) {
+        const RValue* own = PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
+        if (own && KIND_OF(own) == KIND_NUMBER) return own->val;
+    }
     return Number(FieldOf(instance, name), fallback);
+}
+
+double IdOf(CInstance* instance) { return double(instance->i_id); }
+
+const RValue* OwnField(CInstance* instance, const FieldName& name) {
+    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
 }
 
 bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
 
 void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value) {
     if (!instance) return;
-    SetSlotValue(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(true), value);
+    ZVObjectBase* obj = reinterpret_cast<ZVObjectBase*>(instance);
+    const int slot = name.Slot(true);
+    if (slot < 0) return;
+    if (WriteInPlace(PlainOwnCell(obj, slot), value)) return;
+    WriteGeneral(obj, slot, value);
 }
 
 }  // namespace tovarin::rt

@@ -65,5 +65,12 @@ ZVRValue FieldOf(CInstance* instance, const FieldName& name);
 double NumberField(CInstance* instance, const FieldName& name, double fallback = 0);
 bool FlagField(CInstance* instance, const FieldName& name);
 void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value);
+// An instance's `id` as `NumberField(instance, "id")` reads it, without the
+// built-in's getter; `instance` is an instance (not null, not a struct).
+double IdOf(CInstance* instance);
+// The instance's own cell of a variable that is not a built-in, to be read
+// in place and not kept (the next write may move it); null when the
+// instance has no such variable.
+const RValue* OwnField(CInstance* instance, const FieldName& name);
 
 }  // namespace tovarin::rt

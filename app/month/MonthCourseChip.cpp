@@ -11,6 +11,8 @@
 // from the chip's own.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "app/core/Calls.h"
@@ -18,6 +20,7 @@
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
+#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
@@ -80,6 +83,18 @@ const FieldName kCourse("course"), kCourseItem("course_item"), kStartDate("start
 
 constexpr const char* kNoNote = "Nothing to comment";
 
+// Writes a fixed text, unless the chip's own variable already holds a text
+// of those characters made as a new one is (no flags): a renewed chip keeps
+// the one it has rather than making and freeing another of the same.
+void SetText(CInstance* self, const FieldName& name, const char* text) {
+    const RValue* own = OwnField(self, name);
+    const size_t length = std::strlen(text);
+    if (own && own->kind == KIND_STRING && own->flags == 0 && own->pRefString && own->pRefString->m_thing &&
+        own->pRefString->size() == length && std::memcmp(own->pRefString->m_thing, text, length) == 0)
+        return;
+    SetField(self, name, Text(text));
+}
+
 // What a chip stands for: a new chip's, or the planned item a renewed chip
 // takes straight away (written where the defaults would be, so that a field
 // missing from the chip is made in the same order either way).
@@ -108,9 +123,9 @@ void SetDefaults(CInstance* self, bool renewed, const Content& content) {
     SetField(self, kSurface, Num(-1));
     // Kept for the item's other views; the month view reads none of them.
     SetField(self, kIdealDate, Num(-1));
-    SetField(self, kDescription, Text(""));
+    SetText(self, kDescription, "");
     SetField(self, kStatus, Num(0));
-    SetField(self, kNote, Text(kNoNote));
+    SetText(self, kNote, kNoNote);
     SetField(self, kMouseXStart, Num(0));
     SetField(self, kMouseYStart, Num(0));
 }

@@ -48,7 +48,7 @@ constexpr int kLayoutEvent = 0;
 constexpr double kListColumns = 2;
 
 // Read for every span and chip of the month at each pass.
-const FieldName kId("id"), kStartDate("start_date"), kEndDate("end_date"), kCalendar("calendar"), kOrder("order"),
+const FieldName kStartDate("start_date"), kEndDate("end_date"), kCalendar("calendar"), kOrder("order"),
     kStartTime("start_time"), kTitle("title"), kCourse("course"), kCourseItem("course_item");
 
 struct Entry {
@@ -74,7 +74,7 @@ double HeadNumber(const std::string& text) {
 double Head(const Entry& e) { return std::isnan(e.number) ? std::numeric_limits<double>::infinity() : e.number; }
 
 Entry SpanEntry(CInstance* span) {
-    Entry e{span, NumberField(span, kId), true, {}, 0, {}, nullptr};
+    Entry e{span, IdOf(span), true, {}, 0, {}, nullptr};
     const double start = NumberField(span, kStartDate), end = NumberField(span, kEndDate);
     CInstance* calendar = InstanceOf(FieldOf(span, kCalendar));
     const double key = start + kDayFraction / (end - start + 1) + NumberField(calendar, kOrder) * kOrderWeight +
@@ -89,19 +89,25 @@ Entry ChipEntry(CInstance* chip) {
     ZVRValue startDate = FieldOf(chip, kStartDate);
     const double key =
         Number(startDate) + NumberField(course, kOrder) * kOrderWeight + NumberField(chip, kCourseItem) / kItemWeight;
-    return {chip, NumberField(chip, kId), false, {}, key, std::move(startDate), course};
+    return {chip, IdOf(chip), false, {}, key, std::move(startDate), course};
 }
 
 // Spans in the order of their texts, chips in the order of their numbers,
-// merged by the head numbers.
-std::vector<Entry> Ordered(std::vector<Entry> spans, std::vector<Entry> chips) {
-    std::stable_sort(spans.begin(), spans.end(), [](const Entry& a, const Entry& b) { return a.text < b.text; });
-    std::stable_sort(chips.begin(), chips.end(), [](const Entry& a, const Entry& b) { return Head(a) < Head(b); });
-    std::vector<Entry> all;
+// merged by the head numbers. The entries stay where they are: only
+// pointers to them are sorted and merged.
+std::vector<const Entry*> Ordered(const std::vector<Entry>& spanEntries, const std::vector<Entry>& chipEntries) {
+    std::vector<const Entry*> spans, chips;
+    spans.reserve(spanEntries.size());
+    chips.reserve(chipEntries.size());
+    for (const Entry& e : spanEntries) spans.push_back(&e);
+    for (const Entry& e : chipEntries) chips.push_back(&e);
+    std::stable_sort(spans.begin(), spans.end(), [](const Entry* a, const Entry* b) { return a->text < b->text; });
+    std::stable_sort(chips.begin(), chips.end(), [](const Entry* a, const Entry* b) { return Head(*a) < Head(*b); });
+    std::vector<const Entry*> all;
     all.reserve(spans.size() + chips.size());
     size_t s = 0, c = 0;
     while (s < spans.size() || c < chips.size()) {
-        const bool takeSpan = c == chips.size() || (s < spans.size() && !(Head(chips[c]) < Head(spans[s])));
+        const bool takeSpan = c == chips.size() || (s < spans.size() && !(Head(*chips[c]) < Head(*spans[s])));
         all.push_back(takeSpan ? spans[s++] : chips[c++]);
     }
     return all;
@@ -133,12 +139,13 @@ void SetCell(const ZVRValue& list, int x, int y, const ZVRValue& value) {
 }
 
 // Writes the ordered items into the list, growing it a row at a time.
-void WriteList(CInstance* month, const std::vector<Entry>& items) {
+void WriteList(CInstance* month, const std::vector<const Entry*>& items) {
     const ZVRValue list = FieldOf(month, "event_list");
     Call(g_Func_ds_grid_clear, {list, Num(0)});
     double height = Number(Call(g_Func_ds_grid_height, {list}));
     int counter = 0;
-    for (const Entry& e : items) {
+    for (const Entry* item : items) {
+        const Entry& e = *item;
         if (height < counter + 1) {
             Call(g_Func_ds_grid_resize, {list, Num(kListColumns), Num(counter + 1)});
             height = counter + 1;
@@ -178,17 +185,25 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_process_drawing) {
     CInstance* month = MonthView();
     if (!month) return result;
     ResetCells(month);
+    // Room for as many entries as the last pass had: a month keeps about as
+    // many items from one pass to the next.
+    static size_t spanRoom = 0, chipRoom = 0;
     std::vector<Entry> spans, chips;
+    spans.reserve(spanRoom);
+    chips.reserve(chipRoom);
     ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) {
         if (ObjectOf(span) == kObjectMonthEvent) spans.push_back(SpanEntry(span));
     });
     ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { chips.push_back(ChipEntry(chip)); });
-    const std::vector<Entry> items = Ordered(std::move(spans), std::move(chips));
+    spanRoom = spans.size();
+    chipRoom = chips.size();
+    const std::vector<const Entry*> items = Ordered(spans, chips);
     WriteList(month, items);
     // Runs of chips are placed through one placer; a span between them
     // reads and writes the cells itself, so the placer hands them back first.
     tovarin::daysview::MonthChipPlacer placer(month);
-    for (const Entry& e : items) {
+    for (const Entry* entry : items) {
+        const Entry& e = *entry;
         CInstance* item = InstanceOf(Num(e.id));
         if (!item || !(e.id > 0)) continue;
         if (e.span) {

@@ -88,8 +88,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
         const ZVRValue row = Element(content, i);
         const ZVRValue title = Element(row, 0);
         const double estimate = At(row, 2);
-        const ZVRValue fractions = Element(percents, i), pieceDays = Element(percentDays, i),
-                       pieceTimes = Element(percentTimes, i);
+        // Only the days view shows a row's daily shares; elsewhere they are
+        // read only when one of the arrays is unset, for the report that read gives.
+        const bool shares = Eq(room, kRoomDays) || !readable;
+        const ZVRValue fractions = shares ? Element(percents, i) : ZVRValue{},
+                       pieceDays = shares ? Element(percentDays, i) : ZVRValue{},
+                       pieceTimes = shares ? Element(percentTimes, i) : ZVRValue{};
         if (Eq(room, kRoomDays)) {
             if (!dueDatesOnly) {
                 double lastShown = -1;

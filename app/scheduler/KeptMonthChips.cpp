@@ -28,11 +28,11 @@ Kept& Chips() {
     return kept;
 }
 
-bool Busy(CInstance* chip, double shown) {
+bool Busy(CInstance* chip, double id, double shown) {
     if (rt::FlagField(chip, kChange)) return true;
     for (int alarm = 0; alarm < kAlarms; ++alarm)
         if (rt::Alarm(chip, alarm) >= 0) return true;
-    return rt::NumberField(chip, kId) == shown;
+    return id == shown;
 }
 
 // Destroys the kept chips from the next one on; none is taken after that.
@@ -58,7 +58,8 @@ void KeepMonthChips() {
     };
     std::vector<Chip> chips;
     rt::ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
-        chips.push_back({rt::NumberField(chip, kId), Busy(chip, shown)});
+        const double id = rt::IdOf(chip);
+        chips.push_back({id, Busy(chip, id, shown)});
     });
     // In the order they were made (ids only grow), which is the order the
     // new plan makes them in.

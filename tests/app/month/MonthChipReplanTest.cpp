@@ -192,3 +192,60 @@ TEST(MonthChipReplan, KeptChipsFollowWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kept chip is renewed to a new chip's fields, and the renewal leaves a
+// text in place when it already holds the same characters: whatever was
+// written into a kept chip since, its fields must end as a new chip's.
+TEST(MonthChipReplan, KeptChipsForgetWhatWasWrittenIntoThem) {
+    static const char* const kRenewed[] = {"title",  "description", "note",          "status",       "ideal_date",
+                                           "update", "mouse_hover", "mouse_x_start", "mouse_y_start"};
+    struct Write {
+        const char* name;
+        const char* field;
+        std::function<ZVRValue()> value;
+    };
+    const std::vector<Write> writes = {
+        {"the note edited", "note", [] { return Text("Ask about the essay"); }},
+        {"the note emptied", "note", [] { return Text(""); }},
+        {"a description written", "description", [] { return Text("Chapter 3"); }},
+        {"the description made a number", "description", [] { return N(0); }},
+        {"the title written with the same characters", "title", [] { return Text("B"); }},
+        {"a text left where a number goes", "mouse_x_start", [] { return Text("12"); }},
+        {"a status set", "status", [] { return N(2); }},
+    };
+    auto fields = [] {
+        std::vector<std::string> out;
+        for (const ZVRValue& chip : Chips()) {
+            std::string line;
+            for (const char* field : kRenewed) {
+                const ZVRValue v = Get(chip, field);
+                line += std::to_string(KIND_OF(&v)) + ":" + tovarin::rt::TextOf(apptest::Builtin("string", {v})) + ";";
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        std::vector<std::string> kept, fresh;
+        std::vector<double> before, after;
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            EnterNovember(frames);
+            MakeCourse(frames, {{"A", Day(11, 4)}, {"B", Day(11, 7)}, {"C", Day(11, 10)}});
+            before = Ids();
+            Set(ChipOfRow(1), w.field, w.value());
+            Replan();
+            kept = fields();
+            after = Ids();
+            apptest::Builtin("instance_destroy", {N(kChip)});
+            Replan();
+            fresh = fields();
+        });
+        EXPECT_EQ(after, before) << "every chip kept";
+        EXPECT_EQ(kept, fresh);
+    }
+}
+
+}  // namespace

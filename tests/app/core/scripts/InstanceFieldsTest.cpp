@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -168,11 +170,70 @@ TEST(HeldFieldNames, FollowTheRegistriesAcrossRuns) {
             EXPECT_EQ(NumberField(instance, two, -1), 20);
             SetField(instance, "held_test_late", ZVRValue{30.0});
             EXPECT_EQ(NumberField(instance, late, -1), 30);
+            EXPECT_EQ(tovarin::rt::IdOf(instance), NumberField(instance, "id", -1));
             SetField(instance, x, ZVRValue{42.0});
             EXPECT_EQ(NumberField(instance, x, -1), NumberField(instance, "x", -2));
             EXPECT_EQ(NumberField(instance, x, -1), 42);
         });
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A held name's write lands in place when the instance already has the
+// variable: a plain value over a plain one, or the very text it holds. Every
+// other pair goes the by-name way. Either way the variable must end as the
+// by-name built-in leaves it, the texts it dropped or shared must stay
+// readable, and the held name's reads must see what the built-in sees.
+TEST(HeldFieldNames, WritesEndAsTheByNameBuiltinLeavesThem) {
+    static const tovarin::rt::FieldName held("held_test_pairs");
+    using tovarin::rt::Text;
+    struct Pair {
+        const char* name;
+        std::function<ZVRValue()> old, now;
+    };
+    const ZVRValue shared = Text("shared text");
+    const std::vector<Pair> pairs = {
+        {"number over number", [] { return ZVRValue{1.0}; }, [] { return ZVRValue{2.5}; }},
+        {"flag over number", [] { return ZVRValue{1.0}; }, [] { return ZVRValue::Bool(true); }},
+        {"the same text again", [&] { return shared; }, [&] { return shared; }},
+        {"equal text, another record", [&] { return shared; }, [] { return Text("shared text"); }},
+        {"another text", [&] { return shared; }, [] { return Text("other text"); }},
+        {"text over number", [] { return ZVRValue{3.0}; }, [] { return Text("three"); }},
+        {"number over text", [] { return Text("four"); }, [] { return ZVRValue{4.0}; }},
+        {"undefined over number", [] { return ZVRValue{5.0}; }, [] { return ZVRValue{}; }},
+        {"number over undefined", [] { return ZVRValue{}; }, [] { return ZVRValue{6.0}; }},
+        {"array over number", [] { return ZVRValue{7.0}; }, [] { return tovarin::rt::Array({ZVRValue{7.0}}); }},
+        {"number over array", [] { return tovarin::rt::Array({ZVRValue{8.0}}); }, [] { return ZVRValue{8.0}; }},
+    };
+    auto text = [](const ZVRValue& v) {
+        return std::to_string(KIND_OF(&v)) + ":" + tovarin::rt::TextOf(tovarin::rt::Call(g_Func_string, {v}));
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        CInstance* instance = AnyInstance();
+        ASSERT_NE(instance, nullptr);
+        const ZVRValue id = tovarin::rt::BuiltinVariable("id", instance);
+        const ZVRValue name = Text("held_test_pairs");
+        for (const Pair& p : pairs) {
+            SCOPED_TRACE(p.name);
+            // As the by-name built-in leaves it.
+            tovarin::rt::Call(g_Func_variable_instance_set, {id, name, p.old()});
+            tovarin::rt::Call(g_Func_variable_instance_set, {id, name, p.now()});
+            const std::string expected = text(tovarin::rt::Call(g_Func_variable_instance_get, {id, name}));
+            // Through the held name.
+            tovarin::rt::Call(g_Func_variable_instance_set, {id, name, p.old()});
+            SetField(instance, held, p.now());
+            EXPECT_EQ(text(tovarin::rt::Call(g_Func_variable_instance_get, {id, name})), expected);
+            EXPECT_EQ(text(FieldOf(instance, held)), expected);
+            const ZVRValue now = p.now();
+            EXPECT_EQ(NumberField(instance, held, -1), tovarin::rt::Number(now, -1));
+        }
+        // The shared text outlived every write that held and dropped it.
+        SetField(instance, held, ZVRValue{0.0});
+        EXPECT_EQ(tovarin::rt::TextOf(shared), "shared text");
+    });
 }
 
 }  // namespace
