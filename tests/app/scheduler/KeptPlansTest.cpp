@@ -21,23 +21,10 @@
 namespace {
 
 using namespace tovarin::rt;
+using replanaccounts::Exact;
 using replanaccounts::N;
 
 constexpr int kObjectController = 54;
-
-std::string Exact(const ZVRValue& value) {
-    double number = 0;
-    if (KIND_OF(&value) == KIND_ARRAY) {
-        std::string out = "[";
-        for (int i = 0; i < Length(value); ++i) out += (i ? " " : "") + Exact(Element(value, i));
-        return out + "]";
-    }
-    if (KIND_OF(&value) == KIND_STRING) return "\"" + TextOf(value) + "\"";
-    if (!NumberOf(value, &number)) return "?" + std::to_string(int(KIND_OF(&value)));
-    char text[64];
-    std::snprintf(text, sizeof text, "%a", number);
-    return text;
-}
 
 ZVRValue Find(int object, int n) { return Call(g_Func_instance_find, {N(object), N(n)}); }
 // Course c in the sidebar's order (a third of them, 0, 3 and 6, planned by hand).

@@ -7,6 +7,10 @@
 // account plan the same dates.
 #pragma once
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "app/core/Calls.h"
 
 namespace replanaccounts {
@@ -25,6 +29,26 @@ struct Account {
 constexpr Account kTypical{"typical", 8, 30, 120, 0};
 constexpr Account kStress{"stress", 30, 200, 365, 0};
 constexpr Account kLarge{"large", 50, 200, 3 * 365, 5000};
+
+// A value written out exactly, for comparing plans text to text: arrays
+// element by element, texts quoted, numbers bit for bit.
+inline std::string Exact(const ZVRValue& value) {
+    double number = 0;
+    if (KIND_OF(&value) == KIND_ARRAY) {
+        std::string out = "[";
+        for (int i = 0; i < Length(value); ++i) out += (i ? " " : "") + Exact(Element(value, i));
+        return out + "]";
+    }
+    if (KIND_OF(&value) == KIND_STRING) return "\"" + TextOf(value) + "\"";
+    if (!NumberOf(value, &number)) return "?" + std::to_string(int(KIND_OF(&value)));
+    char text[64];
+    // Whole numbers (most of a plan) as integers, the rest bit for bit.
+    if (number == std::trunc(number) && std::fabs(number) < 1e15 && !(number == 0 && std::signbit(number)))
+        std::snprintf(text, sizeof text, "%.0f", number);
+    else
+        std::snprintf(text, sizeof text, "%a", number);
+    return text;
+}
 
 constexpr int kObjectSelector = 6, kObjectCourse = 20, kObjectEvents = 53;
 

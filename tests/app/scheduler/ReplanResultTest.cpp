@@ -27,25 +27,8 @@
 namespace {
 
 using namespace tovarin::rt;
+using replanaccounts::Exact;
 using replanaccounts::N;
-
-std::string Exact(const ZVRValue& value) {
-    double number = 0;
-    if (KIND_OF(&value) == KIND_ARRAY) {
-        std::string out = "[";
-        for (int i = 0; i < Length(value); ++i) out += (i ? " " : "") + Exact(Element(value, i));
-        return out + "]";
-    }
-    if (KIND_OF(&value) == KIND_STRING) return "\"" + TextOf(value) + "\"";
-    if (!NumberOf(value, &number)) return "?" + std::to_string(int(KIND_OF(&value)));
-    char text[64];
-    // Whole numbers (most of a plan) as integers, the rest bit for bit.
-    if (number == std::trunc(number) && std::fabs(number) < 1e15 && !(number == 0 && std::signbit(number)))
-        std::snprintf(text, sizeof text, "%.0f", number);
-    else
-        std::snprintf(text, sizeof text, "%a", number);
-    return text;
-}
 
 // One line per day: the list's values, exactly.
 void DumpLists(std::ostream& out, const char* label, const ZVRValue& lists) {
