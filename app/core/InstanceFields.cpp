@@ -72,12 +72,8 @@ NameSlot& EntryFor(const char* name) {
     return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
 }
 
-// Ids up to this one may name an instance's built-in variable (those below
-// the first global entry), which has a getter and a setter.
-constexpr int kLastBuiltinId = 9999;
-
 bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
-    return obj->m_kind == OBJECT_KIND_INSTANCE && slot <= kLastBuiltinId && slot < g_nStartGlobalVariables;
+    return obj->m_kind == OBJECT_KIND_INSTANCE && Variable_IsInstanceBuiltinSlot(slot);
 }
 
 // The object's own cell of `slot` when the general write or read would reach

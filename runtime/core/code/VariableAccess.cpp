@@ -26,11 +26,9 @@ const char* g_managedObjectGuardError = "No error";
 
 namespace {
 
-constexpr int kLastBuiltinId = 9999;
-
 bool IsInstance(const ZVObjectBase* o) { return o && o->m_kind == OBJECT_KIND_INSTANCE; }
 
-bool IsInstanceBuiltin(int slot) { return slot >= 0 && slot <= kLastBuiltinId && slot < g_nStartGlobalVariables; }
+bool IsInstanceBuiltin(int slot) { return Variable_IsInstanceBuiltinSlot(slot); }
 
 // The rollback guard's check of a write into a managed object; none: every write goes through.
 ManagedWriteCheck g_managedWriteCheck = nullptr;
@@ -42,14 +40,14 @@ void Variable_SetManagedWriteCheck(ManagedWriteCheck check) { g_managedWriteChec
 bool Variable_GetBuiltIn_Direct(ZVObjectBase* obj, int id, int arrayIndex, RValue* result) {
     result->kind = KIND_UNSET;
     // Ids past the registered entries have no routine to call.
-    if (id < 0 || id > kLastBuiltinId || id >= builtin_numb) return false;
+    if (id < 0 || id > kLastBuiltinVariableId || id >= builtin_numb) return false;
     BuiltinVarFn getter = builtin_variables[id].f_getroutine;
     // Global entries ignore self, which may be any object here.
     return getter ? getter(reinterpret_cast<CInstance*>(obj), arrayIndex, result) : false;
 }
 
 bool Variable_SetBuiltIn_Direct(ZVObjectBase* obj, int id, int arrayIndex, RValue* value) {
-    if (id < 0 || id > kLastBuiltinId || id >= builtin_numb) return false;
+    if (id < 0 || id > kLastBuiltinVariableId || id >= builtin_numb) return false;
     BuiltinVarFn setter = builtin_variables[id].f_setroutine;
     return setter ? setter(reinterpret_cast<CInstance*>(obj), arrayIndex, value) : false;
 }

@@ -5,10 +5,20 @@
 // path would.
 #pragma once
 
+#include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/values/RValue.h"
+
+// Ids up to this one may name an instance's built-in variable.
+constexpr int kLastBuiltinVariableId = 9999;
+
+// Whether `slot` names an instance's built-in variable (reached through its
+// getter and setter) rather than a variable the instance holds itself.
+inline bool Variable_IsInstanceBuiltinSlot(int slot) {
+    return slot >= 0 && slot <= kLastBuiltinVariableId && slot < g_nStartGlobalVariables;
+}
 
 // Where the own-member helpers below look for a variable: anywhere in the
 // map, or only in the entry its id hashes to (a short look-up that callers
