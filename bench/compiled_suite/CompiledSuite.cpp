@@ -372,11 +372,19 @@ void BM_MemberAccess(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // After `--suite NAME`, in any order:
     // `--pressure N`: objects made between the collector's pressure steps
-    // (0: none, so the struct workloads keep every literal until they return).
-    if (argc >= 5 && std::strcmp(argv[3], "--pressure") == 0) {
-        g_GCPressureObjects = std::atoi(argv[4]);
-        GC_ResetPressure();
+    // (0: none, so the struct workloads keep every literal until they return);
+    // `--budget N`: a collector step's budget in microseconds, for runs under
+    // an instruction counter, where the default budget ends every step before
+    // a collection can finish.
+    for (int k = 3; k + 1 < argc; k += 2) {
+        if (std::strcmp(argv[k], "--pressure") == 0) {
+            g_GCPressureObjects = std::atoi(argv[k + 1]);
+            GC_ResetPressure();
+        } else if (std::strcmp(argv[k], "--budget") == 0) {
+            g_GC_opt_targetframeexectime = std::atoll(argv[k + 1]);
+        }
     }
     if (argc >= 2 && std::strcmp(argv[1], "--suite") == 0) return RunSuite(argc >= 3 ? argv[2] : "all");
     for (const Workload& w : kWorkloads)
