@@ -263,20 +263,23 @@ void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context, int mai
 // holds the value lock (SweepTeardown::TearDownPlainInline is the only
 // caller): a string that other values still share loses its one count here,
 // which is all its drop would do under the lock it would only re-enter; the
-// last count, an array and anything else go as they do there.
+// last count, an array and anything else go as they do there. A cell whose
+// value holds nothing to give back (a number, undefined, a boolean) and a
+// string counted down are left as they are rather than cleared: the cells
+// are forgotten with the object's variables, nothing reads a cell past the
+// inline count, and the next member added there is written whole
+// (ObjectVars::AddInline).
 void ReleaseInlineVarsInRun(ZVObjectBase* obj, GCContext* context) {
     ObjectVars& vars = obj->m_zvvarsMap;
     const int32_t count = vars.InlineCount();
     for (int32_t i = 0; i < count; ++i) {
         RValue* cell = vars.InlineCell(i);
+        if (!KIND_IN_RELEASE_SET(cell->kind)) continue;
         const uint32_t k = KIND_OF(cell);
         if (k == KIND_STRING) {
             RefString* text = cell->pRefString;
             if (text != nullptr && text->m_refCount > 1) {
                 --text->m_refCount;
-                cell->v64 = 0;
-                cell->flags = 0;
-                cell->kind = KIND_UNDEFINED;
                 continue;
             }
         } else if (k == KIND_ARRAY && context) {

@@ -4,7 +4,7 @@
 // leave to the general one, and survivors in the slots between them: the
 // survivors keep their address and members, the dead give back what they
 // held, weak references to the dead are cleared, and the dead come back
-// empty when reused.
+// empty when reused (a member added to one starts empty).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +128,13 @@ TEST_P(PlainStructRelease, SurvivorsStayPutAndTheDeadGiveBackWhatTheyHeld) {
             EXPECT_EQ(reused->m_pPrototype, nullptr);
             EXPECT_EQ(reused->m_pWeakRefs, nullptr);
             EXPECT_EQ(reused->InternalReadZVVar(kFirstId + 1), nullptr);
+            // A member added to it starts empty, whatever the dead left in
+            // the cell it takes, and is its only member.
+            const RValue* added = reused->InternalGetZVVar(kFirstId + 1);
+            ASSERT_NE(added, nullptr);
+            EXPECT_EQ(added->kind, uint32_t(reused->m_initKind)) << c.name;
+            EXPECT_EQ(added->v64, 0) << c.name;
+            EXPECT_EQ(reused->m_zvvarsMap.Count(), 1) << c.name;
         }
         for (size_t r = 0; r < refs.size(); ++r) Clear(global, 100 + int(r));
         Clear(global, survivorsHolder);
