@@ -16,6 +16,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectAlloc.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Assert.h"
@@ -60,20 +61,6 @@ inline void ReleaseOld(RValue* cell) {
     return true;
 }
 
-// A parked object was last touched a collection ago and is out of the
-// cache; so is the map it kept. Taking objects off a free list in turn, the
-// next one is asked for as this one goes (it was asked for one take earlier,
-// so its fields are at hand by now): its map's lines, and the object after it.
-// Each object and map then arrives while the one before is being filled.
-inline void PrefetchNextParked(const ZVObjectBase* next) {
-    ZVObjectBase::PrefetchVars(next);
-    if (const ZVObjectBase* after = next->m_pNext) {
-        // Its members may be inline: every line of it.
-        const char* p = reinterpret_cast<const char*>(after);
-        for (size_t line = 0; line < ZVObjectBase::kBlockWithRoom; line += 64) __builtin_prefetch(p + line);
-    }
-}
-
 }  // namespace
 
 ZVObjectBase::ZVObjectBase(uint32_t numVars, int32_t initKind)
@@ -100,47 +87,19 @@ ZVObjectBase::~ZVObjectBase() {
 
 // ---- creation and release ---------------------------------------------------
 
+ZVObjectBase* object_alloc::NewObjectWithRoom(uint32_t numVars, int32_t initKind, int32_t kind) {
+    // A plain object gets room for a few variables in its own block.
+    auto* obj = new (::operator new(ZVObjectBase::kBlockWithRoom)) ZVObjectBase(numVars, initKind);
+    KESTOVA_ASSERT(reinterpret_cast<char*>(&obj->m_zvvarsMap) + sizeof(ObjectVars) ==
+                   reinterpret_cast<char*>(obj) + sizeof(ZVObjectBase));
+    obj->m_zvvarsMap.GiveRoom();
+    obj->m_kind = kind;
+    return obj;
+}
+
 ZVObjectBase* ZVObjectBase::Alloc(uint32_t numVars, int32_t initKind, int32_t kind, bool) {
     if (kind < 0 || kind >= OBJECT_KIND_MAX) kind = OBJECT_KIND_STRUCT;
-    GC_NoteObjectMade();
-    ZVObjectBase* obj = ms_pFreeList[kind];
-    if (obj) {
-        ZVObjectBase* next = obj->m_pNext;
-        ms_pFreeList[kind] = next;
-        if (next) {
-            next->m_pPrev = nullptr;
-            PrefetchNextParked(next);
-        }
-        if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
-        obj->m_numVars = numVars;
-        obj->m_initKind = initKind;
-        obj->m_kind = kind;
-        obj->m_pNext = nullptr;
-        obj->m_pPrev = nullptr;
-        obj->m_pPrototype = nullptr;
-        obj->m_className = nullptr;
-        // A recycled object starts like a new one: no hooks of its previous use.
-        obj->m_getOwnPropertyHook = nullptr;
-        obj->m_deletePropertyHook = nullptr;
-        obj->m_defineOwnPropertyHook = nullptr;
-    } else {
-        // A plain object gets room for a few variables in its own block.
-        obj = new (::operator new(kBlockWithRoom)) ZVObjectBase(numVars, initKind);
-        KESTOVA_ASSERT(reinterpret_cast<char*>(&obj->m_zvvarsMap) + sizeof(ObjectVars) ==
-                       reinterpret_cast<char*>(obj) + sizeof(ZVObjectBase));
-        obj->m_zvvarsMap.GiveRoom();
-        obj->m_kind = kind;
-    }
-    const int32_t slot = g_slotObjects.allocSlot(obj);
-    const int32_t generation = g_NewObjGCgen;
-    obj->m_slot = slot;
-    obj->m_generation = generation;
-    obj->m_createCounter = ms_currentCounter;
-    obj->m_flags = ZVOBJ_EXTENSIBLE;
-    // ZVObjectSlot_AddToGeneration in line: the generation's range takes the slot.
-    if (g_fGarbageCollection && slot >= 0 && generation >= 0 && generation < GC_NUM_GENERATIONS)
-        g_GCGens[generation].UpdateRange(slot);
-    return obj;
+    return object_alloc::AllocObject(numVars, initKind, kind);
 }
 
 void ZVObjectBase::Free(ZVObjectBase* obj, bool flag) {

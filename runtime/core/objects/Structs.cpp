@@ -19,6 +19,7 @@
 #include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectAlloc.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
@@ -125,9 +126,10 @@ ZVObjectBase* JS_NewStandardObject() {
 
 namespace {
 
-// ZVSetInstance and the standard constructor, in line in the struct literal.
+// ZVSetInstance and the standard constructor, in line in the struct literal
+// (the object's making too: ZVObjectBase::Alloc of a plain struct).
 __attribute__((always_inline)) inline void SetNewInstance(RValue* v) {
-    ZVObjectBase* obj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    ZVObjectBase* obj = object_alloc::AllocObject(0, KIND_UNSET, OBJECT_KIND_STRUCT);
     // The old value is released rather than leaked; flags start clear.
     if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
     v->pObj = obj;
@@ -347,6 +349,32 @@ inline void FillFreshCell(RValue* cell, const RValue& value) {
     cell->flags = kLiteralMemberFlags;
 }
 
+// A member added inline and filled: as AddInline followed by FillFreshCell.
+// The value is read before the cell is made, so that the empty value
+// AddInline writes, which the fill overwrites at once, need not be stored
+// (the value may lie anywhere, and a read of it after those stores would
+// keep them).
+inline void AddInlineFilled(ObjectVars& vars, int32_t slot, uint32_t initKind, const RValue& value) {
+    const uint32_t kind = value.kind;
+    const int64_t payload = value.v64;
+    RValue* cell = vars.AddInline(slot, initKind);
+    if ((kind & KIND_MASK) == KIND_STRING) {
+        RefString* text = reinterpret_cast<RefString*>(payload);
+        cell->v64 = payload;
+        cell->kind = kind;
+        cell->flags = kLiteralMemberFlags;
+        if (text) text->inc();
+    } else if (KIND_IN_RELEASE_SET(kind)) {
+        cell->kind = kind;
+        COPY_RValue_do__Post(cell, &value);
+        cell->flags = kLiteralMemberFlags;
+    } else {
+        cell->v64 = payload;
+        cell->kind = kind;
+        cell->flags = kLiteralMemberFlags;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -368,8 +396,8 @@ void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int arg
         if (plan->placed && count <= ObjectVars::kInline && vars.IsInline() && vars.InlineCount() == 0) {
             // Known distinct names into an object with no variables: each
             // goes inline, in the order given.
-            for (int k = 0; k < count; ++k)
-                FillFreshCell(vars.AddInline(plan->slots[k], uint32_t(obj->m_initKind)), args[2 * k + 1]);
+            const uint32_t initKind = uint32_t(obj->m_initKind);
+            for (int k = 0; k < count; ++k) AddInlineFilled(vars, plan->slots[k], initKind, args[2 * k + 1]);
         } else if (plan->placed && map && map->IsFreshFirstTable()) {
             // Known distinct names into an empty table: each goes straight
             // to its entry, where the members' probes would have put it.

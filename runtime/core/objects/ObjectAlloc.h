@@ -1,0 +1,79 @@
+// The making of a new collectable object (ZVObjectBase::Alloc), in line for
+// the few makers that call it on every script statement (the struct
+// literal): with constant arguments the kind's checks fold away, and the
+// fields Alloc clears and the caller sets at once are stored only once.
+//
+// Invariants: AllocObject is Alloc itself (Alloc calls it), so an object
+// made either way is the same object: taken from the head of its kind's
+// free list when one is parked there, else a new block with room for inline
+// members; it has a slot, the generation new objects take, the current
+// collection counter, no variables, no prototype, no class name and no hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/ObjectBase.h"
+
+namespace object_alloc {
+
+// A parked object was last touched a collection ago and is out of the
+// cache; so is the map it kept. Taking objects off a free list in turn, the
+// next one is asked for as this one goes (it was asked for one take earlier,
+// so its fields are at hand by now): its map's lines, and the object after it.
+// Each object and map then arrives while the one before is being filled.
+inline void PrefetchNextParked(const ZVObjectBase* next) {
+    ZVObjectBase::PrefetchVars(next);
+    if (const ZVObjectBase* after = next->m_pNext) {
+        // Its members may be inline: every line of it.
+        const char* p = reinterpret_cast<const char*>(after);
+        for (size_t line = 0; line < ZVObjectBase::kBlockWithRoom; line += 64) __builtin_prefetch(p + line);
+    }
+}
+
+// A plain object in a new block with room for inline members (the free list
+// of its kind is empty): out of line, as it is rare once a program runs.
+ZVObjectBase* NewObjectWithRoom(uint32_t numVars, int32_t initKind, int32_t kind);
+
+// ZVObjectBase::Alloc for a `kind` known to be in range.
+__attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars, int32_t initKind, int32_t kind) {
+    GC_NoteObjectMade();
+    ZVObjectBase* obj = ZVObjectBase::ms_pFreeList[kind];
+    if (obj) {
+        ZVObjectBase* next = obj->m_pNext;
+        ZVObjectBase::ms_pFreeList[kind] = next;
+        if (next) {
+            next->m_pPrev = nullptr;
+            PrefetchNextParked(next);
+        }
+        if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
+        obj->m_numVars = numVars;
+        obj->m_initKind = initKind;
+        obj->m_kind = kind;
+        obj->m_pNext = nullptr;
+        obj->m_pPrev = nullptr;
+        obj->m_pPrototype = nullptr;
+        obj->m_className = nullptr;
+        // A recycled object starts like a new one: no hooks of its previous use.
+        obj->m_getOwnPropertyHook = nullptr;
+        obj->m_deletePropertyHook = nullptr;
+        obj->m_defineOwnPropertyHook = nullptr;
+    } else {
+        obj = NewObjectWithRoom(numVars, initKind, kind);
+    }
+    const int32_t slot = g_slotObjects.allocSlot(obj);
+    const int32_t generation = g_NewObjGCgen;
+    obj->m_slot = slot;
+    obj->m_generation = generation;
+    obj->m_createCounter = ZVObjectBase::ms_currentCounter;
+    obj->m_flags = ZVOBJ_EXTENSIBLE;
+    // ZVObjectSlot_AddToGeneration in line: the generation's range takes the slot.
+    if (g_fGarbageCollection && slot >= 0 && generation >= 0 && generation < GC_NUM_GENERATIONS)
+        g_GCGens[generation].UpdateRange(slot);
+    return obj;
+}
+
+}  // namespace object_alloc
