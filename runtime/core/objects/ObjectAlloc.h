@@ -1,7 +1,7 @@
 // The making of a new collectable object (ZVObjectBase::Alloc), in line for
 // the few makers that call it on every script statement (the struct
-// literal): with constant arguments the kind's checks fold away, and the
-// fields Alloc clears and the caller sets at once are stored only once.
+// literal): no call, and with constant arguments the kind's checks and the
+// variable count's comparison fold away.
 //
 // Invariants: AllocObject is Alloc itself (Alloc calls it), so an object
 // made either way is the same object: taken from the head of its kind's
