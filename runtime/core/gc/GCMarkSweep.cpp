@@ -396,6 +396,16 @@ constexpr int32_t kDisposeLooksPerCheck = 256;
 // The least work of a step for each object made since the step before.
 constexpr int32_t kWorkPerObjectMade = 8;
 
+// The floor of work a step owes for the objects made since the step
+// before (see kWorkPerObjectMade). Before the first step every object was
+// made since "the last one". Nothing is freed while marking, so then the
+// growth of the slot table is what the program made.
+int32_t WorkOwedForObjectsMade() {
+    int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : g_slotObjects.m_count;
+    if (made < 0) made = 0;
+    return made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
+}
+
 // Goes on with the collection after marking as far as the deadline allows;
 // at its end promotes, compacts and completes the collection.
 void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline);
@@ -512,9 +522,28 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     int32_t chunk = perCheck;
     int64_t lastCheck = stepStart;
     int32_t work = 0;
+    // A step inside a call marks at least as much as it owes for the objects
+    // made since the step before, whatever the clock reads, so that marking
+    // keeps pace with the call's garbage: one held to the budget alone marks
+    // a chunk and stops where the budget covers too little work (a slow or
+    // busy machine, or one run under an instruction counter), and, as the
+    // garbage grows the steps further apart (GCPressure.cpp), never ends.
+    // The live objects a collection marks are at most the slot table's
+    // count, and steps come at least an eighth of that count apart, so at
+    // kWorkPerObjectMade units an object made one step marks them all. A
+    // frame's step marks to its budget alone: it comes once a frame,
+    // whatever was made.
+    int32_t owed = g_GCStepInsideCall && !forced ? WorkOwedForObjectsMade() : 0;
     // One clock read after each chunk of work: true when the step must end.
     const auto overdue = [&]() {
         if (forced || work < chunk) return false;
+        if (owed > 0) {
+            owed -= work;
+            work = 0;
+            // What the floor did is not a chunk: measure from here.
+            if (owed <= 0) lastCheck = g_GCClock();
+            return false;
+        }
         const int32_t done = work;
         work = 0;
         const int64_t now = g_GCClock();
@@ -736,9 +765,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // Before the first step every object was made since "the last one": a
     // first collection that reaches its sweep in one step frees what the
     // program made so far, rather than a frame late.
-    int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : g_slotObjects.m_count;
-    if (made < 0) made = 0;
-    const int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
+    const int32_t minimum = WorkOwedForObjectsMade();
     const int64_t t0 = g_GCClock();
     SweepMeter meter(forced, minimum, deadline, t0);
     if (s_sweep.phase == SweepPhase::Filter) {

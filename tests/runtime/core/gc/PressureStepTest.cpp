@@ -182,6 +182,63 @@ TEST_F(PressureStep, GarbageMadeInsideTheCallIsFreedWithoutAFrameStep) {
     EXPECT_LT(most, 20 * kPressure);
 }
 
+// A chain of `length` young structs, each holding the next in its member.
+ZVObjectBase* NewChain(int length) {
+    ZVObjectBase* head = NewStruct();
+    ZVObjectBase* tail = head;
+    for (int i = 1; i < length; ++i) {
+        ZVObjectBase* next = NewStruct();
+        StoreObj(tail, kMember, next);
+        tail = next;
+    }
+    return head;
+}
+
+TEST_F(PressureStep, ACollectionFinishesWhenTheMachineIsTooSlowForTheBudget) {
+    // Every read of the clock finds the step past its budget, as on a
+    // machine many times slower than the one the budget was set for (or one
+    // run under an instruction counter): a step then does the least work it
+    // may before it ends. Marking the live chain must still keep pace with
+    // the garbage the call makes, or no collection ever ends inside the call
+    // and everything made stays.
+    struct Case {
+        const char* name;
+        int live;
+        int64_t tick;
+    };
+    const Case cases[] = {
+        {"every read past the budget", 2000, 1000},
+        {"a chunk's worth of marking per budget", 2000, 30},
+        {"a longer chain", 8000, 1000},
+    };
+    for (const Case& c : cases) {
+        ZVRValue head;
+        head.pObj = NewChain(c.live);
+        head.flags = 0;
+        head.kind = KIND_STRUCT;
+        g_tick = c.tick;
+        GC_ResetPressure();
+        const int32_t start = g_GCframe;
+        int32_t most = 0;
+        for (int i = 0; i < 60000; ++i) {
+            Literal();
+            if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
+        }
+        g_tick = 1;
+        EXPECT_GE(g_GCframe - start, 5) << c.name << ": collections completed inside the call";
+        // The chain and a few distances between steps, however slow the clock.
+        EXPECT_LT(most, 2 * c.live + 40 * kPressure) << c.name;
+        int length = 0;
+        for (const ZVObjectBase* o = head.pObj; o; ++length) {
+            const RValue* next = o->InternalReadZVVar(kMember);
+            o = next && KIND_OF(next) == KIND_STRUCT ? next->pObj : nullptr;
+        }
+        EXPECT_EQ(length, c.live) << c.name << ": the chain survives whole";
+        SET_UNDEFINED(&head);
+        Collect(0);  // a frame's step: the chain goes with the rest
+    }
+}
+
 TEST_F(PressureStep, NoDisposeMethodRunsInsideTheCall) {
     const int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
     uintptr_t hidden = 0;
