@@ -640,7 +640,12 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     // Safe point with the collector thread.
     GCTrace(GCStepPhase::SafePoint);
     if (g_UseMultithreadedGC) {
-        if (!forced && !IsGCThreadDone()) {
+        // Inside a call the step does not wait for the thread's next look
+        // for work (up to most of a frame, or never on a machine that gives
+        // it no time) while the call goes on making garbage: it tears the
+        // last batch down itself, or waits for the thread to end the one it
+        // is at.
+        if (!forced && !g_GCStepInsideCall && !IsGCThreadDone()) {
             const int64_t spent = g_GCClock() - stepStart;
             G.m_time += spent;
             g_GC_prevframeexectime = spent;

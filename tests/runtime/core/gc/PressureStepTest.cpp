@@ -6,6 +6,7 @@
 // live objects from everything else.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -237,6 +238,33 @@ TEST_F(PressureStep, ACollectionFinishesWhenTheMachineIsTooSlowForTheBudget) {
         SET_UNDEFINED(&head);
         Collect(0);  // a frame's step: the chain goes with the rest
     }
+}
+
+// The collector thread's pacing wait when the machine gives it no time
+// while the call runs.
+void StarvedThreadWait(int64_t) { usleep(100000); }
+
+TEST_F(PressureStep, ACollectionDoesNotWaitForTheCollectorThreadToWake) {
+    // Each collection hands its dead to the collector thread, and the next
+    // one can end only once that batch is torn down. The thread looks for
+    // work when its pacing wait ends, which a long call cannot wait for: the
+    // call's garbage would pile up until then.
+    const GCThreadWaitFn wait = g_GCThreadWait;
+    g_GCThreadWait = &StarvedThreadWait;
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+    StartGCThread();
+    ASSERT_NE(g_pGCThread, nullptr);
+    const int32_t start = g_GCframe;
+    int32_t most = 0;
+    for (int i = 0; i < 60000; ++i) {
+        Literal();
+        if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
+    }
+    const int32_t collections = g_GCframe - start;
+    EndGCThread();
+    g_GCThreadWait = wait;
+    EXPECT_GE(collections, 50);
+    EXPECT_LT(most, 40 * kPressure);
 }
 
 TEST_F(PressureStep, NoDisposeMethodRunsInsideTheCall) {
