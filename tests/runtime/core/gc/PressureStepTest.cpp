@@ -196,12 +196,12 @@ ZVObjectBase* NewChain(int length) {
 }
 
 TEST_F(PressureStep, ACollectionFinishesWhenTheMachineIsTooSlowForTheBudget) {
-    // Every read of the clock finds the step past its budget, as on a
-    // machine many times slower than the one the budget was set for (or one
-    // run under an instruction counter): a step then does the least work it
-    // may before it ends. Marking the live chain must still keep pace with
-    // the garbage the call makes, or no collection ever ends inside the call
-    // and everything made stays.
+    // A clock that moves fast against the work done, as on a machine many
+    // times slower than the one the budget was set for (or one run under an
+    // instruction counter): at most a chunk of marking, or every read of
+    // the clock past the budget. Marking the live chain must still keep pace
+    // with the garbage the call makes, or no collection ever ends inside the
+    // call and everything it made stays.
     struct Case {
         const char* name;
         int live;
@@ -221,14 +221,17 @@ TEST_F(PressureStep, ACollectionFinishesWhenTheMachineIsTooSlowForTheBudget) {
         GC_ResetPressure();
         const int32_t start = g_GCframe;
         int32_t most = 0;
-        for (int i = 0; i < 60000; ++i) {
+        for (int i = 0; i < 30 * c.live; ++i) {
             Literal();
             if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
         }
         g_tick = 1;
         EXPECT_GE(g_GCframe - start, 5) << c.name << ": collections completed inside the call";
-        // The chain and a few distances between steps, however slow the clock.
-        EXPECT_LT(most, 2 * c.live + 40 * kPressure) << c.name;
+        // A few times the chain, however slow the clock: what the call makes
+        // while the chain is marked and while the dead are swept, each freed
+        // by the collection after, and a few distances between steps. (Held
+        // to the budget alone, everything the call made stayed: 30 times it.)
+        EXPECT_LT(most, 6 * c.live + 40 * kPressure) << c.name;
         int length = 0;
         for (const ZVObjectBase* o = head.pObj; o; ++length) {
             const RValue* next = o->InternalReadZVVar(kMember);
@@ -236,7 +239,7 @@ TEST_F(PressureStep, ACollectionFinishesWhenTheMachineIsTooSlowForTheBudget) {
         }
         EXPECT_EQ(length, c.live) << c.name << ": the chain survives whole";
         SET_UNDEFINED(&head);
-        Collect(0);  // a frame's step: the chain goes with the rest
+        Collect(4);  // a frame's full collection: the chain goes with the rest
     }
 }
 
