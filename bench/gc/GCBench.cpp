@@ -16,11 +16,13 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GCStepTrace.h"
 #include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -351,8 +353,52 @@ void ThreadTeardown(benchmark::State& state) {
 
 }  // namespace
 
+namespace {
+
+// One long call that makes short-lived struct literals while n young
+// objects stay alive (the graph of BuildLive): the collector's steps come
+// from allocation pressure alone, at the default distance, under the
+// default budget. Reports the peak of objects in the slot table against the
+// live ones, the collections completed inside the call and the processor
+// time per literal.
+void PressureLongCall(benchmark::State& state) {
+    constexpr int64_t kLiterals = 1000000;
+    const int32_t pressure = g_GCPressureObjects;
+    g_GCPressureObjects = 256;
+    int64_t most = 0, collections = 0, cpu = 0, literals = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fresh();
+        Structs_Reset();
+        BuildLive(state.range(0));
+        GC_ResetPressure();
+        const int32_t start = g_GCframe;
+        state.ResumeTiming();
+        const int64_t c0 = ThreadCpuMicros();
+        for (int64_t i = 0; i < kLiterals; ++i) {
+            RValue made;
+            SET_UNDEFINED(&made);
+            F_JSNewObject(made, nullptr, nullptr, 0, nullptr);
+            if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
+        }
+        cpu += ThreadCpuMicros() - c0;
+        literals += kLiterals;
+        collections += g_GCframe - start;
+    }
+    g_GCPressureObjects = pressure;
+    GC_ResetPressure();
+    state.counters["peak_over_live"] = double(most) / double(state.range(0));
+    state.counters["collections"] = double(collections) / double(state.iterations());
+    state.counters["cpu_ns_per_literal"] = literals > 0 ? double(cpu) * 1000.0 / double(literals) : 0;
+    Fresh();
+    Structs_Reset();
+}
+
+}  // namespace
+
 BENCHMARK(MarkingRate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WorstStep)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorstStepOlder)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullCollection)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PressureLongCall)->Arg(2000)->Arg(20000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreadTeardown)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -396,6 +396,22 @@ constexpr int32_t kDisposeLooksPerCheck = 256;
 // The least work of a step for each object made since the step before.
 constexpr int32_t kWorkPerObjectMade = 8;
 
+// Objects made since the last collector step ended. Before the first step
+// every object was made since "the last one". Nothing is freed while
+// marking, so then the growth of the slot table is what the program made.
+int32_t ObjectsMadeSinceLastStep() {
+    const int32_t made =
+        s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : g_slotObjects.m_count;
+    return made > 0 ? made : 0;
+}
+
+// The least marking a step inside a call does for each object made since
+// the step before, in units of work (see MarkAndSweepGen). One: marking
+// what is alive then ends before the call has made as many objects again.
+// More would end it sooner, but a step that comes every eighth of the heap
+// (GCPressure.cpp) would then mark the whole of a large young heap at once.
+constexpr int32_t kMarkingPerObjectMade = 1;
+
 // Goes on with the collection after marking as far as the deadline allows;
 // at its end promotes, compacts and completes the collection.
 void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline);
@@ -512,9 +528,32 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     int32_t chunk = perCheck;
     int64_t lastCheck = stepStart;
     int32_t work = 0;
+    // A step inside a call marks at least kMarkingPerObjectMade units for
+    // each object made since the step before, whatever the clock reads. Held
+    // to its budget alone, a step marks a chunk and stops where the budget
+    // covers little work (a slow or busy machine, or one run under an
+    // instruction counter); as the call's garbage grows the steps further
+    // apart (GCPressure.cpp), marking then never ends and neither does the
+    // garbage. With the floor, marking ends within a bounded amount of
+    // allocation however slow the machine. On a fast one the budget marks
+    // more than the floor asks unless the young live objects are many (tens
+    // of thousands), so there it changes nothing. A frame's step marks to
+    // its budget alone: it comes once a frame, whatever was made.
+    int32_t owed = 0;
+    if (g_GCStepInsideCall && !forced) {
+        const int32_t made = ObjectsMadeSinceLastStep();
+        owed = made < (1 << 26) ? kMarkingPerObjectMade * made : (1 << 30);
+    }
     // One clock read after each chunk of work: true when the step must end.
     const auto overdue = [&]() {
         if (forced || work < chunk) return false;
+        if (owed > 0) {
+            owed -= work;
+            work = 0;
+            // What the floor did is not a chunk: measure from here.
+            if (owed <= 0) lastCheck = g_GCClock();
+            return false;
+        }
         const int32_t done = work;
         work = 0;
         const int64_t now = g_GCClock();
@@ -611,7 +650,12 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
     // Safe point with the collector thread.
     GCTrace(GCStepPhase::SafePoint);
     if (g_UseMultithreadedGC) {
-        if (!forced && !IsGCThreadDone()) {
+        // Inside a call the step does not wait for the thread's next look
+        // for work (up to most of a frame, or never on a machine that gives
+        // it no time) while the call goes on making garbage: it tears the
+        // last batch down itself, or waits for the thread to end the one it
+        // is at.
+        if (!forced && !g_GCStepInsideCall && !IsGCThreadDone()) {
             const int64_t spent = g_GCClock() - stepStart;
             G.m_time += spent;
             g_GC_prevframeexectime = spent;
@@ -736,8 +780,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // Before the first step every object was made since "the last one": a
     // first collection that reaches its sweep in one step frees what the
     // program made so far, rather than a frame late.
-    int32_t made = s_countAfterLastStep >= 0 ? g_slotObjects.m_count - s_countAfterLastStep : g_slotObjects.m_count;
-    if (made < 0) made = 0;
+    const int32_t made = ObjectsMadeSinceLastStep();
     const int32_t minimum = made < (1 << 26) ? kWorkPerObjectMade * made : (1 << 30);
     const int64_t t0 = g_GCClock();
     SweepMeter meter(forced, minimum, deadline, t0);

@@ -13,10 +13,19 @@
 //
 // Invariants.
 // - A pressure step is the frame loop's step (same scheduling, budget and
-//   phases) with two differences: the running code's roots (GCRunningRoots.h)
-//   are queued in each of its marking steps, and it calls no dispose method:
-//   a sweep that reaches an object with one stops there and the frame's
-//   step goes on with it, so finalisers run where they ran before.
+//   phases) with these differences:
+//   - the running code's roots (GCRunningRoots.h) are queued in each of its
+//     marking steps;
+//   - it marks at least a unit of work for each object made since the step
+//     before, whatever its clock reads, so that a collection's marking ends
+//     within a bounded amount of allocation on a machine of any speed (the
+//     sweep's floor, kept by every step, does the same for the rest);
+//   - it does not stop at the safe point until the collector thread has torn
+//     the last collection's dead down: it tears them down itself when the
+//     thread has not begun, and waits only for a batch the thread is at;
+//   - it calls no dispose method: a sweep that reaches an object with one
+//     stops there and the frame's step goes on with it, so finalisers run
+//     where they ran before.
 // - No pressure step is taken off the main thread, inside a collector step
 //   (a dispose method making objects), while the collector is off
 //   (g_fGarbageCollection, g_fDoGC), while a forced collection waits for

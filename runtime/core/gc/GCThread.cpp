@@ -2,6 +2,8 @@
 // and the value-cell pool.
 #include "runtime/core/gc/GCThread.h"
 
+#include <mutex>
+
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCPrefetch.h"
@@ -63,6 +65,21 @@ bool GrowArray(T*& p, int32_t& max) {
 
 inline RValue*& NextCell(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
 
+// Held by whichever thread tears the handed-over batch down: the collector
+// thread when it wakes to one, or the main thread when it cannot wait for
+// that (see WaitForGCThread). A batch is torn down once, by one of them.
+std::mutex s_batchClaim;
+
+// Tears the handed-over batch down when there is one and no other thread
+// is at it; false when the other thread holds it.
+bool ProcessBatchIfUnclaimed() {
+    std::unique_lock<std::mutex> claim(s_batchClaim, std::try_to_lock);
+    if (!claim.owns_lock()) return false;
+    if (g_ObjectGCcleanframe.load(std::memory_order_acquire) < g_ObjectGCbuildframe.load(std::memory_order_acquire))
+        GCThreadProcessBatch();
+    return true;
+}
+
 void* GCThreadFunc(void* arg) {
     auto* thread = static_cast<CThread*>(arg);
     if (thread->m_bTerminate) return nullptr;
@@ -81,7 +98,7 @@ void* GCThreadFunc(void* arg) {
             deadline = now + m;
         }
         if (g_ObjectGCcleanframe.load(std::memory_order_acquire) < g_ObjectGCbuildframe.load(std::memory_order_acquire))
-            GCThreadProcessBatch();
+            ProcessBatchIfUnclaimed();
         if (deadline != -1) {
             g_GCThreadExecutionTime = RealNow() - now;
             const double r = double(deadline - RealNow());
@@ -177,7 +194,10 @@ void WaitForGCThread() {
             GCThreadProcessBatch();
             continue;
         }
-        CThread::Sleep(0);
+        // The thread paces itself by the frame and may sleep for most of
+        // one before it looks for work: a batch it has not begun is torn
+        // down here instead. One it is at is waited for.
+        if (!ProcessBatchIfUnclaimed()) CThread::Sleep(0);
     }
 }
 

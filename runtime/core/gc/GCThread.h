@@ -58,8 +58,13 @@ extern GCThreadFpsFn g_GCThreadFps;
 
 void StartGCThread();
 void EndGCThread();
+// Hands the listed dead over as a batch (done here when no thread runs).
 void KickOffGCThread();
 bool IsGCThreadDone();
+// Returns once the batch handed over is torn down. A batch is torn down
+// once, by whichever claims it first: the thread when it next looks for
+// work, or this wait, which does it on the calling thread rather than wait
+// for the thread to wake (and waits only for a batch the thread is at).
 void WaitForGCThread();
 // Doubles the batch list's capacity; false when out of memory.
 bool GrowObjectGCList();

@@ -6,6 +6,7 @@
 // live objects from everything else.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -180,6 +181,93 @@ TEST_F(PressureStep, GarbageMadeInsideTheCallIsFreedWithoutAFrameStep) {
     EXPECT_EQ(alive, 0);
     // 20,000 objects made, a few pressure distances' worth ever in the table.
     EXPECT_LT(most, 20 * kPressure);
+}
+
+// A chain of `length` young structs, each holding the next in its member.
+ZVObjectBase* NewChain(int length) {
+    ZVObjectBase* head = NewStruct();
+    ZVObjectBase* tail = head;
+    for (int i = 1; i < length; ++i) {
+        ZVObjectBase* next = NewStruct();
+        StoreObj(tail, kMember, next);
+        tail = next;
+    }
+    return head;
+}
+
+TEST_F(PressureStep, ACollectionFinishesWhenTheMachineIsTooSlowForTheBudget) {
+    // A clock that moves fast against the work done, as on a machine many
+    // times slower than the one the budget was set for (or one run under an
+    // instruction counter): at most a chunk of marking, or every read of
+    // the clock past the budget. Marking the live chain must still keep pace
+    // with the garbage the call makes, or no collection ever ends inside the
+    // call and everything it made stays.
+    struct Case {
+        const char* name;
+        int live;
+        int64_t tick;
+    };
+    const Case cases[] = {
+        {"every read past the budget", 2000, 1000},
+        {"a chunk's worth of marking per budget", 2000, 30},
+        {"a longer chain", 8000, 1000},
+    };
+    for (const Case& c : cases) {
+        ZVRValue head;
+        head.pObj = NewChain(c.live);
+        head.flags = 0;
+        head.kind = KIND_STRUCT;
+        g_tick = c.tick;
+        GC_ResetPressure();
+        const int32_t start = g_GCframe;
+        int32_t most = 0;
+        for (int i = 0; i < 30 * c.live; ++i) {
+            Literal();
+            if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
+        }
+        g_tick = 1;
+        EXPECT_GE(g_GCframe - start, 5) << c.name << ": collections completed inside the call";
+        // A few times the chain, however slow the clock: what the call makes
+        // while the chain is marked and while the dead are swept, each freed
+        // by the collection after, and a few distances between steps. (Held
+        // to the budget alone, everything the call made stayed: 30 times it.)
+        EXPECT_LT(most, 6 * c.live + 40 * kPressure) << c.name;
+        int length = 0;
+        for (const ZVObjectBase* o = head.pObj; o; ++length) {
+            const RValue* next = o->InternalReadZVVar(kMember);
+            o = next && KIND_OF(next) == KIND_STRUCT ? next->pObj : nullptr;
+        }
+        EXPECT_EQ(length, c.live) << c.name << ": the chain survives whole";
+        SET_UNDEFINED(&head);
+        Collect(4);  // a frame's full collection: the chain goes with the rest
+    }
+}
+
+// The collector thread's pacing wait when the machine gives it no time
+// while the call runs.
+void StarvedThreadWait(int64_t) { usleep(100000); }
+
+TEST_F(PressureStep, ACollectionDoesNotWaitForTheCollectorThreadToWake) {
+    // Each collection hands its dead to the collector thread, and the next
+    // one can end only once that batch is torn down. The thread looks for
+    // work when its pacing wait ends, which a long call cannot wait for: the
+    // call's garbage would pile up until then.
+    const GCThreadWaitFn wait = g_GCThreadWait;
+    g_GCThreadWait = &StarvedThreadWait;
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+    StartGCThread();
+    ASSERT_NE(g_pGCThread, nullptr);
+    const int32_t start = g_GCframe;
+    int32_t most = 0;
+    for (int i = 0; i < 60000; ++i) {
+        Literal();
+        if (g_slotObjects.m_count > most) most = g_slotObjects.m_count;
+    }
+    const int32_t collections = g_GCframe - start;
+    EndGCThread();
+    g_GCThreadWait = wait;
+    EXPECT_GE(collections, 50);
+    EXPECT_LT(most, 40 * kPressure);
 }
 
 TEST_F(PressureStep, NoDisposeMethodRunsInsideTheCall) {
