@@ -25,15 +25,16 @@ namespace {
 // Answers by progress text: the same rows are asked about at every re-plan.
 constexpr size_t kProgressAnswersMax = 4096;
 
-// At least one task of the row is not done; a row without tasks is done.
-// The text is read as the list built-ins read it, into a list of our own
-// that no script sees.
 // Texts are looked up by their bytes in place: a re-plan asks about every
 // row behind, and a copy of each text would be an allocation.
 struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
+
+// At least one task of the row is not done; a row without tasks is done.
+// The text is read as the list built-ins read it, into a list of our own
+// that no script sees.
 bool Unfinished(const ZVRValue& progressText) {
     if (KIND_OF(&progressText) != KIND_STRING) return false;
     static std::unordered_map<std::string, bool, TextHash, std::equal_to<>> answers;

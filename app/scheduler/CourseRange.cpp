@@ -168,10 +168,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_time_left_in_schedule) {
     // each day's minutes go straight into its element.
     RValue* items = Length(left) >= count && count > 0 ? left.pRefArray->m_items : nullptr;
     auto put = [&](int d, double minutes) {
-        if (items && KIND_OF(&items[d]) == KIND_NUMBER)
+        if (items && KIND_OF(&items[d]) == KIND_NUMBER) {
             items[d].val = minutes;
-        else
-            SetElement(left, d, Val(minutes));
+            return;
+        }
+        SetElement(left, d, Val(minutes));
+        // The write may have moved the elements.
+        items = Length(left) >= count ? left.pRefArray->m_items : nullptr;
     };
     const LentMinutes* lent = LentFreeMinutes();
     if (lent && KIND_OF(&lists) == KIND_ARRAY && lists.pRefArray == lent->lists &&
