@@ -3,13 +3,18 @@
 // list and, where the course allows a catch-up window, lays the behind work
 // and the next days' work end to end over that window's weighted free time.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "app/core/Scripts.h"
+#include "app/scheduler/ReplanEntry.h"
 #include "app/scheduler/ReplanValues.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsList.h"
 
 using namespace tovarin::replan;
@@ -20,16 +25,24 @@ namespace {
 // Answers by progress text: the same rows are asked about at every re-plan.
 constexpr size_t kProgressAnswersMax = 4096;
 
+// Texts are looked up by their bytes in place: a re-plan asks about every
+// row behind, and a copy of each text would be an allocation.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // At least one task of the row is not done; a row without tasks is done.
 // The text is read as the list built-ins read it, into a list of our own
 // that no script sees.
 bool Unfinished(const ZVRValue& progressText) {
     if (KIND_OF(&progressText) != KIND_STRING) return false;
-    static std::unordered_map<std::string, bool> answers;
-    const std::string text = tovarin::rt::TextOf(progressText);
+    static std::unordered_map<std::string, bool, TextHash, std::equal_to<>> answers;
+    const char* bytes = RValueStringText(&progressText);
+    const std::string_view text = bytes ? bytes : "";
     if (const auto known = answers.find(text); known != answers.end()) return known->second;
     CDS_List list;
-    list.ReadFromString(text.c_str());
+    list.ReadFromString(std::string(text).c_str());
     bool undone = false;
     for (int i = 0; i < list.Size() && !undone; ++i) {
         ZVRValue value;
@@ -37,8 +50,41 @@ bool Unfinished(const ZVRValue& progressText) {
         undone = !tovarin::rt::Truthy(value);
     }
     if (answers.size() >= kProgressAnswersMax) answers.clear();
-    answers.emplace(text, undone);
+    answers.emplace(std::string(text), undone);
     return undone;
+}
+
+// Whether a value is an entry [course, row] exactly as the pass makes it
+// (the same words for the course, the plain number row) that may be taken
+// into the new list: with copy-on-write on, only while the replaced list
+// alone holds it, so no script holding it shares the new list's entry.
+bool SameEntry(const RValue& value, const ZVRValue& course, int row) {
+    if (KIND_OF(&value) != KIND_ARRAY || !value.pRefArray) return false;
+    const RefDynamicArrayOfRValue* entry = value.pRefArray;
+    if (entry->m_length != 2 || (entry->m_flags & ARRAY_FLAG_IMMUTABLE) ||
+        (g_fCopyOnWriteEnabled == 1 && entry->m_sharingCount != 1))
+        return false;
+    const RValue& who = entry->m_items[0];
+    const RValue& at = entry->m_items[1];
+    const ZVRValue number = Num(row);
+    return who.kind == course.kind && who.flags == course.flags && who.v64 == course.v64 && at.kind == number.kind &&
+           at.flags == number.flags && std::bit_cast<uint64_t>(at.val) == std::bit_cast<uint64_t>(number.val);
+}
+
+// The replaced list's next entry (or the one after it, for a row no longer
+// behind) when it is [course, row] as the pass would make it; else undefined.
+ZVRValue TakeFormer(const ZVRValue& course, int row) {
+    // Only plain course words are compared word for word.
+    if (KIND_OF(&course) != KIND_NUMBER && KIND_OF(&course) != KIND_REF) return ZVRValue{};
+    tovarin::replan::FormerCatchUp* former = tovarin::replan::LentFormerCatchUp();
+    if (!former || KIND_OF(&former->list) != KIND_ARRAY || !former->list.pRefArray) return ZVRValue{};
+    const RefDynamicArrayOfRValue* list = former->list.pRefArray;
+    for (int at = former->next; at < list->m_length && at <= former->next + 1; ++at) {
+        if (!SameEntry(list->m_items[at], course, row)) continue;
+        former->next = at + 1;
+        return Element(former->list, at);
+    }
+    return ZVRValue{};
 }
 
 // The rows behind, appended to the controller's catch-up list in the order
@@ -53,7 +99,17 @@ public:
         const ZVRValue controller = First(kObjectPersistent);
         ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
         if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::rt::Array({});
-        for (int row : rows_) SetElement(list, Length(list), tovarin::rt::Array({course_, Num(row)}));
+        for (int row : rows_) {
+            ZVRValue entry = TakeFormer(course_, row);
+            if (KIND_OF(&entry) != KIND_ARRAY) {
+                // Made at its size: an array grown element by element costs
+                // two growths for its two elements.
+                entry = tovarin::scheduler::Sized(2);
+                SetElement(entry, 0, course_);
+                SetElement(entry, 1, Num(row));
+            }
+            SetElement(list, Length(list), entry);
+        }
         Put(controller, "list_of_tasks_to_get_back_on_track", list);
     }
     void Add(int row) { rows_.push_back(row); }
@@ -82,11 +138,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
 
     if (Eq(catchUpDays, 0)) {
         for (int i = 0; i < rows; ++i) {
-            const ZVRValue row = Element(content, i);
+            // Read in place: nothing here writes the rows.
+            const ZVRValue& row = tovarin::scheduler::ElementIn(content, i);
             const double planned = At(row, 11);
             // A row the plan left without a day is not behind.
             if (Eq(planned, -1)) continue;
-            if (Lt(planned, today) && Unfinished(Element(row, 5))) reports.Add(i);
+            if (Lt(planned, today) && Unfinished(tovarin::scheduler::ElementIn(row, 5))) reports.Add(i);
         }
         return result;
     }
@@ -126,13 +183,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     std::vector<Item> gathered;
     double total = 0;
     for (int i = 0; i < rows; ++i) {
-        const ZVRValue row = Element(content, i);
+        // Read in place: the rows are written only after this loop.
+        const ZVRValue& row = tovarin::scheduler::ElementIn(content, i);
         const double planned = At(row, 11);
         if (Eq(planned, -1) || std::isnan(planned)) continue;
         const bool noDueDate = Eq(At(row, 3), -1);
         bool take = false;
         if (Le(planned, today)) {
-            take = noDueDate && Unfinished(Element(row, 5));
+            take = noDueDate && Unfinished(tovarin::scheduler::ElementIn(row, 5));
             if (take && Lt(planned, today)) reports.Add(i);
         } else {
             if (Gt(planned, base + span)) break;

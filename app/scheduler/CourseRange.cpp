@@ -12,6 +12,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/scheduler/LentMinutes.h"
 #include "app/scheduler/SchedulerData.h"
 
 using namespace tovarin::rt;
@@ -163,21 +164,37 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_time_left_in_schedule) {
     ZVRValue left = Call(g_Func_array_create, {Val(days), Val(0)});
     const ZVRValue lists = Get(holder, "time_free_array");
     const int count = std::min(int(days), Length(lists));
-    const DayLists read(lists, count);
-    std::vector<double> others;
-    for (int d = 0; d < count; ++d) {
-        const double* times = read.Begin(d);
-        size_t size = 0;
-        if (read.Plain(d)) {
-            size = size_t(read.End(d) - times);
-        } else {
-            others = ListValues(Element(lists, d));
-            times = others.data();
-            size = others.size();
+    // The new array holds the number 0 in every element and is ours alone:
+    // each day's minutes go straight into its element.
+    RValue* items = Length(left) >= count && count > 0 ? left.pRefArray->m_items : nullptr;
+    auto put = [&](int d, double minutes) {
+        if (items && KIND_OF(&items[d]) == KIND_NUMBER) {
+            items[d].val = minutes;
+            return;
         }
-        double minutes = 0;
-        for (size_t k = 0; k + 1 < size; k += 2) minutes += times[k + 1] - times[k];
         SetElement(left, d, Val(minutes));
+        // The write may have moved the elements.
+        items = Length(left) >= count ? left.pRefArray->m_items : nullptr;
+    };
+    const LentMinutes* lent = LentFreeMinutes();
+    if (lent && KIND_OF(&lists) == KIND_ARRAY && lists.pRefArray == lent->lists &&
+        lent->minutes.size() == size_t(Length(lists))) {
+        for (int d = 0; d < count; ++d) put(d, lent->minutes[size_t(d)]);
+    } else {
+        const DayLists read(lists, count);
+        std::vector<double> others;
+        for (int d = 0; d < count; ++d) {
+            const double* times = read.Begin(d);
+            size_t size = 0;
+            if (read.Plain(d)) {
+                size = size_t(read.End(d) - times);
+            } else {
+                others = ListValues(Element(lists, d));
+                times = others.data();
+                size = others.size();
+            }
+            put(d, PairMinutes(times, size));
+        }
     }
     Set(controller, "time_left_in_schedule", left);
     return result;

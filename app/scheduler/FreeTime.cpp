@@ -16,6 +16,8 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/scheduler/FreeTimeKept.h"
+#include "app/scheduler/LentMinutes.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/values/Array.h"
@@ -222,8 +224,24 @@ public:
             sweep.seal = ArrayStampSeal();
         }
         DS_AutoMutex lock;
+        std::vector<int> touched;
         for (int run : sweep.runs)
-            if (DsListRunLatest(run) > sweep.clock) return false;
+            if (DsListRunLatest(run) > sweep.clock) touched.push_back(run);
+        if (touched.empty()) return true;
+        // A run is shared with other lists (a list made and destroyed in a
+        // free slot beside these moves it on): the owner's own lists in the
+        // runs that moved are told by their slots' stamps. A stamp no later
+        // than the clock then is the same list, unchanged since; a free slot
+        // or one the record does not keep reads 0 and sends the owner back
+        // to the sweep.
+        for (size_t s = 0; s < sweep.spans.size(); ++s) {
+            const int to = s + 1 < sweep.spans.size() ? sweep.spans[s + 1].day : count;
+            for (int slot = sweep.spans[s].slot, d = sweep.spans[s].day; d < to; ++d, ++slot) {
+                if (std::find(touched.begin(), touched.end(), DsListRunOf(slot)) == touched.end()) continue;
+                const uint64_t stamp = DsListSlotStamp(slot);
+                if (stamp == 0 || stamp > sweep.clock) return false;
+            }
+        }
         return true;
     }
     // Remembers the owner's array as one whose every element is a list
@@ -345,12 +363,20 @@ KeptSweeps& Sweeps() {
 // old array of the right length whose elements are all lists is kept, and
 // a list that already holds its day's values is left as it is: a re-plan
 // usually changes few days, so every list is first compared in one sweep.
+//
+// `found` (when given) is set to whether every list was found holding its
+// day, so that nothing was written.
 template <typename Write>
-ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<WantedDay>& want, Write write) {
+ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<WantedDay>& want, Write write,
+                      bool* found = nullptr) {
+    if (found) *found = false;
     const ZVRValue old = Get(owner, "time_free_array");
     const uint64_t ownerKey = std::bit_cast<uint64_t>(Num(owner));
     // Every list as the last sweep left it, holding its day: nothing to write.
-    if (Sweeps().AllHold(ownerKey, old, count, want)) return old;
+    if (Sweeps().AllHold(ownerKey, old, count, want)) {
+        if (found) *found = true;
+        return old;
+    }
     const int oldCount = Length(old);
     // `old` holds its elements while the lists are written: writing a list
     // changes no array, and a new array is written only when `old` is not kept.
@@ -363,6 +389,7 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<Wanted
     if (allHold) {
         // Nothing below writes a list or the array.
         Sweeps().Remember(ownerKey, old, want);
+        if (found) *found = true;
         return old;
     }
     Sweeps().Forget(ownerKey);
@@ -781,7 +808,54 @@ private:
     bool m_sawNaN = false;
 };
 
+// A shared curve's answers over the horizon, kept from one pass to the next:
+// a curve with the same key (Curve::Key, non-empty) answers a position the
+// same every time, so while the key, the positions asked and the numbers
+// the answers scale are the same bit for bit, the scaled numbers are too.
+// A curve whose key is empty after its answers (it met a position that is
+// not a number, or is not plain) is not kept, so kept positions are all
+// numbers.
+class KeptScaling {
+public:
+    // The numbers kept for these, or null.
+    const std::vector<double>* Find(const std::vector<uint64_t>& key, const std::vector<double>& positions,
+                                    const std::vector<double>& input) const {
+        if (!m_kept || key.empty() || key != m_key || !SameBits(positions, m_positions) || !SameBits(input, m_input))
+            return nullptr;
+        return &m_output;
+    }
+    // `key` is the curve's key after it gave its answers.
+    void Forget() { m_kept = false; }
+    void Remember(std::vector<uint64_t> key, std::vector<double> positions, std::vector<double> input,
+                  const std::vector<double>& output) {
+        m_kept = !key.empty();
+        m_key = std::move(key);
+        m_positions = std::move(positions);
+        m_input = std::move(input);
+        m_output = output;
+    }
+
+private:
+    bool m_kept = false;
+    std::vector<uint64_t> m_key;
+    std::vector<double> m_positions, m_input, m_output;
+};
+
+KeptScaling& YearScaling() {
+    static KeptScaling kept;
+    return kept;
+}
+KeptScaling& WeekScaling() {
+    static KeptScaling kept;
+    return kept;
+}
+
 }  // namespace
+
+void tovarin::scheduler::ForgetKeptScalings() {
+    YearScaling().Forget();
+    WeekScaling().Forget();
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_path_setup) {
     (void)self, (void)other;
@@ -905,23 +979,41 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     std::vector<double> weights(static_cast<size_t>(days));
     {
         Curve year(Global("skew_year"), Num(Global("skew_sensitivity_year")));
+        std::vector<double> dayOfYears(static_cast<size_t>(days));
         double dayOfYear = 0;
-        std::vector<double> byDay(367, std::numeric_limits<double>::quiet_NaN());
         for (int d = 0; d < days; ++d) {
             if (d == 0 || !(dayOfYear >= 1 && dayOfYear < 365))
                 dayOfYear = Num(Call(g_Func_date_get_day_of_year, {Val(first + d)}));
             else
                 dayOfYear += 1;
-            // Asked once per day of the year, not once per day.
-            const bool whole = dayOfYear >= 1 && dayOfYear <= 366 && dayOfYear == std::floor(dayOfYear);
-            double& known = byDay[whole ? size_t(dayOfYear) : 0];
-            if (!whole || std::isnan(known)) known = year.At((dayOfYear - 1) / 365);
-            weights[size_t(d)] = known;
+            dayOfYears[size_t(d)] = dayOfYear;
+        }
+        if (const std::vector<double>* kept = YearScaling().Find(year.Key(), dayOfYears, {})) {
+            weights = *kept;
+        } else {
+            std::vector<double> byDay(367, std::numeric_limits<double>::quiet_NaN());
+            for (int d = 0; d < days; ++d) {
+                const double at = dayOfYears[size_t(d)];
+                // Asked once per day of the year, not once per day.
+                const bool whole = at >= 1 && at <= 366 && at == std::floor(at);
+                double& known = byDay[whole ? size_t(at) : 0];
+                if (!whole || std::isnan(known)) known = year.At((at - 1) / 365);
+                weights[size_t(d)] = known;
+            }
+            YearScaling().Remember(year.Key(), std::move(dayOfYears), {}, weights);
         }
     }
     {
         Curve week(Global("skew_week"), Num(Global("skew_sensitivity_week")));
-        for (int d = 0; d < days; ++d) weights[size_t(d)] = weights[size_t(d)] * week.At(weekdays[size_t(d)] / 6.0);
+        std::vector<double> positions(static_cast<size_t>(days));
+        for (int d = 0; d < days; ++d) positions[size_t(d)] = weekdays[size_t(d)] / 6.0;
+        if (const std::vector<double>* kept = WeekScaling().Find(week.Key(), positions, weights)) {
+            weights = *kept;
+        } else {
+            std::vector<double> input = weights;
+            for (int d = 0; d < days; ++d) weights[size_t(d)] = weights[size_t(d)] * week.At(positions[size_t(d)]);
+            WeekScaling().Remember(week.Key(), std::move(positions), std::move(input), weights);
+        }
     }
     const ZVRValue held = Get(holder, "time_free_array_skew");
     if (!(KIND_OF(&held) == KIND_ARRAY && Length(held) == 0)) Set(holder, "time_free_array_skew", Array({}));
@@ -965,16 +1057,30 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
             c < 0 ? WantedDay{&none, noneContent}
                   : WantedDay{&courseDays[size_t(c)]->days[size_t(d)], courseDays[size_t(c)]->contents[size_t(d)]};
     }
-    ReplaceLists(holder, days, combined, [&](int d, const ZVRValue& list) {
-        const int c = firstWorking(d);
-        if (c < 0)
-            ListClear(list);
-        else
-            ListCopy(list, Element(courseLists[size_t(c)], d));
-    });
+    bool sharedHold = false;
+    const ZVRValue shared = ReplaceLists(
+        holder, days, combined,
+        [&](int d, const ZVRValue& list) {
+            const int c = firstWorking(d);
+            if (c < 0)
+                ListClear(list);
+            else
+                ListCopy(list, Element(courseLists[size_t(c)], d));
+        },
+        &sharedHold);
 
     Sweeps().EndPass();
 
+    // The shared lists were found holding their days: the time-left pass
+    // takes their minutes from here rather than reading every list again.
+    LentMinutes minutes;
+    if (sharedHold && KIND_OF(&shared) == KIND_ARRAY && shared.pRefArray) {
+        minutes.lists = shared.pRefArray;
+        minutes.minutes.reserve(combined.size());
+        for (const WantedDay& day : combined)
+            minutes.minutes.push_back(PairMinutes(day.values->data(), day.values->size()));
+    }
+    const LendMinutes lend(minutes.lists ? &minutes : nullptr);
     RunScript(ktl_Script_sc_ai_time_left_in_schedule, self);
     return result;
 }

@@ -18,6 +18,23 @@ ReplanHooks& Hooks() {
     return hooks;
 }
 
+FormerCatchUp*& FormerSlot() {
+    static FormerCatchUp* former = nullptr;
+    return former;
+}
+
+// Lends the replaced catch-up list while it lives.
+class LendFormer {
+public:
+    explicit LendFormer(FormerCatchUp* former) : m_before(FormerSlot()) { FormerSlot() = former; }
+    ~LendFormer() { FormerSlot() = m_before; }
+    LendFormer(const LendFormer&) = delete;
+    LendFormer& operator=(const LendFormer&) = delete;
+
+private:
+    FormerCatchUp* m_before;
+};
+
 void Run(tovarin::rt::ScriptFn script, CInstance* self) {
     if (script) RunScript(script, self);
 }
@@ -76,6 +93,7 @@ namespace tovarin::replan {
 
 void SetReplanHooks(const ReplanHooks& hooks) { Hooks() = hooks; }
 const ReplanHooks& GetReplanHooks() { return Hooks(); }
+FormerCatchUp* LentFormerCatchUp() { return FormerSlot(); }
 
 }  // namespace tovarin::replan
 
@@ -95,7 +113,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     Call(g_Func_instance_destroy, {Num(kObjectDayCourseEvent)}, self);
     // The month chips the new plan makes again in place are kept.
     tovarin::replan::KeepMonthChips();
-    if (redistribute) Put(controller, "list_of_tasks_to_get_back_on_track", tovarin::rt::Array({}));
+    // The replaced list stays held here (and so alive) until the re-plan ends.
+    FormerCatchUp former;
+    if (redistribute) {
+        former.list = Get(controller, "list_of_tasks_to_get_back_on_track");
+        Put(controller, "list_of_tasks_to_get_back_on_track", tovarin::rt::Array({}));
+    }
 
     const ZVRValue events = First(kObjectPersistentEvents);
     const double earliest = Real(Get(events, "earliest_course_date"));
@@ -113,6 +136,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     }
 
     if (redistribute) {
+        const LendFormer lend(&former);
         const ZVRValue selector = First(kObjectSelector);
         for (int r = 0; r < Length(Get(selector, "list")); ++r) {
             const ZVRValue course = Element(Element(Get(selector, "list"), r), 2);

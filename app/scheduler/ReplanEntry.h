@@ -21,4 +21,15 @@ struct ReplanHooks {
 void SetReplanHooks(const ReplanHooks& hooks);
 const ReplanHooks& GetReplanHooks();
 
+// The catch-up list a re-plan replaced with an empty one, lent to the
+// catch-up pass while the re-plan's courses are planned (null otherwise):
+// an entry it makes again, [course, row] alike, it takes over rather than
+// making a new array. `next` is the first entry not yet taken over; the
+// list is in the order the pass makes its entries.
+struct FormerCatchUp {
+    ZVRValue list;
+    int next = 0;
+};
+FormerCatchUp* LentFormerCatchUp();
+
 }  // namespace tovarin::replan

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/Scripts.h"
+#include "app/scheduler/FreeTimeKept.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/SchedulerScene.h"
@@ -477,6 +478,48 @@ TEST(FreeTime, RunsAfterAnUnchangedOneFollowEachWriteIntoTheirArrays) {
                 ASSERT_EQ(combined.size(), 19u);
                 EXPECT_EQ(combined[3], json::parse("[540, 720, 750, 960]"));
             }
+        }
+    });
+}
+
+// The year and week weights every course starts from are kept from one run
+// to the next while the curves, the days they are asked about and the
+// numbers they scale are the same: after each change of one of those, a run
+// must give the weights a run that kept nothing gives.
+TEST(FreeTime, RunsAfterAnUnchangedOneFollowEachChangeOfTheSharedCurves) {
+    struct Case {
+        const char* name;
+        void (*change)(const ZVRValue& course);
+    };
+    const Case cases[] = {
+        {"nothing", [](const ZVRValue&) {}},
+        {"the year curve's points",
+         [](const ZVRValue&) { SetJson({}, "skew_year", json::parse("[[0, 30], [1, 90]]")); }},
+        {"the curves' height", [](const ZVRValue&) { SetJson({}, "skew_h", 150); }},
+        {"the year's sensitivity", [](const ZVRValue&) { SetJson({}, "skew_sensitivity_year", 0.25); }},
+        {"the week curve's points",
+         [](const ZVRValue&) { SetJson({}, "skew_week", json::parse("[[0, 90], [1, 10]]")); }},
+        {"the week's sensitivity", [](const ZVRValue&) { SetJson({}, "skew_sensitivity_week", 0.5); }},
+        // The horizon starts two days earlier: every day's year and week
+        // positions move.
+        {"the first day", [](const ZVRValue& course) { SetJson(course, "course_start", M - 2); }},
+    };
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            NewScene();
+            SetJson({}, "skew_h", 120);
+            SetJson({}, "skew_year", json::parse("[[0, 0], [1, 120]]"));
+            SetJson({}, "skew_week", json::parse("[[0, 20], [1, 100]]"));
+            // A manual course takes the shared weights as they are.
+            const ZVRValue course = Course("manual", M, M + 4);
+            for (int run = 0; run < 3; ++run) Script(ktl_Script_sc_ai_free_time);
+            c.change(course);
+            Script(ktl_Script_sc_ai_free_time);
+            const json kept = Var(course, "time_free_array_skew");
+            tovarin::scheduler::ForgetKeptScalings();
+            Script(ktl_Script_sc_ai_free_time);
+            EXPECT_EQ(kept, Var(course, "time_free_array_skew"));
         }
     });
 }
