@@ -320,9 +320,19 @@ void MemoryManager::SetSystemAllocator(const MemorySystemAllocator* allocator) {
     g_systemAllocator.store(allocator ? allocator : &kSystemAllocator);
 }
 
-void* MemoryManager::_Alloc(size_t size, const char* file, int line, bool clear) {
-    if (void* p = bucketAlloc(size, clear)) return p;
+void* MemoryAllocLarge(size_t size, const char* file, int line, bool clear) {
     return LargeAlloc(size, file, line, clear);
+}
+
+void MemoryFreeLarge(void* p, bool locked) {
+    SLock* stripe = locked ? nullptr : &StripeOf(p);
+    if (stripe) stripe->Lock();
+    FreeOutsidePools(p);
+    if (stripe) stripe->Unlock();
+}
+
+void* MemoryManager::_Alloc(size_t size, const char* file, int line, bool clear) {
+    return bucketAllocOrLarge(size, clear, file, line);
 }
 
 void* MemoryManager::Alloc(size_t size, const char* file, int line, bool clear) {
@@ -337,11 +347,7 @@ void MemoryManager::Free(void* p, bool locked) {
     // stripe lock: serialising two releases of one block could not make a
     // double release safe, and the 32 shared stripes made every release on
     // every thread contend for the same few cache lines.
-    if (bucketFree(p)) return;
-    SLock* stripe = locked ? nullptr : &StripeOf(p);
-    if (stripe) stripe->Lock();
-    FreeOutsidePools(p);
-    if (stripe) stripe->Unlock();
+    bucketFreeOrLarge(p, locked);
 }
 
 void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, bool clear) {
