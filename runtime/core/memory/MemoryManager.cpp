@@ -372,10 +372,18 @@ void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, b
     // moved one would (a pool block is copied whole).
     if (isPoolBlock && newClass == oldSize) return p;
     if (newClass == 0 && !isPoolBlock && UsesDefaultAllocator()) return ResizeLarge(p, oldSize, size, clear);
-    void* q = _Alloc(size, file, line, clear);
+    // A moved block is cleared once, and only past what the copy fills: a
+    // pool block to its end (the whole block reads as a cleared one would),
+    // a large block by the allocation itself.
+    const size_t copied = oldSize < size ? oldSize : size;
+    void* q = _Alloc(size, file, line, clear && newClass == 0);
     if (!q) return ReportFailure(size);
-    if (clear && size > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, size - oldSize);
-    std::memcpy(q, p, oldSize < size ? oldSize : size);
+    std::memcpy(q, p, copied);
+    if (clear && newClass != 0) {
+        const size_t pooled = bucketSize(q);
+        const size_t end = pooled > size ? pooled : size;
+        std::memset(static_cast<char*>(q) + copied, 0, end - copied);
+    }
     Free(p, true);
     return q;
 }
