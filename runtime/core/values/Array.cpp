@@ -174,7 +174,11 @@ bool ARRAY_FillNew(RefDynamicArrayOfRValue* a, int32_t n, const RValue* value) {
     return true;
 }
 
-RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {
+namespace {
+
+// Everything but a write inside an array the writer may change in place:
+// making the array, copying it first, the immutable report, growth.
+__attribute__((noinline)) RValue* ElementForWriteSlow(ZVRValue* v, int i) {
     if (KIND_OF(v) != KIND_ARRAY || v->pRefArray == nullptr) {
         RefDynamicArrayOfRValue* a = MakeArrayValue(v, false);
         a->m_owner = g_CurrentArrayOwner;
@@ -193,6 +197,23 @@ RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {
     if (i >= a->m_length) ARRAY_Grow(a, i);
     if (i < 0 || i >= a->m_length) return nullptr;
     return &a->m_items[i];
+}
+
+}  // namespace
+
+RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {
+    // The usual write: an element of an array this frame may change in place.
+    // The slow path would copy nothing, report nothing and grow nothing, and
+    // does only what is done here.
+    if (KIND_OF(v) == KIND_ARRAY) {
+        RefDynamicArrayOfRValue* a = v->pRefArray;
+        if (a != nullptr && !MustCopy(a, true) && !(a->m_flags & ARRAY_FLAG_IMMUTABLE) &&
+            static_cast<uint32_t>(i) < static_cast<uint32_t>(a->m_length)) {
+            ArrayRenewStamp(a);
+            return &a->m_items[i];
+        }
+    }
+    return ElementForWriteSlow(v, i);
 }
 
 RValue* ARRAY_RVAL_RValue(const RValue* v, int i) {
