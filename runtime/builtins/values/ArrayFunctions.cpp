@@ -21,6 +21,7 @@
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ArrayFill.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -726,6 +727,8 @@ void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     const int32_t n = argc >= 1 ? ZVGetInt32(args, 0) : 0;
     RefDynamicArrayOfRValue* a = NewArrayResult(result);
     if (n <= 0) return;
+    // A plain fill value: every element written once, in one allocation.
+    if (argc >= 2 && ARRAY_FillNew(a, n, &args[1])) return;
     // One allocation: the last element is written first.
     ARRAY_Grow(a, n - 1);
     if (a->m_length != n || argc < 2) return;

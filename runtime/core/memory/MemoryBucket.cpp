@@ -252,11 +252,12 @@ inline void ClearBlock(void* block, int pool) {
 
 }  // namespace
 
-void* bucketAlloc(size_t size, bool clear) {
-    // The page list itself is created with the first page (addPageToGlobalPageList).
-    if (!bucketsShouldInit) return nullptr;
-    const int pool = PoolIndexOfSize(size);
-    if (pool < 0) return nullptr;
+namespace {
+
+// Everything but a block waiting in the thread's cache: the cache is
+// refilled from the pool (or, once the thread is ending, one block is taken
+// straight from it). Null when the pool cannot grow.
+__attribute__((noinline)) void* TakeFromPool(int pool, bool clear) {
     void* block = nullptr;
     ThreadBlockCache* cache = ThreadCache();
     if (!cache) {
@@ -274,10 +275,52 @@ void* bucketAlloc(size_t size, bool clear) {
     return block;
 }
 
+// A block of `pool`, null when the pool cannot grow. A count above zero
+// means the cache is registered and open (a closing thread empties it and
+// caches nothing more), so the usual case reads two words and calls nothing.
+inline void* TakeBlock(int pool, bool clear) {
+    ThreadBlockCache& c = t_cache;
+    int n = CountOf(c, pool);
+    if (__builtin_expect(n == 0, false)) return TakeFromPool(pool, clear);
+    void* block = c.blocks[pool][--n];
+    SetCount(c, pool, n);
+    if (clear) ClearBlock(block, pool);
+    return block;
+}
+
+// A request the pools cannot serve, after all: the large-block path.
+__attribute__((noinline)) void* PoolsExhausted(int pool, size_t size, bool clear, const char* file, int line) {
+    if (void* block = TakeFromPool(pool, clear)) return block;
+    return MemoryAllocLarge(size, file, line, clear);
+}
+
+}  // namespace
+
+void* bucketAlloc(size_t size, bool clear) {
+    // The page list itself is created with the first page (addPageToGlobalPageList).
+    if (!bucketsShouldInit) return nullptr;
+    const int pool = PoolIndexOfSize(size);
+    if (pool < 0) return nullptr;
+    return TakeBlock(pool, clear);
+}
+
+void* bucketAllocOrLarge(size_t size, bool clear, const char* file, int line) {
+    const int pool = PoolIndexOfSize(size);
+    if (pool < 0 || !bucketsShouldInit) return MemoryAllocLarge(size, file, line, clear);
+    ThreadBlockCache& c = t_cache;
+    int n = CountOf(c, pool);
+    if (__builtin_expect(n == 0, false)) return PoolsExhausted(pool, size, clear, file, line);
+    void* block = c.blocks[pool][--n];
+    SetCount(c, pool, n);
+    if (clear) ClearBlock(block, pool);
+    return block;
+}
+
 namespace {
 
-// Puts a block of `pool` back into the thread's cache, or into the pool.
-bool FreeToPool(const void* p, int pool) {
+// Puts a block of `pool` back into the thread's cache, or into the pool:
+// the cache is full, or the thread cannot use one.
+__attribute__((noinline)) bool FreeToPoolSlow(const void* p, int pool) {
     CBucketBase* bucket = g_registeredPools[pool];
     ThreadBlockCache* cache = ThreadCache();
     if (!cache) return bucket->Free(p);
@@ -299,9 +342,25 @@ bool FreeToPool(const void* p, int pool) {
     return true;
 }
 
-bool FreeListedBlock(const void* p) {
+// The same, where the usual case (a registered cache with room) calls nothing.
+inline bool FreeToPool(const void* p, int pool) {
+    ThreadBlockCache& c = t_cache;
+    const int n = CountOf(c, pool);
+    if (__builtin_expect(!c.registered || n == CacheLimit(pool), false)) return FreeToPoolSlow(p, pool);
+    c.blocks[pool][n] = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kPoolSizes[pool] - 1));
+    SetCount(c, pool, n + 1);
+    return true;
+}
+
+__attribute__((noinline)) bool FreeListedBlock(const void* p) {
     CBucketBase* bucket = globalPageListFindAddr(p);
     return bucket && FreeToPool(p, PoolIndexOfBlockSize(bucket->GetSize()));
+}
+
+// Not in the pools' own range: a page outside it, or no pool block.
+__attribute__((noinline)) void FreeOutsideArena(void* p, bool locked) {
+    if (__atomic_load_n(&g_bucketNumPages, __ATOMIC_RELAXED) != 0 && FreeListedBlock(p)) return;
+    MemoryFreeLarge(p, locked);
 }
 
 }  // namespace
@@ -309,6 +368,14 @@ bool FreeListedBlock(const void* p) {
 bool bucketFree(const void* p) {
     if (const uint8_t tag = g_poolArena.TagOf(p)) return FreeToPool(p, tag - 1);
     return __atomic_load_n(&g_bucketNumPages, __ATOMIC_RELAXED) != 0 && FreeListedBlock(p);
+}
+
+void bucketFreeOrLarge(void* p, bool locked) {
+    if (const uint8_t tag = g_poolArena.TagOf(p)) {
+        FreeToPool(p, tag - 1);
+        return;
+    }
+    FreeOutsideArena(p, locked);
 }
 
 size_t bucketClassOfSize(size_t size) {

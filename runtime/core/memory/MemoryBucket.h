@@ -21,6 +21,16 @@ CBucketBase* globalPageListFindAddr(const void* p);
 void* bucketAlloc(size_t size, bool clear);
 // Returns `p` to its pool; false when it lies in no pool page.
 bool bucketFree(const void* p);
+// The memory manager's own entry points: a pool block when a pool serves
+// `size` (the usual case calls nothing), else the manager's large-block path
+// (MemoryAllocLarge); and the release of any non-null block, a pool block to
+// its pool, anything else through MemoryFreeLarge.
+void* bucketAllocOrLarge(size_t size, bool clear, const char* file, int line);
+void bucketFreeOrLarge(void* p, bool locked);
+// Defined by the memory manager: a block outside the pools (null on failure),
+// and the release of one (`locked`: the caller holds the block's stripe lock).
+void* MemoryAllocLarge(size_t size, const char* file, int line, bool clear);
+void MemoryFreeLarge(void* p, bool locked);
 // The block size of the pool holding `p`, 0 when it is in no pool page.
 size_t bucketSize(const void* p);
 // Where pool pages may lie, for a caller that asks bucketSize of many words:

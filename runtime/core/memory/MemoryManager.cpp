@@ -320,9 +320,19 @@ void MemoryManager::SetSystemAllocator(const MemorySystemAllocator* allocator) {
     g_systemAllocator.store(allocator ? allocator : &kSystemAllocator);
 }
 
-void* MemoryManager::_Alloc(size_t size, const char* file, int line, bool clear) {
-    if (void* p = bucketAlloc(size, clear)) return p;
+void* MemoryAllocLarge(size_t size, const char* file, int line, bool clear) {
     return LargeAlloc(size, file, line, clear);
+}
+
+void MemoryFreeLarge(void* p, bool locked) {
+    SLock* stripe = locked ? nullptr : &StripeOf(p);
+    if (stripe) stripe->Lock();
+    FreeOutsidePools(p);
+    if (stripe) stripe->Unlock();
+}
+
+void* MemoryManager::_Alloc(size_t size, const char* file, int line, bool clear) {
+    return bucketAllocOrLarge(size, clear, file, line);
 }
 
 void* MemoryManager::Alloc(size_t size, const char* file, int line, bool clear) {
@@ -337,11 +347,7 @@ void MemoryManager::Free(void* p, bool locked) {
     // stripe lock: serialising two releases of one block could not make a
     // double release safe, and the 32 shared stripes made every release on
     // every thread contend for the same few cache lines.
-    if (bucketFree(p)) return;
-    SLock* stripe = locked ? nullptr : &StripeOf(p);
-    if (stripe) stripe->Lock();
-    FreeOutsidePools(p);
-    if (stripe) stripe->Unlock();
+    bucketFreeOrLarge(p, locked);
 }
 
 void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, bool clear) {
@@ -366,10 +372,18 @@ void* MemoryManager::ReAlloc(void* p, size_t size, const char* file, int line, b
     // moved one would (a pool block is copied whole).
     if (isPoolBlock && newClass == oldSize) return p;
     if (newClass == 0 && !isPoolBlock && UsesDefaultAllocator()) return ResizeLarge(p, oldSize, size, clear);
-    void* q = _Alloc(size, file, line, clear);
+    // A moved block is cleared once, and only past what the copy fills: a
+    // pool block to its end (the whole block reads as a cleared one would),
+    // a large block by the allocation itself.
+    const size_t copied = oldSize < size ? oldSize : size;
+    void* q = _Alloc(size, file, line, clear && newClass == 0);
     if (!q) return ReportFailure(size);
-    if (clear && size > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, size - oldSize);
-    std::memcpy(q, p, oldSize < size ? oldSize : size);
+    std::memcpy(q, p, copied);
+    if (clear && newClass != 0) {
+        const size_t pooled = bucketSize(q);
+        const size_t end = pooled > size ? pooled : size;
+        std::memset(static_cast<char*>(q) + copied, 0, end - copied);
+    }
     Free(p, true);
     return q;
 }

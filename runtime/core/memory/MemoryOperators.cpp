@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
 
 // Referenced by the build (linker option --undefined) so that this object is
@@ -25,14 +26,15 @@ void ReportQuietly(size_t size) noexcept {
     }
 }
 
+// The manager's allocation entered directly (MemoryManager::_Alloc only forwards to it).
 void* NewBlock(size_t size, int line) {
-    if (void* p = MemoryManager::_Alloc(AtLeastOne(size), __FILE__, line, true)) return p;
+    if (void* p = bucketAllocOrLarge(AtLeastOne(size), true, __FILE__, line)) return p;
     ReportQuietly(size);
     throw std::bad_alloc();
 }
 
 void* NewBlockOrNull(size_t size, int line) noexcept {
-    if (void* p = MemoryManager::_Alloc(AtLeastOne(size), __FILE__, line, true)) return p;
+    if (void* p = bucketAllocOrLarge(AtLeastOne(size), true, __FILE__, line)) return p;
     ReportQuietly(size);
     return nullptr;
 }
@@ -51,6 +53,11 @@ void* NewAlignedOrNull(size_t size, std::align_val_t alignment, int line) noexce
     return nullptr;
 }
 
+// MemoryManager::Free, entered directly.
+inline void Release(void* p) noexcept {
+    if (p) bucketFreeOrLarge(p, false);
+}
+
 }  // namespace
 
 void* operator new(size_t size) { return NewBlock(size, 1246); }
@@ -66,17 +73,17 @@ void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noe
     return NewAlignedOrNull(size, a, 1278);
 }
 
-void operator delete(void* p) noexcept { MemoryManager::Free(p, false); }
-void operator delete[](void* p) noexcept { MemoryManager::Free(p, false); }
-void operator delete(void* p, size_t) noexcept { MemoryManager::Free(p, false); }
-void operator delete[](void* p, size_t) noexcept { MemoryManager::Free(p, false); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { MemoryManager::Free(p, false); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { MemoryManager::Free(p, false); }
-void operator delete(void* p, std::align_val_t) noexcept { MemoryManager::Free(p, false); }
-void operator delete[](void* p, std::align_val_t) noexcept { MemoryManager::Free(p, false); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { MemoryManager::Free(p, false); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { MemoryManager::Free(p, false); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { MemoryManager::Free(p, false); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { MemoryManager::Free(p, false); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
 
 #endif

@@ -1,6 +1,8 @@
 // Array records, copy-on-write, growth and element access.
 #include "runtime/core/values/Array.h"
 
+#include "runtime/core/values/ArrayFill.h"
+
 #include <cstring>
 
 #include "runtime/core/code/ContextStack.h"
@@ -126,6 +128,8 @@ void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
     if (i >= INT32_MAX) return;
     ArrayRenewStamp(a);
     const int32_t oldCapacity = a->m_capacity;
+    // A first store comes cleared from the allocator: nothing in it needs clearing again.
+    const bool firstStore = a->m_items == nullptr;
     if (i >= a->m_capacity) {
         // An array filled in order (a write just past its end) grows its store
         // by half, so that filling n elements copies O(n) of them; the length
@@ -142,14 +146,39 @@ void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
     // within the old store read as they were left when the array shrank
     // (released to undefined).
     const int32_t fresh = a->m_length > oldCapacity ? a->m_length : oldCapacity;
-    if (i + 1 > fresh)
+    if (i + 1 > fresh && !firstStore)
         std::memset(static_cast<void*>(a->m_items + fresh), 0, sizeof(RValue) * static_cast<size_t>(i + 1 - fresh));
     a->m_length = i + 1;
     // Every element below the length lies in the items block.
     KESTOVA_ASSERT(a->m_length <= a->m_capacity && a->m_items != nullptr);
 }
 
-RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {
+bool ARRAY_FillNew(RefDynamicArrayOfRValue* a, int32_t n, const RValue* value) {
+    // The kinds whose copy goes past the payload (see COPY_RValue).
+    constexpr uint32_t kSharedKinds = MASK_KIND_RVALUE | (1u << KIND_UNDEFINED);
+    if (n <= 0 || a->m_items != nullptr || a->m_capacity != 0 || ((1u << (value->kind & 31)) & kSharedKinds) != 0)
+        return false;
+    ArrayRenewStamp(a);
+    const size_t bytes = sizeof(RValue) * static_cast<size_t>(n);
+    auto* items = static_cast<RValue*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    if (items == nullptr) return true;
+    const RValue fill = *value;
+    for (int32_t i = 0; i < n; ++i) items[i] = fill;
+    // A pool block's room past the elements reads as a cleared block's would.
+    const size_t room = MemoryManager::UsableSize(items);
+    if (room > bytes) std::memset(reinterpret_cast<char*>(items) + bytes, 0, room - bytes);
+    a->m_items = items;
+    a->m_capacity = n;
+    a->m_length = n;
+    KESTOVA_ASSERT(a->m_length <= a->m_capacity);
+    return true;
+}
+
+namespace {
+
+// Everything but a write inside an array the writer may change in place:
+// making the array, copying it first, the immutable report, growth.
+__attribute__((noinline)) RValue* ElementForWriteSlow(ZVRValue* v, int i) {
     if (KIND_OF(v) != KIND_ARRAY || v->pRefArray == nullptr) {
         RefDynamicArrayOfRValue* a = MakeArrayValue(v, false);
         a->m_owner = g_CurrentArrayOwner;
@@ -168,6 +197,23 @@ RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {
     if (i >= a->m_length) ARRAY_Grow(a, i);
     if (i < 0 || i >= a->m_length) return nullptr;
     return &a->m_items[i];
+}
+
+}  // namespace
+
+RValue* ARRAY_LVAL_RValue(ZVRValue* v, int i) {
+    // The usual write: an element of an array this frame may change in place.
+    // The slow path would copy nothing, report nothing and grow nothing, and
+    // does only what is done here.
+    if (KIND_OF(v) == KIND_ARRAY) {
+        RefDynamicArrayOfRValue* a = v->pRefArray;
+        if (a != nullptr && !MustCopy(a, true) && !(a->m_flags & ARRAY_FLAG_IMMUTABLE) &&
+            static_cast<uint32_t>(i) < static_cast<uint32_t>(a->m_length)) {
+            ArrayRenewStamp(a);
+            return &a->m_items[i];
+        }
+    }
+    return ElementForWriteSlow(v, i);
 }
 
 RValue* ARRAY_RVAL_RValue(const RValue* v, int i) {

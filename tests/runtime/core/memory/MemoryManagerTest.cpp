@@ -152,6 +152,41 @@ TEST_F(MemoryManagerTest, GrowingA16ByteBlockWithClearMovesItToThe32ByteClass) {
     MemoryManager::Free(q);
 }
 
+// A cleared resize that moves the block: the copied bytes, then zero up to
+// the end of the new block (a pool block's whole class, which an array's
+// later growth in place exposes), over blocks left dirty by earlier users.
+TEST_F(MemoryManagerTest, MovedClearedBlocksCopyThenReadZeroToTheirEnd) {
+    struct Move {
+        size_t from, to;
+    } const moves[] = {
+        {16, 24},      // pool to a larger pool
+        {40, 200},     // across several classes
+        {300, 100},    // pool to a smaller pool
+        {100, 3000},   // pool to a large block
+        {3000, 200},   // large block to a pool
+        {5000, 9000},  // large block grown
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.from << " -> " << m.to);
+        auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(m.from, __FILE__, __LINE__, false));
+        ASSERT_NE(p, nullptr);
+        const size_t before = MemoryManager::UsableSize(p);
+        for (size_t i = 0; i < before; ++i) p[i] = static_cast<unsigned char>(i % 251 + 1);
+        // The next block of the new size is one just left dirty.
+        void* dirty = MemoryManager::Alloc(m.to, __FILE__, __LINE__, false);
+        std::memset(dirty, 0xA5, MemoryManager::UsableSize(dirty));
+        MemoryManager::Free(dirty);
+        auto* q = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, m.to, __FILE__, __LINE__, true));
+        ASSERT_NE(q, nullptr);
+        const size_t after = MemoryManager::UsableSize(q);
+        ASSERT_GE(after, m.to);
+        const size_t copied = before < m.to ? before : m.to;
+        for (size_t i = 0; i < copied; ++i) ASSERT_EQ(q[i], i % 251 + 1) << i;
+        for (size_t i = copied; i < after; ++i) ASSERT_EQ(q[i], 0) << i;
+        MemoryManager::Free(q);
+    }
+}
+
 TEST_F(MemoryManagerTest, ReAllocStaysInPlaceWhenTheBlockAllowsIt) {
     // Within one pool class the block stays, bytes and all.
     auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(40, __FILE__, __LINE__, true));

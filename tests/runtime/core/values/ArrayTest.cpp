@@ -2,11 +2,15 @@
 // out-of-range record.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArrayFill.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
@@ -175,6 +179,84 @@ StoreOutcome StoreThrough(const StoreCase& c, bool general, ArraySweeper& sweepe
     }
     g_fCopyOnWriteEnabled = savedCopyOnWrite;
     return out;
+}
+
+// Stores come from the block pools while it lives, as in a running program.
+struct PoolsInUse {
+    PoolsInUse() : was(bucketsShouldInit) { bucketsShouldInit = true; }
+    ~PoolsInUse() { bucketsShouldInit = was; }
+    bool was;
+};
+
+// Leaves the next pool block of an array of n elements dirty.
+void DirtyNextStore(int32_t n) {
+    void* dirty = MemoryManager::Alloc(sizeof(RValue) * size_t(n), __FILE__, __LINE__, false);
+    std::memset(dirty, 0xA5, MemoryManager::UsableSize(dirty));
+    MemoryManager::Free(dirty);
+}
+
+// A new array filled in one pass holds what the growth and a copy into each
+// element leave, byte for byte up to the end of its block: the room past the
+// elements is exposed without clearing when the array later grows in place.
+TEST_F(ArrayTest, FillingANewArrayMatchesGrowingAndCopying) {
+    PoolsInUse pools;
+    RValue flagged = Kind(KIND_INT64, -5);
+    flagged.flags = 0x7;
+    const RValue values[] = {Num(7.5), flagged, Kind(KIND_BOOL, 1), Kind(KIND_PTR, 0x1234)};
+    for (const int32_t n : {1, 5, 30, 33, 200}) {
+        for (const RValue& value : values) {
+            SCOPED_TRACE(testing::Message() << n << " elements of kind " << value.kind);
+            ZVRValue made;
+            made.kind = KIND_ARRAY;
+            made.pRefArray = ARRAY_RefAlloc();
+            sweeper.Track(made);
+            DirtyNextStore(n);
+            ASSERT_TRUE(ARRAY_FillNew(made.pRefArray, n, &value));
+
+            ZVRValue grown;
+            grown.kind = KIND_ARRAY;
+            grown.pRefArray = ARRAY_RefAlloc();
+            sweeper.Track(grown);
+            DirtyNextStore(n);
+            ARRAY_Grow(grown.pRefArray, n - 1);
+            for (int32_t i = n - 1; i >= 0; --i) COPY_RValue(&grown.pRefArray->m_items[i], &value);
+
+            const RefDynamicArrayOfRValue* a = made.pRefArray;
+            const RefDynamicArrayOfRValue* b = grown.pRefArray;
+            EXPECT_EQ(a->m_length, b->m_length);
+            EXPECT_EQ(a->m_capacity, b->m_capacity);
+            const size_t room = MemoryManager::UsableSize(a->m_items);
+            ASSERT_EQ(room, MemoryManager::UsableSize(b->m_items));
+            EXPECT_EQ(std::memcmp(a->m_items, b->m_items, room), 0);
+            // Grown in place by appending, then one further: the new elements read as 0.
+            ARRAY_Grow(made.pRefArray, n);
+            ARRAY_Grow(made.pRefArray, n + 1);
+            for (int32_t i = n; i < n + 2; ++i) {
+                EXPECT_EQ(a->m_items[i].kind, KIND_NUMBER) << i;
+                EXPECT_EQ(a->m_items[i].val, 0.0) << i;
+            }
+        }
+    }
+}
+
+TEST_F(ArrayTest, FillingANewArrayLeavesSharedValuesAndUsedRecordsToTheGeneralPath) {
+    RValue text = Str("shared");
+    const RValue undefined = Undef();
+    ZVRValue v;
+    v.kind = KIND_ARRAY;
+    v.pRefArray = ARRAY_RefAlloc();
+    sweeper.Track(v);
+    RefDynamicArrayOfRValue* a = v.pRefArray;
+    EXPECT_FALSE(ARRAY_FillNew(a, 4, &text));
+    EXPECT_FALSE(ARRAY_FillNew(a, 4, &undefined));
+    const RValue one = Num(1);
+    EXPECT_FALSE(ARRAY_FillNew(a, 0, &one));
+    EXPECT_EQ(a->m_items, nullptr);
+    EXPECT_EQ(a->m_length, 0);
+    ARRAY_Grow(a, 2);
+    EXPECT_FALSE(ARRAY_FillNew(a, 4, &one)) << "a record with a store";
+    EXPECT_EQ(a->m_length, 3);
+    FREE_RValue(&text);
 }
 
 TEST_F(ArrayTest, ElementStoresMatchTheGeneralPath) {
