@@ -1,9 +1,13 @@
 // `sc_ai_set_times`: the clock times of planned work. Each day's pieces are
 // laid end to end from midnight through the free time, in sidebar order of
 // the courses and row order within a course; a day with more work than free
-// time is compressed. A row's times are those of its last piece.
+// time is compressed. A row's times are those of its last piece. A course
+// whose inputs read the same as at the last re-plan, the cursors the courses
+// before it left included, takes the times it was given then.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -12,6 +16,7 @@
 
 #include "app/core/Scripts.h"
 #include "app/scheduler/ReplanValues.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::replan;
 
@@ -66,7 +71,116 @@ void WrongLength(CInstance* self, const char* what, const ZVRValue& course) {
     tovarin::rt::RunScript(ktl_Script_sc_show_message, self, {Text(text)});
 }
 
+// Row i's clock times into the course's rows; a row that already holds
+// them is left as it is. True when the row was written.
+bool PutRowTimes(ZVRValue& content, int i, double from, double to) {
+    const ZVRValue& held = tovarin::scheduler::ElementIn(content, i);
+    if (tovarin::scheduler::Holds(held, 12, from) && tovarin::scheduler::Holds(held, 13, to)) return false;
+    ZVRValue row = Element(content, i);
+    if (Length(row) <= 0) return false;
+    tovarin::rt::SetElement(row, 12, Num(from));
+    tovarin::rt::SetElement(row, 13, Num(to));
+    tovarin::rt::SetElement(content, i, row);
+    return true;
+}
+
+uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+// A course's clock times as the last re-plan laid them out, with all they
+// were made from: the first day and the horizon, the pieces (every piece's
+// day and minutes, plain numbers, by row), and for each day a piece falls
+// on (in the order first met) the course's own day list (its stamp, the
+// day-list array being the same record unchanged since `seal`), the day's
+// speed-up multiple and the cursor the courses before it left there. The
+// laying out is a function of these alone, so a course whose inputs all
+// read the same bit for bit gets the same times and leaves the same
+// cursors; its rows are then written only where they differ.
+struct KeptTimes {
+    struct Day {
+        int d;
+        double cursorIn, multiple, cursorOut;
+    };
+    uint64_t earliest = 0;
+    int horizon = 0, rows = 0;
+    std::vector<int> pieceCounts;
+    std::vector<uint64_t> pieces;
+    const RefDynamicArrayOfRValue* ownFree = nullptr;
+    uint64_t seal = 0;
+    std::vector<Day> days;
+    std::vector<int> dayIndexes;
+    std::vector<uint64_t> stamps;
+    // What the laying out gave: each row's times (0 for a row given none)
+    // and which rows it gave times.
+    std::vector<double> starts, ends;
+    std::vector<uint8_t> timed;
+};
+
+// The kept times by course instance: a course gone and another made at the
+// same place is kept only while it reads the very same inputs.
+class KeptTimesByCourse {
+public:
+    static KeptTimesByCourse& Get() {
+        static KeptTimesByCourse kept;
+        return kept;
+    }
+    const KeptTimes* Find(const CInstance* course) const {
+        const auto found = m_byCourse.find(course);
+        return found == m_byCourse.end() ? nullptr : &found->second;
+    }
+    void Remember(const CInstance* course, KeptTimes times) {
+        // Instances come and go; a bound keeps the gone ones from piling up.
+        if (m_byCourse.size() >= kMostCourses && !m_byCourse.count(course)) m_byCourse.clear();
+        m_byCourse[course] = std::move(times);
+    }
+    void Forget(const CInstance* course) { m_byCourse.erase(course); }
+    void ForgetAll() { m_byCourse.clear(); }
+
+private:
+    static constexpr size_t kMostCourses = 4096;
+    std::unordered_map<const CInstance*, KeptTimes> m_byCourse;
+};
+
+// The piece rows' items as plain numbers: null for a row that is no array
+// or holds too few items, or an item that is no plain number (read through
+// conversions, which the kept times do not repeat).
+const RValue* PlainItems(const ZVRValue& row, int count) {
+    if (KIND_OF(&row) != KIND_ARRAY || !row.pRefArray || row.pRefArray->m_length < count) return nullptr;
+    const RValue* items = row.pRefArray->m_items;
+    for (int j = 0; j < count; ++j)
+        if (KIND_OF(&items[j]) != KIND_NUMBER) return nullptr;
+    return items;
+}
+
+// Whether the kept times still hold for the course: every input reads the
+// same bit for bit now, the cursors included.
+bool StillHolds(const KeptTimes& kept, double earliest, int horizon, int rows, const ZVRValue& percentDays,
+                const ZVRValue& percentTimes, const ZVRValue& ownFree, const std::vector<double>& cursor,
+                const std::vector<double>& multiple) {
+    if (kept.earliest != Bits(earliest) || kept.horizon != horizon || kept.rows != rows || Length(percentDays) != rows)
+        return false;
+    if (KIND_OF(&ownFree) != KIND_ARRAY || ownFree.pRefArray != kept.ownFree ||
+        !ArrayUnchangedSince(kept.ownFree, kept.seal))
+        return false;
+    for (const KeptTimes::Day& day : kept.days)
+        if (Bits(cursor[size_t(day.d)]) != Bits(day.cursorIn) || Bits(multiple[size_t(day.d)]) != Bits(day.multiple))
+            return false;
+    size_t at = 0;
+    for (int i = 0; i < rows; ++i) {
+        const int count = kept.pieceCounts[size_t(i)];
+        const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
+        if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray || dayRow.pRefArray->m_length != count) return false;
+        const RValue* days = PlainItems(dayRow, count);
+        const RValue* times = PlainItems(tovarin::scheduler::ElementIn(percentTimes, i), count);
+        if (count > 0 && (!days || !times)) return false;
+        for (int j = 0; j < count; ++j, at += 2)
+            if (Bits(days[j].val) != kept.pieces[at] || Bits(times[j].val) != kept.pieces[at + 1]) return false;
+    }
+    return tovarin::scheduler::DayListStampsAre(ownFree, kept.dayIndexes, kept.stamps);
+}
+
 }  // namespace
+
+void tovarin::scheduler::ForgetKeptTimes() { KeptTimesByCourse::Get().ForgetAll(); }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     (void)other, (void)argc, (void)args;
@@ -127,13 +241,46 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     // Laying the pieces out.
     const int span = std::isnan(latest - earliest) ? 0 : std::max(0, int(latest - earliest + 1));
     std::vector<double> cursor(size_t(span), 0.0);
+    KeptTimesByCourse& keptTimes = KeptTimesByCourse::Get();
     for (const ZVRValue& course : SidebarEntries()) {
         if (ObjectOf(course) != kObjectCourse) continue;
+        CInstance* instance = tovarin::rt::InstanceOf(course);
         ZVRValue content = Get(course, "course_content");
         bool wrote = false;
         const int rows = Length(content);
-        std::vector<double> starts(size_t(rows), 0.0), ends(size_t(rows), 0.0);
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
+        // A day's busy spans, read from its list once: several pieces
+        // of a course fall on one day, and no list changes here.
+        const int horizon = std::min(span, days);
+        if (Length(percentDays) >= 1) {
+            const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+            const ZVRValue ownFree = Get(course, "time_free_array");
+            if (const KeptTimes* kept = keptTimes.Find(instance);
+                kept &&
+                StillHolds(*kept, earliest, horizon, rows, percentDays, percentTimes, ownFree, cursor, multiple)) {
+                for (const KeptTimes::Day& day : kept->days) cursor[size_t(day.d)] = day.cursorOut;
+                for (int i = 0; i < rows; ++i)
+                    if (kept->timed[size_t(i)] &&
+                        PutRowTimes(content, i, kept->starts[size_t(i)], kept->ends[size_t(i)]))
+                        wrote = true;
+                PutNumbers(course, "start_times", kept->starts);
+                PutNumbers(course, "end_times", kept->ends);
+                if (wrote) Put(course, "course_content", content);
+                continue;
+            }
+        }
+        // What this laying out reads and gives, kept for the next re-plan
+        // while everything it read was a plain number or an unchanged list.
+        KeptTimes times;
+        bool keepable = Length(percentDays) >= 1 && Length(percentDays) == rows && KIND_OF(&content) == KIND_ARRAY;
+        times.earliest = Bits(earliest);
+        times.horizon = horizon;
+        times.rows = rows;
+        times.starts.assign(size_t(rows), 0.0);
+        times.ends.assign(size_t(rows), 0.0);
+        times.timed.assign(size_t(rows), 0);
+        std::vector<double>& starts = times.starts;
+        std::vector<double>& ends = times.ends;
         if (Length(percentDays) >= 1) {
             if (Length(percentDays) != rows) {
                 WrongLength(self, "wrong length 2 ", course);
@@ -142,9 +289,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             }
             const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
             const ZVRValue ownFree = Get(course, "time_free_array");
-            // A day's busy spans, read from its list once: several pieces
-            // of a course fall on one day, and no list changes here.
-            const int horizon = std::min(span, days);
+            // Sealed before the lists are read: a change after it stamps the array above it.
+            times.seal = ArrayStampSeal();
+            times.ownFree = KIND_OF(&ownFree) == KIND_ARRAY ? ownFree.pRefArray : nullptr;
+            keepable = keepable && times.ownFree;
             // The course's lists from its first to its last planned day,
             // read in one sweep: a course is planned over a part of the
             // horizon. The span measured above holds every piece day within
@@ -179,11 +327,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                                &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
                 const int pieces = Length(dayRow);
+                if (keepable) {
+                    const RValue* dayItems = PlainItems(dayRow, pieces);
+                    const RValue* timeItems = PlainItems(timeRow, pieces);
+                    keepable = KIND_OF(&dayRow) == KIND_ARRAY && (pieces == 0 || (dayItems && timeItems));
+                    times.pieceCounts.push_back(pieces);
+                    for (int j = 0; keepable && j < pieces; ++j) {
+                        times.pieces.push_back(Bits(dayItems[j].val));
+                        times.pieces.push_back(Bits(timeItems[j].val));
+                    }
+                }
                 for (int j = 0; j < pieces; ++j) {
                     // A piece on a day outside the arrays has no clock time.
-                    const int d = DayOffset(At(dayRow, j), earliest, std::min(span, days));
+                    const int d = DayOffset(At(dayRow, j), earliest, horizon);
                     if (d < 0) continue;
                     if (gapsFrom[size_t(d)] < 0) {
+                        keepable = keepable && ownRead.Plain(d);
+                        times.days.push_back({d, cursor[size_t(d)], multiple[size_t(d)], 0});
+                        times.dayIndexes.push_back(d);
                         const auto [free, size] = DayOf(ownRead, ownFree, d, &spare);
                         gapsFrom[size_t(d)] = int(gaps.size());
                         AddGaps(free, size, &gaps);
@@ -210,26 +371,25 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                         const double to = std::clamp(std::floor(end), 0.0, kLastMinute);
                         starts[size_t(i)] = from;
                         ends[size_t(i)] = to;
-                        const ZVRValue& held = tovarin::scheduler::ElementIn(content, i);
-                        // A row that already holds these times is left as it is.
-                        const bool same =
-                            tovarin::scheduler::Holds(held, 12, from) && tovarin::scheduler::Holds(held, 13, to);
-                        ZVRValue row = same ? ZVRValue{} : Element(content, i);
-                        if (Length(row) > 0) {
-                            tovarin::rt::SetElement(row, 12, Num(from));
-                            tovarin::rt::SetElement(row, 13, Num(to));
-                            tovarin::rt::SetElement(content, i, row);
-                            wrote = true;
-                        }
+                        times.timed[size_t(i)] = 1;
+                        if (PutRowTimes(content, i, from, to)) wrote = true;
                     }
                     if (!std::isnan(end)) cursor[size_t(d)] = std::floor(end);
                 }
+            }
+            if (keepable) {
+                for (KeptTimes::Day& day : times.days) day.cursorOut = cursor[size_t(day.d)];
+                keepable = tovarin::scheduler::DayListStampsAt(ownFree, times.dayIndexes, &times.stamps);
             }
         }
         PutNumbers(course, "start_times", starts);
         PutNumbers(course, "end_times", ends);
         // Rows stored unchanged would be marked as changed (see CopyPlannedDays).
         if (wrote) Put(course, "course_content", content);
+        if (keepable && instance)
+            keptTimes.Remember(instance, std::move(times));
+        else
+            keptTimes.Forget(instance);
     }
     return result;
 }

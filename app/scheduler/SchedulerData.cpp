@@ -601,6 +601,35 @@ bool DayListStamps(const ZVRValue& array, std::vector<uint64_t>* stamps) {
     return true;
 }
 
+bool DayListStampsAt(const ZVRValue& array, const std::vector<int>& days, std::vector<uint64_t>* stamps) {
+    stamps->clear();
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return false;
+    const int length = array.pRefArray->m_length;
+    const RValue* elements = array.pRefArray->m_items;
+    stamps->reserve(days.size());
+    DS_AutoMutex lock;
+    for (int d : days) {
+        const int slot = d >= 0 && d < length ? ListSlotOf(static_cast<const ZVRValue&>(elements[d])) : -1;
+        const uint64_t stamp = slot >= 0 ? DsListSlotStamp(slot) : 0;
+        if (stamp == 0) return false;
+        stamps->push_back(stamp);
+    }
+    return true;
+}
+
+bool DayListStampsAre(const ZVRValue& array, const std::vector<int>& days, const std::vector<uint64_t>& stamps) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || days.size() != stamps.size()) return false;
+    const int length = array.pRefArray->m_length;
+    const RValue* elements = array.pRefArray->m_items;
+    DS_AutoMutex lock;
+    for (size_t k = 0; k < days.size(); ++k) {
+        const int d = days[k];
+        const int slot = d >= 0 && d < length ? ListSlotOf(static_cast<const ZVRValue&>(elements[d])) : -1;
+        if (slot < 0 || DsListSlotStamp(slot) != stamps[k]) return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
     std::vector<WantedDay> days;
     days.reserve(wanted.size());

@@ -288,9 +288,17 @@ int DayListSlot(const ZVRValue& list);
 // names, element by element: false when an element names no list whose stamp
 // the record keeps, so what the lists hold cannot be vouched for by stamps.
 bool DayListStamps(const ZVRValue& array, std::vector<uint64_t>* stamps);
-// Forgets every course plan the automatic distribution kept, so the next
-// one plans each course anew (what a re-plan from scratch does).
+// The same for the elements `days` of the array only (each within it):
+// false when one names no list whose stamp the record keeps.
+bool DayListStampsAt(const ZVRValue& array, const std::vector<int>& days, std::vector<uint64_t>* stamps);
+// Whether the elements `days` of the array name lists with these stamps.
+bool DayListStampsAre(const ZVRValue& array, const std::vector<int>& days, const std::vector<uint64_t>& stamps);
+// Forgets every course plan the automatic distribution kept and every
+// course's clock times the clock-time pass kept, so the next re-plan plans
+// each course anew (what a re-plan from scratch does).
 void ForgetKeptPlans();
+// Forgets the kept clock times alone.
+void ForgetKeptTimes();
 // Destroys every list an array of lists holds.
 void DestroyLists(const ZVRValue& array);
 // The lists made by the passes since the count was last read (for the bench).
