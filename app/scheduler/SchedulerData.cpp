@@ -63,7 +63,7 @@ ZVRValue Val(double number) { return ZVRValue{number}; }
 
 ZVRValue Sized(int n) { return Invoke(g_Func_array_create, Val(n), Val(0)); }
 
-const ZVRValue& ElementIn(const ZVRValue& array, int index) {
+const ZVRValue& ElementInOfAnyKind(const ZVRValue& array, int index) {
     static const ZVRValue undefined;
     const RValue* item = ARRAY_RVAL_RValue(&array, index);
     return item ? static_cast<const ZVRValue&>(*item) : undefined;

@@ -70,8 +70,14 @@ inline bool Ge(double a, double b) { return ZVCompareNumbers(a, b) >= 0; }
 
 // Element i of an array read in place, undefined outside it or for a
 // non-array (as Element, without copying the value): valid until the array
-// changes.
-const ZVRValue& ElementIn(const ZVRValue& array, int index);
+// changes. An element within an array is read inline: the passes read
+// every row of every course.
+const ZVRValue& ElementInOfAnyKind(const ZVRValue& array, int index);
+inline const ZVRValue& ElementIn(const ZVRValue& array, int index) {
+    if (KIND_OF(&array) == KIND_ARRAY && array.pRefArray && index >= 0 && index < array.pRefArray->m_length)
+        return static_cast<const ZVRValue&>(array.pRefArray->m_items[index]);
+    return ElementInOfAnyKind(array, index);
+}
 
 // Whether element i of an array is already the plain number `value`, bit
 // for bit: writing it again would change nothing.
