@@ -178,9 +178,53 @@ bool StillHolds(const KeptTimes& kept, double earliest, int horizon, int rows, c
     return tovarin::scheduler::DayListStampsAre(ownFree, kept.dayIndexes, kept.stamps);
 }
 
+// The free minutes of each day of the lists all courses share, with what
+// they were read from: the array (the same record unchanged since `seal`)
+// and its lists' stamps. Kept only when every day read as plain numbers.
+struct KeptFree {
+    const RefDynamicArrayOfRValue* array = nullptr;
+    uint64_t seal = 0;
+    std::vector<uint64_t> stamps;
+    std::vector<double> minutes;
+
+    static KeptFree& Get() {
+        static KeptFree kept;
+        return kept;
+    }
+};
+
+// Each day's free minutes of the shared lists, from the kept ones while
+// the lists read the same.
+std::vector<double> SharedFreeMinutes(const ZVRValue& combined, int days) {
+    KeptFree& kept = KeptFree::Get();
+    std::vector<uint64_t> stamps;
+    const bool stamped = KIND_OF(&combined) == KIND_ARRAY && tovarin::scheduler::DayListStamps(combined, &stamps);
+    if (stamped && combined.pRefArray == kept.array && ArrayUnchangedSince(kept.array, kept.seal) &&
+        stamps == kept.stamps && int(kept.minutes.size()) == days)
+        return kept.minutes;
+    // Sealed before the lists are read: a change after it stamps the array above it.
+    const uint64_t seal = ArrayStampSeal();
+    std::vector<double> free(size_t(days), 0.0);
+    const tovarin::scheduler::DayLists read(combined, days);
+    std::vector<double> spare;
+    bool plain = true;
+    for (int d = 0; d < days; ++d) {
+        plain = plain && read.Plain(d);
+        free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
+    }
+    if (stamped && plain)
+        kept = {combined.pRefArray, seal, std::move(stamps), free};
+    else
+        kept = {};
+    return free;
+}
+
 }  // namespace
 
-void tovarin::scheduler::ForgetKeptTimes() { KeptTimesByCourse::Get().ForgetAll(); }
+void tovarin::scheduler::ForgetKeptTimes() {
+    KeptTimesByCourse::Get().ForgetAll();
+    KeptFree::Get() = {};
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     (void)other, (void)argc, (void)args;
@@ -195,12 +239,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     tovarin::rt::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) { courses.push_back(c); });
 
     // Measuring the days.
-    std::vector<double> free(size_t(days), 0.0), work(size_t(days), 0.0), multiple(size_t(days), 1.0);
-    {
-        const tovarin::scheduler::DayLists read(combined, days);
-        std::vector<double> spare;
-        for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
-    }
+    const std::vector<double> free = SharedFreeMinutes(combined, days);
+    std::vector<double> work(size_t(days), 0.0), multiple(size_t(days), 1.0);
     // The first and last day of the arrays each course's pieces fall on, by
     // its array of piece days, for the laying out below; kept only while no
     // script ran in between (a course told of a wrong length runs one).
