@@ -169,11 +169,15 @@ bool StillHolds(const KeptTimes& kept, double earliest, int horizon, int rows, c
         const int count = kept.pieceCounts[size_t(i)];
         const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
         if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray || dayRow.pRefArray->m_length != count) return false;
-        const RValue* days = PlainItems(dayRow, count);
-        const RValue* times = PlainItems(tovarin::scheduler::ElementIn(percentTimes, i), count);
-        if (count > 0 && (!days || !times)) return false;
+        if (count == 0) continue;
+        const ZVRValue& timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
+        if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < count) return false;
+        const RValue* days = dayRow.pRefArray->m_items;
+        const RValue* times = timeRow.pRefArray->m_items;
         for (int j = 0; j < count; ++j, at += 2)
-            if (Bits(days[j].val) != kept.pieces[at] || Bits(times[j].val) != kept.pieces[at + 1]) return false;
+            if (KIND_OF(&days[j]) != KIND_NUMBER || KIND_OF(&times[j]) != KIND_NUMBER ||
+                Bits(days[j].val) != kept.pieces[at] || Bits(times[j].val) != kept.pieces[at + 1])
+                return false;
     }
     return tovarin::scheduler::DayListStampsAre(ownFree, kept.dayIndexes, kept.stamps);
 }
