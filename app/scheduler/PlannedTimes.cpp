@@ -86,6 +86,65 @@ bool PutRowTimes(ZVRValue& content, int i, double from, double to) {
 
 uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
 
+// A course's pieces as read: by row, the number of pieces, and each piece's
+// day and minutes bit for bit. Only rows of plain numbers are recorded.
+struct KeptPieces {
+    std::vector<int> counts;
+    std::vector<uint64_t> bits;
+
+    // Records a row; false when its pieces are not all plain numbers (the
+    // times row at least as long as the days row).
+    bool Add(const ZVRValue& dayRow, const ZVRValue& timeRow, int pieces) {
+        if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray) return false;
+        counts.push_back(pieces);
+        if (pieces == 0) return true;
+        if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < pieces) return false;
+        const RValue* days = dayRow.pRefArray->m_items;
+        const RValue* times = timeRow.pRefArray->m_items;
+        for (int j = 0; j < pieces; ++j) {
+            if (KIND_OF(&days[j]) != KIND_NUMBER || KIND_OF(&times[j]) != KIND_NUMBER) return false;
+            bits.push_back(Bits(days[j].val));
+            bits.push_back(Bits(times[j].val));
+        }
+        return true;
+    }
+    // Whether the course's `rows` rows of pieces read the same now.
+    bool Same(const ZVRValue& percentDays, const ZVRValue& percentTimes, int rows) const {
+        if (int(counts.size()) != rows || Length(percentDays) != rows) return false;
+        size_t at = 0;
+        for (int i = 0; i < rows; ++i) {
+            const int count = counts[size_t(i)];
+            const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
+            if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray || dayRow.pRefArray->m_length != count)
+                return false;
+            if (count == 0) continue;
+            const ZVRValue& timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
+            if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < count)
+                return false;
+            const RValue* days = dayRow.pRefArray->m_items;
+            const RValue* times = timeRow.pRefArray->m_items;
+            for (int j = 0; j < count; ++j, at += 2)
+                if (KIND_OF(&days[j]) != KIND_NUMBER || KIND_OF(&times[j]) != KIND_NUMBER ||
+                    Bits(days[j].val) != bits[at] || Bits(times[j].val) != bits[at + 1])
+                    return false;
+        }
+        return true;
+    }
+};
+
+// A course's share of each day's work as the last re-plan measured it
+// from its pieces, the first day and the number of days: the minutes
+// added to each day, in order, and the first and last day its pieces fall
+// on. A course whose pieces read the same adds the same minutes in the same
+// order, so the sums come out the same bit for bit.
+struct KeptWork {
+    uint64_t earliest = 0;
+    int days = 0;
+    KeptPieces pieces;
+    std::vector<std::pair<int, double>> added;
+    int firstDay = 0, lastDay = -1;
+};
+
 // A course's clock times as the last re-plan laid them out, with all they
 // were made from: the first day and the horizon, the pieces (every piece's
 // day and minutes, plain numbers, by row), and for each day a piece falls
@@ -102,8 +161,7 @@ struct KeptTimes {
     };
     uint64_t earliest = 0;
     int horizon = 0, rows = 0;
-    std::vector<int> pieceCounts;
-    std::vector<uint64_t> pieces;
+    KeptPieces pieces;
     const RefDynamicArrayOfRValue* ownFree = nullptr;
     uint64_t seal = 0;
     std::vector<Day> days;
@@ -133,23 +191,25 @@ public:
         m_byCourse[course] = std::move(times);
     }
     void Forget(const CInstance* course) { m_byCourse.erase(course); }
-    void ForgetAll() { m_byCourse.clear(); }
+    const KeptWork* FindWork(const CInstance* course) const {
+        const auto found = m_workByCourse.find(course);
+        return found == m_workByCourse.end() ? nullptr : &found->second;
+    }
+    void RememberWork(const CInstance* course, KeptWork work) {
+        if (m_workByCourse.size() >= kMostCourses && !m_workByCourse.count(course)) m_workByCourse.clear();
+        m_workByCourse[course] = std::move(work);
+    }
+    void ForgetWork(const CInstance* course) { m_workByCourse.erase(course); }
+    void ForgetAll() {
+        m_byCourse.clear();
+        m_workByCourse.clear();
+    }
 
 private:
     static constexpr size_t kMostCourses = 4096;
     std::unordered_map<const CInstance*, KeptTimes> m_byCourse;
+    std::unordered_map<const CInstance*, KeptWork> m_workByCourse;
 };
-
-// The piece rows' items as plain numbers: null for a row that is no array
-// or holds too few items, or an item that is no plain number (read through
-// conversions, which the kept times do not repeat).
-const RValue* PlainItems(const ZVRValue& row, int count) {
-    if (KIND_OF(&row) != KIND_ARRAY || !row.pRefArray || row.pRefArray->m_length < count) return nullptr;
-    const RValue* items = row.pRefArray->m_items;
-    for (int j = 0; j < count; ++j)
-        if (KIND_OF(&items[j]) != KIND_NUMBER) return nullptr;
-    return items;
-}
 
 // Whether the kept times still hold for the course: every input reads the
 // same bit for bit now, the cursors included.
@@ -164,21 +224,7 @@ bool StillHolds(const KeptTimes& kept, double earliest, int horizon, int rows, c
     for (const KeptTimes::Day& day : kept.days)
         if (Bits(cursor[size_t(day.d)]) != Bits(day.cursorIn) || Bits(multiple[size_t(day.d)]) != Bits(day.multiple))
             return false;
-    size_t at = 0;
-    for (int i = 0; i < rows; ++i) {
-        const int count = kept.pieceCounts[size_t(i)];
-        const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
-        if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray || dayRow.pRefArray->m_length != count) return false;
-        if (count == 0) continue;
-        const ZVRValue& timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
-        if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < count) return false;
-        const RValue* days = dayRow.pRefArray->m_items;
-        const RValue* times = timeRow.pRefArray->m_items;
-        for (int j = 0; j < count; ++j, at += 2)
-            if (KIND_OF(&days[j]) != KIND_NUMBER || KIND_OF(&times[j]) != KIND_NUMBER ||
-                Bits(days[j].val) != kept.pieces[at] || Bits(times[j].val) != kept.pieces[at + 1])
-                return false;
-    }
+    if (!kept.pieces.Same(percentDays, percentTimes, rows)) return false;
     return tovarin::scheduler::DayListStampsAre(ownFree, kept.dayIndexes, kept.stamps);
 }
 
@@ -250,6 +296,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     // script ran in between (a course told of a wrong length runs one).
     std::unordered_map<const void*, std::pair<int, int>> spans;
     bool scriptRan = false;
+    KeptTimesByCourse& keptTimes = KeptTimesByCourse::Get();
     for (const ZVRValue& course : courses) {
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
         if (Length(percentDays) < 1) continue;
@@ -259,22 +306,45 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 scriptRan = true;
             }
         const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+        CInstance* instance = tovarin::rt::InstanceOf(course);
+        const int rows = Length(percentDays);
+        if (const KeptWork* kept = keptTimes.FindWork(instance); kept && kept->earliest == Bits(earliest) &&
+                                                                 kept->days == days &&
+                                                                 kept->pieces.Same(percentDays, percentTimes, rows)) {
+            for (const auto& [d, minutes] : kept->added) work[size_t(d)] += minutes;
+            spans[percentDays.pRefArray] = {kept->firstDay, kept->lastDay};
+            continue;
+        }
+        KeptWork measured;
+        measured.earliest = Bits(earliest);
+        measured.days = days;
+        bool keepable = true;
         int firstDay = days, lastDay = -1;
         for (int i = 0; i < Length(percentDays); ++i) {
             tovarin::scheduler::FetchRowsAhead(percentDays, i);
             tovarin::scheduler::FetchRowsAhead(percentTimes, i);
             const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                            &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
+            keepable = keepable && measured.pieces.Add(dayRow, timeRow, Length(dayRow));
             for (int j = 0; j < Length(dayRow); ++j) {
                 const int d = DayOffset(At(dayRow, j), earliest, days);
                 if (d < 0) continue;
                 firstDay = std::min(firstDay, d);
                 lastDay = std::max(lastDay, d);
                 const double minutes = At(timeRow, j);
-                if (!std::isnan(minutes)) work[size_t(d)] += minutes;
+                if (!std::isnan(minutes)) {
+                    work[size_t(d)] += minutes;
+                    measured.added.emplace_back(d, minutes);
+                }
             }
         }
         spans[percentDays.pRefArray] = {firstDay, lastDay};
+        measured.firstDay = firstDay;
+        measured.lastDay = lastDay;
+        if (keepable && instance)
+            keptTimes.RememberWork(instance, std::move(measured));
+        else
+            keptTimes.ForgetWork(instance);
     }
     for (int d = 0; d < days; ++d)
         if (!Eq(work[size_t(d)], 0)) multiple[size_t(d)] = std::min(1.0, free[size_t(d)] / work[size_t(d)]);
@@ -285,7 +355,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     // Laying the pieces out.
     const int span = std::isnan(latest - earliest) ? 0 : std::max(0, int(latest - earliest + 1));
     std::vector<double> cursor(size_t(span), 0.0);
-    KeptTimesByCourse& keptTimes = KeptTimesByCourse::Get();
     for (const ZVRValue& course : SidebarEntries()) {
         if (ObjectOf(course) != kObjectCourse) continue;
         CInstance* instance = tovarin::rt::InstanceOf(course);
@@ -371,16 +440,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                                &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
                 const int pieces = Length(dayRow);
-                if (keepable) {
-                    const RValue* dayItems = PlainItems(dayRow, pieces);
-                    const RValue* timeItems = PlainItems(timeRow, pieces);
-                    keepable = KIND_OF(&dayRow) == KIND_ARRAY && (pieces == 0 || (dayItems && timeItems));
-                    times.pieceCounts.push_back(pieces);
-                    for (int j = 0; keepable && j < pieces; ++j) {
-                        times.pieces.push_back(Bits(dayItems[j].val));
-                        times.pieces.push_back(Bits(timeItems[j].val));
-                    }
-                }
+                keepable = keepable && times.pieces.Add(dayRow, timeRow, pieces);
                 for (int j = 0; j < pieces; ++j) {
                     // A piece on a day outside the arrays has no clock time.
                     const int d = DayOffset(At(dayRow, j), earliest, horizon);
