@@ -511,7 +511,10 @@ private:
 };
 
 }  // namespace
-void tovarin::scheduler::ForgetKeptPlans() { KeptPlans::Get().ForgetAll(); }
+void tovarin::scheduler::ForgetKeptPlans() {
+    KeptPlans::Get().ForgetAll();
+    ForgetKeptTimes();
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     (void)other, (void)argc, (void)args;

@@ -1,9 +1,13 @@
 // `sc_ai_set_times`: the clock times of planned work. Each day's pieces are
 // laid end to end from midnight through the free time, in sidebar order of
 // the courses and row order within a course; a day with more work than free
-// time is compressed. A row's times are those of its last piece.
+// time is compressed. A row's times are those of its last piece. A course
+// whose inputs read the same as at the last re-plan, the cursors the courses
+// before it left included, takes the times it was given then.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -12,6 +16,7 @@
 
 #include "app/core/Scripts.h"
 #include "app/scheduler/ReplanValues.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::replan;
 
@@ -66,7 +71,210 @@ void WrongLength(CInstance* self, const char* what, const ZVRValue& course) {
     tovarin::rt::RunScript(ktl_Script_sc_show_message, self, {Text(text)});
 }
 
+// Row i's clock times into the course's rows; a row that already holds
+// them is left as it is. True when the row was written.
+bool PutRowTimes(ZVRValue& content, int i, double from, double to) {
+    const ZVRValue& held = tovarin::scheduler::ElementIn(content, i);
+    if (tovarin::scheduler::Holds(held, 12, from) && tovarin::scheduler::Holds(held, 13, to)) return false;
+    ZVRValue row = Element(content, i);
+    if (Length(row) <= 0) return false;
+    tovarin::rt::SetElement(row, 12, Num(from));
+    tovarin::rt::SetElement(row, 13, Num(to));
+    tovarin::rt::SetElement(content, i, row);
+    return true;
+}
+
+uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+// A course's pieces as read: by row, the number of pieces, and each piece's
+// day and minutes bit for bit. Only rows of plain numbers are recorded.
+struct KeptPieces {
+    std::vector<int> counts;
+    std::vector<uint64_t> bits;
+
+    // Records a row; false when its pieces are not all plain numbers (the
+    // times row at least as long as the days row).
+    bool Add(const ZVRValue& dayRow, const ZVRValue& timeRow, int pieces) {
+        if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray) return false;
+        counts.push_back(pieces);
+        if (pieces == 0) return true;
+        if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < pieces) return false;
+        const RValue* days = dayRow.pRefArray->m_items;
+        const RValue* times = timeRow.pRefArray->m_items;
+        for (int j = 0; j < pieces; ++j) {
+            if (KIND_OF(&days[j]) != KIND_NUMBER || KIND_OF(&times[j]) != KIND_NUMBER) return false;
+            bits.push_back(Bits(days[j].val));
+            bits.push_back(Bits(times[j].val));
+        }
+        return true;
+    }
+    // Whether the course's `rows` rows of pieces read the same now.
+    bool Same(const ZVRValue& percentDays, const ZVRValue& percentTimes, int rows) const {
+        if (int(counts.size()) != rows || Length(percentDays) != rows) return false;
+        size_t at = 0;
+        for (int i = 0; i < rows; ++i) {
+            const int count = counts[size_t(i)];
+            const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
+            if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray || dayRow.pRefArray->m_length != count)
+                return false;
+            if (count == 0) continue;
+            const ZVRValue& timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
+            if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < count)
+                return false;
+            const RValue* days = dayRow.pRefArray->m_items;
+            const RValue* times = timeRow.pRefArray->m_items;
+            for (int j = 0; j < count; ++j, at += 2)
+                if (KIND_OF(&days[j]) != KIND_NUMBER || KIND_OF(&times[j]) != KIND_NUMBER ||
+                    Bits(days[j].val) != bits[at] || Bits(times[j].val) != bits[at + 1])
+                    return false;
+        }
+        return true;
+    }
+};
+
+// A course's share of each day's work as the last re-plan measured it
+// from its pieces, the first day and the number of days: the minutes
+// added to each day, in order, and the first and last day its pieces fall
+// on. A course whose pieces read the same adds the same minutes in the same
+// order, so the sums come out the same bit for bit.
+struct KeptWork {
+    uint64_t earliest = 0;
+    int days = 0;
+    KeptPieces pieces;
+    std::vector<std::pair<int, double>> added;
+    int firstDay = 0, lastDay = -1;
+};
+
+// A course's clock times as the last re-plan laid them out, with all they
+// were made from: the first day and the horizon, the pieces (every piece's
+// day and minutes, plain numbers, by row), and for each day a piece falls
+// on (in the order first met) the course's own day list (its stamp, the
+// day-list array being the same record unchanged since `seal`), the day's
+// speed-up multiple and the cursor the courses before it left there. The
+// laying out is a function of these alone, so a course whose inputs all
+// read the same bit for bit gets the same times and leaves the same
+// cursors; its rows are then written only where they differ.
+struct KeptTimes {
+    struct Day {
+        int d;
+        double cursorIn, multiple, cursorOut;
+    };
+    uint64_t earliest = 0;
+    int horizon = 0, rows = 0;
+    KeptPieces pieces;
+    const RefDynamicArrayOfRValue* ownFree = nullptr;
+    uint64_t seal = 0;
+    std::vector<Day> days;
+    std::vector<int> dayIndexes;
+    std::vector<uint64_t> stamps;
+    // What the laying out gave: each row's times (0 for a row given none)
+    // and which rows it gave times.
+    std::vector<double> starts, ends;
+    std::vector<uint8_t> timed;
+};
+
+// The kept times by course instance: a course gone and another made at the
+// same place is kept only while it reads the very same inputs.
+class KeptTimesByCourse {
+public:
+    static KeptTimesByCourse& Get() {
+        static KeptTimesByCourse kept;
+        return kept;
+    }
+    const KeptTimes* Find(const CInstance* course) const {
+        const auto found = m_byCourse.find(course);
+        return found == m_byCourse.end() ? nullptr : &found->second;
+    }
+    void Remember(const CInstance* course, KeptTimes times) {
+        // Instances come and go; a bound keeps the gone ones from piling up.
+        if (m_byCourse.size() >= kMostCourses && !m_byCourse.count(course)) m_byCourse.clear();
+        m_byCourse[course] = std::move(times);
+    }
+    void Forget(const CInstance* course) { m_byCourse.erase(course); }
+    const KeptWork* FindWork(const CInstance* course) const {
+        const auto found = m_workByCourse.find(course);
+        return found == m_workByCourse.end() ? nullptr : &found->second;
+    }
+    void RememberWork(const CInstance* course, KeptWork work) {
+        if (m_workByCourse.size() >= kMostCourses && !m_workByCourse.count(course)) m_workByCourse.clear();
+        m_workByCourse[course] = std::move(work);
+    }
+    void ForgetWork(const CInstance* course) { m_workByCourse.erase(course); }
+    void ForgetAll() {
+        m_byCourse.clear();
+        m_workByCourse.clear();
+    }
+
+private:
+    static constexpr size_t kMostCourses = 4096;
+    std::unordered_map<const CInstance*, KeptTimes> m_byCourse;
+    std::unordered_map<const CInstance*, KeptWork> m_workByCourse;
+};
+
+// Whether the kept times still hold for the course: every input reads the
+// same bit for bit now, the cursors included.
+bool StillHolds(const KeptTimes& kept, double earliest, int horizon, int rows, const ZVRValue& percentDays,
+                const ZVRValue& percentTimes, const ZVRValue& ownFree, const std::vector<double>& cursor,
+                const std::vector<double>& multiple) {
+    if (kept.earliest != Bits(earliest) || kept.horizon != horizon || kept.rows != rows || Length(percentDays) != rows)
+        return false;
+    if (KIND_OF(&ownFree) != KIND_ARRAY || ownFree.pRefArray != kept.ownFree ||
+        !ArrayUnchangedSince(kept.ownFree, kept.seal))
+        return false;
+    for (const KeptTimes::Day& day : kept.days)
+        if (Bits(cursor[size_t(day.d)]) != Bits(day.cursorIn) || Bits(multiple[size_t(day.d)]) != Bits(day.multiple))
+            return false;
+    if (!kept.pieces.Same(percentDays, percentTimes, rows)) return false;
+    return tovarin::scheduler::DayListStampsAre(ownFree, kept.dayIndexes, kept.stamps);
+}
+
+// The free minutes of each day of the lists all courses share, with what
+// they were read from: the array (the same record unchanged since `seal`)
+// and its lists' stamps. Kept only when every day read as plain numbers.
+struct KeptFree {
+    const RefDynamicArrayOfRValue* array = nullptr;
+    uint64_t seal = 0;
+    std::vector<uint64_t> stamps;
+    std::vector<double> minutes;
+
+    static KeptFree& Get() {
+        static KeptFree kept;
+        return kept;
+    }
+};
+
+// Each day's free minutes of the shared lists, from the kept ones while
+// the lists read the same.
+std::vector<double> SharedFreeMinutes(const ZVRValue& combined, int days) {
+    KeptFree& kept = KeptFree::Get();
+    std::vector<uint64_t> stamps;
+    const bool stamped = KIND_OF(&combined) == KIND_ARRAY && tovarin::scheduler::DayListStamps(combined, &stamps);
+    if (stamped && combined.pRefArray == kept.array && ArrayUnchangedSince(kept.array, kept.seal) &&
+        stamps == kept.stamps && int(kept.minutes.size()) == days)
+        return kept.minutes;
+    // Sealed before the lists are read: a change after it stamps the array above it.
+    const uint64_t seal = ArrayStampSeal();
+    std::vector<double> free(size_t(days), 0.0);
+    const tovarin::scheduler::DayLists read(combined, days);
+    std::vector<double> spare;
+    bool plain = true;
+    for (int d = 0; d < days; ++d) {
+        plain = plain && read.Plain(d);
+        free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
+    }
+    if (stamped && plain)
+        kept = {combined.pRefArray, seal, std::move(stamps), free};
+    else
+        kept = {};
+    return free;
+}
+
 }  // namespace
+
+void tovarin::scheduler::ForgetKeptTimes() {
+    KeptTimesByCourse::Get().ForgetAll();
+    KeptFree::Get() = {};
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     (void)other, (void)argc, (void)args;
@@ -81,17 +289,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     tovarin::rt::ForEachInstance(kObjectCourse, [&](const ZVRValue& c) { courses.push_back(c); });
 
     // Measuring the days.
-    std::vector<double> free(size_t(days), 0.0), work(size_t(days), 0.0), multiple(size_t(days), 1.0);
-    {
-        const tovarin::scheduler::DayLists read(combined, days);
-        std::vector<double> spare;
-        for (int d = 0; d < days; ++d) free[size_t(d)] = FreeMinutes(DayOf(read, combined, d, &spare));
-    }
+    const std::vector<double> free = SharedFreeMinutes(combined, days);
+    std::vector<double> work(size_t(days), 0.0), multiple(size_t(days), 1.0);
     // The first and last day of the arrays each course's pieces fall on, by
     // its array of piece days, for the laying out below; kept only while no
     // script ran in between (a course told of a wrong length runs one).
     std::unordered_map<const void*, std::pair<int, int>> spans;
     bool scriptRan = false;
+    KeptTimesByCourse& keptTimes = KeptTimesByCourse::Get();
     for (const ZVRValue& course : courses) {
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
         if (Length(percentDays) < 1) continue;
@@ -101,22 +306,45 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 scriptRan = true;
             }
         const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+        CInstance* instance = tovarin::rt::InstanceOf(course);
+        const int rows = Length(percentDays);
+        if (const KeptWork* kept = keptTimes.FindWork(instance); kept && kept->earliest == Bits(earliest) &&
+                                                                 kept->days == days &&
+                                                                 kept->pieces.Same(percentDays, percentTimes, rows)) {
+            for (const auto& [d, minutes] : kept->added) work[size_t(d)] += minutes;
+            spans[percentDays.pRefArray] = {kept->firstDay, kept->lastDay};
+            continue;
+        }
+        KeptWork measured;
+        measured.earliest = Bits(earliest);
+        measured.days = days;
+        bool keepable = true;
         int firstDay = days, lastDay = -1;
         for (int i = 0; i < Length(percentDays); ++i) {
             tovarin::scheduler::FetchRowsAhead(percentDays, i);
             tovarin::scheduler::FetchRowsAhead(percentTimes, i);
             const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                            &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
+            keepable = keepable && measured.pieces.Add(dayRow, timeRow, Length(dayRow));
             for (int j = 0; j < Length(dayRow); ++j) {
                 const int d = DayOffset(At(dayRow, j), earliest, days);
                 if (d < 0) continue;
                 firstDay = std::min(firstDay, d);
                 lastDay = std::max(lastDay, d);
                 const double minutes = At(timeRow, j);
-                if (!std::isnan(minutes)) work[size_t(d)] += minutes;
+                if (!std::isnan(minutes)) {
+                    work[size_t(d)] += minutes;
+                    measured.added.emplace_back(d, minutes);
+                }
             }
         }
         spans[percentDays.pRefArray] = {firstDay, lastDay};
+        measured.firstDay = firstDay;
+        measured.lastDay = lastDay;
+        if (keepable && instance)
+            keptTimes.RememberWork(instance, std::move(measured));
+        else
+            keptTimes.ForgetWork(instance);
     }
     for (int d = 0; d < days; ++d)
         if (!Eq(work[size_t(d)], 0)) multiple[size_t(d)] = std::min(1.0, free[size_t(d)] / work[size_t(d)]);
@@ -129,11 +357,43 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     std::vector<double> cursor(size_t(span), 0.0);
     for (const ZVRValue& course : SidebarEntries()) {
         if (ObjectOf(course) != kObjectCourse) continue;
+        CInstance* instance = tovarin::rt::InstanceOf(course);
         ZVRValue content = Get(course, "course_content");
         bool wrote = false;
         const int rows = Length(content);
-        std::vector<double> starts(size_t(rows), 0.0), ends(size_t(rows), 0.0);
         const ZVRValue percentDays = Get(course, "course_ai_percents_day");
+        // A day's busy spans, read from its list once: several pieces
+        // of a course fall on one day, and no list changes here.
+        const int horizon = std::min(span, days);
+        if (Length(percentDays) >= 1) {
+            const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+            const ZVRValue ownFree = Get(course, "time_free_array");
+            if (const KeptTimes* kept = keptTimes.Find(instance);
+                kept &&
+                StillHolds(*kept, earliest, horizon, rows, percentDays, percentTimes, ownFree, cursor, multiple)) {
+                for (const KeptTimes::Day& day : kept->days) cursor[size_t(day.d)] = day.cursorOut;
+                for (int i = 0; i < rows; ++i)
+                    if (kept->timed[size_t(i)] &&
+                        PutRowTimes(content, i, kept->starts[size_t(i)], kept->ends[size_t(i)]))
+                        wrote = true;
+                PutNumbers(course, "start_times", kept->starts);
+                PutNumbers(course, "end_times", kept->ends);
+                if (wrote) Put(course, "course_content", content);
+                continue;
+            }
+        }
+        // What this laying out reads and gives, kept for the next re-plan
+        // while everything it read was a plain number or an unchanged list.
+        KeptTimes times;
+        bool keepable = Length(percentDays) >= 1 && Length(percentDays) == rows && KIND_OF(&content) == KIND_ARRAY;
+        times.earliest = Bits(earliest);
+        times.horizon = horizon;
+        times.rows = rows;
+        times.starts.assign(size_t(rows), 0.0);
+        times.ends.assign(size_t(rows), 0.0);
+        times.timed.assign(size_t(rows), 0);
+        std::vector<double>& starts = times.starts;
+        std::vector<double>& ends = times.ends;
         if (Length(percentDays) >= 1) {
             if (Length(percentDays) != rows) {
                 WrongLength(self, "wrong length 2 ", course);
@@ -142,9 +402,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             }
             const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
             const ZVRValue ownFree = Get(course, "time_free_array");
-            // A day's busy spans, read from its list once: several pieces
-            // of a course fall on one day, and no list changes here.
-            const int horizon = std::min(span, days);
+            // Sealed before the lists are read: a change after it stamps the array above it.
+            times.seal = ArrayStampSeal();
+            times.ownFree = KIND_OF(&ownFree) == KIND_ARRAY ? ownFree.pRefArray : nullptr;
+            keepable = keepable && times.ownFree;
             // The course's lists from its first to its last planned day,
             // read in one sweep: a course is planned over a part of the
             // horizon. The span measured above holds every piece day within
@@ -179,11 +440,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 const ZVRValue &dayRow = tovarin::scheduler::ElementIn(percentDays, i),
                                &timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
                 const int pieces = Length(dayRow);
+                keepable = keepable && times.pieces.Add(dayRow, timeRow, pieces);
                 for (int j = 0; j < pieces; ++j) {
                     // A piece on a day outside the arrays has no clock time.
-                    const int d = DayOffset(At(dayRow, j), earliest, std::min(span, days));
+                    const int d = DayOffset(At(dayRow, j), earliest, horizon);
                     if (d < 0) continue;
                     if (gapsFrom[size_t(d)] < 0) {
+                        keepable = keepable && ownRead.Plain(d);
+                        times.days.push_back({d, cursor[size_t(d)], multiple[size_t(d)], 0});
+                        times.dayIndexes.push_back(d);
                         const auto [free, size] = DayOf(ownRead, ownFree, d, &spare);
                         gapsFrom[size_t(d)] = int(gaps.size());
                         AddGaps(free, size, &gaps);
@@ -210,26 +475,25 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                         const double to = std::clamp(std::floor(end), 0.0, kLastMinute);
                         starts[size_t(i)] = from;
                         ends[size_t(i)] = to;
-                        const ZVRValue& held = tovarin::scheduler::ElementIn(content, i);
-                        // A row that already holds these times is left as it is.
-                        const bool same =
-                            tovarin::scheduler::Holds(held, 12, from) && tovarin::scheduler::Holds(held, 13, to);
-                        ZVRValue row = same ? ZVRValue{} : Element(content, i);
-                        if (Length(row) > 0) {
-                            tovarin::rt::SetElement(row, 12, Num(from));
-                            tovarin::rt::SetElement(row, 13, Num(to));
-                            tovarin::rt::SetElement(content, i, row);
-                            wrote = true;
-                        }
+                        times.timed[size_t(i)] = 1;
+                        if (PutRowTimes(content, i, from, to)) wrote = true;
                     }
                     if (!std::isnan(end)) cursor[size_t(d)] = std::floor(end);
                 }
+            }
+            if (keepable) {
+                for (KeptTimes::Day& day : times.days) day.cursorOut = cursor[size_t(day.d)];
+                keepable = tovarin::scheduler::DayListStampsAt(ownFree, times.dayIndexes, &times.stamps);
             }
         }
         PutNumbers(course, "start_times", starts);
         PutNumbers(course, "end_times", ends);
         // Rows stored unchanged would be marked as changed (see CopyPlannedDays).
         if (wrote) Put(course, "course_content", content);
+        if (keepable && instance)
+            keptTimes.Remember(instance, std::move(times));
+        else
+            keptTimes.Forget(instance);
     }
     return result;
 }

@@ -63,7 +63,7 @@ ZVRValue Val(double number) { return ZVRValue{number}; }
 
 ZVRValue Sized(int n) { return Invoke(g_Func_array_create, Val(n), Val(0)); }
 
-const ZVRValue& ElementIn(const ZVRValue& array, int index) {
+const ZVRValue& ElementInOfAnyKind(const ZVRValue& array, int index) {
     static const ZVRValue undefined;
     const RValue* item = ARRAY_RVAL_RValue(&array, index);
     return item ? static_cast<const ZVRValue&>(*item) : undefined;
@@ -436,40 +436,6 @@ bool ListHolds(const ZVRValue& list, const std::vector<double>& values) {
 
 namespace {
 
-// Calls `visit(d, element, slot)` for elements first to first+count-1 of an
-// array of day lists (fewer when it is shorter) with the slot each names,
-// or -1, the caller holding the lock. A day whose list `wanted(slot)` says
-// will be read has its list (and, with `items`, the list's elements)
-// fetched some days ahead: over a long horizon each step is a cache miss.
-template <typename Wanted, typename Visit>
-void VisitDayLists(const ZVRValue& array, int first, int count, bool items, Wanted wanted, Visit visit) {
-    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || first < 0) return;
-    const int length = int(std::min(int64_t(first) + std::max(0, count), int64_t(array.pRefArray->m_length)));
-    const RValue* elements = array.pRefArray->m_items;
-    const auto listOf = [&](int d) -> const CDS_List* {
-        const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
-        return slot < 0 || !wanted(slot) ? nullptr : thelists.Get(slot);
-    };
-    // Each day's list is asked of `wanted` once, when it is first fetched,
-    // and remembered in a ring until its items are fetched: most days are
-    // known, and asking costs as much as the visit itself.
-    constexpr int kListAhead = 16, kItemsAhead = 8, kRing = 16;
-    static_assert(kListAhead <= kRing && kItemsAhead < kListAhead);
-    const CDS_List* ring[kRing] = {};
-    for (int d = first; d < std::min(length, first + kListAhead); ++d) ring[d % kRing] = listOf(d);
-    for (int d = first; d < length; ++d) {
-        if (items && d + kItemsAhead < length)
-            if (const CDS_List* ahead = ring[(d + kItemsAhead) % kRing]) __builtin_prefetch(ahead->m_pItems);
-        if (d + kListAhead < length) {
-            const CDS_List* ahead = listOf(d + kListAhead);
-            ring[(d + kListAhead) % kRing] = ahead;
-            if (ahead) __builtin_prefetch(ahead);
-        }
-        const ZVRValue& element = static_cast<const ZVRValue&>(elements[d]);
-        visit(d, element, ListSlotOf(element));
-    }
-}
-
 bool HoldsExactly(const CDS_List& held, const std::vector<double>& values) {
     if (held.m_Count != int(values.size())) return false;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -505,6 +471,9 @@ public:
         m_byHash.emplace(hash, content);
         return m_last = content;
     }
+    // A content's numbers. They stay where they are until the contents are
+    // forgotten (a vector of them moves its elements' blocks as it grows),
+    // so a reading may point at them.
     const std::vector<double>& ContentOf(uint32_t content) const { return m_contents[content]; }
 
     // The entry of a slot, made empty when new (stamps start at 1).
@@ -632,6 +601,35 @@ bool DayListStamps(const ZVRValue& array, std::vector<uint64_t>* stamps) {
     return true;
 }
 
+bool DayListStampsAt(const ZVRValue& array, const std::vector<int>& days, std::vector<uint64_t>* stamps) {
+    stamps->clear();
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return false;
+    const int length = array.pRefArray->m_length;
+    const RValue* elements = array.pRefArray->m_items;
+    stamps->reserve(days.size());
+    DS_AutoMutex lock;
+    for (int d : days) {
+        const int slot = d >= 0 && d < length ? ListSlotOf(static_cast<const ZVRValue&>(elements[d])) : -1;
+        const uint64_t stamp = slot >= 0 ? DsListSlotStamp(slot) : 0;
+        if (stamp == 0) return false;
+        stamps->push_back(stamp);
+    }
+    return true;
+}
+
+bool DayListStampsAre(const ZVRValue& array, const std::vector<int>& days, const std::vector<uint64_t>& stamps) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || days.size() != stamps.size()) return false;
+    const int length = array.pRefArray->m_length;
+    const RValue* elements = array.pRefArray->m_items;
+    DS_AutoMutex lock;
+    for (size_t k = 0; k < days.size(); ++k) {
+        const int d = days[k];
+        const int slot = d >= 0 && d < length ? ListSlotOf(static_cast<const ZVRValue&>(elements[d])) : -1;
+        if (slot < 0 || DsListSlotStamp(slot) != stamps[k]) return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted) {
     std::vector<WantedDay> days;
     days.reserve(wanted.size());
@@ -642,42 +640,60 @@ std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const st
 DayLists::DayLists(const ZVRValue& array, int first, int count) : m_first(std::max(0, first)) {
     const int64_t end = std::min(int64_t(first) + std::max(0, count), int64_t(Length(array)));
     const size_t days = size_t(std::max<int64_t>(0, end - m_first));
-    m_plain.assign(days, 0);
-    m_start.assign(days + 1, 0);
-    m_values.reserve(days * 4);
+    if (days == 0 || KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return;
+    m_days.resize(days);
+    const RValue* elements = array.pRefArray->m_items + m_first;
     const KnownLists& known = Known();
     DS_AutoMutex lock;
-    const auto unknown = [&](int slot) {
+    // First every day the record tells, touching no list: in a re-plan
+    // that changed little that is nearly every day. The others are read
+    // after, each list and its items fetched some days ahead.
+    std::vector<std::pair<uint32_t, int>> unread;
+    for (size_t d = 0; d < days; ++d) {
+        const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
+        if (slot < 0) continue;
         const KnownLists::Entry* entry = known.Find(slot);
-        return !entry || entry->stamp != DsListSlotStamp(slot);
-    };
-    VisitDayLists(array, m_first, int(days), true, unknown, [&](int at, const ZVRValue&, int slot) {
-        const size_t d = size_t(at - m_first);
-        const KnownLists::Entry* entry = slot >= 0 ? known.Find(slot) : nullptr;
-        const CDS_List* list = nullptr;
-        bool plain = false;
         if (entry && entry->stamp == DsListSlotStamp(slot)) {
             // Unchanged since it was found holding these plain numbers.
             const std::vector<double>& values = known.ContentOf(entry->content);
-            m_values.insert(m_values.end(), values.begin(), values.end());
-            plain = true;
-        } else if (slot >= 0 && (list = thelists.Get(slot)) != nullptr) {
-            plain = true;
-            const size_t from = m_values.size();
-            for (int i = 0; i < list->m_Count; ++i) {
-                const RValue& item = list->m_pItems[i];
-                // The whole kind word: a number marked as a nested container reads otherwise.
-                if (item.kind != KIND_NUMBER) {
-                    plain = false;
-                    break;
-                }
-                m_values.push_back(item.val);
-            }
-            if (!plain) m_values.resize(from);
+            m_days[d] = {values.data(), uint32_t(values.size()), true, false};
+        } else {
+            unread.emplace_back(uint32_t(d), slot);
         }
-        m_plain[d] = plain;
-        m_start[d + 1] = uint32_t(m_values.size());
-    });
+    }
+    if (unread.empty()) return;
+    // Where each copied day starts in m_values: the block may move as it
+    // grows, so its days are pointed at once it is whole.
+    std::vector<uint32_t> copiedFrom(unread.size());
+    constexpr size_t kListAhead = 16, kItemsAhead = 8;
+    for (size_t u = 0; u < unread.size(); ++u) {
+        if (u + kListAhead < unread.size())
+            if (const CDS_List* ahead = thelists.Get(unread[u + kListAhead].second)) __builtin_prefetch(ahead);
+        if (u + kItemsAhead < unread.size())
+            if (const CDS_List* ahead = thelists.Get(unread[u + kItemsAhead].second))
+                __builtin_prefetch(ahead->m_pItems);
+        const CDS_List* list = thelists.Get(unread[u].second);
+        if (!list) continue;
+        const size_t from = m_values.size();
+        bool plain = true;
+        for (int i = 0; i < list->m_Count; ++i) {
+            const RValue& item = list->m_pItems[i];
+            // The whole kind word: a number marked as a nested container reads otherwise.
+            if (item.kind != KIND_NUMBER) {
+                plain = false;
+                break;
+            }
+            m_values.push_back(item.val);
+        }
+        if (!plain) {
+            m_values.resize(from);
+            continue;
+        }
+        copiedFrom[u] = uint32_t(from);
+        m_days[unread[u].first] = {nullptr, uint32_t(m_values.size() - from), true, true};
+    }
+    for (size_t u = 0; u < unread.size(); ++u)
+        if (Day& day = m_days[unread[u].first]; day.copied) day.begin = m_values.data() + copiedFrom[u];
 }
 
 void ListCopy(const ZVRValue& destination, const ZVRValue& source) { Invoke(g_Func_ds_list_copy, destination, source); }

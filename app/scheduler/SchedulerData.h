@@ -70,8 +70,14 @@ inline bool Ge(double a, double b) { return ZVCompareNumbers(a, b) >= 0; }
 
 // Element i of an array read in place, undefined outside it or for a
 // non-array (as Element, without copying the value): valid until the array
-// changes.
-const ZVRValue& ElementIn(const ZVRValue& array, int index);
+// changes. An element within an array is read inline: the passes read
+// every row of every course.
+const ZVRValue& ElementInOfAnyKind(const ZVRValue& array, int index);
+inline const ZVRValue& ElementIn(const ZVRValue& array, int index) {
+    if (KIND_OF(&array) == KIND_ARRAY && array.pRefArray && index >= 0 && index < array.pRefArray->m_length)
+        return static_cast<const ZVRValue&>(array.pRefArray->m_items[index]);
+    return ElementInOfAnyKind(array, index);
+}
 
 // Whether element i of an array is already the plain number `value`, bit
 // for bit: writing it again would change nothing.
@@ -227,12 +233,15 @@ std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDa
 // The same with the content numbers made here.
 std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<const std::vector<double>*>& wanted);
 
-// The day lists an array holds, read for a pass into one native block under
-// one hold of the lock. A day whose element is no plain handle of a live
-// list, or whose list holds anything but plain numbers, is left unread:
-// `Plain` is false and the caller reads it its own way (through the
-// built-ins, which convert and report as they do). The lists must not
-// change while the reading is in use.
+// The day lists an array holds, read for a pass under one hold of the lock.
+// A day whose element is no plain handle of a live list, or whose list
+// holds anything but plain numbers, is left unread: `Plain` is false and the
+// caller reads it its own way (through the built-ins, which convert and
+// report as they do). A list the record knows unchanged (see ListsHold) is
+// not copied: its day points at the record's numbers, which stay put until
+// ForgetListsIfMany, between passes. Other lists are copied into one block.
+// The lists must not change while the reading is in use. A reading moves
+// but is not copied: its days may point into its own block.
 class DayLists {
 public:
     DayLists() = default;
@@ -240,18 +249,32 @@ public:
     DayLists(const ZVRValue& array, int count) : DayLists(array, 0, count) {}
     // Elements first to first+count-1 of `array`, fewer when it is shorter.
     DayLists(const ZVRValue& array, int first, int count);
+    DayLists(DayLists&&) = default;
+    DayLists& operator=(DayLists&&) = default;
+    DayLists(const DayLists&) = delete;
+    DayLists& operator=(const DayLists&) = delete;
     // The days read or left unread: first to first+Count()-1.
-    int Count() const { return int(m_plain.size()); }
-    bool Plain(int d) const { return d >= m_first && d - m_first < Count() && m_plain[size_t(d - m_first)]; }
+    int Count() const { return int(m_days.size()); }
+    bool Plain(int d) const { return d >= m_first && d - m_first < Count() && m_days[size_t(d - m_first)].plain; }
     // A plain day's numbers, in order.
-    const double* Begin(int d) const { return m_values.data() + m_start[size_t(d - m_first)]; }
-    const double* End(int d) const { return m_values.data() + m_start[size_t(d - m_first) + 1]; }
+    const double* Begin(int d) const { return m_days[size_t(d - m_first)].begin; }
+    const double* End(int d) const {
+        const Day& day = m_days[size_t(d - m_first)];
+        return day.begin + day.size;
+    }
 
 private:
+    // A day left unread is all zeros.
+    struct Day {
+        const double* begin;
+        uint32_t size;
+        bool plain;
+        // Copied into m_values: `begin` is set once the block is whole.
+        bool copied;
+    };
     int m_first = 0;
-    std::vector<uint8_t> m_plain;
-    // Day d's numbers are m_values[m_start[d], m_start[d + 1]).
-    std::vector<uint32_t> m_start;
+    std::vector<Day> m_days;
+    // The numbers of the lists the record did not know, day after day.
     std::vector<double> m_values;
 };
 
@@ -271,9 +294,17 @@ int DayListSlot(const ZVRValue& list);
 // names, element by element: false when an element names no list whose stamp
 // the record keeps, so what the lists hold cannot be vouched for by stamps.
 bool DayListStamps(const ZVRValue& array, std::vector<uint64_t>* stamps);
-// Forgets every course plan the automatic distribution kept, so the next
-// one plans each course anew (what a re-plan from scratch does).
+// The same for the elements `days` of the array only (each within it):
+// false when one names no list whose stamp the record keeps.
+bool DayListStampsAt(const ZVRValue& array, const std::vector<int>& days, std::vector<uint64_t>* stamps);
+// Whether the elements `days` of the array name lists with these stamps.
+bool DayListStampsAre(const ZVRValue& array, const std::vector<int>& days, const std::vector<uint64_t>& stamps);
+// Forgets every course plan the automatic distribution kept and every
+// course's clock times the clock-time pass kept, so the next re-plan plans
+// each course anew (what a re-plan from scratch does).
 void ForgetKeptPlans();
+// Forgets the kept clock times alone.
+void ForgetKeptTimes();
 // Destroys every list an array of lists holds.
 void DestroyLists(const ZVRValue& array);
 // The lists made by the passes since the count was last read (for the bench).

@@ -156,4 +156,60 @@ INSTANTIATE_TEST_SUITE_P(
                          }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The clock times of a course follow from its pieces, its own day lists and
+// the cursors the courses before it in the sidebar left on its days; the
+// rows and arrays they are written into may be changed by others.
+INSTANTIATE_TEST_SUITE_P(
+    ClockTimes, KeptPlans,
+    testing::Values(Edit{"TheSidebarOrder",
+                         [] {
+                             // Two automatic courses swapped: the same pieces, laid out in the other order.
+                             const ZVRValue selector = Find(replanaccounts::kObjectSelector, 0);
+                             ZVRValue list = InstanceVariable(selector, "list");
+                             const ZVRValue fourth = Element(list, 4);
+                             SetElement(list, 4, Element(list, 5));
+                             SetElement(list, 5, fourth);
+                             SetInstanceVariable(selector, "list", list);
+                         }},
+                    Edit{"ARowsTimesWrittenInPlace",
+                         [] {
+                             ZVRValue row = Element(InstanceVariable(Course(4), "course_content"), 7);
+                             SetElement(row, 12, N(3));
+                         }},
+                    Edit{"ARowsTimesStored", [] { StoreColumn(5, 2, 13, 1000); }},
+                    Edit{"TheStartTimesReplaced",
+                         [] {
+                             SetInstanceVariable(Course(4), "start_times", Array({N(1), N(2)}));
+                         }},
+                    Edit{"ARowRemoved",
+                         [] {
+                             ZVRValue content = InstanceVariable(Course(1), "course_content");
+                             ZVRValue shorter = Array({});
+                             for (int r = 1; r < Length(content); ++r) SetElement(shorter, r - 1, Element(content, r));
+                             SetInstanceVariable(Course(1), "course_content", shorter);
+                         }},
+                    Edit{"AManualCoursesEstimate", [] { StoreColumn(0, 4, 2, 300); }},
+                    Edit{"TheCatchingUpDays",
+                         [] { SetInstanceVariable(Course(2), "days_to_get_back_on_track", N(5)); }},
+                    Edit{"TheLastDay",
+                         [] {
+                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             SetInstanceVariable(events, "latest_course_date",
+                                                 N(Number(InstanceVariable(events, "latest_course_date")) - 60));
+                         }},
+                    Edit{"TheSchoolDayShifted",
+                         [] {
+                             // The same free minutes each day, later in the day: the same pieces, other times.
+                             SetGlobal("school_start_time_default",
+                                       N(Number(Global("school_start_time_default")) + 45));
+                             SetGlobal("school_end_time_default", N(Number(Global("school_end_time_default")) + 45));
+                         }},
+                    Edit{"ASharedDayListWrittenInPlace",
+                         [] {
+                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             const ZVRValue list = Element(InstanceVariable(events, "time_free_array"), 12);
+                             Call(g_Func_ds_list_set, {list, N(0), N(600)});
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
