@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableOwnAccess.h"
@@ -76,12 +77,38 @@ bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
     return obj->m_kind == OBJECT_KIND_INSTANCE && Variable_IsInstanceBuiltinSlot(slot);
 }
 
+// The table's cell of `slot` found by a search, with the entry that holds
+// it put in `*hint`; null when the table has no such variable.
+[[gnu::noinline]] RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
+    RValue* cell = map.Find(slot);
+    if (cell) {
+        // The entry lies on the search's path from the variable's home.
+        const int32_t h = StructVarsMap::HashOfId(slot);
+        uint32_t i = uint32_t(h) & map.m_curMask;
+        while (map.m_elements[i].hash != h) i = (i + 1) & map.m_curMask;
+        *hint = i;
+    }
+    return cell;
+}
+
+// The own cell of `slot` as ObjectVars::Find finds it, tried first at entry
+// `*hint` of the object's table: an entry holds one variable, so the
+// variable's hash there names its cell.
+[[gnu::always_inline]] inline RValue* FindHinted(const ObjectVars& vars, int slot, uint32_t* hint) {
+    const StructVarsMap* map = vars.MapIfAny();
+    if (!map) return vars.FindInline(slot);
+    const StructVarsMap::Element& at = map->m_elements[*hint & map->m_curMask];
+    if (at.hash == StructVarsMap::HashOfId(slot)) return at.v;
+    return FindAndHint(*map, slot, hint);
+}
+
 // The object's own cell of `slot` when the general write or read would reach
 // exactly that cell and run nothing else on the way: no rollback guard, not
 // an instance's built-in; null otherwise or when the variable is not there.
-[[gnu::always_inline]] inline RValue* PlainOwnCell(ZVObjectBase* obj, int slot) {
+// With `hint`, the cell is looked for first where the hint says.
+[[gnu::always_inline]] inline RValue* PlainOwnCell(ZVObjectBase* obj, int slot, uint32_t* hint = nullptr) {
     if (!obj || slot < 0 || g_enableManagedObjects == 1 || InstanceBuiltin(obj, slot)) return nullptr;
-    return obj->m_zvvarsMap.Find(slot);
+    return hint ? FindHinted(obj->m_zvvarsMap, slot, hint) : obj->m_zvvarsMap.Find(slot);
 }
 
 // The write of `value` into `own` done in place when the general write would
@@ -196,7 +223,8 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
     // A number held by the instance itself is read in place; anything else
     // (a built-in, a string, a missing variable) as the general read does.
     if (instance) {
-        const RValue* own = PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
+        const RValue* own =
+            PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
         if (own && KIND_OF(own) == KIND_NUMBER) return own->val;
     }
     return Number(FieldOf(instance, name), fallback);
@@ -204,8 +232,14 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
 
 double IdOf(CInstance* instance) { return double(instance->i_id); }
 
+ZVRValue IdValue(CInstance* instance) {
+    ZVRValue out;
+    builtin::SetRef(&out, REFTAG_INSTANCE, instance->i_id);
+    return out;
+}
+
 const RValue* OwnField(CInstance* instance, const FieldName& name) {
-    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
+    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
 }
 
 bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
@@ -215,7 +249,7 @@ void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value)
     ZVObjectBase* obj = reinterpret_cast<ZVObjectBase*>(instance);
     const int slot = name.Slot(true);
     if (slot < 0) return;
-    if (WriteInPlace(PlainOwnCell(obj, slot), value)) return;
+    if (WriteInPlace(PlainOwnCell(obj, slot, &name.EntryHint()), value)) return;
     WriteGeneral(obj, slot, value);
 }
 
