@@ -20,7 +20,9 @@
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/values/String.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
@@ -95,6 +97,17 @@ void SetText(CInstance* self, const FieldName& name, const char* text) {
     SetField(self, name, Text(text));
 }
 
+// Sets the chip's depth back to `start`, leaving out the write where the
+// depth's setter would do nothing: a plain number equal, as a float, to the
+// depth the chip has, no rollback guard and not an instance of the UI layers
+// (whose setter reports an error).
+void RestoreDepth(CInstance* self, const ZVRValue& start) {
+    if (KIND_OF(&start) == KIND_NUMBER && g_enableManagedObjects != 1 && !(self->m_InstFlags & INSTANCE_UI_VIEW) &&
+        static_cast<float>(start.val) == self->i_depth)
+        return;
+    SetField(self, kDepth, start);
+}
+
 // What a chip stands for: a new chip's, or the planned item a renewed chip
 // takes straight away (written where the defaults would be, so that a field
 // missing from the chip is made in the same order either way).
@@ -114,7 +127,7 @@ void SetDefaults(CInstance* self, bool renewed, const Content& content) {
     SetField(self, kIndentField, Num(kIndent));
     SetField(self, kDrawOrder, Num(-1));
     if (renewed)
-        SetField(self, kDepth, FieldOf(self, kDepthStart));
+        RestoreDepth(self, FieldOf(self, kDepthStart));
     else
         SetField(self, kDepthStart, FieldOf(self, kDepth));
     SetField(self, kMouseHover, Bool(false));
@@ -185,7 +198,7 @@ void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, 
     if (!chip) return;
     FreeSurface(chip);
     SetDefaults(chip, true, {course, Num(row), Num(day), title});
-    for (int alarm = 0; alarm < kAlarms; ++alarm) SetAlarm(chip, alarm, -1);
+    for (int alarm = 0; alarm < kAlarms; ++alarm) chip->SetTimer(alarm, -1);
 }
 
 }  // namespace tovarin::month

@@ -15,8 +15,7 @@ constexpr int kObjectCourseDetails = 18;
 constexpr int kAlarms = 12;
 
 // Read on every chip of the month at each re-plan.
-const rt::FieldName kChange("change"), kId("id"), kCourse("course"), kCourseItem("course_item"),
-    kStartDate("start_date");
+const rt::FieldName kChange("change"), kCourse("course"), kCourseItem("course_item"), kStartDate("start_date");
 
 struct Kept {
     std::vector<double> ids;  // in the order they were made
@@ -82,7 +81,7 @@ TakenChip TakeMonthChip(const ZVRValue& course, int row, double day, const ZVRVa
             rt::NumberField(chip, kCourseItem, NaN()) == row && rt::NumberField(chip, kStartDate, NaN()) == day) {
             ++kept.next;
             month::RenewChip(chip, course, row, day, title);
-            return {rt::FieldOf(chip, kId), true};
+            return {rt::IdValue(chip), true};
         }
         DestroyFromNext();
     }
