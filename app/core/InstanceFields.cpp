@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/OwnCells.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -73,13 +74,15 @@ NameSlot& EntryFor(const char* name) {
     return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
 }
 
-bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
-    return obj->m_kind == OBJECT_KIND_INSTANCE && Variable_IsInstanceBuiltinSlot(slot);
+// The write as the by-slot built-in does it, on a copy of the value.
+void WriteGeneral(ZVObjectBase* obj, int slot, const ZVRValue& value) {
+    ZVRValue copy = value;  // the write copies it in
+    Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &copy);
 }
 
-// The table's cell of `slot` found by a search, with the entry that holds
-// it put in `*hint`; null when the table has no such variable.
-[[gnu::noinline]] RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
+}  // namespace
+
+RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
     RValue* cell = map.Find(slot);
     if (cell) {
         // The entry lies on the search's path from the variable's home.
@@ -90,49 +93,6 @@ bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
     }
     return cell;
 }
-
-// The own cell of `slot` as ObjectVars::Find finds it, tried first at entry
-// `*hint` of the object's table: an entry holds one variable, so the
-// variable's hash there names its cell.
-[[gnu::always_inline]] inline RValue* FindHinted(const ObjectVars& vars, int slot, uint32_t* hint) {
-    const StructVarsMap* map = vars.MapIfAny();
-    if (!map) return vars.FindInline(slot);
-    const StructVarsMap::Element& at = map->m_elements[*hint & map->m_curMask];
-    if (at.hash == StructVarsMap::HashOfId(slot)) return at.v;
-    return FindAndHint(*map, slot, hint);
-}
-
-// The object's own cell of `slot` when the general write or read would reach
-// exactly that cell and run nothing else on the way: no rollback guard, not
-// an instance's built-in; null otherwise or when the variable is not there.
-// With `hint`, the cell is looked for first where the hint says.
-[[gnu::always_inline]] inline RValue* PlainOwnCell(ZVObjectBase* obj, int slot, uint32_t* hint = nullptr) {
-    if (!obj || slot < 0 || g_enableManagedObjects == 1 || InstanceBuiltin(obj, slot)) return nullptr;
-    return hint ? FindHinted(obj->m_zvvarsMap, slot, hint) : obj->m_zvvarsMap.Find(slot);
-}
-
-// The write of `value` into `own` done in place when the general write would
-// do no more: both plain (a 16-byte copy, as it does), or the very string the
-// cell already shares with the same flags (its release and retain cancel out).
-[[gnu::always_inline]] inline bool WriteInPlace(RValue* own, const RValue& value) {
-    if (!own) return false;
-    if (Variable_OverwritesWhole(own, &value)) {
-        own->v64 = value.v64;
-        own->flags = value.flags;
-        own->kind = value.kind;
-        return true;
-    }
-    return own->kind == value.kind && KIND_OF(own) == KIND_STRING && own->pRefString == value.pRefString &&
-           own->flags == value.flags;
-}
-
-// The write as the by-slot built-in does it, on a copy of the value.
-void WriteGeneral(ZVObjectBase* obj, int slot, const ZVRValue& value) {
-    ZVRValue copy = value;  // the write copies it in
-    Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &copy);
-}
-
-}  // namespace
 
 int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
     if (builtin) *builtin = false;

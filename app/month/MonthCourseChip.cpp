@@ -17,6 +17,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/OwnCells.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
@@ -116,31 +117,31 @@ struct Content {
 };
 
 void SetDefaults(CInstance* self, bool renewed, const Content& content) {
-    SetField(self, kCourse, content.course);
-    SetField(self, kCourseItem, content.row);
-    SetField(self, kStartDate, content.day);
-    SetField(self, kTitle, content.title);
-    SetField(self, kDrawX, Num(0));
-    SetField(self, kDrawY, Num(0));
-    SetField(self, kW, Num(0));
-    SetField(self, kH, Num(0));
-    SetField(self, kIndentField, Num(kIndent));
-    SetField(self, kDrawOrder, Num(-1));
+    SetFieldInLine(self, kCourse, content.course);
+    SetFieldInLine(self, kCourseItem, content.row);
+    SetFieldInLine(self, kStartDate, content.day);
+    SetFieldInLine(self, kTitle, content.title);
+    SetFieldInLine(self, kDrawX, Num(0));
+    SetFieldInLine(self, kDrawY, Num(0));
+    SetFieldInLine(self, kW, Num(0));
+    SetFieldInLine(self, kH, Num(0));
+    SetFieldInLine(self, kIndentField, Num(kIndent));
+    SetFieldInLine(self, kDrawOrder, Num(-1));
     if (renewed)
         RestoreDepth(self, FieldOf(self, kDepthStart));
     else
-        SetField(self, kDepthStart, FieldOf(self, kDepth));
-    SetField(self, kMouseHover, Bool(false));
-    SetField(self, kUpdate, Bool(true));
-    SetField(self, kChange, Bool(false));
-    SetField(self, kSurface, Num(-1));
+        SetFieldInLine(self, kDepthStart, FieldOf(self, kDepth));
+    SetFieldInLine(self, kMouseHover, Bool(false));
+    SetFieldInLine(self, kUpdate, Bool(true));
+    SetFieldInLine(self, kChange, Bool(false));
+    SetFieldInLine(self, kSurface, Num(-1));
     // Kept for the item's other views; the month view reads none of them.
-    SetField(self, kIdealDate, Num(-1));
+    SetFieldInLine(self, kIdealDate, Num(-1));
     SetText(self, kDescription, "");
-    SetField(self, kStatus, Num(0));
+    SetFieldInLine(self, kStatus, Num(0));
     SetText(self, kNote, kNoNote);
-    SetField(self, kMouseXStart, Num(0));
-    SetField(self, kMouseYStart, Num(0));
+    SetFieldInLine(self, kMouseXStart, Num(0));
+    SetFieldInLine(self, kMouseYStart, Num(0));
 }
 
 }  // namespace
