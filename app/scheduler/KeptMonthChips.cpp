@@ -7,6 +7,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/month/MonthChip.h"
 #include "app/scheduler/ReplanValues.h"
+#include "runtime/world/Instance.h"
 
 namespace tovarin::replan {
 namespace {
@@ -30,7 +31,7 @@ Kept& Chips() {
 bool Busy(CInstance* chip, double id, double shown) {
     if (rt::FlagField(chip, kChange)) return true;
     for (int alarm = 0; alarm < kAlarms; ++alarm)
-        if (rt::Alarm(chip, alarm) >= 0) return true;
+        if (chip->GetTimer(alarm) >= 0) return true;
     return id == shown;
 }
 
