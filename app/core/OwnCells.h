@@ -62,6 +62,11 @@ inline bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
            own->flags == value.flags;
 }
 
+// OwnField(instance, name) in line.
+[[gnu::always_inline]] inline const RValue* OwnFieldInLine(CInstance* instance, const FieldName& name) {
+    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
+}
+
 // SetField(instance, name, value) with the write done in line where SetField
 // writes in place; anything else as SetField does it.
 [[gnu::always_inline]] inline void SetFieldInLine(CInstance* instance, const FieldName& name, const ZVRValue& value) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -84,16 +85,16 @@ const FieldName kCourse("course"), kCourseItem("course_item"), kStartDate("start
     kSurface("surface"), kIdealDate("ideal_date"), kDescription("description"), kStatus("status"), kNote("note"),
     kMouseXStart("mouse_x_start"), kMouseYStart("mouse_y_start");
 
-constexpr const char* kNoNote = "Nothing to comment";
+constexpr std::string_view kNoNote = "Nothing to comment";
 
 // Writes a fixed text, unless the chip's own variable already holds a text
 // of those characters made as a new one is (no flags): a renewed chip keeps
 // the one it has rather than making and freeing another of the same.
-void SetText(CInstance* self, const FieldName& name, const char* text) {
-    const RValue* own = OwnField(self, name);
-    const size_t length = std::strlen(text);
+void SetText(CInstance* self, const FieldName& name, std::string_view text) {
+    const RValue* own = OwnFieldInLine(self, name);
+    const size_t length = text.size();
     if (own && own->kind == KIND_STRING && own->flags == 0 && own->pRefString && own->pRefString->m_thing &&
-        own->pRefString->size() == length && std::memcmp(own->pRefString->m_thing, text, length) == 0)
+        own->pRefString->size() == length && std::memcmp(own->pRefString->m_thing, text.data(), length) == 0)
         return;
     SetField(self, name, Text(text));
 }
@@ -113,7 +114,7 @@ void RestoreDepth(CInstance* self, const ZVRValue& start) {
 // takes straight away (written where the defaults would be, so that a field
 // missing from the chip is made in the same order either way).
 struct Content {
-    ZVRValue course, row, day, title;
+    const ZVRValue &course, &row, &day, &title;
 };
 
 void SetDefaults(CInstance* self, bool renewed, const Content& content) {
@@ -127,9 +128,14 @@ void SetDefaults(CInstance* self, bool renewed, const Content& content) {
     SetFieldInLine(self, kH, Num(0));
     SetFieldInLine(self, kIndentField, Num(kIndent));
     SetFieldInLine(self, kDrawOrder, Num(-1));
-    if (renewed)
-        RestoreDepth(self, FieldOf(self, kDepthStart));
-    else
+    if (renewed) {
+        // A number is read in place: the write copies what it needs.
+        const RValue* start = OwnFieldInLine(self, kDepthStart);
+        if (start && KIND_OF(start) == KIND_NUMBER)
+            RestoreDepth(self, static_cast<const ZVRValue&>(*start));
+        else
+            RestoreDepth(self, FieldOf(self, kDepthStart));
+    } else
         SetFieldInLine(self, kDepthStart, FieldOf(self, kDepth));
     SetFieldInLine(self, kMouseHover, Bool(false));
     SetFieldInLine(self, kUpdate, Bool(true));
