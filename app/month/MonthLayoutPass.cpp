@@ -147,11 +147,10 @@ CDS_Grid* LiveGrid(const ZVRValue& list) {
     return slot < 0 ? nullptr : thegrids.Get(slot);
 }
 
-// One cell of the list, straight into a live grid when the cell lies inside
-// it (where the built-in would write it the same way), else through the
-// built-in with its warnings.
-void SetCell(const ZVRValue& list, int x, int y, const ZVRValue& value) {
-    CDS_Grid* grid = LiveGrid(list);
+// One cell of the list, straight into `grid` (the live grid the list names,
+// or null) when the cell lies inside it (where the built-in would write it
+// the same way), else through the built-in with its warnings.
+void SetCell(CDS_Grid* grid, const ZVRValue& list, int x, int y, const ZVRValue& value) {
     if (grid && grid->m_pCells && x < grid->m_Width && y < grid->m_Height) {
         grid->Set(x, y, &value);
         return;
@@ -164,15 +163,18 @@ void WriteList(CInstance* month, const std::vector<const Entry*>& items) {
     const ZVRValue list = FieldOf(month, "event_list");
     Call(g_Func_ds_grid_clear, {list, Num(0)});
     double height = Number(Call(g_Func_ds_grid_height, {list}));
+    // The handle is read again after anything the built-ins did to the grid.
+    CDS_Grid* grid = LiveGrid(list);
     int counter = 0;
     for (const Entry* item : items) {
         const Entry& e = *item;
         if (height < counter + 1) {
             Call(g_Func_ds_grid_resize, {list, Num(kListColumns), Num(counter + 1)});
             height = counter + 1;
+            grid = LiveGrid(list);
         }
-        SetCell(list, 0, counter, Num(e.id));
-        SetCell(list, 1, counter, e.span ? Text(e.text) : Num(e.number));
+        SetCell(grid, list, 0, counter, Num(e.id));
+        SetCell(grid, list, 1, counter, e.span ? Text(e.text) : Num(e.number));
         ++counter;
     }
     SetField(month, "event_counter", Num(counter));
