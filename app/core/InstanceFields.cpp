@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/OwnCells.h"
+#include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableOwnAccess.h"
@@ -72,33 +74,6 @@ NameSlot& EntryFor(const char* name) {
     return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
 }
 
-bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
-    return obj->m_kind == OBJECT_KIND_INSTANCE && Variable_IsInstanceBuiltinSlot(slot);
-}
-
-// The object's own cell of `slot` when the general write or read would reach
-// exactly that cell and run nothing else on the way: no rollback guard, not
-// an instance's built-in; null otherwise or when the variable is not there.
-[[gnu::always_inline]] inline RValue* PlainOwnCell(ZVObjectBase* obj, int slot) {
-    if (!obj || slot < 0 || g_enableManagedObjects == 1 || InstanceBuiltin(obj, slot)) return nullptr;
-    return obj->m_zvvarsMap.Find(slot);
-}
-
-// The write of `value` into `own` done in place when the general write would
-// do no more: both plain (a 16-byte copy, as it does), or the very string the
-// cell already shares with the same flags (its release and retain cancel out).
-[[gnu::always_inline]] inline bool WriteInPlace(RValue* own, const RValue& value) {
-    if (!own) return false;
-    if (Variable_OverwritesWhole(own, &value)) {
-        own->v64 = value.v64;
-        own->flags = value.flags;
-        own->kind = value.kind;
-        return true;
-    }
-    return own->kind == value.kind && KIND_OF(own) == KIND_STRING && own->pRefString == value.pRefString &&
-           own->flags == value.flags;
-}
-
 // The write as the by-slot built-in does it, on a copy of the value.
 void WriteGeneral(ZVObjectBase* obj, int slot, const ZVRValue& value) {
     ZVRValue copy = value;  // the write copies it in
@@ -106,6 +81,18 @@ void WriteGeneral(ZVObjectBase* obj, int slot, const ZVRValue& value) {
 }
 
 }  // namespace
+
+RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
+    RValue* cell = map.Find(slot);
+    if (cell) {
+        // The entry lies on the search's path from the variable's home.
+        const int32_t h = StructVarsMap::HashOfId(slot);
+        uint32_t i = uint32_t(h) & map.m_curMask;
+        while (map.m_elements[i].hash != h) i = (i + 1) & map.m_curMask;
+        *hint = i;
+    }
+    return cell;
+}
 
 int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
     if (builtin) *builtin = false;
@@ -196,7 +183,8 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
     // A number held by the instance itself is read in place; anything else
     // (a built-in, a string, a missing variable) as the general read does.
     if (instance) {
-        const RValue* own = PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
+        const RValue* own =
+            PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
         if (own && KIND_OF(own) == KIND_NUMBER) return own->val;
     }
     return Number(FieldOf(instance, name), fallback);
@@ -204,8 +192,14 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
 
 double IdOf(CInstance* instance) { return double(instance->i_id); }
 
+ZVRValue IdValue(CInstance* instance) {
+    ZVRValue out;
+    builtin::SetRef(&out, REFTAG_INSTANCE, instance->i_id);
+    return out;
+}
+
 const RValue* OwnField(CInstance* instance, const FieldName& name) {
-    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
+    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
 }
 
 bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
@@ -215,7 +209,7 @@ void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value)
     ZVObjectBase* obj = reinterpret_cast<ZVObjectBase*>(instance);
     const int slot = name.Slot(true);
     if (slot < 0) return;
-    if (WriteInPlace(PlainOwnCell(obj, slot), value)) return;
+    if (WriteInPlace(PlainOwnCell(obj, slot, &name.EntryHint()), value)) return;
     WriteGeneral(obj, slot, value);
 }
 

@@ -24,8 +24,12 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin = nullptr);
 // its slot once found, for call sites that read or write the same names over
 // many instances in one pass. The slot is the one `VariableSlotOf` gives and
 // is found again when the registries' epoch moves on; a name not registered
-// is looked up again at each use (it may be registered later). For the main
-// thread, where scripts run.
+// is looked up again at each use (it may be registered later). It also holds
+// the entry of an instance's variable table where the variable was found
+// last: instances of one kind add their variables in the same order and so
+// keep each at the same entry, which is checked before the table is
+// searched. The entry is only a hint: a table where it holds another
+// variable is searched as before. For the main thread, where scripts run.
 class FieldName {
 public:
     constexpr explicit FieldName(const char* name) : name_(name) {}
@@ -37,6 +41,8 @@ public:
         }
         return Resolve(allocate, builtin);
     }
+    // The entry where the variable was found last, in a table of any size.
+    uint32_t& EntryHint() const { return entry_; }
 
 private:
     int Resolve(bool allocate, bool* builtin) const;
@@ -45,6 +51,7 @@ private:
     mutable uint32_t epoch_ = 0;
     mutable int slot_ = -1;
     mutable bool builtin_ = false;
+    mutable uint32_t entry_ = 0;
 };
 
 // The variable in `slot` of `obj`, undefined when unset, for no object or for
@@ -68,6 +75,9 @@ void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value)
 // An instance's `id` as `NumberField(instance, "id")` reads it, without the
 // built-in's getter; `instance` is an instance (not null, not a struct).
 double IdOf(CInstance* instance);
+// The instance's `id` as `FieldOf(instance, "id")` reads it (a reference to
+// the instance), without the built-in's getter; `instance` is an instance.
+ZVRValue IdValue(CInstance* instance);
 // The instance's own cell of a variable that is not a built-in, to be read
 // in place and not kept (the next write may move it); null when the
 // instance has no such variable.

@@ -7,6 +7,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/OwnCells.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/MonthChipLayout.h"
 
@@ -89,14 +90,14 @@ void MonthChipPlacer::Place(CInstance* chip, const ZVRValue& startDate, CInstanc
         overflowDirty_ = true;
     }
 
-    SetField(chip, kOffsetY, Num(row));
-    SetField(chip, kObstacles, Num(0));
-    SetField(chip, kDrawX, Num(std::ceil(w_ / kGridColumns * std::fmod(day, kGridColumns)) + 1));
-    SetField(chip, kDrawY,
-             Num(std::floor(headerH_ + h_ / kGridRows * std::trunc(day / kGridColumns) + row * (heightMin_ + 2) +
-                            heightMax_)));
-    SetField(chip, kW, Num(std::floor(w_ / kGridColumns) - 3));
-    SetField(chip, kDrawOrder, Num(row));
+    SetFieldInLine(chip, kOffsetY, Num(row));
+    SetFieldInLine(chip, kObstacles, Num(0));
+    SetFieldInLine(chip, kDrawX, Num(std::ceil(w_ / kGridColumns * std::fmod(day, kGridColumns)) + 1));
+    SetFieldInLine(chip, kDrawY,
+                   Num(std::floor(headerH_ + h_ / kGridRows * std::trunc(day / kGridColumns) + row * (heightMin_ + 2) +
+                                  heightMax_)));
+    SetFieldInLine(chip, kW, Num(std::floor(w_ / kGridColumns) - 3));
+    SetFieldInLine(chip, kDrawOrder, Num(row));
 }
 
 void MonthChipPlacer::Finish() {

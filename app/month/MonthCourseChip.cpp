@@ -14,13 +14,17 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/OwnCells.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/values/String.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::month;
@@ -81,53 +85,69 @@ const FieldName kCourse("course"), kCourseItem("course_item"), kStartDate("start
     kSurface("surface"), kIdealDate("ideal_date"), kDescription("description"), kStatus("status"), kNote("note"),
     kMouseXStart("mouse_x_start"), kMouseYStart("mouse_y_start");
 
-constexpr const char* kNoNote = "Nothing to comment";
+constexpr std::string_view kNoNote = "Nothing to comment";
 
 // Writes a fixed text, unless the chip's own variable already holds a text
 // of those characters made as a new one is (no flags): a renewed chip keeps
 // the one it has rather than making and freeing another of the same.
-void SetText(CInstance* self, const FieldName& name, const char* text) {
-    const RValue* own = OwnField(self, name);
-    const size_t length = std::strlen(text);
+void SetText(CInstance* self, const FieldName& name, std::string_view text) {
+    const RValue* own = OwnFieldInLine(self, name);
+    const size_t length = text.size();
     if (own && own->kind == KIND_STRING && own->flags == 0 && own->pRefString && own->pRefString->m_thing &&
-        own->pRefString->size() == length && std::memcmp(own->pRefString->m_thing, text, length) == 0)
+        own->pRefString->size() == length && std::memcmp(own->pRefString->m_thing, text.data(), length) == 0)
         return;
     SetField(self, name, Text(text));
+}
+
+// Sets the chip's depth back to `start`, leaving out the write where the
+// depth's setter would do nothing: a plain number equal, as a float, to the
+// depth the chip has, no rollback guard and not an instance of the UI layers
+// (whose setter reports an error).
+void RestoreDepth(CInstance* self, const ZVRValue& start) {
+    if (KIND_OF(&start) == KIND_NUMBER && g_enableManagedObjects != 1 && !(self->m_InstFlags & INSTANCE_UI_VIEW) &&
+        static_cast<float>(start.val) == self->i_depth)
+        return;
+    SetField(self, kDepth, start);
 }
 
 // What a chip stands for: a new chip's, or the planned item a renewed chip
 // takes straight away (written where the defaults would be, so that a field
 // missing from the chip is made in the same order either way).
 struct Content {
-    ZVRValue course, row, day, title;
+    const ZVRValue &course, &row, &day, &title;
 };
 
 void SetDefaults(CInstance* self, bool renewed, const Content& content) {
-    SetField(self, kCourse, content.course);
-    SetField(self, kCourseItem, content.row);
-    SetField(self, kStartDate, content.day);
-    SetField(self, kTitle, content.title);
-    SetField(self, kDrawX, Num(0));
-    SetField(self, kDrawY, Num(0));
-    SetField(self, kW, Num(0));
-    SetField(self, kH, Num(0));
-    SetField(self, kIndentField, Num(kIndent));
-    SetField(self, kDrawOrder, Num(-1));
-    if (renewed)
-        SetField(self, kDepth, FieldOf(self, kDepthStart));
-    else
-        SetField(self, kDepthStart, FieldOf(self, kDepth));
-    SetField(self, kMouseHover, Bool(false));
-    SetField(self, kUpdate, Bool(true));
-    SetField(self, kChange, Bool(false));
-    SetField(self, kSurface, Num(-1));
+    SetFieldInLine(self, kCourse, content.course);
+    SetFieldInLine(self, kCourseItem, content.row);
+    SetFieldInLine(self, kStartDate, content.day);
+    SetFieldInLine(self, kTitle, content.title);
+    SetFieldInLine(self, kDrawX, Num(0));
+    SetFieldInLine(self, kDrawY, Num(0));
+    SetFieldInLine(self, kW, Num(0));
+    SetFieldInLine(self, kH, Num(0));
+    SetFieldInLine(self, kIndentField, Num(kIndent));
+    SetFieldInLine(self, kDrawOrder, Num(-1));
+    if (renewed) {
+        // A number is read in place: the write copies what it needs.
+        const RValue* start = OwnFieldInLine(self, kDepthStart);
+        if (start && KIND_OF(start) == KIND_NUMBER)
+            RestoreDepth(self, static_cast<const ZVRValue&>(*start));
+        else
+            RestoreDepth(self, FieldOf(self, kDepthStart));
+    } else
+        SetFieldInLine(self, kDepthStart, FieldOf(self, kDepth));
+    SetFieldInLine(self, kMouseHover, Bool(false));
+    SetFieldInLine(self, kUpdate, Bool(true));
+    SetFieldInLine(self, kChange, Bool(false));
+    SetFieldInLine(self, kSurface, Num(-1));
     // Kept for the item's other views; the month view reads none of them.
-    SetField(self, kIdealDate, Num(-1));
+    SetFieldInLine(self, kIdealDate, Num(-1));
     SetText(self, kDescription, "");
-    SetField(self, kStatus, Num(0));
+    SetFieldInLine(self, kStatus, Num(0));
     SetText(self, kNote, kNoNote);
-    SetField(self, kMouseXStart, Num(0));
-    SetField(self, kMouseYStart, Num(0));
+    SetFieldInLine(self, kMouseXStart, Num(0));
+    SetFieldInLine(self, kMouseYStart, Num(0));
 }
 
 }  // namespace
@@ -185,7 +205,7 @@ void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, 
     if (!chip) return;
     FreeSurface(chip);
     SetDefaults(chip, true, {course, Num(row), Num(day), title});
-    for (int alarm = 0; alarm < kAlarms; ++alarm) SetAlarm(chip, alarm, -1);
+    for (int alarm = 0; alarm < kAlarms; ++alarm) chip->SetTimer(alarm, -1);
 }
 
 }  // namespace tovarin::month

@@ -63,6 +63,27 @@ struct Entry {
     CInstance* course = nullptr;
 };
 
+struct EntryLists {
+    std::vector<Entry> spans, chips;
+    bool busy = false;
+};
+
+// Marks the lists taken for one pass and empties them when it ends.
+class ListsInUse {
+public:
+    explicit ListsInUse(EntryLists& lists) : lists_(lists) { lists_.busy = true; }
+    ListsInUse(const ListsInUse&) = delete;
+    ListsInUse& operator=(const ListsInUse&) = delete;
+    ~ListsInUse() {
+        lists_.spans.clear();
+        lists_.chips.clear();
+        lists_.busy = false;
+    }
+
+private:
+    EntryLists& lists_;
+};
+
 // The number a text begins with; NaN when it begins with none.
 double HeadNumber(const std::string& text) {
     const char* begin = text.c_str();
@@ -126,11 +147,10 @@ CDS_Grid* LiveGrid(const ZVRValue& list) {
     return slot < 0 ? nullptr : thegrids.Get(slot);
 }
 
-// One cell of the list, straight into a live grid when the cell lies inside
-// it (where the built-in would write it the same way), else through the
-// built-in with its warnings.
-void SetCell(const ZVRValue& list, int x, int y, const ZVRValue& value) {
-    CDS_Grid* grid = LiveGrid(list);
+// One cell of the list, straight into `grid` (the live grid the list names,
+// or null) when the cell lies inside it (where the built-in would write it
+// the same way), else through the built-in with its warnings.
+void SetCell(CDS_Grid* grid, const ZVRValue& list, int x, int y, const ZVRValue& value) {
     if (grid && grid->m_pCells && x < grid->m_Width && y < grid->m_Height) {
         grid->Set(x, y, &value);
         return;
@@ -143,15 +163,18 @@ void WriteList(CInstance* month, const std::vector<const Entry*>& items) {
     const ZVRValue list = FieldOf(month, "event_list");
     Call(g_Func_ds_grid_clear, {list, Num(0)});
     double height = Number(Call(g_Func_ds_grid_height, {list}));
+    // The handle is read again after anything the built-ins did to the grid.
+    CDS_Grid* grid = LiveGrid(list);
     int counter = 0;
     for (const Entry* item : items) {
         const Entry& e = *item;
         if (height < counter + 1) {
             Call(g_Func_ds_grid_resize, {list, Num(kListColumns), Num(counter + 1)});
             height = counter + 1;
+            grid = LiveGrid(list);
         }
-        SetCell(list, 0, counter, Num(e.id));
-        SetCell(list, 1, counter, e.span ? Text(e.text) : Num(e.number));
+        SetCell(grid, list, 0, counter, Num(e.id));
+        SetCell(grid, list, 1, counter, e.span ? Text(e.text) : Num(e.number));
         ++counter;
     }
     SetField(month, "event_counter", Num(counter));
@@ -185,18 +208,19 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_process_drawing) {
     CInstance* month = MonthView();
     if (!month) return result;
     ResetCells(month);
-    // Room for as many entries as the last pass had: a month keeps about as
-    // many items from one pass to the next.
-    static size_t spanRoom = 0, chipRoom = 0;
-    std::vector<Entry> spans, chips;
-    spans.reserve(spanRoom);
-    chips.reserve(chipRoom);
+    // The entry lists keep their room from one pass to the next (a month
+    // holds about as many items each time); a pass run from inside another
+    // has lists of its own. They are emptied when the pass ends.
+    static EntryLists kept;
+    EntryLists nested;
+    EntryLists& lists = kept.busy ? nested : kept;
+    const ListsInUse inUse(lists);
+    std::vector<Entry>& spans = lists.spans;
+    std::vector<Entry>& chips = lists.chips;
     ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) {
         if (ObjectOf(span) == kObjectMonthEvent) spans.push_back(SpanEntry(span));
     });
     ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { chips.push_back(ChipEntry(chip)); });
-    spanRoom = spans.size();
-    chipRoom = chips.size();
     const std::vector<const Entry*> items = Ordered(spans, chips);
     WriteList(month, items);
     // Runs of chips are placed through one placer; a span between them

@@ -11,6 +11,7 @@
 #include "app/core/Scripts.h"
 #include "app/scheduler/KeptMonthChips.h"
 #include "app/scheduler/ReplanValues.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::replan;
 using tovarin::rt::Global;
@@ -40,8 +41,19 @@ void LayOut(const ZVRValue& block, double height) {
     if (!Eq(Real(Get(block, "h_old")), height)) Put(block, "h_old", Num(height));
 }
 
+// Whether the global `course_drag` holds an empty array, read in place: it
+// does between drags, and every course's chips ask.
+bool NoDrag() {
+    static const tovarin::rt::FieldName kCourseDrag("course_drag");
+    bool builtin = false;
+    if (!g_pGlobal || kCourseDrag.Slot(false, &builtin) < 0 || builtin) return false;
+    const RValue* drag = tovarin::rt::OwnField(reinterpret_cast<CInstance*>(g_pGlobal), kCourseDrag);
+    return drag && KIND_OF(drag) == KIND_ARRAY && (!drag->pRefArray || drag->pRefArray->m_length < 1);
+}
+
 // The dragged assignment's new object takes the drag over.
 void HandOverDrag(const ZVRValue& object, const ZVRValue& course, int row) {
+    if (NoDrag()) return;
     const ZVRValue drag = Global("course_drag");
     if (Length(drag) < 1) return;
     if (Eq(Real(Element(drag, 0)), Real(course)) && Eq(Real(Element(drag, 1)), row)) {
@@ -85,9 +97,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
         if (Eq(room, kRoomMonth) && !(Le(monthFirst, due) && Lt(due, monthFirst + 42)) && readable &&
             KIND_OF(&tovarin::scheduler::ElementIn(content, i)) != KIND_UNSET)
             continue;
-        const ZVRValue row = Element(content, i);
-        const ZVRValue title = Element(row, 0);
-        const double estimate = At(row, 2);
+        // The row read in place; the days view, which runs scripts while it
+        // uses the row, takes a copy of it first.
+        const ZVRValue& rowIn = tovarin::scheduler::ElementIn(content, i);
+        const ZVRValue title = Element(rowIn, 0);
+        const double estimate = At(rowIn, 2);
         // Only the days view shows a row's daily shares; elsewhere they are
         // read only when one of the arrays is unset, for the report that read gives.
         const bool shares = Eq(room, kRoomDays) || !readable;
@@ -95,6 +109,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
                        pieceDays = shares ? Element(percentDays, i) : ZVRValue{},
                        pieceTimes = shares ? Element(percentTimes, i) : ZVRValue{};
         if (Eq(room, kRoomDays)) {
+            const ZVRValue row = rowIn;
             if (!dueDatesOnly) {
                 double lastShown = -1;
                 const int pieces = Length(pieceDays);

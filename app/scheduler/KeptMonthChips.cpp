@@ -7,6 +7,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/month/MonthChip.h"
 #include "app/scheduler/ReplanValues.h"
+#include "runtime/world/Instance.h"
 
 namespace tovarin::replan {
 namespace {
@@ -15,8 +16,7 @@ constexpr int kObjectCourseDetails = 18;
 constexpr int kAlarms = 12;
 
 // Read on every chip of the month at each re-plan.
-const rt::FieldName kChange("change"), kId("id"), kCourse("course"), kCourseItem("course_item"),
-    kStartDate("start_date");
+const rt::FieldName kChange("change"), kCourse("course"), kCourseItem("course_item"), kStartDate("start_date");
 
 struct Kept {
     std::vector<double> ids;  // in the order they were made
@@ -31,7 +31,7 @@ Kept& Chips() {
 bool Busy(CInstance* chip, double id, double shown) {
     if (rt::FlagField(chip, kChange)) return true;
     for (int alarm = 0; alarm < kAlarms; ++alarm)
-        if (rt::Alarm(chip, alarm) >= 0) return true;
+        if (chip->GetTimer(alarm) >= 0) return true;
     return id == shown;
 }
 
@@ -82,7 +82,7 @@ TakenChip TakeMonthChip(const ZVRValue& course, int row, double day, const ZVRVa
             rt::NumberField(chip, kCourseItem, NaN()) == row && rt::NumberField(chip, kStartDate, NaN()) == day) {
             ++kept.next;
             month::RenewChip(chip, course, row, day, title);
-            return {rt::FieldOf(chip, kId), true};
+            return {rt::IdValue(chip), true};
         }
         DestroyFromNext();
     }

@@ -117,9 +117,38 @@ void AddDeactivatingInstances(CObjectKT* object) {
     }
 }
 
+namespace {
+
+// The collection's list without its map, in the usual case: no instance is
+// changing object or going to sleep, so only the object's own list is
+// collected, and each qualifying instance in it holds one node of that list
+// (its own record of nodes says so), so the list has no repeat to drop.
+// False, with `items` to be dropped, when the collection is needed.
+bool CollectListOnly(CObjectKT* object, std::vector<CInstance*>* items) {
+    if (g_InstanceChangeCount != 0) return false;
+    if (InstanceList_ActivationsSeen() != 0 && g_InstanceActivateDeactiveCount != 0) return false;
+    const SInstanceList* list = &object->m_Instances;
+    items->reserve(size_t(list->m_Count));
+    for (SInstanceListNode* n = list->m_pFirst; n; n = n->m_pNext) {
+        CInstance* inst = n->m_pInstance;
+        if (!Qualifies(inst)) continue;
+        int nodes = 0;
+        for (const CInstance::SListNodeRef& ref : inst->m_listNodes) nodes += ref.list == list;
+        if (nodes != 1) return false;
+        items->push_back(inst);
+    }
+    return true;
+}
+
+}  // namespace
+
 int ZVKTL_NewWithIteratorEx(SWithIterator* it, ZVObjectBase** self, ZVObjectBase** other, int objectIndex) {
     CObjectKT* object = Object_Data(objectIndex);
     if (!object) return 0;
+    {
+        std::vector<CInstance*> items;
+        if (CollectListOnly(object, &items)) return VisitBackwards(it, self, other, items);
+    }
     s_collected.Clear();
     AddActiveInstances(object);
     AddChangingInstances(object);

@@ -237,3 +237,67 @@ TEST(HeldFieldNames, WritesEndAsTheByNameBuiltinLeavesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A held name remembers where it found its variable in the last instance's
+// table; instances whose tables differ in size and in the order their
+// variables came must each still get their own cell, including those where
+// that entry holds another variable and one that lacks the variable.
+TEST(HeldFieldNames, EachInstanceGetsItsOwnCellWhereverItsTableKeepsIt) {
+    static const tovarin::rt::FieldName kept("held_test_hinted"), other("held_test_hinted_other");
+    constexpr size_t kFillers = 40;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        std::vector<CInstance*> instances;
+        tovarin::rt::ForEachWith(ZVRValue{-3.0}, [&](CInstance* instance) {
+            if (instances.size() < 12) instances.push_back(instance);
+        });
+        ASSERT_GE(instances.size(), 3u);
+        // Instance k: a number of other variables of its own, from its own
+        // place in the list, before, between or after the two names; the
+        // last one never gets the first name.
+        const size_t last = instances.size() - 1;
+        for (size_t k = 0; k < instances.size(); ++k) {
+            const size_t fillers = (k * 5) % 23;
+            auto fill = [&](size_t from, size_t to) {
+                for (size_t j = from; j < to; ++j)
+                    SetField(instances[k], ("held_test_filler_" + std::to_string((k * 7 + j) % kFillers)).c_str(),
+                             ZVRValue{-1.0});
+            };
+            fill(0, fillers / 2);
+            const bool swapped = k % 2 == 1;
+            SetField(instances[k], swapped ? other : kept, ZVRValue{swapped ? 500.0 + k : 100.0 + k});
+            fill(fillers / 2, fillers - fillers / 3);
+            if (k != last)
+                SetField(instances[k], swapped ? kept : other, ZVRValue{swapped ? 100.0 + k : 500.0 + k});
+            else
+                SetField(instances[k], other, ZVRValue{500.0 + k});
+            fill(fillers - fillers / 3, fillers);
+        }
+        auto byName = [](CInstance* instance, const char* name) {
+            return tovarin::rt::Call(g_Func_variable_instance_get,
+                                     {tovarin::rt::BuiltinVariable("id", instance), tovarin::rt::Text(name)});
+        };
+        // Each round visits the instances in another order.
+        for (size_t round = 0; round < 3; ++round) {
+            for (size_t n = 0; n < instances.size(); ++n) {
+                const size_t k = round == 1 ? instances.size() - 1 - n : (n * (round + 1)) % instances.size();
+                SCOPED_TRACE("round " + std::to_string(round) + ", instance " + std::to_string(k));
+                CInstance* instance = instances[k];
+                const ZVRValue expected = byName(instance, "held_test_hinted");
+                EXPECT_EQ(tovarin::rt::OwnField(instance, kept) != nullptr, KIND_OF(&expected) != KIND_UNDEFINED);
+                EXPECT_EQ(NumberField(instance, kept, -7), tovarin::rt::Number(expected, -7));
+                EXPECT_EQ(NumberField(instance, other, -7), 500.0 + k);
+                // Written through the held name, read back by name.
+                SetField(instance, kept, ZVRValue{1000.0 * (round + 1) + k});
+                EXPECT_EQ(tovarin::rt::Number(byName(instance, "held_test_hinted")), 1000.0 * (round + 1) + k);
+                EXPECT_EQ(tovarin::rt::Number(byName(instance, "held_test_hinted_other")), 500.0 + k);
+                EXPECT_EQ(tovarin::rt::Number(FieldOf(instance, kept)), 1000.0 * (round + 1) + k);
+            }
+        }
+        // Before the first round the last instance lacked the name.
+        EXPECT_EQ(NumberField(instances[last], kept, -7), 3000.0 + last);
+    });
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/WithIterator.h"
 #include "tests/runtime/world/WorldFixture.h"
@@ -81,6 +82,29 @@ TEST_F(With, AnInstanceInTheChangeArrayIsVisitedOnce) {
     // p was met again in the change array: it moves to the end and is visited first.
     EXPECT_EQ(Visit(Number(0)), (std::vector<ZVObjectBase*>{p, q}));
     g_InstanceChangeCount = 0;
+}
+
+// An instance the object's list holds twice (as a parent chain that loops
+// back lists it) is visited once, where it was listed last; with an
+// instance changing object or going to sleep the same list is visited the
+// same way.
+TEST_F(With, AnInstanceListedTwiceIsVisitedOnce) {
+    CInstance* p = Make(0);
+    CInstance* q = Make(1);
+    CInstance* r = Make(0);
+    Object_Data(0)->m_Instances.Append(p);
+    const std::vector<ZVObjectBase*> expected{p, r, q};
+    EXPECT_EQ(Visit(Number(0)), expected);
+    InstanceList_Add(g_InstanceChangeArray, g_InstanceChangeCount, q);
+    EXPECT_EQ(Visit(Number(0)), (std::vector<ZVObjectBase*>{q, p, r}));
+    g_InstanceChangeCount = 0;
+    EXPECT_EQ(Visit(Number(0)), expected);
+    // Listed once again, the list is visited as it stands.
+    Object_Data(0)->m_Instances.Remove(p);
+    EXPECT_EQ(Visit(Number(0)), (std::vector<ZVObjectBase*>{p, r, q}));
+    Object_Data(0)->m_Instances.Remove(r);
+    EXPECT_EQ(Visit(Number(0)), (std::vector<ZVObjectBase*>{p, q}));
+    Object_Data(0)->m_Instances.Append(r);
 }
 
 // After one `with` over thousands of instances, later ones over a few must
