@@ -117,6 +117,7 @@ BENCHMARK(BM_FullReplanTypical)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
+    ->MinTime(0.1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullReplanStress)
     ->ArgNames({"save", "collect"})
@@ -130,7 +131,10 @@ BENCHMARK(BM_FullReplanLarge)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplanAfterEditTypical)->ArgNames({"collect"})->Args({1})->Unit(benchmark::kMillisecond);
+// A re-plan that collects takes a frame after it, and a run may take at most
+// 1,000 frames: the typical re-plans are fast enough that the default
+// minimum time would ask for more.
+BENCHMARK(BM_ReplanAfterEditTypical)->ArgNames({"collect"})->Args({1})->MinTime(0.1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplanAfterEditLarge)->ArgNames({"collect"})->Args({1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTimeLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewObjectsWeek)->Unit(benchmark::kMillisecond);
