@@ -68,11 +68,7 @@ std::string ListAfter(const std::function<void()>& edit, bool empty) {
     return list;
 }
 
-struct Edit {
-    const char* name;
-    std::function<void()> apply;
-};
-void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.name; }
+using replanaccounts::Edit;
 
 class CatchUpList : public testing::TestWithParam<Edit> {};
 

@@ -80,11 +80,7 @@ std::string PlanAfter(const std::function<void()>& edit, bool forget) {
     return plan;
 }
 
-struct Edit {
-    const char* name;
-    std::function<void()> apply;
-};
-void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.name; }
+using replanaccounts::Edit;
 
 class KeptPlans : public testing::TestWithParam<Edit> {};
 

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "app/core/Calls.h"
@@ -117,5 +119,12 @@ inline void Build(const Account& account) {
     if (Number(selector, -4) < 0) selector = Make(kObjectSelector);
     SetInstanceVariable(selector, "list", sidebar);
 }
+
+// One case of a table of edits made between re-plans, named in test output.
+struct Edit {
+    const char* name;
+    std::function<void()> apply;
+};
+inline void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.name; }
 
 }  // namespace replanaccounts
