@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/scheduler/KeptByCourse.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/core/values/Array.h"
 
@@ -482,37 +483,19 @@ void Apply(const ZVRValue& course, const Outcome& outcome) {
 // planning the course again. Kept by instance, but only the inputs decide:
 // an instance made again in the same place plans anew unless it reads the
 // very same arrays, lists and numbers.
-class KeptPlans {
-public:
-    struct Kept {
-        Inputs inputs;
-        uint64_t seal = 0;
-        Outcome outcome;
-    };
-    static KeptPlans& Get() {
-        static KeptPlans kept;
-        return kept;
-    }
-    const Kept* Find(const CInstance* course) const {
-        const auto found = m_byCourse.find(course);
-        return found == m_byCourse.end() ? nullptr : &found->second;
-    }
-    void Remember(const CInstance* course, Inputs inputs, uint64_t seal, Outcome outcome) {
-        // Instances come and go; a bound keeps the gone ones from piling up.
-        if (m_byCourse.size() >= kMostCourses && !m_byCourse.count(course)) m_byCourse.clear();
-        m_byCourse[course] = Kept{std::move(inputs), seal, std::move(outcome)};
-    }
-    void Forget(const CInstance* course) { m_byCourse.erase(course); }
-    void ForgetAll() { m_byCourse.clear(); }
-
-private:
-    static constexpr size_t kMostCourses = 4096;
-    std::unordered_map<const CInstance*, Kept> m_byCourse;
+struct KeptPlan {
+    Inputs inputs;
+    uint64_t seal = 0;
+    Outcome outcome;
 };
+KeptByCourse<KeptPlan>& KeptPlans() {
+    static KeptByCourse<KeptPlan> kept;
+    return kept;
+}
 
 }  // namespace
 void tovarin::scheduler::ForgetKeptPlans() {
-    KeptPlans::Get().ForgetAll();
+    KeptPlans().ForgetAll();
     ForgetKeptTimes();
 }
 
@@ -523,7 +506,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     Set(course, "scheduling_error", ZVRValue::Bool(false));
     const ZVRValue rows = Get(course, "course_content");
     const int n = Length(rows);
-    KeptPlans& kept = KeptPlans::Get();
+    KeptByCourse<KeptPlan>& kept = KeptPlans();
     if (n == 0) {
         kept.Forget(self);
         for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
@@ -543,7 +526,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     const uint64_t seal = ArrayStampSeal();
     Inputs inputs =
         Inputs::Read(course, shared, rows, {first, dayStart, dayEnd, courseStart, courseEnd, g_KTLMathEpsilon});
-    if (const KeptPlans::Kept* found = kept.Find(self); found && inputs.SameAs(found->inputs, found->seal)) {
+    if (const KeptPlan* found = kept.Find(self); found && inputs.SameAs(found->inputs, found->seal)) {
         Apply(course, found->outcome);
         return result;
     }
@@ -619,7 +602,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     }
     Apply(course, outcome);
     if (inputs.usable && !days.ReadOthers())
-        kept.Remember(self, std::move(inputs), seal, std::move(outcome));
+        kept.Remember(self, KeptPlan{std::move(inputs), seal, std::move(outcome)});
     else
         kept.Forget(self);
     return result;

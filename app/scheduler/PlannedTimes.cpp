@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/Scripts.h"
+#include "app/scheduler/KeptByCourse.h"
 #include "app/scheduler/ReplanValues.h"
 #include "runtime/core/values/Array.h"
 
@@ -173,42 +174,14 @@ struct KeptTimes {
     std::vector<uint8_t> timed;
 };
 
-// The kept times by course instance: a course gone and another made at the
-// same place is kept only while it reads the very same inputs.
-class KeptTimesByCourse {
-public:
+// The kept times and work by course instance.
+struct KeptTimesByCourse {
     static KeptTimesByCourse& Get() {
         static KeptTimesByCourse kept;
         return kept;
     }
-    const KeptTimes* Find(const CInstance* course) const {
-        const auto found = m_byCourse.find(course);
-        return found == m_byCourse.end() ? nullptr : &found->second;
-    }
-    void Remember(const CInstance* course, KeptTimes times) {
-        // Instances come and go; a bound keeps the gone ones from piling up.
-        if (m_byCourse.size() >= kMostCourses && !m_byCourse.count(course)) m_byCourse.clear();
-        m_byCourse[course] = std::move(times);
-    }
-    void Forget(const CInstance* course) { m_byCourse.erase(course); }
-    const KeptWork* FindWork(const CInstance* course) const {
-        const auto found = m_workByCourse.find(course);
-        return found == m_workByCourse.end() ? nullptr : &found->second;
-    }
-    void RememberWork(const CInstance* course, KeptWork work) {
-        if (m_workByCourse.size() >= kMostCourses && !m_workByCourse.count(course)) m_workByCourse.clear();
-        m_workByCourse[course] = std::move(work);
-    }
-    void ForgetWork(const CInstance* course) { m_workByCourse.erase(course); }
-    void ForgetAll() {
-        m_byCourse.clear();
-        m_workByCourse.clear();
-    }
-
-private:
-    static constexpr size_t kMostCourses = 4096;
-    std::unordered_map<const CInstance*, KeptTimes> m_byCourse;
-    std::unordered_map<const CInstance*, KeptWork> m_workByCourse;
+    tovarin::scheduler::KeptByCourse<KeptTimes> times;
+    tovarin::scheduler::KeptByCourse<KeptWork> work;
 };
 
 // Whether the kept times still hold for the course: every input reads the
@@ -272,7 +245,8 @@ std::vector<double> SharedFreeMinutes(const ZVRValue& combined, int days) {
 }  // namespace
 
 void tovarin::scheduler::ForgetKeptTimes() {
-    KeptTimesByCourse::Get().ForgetAll();
+    KeptTimesByCourse::Get().times.ForgetAll();
+    KeptTimesByCourse::Get().work.ForgetAll();
     KeptFree::Get() = {};
 }
 
@@ -308,9 +282,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
         CInstance* instance = tovarin::rt::InstanceOf(course);
         const int rows = Length(percentDays);
-        if (const KeptWork* kept = keptTimes.FindWork(instance); kept && kept->earliest == Bits(earliest) &&
-                                                                 kept->days == days &&
-                                                                 kept->pieces.Same(percentDays, percentTimes, rows)) {
+        if (const KeptWork* kept = keptTimes.work.Find(instance); kept && kept->earliest == Bits(earliest) &&
+                                                                  kept->days == days &&
+                                                                  kept->pieces.Same(percentDays, percentTimes, rows)) {
             for (const auto& [d, minutes] : kept->added) work[size_t(d)] += minutes;
             spans[percentDays.pRefArray] = {kept->firstDay, kept->lastDay};
             continue;
@@ -342,9 +316,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         measured.firstDay = firstDay;
         measured.lastDay = lastDay;
         if (keepable && instance)
-            keptTimes.RememberWork(instance, std::move(measured));
+            keptTimes.work.Remember(instance, std::move(measured));
         else
-            keptTimes.ForgetWork(instance);
+            keptTimes.work.Forget(instance);
     }
     for (int d = 0; d < days; ++d)
         if (!Eq(work[size_t(d)], 0)) multiple[size_t(d)] = std::min(1.0, free[size_t(d)] / work[size_t(d)]);
@@ -368,7 +342,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         if (Length(percentDays) >= 1) {
             const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
             const ZVRValue ownFree = Get(course, "time_free_array");
-            if (const KeptTimes* kept = keptTimes.Find(instance);
+            if (const KeptTimes* kept = keptTimes.times.Find(instance);
                 kept &&
                 StillHolds(*kept, earliest, horizon, rows, percentDays, percentTimes, ownFree, cursor, multiple)) {
                 for (const KeptTimes::Day& day : kept->days) cursor[size_t(day.d)] = day.cursorOut;
@@ -491,9 +465,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         // Rows stored unchanged would be marked as changed (see CopyPlannedDays).
         if (wrote) Put(course, "course_content", content);
         if (keepable && instance)
-            keptTimes.Remember(instance, std::move(times));
+            keptTimes.times.Remember(instance, std::move(times));
         else
-            keptTimes.Forget(instance);
+            keptTimes.times.Forget(instance);
     }
     return result;
 }
