@@ -82,7 +82,7 @@ bool ProcessBatchIfUnclaimed() {
 
 void* GCThreadFunc(void* arg) {
     auto* thread = static_cast<CThread*>(arg);
-    if (thread->m_bTerminate) return nullptr;
+    if (thread->StopRequested()) return nullptr;
     int64_t prev = -1, deadline = -1;
     double wait = -1;
     for (;;) {
@@ -114,7 +114,7 @@ void* GCThreadFunc(void* arg) {
             // First pass: no interval measured yet; poll again shortly.
             g_GCThreadWait(0);
         }
-        if (thread->m_bTerminate == 1) return nullptr;
+        if (thread->StopRequested()) return nullptr;
         prev = now;
     }
 }
