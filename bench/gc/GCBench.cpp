@@ -76,12 +76,12 @@ struct TracedStep {
 };
 
 // Where the slowest steps went: for the steps at or above the given
-// percentile of wall time, which phase was running when each passed its
+// percentile of processor time (the figure compared with the spin step), which phase was running when each passed its
 // deadline, the mean time of each phase, how many took page faults, and
 // the time outside the collector's own clock reads. Printed on stderr.
 void ReportSlowSteps(const char* name, std::vector<TracedStep> steps, double percentile) {
     if (steps.empty()) return;
-    std::sort(steps.begin(), steps.end(), [](const TracedStep& a, const TracedStep& b) { return a.wall < b.wall; });
+    std::sort(steps.begin(), steps.end(), [](const TracedStep& a, const TracedStep& b) { return a.cpu < b.cpu; });
     const size_t from = std::min(steps.size() - 1, size_t(double(steps.size()) * percentile / 100.0));
     const size_t n = steps.size() - from;
     int overrunBy[kGCStepPhaseCount + 1] = {};
@@ -96,8 +96,8 @@ void ReportSlowSteps(const char* name, std::vector<TracedStep> steps, double per
         if (s.faults > 0) ++faulted;
         if (s.trace.deadline > 0) overrunMicros += double(s.trace.end - s.trace.deadline) / double(n);
     }
-    std::fprintf(stderr, "%s: the %zu steps at or above p%.0f of wall time (%lld-%lld us)\n", name, n, percentile,
-                 (long long)steps[from].wall, (long long)steps.back().wall);
+    std::fprintf(stderr, "%s: the %zu steps at or above p%.0f of processor time (%lld-%lld us)\n", name, n, percentile,
+                 (long long)steps[from].cpu, (long long)steps.back().cpu);
     std::fprintf(stderr, "  %-18s %8s %10s\n", "phase", "overran", "mean us");
     for (int p = 0; p <= kGCStepPhaseCount; ++p) {
         const double m = p < kGCStepPhaseCount ? mean[p] : 0.0;
