@@ -282,6 +282,17 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
         state.counters["median_spin_us"] = double(spinSteps[spinSteps.size() / 2]);
         state.counters["max_spin_us"] = double(spinSteps.back());
     }
+    // How many steps the first collection took, and its share of the slowest
+    // 1% by processor time.
+    int64_t firstSteps = 0, firstInSlowest = 0;
+    for (const TracedStep& t : traced) firstSteps += t.collection == 0 ? 1 : 0;
+    if (!traced.empty()) {
+        std::vector<TracedStep> byCpu = traced;
+        std::sort(byCpu.begin(), byCpu.end(), [](const TracedStep& a, const TracedStep& b) { return a.cpu > b.cpu; });
+        for (size_t i = 0; i < byCpu.size() / 100; ++i) firstInSlowest += byCpu[i].collection == 0 ? 1 : 0;
+    }
+    state.counters["first_steps"] = double(firstSteps);
+    state.counters["first_in_slowest"] = double(firstInSlowest);
     if (!laterCpuSteps.empty())
         state.counters["p99_later_cpu_us"] = double(laterCpuSteps[laterCpuSteps.size() * 99 / 100]);
     if (!laterSteps.empty()) state.counters["p99_later_us"] = double(laterSteps[laterSteps.size() * 99 / 100]);
