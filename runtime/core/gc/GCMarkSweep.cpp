@@ -723,7 +723,8 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         } else {
             auto* obj = static_cast<ZVObjectBase*>(ref.p);
             g_IgnoreGen = ref.ignoreGen != 0;
-            s_walkMembersOf = obj;
+            // A forced step has no deadline: it queues every table in one go.
+            s_walkMembersOf = forced ? nullptr : obj;
             obj->Mark4GC(g_pGCMap, g_slotObjects.m_capacity);
             s_walkMembersOf = nullptr;
             g_IgnoreGen = false;
