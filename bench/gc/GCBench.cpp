@@ -170,13 +170,14 @@ void Fresh() {
     g_NewObjGCgen = 0;
 }
 
-// n live young structs: parents of 100 children each, held by the root.
-void BuildLive(int64_t n) {
+// n live young structs: parents of `children` children each (100 unless
+// asked), held by the root.
+void BuildLive(int64_t n, int children = 100) {
     int id = 0;
     for (int64_t made = 0; made < n;) {
         ZVObjectBase* parent = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
         ++made;
-        for (int c = 0; c < 100 && made < n; ++c, ++made)
+        for (int c = 0; c < children && made < n; ++c, ++made)
             Store(parent, c, ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT));
         Store(g_root, id++, parent);
     }
@@ -212,9 +213,9 @@ void MarkingRate(benchmark::State& state) {
 
 // Incremental steps under the 100 µs budget with allocation going on: the
 // 99th percentile and the worst step, in microseconds.
-void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
+void WorstSteps(benchmark::State& state, int32_t generation, const char* name, int children = 100) {
     Fresh();
-    BuildLive(state.range(0));
+    BuildLive(state.range(0), children);
     g_GC_opt_targetframeexectime = 100;
     std::vector<int64_t> steps;
     std::vector<int64_t> cpuSteps;
@@ -314,6 +315,10 @@ void WorstStep(benchmark::State& state) { WorstSteps(state, 1, "WorstStep"); }
 // up a generation, promotes the survivors and compacts their slots.
 void WorstStepOlder(benchmark::State& state) { WorstSteps(state, 2, "WorstStepOlder"); }
 
+// The same live objects as ten structs of 10,000 members each: each such
+// table is more marking than a whole step's budget.
+void WorstStepWide(benchmark::State& state) { WorstSteps(state, 1, "WorstStepWide", 10000); }
+
 // A full collection of n objects, half of them garbage, freed on the main thread.
 void FullCollection(benchmark::State& state) {
     const int64_t n = state.range(0);
@@ -410,6 +415,7 @@ void PressureLongCall(benchmark::State& state) {
 BENCHMARK(MarkingRate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WorstStep)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorstStepOlder)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorstStepWide)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullCollection)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PressureLongCall)->Arg(2000)->Arg(20000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreadTeardown)->Arg(100000)->Unit(benchmark::kMillisecond);
