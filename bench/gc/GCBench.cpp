@@ -76,12 +76,12 @@ struct TracedStep {
 };
 
 // Where the slowest steps went: for the steps at or above the given
-// percentile of wall time, which phase was running when each passed its
+// percentile of processor time (the figure compared with the spin step), which phase was running when each passed its
 // deadline, the mean time of each phase, how many took page faults, and
 // the time outside the collector's own clock reads. Printed on stderr.
 void ReportSlowSteps(const char* name, std::vector<TracedStep> steps, double percentile) {
     if (steps.empty()) return;
-    std::sort(steps.begin(), steps.end(), [](const TracedStep& a, const TracedStep& b) { return a.wall < b.wall; });
+    std::sort(steps.begin(), steps.end(), [](const TracedStep& a, const TracedStep& b) { return a.cpu < b.cpu; });
     const size_t from = std::min(steps.size() - 1, size_t(double(steps.size()) * percentile / 100.0));
     const size_t n = steps.size() - from;
     int overrunBy[kGCStepPhaseCount + 1] = {};
@@ -96,8 +96,8 @@ void ReportSlowSteps(const char* name, std::vector<TracedStep> steps, double per
         if (s.faults > 0) ++faulted;
         if (s.trace.deadline > 0) overrunMicros += double(s.trace.end - s.trace.deadline) / double(n);
     }
-    std::fprintf(stderr, "%s: the %zu steps at or above p%.0f of wall time (%lld-%lld us)\n", name, n, percentile,
-                 (long long)steps[from].wall, (long long)steps.back().wall);
+    std::fprintf(stderr, "%s: the %zu steps at or above p%.0f of processor time (%lld-%lld us)\n", name, n, percentile,
+                 (long long)steps[from].cpu, (long long)steps.back().cpu);
     std::fprintf(stderr, "  %-18s %8s %10s\n", "phase", "overran", "mean us");
     for (int p = 0; p <= kGCStepPhaseCount; ++p) {
         const double m = p < kGCStepPhaseCount ? mean[p] : 0.0;
@@ -170,13 +170,14 @@ void Fresh() {
     g_NewObjGCgen = 0;
 }
 
-// n live young structs: parents of 100 children each, held by the root.
-void BuildLive(int64_t n) {
+// n live young structs: parents of `children` children each (100 unless
+// asked), held by the root.
+void BuildLive(int64_t n, int children = 100) {
     int id = 0;
     for (int64_t made = 0; made < n;) {
         ZVObjectBase* parent = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
         ++made;
-        for (int c = 0; c < 100 && made < n; ++c, ++made)
+        for (int c = 0; c < children && made < n; ++c, ++made)
             Store(parent, c, ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT));
         Store(g_root, id++, parent);
     }
@@ -212,9 +213,9 @@ void MarkingRate(benchmark::State& state) {
 
 // Incremental steps under the 100 µs budget with allocation going on: the
 // 99th percentile and the worst step, in microseconds.
-void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
+void WorstSteps(benchmark::State& state, int32_t generation, const char* name, int children = 100) {
     Fresh();
-    BuildLive(state.range(0));
+    BuildLive(state.range(0), children);
     g_GC_opt_targetframeexectime = 100;
     std::vector<int64_t> steps;
     std::vector<int64_t> cpuSteps;
@@ -282,6 +283,17 @@ void WorstSteps(benchmark::State& state, int32_t generation, const char* name) {
         state.counters["median_spin_us"] = double(spinSteps[spinSteps.size() / 2]);
         state.counters["max_spin_us"] = double(spinSteps.back());
     }
+    // How many steps the first collection took, and its share of the slowest
+    // 1% by processor time.
+    int64_t firstSteps = 0, firstInSlowest = 0;
+    for (const TracedStep& t : traced) firstSteps += t.collection == 0 ? 1 : 0;
+    if (!traced.empty()) {
+        std::vector<TracedStep> byCpu = traced;
+        std::sort(byCpu.begin(), byCpu.end(), [](const TracedStep& a, const TracedStep& b) { return a.cpu > b.cpu; });
+        for (size_t i = 0; i < byCpu.size() / 100; ++i) firstInSlowest += byCpu[i].collection == 0 ? 1 : 0;
+    }
+    state.counters["first_steps"] = double(firstSteps);
+    state.counters["first_in_slowest"] = double(firstInSlowest);
     if (!laterCpuSteps.empty())
         state.counters["p99_later_cpu_us"] = double(laterCpuSteps[laterCpuSteps.size() * 99 / 100]);
     if (!laterSteps.empty()) state.counters["p99_later_us"] = double(laterSteps[laterSteps.size() * 99 / 100]);
@@ -302,6 +314,10 @@ void WorstStep(benchmark::State& state) { WorstSteps(state, 1, "WorstStep"); }
 // The same with every collection of generation 2, which also moves the roots
 // up a generation, promotes the survivors and compacts their slots.
 void WorstStepOlder(benchmark::State& state) { WorstSteps(state, 2, "WorstStepOlder"); }
+
+// The same live objects as ten structs of 10,000 members each: each such
+// table is more marking than a whole step's budget.
+void WorstStepWide(benchmark::State& state) { WorstSteps(state, 1, "WorstStepWide", 10000); }
 
 // A full collection of n objects, half of them garbage, freed on the main thread.
 void FullCollection(benchmark::State& state) {
@@ -399,6 +415,7 @@ void PressureLongCall(benchmark::State& state) {
 BENCHMARK(MarkingRate)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WorstStep)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorstStepOlder)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorstStepWide)->Arg(100000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullCollection)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PressureLongCall)->Arg(2000)->Arg(20000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreadTeardown)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,38 @@ int32_t g_GCPreSweepListMax = 0;
 
 // ---- the object base's marking ---------------------------------------------------
 
+namespace {
+
+// A member table of at least this many entries (about twenty members and
+// up) is not queued in one go when marking's step marks its object: the step
+// walks it a few entries at a time under its budget, and a later step goes
+// on with it (see MemberWalk). Smaller tables cost no more than an entry.
+constexpr int32_t kWalkedTableSize = 64;
+// The object marking's step is marking now, whose large member table it
+// walks itself (null: every table is queued in one go, as for the other
+// collectors and any object a class's own marking reaches), and the object
+// whose table was left for it.
+const ZVObjectBase* s_walkMembersOf = nullptr;
+ZVObjectBase* s_membersLeft = nullptr;
+
+// Queues the objects the entries [from, to) of a member table refer to. The
+// member's cell two distances ahead is asked for, and the object it refers
+// to one distance ahead (its cell has arrived by then).
+inline void QueueMembers(const StructVarsMap* vars, int32_t from, int32_t to) {
+    const StructVarsMap::Element* elements = vars->m_elements;
+    const int32_t size = vars->m_curSize;
+    for (int32_t i = from; i < to; ++i) {
+        if (i + 2 * kGCPrefetchAhead < size && elements[i + 2 * kGCPrefetchAhead].v)
+            __builtin_prefetch(elements[i + 2 * kGCPrefetchAhead].v);
+        if (i + kGCPrefetchAhead < size && elements[i + kGCPrefetchAhead].hash != 0 && elements[i + kGCPrefetchAhead].v)
+            GC_PrefetchReferent(elements[i + kGCPrefetchAhead].v);
+        const StructVarsMap::Element& e = elements[i];
+        if (e.hash != 0 && e.v) AddGCRefRValue(e.v);
+    }
+}
+
+}  // namespace
+
 bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
     const bool ignore = g_IgnoreGen;
     g_IgnoreGen = false;
@@ -54,19 +86,10 @@ bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
     if (m_zvvarsMap.IsInline()) {
         for (int32_t i = 0; i < m_zvvarsMap.InlineCount(); ++i) AddGCRefRValue(m_zvvarsMap.InlineCell(i));
     } else if (StructVarsMap* vars = m_zvvarsMap.MapIfAny()) {
-        // The member's cell two distances ahead, the object it refers to one
-        // distance ahead (its cell has arrived by then).
-        const StructVarsMap::Element* elements = vars->m_elements;
-        const int32_t size = vars->m_curSize;
-        for (int32_t i = 0; i < size; ++i) {
-            if (i + 2 * kGCPrefetchAhead < size && elements[i + 2 * kGCPrefetchAhead].v)
-                __builtin_prefetch(elements[i + 2 * kGCPrefetchAhead].v);
-            if (i + kGCPrefetchAhead < size && elements[i + kGCPrefetchAhead].hash != 0 &&
-                elements[i + kGCPrefetchAhead].v)
-                GC_PrefetchReferent(elements[i + kGCPrefetchAhead].v);
-            const StructVarsMap::Element& e = elements[i];
-            if (e.hash != 0 && e.v) AddGCRefRValue(e.v);
-        }
+        if (this == s_walkMembersOf && vars->m_curSize >= kWalkedTableSize && m_slot >= 0)
+            s_membersLeft = this;
+        else
+            QueueMembers(vars, 0, vars->m_curSize);
     }
     for (uint32_t i = 0; i < m_numWeakRefs; ++i) AddGCRefObj(reinterpret_cast<ZVObjectBase*>(m_pWeakRefs[i]), false);
     return true;
@@ -344,6 +367,44 @@ constexpr int32_t kMostRootWalkRestarts = 3;
 // unit of work; empty table positions are only read in order.
 constexpr int32_t kRootPositionsPerUnit = 1024;
 
+// The walk over the member table of the object marked last, when the table
+// is large (kWalkedTableSize): the step queues its members a few entries at
+// a time with the rest of marking's work, and where the step's time runs
+// out part way the next marking step goes on with it before the gray list
+// (a root container's thousand members, queued in one go, took 100-750 µs
+// in one piece past any deadline). Scripts run between the steps; what
+// they may do to the object:
+// - store into it: the write barrier queues the value, as the object is
+//   marked;
+// - move an entry behind the walk (growth, a removal, an insertion round the
+//   table's end, a cell replaced; StructVarsMap::GetMoves), or give the
+//   object another table: the walk starts again from the table's start
+//   (queuing is idempotent), and after a few restarts it finishes within
+//   its step, so that a table changed between every two steps still gets
+//   walked;
+// - free it: its slot no longer holds it, and the walk is dropped (nothing
+//   is reached through a freed object). The object is read only once the
+//   slot table says it is still there. An object made in its place since
+//   is new to this collection: the barrier queues whatever is stored into
+//   it, so a walk over it may only queue more than needed.
+struct MemberWalk {
+    ZVObjectBase* obj = nullptr;  // null: no walk under way
+    int32_t slot = -1;
+    const StructVarsMap* map = nullptr;
+    uint32_t moves = 0;
+    int32_t next = 0;
+    int32_t restarts = 0;
+    int32_t queued = 0;  // members queued, for the work count
+};
+MemberWalk s_memberWalk;
+constexpr int32_t kMostMemberWalkRestarts = 3;
+// Entries of a walked member table read between two looks at the work
+// count. The walk is priced as the queuing it replaces (a unit for each
+// kQueuedPerEntryOfWork members queued), and the step's clock is read
+// whenever the units reach the chunk, so the walk stops about one unit past
+// the deadline however large the table.
+constexpr int32_t kMemberPositionsPerLook = 16;
+
 // Members queued by marking an object that count as one more entry of
 // work: queuing is cheaper than marking an entry, but it touches each queued
 // object, and a large object queues many at once.
@@ -472,6 +533,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         s_unitsPerCheck = kUnitsPerCheckAtStart;
         s_maxRootAge = 0;
         s_rootWalk = RootWalk{G.m_pRoots, 0, G.m_pRoots->GetMoves(), 0};
+        s_memberWalk = MemberWalk{};
     } else {
         ResizeMarkMap(false);
         g = g_GCcollectinggen;
@@ -573,6 +635,46 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         G.m_time += spent;
         g_GC_prevframeexectime = spent;
     };
+    // Goes on with the member walk under way (see MemberWalk); true when
+    // the step must end with it unfinished.
+    const auto walkMembers = [&]() {
+        MemberWalk& walk = s_memberWalk;
+        if (walk.slot >= g_slotObjects.m_capacity || g_slotObjects.m_pObjects[walk.slot] != walk.obj) {
+            walk.obj = nullptr;
+            return false;
+        }
+        const StructVarsMap* map = walk.obj->m_zvvarsMap.MapIfAny();
+        if (map != walk.map || (map && map->GetMoves() != walk.moves)) {
+            walk.map = map;
+            walk.next = 0;
+            walk.queued = 0;
+            ++walk.restarts;
+        }
+        if (!map) {
+            for (int32_t i = 0; i < walk.obj->m_zvvarsMap.InlineCount(); ++i)
+                AddGCRefRValue(walk.obj->m_zvvarsMap.InlineCell(i));
+            walk.obj = nullptr;
+            return false;
+        }
+        const int32_t size = map->m_curSize;
+        const bool bounded = walk.restarts <= kMostMemberWalkRestarts;
+        while (walk.next < size) {
+            const int32_t from = walk.next;
+            walk.next = std::min(size, from + kMemberPositionsPerLook);
+            const int32_t queuedBefore = g_numGCRefs;
+            QueueMembers(map, from, walk.next);
+            const int32_t units = walk.queued / kQueuedPerEntryOfWork;
+            walk.queued += g_numGCRefs - queuedBefore;
+            work += walk.queued / kQueuedPerEntryOfWork - units;
+            if (from / kRootPositionsPerUnit != walk.next / kRootPositionsPerUnit) ++work;
+            if (bounded && walk.next < size && overdue()) {
+                walk.moves = map->GetMoves();
+                return true;
+            }
+        }
+        walk.obj = nullptr;
+        return false;
+    };
     GCTrace(collectionBegun ? GCStepPhase::MarkFirst : GCStepPhase::Mark);
     if (RootWalk& walk = s_rootWalk; walk.map) {
         GCObjectMap* map = G.m_pRoots;
@@ -608,6 +710,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         if (perCheck > kUnitsPerCheckAtStart) perCheck = kUnitsPerCheckAtStart;
         chunk = std::min(chunk, perCheck);
     }
+    if (s_memberWalk.obj && walkMembers()) return endStep();
     while (g_consideringGCRef < g_numGCRefs) {
         if (g_consideringGCRef + 2 * kGCPrefetchAhead < g_numGCRefs) {
             const GCRef& ahead = GCRefAt(g_consideringGCRef + 2 * kGCPrefetchAhead);
@@ -620,13 +723,25 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         } else {
             auto* obj = static_cast<ZVObjectBase*>(ref.p);
             g_IgnoreGen = ref.ignoreGen != 0;
+            // A forced step has no deadline: it queues every table in one go.
+            s_walkMembersOf = forced ? nullptr : obj;
             obj->Mark4GC(g_pGCMap, g_slotObjects.m_capacity);
+            s_walkMembersOf = nullptr;
             g_IgnoreGen = false;
             obj->m_flags &= ~uint32_t(GC_FLAG_QUEUED);
             // Through the index again: marking may have added segments.
             GCRefAt(g_consideringGCRef).p = nullptr;
         }
         work += 1 + (g_numGCRefs - queuedBefore) / kQueuedPerEntryOfWork;
+        if (ZVObjectBase* left = s_membersLeft) {
+            s_membersLeft = nullptr;
+            const StructVarsMap* map = left->m_zvvarsMap.MapIfAny();
+            s_memberWalk = MemberWalk{left, left->m_slot, map, map->GetMoves(), 0, 0, 0};
+            if (walkMembers()) {
+                ++g_consideringGCRef;
+                return endStep();
+            }
+        }
         if (overdue()) {
             ++g_consideringGCRef;
             return endStep();

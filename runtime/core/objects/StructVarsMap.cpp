@@ -76,6 +76,7 @@ void StructVarsMap::KeepSpare(RValue* cell) {
 }
 
 void StructVarsMap::Grow() {
+    ++m_moves;
     Element* old = m_elements;
     const int32_t oldSize = m_curSize;
     m_curSize *= 2;
@@ -110,6 +111,7 @@ void StructVarsMap::Insert(int id, RValue* cell) {
         }
         const int32_t resident = int32_t((i + uint32_t(m_curSize) - (uint32_t(e.hash) & m_curMask)) & m_curMask);
         if (e.hash == carried.hash && resident == d && e.k == carried.k) {
+            if (e.v != carried.v) ++m_moves;
             e.v = carried.v;
             --m_numUsed;
             return;
@@ -121,6 +123,7 @@ void StructVarsMap::Insert(int id, RValue* cell) {
             d = resident;
         }
         i = (i + 1) & m_curMask;
+        if (i == 0) ++m_moves;
         ++d;
     }
 }
@@ -147,6 +150,7 @@ StructVarsMap::Element* StructVarsMap::PlaceAbsent(int id, uint32_t i, int32_t d
             if (!placed) placed = &e;
         }
         i = (i + 1) & m_curMask;
+        if (i == 0) ++m_moves;
         ++d;
     }
 }
@@ -214,6 +218,7 @@ bool StructVarsMap::DeleteCheckKey(int id) {
         ++d;
     }
     // Shift every following entry that is away from its home back by one.
+    ++m_moves;
     for (;;) {
         const uint32_t next = (i + 1) & m_curMask;
         const Element& n = m_elements[next];

@@ -107,6 +107,14 @@ public:
 
     static int32_t HashOfId(int id) { return int32_t((uint32_t(id) + 1u) & 0x7FFFFFFFu); }
 
+    // Counts the changes that may have moved a variable's entry to another
+    // place in the table, or given an entry another cell: growth, a removal
+    // (which shifts the entries after it back), an insertion whose probe
+    // wrapped round the table's end, and a cell replaced under its id. A
+    // walk over the table may go on from where it stopped while this is
+    // unchanged: other insertions only move entries forward.
+    uint32_t GetMoves() const { return m_moves; }
+
     int32_t m_curSize;
     int32_t m_numUsed;
     uint32_t m_curMask;
@@ -122,6 +130,7 @@ public:
     // where they are, like its own cells, and never gives them back.
     static constexpr int kExtCells = 6;
     RValue* m_ext = nullptr;
+    uint32_t m_moves = 0;
 
 private:
     // The Robin Hood probe for hash `h`: the entry holding it, or null with

@@ -266,4 +266,50 @@ TEST(StructVarsMap, FindOrAddAndDeletesKeepEveryCellOnce) {
         if (!m.OwnsCell(m.Find(p))) MemoryManager::Free(m.Find(p));
 }
 
+// A walk over the table that stopped at some entry may go on from there only
+// while the map's move count is unchanged: then every variable lies where it
+// lay or further on, with the same cell, so none can have moved behind a
+// walk wherever it stopped. Random inserts (new ids and replaced cells) and
+// deletes of ids scattered over the table's homes, so that chains form,
+// removals shift entries back and insertions displace them round the end.
+TEST(StructVarsMap, AVariableMovesBehindAWalkOnlyWhenTheMoveCountChanges) {
+    StructVarsMap m;
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> ids(0, 300);
+    std::uniform_int_distribution<int> op(0, 3);
+    int counted = 0;
+    for (int step = 0; step < 50000; ++step) {
+        const uint32_t before = m.GetMoves();
+        std::unordered_map<int, std::pair<int32_t, RValue*>> was;
+        for (int32_t i = 0; i < m.m_curSize; ++i)
+            if (m.m_elements[i].hash != 0) was[m.m_elements[i].k] = {i, m.m_elements[i].v};
+        const int id = 5000 + ids(random) * 1237 % 4096;
+        switch (op(random)) {
+            case 0:
+            case 1:
+                m.Insert(id, FakeCell(uintptr_t(id)));
+                break;
+            case 2:
+                m.Insert(id, FakeCell(uintptr_t(step) + 100000));
+                break;
+            default:
+                m.DeleteCheckKey(id);
+        }
+        if (m.GetMoves() != before) {
+            ++counted;
+            continue;
+        }
+        for (int32_t i = 0; i < m.m_curSize; ++i) {
+            const StructVarsMap::Element& e = m.m_elements[i];
+            const auto it = was.find(e.k);
+            if (e.hash == 0 || it == was.end()) continue;
+            ASSERT_GE(i, it->second.first) << "id " << e.k << " moved back, step " << step;
+            ASSERT_EQ(e.v, it->second.second) << "id " << e.k << " changed its cell, step " << step;
+        }
+    }
+    // Both kinds of step were seen: moves counted, and many without.
+    EXPECT_GT(counted, 1000);
+    EXPECT_GT(50000 - counted, 10000);
+}
+
 }  // namespace
