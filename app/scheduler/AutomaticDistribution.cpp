@@ -14,6 +14,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/KeptByCourse.h"
+#include "app/scheduler/OwedRows.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/core/values/Array.h"
 
@@ -452,9 +453,32 @@ struct Outcome {
     std::vector<std::vector<double>> fractions, days, minutes;
 };
 
+// A number array of the course's set to `values` in place, element by
+// element where it does not hold them already, when it may be (see
+// WritableInPlace); else as KeepOrSetNumbers sets it.
+void WriteNumbersInPlace(const ZVRValue& course, const char* name, const std::vector<double>& values) {
+    ZVRValue old = Get(course, name);
+    if (!WritableInPlace(old, int(values.size()))) {
+        KeepOrSetNumbers(course, name, old, values);
+        return;
+    }
+    bool wrote = false;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (Holds(old, int(i), values[i])) continue;
+        SetElement(old, int(i), Val(values[i]));
+        wrote = true;
+    }
+    // With copy-on-write on, the writes may have gone to a copy.
+    if (wrote) Set(course, name, old);
+}
+
 // Takes the outcome's minutes from the shared time left and leaves its
 // arrays in the course (the arrays already there kept when they hold them).
-void Apply(const ZVRValue& course, const Outcome& outcome) {
+// Inside a pass over the course that settles owed rows (OwedRows), rows of
+// the arrays of rows that do not hold the outcome are owed instead of
+// written, and the number arrays are written in place.
+void Apply(const ZVRValue& course, CInstance* self, const std::shared_ptr<const Outcome>& kept) {
+    const Outcome& outcome = *kept;
     const ZVRValue controller = FirstOf(kObjectPersistent);
     ZVRValue left = Get(controller, "time_left_in_schedule");
     for (const auto& [at, minutes] : outcome.taken) {
@@ -463,19 +487,39 @@ void Apply(const ZVRValue& course, const Outcome& outcome) {
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
 
-    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), outcome.dates);
-    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), outcome.wasDue);
-    // Rows without entries read the number 0.
-    std::vector<const std::vector<double>*> fractions, dayArrays, minutes;
-    for (size_t r = 0; r < outcome.present.size(); ++r) {
-        const bool present = outcome.present[r] != 0;
-        fractions.push_back(present ? &outcome.fractions[r] : nullptr);
-        dayArrays.push_back(present ? &outcome.days[r] : nullptr);
-        minutes.push_back(present ? &outcome.minutes[r] : nullptr);
+    OwedRows* owed = OwedRowsOf(self);
+    if (owed) {
+        WriteNumbersInPlace(course, "course_ai_dates", outcome.dates);
+        WriteNumbersInPlace(course, "course_dates_was_due", outcome.wasDue);
+    } else {
+        KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), outcome.dates);
+        KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), outcome.wasDue);
     }
-    KeepOrSetRows(course, "course_ai_percents", fractions);
-    KeepOrSetRows(course, "course_ai_percents_day", dayArrays);
-    KeepOrSetRows(course, "course_ai_percents_time", minutes);
+    // Rows without entries read the number 0.
+    const std::vector<std::vector<double>>* byArray[kPlanRowArrays] = {&outcome.fractions, &outcome.days,
+                                                                       &outcome.minutes};
+    const int n = int(outcome.present.size());
+    for (int a = 0; a < kPlanRowArrays; ++a) {
+        const std::vector<std::vector<double>>& numbers = *byArray[a];
+        if (owed) {
+            const ZVRValue old = Get(course, kPlanRowArrayNames[a]);
+            if (WritableInPlace(old, n)) {
+                for (int r = 0; r < n; ++r) {
+                    FetchRowsAhead(old, r);
+                    if (!outcome.present[size_t(r)]) {
+                        if (!Holds(old, r, 0)) owed->Owe(a, r, nullptr, kept);
+                    } else if (const std::vector<double>& row = numbers[size_t(r)];
+                               !HoldsNumbers(old, r, row.data(), row.size())) {
+                        owed->Owe(a, r, &row, kept);
+                    }
+                }
+                continue;
+            }
+        }
+        std::vector<const std::vector<double>*> rows(static_cast<size_t>(n), nullptr);
+        for (int r = 0; r < n; ++r) rows[size_t(r)] = outcome.present[size_t(r)] ? &numbers[size_t(r)] : nullptr;
+        KeepOrSetRows(course, kPlanRowArrayNames[a], rows);
+    }
 }
 
 // The last distribution of each course with what it read: a re-plan that
@@ -486,7 +530,8 @@ void Apply(const ZVRValue& course, const Outcome& outcome) {
 struct KeptPlan {
     Inputs inputs;
     uint64_t seal = 0;
-    Outcome outcome;
+    // Shared with the rows a pass over the course owes (OwedRows).
+    std::shared_ptr<const Outcome> outcome;
 };
 KeptByCourse<KeptPlan>& KeptPlans() {
     static KeptByCourse<KeptPlan> kept;
@@ -527,7 +572,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     Inputs inputs =
         Inputs::Read(course, shared, rows, {first, dayStart, dayEnd, courseStart, courseEnd, g_KTLMathEpsilon});
     if (const KeptPlan* found = kept.Find(self); found && inputs.SameAs(found->inputs, found->seal)) {
-        Apply(course, found->outcome);
+        Apply(course, self, found->outcome);
         return result;
     }
 
@@ -559,7 +604,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
         plan.wasDue.Put(n - 1, plan.dayCounter - 1);
     }
 
-    Outcome outcome;
+    const auto made = std::make_shared<Outcome>();
+    Outcome& outcome = *made;
     const bool everyRow = int(plan.progress.size()) == n;
     for (int i = 0; i < n; ++i) {
         if (const Progress* found = everyRow ? plan.progress.Find(size_t(i)) : nullptr) {
@@ -600,9 +646,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
         outcome.days[r] = row->days;
         outcome.minutes[r] = row->minutes;
     }
-    Apply(course, outcome);
+    Apply(course, self, made);
     if (inputs.usable && !days.ReadOthers())
-        kept.Remember(self, KeptPlan{std::move(inputs), seal, std::move(outcome)});
+        kept.Remember(self, KeptPlan{std::move(inputs), seal, made});
     else
         kept.Forget(self);
     return result;

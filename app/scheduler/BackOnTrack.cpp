@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/Scripts.h"
+#include "app/scheduler/OwedRows.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "app/scheduler/ReplanValues.h"
 #include "runtime/core/values/Array.h"
@@ -124,6 +125,14 @@ struct Item {
     double estimate;
 };
 
+// Row `row` of a plan array of rows set to an array of these numbers, unless
+// it already holds exactly them (the rows this pass wrote at the re-plan
+// before, which the distribution owes rather than overwrites).
+void PutRow(ZVRValue& array, int row, const std::vector<double>& numbers) {
+    if (tovarin::scheduler::HoldsNumbers(array, row, numbers.data(), numbers.size())) return;
+    SetElement(array, row, NumberArray(numbers));
+}
+
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
@@ -220,6 +229,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     ZVRValue percents = Get(course, "course_ai_percents");
     ZVRValue percentDays = Get(course, "course_ai_percents_day");
     ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+    tovarin::scheduler::OwedRows* owed = tovarin::scheduler::OwedRowsOf(self);
     double running = 0;
     for (const Item& item : gathered) {
         const double share = item.estimate * ratio;
@@ -247,9 +257,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
             minutes[j] = (fractions[j] - (j ? fractions[j - 1] : 0.0)) * item.estimate;
 
         SetElement(dates, item.row, Num(date));
-        SetElement(percents, item.row, NumberArray(fractions));
-        SetElement(percentDays, item.row, NumberArray(days));
-        SetElement(percentTimes, item.row, NumberArray(minutes));
+        PutRow(percents, item.row, fractions);
+        PutRow(percentDays, item.row, days);
+        PutRow(percentTimes, item.row, minutes);
+        if (owed) owed->Written(item.row);
         ZVRValue row = Element(content, item.row);
         SetElement(row, 11, Num(date));
         SetElement(row, 12, Num(0));

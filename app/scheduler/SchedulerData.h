@@ -82,6 +82,16 @@ inline const ZVRValue& ElementIn(const ZVRValue& array, int index) {
 // Whether element i of an array is already the plain number `value`, bit
 // for bit: writing it again would change nothing.
 bool Holds(const ZVRValue& array, int index, double value);
+// Whether element i of an array is already an array of exactly these plain
+// numbers, bit for bit, that may stand for a new one (as KeepOrSetRows
+// keeps a row: not immutable and, with copy-on-write on, held by that
+// element alone): writing a new array of them would change nothing.
+bool HoldsNumbers(const ZVRValue& array, int index, const double* values, size_t n);
+// Whether an instance variable's array, read into `old`, may be written in
+// place where a new array of n elements would be set: an array of length n,
+// not immutable and, with copy-on-write on, held by the variable and `old`
+// alone.
+bool WritableInPlace(const ZVRValue& old, int n);
 
 // Variables of an instance given by its id, and the id of an instance.
 ZVRValue Get(const ZVRValue& instance, const char* name);
