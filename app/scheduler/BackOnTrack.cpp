@@ -127,10 +127,12 @@ struct Item {
 
 // Row `row` of a plan array of rows set to an array of these numbers, unless
 // it already holds exactly them (the rows this pass wrote at the re-plan
-// before, which the distribution owes rather than overwrites).
-void PutRow(ZVRValue& array, int row, const std::vector<double>& numbers) {
-    if (tovarin::scheduler::HoldsNumbers(array, row, numbers.data(), numbers.size())) return;
+// before, which the distribution owes rather than overwrites). True when
+// it wrote.
+bool PutRow(ZVRValue& array, int row, const std::vector<double>& numbers) {
+    if (tovarin::scheduler::HoldsNumbers(array, row, numbers.data(), numbers.size())) return false;
     SetElement(array, row, NumberArray(numbers));
+    return true;
 }
 
 }  // namespace
@@ -230,6 +232,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     ZVRValue percentDays = Get(course, "course_ai_percents_day");
     ZVRValue percentTimes = Get(course, "course_ai_percents_time");
     tovarin::scheduler::OwedRows* owed = tovarin::scheduler::OwedRowsOf(self);
+    // An array none of whose rows was written holds what the course holds.
+    bool wrote[3] = {false, false, false};
     double running = 0;
     for (const Item& item : gathered) {
         const double share = item.estimate * ratio;
@@ -257,9 +261,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
             minutes[j] = (fractions[j] - (j ? fractions[j - 1] : 0.0)) * item.estimate;
 
         SetElement(dates, item.row, Num(date));
-        PutRow(percents, item.row, fractions);
-        PutRow(percentDays, item.row, days);
-        PutRow(percentTimes, item.row, minutes);
+        wrote[0] = PutRow(percents, item.row, fractions) || wrote[0];
+        wrote[1] = PutRow(percentDays, item.row, days) || wrote[1];
+        wrote[2] = PutRow(percentTimes, item.row, minutes) || wrote[2];
         if (owed) owed->Written(item.row);
         ZVRValue row = Element(content, item.row);
         SetElement(row, 11, Num(date));
@@ -268,9 +272,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
         SetElement(content, item.row, row);
     }
     Put(course, "course_ai_dates", dates);
-    Put(course, "course_ai_percents", percents);
-    Put(course, "course_ai_percents_day", percentDays);
-    Put(course, "course_ai_percents_time", percentTimes);
+    if (wrote[0]) Put(course, "course_ai_percents", percents);
+    if (wrote[1]) Put(course, "course_ai_percents_day", percentDays);
+    if (wrote[2]) Put(course, "course_ai_percents_time", percentTimes);
     Put(course, "course_content", content);
     return result;
 }

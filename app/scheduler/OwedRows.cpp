@@ -51,19 +51,12 @@ OwedRows::~OwedRows() {
     }
 }
 
-void OwedRows::Owe(int array, int row, const std::vector<double>* numbers, const std::shared_ptr<const void>& keep) {
-    m_owed[array].push_back({row, numbers});
-    if (m_keep.empty() || m_keep.back() != keep) m_keep.push_back(keep);
-}
-
 void OwedRows::Written(int row) {
     if (row < 0) return;
     if (size_t(row) >= m_written.size()) m_written.resize(size_t(row) + 1);
     m_written[size_t(row)] = 1;
 }
 
-OwedRows* OwedRowsOf(const CInstance* course) {
-    return Current() && CurrentCourse() == course ? Current() : nullptr;
-}
+OwedRows* OwedRowsOf(const CInstance* course) { return Current() && CurrentCourse() == course ? Current() : nullptr; }
 
 }  // namespace tovarin::scheduler

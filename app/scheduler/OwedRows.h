@@ -19,7 +19,9 @@
 // course; an inner one for another course hides the outer one meanwhile.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CInstance;
@@ -38,9 +40,11 @@ public:
     OwedRows(const OwedRows&) = delete;
     OwedRows& operator=(const OwedRows&) = delete;
 
+    // Keeps the owed numbers alive while the OwedRows lives.
+    void Keep(std::shared_ptr<const void> keep) { m_keep.push_back(std::move(keep)); }
     // Row `row` of plan array `array` is owed `numbers` (null: the number
-    // 0), which `keep` keeps alive.
-    void Owe(int array, int row, const std::vector<double>* numbers, const std::shared_ptr<const void>& keep);
+    // 0), kept alive (Keep) by the caller's holder.
+    void Owe(int array, int row, const std::vector<double>* numbers) { m_owed[array].push_back({row, numbers}); }
     // The catch-up pass wrote row `row` of every plan array.
     void Written(int row);
 
