@@ -514,9 +514,13 @@ void WriteNumbersInPlace(const ZVRValue& course, const char* name, const std::ve
         return;
     }
     bool wrote = false;
+    const RValue* items = old.pRefArray->m_items;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (Holds(old, int(i), values[i])) continue;
+        // Read in place: only a write below may move the items.
+        if (items[i].kind == KIND_NUMBER && std::bit_cast<uint64_t>(items[i].val) == std::bit_cast<uint64_t>(values[i]))
+            continue;
         SetElement(old, int(i), Val(values[i]));
+        items = old.pRefArray->m_items;
         wrote = true;
     }
     // With copy-on-write on, the writes may have gone to a copy.
@@ -531,8 +535,10 @@ void TakeMinutes(ZVRValue& left, const std::vector<std::pair<long, double>>& tak
     RefDynamicArrayOfRValue* array = KIND_OF(&left) == KIND_ARRAY ? left.pRefArray : nullptr;
     const bool inPlace = g_fCopyOnWriteEnabled != 1 && array && !(array->m_flags & ARRAY_FLAG_IMMUTABLE);
     bool stamped = false;
+    // Writes within the array leave its length as it is.
+    const int length = Length(left);
     for (const auto& [at, minutes] : taken) {
-        if (at < 0 || at >= Length(left)) continue;
+        if (at < 0 || at >= length) continue;
         if (inPlace && array->m_items[at].kind == KIND_NUMBER) {
             // What any write of an element does first.
             if (!stamped) ArrayRenewStamp(array);

@@ -173,12 +173,6 @@ bool Holds(const ZVRValue& array, int index, double value) {
     return item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == std::bit_cast<uint64_t>(value);
 }
 
-bool HoldsNumbers(const ZVRValue& array, int index, const double* values, size_t n) {
-    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || index < 0 || index >= array.pRefArray->m_length)
-        return false;
-    return SoleHolderOfNumbers(array.pRefArray->m_items[index], 1, values, n);
-}
-
 bool WritableInPlace(const ZVRValue& old, int n) {
     return KIND_OF(&old) == KIND_ARRAY && old.pRefArray && Unshared(old.pRefArray, kVariableHolders) &&
            !(old.pRefArray->m_flags & ARRAY_FLAG_IMMUTABLE) && old.pRefArray->m_length == n;
