@@ -73,19 +73,20 @@ bool SameEntry(const RValue& value, const ZVRValue& course, int row) {
 }
 
 // The replaced list's next entry (or the one after it, for a row no longer
-// behind) when it is [course, row] as the pass would make it; else undefined.
-ZVRValue TakeFormer(const ZVRValue& course, int row) {
+// behind) when it is [course, row] as the pass would make it; else null.
+// The entry stays in the replaced list, which the re-plan holds.
+const ZVRValue* TakeFormer(const ZVRValue& course, int row) {
     // Only plain course words are compared word for word.
-    if (KIND_OF(&course) != KIND_NUMBER && KIND_OF(&course) != KIND_REF) return ZVRValue{};
+    if (KIND_OF(&course) != KIND_NUMBER && KIND_OF(&course) != KIND_REF) return nullptr;
     tovarin::replan::FormerCatchUp* former = tovarin::replan::LentFormerCatchUp();
-    if (!former || KIND_OF(&former->list) != KIND_ARRAY || !former->list.pRefArray) return ZVRValue{};
+    if (!former || KIND_OF(&former->list) != KIND_ARRAY || !former->list.pRefArray) return nullptr;
     const RefDynamicArrayOfRValue* list = former->list.pRefArray;
     for (int at = former->next; at < list->m_length && at <= former->next + 1; ++at) {
         if (!SameEntry(list->m_items[at], course, row)) continue;
         former->next = at + 1;
-        return Element(former->list, at);
+        return &static_cast<const ZVRValue&>(list->m_items[at]);
     }
-    return ZVRValue{};
+    return nullptr;
 }
 
 // The rows behind, appended to the controller's catch-up list in the order
@@ -101,14 +102,23 @@ public:
         ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
         if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::rt::Array({});
         for (int row : rows_) {
-            ZVRValue entry = TakeFormer(course_, row);
-            if (KIND_OF(&entry) != KIND_ARRAY) {
-                // Made at its size: an array grown element by element costs
-                // two growths for its two elements.
-                entry = tovarin::scheduler::Sized(2);
-                SetElement(entry, 0, course_);
-                SetElement(entry, 1, Num(row));
+            if (const ZVRValue* former = TakeFormer(course_, row)) {
+                // Stored straight from the replaced list, unless that is the
+                // list written to (whose growth may move its entries).
+                if (KIND_OF(&list) == KIND_ARRAY &&
+                    list.pRefArray == tovarin::replan::LentFormerCatchUp()->list.pRefArray) {
+                    const ZVRValue entry = *former;
+                    SetElement(list, Length(list), entry);
+                } else {
+                    SetElement(list, Length(list), *former);
+                }
+                continue;
             }
+            // Made at its size: an array grown element by element costs
+            // two growths for its two elements.
+            ZVRValue entry = tovarin::scheduler::Sized(2);
+            SetElement(entry, 0, course_);
+            SetElement(entry, 1, Num(row));
             SetElement(list, Length(list), entry);
         }
         Put(controller, "list_of_tasks_to_get_back_on_track", list);
