@@ -14,8 +14,11 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/KeptByCourse.h"
+#include "app/scheduler/OwedRows.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/data/containers/DsList.h"
+#include "runtime/data/containers/DsTables.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::scheduler;
@@ -373,12 +376,23 @@ private:
 // never followed) and the lists by their stamps. Two readings that are the
 // same, with no array changed since the earlier one's seal, give the same
 // plan.
+//
+// The lists' stamps are read only for a course planned anew. While the
+// day-list array is the record read then, unchanged since, it names the
+// same lists in the same slots, and those are unchanged while no run of
+// slots they sit in has changed since the stamps' clock then
+// (DsListRunLatest); only the lists in runs that did change are told by
+// their own stamps.
 struct Inputs {
     // False when something read cannot be vouched for this way (a row or
     // weight that is no plain number, a day that is no list of its own).
     bool usable = true;
     const RefDynamicArrayOfRValue* lists = nullptr;
+    // Read by ReadStamps: each day's list stamp and slot, the runs of slots
+    // the lists sit in, and the stamps' clock before they were read.
     std::vector<uint64_t> listStamps;
+    std::vector<int> listSlots, listRuns;
+    uint64_t listClock = 0;
     bool ownLists = false;
     const RefDynamicArrayOfRValue* weights = nullptr;
     // The first day, the school day's start and end, the course's start and
@@ -399,8 +413,9 @@ struct Inputs {
         return true;
     }
 
+    // All but the lists' stamps; `listsRead` receives the day-list array.
     static Inputs Read(const ZVRValue& course, const ZVRValue& shared, const ZVRValue& rows,
-                       std::initializer_list<double> numbers) {
+                       std::initializer_list<double> numbers, ZVRValue* listsRead) {
         Inputs in;
         const int n = Length(rows);
         in.numbers.reserve(numbers.size() + 3 * size_t(n));
@@ -426,18 +441,55 @@ struct Inputs {
             lists = Get(shared, "time_free_array");
         }
         in.lists = RecordOf(lists);
-        in.usable = in.usable && in.lists && DayListStamps(lists, &in.listStamps);
+        in.usable = in.usable && in.lists;
+        *listsRead = lists;
         return in;
     }
 
-    // Whether this reading is the same as a kept one, nothing having
-    // changed since the kept one's seal.
+    // Reads the stamps of the lists `lists` (the array Read read) names.
+    void ReadStamps(const ZVRValue& lists) {
+        if (!usable) return;
+        {
+            // Taken first: a list changed from here on stamps above it.
+            DS_AutoMutex lock;
+            listClock = DsListStampClock();
+        }
+        usable = DayListStamps(lists, &listStamps);
+        if (!usable) return;
+        listSlots.resize(listStamps.size());
+        for (size_t d = 0; d < listStamps.size(); ++d) {
+            listSlots[d] = DayListSlot(static_cast<const ZVRValue&>(lists.pRefArray->m_items[d]));
+            const int run = DsListRunOf(listSlots[d]);
+            if (listRuns.empty() || listRuns.back() != run) listRuns.push_back(run);
+        }
+        std::sort(listRuns.begin(), listRuns.end());
+        listRuns.erase(std::unique(listRuns.begin(), listRuns.end()), listRuns.end());
+    }
+
+    // Whether the lists this kept reading's stamps were read from still
+    // hold what they held, their array being the same record unchanged.
+    bool ListsUnchanged() const {
+        DS_AutoMutex lock;
+        std::vector<int> moved;
+        for (int run : listRuns)
+            if (DsListRunLatest(run) > listClock) moved.push_back(run);
+        if (moved.empty()) return true;
+        for (size_t d = 0; d < listSlots.size(); ++d)
+            if (std::binary_search(moved.begin(), moved.end(), DsListRunOf(listSlots[d])) &&
+                DsListSlotStamp(listSlots[d]) != listStamps[d])
+                return false;
+        return true;
+    }
+
+    // Whether this reading (whose stamps are not read) is the same as a
+    // kept one, nothing having changed since the kept one's seal.
     bool SameAs(const Inputs& kept, uint64_t seal) const {
         if (!usable || !kept.usable || lists != kept.lists || weights != kept.weights || ownLists != kept.ownLists ||
-            numbers != kept.numbers || listStamps != kept.listStamps)
+            numbers != kept.numbers)
             return false;
         // The records are the live ones read now, so their stamps may be read.
-        return ArrayUnchangedSince(lists, seal) && (!weights || ArrayUnchangedSince(weights, seal));
+        return ArrayUnchangedSince(lists, seal) && (!weights || ArrayUnchangedSince(weights, seal)) &&
+               kept.ListsUnchanged();
     }
 };
 
@@ -452,30 +504,100 @@ struct Outcome {
     std::vector<std::vector<double>> fractions, days, minutes;
 };
 
-// Takes the outcome's minutes from the shared time left and leaves its
-// arrays in the course (the arrays already there kept when they hold them).
-void Apply(const ZVRValue& course, const Outcome& outcome) {
-    const ZVRValue controller = FirstOf(kObjectPersistent);
-    ZVRValue left = Get(controller, "time_left_in_schedule");
-    for (const auto& [at, minutes] : outcome.taken) {
-        if (at < 0 || at >= Length(left)) continue;
+// A number array of the course's set to `values` in place, element by
+// element where it does not hold them already, when it may be (see
+// WritableInPlace); else as KeepOrSetNumbers sets it.
+void WriteNumbersInPlace(const ZVRValue& course, const char* name, const std::vector<double>& values) {
+    ZVRValue old = Get(course, name);
+    if (!WritableInPlace(old, int(values.size()))) {
+        KeepOrSetNumbers(course, name, old, values);
+        return;
+    }
+    bool wrote = false;
+    const RValue* items = old.pRefArray->m_items;
+    for (size_t i = 0; i < values.size(); ++i) {
+        // Read in place: only a write below may move the items.
+        if (items[i].kind == KIND_NUMBER && std::bit_cast<uint64_t>(items[i].val) == std::bit_cast<uint64_t>(values[i]))
+            continue;
+        SetElement(old, int(i), Val(values[i]));
+        items = old.pRefArray->m_items;
+        wrote = true;
+    }
+    // With copy-on-write on, the writes may have gone to a copy.
+    if (wrote) Set(course, name, old);
+}
+
+// Takes each piece's minutes from its day of the time left, as writing
+// each day's number less the minutes into the array does. A re-plan takes
+// hundreds of pieces: with copy-on-write off (nothing is copied on a write)
+// a day that holds a plain number is written in place.
+void TakeMinutes(ZVRValue& left, const std::vector<std::pair<long, double>>& taken) {
+    RefDynamicArrayOfRValue* array = KIND_OF(&left) == KIND_ARRAY ? left.pRefArray : nullptr;
+    const bool inPlace = g_fCopyOnWriteEnabled != 1 && array && !(array->m_flags & ARRAY_FLAG_IMMUTABLE);
+    bool stamped = false;
+    // Writes within the array leave its length as it is.
+    const int length = Length(left);
+    for (const auto& [at, minutes] : taken) {
+        if (at < 0 || at >= length) continue;
+        if (inPlace && array->m_items[at].kind == KIND_NUMBER) {
+            // What any write of an element does first.
+            if (!stamped) ArrayRenewStamp(array);
+            stamped = true;
+            RValue& item = array->m_items[at];
+            item.val -= minutes;
+            item.flags = 0;
+            continue;
+        }
         SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - minutes));
     }
+}
+
+// Takes the outcome's minutes from the shared time left and leaves its
+// arrays in the course (the arrays already there kept when they hold them).
+// Inside a pass over the course that settles owed rows (OwedRows), rows of
+// the arrays of rows that do not hold the outcome are owed instead of
+// written, and the number arrays are written in place.
+void Apply(const ZVRValue& course, CInstance* self, const std::shared_ptr<const Outcome>& kept) {
+    const Outcome& outcome = *kept;
+    const ZVRValue controller = FirstOf(kObjectPersistent);
+    ZVRValue left = Get(controller, "time_left_in_schedule");
+    TakeMinutes(left, outcome.taken);
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
 
-    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), outcome.dates);
-    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), outcome.wasDue);
-    // Rows without entries read the number 0.
-    std::vector<const std::vector<double>*> fractions, dayArrays, minutes;
-    for (size_t r = 0; r < outcome.present.size(); ++r) {
-        const bool present = outcome.present[r] != 0;
-        fractions.push_back(present ? &outcome.fractions[r] : nullptr);
-        dayArrays.push_back(present ? &outcome.days[r] : nullptr);
-        minutes.push_back(present ? &outcome.minutes[r] : nullptr);
+    OwedRows* owed = OwedRowsOf(self);
+    if (owed) {
+        owed->Keep(kept);
+        WriteNumbersInPlace(course, "course_ai_dates", outcome.dates);
+        WriteNumbersInPlace(course, "course_dates_was_due", outcome.wasDue);
+    } else {
+        KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), outcome.dates);
+        KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), outcome.wasDue);
     }
-    KeepOrSetRows(course, "course_ai_percents", fractions);
-    KeepOrSetRows(course, "course_ai_percents_day", dayArrays);
-    KeepOrSetRows(course, "course_ai_percents_time", minutes);
+    // Rows without entries read the number 0.
+    const std::vector<std::vector<double>>* byArray[kPlanRowArrays] = {&outcome.fractions, &outcome.days,
+                                                                       &outcome.minutes};
+    const int n = int(outcome.present.size());
+    for (int a = 0; a < kPlanRowArrays; ++a) {
+        const std::vector<std::vector<double>>& numbers = *byArray[a];
+        if (owed) {
+            const ZVRValue old = Get(course, kPlanRowArrayNames[a]);
+            if (WritableInPlace(old, n)) {
+                for (int r = 0; r < n; ++r) {
+                    FetchRowsAhead(old, r);
+                    if (!outcome.present[size_t(r)]) {
+                        if (!Holds(old, r, 0)) owed->Owe(a, r, nullptr);
+                    } else if (const std::vector<double>& row = numbers[size_t(r)];
+                               !HoldsNumbers(old, r, row.data(), row.size())) {
+                        owed->Owe(a, r, &row);
+                    }
+                }
+                continue;
+            }
+        }
+        std::vector<const std::vector<double>*> rows(static_cast<size_t>(n), nullptr);
+        for (int r = 0; r < n; ++r) rows[size_t(r)] = outcome.present[size_t(r)] ? &numbers[size_t(r)] : nullptr;
+        KeepOrSetRows(course, kPlanRowArrayNames[a], rows);
+    }
 }
 
 // The last distribution of each course with what it read: a re-plan that
@@ -486,7 +608,8 @@ void Apply(const ZVRValue& course, const Outcome& outcome) {
 struct KeptPlan {
     Inputs inputs;
     uint64_t seal = 0;
-    Outcome outcome;
+    // Shared with the rows a pass over the course owes (OwedRows).
+    std::shared_ptr<const Outcome> outcome;
 };
 KeptByCourse<KeptPlan>& KeptPlans() {
     static KeptByCourse<KeptPlan> kept;
@@ -524,12 +647,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     // Sealed before the inputs are read: any change to them after this
     // stamps them above the seal.
     const uint64_t seal = ArrayStampSeal();
+    ZVRValue lists;
     Inputs inputs =
-        Inputs::Read(course, shared, rows, {first, dayStart, dayEnd, courseStart, courseEnd, g_KTLMathEpsilon});
+        Inputs::Read(course, shared, rows, {first, dayStart, dayEnd, courseStart, courseEnd, g_KTLMathEpsilon}, &lists);
     if (const KeptPlan* found = kept.Find(self); found && inputs.SameAs(found->inputs, found->seal)) {
-        Apply(course, found->outcome);
+        Apply(course, self, found->outcome);
         return result;
     }
+    inputs.ReadStamps(lists);
 
     const Days days(course, shared, first);
     Plan plan(rows, days);
@@ -559,7 +684,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
         plan.wasDue.Put(n - 1, plan.dayCounter - 1);
     }
 
-    Outcome outcome;
+    const auto made = std::make_shared<Outcome>();
+    Outcome& outcome = *made;
     const bool everyRow = int(plan.progress.size()) == n;
     for (int i = 0; i < n; ++i) {
         if (const Progress* found = everyRow ? plan.progress.Find(size_t(i)) : nullptr) {
@@ -600,9 +726,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
         outcome.days[r] = row->days;
         outcome.minutes[r] = row->minutes;
     }
-    Apply(course, outcome);
+    Apply(course, self, made);
     if (inputs.usable && !days.ReadOthers())
-        kept.Remember(self, KeptPlan{std::move(inputs), seal, std::move(outcome)});
+        kept.Remember(self, KeptPlan{std::move(inputs), seal, made});
     else
         kept.Forget(self);
     return result;

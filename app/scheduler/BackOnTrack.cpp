@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/Scripts.h"
+#include "app/scheduler/OwedRows.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "app/scheduler/ReplanValues.h"
 #include "runtime/core/values/Array.h"
@@ -72,19 +73,20 @@ bool SameEntry(const RValue& value, const ZVRValue& course, int row) {
 }
 
 // The replaced list's next entry (or the one after it, for a row no longer
-// behind) when it is [course, row] as the pass would make it; else undefined.
-ZVRValue TakeFormer(const ZVRValue& course, int row) {
+// behind) when it is [course, row] as the pass would make it; else null.
+// The entry stays in the replaced list, which the re-plan holds.
+const ZVRValue* TakeFormer(const ZVRValue& course, int row) {
     // Only plain course words are compared word for word.
-    if (KIND_OF(&course) != KIND_NUMBER && KIND_OF(&course) != KIND_REF) return ZVRValue{};
+    if (KIND_OF(&course) != KIND_NUMBER && KIND_OF(&course) != KIND_REF) return nullptr;
     tovarin::replan::FormerCatchUp* former = tovarin::replan::LentFormerCatchUp();
-    if (!former || KIND_OF(&former->list) != KIND_ARRAY || !former->list.pRefArray) return ZVRValue{};
+    if (!former || KIND_OF(&former->list) != KIND_ARRAY || !former->list.pRefArray) return nullptr;
     const RefDynamicArrayOfRValue* list = former->list.pRefArray;
     for (int at = former->next; at < list->m_length && at <= former->next + 1; ++at) {
         if (!SameEntry(list->m_items[at], course, row)) continue;
         former->next = at + 1;
-        return Element(former->list, at);
+        return &static_cast<const ZVRValue&>(list->m_items[at]);
     }
-    return ZVRValue{};
+    return nullptr;
 }
 
 // The rows behind, appended to the controller's catch-up list in the order
@@ -100,14 +102,23 @@ public:
         ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
         if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::rt::Array({});
         for (int row : rows_) {
-            ZVRValue entry = TakeFormer(course_, row);
-            if (KIND_OF(&entry) != KIND_ARRAY) {
-                // Made at its size: an array grown element by element costs
-                // two growths for its two elements.
-                entry = tovarin::scheduler::Sized(2);
-                SetElement(entry, 0, course_);
-                SetElement(entry, 1, Num(row));
+            if (const ZVRValue* former = TakeFormer(course_, row)) {
+                // Stored straight from the replaced list, unless that is the
+                // list written to (whose growth may move its entries).
+                if (KIND_OF(&list) == KIND_ARRAY &&
+                    list.pRefArray == tovarin::replan::LentFormerCatchUp()->list.pRefArray) {
+                    const ZVRValue entry = *former;
+                    SetElement(list, Length(list), entry);
+                } else {
+                    SetElement(list, Length(list), *former);
+                }
+                continue;
             }
+            // Made at its size: an array grown element by element costs
+            // two growths for its two elements.
+            ZVRValue entry = tovarin::scheduler::Sized(2);
+            SetElement(entry, 0, course_);
+            SetElement(entry, 1, Num(row));
             SetElement(list, Length(list), entry);
         }
         Put(controller, "list_of_tasks_to_get_back_on_track", list);
@@ -123,6 +134,16 @@ struct Item {
     int row;
     double estimate;
 };
+
+// Row `row` of a plan array of rows set to an array of these numbers, unless
+// it already holds exactly them (the rows this pass wrote at the re-plan
+// before, which the distribution owes rather than overwrites). True when
+// it wrote.
+bool PutRow(ZVRValue& array, int row, const std::vector<double>& numbers) {
+    if (tovarin::scheduler::HoldsNumbers(array, row, numbers.data(), numbers.size())) return false;
+    SetElement(array, row, NumberArray(numbers));
+    return true;
+}
 
 }  // namespace
 
@@ -220,6 +241,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     ZVRValue percents = Get(course, "course_ai_percents");
     ZVRValue percentDays = Get(course, "course_ai_percents_day");
     ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+    tovarin::scheduler::OwedRows* owed = tovarin::scheduler::OwedRowsOf(self);
+    // An array none of whose rows was written holds what the course holds.
+    bool wrote[3] = {false, false, false};
     double running = 0;
     for (const Item& item : gathered) {
         const double share = item.estimate * ratio;
@@ -247,9 +271,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
             minutes[j] = (fractions[j] - (j ? fractions[j - 1] : 0.0)) * item.estimate;
 
         SetElement(dates, item.row, Num(date));
-        SetElement(percents, item.row, NumberArray(fractions));
-        SetElement(percentDays, item.row, NumberArray(days));
-        SetElement(percentTimes, item.row, NumberArray(minutes));
+        wrote[0] = PutRow(percents, item.row, fractions) || wrote[0];
+        wrote[1] = PutRow(percentDays, item.row, days) || wrote[1];
+        wrote[2] = PutRow(percentTimes, item.row, minutes) || wrote[2];
+        if (owed) owed->Written(item.row);
         ZVRValue row = Element(content, item.row);
         SetElement(row, 11, Num(date));
         SetElement(row, 12, Num(0));
@@ -257,9 +282,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
         SetElement(content, item.row, row);
     }
     Put(course, "course_ai_dates", dates);
-    Put(course, "course_ai_percents", percents);
-    Put(course, "course_ai_percents_day", percentDays);
-    Put(course, "course_ai_percents_time", percentTimes);
+    if (wrote[0]) Put(course, "course_ai_percents", percents);
+    if (wrote[1]) Put(course, "course_ai_percents_day", percentDays);
+    if (wrote[2]) Put(course, "course_ai_percents_time", percentTimes);
     Put(course, "course_content", content);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/scheduler/KeptMonthChips.h"
+#include "app/scheduler/OwedRows.h"
 #include "app/scheduler/ReplanValues.h"
 
 using namespace tovarin::replan;
@@ -143,6 +144,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
             CInstance* target = tovarin::rt::InstanceOf(course);
             if (!target || ObjectOf(course) != kObjectCourse) continue;
             const bool automatic = tovarin::rt::TextOf(Get(course, "schedule_type")) == "automatic";
+            // The rows of the plan the distribution owes are settled once
+            // the catch-up pass has written its own.
+            const tovarin::scheduler::OwedRows owed(target);
             Run(automatic ? hooks.automatic : hooks.manual, target);
             CopyPlannedDays(course);
             RunScript(ktl_Script_sc_ai_get_back_on_track, target);

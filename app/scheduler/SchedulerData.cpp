@@ -173,6 +173,11 @@ bool Holds(const ZVRValue& array, int index, double value) {
     return item.kind == KIND_NUMBER && std::bit_cast<uint64_t>(item.val) == std::bit_cast<uint64_t>(value);
 }
 
+bool WritableInPlace(const ZVRValue& old, int n) {
+    return KIND_OF(&old) == KIND_ARRAY && old.pRefArray && Unshared(old.pRefArray, kVariableHolders) &&
+           !(old.pRefArray->m_flags & ARRAY_FLAG_IMMUTABLE) && old.pRefArray->m_length == n;
+}
+
 ZVRValue Get(const ZVRValue& instance, const char* name) { return InstanceVariable(instance, name); }
 
 void Set(const ZVRValue& instance, const char* name, const ZVRValue& value) {

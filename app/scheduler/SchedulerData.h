@@ -3,6 +3,7 @@
 // calendar events, the school day's breaks made sound, and the day lists.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +83,32 @@ inline const ZVRValue& ElementIn(const ZVRValue& array, int index) {
 // Whether element i of an array is already the plain number `value`, bit
 // for bit: writing it again would change nothing.
 bool Holds(const ZVRValue& array, int index, double value);
+// Whether element i of an array is already an array of exactly these plain
+// numbers, bit for bit, that may stand for a new one (as KeepOrSetRows
+// keeps a row: not immutable and, with copy-on-write on, held by that
+// element alone): writing a new array of them would change nothing.
+// Inline: the distribution asks for every row of every course.
+inline bool HoldsNumbers(const ZVRValue& array, int index, const double* values, size_t n) {
+    if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray || index < 0 || index >= array.pRefArray->m_length)
+        return false;
+    const RValue& item = array.pRefArray->m_items[index];
+    if (KIND_OF(&item) != KIND_ARRAY || !item.pRefArray) return false;
+    const RefDynamicArrayOfRValue* row = item.pRefArray;
+    if ((g_fCopyOnWriteEnabled == 1 && row->m_sharingCount != 1) || (row->m_flags & ARRAY_FLAG_IMMUTABLE) ||
+        row->m_length != int(n))
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const RValue& number = row->m_items[i];
+        if (number.kind != KIND_NUMBER || std::bit_cast<uint64_t>(number.val) != std::bit_cast<uint64_t>(values[i]))
+            return false;
+    }
+    return true;
+}
+// Whether an instance variable's array, read into `old`, may be written in
+// place where a new array of n elements would be set: an array of length n,
+// not immutable and, with copy-on-write on, held by the variable and `old`
+// alone.
+bool WritableInPlace(const ZVRValue& old, int n);
 
 // Variables of an instance given by its id, and the id of an instance.
 ZVRValue Get(const ZVRValue& instance, const char* name);

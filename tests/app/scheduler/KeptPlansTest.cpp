@@ -60,9 +60,19 @@ std::string Plan() {
 
 void Replan() { RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
 
+// Every course's plan arrays emptied: a re-plan then writes each of their
+// rows anew, none left from the re-plan before.
+void EmptyPlanArrays() {
+    for (int c = 0; c < replanaccounts::kTypical.courses; ++c)
+        for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
+                                 "course_ai_percents_day", "course_ai_percents_time"})
+            SetInstanceVariable(Course(c), name, Array({}));
+}
+
 // The typical account planned twice (the second time keeping plans), edited,
-// and planned again: with the kept plans, or with them forgotten first.
-std::string PlanAfter(const std::function<void()>& edit, bool forget) {
+// and planned again: with the kept plans, or with them forgotten first (and,
+// with `empty`, the plan arrays emptied too).
+std::string PlanAfter(const std::function<void()>& edit, bool forget, bool empty = false) {
     std::string plan;
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     Harness_Run(replanaccounts::kFixture, [&](const HarnessFrames& frames) {
@@ -74,6 +84,7 @@ std::string PlanAfter(const std::function<void()>& edit, bool forget) {
         Replan();
         edit();
         if (forget) tovarin::scheduler::ForgetKeptPlans();
+        if (empty) EmptyPlanArrays();
         Replan();
         plan = Plan();
     });
@@ -84,9 +95,7 @@ using replanaccounts::Edit;
 
 class KeptPlans : public testing::TestWithParam<Edit> {};
 
-TEST_P(KeptPlans, AReplanAfterAnEditEqualsOneThatPlansEveryCourseAnew) {
-    const std::string kept = PlanAfter(GetParam().apply, false);
-    const std::string anew = PlanAfter(GetParam().apply, true);
+void ExpectSamePlans(const std::string& kept, const std::string& anew) {
     ASSERT_NE(kept.find("course 7\n"), std::string::npos);
     std::istringstream a(kept), b(anew);
     std::string lineKept, lineAnew, where;
@@ -95,6 +104,39 @@ TEST_P(KeptPlans, AReplanAfterAnEditEqualsOneThatPlansEveryCourseAnew) {
         ASSERT_EQ(lineKept, lineAnew) << "in " << where;
     }
     EXPECT_EQ(kept.size(), anew.size());
+}
+
+TEST_P(KeptPlans, AReplanAfterAnEditEqualsOneThatPlansEveryCourseAnew) {
+    ExpectSamePlans(PlanAfter(GetParam().apply, false), PlanAfter(GetParam().apply, true));
+}
+
+// The distribution leaves the rows the catch-up pass wrote at the re-plan
+// before as they are, and the catch-up pass does not write a row that
+// already holds its numbers: whatever changed, the arrays must end as a
+// re-plan that writes every row of them anew leaves them.
+class CaughtUpRows : public testing::TestWithParam<Edit> {};
+
+TEST_P(CaughtUpRows, AReplanAfterAnEditEqualsOneThatWritesEveryRowAnew) {
+    ExpectSamePlans(PlanAfter(GetParam().apply, false), PlanAfter(GetParam().apply, true, true));
+}
+
+// Row r of course c marked done: every task of its progress ticked.
+void Finish(int c, int r) {
+    const ZVRValue progress = Call(g_Func_ds_list_create, {});
+    Call(g_Func_ds_list_add, {progress, ZVRValue::Bool(true), ZVRValue::Bool(true)});
+    const ZVRValue text = Call(g_Func_ds_list_write, {progress});
+    Call(g_Func_ds_list_destroy, {progress});
+    ZVRValue content = InstanceVariable(Course(c), "course_content");
+    ZVRValue row = Element(content, r);
+    SetElement(row, 5, text);
+    SetElement(content, r, row);
+    SetInstanceVariable(Course(c), "course_content", content);
+}
+
+// Element i of row r of one of course c's plan arrays, written in place.
+void WriteInPlace(int c, const char* name, int r, int i, double value) {
+    ZVRValue row = Element(InstanceVariable(Course(c), name), r);
+    SetElement(row, i, N(value));
 }
 
 // Courses 1, 2, 4, 5 and 7 are planned automatically; each is planned after
@@ -206,6 +248,26 @@ INSTANTIATE_TEST_SUITE_P(
                              const ZVRValue list = Element(InstanceVariable(events, "time_free_array"), 12);
                              Call(g_Func_ds_list_set, {list, N(0), N(600)});
                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Courses 1, 5 and 7 are planned automatically and catch up over a window
+// of 3 days: their first rows are behind and moved into the window.
+INSTANTIATE_TEST_SUITE_P(
+    Edits, CaughtUpRows,
+    testing::Values(Edit{"NothingChanged", [] {}},
+                    // Different numbers for the rows the window held, and more rows in it.
+                    Edit{"TheWindowWidened", [] { SetInstanceVariable(Course(1), "days_to_get_back_on_track", N(5)); }},
+                    // No row is moved: each gets the distribution's numbers back.
+                    Edit{"NoWindow", [] { SetInstanceVariable(Course(5), "days_to_get_back_on_track", N(0)); }},
+                    Edit{"ARowBehindDone", [] { Finish(7, 0); }},
+                    Edit{"TheDayMovedOn", [] { SetGlobal("today", N(Number(Global("today")) + 1)); }},
+                    Edit{"AnEstimateBehind", [] { StoreColumn(1, 2, 2, 90); }},
+                    Edit{"ADueDateBehind", [] { StoreColumn(5, 1, 3, Number(Global("today")) + 10); }},
+                    // A row the window holds, and a row it does not, changed by a script.
+                    Edit{"AMovedRowWrittenInPlace", [] { WriteInPlace(1, "course_ai_percents", 0, 0, 0.25); }},
+                    Edit{"ALaterRowWrittenInPlace", [] { WriteInPlace(1, "course_ai_percents_time", 20, 0, 1); }},
+                    Edit{"AnArrayOfRowsReplaced",
+                         [] { SetInstanceVariable(Course(7), "course_ai_percents_day", Array({})); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
