@@ -22,6 +22,7 @@
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
+#include "runtime/builtins/drawing/SurfaceFunctions.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
@@ -69,10 +70,18 @@ Box WindowBox(CInstance* window) {
 
 void FreeSurface(CInstance* chip) {
     static const FieldName surfaceName("surface");
-    const ZVRValue surface = FieldOf(chip, surfaceName);
+    // The chip's own cell read in place: a surface reference or a number
+    // holds nothing to share, and freeing a surface writes no variable.
+    const RValue* own = OwnFieldInLine(chip, surfaceName);
+    const ZVRValue surface = own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET
+                                 ? static_cast<const ZVRValue&>(*own)
+                                 : FieldOf(chip, surfaceName);
     // -1 names no surface (ids count up from 0): a chip that never painted
     // its overlay holds it, and asking the built-in would only say no.
     if (KIND_OF(&surface) == KIND_NUMBER && surface.val == -1) return;
+    // A surface reference is freed straight through the surface table, as
+    // the two built-ins would; anything else asks them.
+    if (SurfaceFreeIfExists(surface)) return;
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
 }
 
