@@ -100,7 +100,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
         // The row read in place; the days view, which runs scripts while it
         // uses the row, takes a copy of it first.
         const ZVRValue& rowIn = tovarin::scheduler::ElementIn(content, i);
-        const ZVRValue title = Element(rowIn, 0);
+        const ZVRValue title = tovarin::scheduler::ElementIn(rowIn, 0);
         const double estimate = At(rowIn, 2);
         // Only the days view shows a row's daily shares; elsewhere they are
         // read only when one of the arrays is unset, for the report that read gives.
