@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -217,7 +219,9 @@ void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, 
     if (!chip) return;
     FreeSurface(chip);
     SetDefaults(chip, true, {course, Num(row), Num(day), title});
-    for (int alarm = 0; alarm < kAlarms; ++alarm) chip->SetTimer(alarm, -1);
+    // Every alarm off, written straight into the chip's alarm table.
+    static_assert(std::extent_v<decltype(CInstance::i_timer)> == size_t(kAlarms));
+    std::fill(std::begin(chip->i_timer), std::end(chip->i_timer), -1);
 }
 
 }  // namespace tovarin::month

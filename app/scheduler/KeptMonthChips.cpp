@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "app/core/InstanceFields.h"
@@ -39,8 +41,10 @@ bool Flag(CInstance* chip, const rt::FieldName& name) {
 
 bool Busy(CInstance* chip, double id, double shown) {
     if (Flag(chip, kChange)) return true;
-    for (int alarm = 0; alarm < kAlarms; ++alarm)
-        if (chip->GetTimer(alarm) >= 0) return true;
+    // The chip's alarm table read in place.
+    static_assert(std::extent_v<decltype(CInstance::i_timer)> == size_t(kAlarms));
+    for (const int32_t steps : chip->i_timer)
+        if (steps >= 0) return true;
     return id == shown;
 }
 
