@@ -9,6 +9,7 @@
 // one the general write would do as a plain copy.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/core/InstanceFields.h"
@@ -74,5 +75,83 @@ inline bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
                            : nullptr;
     if (!WriteInPlace(own, value)) SetField(instance, name, value);
 }
+
+// Reads and writes of one instance's own cells through held names, for a
+// run of many fields of the same instance: what depends on the instance
+// alone (no rollback guard, its table, which slots are its built-ins) is
+// read once, not for every field. Each write is the one SetFieldInLine makes
+// and each read the cell OwnFieldInLine gives.
+//
+// Invariant: the instance's table is read again after every write that is
+// not done in place (SetField may make a variable, and so move the table);
+// a write in place changes one cell's value and nothing the writer holds.
+class OwnCellRun {
+public:
+    explicit OwnCellRun(CInstance* instance) : instance_(instance) { Refresh(); }
+
+    // SetFieldInLine(instance, name, value).
+    [[gnu::always_inline]] void Set(const FieldName& name, const ZVRValue& value) {
+        if (!WriteInPlace(Cell(name.Slot(true), name), value)) {
+            SetField(instance_, name, value);
+            Refresh();
+        }
+    }
+    // Set(name, Num(number)) and Set(name, Bool(flag)), for a value whose
+    // kind is known here: a cell that holds nothing to release or trace
+    // takes it whole, as the general write's plain copy does.
+    [[gnu::always_inline]] void SetNumber(const FieldName& name, double number) { SetPlain(name, ZVRValue{number}); }
+    [[gnu::always_inline]] void SetBool(const FieldName& name, bool flag) { SetPlain(name, ZVRValue::Bool(flag)); }
+    // OwnFieldInLine(instance, name): the cell, to be read before the next write.
+    [[gnu::always_inline]] const RValue* Get(const FieldName& name) { return Cell(name.Slot(false), name); }
+    // The number in the instance's own cell, else the general read's.
+    [[gnu::always_inline]] double Number(const FieldName& name, double fallback) {
+        const RValue* own = Get(name);
+        return own && KIND_OF(own) == KIND_NUMBER ? own->val : NumberField(instance_, name, fallback);
+    }
+
+private:
+    [[gnu::always_inline]] void SetPlain(const FieldName& name, const ZVRValue& value) {
+        RValue* own = Cell(name.Slot(true), name);
+        if (own && ((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) == 0) {
+            own->v64 = value.v64;
+            own->flags = value.flags;
+            own->kind = value.kind;
+            return;
+        }
+        SetField(instance_, name, value);
+        Refresh();
+    }
+    // PlainOwnCell(instance, slot, &name.EntryHint()) with the instance's
+    // part already known.
+    [[gnu::always_inline]] RValue* Cell(int slot, const FieldName& name) {
+        if (!plain_ || slot < builtinEnd_) return nullptr;
+        if (!elements_) return vars_->FindInline(slot);
+        uint32_t& hint = name.EntryHint();
+        const StructVarsMap::Element& at = elements_[hint & mask_];
+        if (at.hash == StructVarsMap::HashOfId(slot)) return at.v;
+        return FindAndHint(*vars_->MapIfAny(), slot, &hint);
+    }
+    void Refresh() {
+        auto* obj = reinterpret_cast<ZVObjectBase*>(instance_);
+        plain_ = obj && g_enableManagedObjects != 1;
+        if (!plain_) return;
+        vars_ = &obj->m_zvvarsMap;
+        const StructVarsMap* map = vars_->MapIfAny();
+        elements_ = map ? map->m_elements : nullptr;
+        mask_ = map ? map->m_curMask : 0;
+        // Below this every slot is one of an instance's built-ins (negative
+        // slots name nothing and are never a cell).
+        builtinEnd_ = obj->m_kind == OBJECT_KIND_INSTANCE
+                          ? std::max(0, std::min(kLastBuiltinVariableId + 1, g_nStartGlobalVariables))
+                          : 0;
+    }
+
+    CInstance* instance_;
+    const ObjectVars* vars_ = nullptr;
+    const StructVarsMap::Element* elements_ = nullptr;
+    uint32_t mask_ = 0;
+    int builtinEnd_ = 0;
+    bool plain_ = false;
+};
 
 }  // namespace tovarin::rt

@@ -90,14 +90,17 @@ void MonthChipPlacer::Place(CInstance* chip, const ZVRValue& startDate, CInstanc
         overflowDirty_ = true;
     }
 
-    SetFieldInLine(chip, kOffsetY, Num(row));
-    SetFieldInLine(chip, kObstacles, Num(0));
-    SetFieldInLine(chip, kDrawX, Num(std::ceil(w_ / kGridColumns * std::fmod(day, kGridColumns)) + 1));
-    SetFieldInLine(chip, kDrawY,
-                   Num(std::floor(headerH_ + h_ / kGridRows * std::trunc(day / kGridColumns) + row * (heightMin_ + 2) +
-                                  heightMax_)));
-    SetFieldInLine(chip, kW, Num(std::floor(w_ / kGridColumns) - 3));
-    SetFieldInLine(chip, kDrawOrder, Num(row));
+    // The cell's column: the day is a whole number below kFarthestCell, whose
+    // remainder the integers give exactly as fmod would.
+    const double column = double(cell % kGridColumns);
+    OwnCellRun cells(chip);
+    cells.SetNumber(kOffsetY, row);
+    cells.SetNumber(kObstacles, 0);
+    cells.SetNumber(kDrawX, std::ceil(w_ / kGridColumns * column) + 1);
+    cells.SetNumber(kDrawY, std::floor(headerH_ + h_ / kGridRows * std::trunc(day / kGridColumns) +
+                                       row * (heightMin_ + 2) + heightMax_));
+    cells.SetNumber(kW, std::floor(w_ / kGridColumns) - 3);
+    cells.SetNumber(kDrawOrder, row);
 }
 
 void MonthChipPlacer::Finish() {

@@ -13,8 +13,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -22,6 +24,7 @@
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
+#include "runtime/builtins/drawing/SurfaceFunctions.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
@@ -69,10 +72,18 @@ Box WindowBox(CInstance* window) {
 
 void FreeSurface(CInstance* chip) {
     static const FieldName surfaceName("surface");
-    const ZVRValue surface = FieldOf(chip, surfaceName);
+    // The chip's own cell read in place: a surface reference or a number
+    // holds nothing to share, and freeing a surface writes no variable.
+    const RValue* own = OwnFieldInLine(chip, surfaceName);
+    const ZVRValue surface = own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET
+                                 ? static_cast<const ZVRValue&>(*own)
+                                 : FieldOf(chip, surfaceName);
     // -1 names no surface (ids count up from 0): a chip that never painted
     // its overlay holds it, and asking the built-in would only say no.
     if (KIND_OF(&surface) == KIND_NUMBER && surface.val == -1) return;
+    // A surface reference is freed straight through the surface table, as
+    // the two built-ins would; anything else asks them.
+    if (SurfaceFreeIfExists(surface)) return;
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
 }
 
@@ -90,24 +101,24 @@ constexpr std::string_view kNoNote = "Nothing to comment";
 // Writes a fixed text, unless the chip's own variable already holds a text
 // of those characters made as a new one is (no flags): a renewed chip keeps
 // the one it has rather than making and freeing another of the same.
-void SetText(CInstance* self, const FieldName& name, std::string_view text) {
-    const RValue* own = OwnFieldInLine(self, name);
+[[gnu::always_inline]] inline void SetText(OwnCellRun& cells, const FieldName& name, std::string_view text) {
+    const RValue* own = cells.Get(name);
     const size_t length = text.size();
     if (own && own->kind == KIND_STRING && own->flags == 0 && own->pRefString && own->pRefString->m_thing &&
         own->pRefString->size() == length && std::memcmp(own->pRefString->m_thing, text.data(), length) == 0)
         return;
-    SetField(self, name, Text(text));
+    cells.Set(name, Text(text));
 }
 
 // Sets the chip's depth back to `start`, leaving out the write where the
 // depth's setter would do nothing: a plain number equal, as a float, to the
 // depth the chip has, no rollback guard and not an instance of the UI layers
 // (whose setter reports an error).
-void RestoreDepth(CInstance* self, const ZVRValue& start) {
+[[gnu::always_inline]] inline void RestoreDepth(CInstance* self, OwnCellRun& cells, const ZVRValue& start) {
     if (KIND_OF(&start) == KIND_NUMBER && g_enableManagedObjects != 1 && !(self->m_InstFlags & INSTANCE_UI_VIEW) &&
         static_cast<float>(start.val) == self->i_depth)
         return;
-    SetField(self, kDepth, start);
+    cells.Set(kDepth, start);
 }
 
 // What a chip stands for: a new chip's, or the planned item a renewed chip
@@ -117,37 +128,40 @@ struct Content {
     const ZVRValue &course, &row, &day, &title;
 };
 
+// The chip's fields are written through one run of its cells: a re-plan
+// renews dozens of chips, each of some twenty fields.
 void SetDefaults(CInstance* self, bool renewed, const Content& content) {
-    SetFieldInLine(self, kCourse, content.course);
-    SetFieldInLine(self, kCourseItem, content.row);
-    SetFieldInLine(self, kStartDate, content.day);
-    SetFieldInLine(self, kTitle, content.title);
-    SetFieldInLine(self, kDrawX, Num(0));
-    SetFieldInLine(self, kDrawY, Num(0));
-    SetFieldInLine(self, kW, Num(0));
-    SetFieldInLine(self, kH, Num(0));
-    SetFieldInLine(self, kIndentField, Num(kIndent));
-    SetFieldInLine(self, kDrawOrder, Num(-1));
+    OwnCellRun cells(self);
+    cells.Set(kCourse, content.course);
+    cells.Set(kCourseItem, content.row);
+    cells.Set(kStartDate, content.day);
+    cells.Set(kTitle, content.title);
+    cells.SetNumber(kDrawX, 0);
+    cells.SetNumber(kDrawY, 0);
+    cells.SetNumber(kW, 0);
+    cells.SetNumber(kH, 0);
+    cells.SetNumber(kIndentField, kIndent);
+    cells.SetNumber(kDrawOrder, -1);
     if (renewed) {
         // A number is read in place: the write copies what it needs.
-        const RValue* start = OwnFieldInLine(self, kDepthStart);
+        const RValue* start = cells.Get(kDepthStart);
         if (start && KIND_OF(start) == KIND_NUMBER)
-            RestoreDepth(self, static_cast<const ZVRValue&>(*start));
+            RestoreDepth(self, cells, static_cast<const ZVRValue&>(*start));
         else
-            RestoreDepth(self, FieldOf(self, kDepthStart));
+            RestoreDepth(self, cells, FieldOf(self, kDepthStart));
     } else
-        SetFieldInLine(self, kDepthStart, FieldOf(self, kDepth));
-    SetFieldInLine(self, kMouseHover, Bool(false));
-    SetFieldInLine(self, kUpdate, Bool(true));
-    SetFieldInLine(self, kChange, Bool(false));
-    SetFieldInLine(self, kSurface, Num(-1));
+        cells.Set(kDepthStart, FieldOf(self, kDepth));
+    cells.SetBool(kMouseHover, false);
+    cells.SetBool(kUpdate, true);
+    cells.SetBool(kChange, false);
+    cells.SetNumber(kSurface, -1);
     // Kept for the item's other views; the month view reads none of them.
-    SetFieldInLine(self, kIdealDate, Num(-1));
-    SetText(self, kDescription, "");
-    SetFieldInLine(self, kStatus, Num(0));
-    SetText(self, kNote, kNoNote);
-    SetFieldInLine(self, kMouseXStart, Num(0));
-    SetFieldInLine(self, kMouseYStart, Num(0));
+    cells.SetNumber(kIdealDate, -1);
+    SetText(cells, kDescription, "");
+    cells.SetNumber(kStatus, 0);
+    SetText(cells, kNote, kNoNote);
+    cells.SetNumber(kMouseXStart, 0);
+    cells.SetNumber(kMouseYStart, 0);
 }
 
 }  // namespace
@@ -205,7 +219,9 @@ void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, 
     if (!chip) return;
     FreeSurface(chip);
     SetDefaults(chip, true, {course, Num(row), Num(day), title});
-    for (int alarm = 0; alarm < kAlarms; ++alarm) chip->SetTimer(alarm, -1);
+    // Every alarm off, written straight into the chip's alarm table.
+    static_assert(std::extent_v<decltype(CInstance::i_timer)> == size_t(kAlarms));
+    std::fill(std::begin(chip->i_timer), std::end(chip->i_timer), -1);
 }
 
 }  // namespace tovarin::month

@@ -27,6 +27,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/OwnCells.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/MonthChipLayout.h"
 #include "app/month/MonthGrid.h"
@@ -105,11 +106,21 @@ Entry SpanEntry(CInstance* span) {
     return e;
 }
 
+// The chip's own value of `name` as FieldOf reads it, its own cell read
+// through `cells` where FieldOf would copy that cell whole.
+ZVRValue ChipField(OwnCellRun& cells, CInstance* chip, const FieldName& name) {
+    const RValue* own = cells.Get(name);
+    if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
+    return FieldOf(chip, name);
+}
+
 Entry ChipEntry(CInstance* chip) {
-    CInstance* course = InstanceOf(FieldOf(chip, kCourse));
-    ZVRValue startDate = FieldOf(chip, kStartDate);
+    // Three fields of each chip of the month, read through one run of its cells.
+    OwnCellRun cells(chip);
+    CInstance* course = InstanceOf(ChipField(cells, chip, kCourse));
+    ZVRValue startDate = ChipField(cells, chip, kStartDate);
     const double key =
-        Number(startDate) + NumberField(course, kOrder) * kOrderWeight + NumberField(chip, kCourseItem) / kItemWeight;
+        Number(startDate) + NumberField(course, kOrder) * kOrderWeight + cells.Number(kCourseItem, 0) / kItemWeight;
     return {chip, IdOf(chip), false, {}, key, std::move(startDate), course};
 }
 

@@ -41,6 +41,11 @@ void LayOut(const ZVRValue& block, double height) {
     if (!Eq(Real(Get(block, "h_old")), height)) Put(block, "h_old", Num(height));
 }
 
+// Read from every course at each re-plan.
+const tovarin::rt::FieldName kAiDates("course_ai_dates"), kContent("course_content"), kAiPercents("course_ai_percents"),
+    kAiPercentsDay("course_ai_percents_day"), kAiPercentsTime("course_ai_percents_time"), kOrder("order"),
+    kShow("show");
+
 // Whether the global `course_drag` holds an empty array, read in place: it
 // does between drags, and every course's chips ask.
 bool NoDrag() {
@@ -67,13 +72,22 @@ void HandOverDrag(const ZVRValue& object, const ZVRValue& course, int row) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
     (void)other, (void)argc, (void)args;
     const ZVRValue course = Me(self);
-    const ZVRValue dates = Get(course, "course_ai_dates");
-    const ZVRValue content = Get(course, "course_content");
-    const ZVRValue percents = Get(course, "course_ai_percents");
-    const ZVRValue percentDays = Get(course, "course_ai_percents_day");
-    const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
-    const double order = Real(Get(course, "order"));
-    const bool shown = tovarin::rt::Truthy(Get(course, "show"));
+    // The course's own variables through held names, while its id still
+    // names it as an instance's id (the by-id read would then reach this
+    // same instance; a smaller number names an object's instances).
+    constexpr double kFirstInstanceId = 100000;
+    CInstance* const me =
+        self && tovarin::rt::IdOf(self) >= kFirstInstanceId && tovarin::rt::InstanceOf(course) == self ? self : nullptr;
+    const auto own = [&](const tovarin::rt::FieldName& name) {
+        return me ? tovarin::rt::FieldOf(me, name) : Get(course, name.Text());
+    };
+    const ZVRValue dates = own(kAiDates);
+    const ZVRValue content = own(kContent);
+    const ZVRValue percents = own(kAiPercents);
+    const ZVRValue percentDays = own(kAiPercentsDay);
+    const ZVRValue percentTimes = own(kAiPercentsTime);
+    const double order = Real(own(kOrder));
+    const bool shown = tovarin::rt::Truthy(own(kShow));
     const double room = CurrentRoom();
     const ZVRValue days = First(kObjectDays);
     const double dayFirst = Real(Get(days, "view_start_date"));
@@ -100,7 +114,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
         // The row read in place; the days view, which runs scripts while it
         // uses the row, takes a copy of it first.
         const ZVRValue& rowIn = tovarin::scheduler::ElementIn(content, i);
-        const ZVRValue title = Element(rowIn, 0);
+        const ZVRValue title = tovarin::scheduler::ElementIn(rowIn, 0);
         const double estimate = At(rowIn, 2);
         // Only the days view shows a row's daily shares; elsewhere they are
         // read only when one of the arrays is unset, for the report that read gives.

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "app/core/InstanceFields.h"
+#include "app/core/OwnCells.h"
 #include "app/month/MonthChip.h"
 #include "app/scheduler/ReplanValues.h"
 #include "runtime/world/Instance.h"
@@ -28,11 +31,40 @@ Kept& Chips() {
     return kept;
 }
 
+// FlagField(chip, name), a number or boolean of the chip's own read in place.
+bool Flag(CInstance* chip, const rt::FieldName& name) {
+    if (const RValue* own = rt::OwnFieldInLine(chip, name);
+        own && (KIND_OF(own) == KIND_NUMBER || KIND_OF(own) == KIND_BOOL))
+        return own->val > 0.5;
+    return rt::FlagField(chip, name);
+}
+
 bool Busy(CInstance* chip, double id, double shown) {
-    if (rt::FlagField(chip, kChange)) return true;
-    for (int alarm = 0; alarm < kAlarms; ++alarm)
-        if (chip->GetTimer(alarm) >= 0) return true;
+    if (Flag(chip, kChange)) return true;
+    // The chip's alarm table read in place.
+    static_assert(std::extent_v<decltype(CInstance::i_timer)> == size_t(kAlarms));
+    for (const int32_t steps : chip->i_timer)
+        if (steps >= 0) return true;
     return id == shown;
+}
+
+// Whether the chip's `course` reads, as a number, what `course` does: the
+// very value (a reference to the course, as the re-plan writes it) is the
+// same number unless that number is NaN, which equals nothing.
+bool SameCourse(CInstance* chip, const ZVRValue& course) {
+    const double number = Number(course, NaN());
+    // (Only kinds read as numbers give one, from their kind and payload alone.)
+    if (const RValue* own = rt::OwnFieldInLine(chip, kCourse);
+        own && own->kind == course.kind && own->v64 == course.v64 && number == number)
+        return true;
+    return rt::NumberField(chip, kCourse, NaN()) == number;
+}
+
+// Whether the chip's own variable reads `value` as a number.
+bool IsNumber(CInstance* chip, const rt::FieldName& name, double value) {
+    if (const RValue* own = rt::OwnFieldInLine(chip, name); own && KIND_OF(own) == KIND_NUMBER)
+        return own->val == value;
+    return rt::NumberField(chip, name, NaN()) == value;
 }
 
 // Destroys the kept chips from the next one on; none is taken after that.
@@ -78,8 +110,7 @@ TakenChip TakeMonthChip(const ZVRValue& course, int row, double day, const ZVRVa
     Kept& kept = Chips();
     if (kept.next < kept.ids.size()) {
         CInstance* chip = rt::InstanceOf(Num(kept.ids[kept.next]));
-        if (chip && rt::NumberField(chip, kCourse, NaN()) == Number(course, NaN()) &&
-            rt::NumberField(chip, kCourseItem, NaN()) == row && rt::NumberField(chip, kStartDate, NaN()) == day) {
+        if (chip && SameCourse(chip, course) && IsNumber(chip, kCourseItem, row) && IsNumber(chip, kStartDate, day)) {
             ++kept.next;
             month::RenewChip(chip, course, row, day, title);
             return {rt::IdValue(chip), true};

@@ -251,6 +251,17 @@ void F_SurfaceFree(RValue&, CInstance*, CInstance*, int, RValue* args) {
     Tag("Free surface (id %i)", id, 0, 0);
 }
 
+bool SurfaceFreeIfExists(const RValue& surface) {
+    // A reference with the surface tag is the id both built-ins read from it.
+    if (KIND_OF(&surface) != KIND_REF || uint32_t(uint64_t(surface.v64) >> 32) != kSurfaceTag) return false;
+    const int id = surface.v32;
+    if (!GR_Surface_Exists(id)) return true;
+    if (FindActiveSurface(id)) return false;
+    GR_Surface_Free(id, false);
+    Tag("Free surface (id %i)", id, 0, 0);
+    return true;
+}
+
 void F_SurfaceExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     // Anything that cannot name a surface is simply not one.
     const uint32_t kind = KIND_OF(&args[0]);

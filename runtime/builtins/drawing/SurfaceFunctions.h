@@ -44,5 +44,12 @@ SURFACE_BUILTIN(F_SurfaceCopy);
 SURFACE_BUILTIN(F_SurfaceCopyPart);
 #undef SURFACE_BUILTIN
 
+// `if (surface_exists(s)) surface_free(s)` for a value held by the caller,
+// without the two built-in calls, when `s` is a surface reference: true when
+// done (the surface freed, or none there). False, having done nothing, for
+// any other value or a surface the target stack uses (the built-ins report
+// that); the caller then makes the two calls.
+bool SurfaceFreeIfExists(const RValue& surface);
+
 // Surface surface on stage 0 with depthSurface's depth (-1: its own).
 bool ZVKTL_surface_set_target(int surface, int depthSurface);

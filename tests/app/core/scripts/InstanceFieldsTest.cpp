@@ -301,3 +301,64 @@ TEST(HeldFieldNames, EachInstanceGetsItsOwnCellWhereverItsTableKeepsIt) {
 }
 
 }  // namespace
+
+#include "app/core/OwnCells.h"
+
+namespace {
+
+// A run of one instance's cells must write what field-by-field writes do,
+// also when a write in the middle makes new variables and so grows and
+// rehashes the instance's table, when a number overwrites a text (which must
+// be released), and for a built-in (which has its setter, not a cell).
+TEST(OwnCellRuns, ARunWritesWhatFieldByFieldWritesDoWhileTheTableGrows) {
+    static const tovarin::rt::FieldName kX("x"), kText("run_test_text"), kFirst("run_test_first"),
+        kLast("run_test_last");
+    constexpr int kNew = 40;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        std::vector<CInstance*> instances;
+        tovarin::rt::ForEachWith(ZVRValue{-3.0}, [&](CInstance* instance) {
+            if (instances.size() < 4) instances.push_back(instance);
+        });
+        ASSERT_GE(instances.size(), 2u);
+        std::vector<tovarin::rt::FieldName> fresh;
+        std::vector<std::string> freshNames;
+        for (int j = 0; j < kNew; ++j) freshNames.push_back("run_test_new_" + std::to_string(j));
+        for (const std::string& name : freshNames) fresh.emplace_back(name.c_str());
+        for (size_t k = 0; k < instances.size(); ++k) {
+            SCOPED_TRACE("instance " + std::to_string(k));
+            CInstance* instance = instances[k];
+            // Instances differ in how many variables they hold before the run.
+            for (size_t j = 0; j < k * 3; ++j)
+                SetField(instance, ("run_test_filler_" + std::to_string(j)).c_str(), ZVRValue{-1.0});
+            SetField(instance, kFirst, ZVRValue{1.0});
+            SetField(instance, kLast, ZVRValue{2.0});
+            SetField(instance, kText, tovarin::rt::Text("a text to release"));
+            tovarin::rt::OwnCellRun cells(instance);
+            cells.SetNumber(kFirst, 10.0 + k);
+            for (int j = 0; j < kNew; ++j) {
+                cells.SetNumber(fresh[size_t(j)], 100.0 * (k + 1) + j);
+                // An old variable written between the new ones lands in its own cell.
+                cells.SetBool(kLast, j % 2 == 0);
+            }
+            cells.SetNumber(kText, 7);
+            cells.Set(kX, ZVRValue{33.0 + k});
+            cells.Set(kFirst, tovarin::rt::Text("first"));
+            EXPECT_EQ(cells.Number(kLast, -7), 0) << "the last write was false";
+            auto byName = [&](const char* name) {
+                return tovarin::rt::Call(g_Func_variable_instance_get,
+                                         {tovarin::rt::BuiltinVariable("id", instance), tovarin::rt::Text(name)});
+            };
+            EXPECT_EQ(tovarin::rt::TextOf(byName("run_test_first")), "first");
+            const ZVRValue last = byName("run_test_last");
+            EXPECT_EQ(KIND_OF(&last), KIND_BOOL);
+            EXPECT_EQ(tovarin::rt::Number(last), 0);
+            EXPECT_EQ(tovarin::rt::Number(byName("run_test_text")), 7);
+            EXPECT_EQ(tovarin::rt::Number(byName("x")), 33.0 + k);
+            EXPECT_EQ(tovarin::rt::OwnField(instance, kX), nullptr) << "a built-in has no cell of its own";
+            for (int j = 0; j < kNew; ++j)
+                EXPECT_EQ(tovarin::rt::Number(byName(freshNames[size_t(j)].c_str())), 100.0 * (k + 1) + j) << j;
+        }
+    });
+}
+
+}  // namespace

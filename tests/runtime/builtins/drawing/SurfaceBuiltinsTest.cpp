@@ -166,6 +166,50 @@ TEST_F(SurfaceBuiltins, ATargetCannotBeFreedAndFreeIgnoresNothing) {
     EXPECT_EQ(Call(F_SurfaceExists, {Undef()}).val, 0);
 }
 
+// The direct free takes only a surface reference that is free to go, with
+// the same effect and debug tag as the two built-ins; everything else is
+// left to them untouched.
+TEST_F(SurfaceBuiltins, FreeIfExistsDoesWhatExistsThenFreeDoOrLeavesItToThem) {
+    const int loose = Create(8, 8), target = Create(8, 8), gone = Create(8, 8);
+    Run(F_SurfaceFree, {double(gone)});
+    EXPECT_EQ(Run(F_SurfaceSetTarget, {double(target)}).val, 1);
+    Debug_TakeTags();
+    const RValue looseRef = Run(F_SurfaceCreate, {1, 1});  // a reference as the built-in makes it
+    const int made = Id(looseRef);
+    RValue goneRef = looseRef, targetRef = looseRef, otherTag = looseRef;
+    goneRef.v64 = (looseRef.v64 & ~int64_t(0xFFFFFFFF)) | uint32_t(gone);
+    targetRef.v64 = (looseRef.v64 & ~int64_t(0xFFFFFFFF)) | uint32_t(target);
+    otherTag.v64 = (int64_t(0x08000001) << 32) | uint32_t(loose);
+    struct Case {
+        const char* what;
+        RValue value;
+        bool handled;
+        int freed;  // the surface gone afterwards, -1 for none
+    } cases[] = {
+        {"a live surface's reference", looseRef, true, made},
+        {"a freed surface's reference", goneRef, true, -1},
+        {"the target's reference", targetRef, false, -1},
+        {"another kind's reference", otherTag, false, -1},
+        {"a plain number", Num(loose), false, -1},
+        {"undefined", Undef(), false, -1},
+    };
+    for (const Case& c : cases) {
+        Debug_TakeTags();
+        EXPECT_EQ(SurfaceFreeIfExists(c.value), c.handled) << c.what;
+        const auto tags = Debug_TakeTags();
+        if (c.freed >= 0) {
+            EXPECT_FALSE(GR_Surface_Exists(c.freed)) << c.what;
+            ASSERT_EQ(tags.size(), 1u) << c.what;
+            EXPECT_EQ(tags[0].text, "Free surface (id " + std::to_string(c.freed) + ")");
+        } else {
+            EXPECT_TRUE(tags.empty()) << c.what;
+        }
+        EXPECT_TRUE(GR_Surface_Exists(loose)) << c.what;
+        EXPECT_TRUE(GR_Surface_Exists(target)) << c.what;
+    }
+    EXPECT_EQ(Run(F_SurfaceResetTarget, {}).val, 1);
+}
+
 TEST_F(SurfaceBuiltins, PixelsSavedImagesAndCopiesKeepAlpha) {
     const int s = Create(16, 8);
     ASSERT_TRUE(ZVKTL_surface_set_target(s, -1));
