@@ -33,6 +33,9 @@ struct NameSlot {
     int slot = -1;
     bool builtin = false;
     bool fixed = false;  // the name lies in memory that cannot change
+    // Where in an instance's variable table the name's variable was found
+    // last (see FieldName::EntryHint): a hint only, checked before use.
+    uint32_t entry = 0;
     char text[kCachedNameMax + 1] = {};
 };
 
@@ -95,11 +98,17 @@ RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
 }
 
 int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
+    return VariableSlotOf(name, allocate, builtin, nullptr);
+}
+
+int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** entryHint) {
     if (builtin) *builtin = false;
+    if (entryHint) *entryHint = nullptr;
     if (!name) return -1;
     NameSlot& e = EntryFor(name);
     if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0)) {
         if (builtin) *builtin = e.builtin;
+        if (entryHint) *entryHint = &e.entry;
         return e.slot;
     }
     int slot = Variable_BuiltIn_Find(name);
@@ -114,7 +123,9 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
         e.slot = slot;
         e.builtin = isBuiltin;
         e.fixed = Fixed(name);
+        e.entry = 0;
         std::memcpy(e.text, name, length + 1);
+        if (entryHint) *entryHint = &e.entry;
     }
     if (builtin) *builtin = isBuiltin;
     return slot;
@@ -134,16 +145,20 @@ int FieldName::Resolve(bool allocate, bool* builtin) const {
 
 ZVRValue SlotValue(ZVObjectBase* obj, int slot) {
     ZVRValue out;
-    if (!obj || slot < 0) return out;
+    ReadSlotInto(obj, slot, &out);
+    return out;
+}
+
+void ReadSlotInto(ZVObjectBase* obj, int slot, ZVRValue* out) {
+    if (!obj || slot < 0) return;
     RValue v;
     SET_UNDEFINED(&v);
     const bool ok = Variable_GetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &v, false, false);
     if (!ok || KIND_OF(&v) == KIND_UNSET) {
         if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
-        return out;
+        return;
     }
-    static_cast<RValue&>(out) = v;
-    return out;
+    static_cast<RValue&>(*out) = v;
 }
 
 void SetSlotValue(ZVObjectBase* obj, int slot, const ZVRValue& value) {
