@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/core/InstanceFields.h"
-#include "app/core/OwnCells.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -175,7 +174,8 @@ constexpr int32_t kLastObjectIndex = 99999;
 // instance the id names (as the built-ins do with no self or other).
 ZVObjectBase* TargetOf(const ZVRValue& instance) {
     if (KIND_OF(&instance) == KIND_STRUCT) return instance.pObj;
-    const int32_t id = INT32_RValue(&instance);
+    // A reference's index is its id, as the general conversion reads it.
+    const int32_t id = KIND_OF(&instance) == KIND_REF ? instance.v32 : INT32_RValue(&instance);
     // An instance id names that instance alone: the iterator would yield
     // what the id table holds for it.
     if (id > kLastObjectIndex) return CInstance::Find(id);
@@ -215,33 +215,7 @@ void SetAlarm(CInstance* instance, int alarm, double steps) {
 int Alarm(CInstance* instance, int alarm) { return instance ? instance->GetTimer(alarm) : -1; }
 
 ZVRValue InstanceVariable(const ZVRValue& instance, const char* name) {
-    // One value made in place of the result on every path: a copy of it
-    // would retain and release an array once more each read.
-    ZVRValue out;
-    ZVObjectBase* target = TargetOf(instance);
-    if (!target) return out;
-    uint32_t* hint = nullptr;
-    const int slot = VariableSlotOf(name, false, nullptr, &hint);
-    // The target's own variable read in place where the general read reads
-    // that very cell and runs nothing else: a plain value copied whole, and
-    // an array as the read of a whole variable takes it (it claims an array
-    // with no owner for the current owner, then shares it). Anything else
-    // (a built-in, a struct that may be a property, no such variable) takes
-    // the general read.
-    if (const RValue* own = PlainOwnCell(target, slot, hint)) {
-        if (KIND_OF(own) == KIND_ARRAY) {
-            if (own->pRefArray && g_fCopyOnWriteEnabled && own->pRefArray->m_owner == nullptr)
-                own->pRefArray->m_owner = g_CurrentArrayOwner;
-            COPY_RValue(&out, own);
-            return out;
-        }
-        if (Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) {
-            COPY_RValue(&out, own);
-            return out;
-        }
-    }
-    ReadSlotInto(target, slot, &out);
-    return out;
+    return VariableByName(TargetOf(instance), name);
 }
 
 }  // namespace tovarin::rt

@@ -101,12 +101,19 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
     return VariableSlotOf(name, allocate, builtin, nullptr);
 }
 
+// The kept slot of `name` when the cache holds it, with its entry.
+[[gnu::always_inline]] inline NameSlot* KeptSlot(const char* name) {
+    NameSlot& e = EntryFor(name);
+    if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0)) return &e;
+    return nullptr;
+}
+
 int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** entryHint) {
     if (builtin) *builtin = false;
     if (entryHint) *entryHint = nullptr;
     if (!name) return -1;
     NameSlot& e = EntryFor(name);
-    if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0)) {
+    if (KeptSlot(name)) {
         if (builtin) *builtin = e.builtin;
         if (entryHint) *entryHint = &e.entry;
         return e.slot;
@@ -129,6 +136,41 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** en
     }
     if (builtin) *builtin = isBuiltin;
     return slot;
+}
+
+ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
+    // One value made in place of the result on every path: a copy of it
+    // would retain and release an array once more each read.
+    ZVRValue out;
+    if (!obj || !name) return out;
+    int slot = -1;
+    uint32_t* hint = nullptr;
+    if (NameSlot* kept = KeptSlot(name)) {
+        slot = kept->slot;
+        hint = &kept->entry;
+    } else {
+        slot = VariableSlotOf(name, false, nullptr, &hint);
+    }
+    // The object's own variable read in place where the general read reads
+    // that very cell and runs nothing else: a plain value copied whole, and
+    // an array as the read of a whole variable takes it (it claims an array
+    // with no owner for the current owner, then shares it). Anything else
+    // (a built-in, a struct that may be a property, no such variable) takes
+    // the general read.
+    if (const RValue* own = PlainOwnCell(obj, slot, hint)) {
+        if (KIND_OF(own) == KIND_ARRAY) {
+            if (own->pRefArray && g_fCopyOnWriteEnabled && own->pRefArray->m_owner == nullptr)
+                own->pRefArray->m_owner = g_CurrentArrayOwner;
+            COPY_RValue(&out, own);
+            return out;
+        }
+        if (Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) {
+            COPY_RValue(&out, own);
+            return out;
+        }
+    }
+    ReadSlotInto(obj, slot, &out);
+    return out;
 }
 
 int FieldName::Resolve(bool allocate, bool* builtin) const {

@@ -59,6 +59,11 @@ private:
     mutable uint32_t entry_ = 0;
 };
 
+// The variable `name` of `obj` as the by-name built-in reads it (its kept
+// slot, as VariableSlotOf gives it), undefined when unset, for no object or
+// for an unknown name.
+ZVRValue VariableByName(ZVObjectBase* obj, const char* name);
+
 // The variable in `slot` of `obj`, undefined when unset, for no object or for
 // no slot; and the write of a copy of `value` into it.
 ZVRValue SlotValue(ZVObjectBase* obj, int slot);

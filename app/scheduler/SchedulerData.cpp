@@ -269,6 +269,12 @@ int Weekdays::Of(double date) {
 
 bool Weekdays::Off(const ZVRValue& weekdays, double date) {
     const int day = Of(date);
+    // A flag that is a plain number or boolean is read in place (its truth
+    // reads nothing else); anything else as WeekdayOff reads it.
+    if (KIND_OF(&weekdays) == KIND_ARRAY && weekdays.pRefArray && day >= 0 && day < weekdays.pRefArray->m_length) {
+        const RValue& flag = weekdays.pRefArray->m_items[day];
+        if (KIND_OF(&flag) == KIND_NUMBER || KIND_OF(&flag) == KIND_BOOL) return flag.val > 0.5;
+    }
     if (day < 0 || day >= Length(weekdays)) return false;
     return Truthy(Element(weekdays, day));
 }
