@@ -167,11 +167,19 @@ void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& 
 
 namespace {
 
+// Ids above it name instances; those up to it, objects.
+constexpr int32_t kLastObjectIndex = 99999;
+
 // What variable_instance_get/_set act on: a struct itself, else the first
 // instance the id names (as the built-ins do with no self or other).
 ZVObjectBase* TargetOf(const ZVRValue& instance) {
     if (KIND_OF(&instance) == KIND_STRUCT) return instance.pObj;
-    WithObjIterator it(INT32_RValue(&instance), nullptr, nullptr, false);
+    // A reference's index is its id, as the general conversion reads it.
+    const int32_t id = KIND_OF(&instance) == KIND_REF ? instance.v32 : INT32_RValue(&instance);
+    // An instance id names that instance alone: the iterator would yield
+    // what the id table holds for it.
+    if (id > kLastObjectIndex) return CInstance::Find(id);
+    WithObjIterator it(id, nullptr, nullptr, false);
     return *it;
 }
 
@@ -207,8 +215,7 @@ void SetAlarm(CInstance* instance, int alarm, double steps) {
 int Alarm(CInstance* instance, int alarm) { return instance ? instance->GetTimer(alarm) : -1; }
 
 ZVRValue InstanceVariable(const ZVRValue& instance, const char* name) {
-    ZVObjectBase* target = TargetOf(instance);
-    return SlotValue(target, target ? VariableSlotOf(name, false) : -1);
+    return VariableByName(TargetOf(instance), name);
 }
 
 }  // namespace tovarin::rt

@@ -33,6 +33,9 @@ struct NameSlot {
     int slot = -1;
     bool builtin = false;
     bool fixed = false;  // the name lies in memory that cannot change
+    // Where in an instance's variable table the name's variable was found
+    // last (see FieldName::EntryHint): a hint only, checked before use.
+    uint32_t entry = 0;
     char text[kCachedNameMax + 1] = {};
 };
 
@@ -95,11 +98,24 @@ RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
 }
 
 int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
+    return VariableSlotOf(name, allocate, builtin, nullptr);
+}
+
+// The kept slot of `name` when the cache holds it, with its entry.
+[[gnu::always_inline]] inline NameSlot* KeptSlot(const char* name) {
+    NameSlot& e = EntryFor(name);
+    if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0)) return &e;
+    return nullptr;
+}
+
+int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** entryHint) {
     if (builtin) *builtin = false;
+    if (entryHint) *entryHint = nullptr;
     if (!name) return -1;
     NameSlot& e = EntryFor(name);
-    if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0)) {
+    if (KeptSlot(name)) {
         if (builtin) *builtin = e.builtin;
+        if (entryHint) *entryHint = &e.entry;
         return e.slot;
     }
     int slot = Variable_BuiltIn_Find(name);
@@ -114,10 +130,47 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
         e.slot = slot;
         e.builtin = isBuiltin;
         e.fixed = Fixed(name);
+        e.entry = 0;
         std::memcpy(e.text, name, length + 1);
+        if (entryHint) *entryHint = &e.entry;
     }
     if (builtin) *builtin = isBuiltin;
     return slot;
+}
+
+ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
+    // One value made in place of the result on every path: a copy of it
+    // would retain and release an array once more each read.
+    ZVRValue out;
+    if (!obj || !name) return out;
+    int slot = -1;
+    uint32_t* hint = nullptr;
+    if (NameSlot* kept = KeptSlot(name)) {
+        slot = kept->slot;
+        hint = &kept->entry;
+    } else {
+        slot = VariableSlotOf(name, false, nullptr, &hint);
+    }
+    // The object's own variable read in place where the general read reads
+    // that very cell and runs nothing else: a plain value copied whole, and
+    // an array as the read of a whole variable takes it (it claims an array
+    // with no owner for the current owner, then shares it). Anything else
+    // (a built-in, a struct that may be a property, no such variable) takes
+    // the general read.
+    if (const RValue* own = PlainOwnCell(obj, slot, hint)) {
+        if (KIND_OF(own) == KIND_ARRAY) {
+            if (own->pRefArray && g_fCopyOnWriteEnabled && own->pRefArray->m_owner == nullptr)
+                own->pRefArray->m_owner = g_CurrentArrayOwner;
+            COPY_RValue(&out, own);
+            return out;
+        }
+        if (Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) {
+            COPY_RValue(&out, own);
+            return out;
+        }
+    }
+    ReadSlotInto(obj, slot, &out);
+    return out;
 }
 
 int FieldName::Resolve(bool allocate, bool* builtin) const {
@@ -134,16 +187,20 @@ int FieldName::Resolve(bool allocate, bool* builtin) const {
 
 ZVRValue SlotValue(ZVObjectBase* obj, int slot) {
     ZVRValue out;
-    if (!obj || slot < 0) return out;
+    ReadSlotInto(obj, slot, &out);
+    return out;
+}
+
+void ReadSlotInto(ZVObjectBase* obj, int slot, ZVRValue* out) {
+    if (!obj || slot < 0) return;
     RValue v;
     SET_UNDEFINED(&v);
     const bool ok = Variable_GetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &v, false, false);
     if (!ok || KIND_OF(&v) == KIND_UNSET) {
         if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
-        return out;
+        return;
     }
-    static_cast<RValue&>(out) = v;
-    return out;
+    static_cast<RValue&>(*out) = v;
 }
 
 void SetSlotValue(ZVObjectBase* obj, int slot, const ZVRValue& value) {

@@ -19,6 +19,11 @@ namespace tovarin::rt {
 // (checked against the name's text and the registries' epoch), so callers may
 // pass the same or a reused buffer freely.
 int VariableSlotOf(const char* name, bool allocate, bool* builtin = nullptr);
+// The same, with `*entryHint` set to the entry hint kept with the name's slot
+// (as FieldName::EntryHint), or null when the slot is not kept. The hint
+// lives in the thread's record of names for the thread's life; another name
+// may take its place there, which makes it a wrong hint, never a fault.
+int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** entryHint);
 
 // A variable name fixed for the program's life (a text literal) that holds
 // its slot once found, for call sites that read or write the same names over
@@ -54,9 +59,17 @@ private:
     mutable uint32_t entry_ = 0;
 };
 
+// The variable `name` of `obj` as the by-name built-in reads it (its kept
+// slot, as VariableSlotOf gives it), undefined when unset, for no object or
+// for an unknown name.
+ZVRValue VariableByName(ZVObjectBase* obj, const char* name);
+
 // The variable in `slot` of `obj`, undefined when unset, for no object or for
 // no slot; and the write of a copy of `value` into it.
 ZVRValue SlotValue(ZVObjectBase* obj, int slot);
+// The same read into `out`, which holds undefined before (left so when the
+// variable is unset): for callers that build their result in place.
+void ReadSlotInto(ZVObjectBase* obj, int slot, ZVRValue* out);
 void SetSlotValue(ZVObjectBase* obj, int slot, const ZVRValue& value);
 
 // The variable (or instance built-in such as `x`), undefined when unset.

@@ -67,6 +67,28 @@ const CoveredDays& CoveredBy(const std::vector<Event>& events) {
     return *covered;
 }
 
+// A course's weekday flags read once for a count of many days: whether
+// each weekday is off, as Weekdays::Off answers for a date on that weekday
+// (the flags of an array are read in place and change nothing).
+class WeekdaysOff {
+public:
+    explicit WeekdaysOff(const ZVRValue& weekdays) : m_weekdays(weekdays) {
+        const int length = Length(weekdays);
+        for (int w = 0; w < kDaysInWeek; ++w) m_off[w] = w < length && Truthy(Element(weekdays, w));
+    }
+    bool Off(Weekdays& weekdayOf, double date) const {
+        const int day = weekdayOf.Of(date);
+        if (day < 0) return false;
+        if (day < kDaysInWeek) return m_off[day];
+        return weekdayOf.Off(m_weekdays, date);
+    }
+
+private:
+    static constexpr int kDaysInWeek = 7;
+    const ZVRValue& m_weekdays;
+    bool m_off[kDaysInWeek];
+};
+
 bool EveryWeekdayOff(const ZVRValue& weekdays) {
     if (Length(weekdays) < 7) return false;
     for (int i = 0; i < 7; ++i)
@@ -134,10 +156,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
                     const std::vector<Event>* lent = LentEvents();
                     covered = lent ? &CoveredBy(*lent) : &CoveredBy(ImpactfulEvents());
                 }
-                // Nothing in the count changes the rows.
+                // Nothing in the count changes the rows or the flags.
                 const int counted = int(manualDates[c].size());
+                const WeekdaysOff off(weekdays);
                 for (int j = 0; j < counted; ++j) {
-                    if (weekdayOf.Off(weekdays, last) || covered->Covers(last)) --j;
+                    if (off.Off(weekdayOf, last) || covered->Covers(last)) --j;
                     last += 1;
                 }
             }

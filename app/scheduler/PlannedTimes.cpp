@@ -87,17 +87,34 @@ bool PutRowTimes(ZVRValue& content, int i, double from, double to) {
 
 uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
 
+// Whether array stamps may still be compared with the seal (see
+// ArrayUnchangedSince): the clock's high half has not moved since.
+bool SealStillComparable(uint64_t seal) {
+    return (__atomic_load_n(&g_arrayStampClock, __ATOMIC_RELAXED) >> 32) == (seal >> 32);
+}
+
 // A course's pieces as read: by row, the number of pieces, and each piece's
 // day and minutes bit for bit. Only rows of plain numbers are recorded.
+// Each row's two array records are kept too (compared, never followed),
+// with the seal of the arrays' clock taken before the first row was read:
+// a row whose records are the same and unchanged since the seal holds what
+// was read from it, and is not read again.
 struct KeptPieces {
     std::vector<int> counts;
     std::vector<uint64_t> bits;
+    std::vector<const RefDynamicArrayOfRValue*> dayRecords, timeRecords;
+    uint64_t seal = 0;
+
+    // Starts a recording: `seal` taken before any row is read.
+    explicit KeptPieces(uint64_t seal = 0) : seal(seal) {}
 
     // Records a row; false when its pieces are not all plain numbers (the
     // times row at least as long as the days row).
     bool Add(const ZVRValue& dayRow, const ZVRValue& timeRow, int pieces) {
         if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray) return false;
         counts.push_back(pieces);
+        dayRecords.push_back(dayRow.pRefArray);
+        timeRecords.push_back(pieces > 0 && KIND_OF(&timeRow) == KIND_ARRAY ? timeRow.pRefArray : nullptr);
         if (pieces == 0) return true;
         if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < pieces) return false;
         const RValue* days = dayRow.pRefArray->m_items;
@@ -112,14 +129,24 @@ struct KeptPieces {
     // Whether the course's `rows` rows of pieces read the same now.
     bool Same(const ZVRValue& percentDays, const ZVRValue& percentTimes, int rows) const {
         if (int(counts.size()) != rows || Length(percentDays) != rows) return false;
+        // As ArrayUnchangedSince for each row, the clock's high half tested once.
+        const bool sealHolds = SealStillComparable(seal);
+        const uint32_t sealStamp = static_cast<uint32_t>(seal);
         size_t at = 0;
         for (int i = 0; i < rows; ++i) {
             const int count = counts[size_t(i)];
             const ZVRValue& dayRow = tovarin::scheduler::ElementIn(percentDays, i);
-            if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray || dayRow.pRefArray->m_length != count)
-                return false;
+            if (KIND_OF(&dayRow) != KIND_ARRAY || !dayRow.pRefArray) return false;
+            const ZVRValue& timeRow = count == 0 ? dayRow : tovarin::scheduler::ElementIn(percentTimes, i);
+            if (sealHolds && dayRow.pRefArray == dayRecords[size_t(i)] && dayRow.pRefArray->m_stamp <= sealStamp &&
+                (count == 0 || (KIND_OF(&timeRow) == KIND_ARRAY && timeRow.pRefArray == timeRecords[size_t(i)] &&
+                                timeRow.pRefArray->m_stamp <= sealStamp))) {
+                // Both rows hold what was read from them.
+                at += 2 * size_t(count);
+                continue;
+            }
+            if (dayRow.pRefArray->m_length != count) return false;
             if (count == 0) continue;
-            const ZVRValue& timeRow = tovarin::scheduler::ElementIn(percentTimes, i);
             if (KIND_OF(&timeRow) != KIND_ARRAY || !timeRow.pRefArray || timeRow.pRefArray->m_length < count)
                 return false;
             const RValue* days = dayRow.pRefArray->m_items;
@@ -290,6 +317,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             continue;
         }
         KeptWork measured;
+        // Sealed before the rows are read: a change after it stamps a row above it.
+        measured.pieces = KeptPieces(ArrayStampSeal());
         measured.earliest = Bits(earliest);
         measured.days = days;
         bool keepable = true;
@@ -378,6 +407,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
             const ZVRValue ownFree = Get(course, "time_free_array");
             // Sealed before the lists are read: a change after it stamps the array above it.
             times.seal = ArrayStampSeal();
+            times.pieces = KeptPieces(times.seal);
             times.ownFree = KIND_OF(&ownFree) == KIND_ARRAY ? ownFree.pRefArray : nullptr;
             keepable = keepable && times.ownFree;
             // The course's lists from its first to its last planned day,

@@ -274,6 +274,12 @@ int Weekdays::Of(double date) {
 
 bool Weekdays::Off(const ZVRValue& weekdays, double date) {
     const int day = Of(date);
+    // A flag that is a plain number or boolean is read in place (its truth
+    // reads nothing else); anything else as WeekdayOff reads it.
+    if (KIND_OF(&weekdays) == KIND_ARRAY && weekdays.pRefArray && day >= 0 && day < weekdays.pRefArray->m_length) {
+        const RValue& flag = weekdays.pRefArray->m_items[day];
+        if (KIND_OF(&flag) == KIND_NUMBER || KIND_OF(&flag) == KIND_BOOL) return flag.val > 0.5;
+    }
     if (day < 0 || day >= Length(weekdays)) return false;
     return Truthy(Element(weekdays, day));
 }
@@ -589,20 +595,96 @@ std::vector<uint8_t> ListsHold(const ZVRValue& array, const std::vector<WantedDa
 
 int DayListSlot(const ZVRValue& list) { return ListSlotOf(list); }
 
+namespace {
+
+// The stamps of whole arrays of day lists read lately, by array record, so
+// that a reading of an array met before costs a look at its runs of slots,
+// not a look at every slot. While the record is the same one, unchanged
+// since the seal taken before its elements were read (so it names the same
+// slots), and no run of those slots has seen a change since the stamps'
+// clock then (DsListRunLatest, which moves on when a list of the run
+// changes, is made or is destroyed), each slot's stamp is what was read.
+class KeptStampReadings {
+public:
+    // The kept stamps of the array, or null. The caller holds "DsMutex".
+    const std::vector<uint64_t>* Find(const RefDynamicArrayOfRValue* array) const {
+        for (const Reading& reading : m_readings) {
+            if (reading.array != array) continue;
+            if (!ArrayUnchangedSince(reading.array, reading.seal)) return nullptr;
+            for (int run : reading.runs)
+                if (DsListRunLatest(run) > reading.clock) return nullptr;
+            return &reading.stamps;
+        }
+        return nullptr;
+    }
+    // Keeps what was read from `array` after `seal`, the stamps' clock being
+    // `clock` before the slots' stamps were read.
+    void Keep(const RefDynamicArrayOfRValue* array, uint64_t seal, uint64_t clock,
+              const std::vector<uint64_t>& stamps) {
+        Forget(array);
+        if (m_readings.size() >= kMostReadings) m_readings.erase(m_readings.begin());
+        Reading reading{array, seal, clock, {}, stamps};
+        const RValue* elements = array->m_items;
+        for (size_t d = 0; d < stamps.size(); ++d) {
+            const int run = DsListRunOf(DsQuietSlot(elements[d], DS_TAG_LIST, true));
+            if (reading.runs.empty() || reading.runs.back() != run) reading.runs.push_back(run);
+        }
+        std::sort(reading.runs.begin(), reading.runs.end());
+        reading.runs.erase(std::unique(reading.runs.begin(), reading.runs.end()), reading.runs.end());
+        m_readings.push_back(std::move(reading));
+    }
+    void Forget(const RefDynamicArrayOfRValue* array) {
+        std::erase_if(m_readings, [&](const Reading& reading) { return reading.array == array; });
+    }
+
+    static KeptStampReadings& Get() {
+        static KeptStampReadings kept;
+        return kept;
+    }
+
+private:
+    // Enough for every course's array and the shared one of a large account.
+    static constexpr size_t kMostReadings = 64;
+    struct Reading {
+        // Compared, never followed, until the seal says it is the same record.
+        const RefDynamicArrayOfRValue* array;
+        uint64_t seal;
+        uint64_t clock;
+        std::vector<int> runs;
+        std::vector<uint64_t> stamps;
+    };
+    std::vector<Reading> m_readings;
+};
+
+}  // namespace
+
 bool DayListStamps(const ZVRValue& array, std::vector<uint64_t>* stamps) {
     stamps->clear();
     if (KIND_OF(&array) != KIND_ARRAY || !array.pRefArray) return false;
     const int length = array.pRefArray->m_length;
     const RValue* elements = array.pRefArray->m_items;
-    stamps->resize(size_t(std::max(0, length)));
+    KeptStampReadings& kept = KeptStampReadings::Get();
     DS_AutoMutex lock;
+    if (const std::vector<uint64_t>* known = kept.Find(array.pRefArray)) {
+        *stamps = *known;
+        return true;
+    }
+    // Sealed before the elements are read: a change after it stamps the array above it.
+    const uint64_t seal = ArrayStampSeal();
+    // Taken first: a change of a list after it takes a later stamp.
+    const uint64_t clock = DsListStampClock();
+    stamps->resize(size_t(std::max(0, length)));
     for (int d = 0; d < length; ++d) {
         const int slot = ListSlotOf(static_cast<const ZVRValue&>(elements[d]));
         // Stamps start at 1: 0 is a free slot or one the record does not keep.
         const uint64_t stamp = slot >= 0 ? DsListSlotStamp(slot) : 0;
-        if (stamp == 0) return false;
+        if (stamp == 0) {
+            kept.Forget(array.pRefArray);
+            return false;
+        }
         (*stamps)[size_t(d)] = stamp;
     }
+    kept.Keep(array.pRefArray, seal, clock, *stamps);
     return true;
 }
 

@@ -227,4 +227,66 @@ TEST(ListRead, ARememberedListThatChangesIsReadAgain) {
     });
 }
 
+// The stamps of an array of day lists read a second time are those a first
+// reading of the array as it is now gives, whatever changed in between: a
+// list written, an element swapped or replaced in the array itself, a list
+// destroyed, or nothing at all.
+TEST(ListRead, DayListStampsReadAgainAreThoseOfTheArrayAsItIsNow) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        using tovarin::scheduler::DayListStamps;
+        struct Change {
+            const char* name;
+            std::function<void(ZVRValue& array, std::vector<ZVRValue>& lists)> apply;
+        };
+        const std::vector<Change> changes = {
+            {"nothing", [](ZVRValue&, std::vector<ZVRValue>&) {}},
+            {"a list written",
+             [](ZVRValue&, std::vector<ZVRValue>& lists) {
+                 Builtin("ds_list_add", {lists[2], N(1)});
+             }},
+            {"two elements swapped in place",
+             [](ZVRValue& array, std::vector<ZVRValue>& lists) {
+                 tovarin::rt::SetElement(array, 1, lists[3]);
+                 tovarin::rt::SetElement(array, 3, lists[1]);
+             }},
+            {"an element replaced by a new list",
+             [](ZVRValue& array, std::vector<ZVRValue>& lists) {
+                 lists.push_back(Builtin("ds_list_create"));
+                 tovarin::rt::SetElement(array, 0, lists.back());
+             }},
+            {"a list made and destroyed beside them",
+             [](ZVRValue&, std::vector<ZVRValue>&) { Builtin("ds_list_destroy", {Builtin("ds_list_create")}); }},
+            {"a list destroyed",
+             [](ZVRValue&, std::vector<ZVRValue>& lists) { Builtin("ds_list_destroy", {lists[4]}); }},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            std::vector<ZVRValue> lists;
+            ZVRValue array = tovarin::rt::Array({});
+            for (int d = 0; d < 5; ++d) {
+                lists.push_back(Builtin("ds_list_create"));
+                Builtin("ds_list_add", {lists.back(), N(540 + d)});
+                tovarin::rt::SetElement(array, d, lists.back());
+            }
+            std::vector<uint64_t> first, again;
+            ASSERT_TRUE(DayListStamps(array, &first));
+            ASSERT_TRUE(DayListStamps(array, &again));
+            EXPECT_EQ(again, first);
+            change.apply(array, lists);
+            // A new array of the same elements has never been read.
+            ZVRValue fresh = tovarin::rt::Array({});
+            for (int d = 0; d < tovarin::rt::Length(array); ++d)
+                tovarin::rt::SetElement(fresh, d, tovarin::rt::Element(array, d));
+            std::vector<uint64_t> now;
+            const bool named = DayListStamps(fresh, &now);
+            EXPECT_EQ(DayListStamps(array, &again), named);
+            if (named) {
+                EXPECT_EQ(again, now);
+            }
+            for (const ZVRValue& list : lists)
+                if (tovarin::rt::Truthy(Builtin("ds_exists", {list, N(2)}))) Builtin("ds_list_destroy", {list});
+        }
+    });
+}
+
 }  // namespace

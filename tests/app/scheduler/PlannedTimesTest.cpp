@@ -2,6 +2,11 @@
 // midnight through the free time, courses in sidebar order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "app/scheduler/SchedulerData.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/ReplanWorld.h"
 
@@ -117,5 +122,91 @@ TEST(PlannedTimes, ARowWithoutPiecesKeepsItsColumns) {
     EXPECT_EQ(starts, (Times{540, 0}));
     EXPECT_EQ(columns, (Times{100, 200}));
 }
+
+// A course keeps its clock times while its pieces, days and cursors read
+// the same: after each edit below, laying the times out again with what was
+// kept gives what laying them out anew gives. Course A (two rows) comes
+// before course B in the sidebar; each edit runs between two layings out,
+// and may lay them out itself between its steps.
+struct TimesEdit {
+    const char* name;
+    std::function<void(const ZVRValue& a, const ZVRValue& b, const std::function<void()>& layOut)> apply;
+};
+
+// Row r of a course's array `name` written in place at element i.
+void WriteInPlace(const ZVRValue& course, const char* name, int r, int i, double value) {
+    ZVRValue row = Element(Var(course, name), r);
+    tovarin::rt::SetElement(row, i, N(value));
+}
+
+// Row r of a course's array `name` stored as a new array of the same numbers.
+void StoreEqualRow(const ZVRValue& course, const char* name, int r) {
+    ZVRValue rows = Var(course, name);
+    tovarin::rt::SetElement(rows, r, Numbers(NumbersOf(Element(rows, r))));
+    SetVar(course, name, rows);
+}
+
+Times LaidAfter(const TimesEdit& edit, bool anew) {
+    Times out;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        tovarin::scheduler::ForgetKeptTimes();
+        const ZVRValue events = MakeEvents(kDay, kDay + 2, kWithBreak);
+        const ZVRValue courseA = MakeCourse(std::vector<Row>(2), 3, kWithBreak);
+        const ZVRValue courseB = MakeCourse(std::vector<Row>(1), 3, kWithBreak);
+        SetPieces(courseA, {{{kDay, 0.5, 60}, {kDay + 1, 1, 40}}, {{kDay + 1, 1, 150}}});
+        SetPieces(courseB, {{{kDay, 0.4, 30}, {kDay + 1, 1, 20}}});
+        MakeSidebar({courseA, courseB});
+        const auto layOut = [] { apptest::Script(ktl_Script_sc_ai_set_times); };
+        layOut();
+        layOut();
+        edit.apply(courseA, courseB, layOut);
+        if (anew) tovarin::scheduler::ForgetKeptTimes();
+        layOut();
+        for (const ZVRValue& course : {courseA, courseB}) {
+            for (const char* name : {"start_times", "end_times"})
+                for (double v : NumbersOf(Var(course, name))) out.push_back(v);
+            const int rows = Length(Var(course, "course_content"));
+            for (int r = 0; r < rows; ++r) out.insert(out.end(), {Column(course, r, 12), Column(course, r, 13)});
+        }
+        for (const char* name : {"minutes_free", "minutes_school_work", "minutes_accelerate_multiple"})
+            for (double v : NumbersOf(Var(events, name))) out.push_back(v);
+    });
+    return out;
+}
+
+void PrintTo(const TimesEdit& edit, std::ostream* out) { *out << edit.name; }
+
+class KeptClockTimes : public testing::TestWithParam<TimesEdit> {};
+
+TEST_P(KeptClockTimes, LayingOutAfterAnEditEqualsLayingOutAnew) {
+    const Times kept = LaidAfter(GetParam(), false);
+    const Times anew = LaidAfter(GetParam(), true);
+    ASSERT_FALSE(anew.empty());
+    EXPECT_EQ(kept, anew);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, KeptClockTimes,
+    testing::Values(TimesEdit{"NothingChanged", [](const ZVRValue&, const ZVRValue&, const std::function<void()>&) {}},
+                    TimesEdit{"APiecesMinutesWrittenInPlace",
+                              [](const ZVRValue& a, const ZVRValue&, const std::function<void()>&) {
+                                  WriteInPlace(a, "course_ai_percents_time", 1, 0, 200);
+                              }},
+                    TimesEdit{"APiecesDayWrittenInPlace",
+                              [](const ZVRValue& a, const ZVRValue&, const std::function<void()>&) {
+                                  WriteInPlace(a, "course_ai_percents_day", 0, 0, kDay + 2);
+                              }},
+                    TimesEdit{"ALaterCoursesMinutesWrittenInPlace",
+                              [](const ZVRValue&, const ZVRValue& b, const std::function<void()>&) {
+                                  WriteInPlace(b, "course_ai_percents_time", 0, 1, 90);
+                              }},
+                    TimesEdit{"RowsStoredAsEqualNewArraysThenOneWrittenInPlace",
+                              [](const ZVRValue& a, const ZVRValue&, const std::function<void()>& layOut) {
+                                  StoreEqualRow(a, "course_ai_percents_day", 0);
+                                  StoreEqualRow(a, "course_ai_percents_time", 0);
+                                  layOut();
+                                  WriteInPlace(a, "course_ai_percents_time", 0, 0, 120);
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

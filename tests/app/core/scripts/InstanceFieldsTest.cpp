@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/Calls.h"
@@ -135,6 +136,28 @@ TEST(InstanceVariables, StructsAndIdsAgreeWithTheBuiltins) {
             std::strcpy(name, "vars_test_never");
             const ZVRValue unset = tovarin::rt::InstanceVariable(*target, name);
             EXPECT_EQ(KIND_OF(&unset), KIND_UNDEFINED);
+        }
+        // An array read by name is the array the built-in gives, taken as
+        // the built-in takes it: claimed for the current owner when it has
+        // none and copy-on-write is on, and shared once more while held.
+        for (const uint8_t copyOnWrite : {uint8_t(0), uint8_t(1)}) {
+            SCOPED_TRACE(int(copyOnWrite));
+            const uint8_t before = g_fCopyOnWriteEnabled;
+            g_fCopyOnWriteEnabled = copyOnWrite;
+            std::vector<std::pair<int32_t, void*>> taken;
+            for (int way = 0; way < 2; ++way) {
+                tovarin::rt::SetInstanceVariable(id, "vars_test_array", tovarin::rt::Array({ZVRValue{1.0}}));
+                ZVRValue held = tovarin::rt::InstanceVariable(id, "vars_test_array");
+                held.pRefArray->m_owner = nullptr;
+                held = ZVRValue();
+                const ZVRValue read = way == 0 ? tovarin::rt::InstanceVariable(id, "vars_test_array")
+                                               : tovarin::rt::Call(g_Func_variable_instance_get,
+                                                                   {id, tovarin::rt::Text("vars_test_array")});
+                ASSERT_EQ(KIND_OF(&read), KIND_ARRAY);
+                taken.emplace_back(read.pRefArray->m_sharingCount, read.pRefArray->m_owner);
+            }
+            EXPECT_EQ(taken[0], taken[1]);
+            g_fCopyOnWriteEnabled = before;
         }
         // A struct's variable is not the instance's, nor a global's.
         tovarin::rt::SetInstanceVariable(record, "vars_test_first", ZVRValue{5.0});
@@ -288,6 +311,11 @@ TEST(HeldFieldNames, EachInstanceGetsItsOwnCellWhereverItsTableKeepsIt) {
                 EXPECT_EQ(tovarin::rt::OwnField(instance, kept) != nullptr, KIND_OF(&expected) != KIND_UNDEFINED);
                 EXPECT_EQ(NumberField(instance, kept, -7), tovarin::rt::Number(expected, -7));
                 EXPECT_EQ(NumberField(instance, other, -7), 500.0 + k);
+                // Read by the name's text, whose kept slot holds a hint of its own.
+                EXPECT_EQ(tovarin::rt::Number(tovarin::rt::InstanceVariable(
+                                                  tovarin::rt::BuiltinVariable("id", instance), "held_test_hinted"),
+                                              -7),
+                          tovarin::rt::Number(expected, -7));
                 // Written through the held name, read back by name.
                 SetField(instance, kept, ZVRValue{1000.0 * (round + 1) + k});
                 EXPECT_EQ(tovarin::rt::Number(byName(instance, "held_test_hinted")), 1000.0 * (round + 1) + k);
