@@ -214,8 +214,8 @@ __attribute__((noinline)) ZVRValue& CallWithCopies(CInstance* self, CInstance* o
 // The entry for compiled calls of `f`, whose arguments do not include the
 // result, with the result's old value released and the call timed when
 // profiling is on.
-__attribute__((noinline)) ZVRValue& CallByPointerInFull(CInstance* self, CInstance* other, ZVRValue& result,
-                                                        int argc, int id, ZVRValue** args, RFunction* f) {
+__attribute__((noinline)) ZVRValue& CallByPointerInFull(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                        int id, ZVRValue** args, RFunction* f) {
     if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
     SET_UNDEFINED(&result);
     CurrentFunctionScope scope(f);

@@ -285,7 +285,8 @@ ZVObjectBase* GC_ObjectAt(uintptr_t word) { return ObjectAtWord(word); }
 // gives the mark: one word past it, so the anchor's own word is scanned.
 __attribute__((noinline)) int GC_RunBelowStackMark(GCMarkedBody body, void* context) {
     volatile uintptr_t anchor = 0;
-    const uintptr_t mark = (reinterpret_cast<uintptr_t>(&anchor) & ~uintptr_t(sizeof(uintptr_t) - 1)) + sizeof(uintptr_t);
+    const uintptr_t mark =
+        (reinterpret_cast<uintptr_t>(&anchor) & ~uintptr_t(sizeof(uintptr_t) - 1)) + sizeof(uintptr_t);
     const StackMarkScope scope(mark);
     const int result = body(context);
     // Keeps this frame (and so the mark) in place until the body has returned.
