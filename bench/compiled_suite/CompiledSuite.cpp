@@ -27,6 +27,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/ScriptStackMark.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/support/MainThread.h"
@@ -369,9 +370,26 @@ void BM_MemberAccess(benchmark::State& state) {
     }
 }
 
+struct MainArguments {
+    int argc;
+    char** argv;
+};
+
+int SuiteMain(void* context);
+
 }  // namespace
 
+// The workloads run below the script stack's mark, as the programs' scripts do.
 int main(int argc, char** argv) {
+    MainArguments arguments{argc, argv};
+    return GC_RunBelowStackMark(&SuiteMain, &arguments);
+}
+
+namespace {
+
+int SuiteMain(void* context) {
+    int argc = static_cast<MainArguments*>(context)->argc;
+    char** argv = static_cast<MainArguments*>(context)->argv;
     // After `--suite NAME`, in any order:
     // `--pressure N`: objects made between the collector's pressure steps
     // (0: none, so the struct workloads keep every literal until they return);
@@ -401,3 +419,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "runtime/core/gc/GameEndCollection.h"
+#include "runtime/core/gc/ScriptStackMark.h"
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/driver/CloseSignals.h"
 #include "runtime/driver/Runner.h"
@@ -23,6 +24,15 @@ std::string ProgramName(const std::vector<std::string>& args) {
     const size_t slash = args[0].rfind('/');
     return slash == std::string::npos ? args[0] : args[0].substr(slash + 1);
 }
+
+// What Runner_Main was given, for its body below the script stack's mark.
+struct MainArguments {
+    int argc;
+    char** argv;
+    InitLLVMFn initLLVM;
+};
+
+int RunnerMainBody(void* context);
 
 }  // namespace
 
@@ -50,6 +60,20 @@ bool RunnerOptions_Parse(const std::vector<std::string>& args, RunnerOptions* op
 
 int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     StartupStamp(StartupPhase::Main);
+    // Everything that may run scripts runs below this frame, so a collector
+    // step inside a script's call scans the stack up to here only, not the
+    // start-up's frames and the environment above it.
+    MainArguments arguments{argc, argv, initLLVM};
+    return GC_RunBelowStackMark(&RunnerMainBody, &arguments);
+}
+
+namespace {
+
+int RunnerMainBody(void* context) {
+    const MainArguments& given = *static_cast<const MainArguments*>(context);
+    const int argc = given.argc;
+    char** const argv = given.argv;
+    const InitLLVMFn initLLVM = given.initLLVM;
     Platform_StoreArguments(argc, argv);
     const std::vector<std::string> args(argv, argv + (argc > 0 ? argc : 0));
     RunnerOptions options;
@@ -76,3 +100,5 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     HeadlessGLContext::FinishPreparedDisplay();
     return status;
 }
+
+}  // namespace

@@ -151,32 +151,49 @@ void FINALIZE_Code_Function() {
 namespace {
 
 // Whether `result` is among the arguments: its release before the call would
-// change what the built-in reads through that pointer.
+// change what the built-in reads through that pointer. Asked on every
+// compiled call of a built-in with an entry for such calls: up to eight
+// arguments (a literal of four members) are compared one after another,
+// without a loop's count and branch for each.
 bool ResultAmongArguments(const ZVRValue& result, int argc, ZVRValue* const* args) {
+    const ZVRValue* r = &result;
+    switch (argc) {
+        case 8:
+            if (args[7] == r) return true;
+            [[fallthrough]];
+        case 7:
+            if (args[6] == r) return true;
+            [[fallthrough]];
+        case 6:
+            if (args[5] == r) return true;
+            [[fallthrough]];
+        case 5:
+            if (args[4] == r) return true;
+            [[fallthrough]];
+        case 4:
+            if (args[3] == r) return true;
+            [[fallthrough]];
+        case 3:
+            if (args[2] == r) return true;
+            [[fallthrough]];
+        case 2:
+            if (args[1] == r) return true;
+            [[fallthrough]];
+        case 1:
+            return args[0] == r;
+        default:
+            break;
+    }
     for (int i = 0; i < argc; ++i)
-        if (args[i] == &result) return true;
+        if (args[i] == r) return true;
     return false;
 }
 
-}  // namespace
-
-ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
-                                   ZVRValue** args) {
-    // A built-in with an entry for compiled calls reads the caller's values
-    // in place; the caller keeps them, so no reference counts move.
-    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb)) {
-        RFunction* f = &the_functions[id];
-        if (f->f_routineByPointer != nullptr && !ResultAmongArguments(result, argc, args)) {
-            if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
-            SET_UNDEFINED(&result);
-            CurrentFunctionScope scope(f);
-            const ProfileScope timed(kProfileFunction, id);
-            f->f_routineByPointer(result, self, other, argc, args);
-            return result;
-        }
-    }
-    // Any other built-in sees shallow copies on the stack; again no reference
-    // counts move.
+// Any other built-in (or an id outside the table) sees shallow copies on the
+// stack; again no reference counts move. Out of line: its block of copies
+// would otherwise give the common call a frame of variable size.
+__attribute__((noinline)) ZVRValue& CallWithCopies(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                   int id, ZVRValue** args) {
     RValue* copies =
         argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
     for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
@@ -192,6 +209,41 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
     const ProfileScope timed(kProfileFunction, id);
     f->f_routine(result, self, other, argc, copies);
     return result;
+}
+
+// The entry for compiled calls of `f`, whose arguments do not include the
+// result, with the result's old value released and the call timed when
+// profiling is on.
+__attribute__((noinline)) ZVRValue& CallByPointerInFull(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                        int id, ZVRValue** args, RFunction* f) {
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    SET_UNDEFINED(&result);
+    CurrentFunctionScope scope(f);
+    const ProfileScope timed(kProfileFunction, id);
+    f->f_routineByPointer(result, self, other, argc, args);
+    return result;
+}
+
+}  // namespace
+
+ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                   ZVRValue** args) {
+    // A built-in with an entry for compiled calls reads the caller's values
+    // in place; the caller keeps them, so no reference counts move.
+    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb)) {
+        RFunction* f = &the_functions[id];
+        if (f->f_routineByPointer != nullptr && !ResultAmongArguments(result, argc, args)) {
+            // The common call (a result holding nothing to release, no
+            // profiling) keeps only what it needs after the call.
+            if (KIND_IN_RELEASE_SET(result.kind) || g_bProfile)
+                return CallByPointerInFull(self, other, result, argc, id, args, f);
+            SET_UNDEFINED(&result);
+            CurrentFunctionScope scope(f);
+            f->f_routineByPointer(result, self, other, argc, args);
+            return result;
+        }
+    }
+    return CallWithCopies(self, other, result, argc, id, args);
 }
 
 ZVRValue& ZVKTL_CallScriptFunctionSlow(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,

@@ -12,6 +12,7 @@
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCArrayThing.h"
+#include "runtime/core/gc/ScriptStackMark.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -168,6 +169,21 @@ uintptr_t StackBase() {
     return base;
 }
 
+// The mark set by GC_RunBelowStackMark (0: none) and the thread that set it.
+// Written and read by that thread only, except that another thread may read
+// the pair to learn that the mark is not its own.
+uintptr_t s_stackMark = 0;
+pthread_t s_stackMarkThread{};
+
+// The high end of the stack scan from `here`: the mark when it is this
+// thread's and lies above `here` and not above the base, else the base.
+uintptr_t ScanTop(uintptr_t here) {
+    const uintptr_t base = StackBase();
+    const uintptr_t mark = s_stackMark;
+    if (mark != 0 && mark > here && mark <= base && pthread_equal(s_stackMarkThread, pthread_self())) return mark;
+    return base;
+}
+
 // GC_ObjectAt, in line for the scans: most words are turned away by the
 // first tests (small numbers, pool memory that holds no object, addresses
 // outside the index's range).
@@ -218,15 +234,36 @@ __attribute__((noinline, no_sanitize("address"))) void ScanWords(const uintptr_t
     }
 }
 
-// Scans from its own frame to the stack's base: the frames of every caller,
-// with the registers the caller spilled.
+// Scans from its own frame to the script stack's mark, or to the stack's base
+// where there is none (ScriptStackMark.h): the frames of every caller up to
+// the code that entered the scripts, with the registers the callers spilled.
 __attribute__((noinline)) void ScanStackFromHere(GCRootVisitor visit) {
-    const uintptr_t base = StackBase();
     uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     here &= ~uintptr_t(sizeof(uintptr_t) - 1);
-    if (base > here)
-        ScanWords(reinterpret_cast<const uintptr_t*>(here), reinterpret_cast<const uintptr_t*>(base), visit);
+    const uintptr_t top = ScanTop(here);
+    if (top > here) ScanWords(reinterpret_cast<const uintptr_t*>(here), reinterpret_cast<const uintptr_t*>(top), visit);
 }
+
+// Restores the mark found on entry however the body ends.
+class StackMarkScope {
+public:
+    explicit StackMarkScope(uintptr_t mark) : m_outer(s_stackMark), m_outerThread(s_stackMarkThread) {
+        // An outer mark of this thread stays: it lies higher and covers this one.
+        if (m_outer != 0 && pthread_equal(m_outerThread, pthread_self())) return;
+        s_stackMarkThread = pthread_self();
+        s_stackMark = mark;
+    }
+    ~StackMarkScope() {
+        s_stackMark = m_outer;
+        s_stackMarkThread = m_outerThread;
+    }
+    StackMarkScope(const StackMarkScope&) = delete;
+    StackMarkScope& operator=(const StackMarkScope&) = delete;
+
+private:
+    uintptr_t m_outer;
+    pthread_t m_outerThread;
+};
 
 // The callee-saved registers of every frame below go to this frame's
 // stack (and a copy of them into `registers`), so that a reference the
@@ -243,6 +280,28 @@ __attribute__((noinline)) void SpillRegistersAndScan(GCRootVisitor visit) {
 }  // namespace
 
 ZVObjectBase* GC_ObjectAt(uintptr_t word) { return ObjectAtWord(word); }
+
+// Not in line, so that the body's frames lie below this one's, whose anchor
+// gives the mark: one word past it, so the anchor's own word is scanned.
+__attribute__((noinline)) int GC_RunBelowStackMark(GCMarkedBody body, void* context) {
+    volatile uintptr_t anchor = 0;
+    const uintptr_t mark =
+        (reinterpret_cast<uintptr_t>(&anchor) & ~uintptr_t(sizeof(uintptr_t) - 1)) + sizeof(uintptr_t);
+    const StackMarkScope scope(mark);
+    const int result = body(context);
+    // Keeps this frame (and so the mark) in place until the body has returned.
+    anchor = static_cast<uintptr_t>(result);
+    return result;
+}
+
+uintptr_t GC_ScriptStackMark() { return pthread_equal(s_stackMarkThread, pthread_self()) ? s_stackMark : 0; }
+
+__attribute__((noinline)) size_t GC_ScriptStackWordsToScan() {
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    here &= ~uintptr_t(sizeof(uintptr_t) - 1);
+    const uintptr_t top = ScanTop(here);
+    return top > here ? (top - here) / sizeof(uintptr_t) : 0;
+}
 
 void GC_VisitRunningCodeRoots(GCRootVisitor visit) {
     SpillRegistersAndScan(visit);

@@ -350,28 +350,24 @@ inline void FillFreshCell(RValue* cell, const RValue& value) {
 }
 
 // A member added inline and filled: as AddInline followed by FillFreshCell.
-// The value is read before the cell is made, so that the empty value
-// AddInline writes, which the fill overwrites at once, need not be stored
-// (the value may lie anywhere, and a read of it after those stores would
-// keep them).
+// The value is read before the cell is made, and the whole cell is written
+// on every path before anything else can read it, so that the empty value
+// AddInline writes, which the fill overwrites at once, is never stored (the
+// value may lie anywhere, and a read of it after those stores, or a call
+// before the cell is whole, would keep them).
 inline void AddInlineFilled(ObjectVars& vars, int32_t slot, uint32_t initKind, const RValue& value) {
     const uint32_t kind = value.kind;
     const int64_t payload = value.v64;
     RValue* cell = vars.AddInline(slot, initKind);
+    cell->v64 = payload;
+    cell->kind = kind;
+    cell->flags = kLiteralMemberFlags;
     if ((kind & KIND_MASK) == KIND_STRING) {
-        RefString* text = reinterpret_cast<RefString*>(payload);
-        cell->v64 = payload;
-        cell->kind = kind;
-        cell->flags = kLiteralMemberFlags;
-        if (text) text->inc();
+        if (RefString* text = reinterpret_cast<RefString*>(payload)) text->inc();
     } else if (KIND_IN_RELEASE_SET(kind)) {
-        cell->kind = kind;
+        // The count or the collector's record of the store; it writes the
+        // payload again, as the value's own.
         COPY_RValue_do__Post(cell, &value);
-        cell->flags = kLiteralMemberFlags;
-    } else {
-        cell->v64 = payload;
-        cell->kind = kind;
-        cell->flags = kLiteralMemberFlags;
     }
 }
 

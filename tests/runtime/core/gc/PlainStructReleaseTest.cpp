@@ -20,7 +20,9 @@ using namespace gctest;
 namespace {
 
 // What a dead struct holds besides its number members.
-enum class Holds { Numbers, String, Array, LiveStruct, WeakRefToIt, PastInlineRoom };
+// StringThenArray: a shared string and, after it in the same struct, the
+// array, whose release needs more than the string's count.
+enum class Holds { Numbers, String, Array, LiveStruct, WeakRefToIt, PastInlineRoom, StringThenArray };
 
 struct Case {
     const char* name;
@@ -78,6 +80,10 @@ TEST_P(PlainStructRelease, SurvivorsStayPutAndTheDeadGiveBackWhatTheyHeld) {
                     case Holds::Array:
                         Store(dead, kFirstId + 1, *global->InternalReadZVVar(2));
                         break;
+                    case Holds::StringThenArray:
+                        Store(dead, kFirstId + 1, text);
+                        Store(dead, kFirstId + 2, *global->InternalReadZVVar(2));
+                        break;
                     case Holds::LiveStruct:
                         StoreObj(dead, kFirstId + 1, target);
                         break;
@@ -98,7 +104,8 @@ TEST_P(PlainStructRelease, SurvivorsStayPutAndTheDeadGiveBackWhatTheyHeld) {
             StoreObj(holder, kFirstId + s, survivor);
             survivors.push_back(survivor);
         }
-        const int32_t deadStrings = c.holds == Holds::String ? kSurvivors * kDeadPerSurvivor : 0;
+        const bool deadHoldText = c.holds == Holds::String || c.holds == Holds::StringThenArray;
+        const int32_t deadStrings = deadHoldText ? kSurvivors * kDeadPerSurvivor : 0;
         ASSERT_EQ(record->m_refCount, 1 + kSurvivors + deadStrings);
         CollectGenerationOne();
         // Each survivor is still the object at its address, with its members.
@@ -152,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(WhatTheDeadHold, PlainStructRelease,
                          ::testing::Values(Case{"Numbers", Holds::Numbers}, Case{"String", Holds::String},
                                            Case{"Array", Holds::Array}, Case{"LiveStruct", Holds::LiveStruct},
                                            Case{"WeakRefToIt", Holds::WeakRefToIt},
-                                           Case{"PastInlineRoom", Holds::PastInlineRoom}),
+                                           Case{"PastInlineRoom", Holds::PastInlineRoom},
+                                           Case{"StringThenArray", Holds::StringThenArray}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

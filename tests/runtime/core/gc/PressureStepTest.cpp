@@ -3,19 +3,23 @@
 // on the heap, a script's own block of many arguments) survives with its
 // members, garbage made in the call is freed without a frame's step, no
 // dispose method runs inside the call, and the word test of the scan knows
-// live objects from everything else.
+// live objects from everything else. Below the entry's stack mark the scan
+// stops at the mark, and still finds what the frames below it hold.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GCRunningRoots.h"
+#include "runtime/core/gc/ScriptStackMark.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -468,6 +472,79 @@ TEST_F(PressureStep, AnObjectInsideALargerPoolBlockIsFoundByTheWordTestAndTheSca
         },
         ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+// ---- the entry's stack mark --------------------------------------------------------
+
+// A function the marked entry calls: its local is the only holder of the
+// parent while collections run inside the call below it.
+__attribute__((noinline)) int HoldInALocalAndCollect(void* survived) {
+    ZVRValue local;
+    local.pObj = NewParent();
+    local.flags = 0;
+    local.kind = KIND_STRUCT;
+    ScrubStack();
+    if (MakeGarbage(3) < 3) return 1;
+    ExpectWhole(local.pObj, "a local below the mark");
+    *static_cast<bool*>(survived) = Alive(local.pObj);
+    SET_UNDEFINED(&local);
+    return 0;
+}
+
+TEST_F(PressureStep, AStructHeldOnlyByALocalBelowTheEntrysMarkSurvivesCollectionsInTheCall) {
+    bool survived = false;
+    EXPECT_EQ(GC_RunBelowStackMark(&HoldInALocalAndCollect, &survived), 0) << "collections completed";
+    EXPECT_TRUE(survived);
+}
+
+struct MarkReadings {
+    uintptr_t mark = 0;
+    size_t words = 0;
+    uintptr_t innerMark = 0;
+    uintptr_t otherThreadMark = 1;
+    size_t otherThreadWords = 0;
+};
+
+__attribute__((noinline)) int ReadTheMarkInside(void* context) {
+    auto& r = *static_cast<MarkReadings*>(context);
+    if (r.mark != 0) {
+        r.innerMark = GC_ScriptStackMark();
+        return 0;
+    }
+    r.mark = GC_ScriptStackMark();
+    r.words = GC_ScriptStackWordsToScan();
+    GC_RunBelowStackMark(&ReadTheMarkInside, context);
+    std::thread other([&r] {
+        r.otherThreadMark = GC_ScriptStackMark();
+        r.otherThreadWords = GC_ScriptStackWordsToScan();
+    });
+    other.join();
+    return 7;
+}
+
+TEST_F(PressureStep, TheMarkBoundsTheScanOnlyWhileItsBodyRunsAndOnlyOnItsThread) {
+    ASSERT_EQ(GC_ScriptStackMark(), 0u);
+    const size_t unmarked = GC_ScriptStackWordsToScan();
+    MarkReadings r;
+    EXPECT_EQ(GC_RunBelowStackMark(&ReadTheMarkInside, &r), 7) << "the body's result";
+    const uintptr_t here = reinterpret_cast<uintptr_t>(&r);
+    EXPECT_GT(r.mark, uintptr_t(0));
+    EXPECT_LT(here, r.mark + 4096) << "the mark lies at the marking call, not far above it";
+    EXPECT_GT(r.words, 0u);
+    // The test's frames are deeper inside the mark than outside it, yet the
+    // scan reads less: everything above the marking frame is left out.
+    EXPECT_LT(r.words, unmarked);
+    EXPECT_EQ(r.innerMark, r.mark) << "a nested mark keeps the outer one";
+    EXPECT_EQ(r.otherThreadMark, 0u) << "another thread's scan does not use this thread's mark";
+    EXPECT_GT(r.otherThreadWords, 0u);
+    EXPECT_EQ(GC_ScriptStackMark(), 0u) << "the mark ends with its body";
+    EXPECT_EQ(GC_ScriptStackWordsToScan(), unmarked);
+}
+
+TEST_F(PressureStep, TheMarkEndsWhenItsBodyThrows) {
+    auto throwing = [](void*) -> int { throw std::runtime_error("out of the body"); };
+    EXPECT_THROW(GC_RunBelowStackMark(throwing, nullptr), std::runtime_error);
+    EXPECT_EQ(GC_ScriptStackMark(), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/core/ScriptTableFixture.h"
@@ -138,6 +139,69 @@ TEST(FunctionTable, CompiledCallsReachTheEntryThatReadsArgumentsInPlace) {
     EXPECT_EQ(g_seenArgc, 2);
     EXPECT_EQ(g_seenFirst, 3.0);
     EXPECT_EQ(the_functions[id].f_routineByPointer, nullptr);
+}
+
+TEST(FunctionTable, TheResultAmongAnyNumberOfArgumentsAtAnyPlaceTakesTheCopies) {
+    Function_Add("ft_alias_places", F_ByCopies, -1, false);
+    const int id = IdOf("ft_alias_places");
+    Function_SetByPointer("ft_alias_places", F_ByPointers);
+    constexpr int kMost = 11;
+    ZVRValue values[kMost];
+    for (int argc = 0; argc <= kMost; ++argc) {
+        // -1: the result is none of them.
+        for (int place = -1; place < argc; ++place) {
+            ZVRValue result(5.0);
+            ZVRValue* args[kMost];
+            for (int i = 0; i < argc; ++i) args[i] = i == place ? &result : &values[i];
+            g_entryRan = "";
+            ZVKTL_CallLegacyFunction(nullptr, nullptr, result, argc, id, args);
+            EXPECT_STREQ(g_entryRan, place < 0 ? "pointers" : "copies") << argc << " arguments, result at " << place;
+            EXPECT_EQ(result.val, double(argc)) << argc << " arguments, result at " << place;
+        }
+    }
+}
+
+int g_timedCalls = 0;
+int g_untimedCalls = 0;
+
+TEST(FunctionTable, ACompiledCallIsTimedWhileProfilingAndReleasesTheOldResultEitherWay) {
+    Function_Add("ft_timed", F_ByCopies, -1, false);
+    const int id = IdOf("ft_timed");
+    Function_SetByPointer("ft_timed", F_ByPointers);
+    ProfileHooks counting;
+    counting.push = [](int kind, int) {
+        if (kind == kProfileFunction) ++g_timedCalls;
+        return true;
+    };
+    counting.pop = [] { ++g_untimedCalls; };
+    Profile_SetHooks(counting);
+    ZVRValue arg(3.0);
+    ZVRValue* args[1] = {&arg};
+    RFunction* const current = g_pFunction;
+    for (const bool profiling : {false, true}) {
+        g_timedCalls = g_untimedCalls = 0;
+        g_bProfile = profiling;
+        for (const bool stringResult : {false, true}) {
+            ZVRValue result(1.0);
+            if (stringResult) ZVCreateString(&result, "released");
+            RefString* old = stringResult ? result.pRefString : nullptr;
+            if (old) old->inc();
+            g_entryRan = "";
+            ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 1, id, args);
+            EXPECT_STREQ(g_entryRan, "pointers");
+            EXPECT_EQ(g_seenFunction, &the_functions[id]);
+            EXPECT_EQ(result.val, 1.0);
+            if (old) {
+                EXPECT_EQ(old->m_refCount, 1) << "the old result's count was given back";
+                old->dec();
+            }
+        }
+        EXPECT_EQ(g_timedCalls, profiling ? 2 : 0);
+        EXPECT_EQ(g_untimedCalls, profiling ? 2 : 0);
+        EXPECT_EQ(g_pFunction, current) << "the caller's current built-in is back";
+    }
+    g_bProfile = false;
+    Profile_SetHooks({});
 }
 
 TEST(FunctionTable, TableGrowsPastFiveHundred) {
