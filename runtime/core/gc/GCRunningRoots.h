@@ -3,10 +3,12 @@
 // the code on the script thread's stack still holds it.
 //
 // - Every word of the script thread's native stack, from the step's own
-//   frame to the stack's base, and its callee-saved registers (spilled onto
-//   the stack before the scan), is taken as a possible reference: a word
-//   that points at or into a live collectable object, or at or into the
-//   record of a live array, keeps that object (the array's holder) alive.
+//   frame to the mark of the code that entered the scripts (or the stack's
+//   base where none is set: ScriptStackMark.h), and its callee-saved
+//   registers (spilled onto the stack before the scan), is taken as a
+//   possible reference: a word that points at or into a live collectable
+//   object, or at or into the record of a live array, keeps that object (the
+//   array's holder) alive.
 //   The scan is conservative: a number that happens to look like such an
 //   address only keeps garbage one collection longer. Objects never move in
 //   memory (compaction moves slot indices only), so nothing found this way
