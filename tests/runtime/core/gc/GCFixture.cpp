@@ -162,6 +162,16 @@ void CollectGenerationOne() {
     }
 }
 
+std::vector<int64_t> CollectInSteps() {
+    std::vector<int64_t> steps;
+    g_GenToCollect = 0;
+    do {
+        DoGenerationalGC(-1);
+        steps.push_back(g_GC_prevframeexectime);
+    } while (g_GCstate != kGCStateIdle && steps.size() < 100000);
+    return steps;
+}
+
 void CollectorTest::SetUp() {
     SetMainThread();
     g_fNoErrorWindow = true;

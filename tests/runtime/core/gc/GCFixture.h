@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/core/gc/GCArrayThing.h"
 #include "runtime/core/gc/GCGeneration.h"
@@ -48,6 +49,9 @@ bool Alive(const ZVObjectBase* obj);
 
 // Runs collections of generation g to the end (forced: one uninterrupted step).
 void Collect(int g);
+// Runs one collection of generation 0 in steps under the collector's own
+// budget; returns each step's time.
+std::vector<int64_t> CollectInSteps();
 // One collection of generation 1 run to its end under a budget it never
 // reaches, and the reclaim of the collector thread's batch.
 void CollectGenerationOne();

@@ -34,17 +34,6 @@ public:
 
 using MarkingChunks = CollectorTest;
 
-// Runs one collection of generation 0 in steps; returns each step's time.
-std::vector<int64_t> CollectInSteps() {
-    std::vector<int64_t> steps;
-    g_GenToCollect = 0;
-    do {
-        DoGenerationalGC(-1);
-        steps.push_back(g_GC_prevframeexectime);
-    } while (g_GCstate != kGCStateIdle && steps.size() < 100000);
-    return steps;
-}
-
 TEST_F(MarkingChunks, StepsEndAboutOneSmallChunkPastTheirDeadlineWhereverMarkingIsDear) {
     constexpr int kObjects = 3000;
     std::vector<ZVObjectBase*> dear;

@@ -46,17 +46,6 @@ protected:
     }
 };
 
-// Runs one collection of generation 0 in steps; returns each step's time.
-std::vector<int64_t> CollectInSteps() {
-    std::vector<int64_t> steps;
-    g_GenToCollect = 0;
-    do {
-        DoGenerationalGC(-1);
-        steps.push_back(g_GC_prevframeexectime);
-    } while (g_GCstate != kGCStateIdle && steps.size() < 100000);
-    return steps;
-}
-
 TEST_F(MemberWalk, AStepThatReachesAnObjectWithThousandsOfMembersEndsNearItsDeadline) {
     // One young struct held by the old global object, holding 4,000 young
     // structs: marking it queues each of them, at 1 µs apiece.
