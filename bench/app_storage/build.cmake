@@ -1,4 +1,4 @@
 find_package(nlohmann_json 3 REQUIRED)
-target_sources(${KESTOVA_BENCH_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp)
+target_sources(${KESTOVA_BENCH_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp ${PROJECT_SOURCE_DIR}/tests/support/core/TestEnvironment.cpp)
 target_link_libraries(${KESTOVA_BENCH_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
 add_dependencies(${KESTOVA_BENCH_TARGET} tovarin_gamedata)

@@ -3,6 +3,7 @@
 #include "server/Config.h"
 #include "server/Protocol.h"
 #include "server/SyncStamp.h"
+#include "tests/support/core/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -241,10 +242,10 @@ TEST(Settings, FlagsOverFileOverEnvironment) {
     out << "# comment\ndata = /from/file\nlisten = 127.0.0.1:9000   # trailing "
            "comment\nfail_limit_per_name = 4\n";
   }
-  setenv("TOVARIN_SERVER_DATA", "/from/env", 1);
-  setenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS", "7", 1);
-  setenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME", "9", 1);
-  setenv("TOVARIN_SERVER_ADDRESS", "127.0.0.2", 1);
+  test_env::Set("TOVARIN_SERVER_DATA", "/from/env");
+  test_env::Set("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS", "7");
+  test_env::Set("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME", "9");
+  test_env::Set("TOVARIN_SERVER_ADDRESS", "127.0.0.2");
   std::string a0 = "tovarin-server", a1 = "--config", a2 = file, a3 = "--data", a4 = "/from/flag";
   char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data()};
   const CommandLine cmd = parseCommandLine(5, argv);
@@ -254,10 +255,10 @@ TEST(Settings, FlagsOverFileOverEnvironment) {
   EXPECT_EQ(cmd.config.failLimitPerNameAndAddress, 4);  // file over environment
   EXPECT_EQ(cmd.config.failLimitPerAddress, 7);         // environment over default
   EXPECT_EQ(cmd.config.accessKey.size(), 54u);          // default: the client's key
-  unsetenv("TOVARIN_SERVER_DATA");
-  unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS");
-  unsetenv("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME");
-  unsetenv("TOVARIN_SERVER_ADDRESS");
+  test_env::Unset("TOVARIN_SERVER_DATA");
+  test_env::Unset("TOVARIN_SERVER_FAIL_LIMIT_PER_ADDRESS");
+  test_env::Unset("TOVARIN_SERVER_FAIL_LIMIT_PER_NAME");
+  test_env::Unset("TOVARIN_SERVER_ADDRESS");
 
   std::string b1 = "--listen", b2 = "nonsense";
   char* bad[] = {a0.data(), b1.data(), b2.data()};

@@ -28,6 +28,7 @@
 #include "tests/app/harness/AppFixture.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/packer/PackerFonts.h"
 
 namespace {
@@ -64,7 +65,7 @@ Image SourcePNG(const std::string& name) {
 class PackedArtDraw : public AppTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("LP_NUM_THREADS", "2", 0);
+        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
         s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
     }
     static void TearDownTestSuite() {

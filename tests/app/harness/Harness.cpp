@@ -59,6 +59,7 @@
 #include "runtime/world/Object.h"
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"
+#include "tests/support/core/TestEnvironment.h"
 
 extern char** environ;
 
@@ -330,21 +331,16 @@ json FileContent(const std::string& bytes) {
 class ZoneScope {
 public:
     explicit ZoneScope(const std::string& zone) {
-        if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-        setenv("TZ", zone.c_str(), 1);
+        m_variable.emplace("TZ", zone);
         tzset();
     }
     ~ZoneScope() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
+        m_variable.reset();
         tzset();
     }
 
 private:
-    std::string m_old;
-    bool m_had = false;
+    std::optional<test_env::Scoped> m_variable;
 };
 
 // ---- checking a fixture before anything changes ----------------------------

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "tests/support/core/TestEnvironment.h"
 
 class SaveArea {
 public:
@@ -24,8 +26,7 @@ public:
         ++Active();
         char pattern[] = "/tmp/tovarin-save-XXXXXX";
         m_home = mkdtemp(pattern);
-        if (const char* old = std::getenv("XDG_DATA_HOME")) m_old = old, m_had = true;
-        setenv("XDG_DATA_HOME", m_home.c_str(), 1);
+        m_variable.emplace("XDG_DATA_HOME", m_home);
         Platform_ResetPrePends();
         m_root = Platform_SaveAreaPath();
         std::filesystem::create_directories(m_root);
@@ -36,10 +37,7 @@ public:
     }
     ~SaveArea() {
         --Active();
-        if (m_had)
-            setenv("XDG_DATA_HOME", m_old.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
+        m_variable.reset();
         Platform_ResetPrePends();
         UserDefaults_Reset();
         std::error_code ec;
@@ -62,6 +60,6 @@ public:
     bool Has(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
 
 private:
-    std::string m_home, m_root, m_old;
-    bool m_had = false;
+    std::string m_home, m_root;
+    std::optional<test_env::Scoped> m_variable;
 };

@@ -12,6 +12,7 @@
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/SchedulerScene.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -131,11 +132,10 @@ TEST(CourseRange, TimeLeftAddsUpEachDaysFreeIntervals) {
 // change of the time zone or of the local-time switch: a date late on a
 // Monday in UTC is a Tuesday nine hours east.
 TEST(CourseRange, RememberedWeekdaysFollowTheTimeZone) {
-    const char* was = std::getenv("TZ");
-    const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+    std::optional<test_env::Scoped> keep(std::in_place, "TZ", test_env::Get("TZ"));
     const uint8_t local = g_bLocalTime;
     const auto zone = [](const char* tz) {
-        setenv("TZ", tz, 1);
+        test_env::Set("TZ", tz);
         tzset();
     };
     // 1 January 2024, a Monday, at 20:00 UTC.
@@ -160,10 +160,7 @@ TEST(CourseRange, RememberedWeekdaysFollowTheTimeZone) {
         EXPECT_EQ(pass.Of(lateMonday + 1), (step.weekday + 1) % 7);
     }
     g_bLocalTime = local;
-    if (saved)
-        setenv("TZ", saved->c_str(), 1);
-    else
-        unsetenv("TZ");
+    keep.reset();
     tzset();
 }
 

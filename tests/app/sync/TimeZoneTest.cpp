@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/sync/TimeZones.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ TEST(TimeZoneTable, NamesGiveTheirOffsetAndEverythingElseZero) {
 // The largest UTC offset (minutes) the machine's zone database gives the
 // zone in 2025, sampled every hour.
 int LargestOffset2025(const std::string& zone) {
-    setenv("TZ", (":" + zone).c_str(), 1);
+    test_env::Set("TZ", ":" + zone);
     tzset();
     const std::time_t start = 1735689600, end = 1767225600;  // 2025-01-01, 2026-01-01 UTC
     long largest = -100000;
@@ -78,8 +80,7 @@ int LargestOffset2025(const std::string& zone) {
 }
 
 TEST(TimeZoneTable, EveryRowIsItsZonesLargestOffsetOf2025) {
-    const std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
-    const bool hadTz = std::getenv("TZ") != nullptr;
+    std::optional<test_env::Scoped> keep(std::in_place, "TZ", test_env::Get("TZ"));
     const std::map<std::string, int> exceptions = {{"Africa/Casablanca", 0}, {"Africa/El_Aaiun", 0}, {"Factory", 0}};
     std::set<std::string> names;
     std::map<int, int> perValue;
@@ -92,10 +93,7 @@ TEST(TimeZoneTable, EveryRowIsItsZonesLargestOffsetOf2025) {
         EXPECT_EQ(row.minutes, expected) << name;
         EXPECT_EQ(tovarin::sync::ZoneOffsetMinutes(name), row.minutes) << name;
     }
-    if (hadTz)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
+    keep.reset();
     tzset();
     EXPECT_EQ(names.size(), 597u);
     const std::map<int, int> counts = {{-720, 1},  {-660, 6},  {-600, 7},  {-570, 1},  {-540, 5}, {-480, 9}, {-420, 22},

@@ -18,6 +18,7 @@
 #include "runtime/audio/core/devices/OutputDevices.h"
 #include "runtime/audio/core/devices/SdlDevice.h"
 #include "tests/runtime/audio/CoreFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::atomic<long> g_framesMixed{0};
 void CountFrames(AudioBuffer& block) { g_framesMixed += block.GetNumFrames(); }
 
 TEST_F(OutputDevices, OnSDLsDummyDriverASoundEndsAfterItsDuration) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_env::Set("SDL_AUDIODRIVER", "dummy");
     ALCdevice_struct* device = Open();
     ASSERT_NE(dynamic_cast<ALCdevice_sdl*>(device), nullptr) << "the SDL device opened";
     EXPECT_FALSE(audiotest::Logged(kFallback));
@@ -182,7 +183,7 @@ TEST_F(OutputDevices, ATonePannedToTheLeftSideComesOutOnSDLsSideLeftChannel) {
 }
 
 TEST_F(OutputDevices, OutputDeviceEventsOfSDLMarkADeviceChange) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test_env::Set("SDL_AUDIODRIVER", "dummy");
     ALCdevice_struct* device = Open();  // sets up SDL's audio and its event watch
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     DeviceListener::DeviceWasUpdated();

@@ -12,6 +12,7 @@
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/platform/Platform.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/fuzz/hiscore/FuzzHighScore.h"
 
 namespace {
@@ -22,7 +23,7 @@ protected:
         char pattern[] = "/tmp/kestova-hiscore-XXXXXX";
         m_dir = mkdtemp(pattern);
         if (const char* old = std::getenv("XDG_DATA_HOME")) m_oldDataHome = old;
-        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", m_dir.c_str());
         Platform_ResetPrePends();
         m_file = LoadSave::_GetSaveFileName("hiscore.dat");
         INITIALIZE_Score();
@@ -32,9 +33,9 @@ protected:
         HighScore_Clear();
         g_HighScore_Changed = false;
         if (m_oldDataHome.empty())
-            unsetenv("XDG_DATA_HOME");
+            test_env::Unset("XDG_DATA_HOME");
         else
-            setenv("XDG_DATA_HOME", m_oldDataHome.c_str(), 1);
+            test_env::Set("XDG_DATA_HOME", m_oldDataHome.c_str());
         Platform_ResetPrePends();
         std::filesystem::remove_all(m_dir);
     }

@@ -34,6 +34,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/packer/Packer.h"
 
@@ -201,7 +202,7 @@ protected:
         m_dir = fs::temp_directory_path() / ("kestova-background-" + std::to_string(::getpid()));
         // The save area lies outside the game's folder, as it does for an installed game.
         fs::create_directories(m_dir / "game");
-        setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", (m_dir / "data").c_str());
         g_fInhibitDefaultOutput = true;
         std::string error;
         ASSERT_TRUE(gamedata::WriteFile((m_dir / "game" / "zipper.ios").string(), packer::PackGameData(kGame), &error))
@@ -215,7 +216,7 @@ protected:
         CommandLine_Reset();
         Platform_ResetPrePends();
         Binding_SetCompiledApplication(nullptr);
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         g_fInhibitDefaultOutput = false;
         g_fHeadless = g_fDisableWindow = false;
         g_fDoGC = true;

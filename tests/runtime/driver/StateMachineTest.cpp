@@ -31,6 +31,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/emptyapp/EmptyApp.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/Sample.h"
@@ -79,8 +80,8 @@ protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("kestova-states-" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "bundle");
-        setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        test_env::Set("XDG_DATA_HOME", (m_dir / "data").c_str());
+        test_env::Set("SDL_VIDEODRIVER", "dummy");
         Platform_SetBundleFolder((m_dir / "bundle").string());
         UserDefaults_Reset();
         g_fInhibitDefaultOutput = true;
@@ -100,7 +101,7 @@ protected:
         Platform_SetBundleFolder("");
         Binding_SetCompiledApplication(nullptr);
         UserDefaults_Reset();
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         g_fInhibitDefaultOutput = false;
         g_fHeadless = g_fDisableWindow = false;
         g_RunTest = false;
@@ -379,7 +380,7 @@ TEST_F(StateMachine, PackageBuildCommandLineNamesTheFileAndAppendsLaunchParamete
     const std::string game = "/x/y/game.ios";
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
     std::memcpy(g_pGameName, game.c_str(), game.size() + 1);
-    setenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-sleepmargin 1 -game /elsewhere.ios", 1);
+    test_env::Set("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-sleepmargin 1 -game /elsewhere.ios");
     EXPECT_EQ(Platform_BuildCommandLine(),
               (std::vector<std::string>{"-a", "-b", "-game", "/x/y/game.ios", "-sleepmargin", "1"}));
     EXPECT_STREQ(g_pCommandLine, "-a -b -game \"/x/y/game.ios\"  -sleepmargin 1");

@@ -17,6 +17,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +32,8 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(m_dir);
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("APP_SANDBOX_CONTAINER_ID");
+        test_env::Unset("XDG_DATA_HOME");
+        test_env::Unset("APP_SANDBOX_CONTAINER_ID");
         CommandLine_Reset();
         Platform_ResetPrePends();
         g_fInhibitDefaultOutput = false;
@@ -50,13 +51,13 @@ protected:
 };
 
 TEST_F(Platform, SaveAreaFollowsXdgAndTheSandboxVariable) {
-    setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", m_dir.c_str());
     Platform_ResetPrePends();
     const std::string expected = (m_dir / g_pBundleID).string() + "/";
     EXPECT_EQ(std::string(GetSavePrePend()), expected);
     EXPECT_TRUE(fs::is_directory(expected));  // created on first use, private to the user
     EXPECT_EQ(fs::status(expected).permissions() & fs::perms::all, fs::perms::owner_all);
-    setenv("APP_SANDBOX_CONTAINER_ID", "anything", 1);
+    test_env::Set("APP_SANDBOX_CONTAINER_ID", "anything");
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/tmp";
     EXPECT_EQ(Platform_SaveAreaPath(), home + "/.var/app/" + g_pBundleID + "/data/" + g_pBundleID + "/");
 }
@@ -91,7 +92,7 @@ TEST_F(Platform, DebugOutputFileReceivesDebugLinesAndOutputFileTheRest) {
 TEST_F(Platform, WindowCreationNotifiesTheLaunchingRunnerOnce) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    setenv("KESTOVA_EXEC_NOTIFY_PIPE", std::to_string(fds[1]).c_str(), 1);
+    test_env::Set("KESTOVA_EXEC_NOTIFY_PIPE", std::to_string(fds[1]).c_str());
     CreateDesktopWindow(640, 480);
     unsigned char byte = 0;
     EXPECT_EQ(read(fds[0], &byte, 1), 1);
@@ -100,7 +101,7 @@ TEST_F(Platform, WindowCreationNotifiesTheLaunchingRunnerOnce) {
     EXPECT_EQ(read(fds[0], &byte, 1), 0);  // the writing end was closed
     close(fds[0]);
     // Standard descriptors and non-pipes are never written to.
-    setenv("KESTOVA_EXEC_NOTIFY_PIPE", "1", 1);
+    test_env::Set("KESTOVA_EXEC_NOTIFY_PIPE", "1");
     CreateDesktopWindow(640, 480);
     EXPECT_EQ(std::getenv("KESTOVA_EXEC_NOTIFY_PIPE"), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/run/RunFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -16,16 +17,16 @@ using Startup = RunTest;
 TEST_F(Startup, OnlyWidthSetKeepsHeaderSizeAndRemovesBoth) {
     g_InitialScreenSizeX = 800;
     g_InitialScreenSizeY = 600;
-    setenv("KESTOVA_INITIAL_WINDOW_WIDTH", "1920", 1);
-    unsetenv("KESTOVA_INITIAL_WINDOW_HEIGHT");
+    test_env::Set("KESTOVA_INITIAL_WINDOW_WIDTH", "1920");
+    test_env::Unset("KESTOVA_INITIAL_WINDOW_HEIGHT");
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenSizeX, 800);
     EXPECT_EQ(g_InitialScreenSizeY, 600);
     EXPECT_EQ(std::getenv("KESTOVA_INITIAL_WINDOW_WIDTH"), nullptr);
     EXPECT_EQ(std::getenv("KESTOVA_INITIAL_WINDOW_HEIGHT"), nullptr);
 
-    setenv("KESTOVA_INITIAL_WINDOW_WIDTH", "1920", 1);
-    setenv("KESTOVA_INITIAL_WINDOW_HEIGHT", "1080", 1);
+    test_env::Set("KESTOVA_INITIAL_WINDOW_WIDTH", "1920");
+    test_env::Set("KESTOVA_INITIAL_WINDOW_HEIGHT", "1080");
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenSizeX, 1920);
     EXPECT_EQ(g_InitialScreenSizeY, 1080);
@@ -34,13 +35,13 @@ TEST_F(Startup, OnlyWidthSetKeepsHeaderSizeAndRemovesBoth) {
 TEST_F(Startup, FullScreenZeroClearsTheHeadersRequest) {
     g_InitialScreenFlags = 1;
     wind_fullscreen = true;
-    setenv("KESTOVA_INITIAL_WINDOW_FS", "0", 1);
+    test_env::Set("KESTOVA_INITIAL_WINDOW_FS", "0");
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenFlags & 1u, 0u);
     EXPECT_FALSE(wind_fullscreen);
     EXPECT_EQ(std::getenv("KESTOVA_INITIAL_WINDOW_FS"), nullptr);
 
-    setenv("KESTOVA_INITIAL_WINDOW_FS", "1", 1);
+    test_env::Set("KESTOVA_INITIAL_WINDOW_FS", "1");
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenFlags & 1u, 1u);
     EXPECT_NE(Output().find("WARNING: Attempting to restore non-borderless fullscreen"), std::string::npos);

@@ -45,6 +45,7 @@
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
 #include "tests/runtime/sequences/SequenceChunkFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ constexpr uint32_t kGrey = 0x404040u;  // the background fill, red lowest
 class SequenceDrawGL : public DrawTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("LP_NUM_THREADS", "2", 0);
+        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
         s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
     }
     static void TearDownTestSuite() {

@@ -18,6 +18,7 @@
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/sprites/VectorShapes.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/VectorPayload.h"
 
 namespace {
@@ -438,7 +439,7 @@ TEST_F(VectorSpriteFiles, SpriteAddReadsZvsFilesOfTheSaveArea) {
     // A save area of our own under the temporary folder.
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "kestova-vector-save";
     std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", folder.c_str());
     Platform_ResetPrePends();
     const std::vector<uint8_t> bytes = gamedata::EncodeSWFPayload(OneShapeSWF(8));
     ASSERT_TRUE(LoadSave::WriteFile("shape.zvs", bytes.data(), bytes.size()));
@@ -455,7 +456,7 @@ TEST_F(VectorSpriteFiles, SpriteAddReadsZvsFilesOfTheSaveArea) {
     EXPECT_EQ(Sprite_Add("shape.zvs", 1, false, false, false, false, 0, 0, false), -1);
     EXPECT_EQ(Sprite_Add("missing.zvs", 1, false, false, false, false, 0, 0, false), -1);
     LoadSave::RemoveSaveFile("shape.zvs");
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
 }
 

@@ -33,6 +33,7 @@
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,7 @@ protected:
         if (IsSkipped()) return;
         char pattern[] = "/tmp/kestova-fontadd-XXXXXX";
         dir = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", (dir / "data").c_str());
         fs::create_directories(dir / "bundle");
         Platform_SetBundleFolder((dir / "bundle").string());
         Platform_ResetPrePends();
@@ -94,7 +95,7 @@ protected:
             DrawSetup_ResetForTest();
             g_nFontTextureSize = 1024;
             g_FontAntialias = true;
-            unsetenv("XDG_DATA_HOME");
+            test_env::Unset("XDG_DATA_HOME");
             Platform_SetBundleFolder("");
             Platform_ResetPrePends();
             fs::remove_all(dir);

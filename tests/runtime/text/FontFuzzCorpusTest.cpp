@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/platform/Platform.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/fuzz/font/FuzzFont.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST(FontFuzzCorpus, EverySeedMakesFontsOrIsRefused) {
     // The harness writes each seed into the save area: a private one here.
     char pattern[] = "/tmp/kestova-fontcorpus-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("XDG_DATA_HOME", pattern, 1);
+    test_env::Set("XDG_DATA_HOME", pattern);
     Platform_ResetPrePends();
     std::map<std::string, int> valid;
     for (const auto& entry : fs::directory_iterator(KESTOVA_FONT_CORPUS)) {
@@ -29,7 +30,7 @@ TEST(FontFuzzCorpus, EverySeedMakesFontsOrIsRefused) {
         valid[entry.path().filename().string()] =
             FuzzFontOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
     fs::remove_all(pattern);
     ASSERT_GE(valid.size(), 4u);

@@ -6,22 +6,23 @@
 
 #include "runtime/rollback/netplay/Log.h"
 #include "runtime/rollback/netplay/RollbackPlatform.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace rollback_test {
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) saved_ = old;
     if (value)
-        setenv(name, value->c_str(), 1);
+        test_env::Set(name, value->c_str());
     else
-        unsetenv(name);
+        test_env::Unset(name);
 }
 
 ScopedEnv::~ScopedEnv() {
     if (saved_)
-        setenv(name_.c_str(), saved_->c_str(), 1);
+        test_env::Set(name_.c_str(), saved_->c_str());
     else
-        unsetenv(name_.c_str());
+        test_env::Unset(name_.c_str());
 }
 
 FakeClock::FakeClock(uint32_t start) : now_(start) {

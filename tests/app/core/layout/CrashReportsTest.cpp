@@ -16,6 +16,7 @@
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST(CrashReportDeathTest, AnUncaughtErrorEndsTheProgramWithTheHandlersResult) {
     GTEST_FLAG_SET(death_test_style, "fast");
     // The forked child exits through the OpenGL driver's exit handlers, which
     // wait for the rendering threads the fork did not copy: draw without them.
-    setenv("LP_NUM_THREADS", "0", 1);
+    test_env::Set("LP_NUM_THREADS", "0");
     SaveArea area;
     bool installed = false;
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {

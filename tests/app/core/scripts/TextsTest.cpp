@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/core/LocalDate.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -84,21 +86,16 @@ TEST(DateToText, MonthNameAndDayAcrossTheYear) {
 class Zone {
 public:
     explicit Zone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) m_old = old, m_had = true;
-        setenv("TZ", tz, 1);
+        m_variable.emplace("TZ", tz);
         tzset();
     }
     ~Zone() {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
+        m_variable.reset();
         tzset();
     }
 
 private:
-    std::string m_old;
-    bool m_had = false;
+    std::optional<test_env::Scoped> m_variable;
 };
 
 TEST(LocalDayNumber, EveryZoneBreaksTheNumberDownToItsDate) {

@@ -25,6 +25,7 @@
 #include "tests/runtime/audio/FakeCapture.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST_F(SoundStreams, AStreamPlaysTheSaveAreasFileBeforeTheBundlesAndAMissingOneI
     namespace fs = std::filesystem;
     const std::string root = (fs::temp_directory_path() / ("kestova-streams-" + std::to_string(::getpid()))).string();
     fs::create_directories(root + "/bundle");
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", (root + "/data").c_str());
     char* oldGame = g_pGameName;
     const std::string game = root + "/bundle/game.ios";
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
@@ -251,7 +252,7 @@ TEST_F(SoundStreams, AStreamPlaysTheSaveAreasFileBeforeTheBundlesAndAMissingOneI
     LoadSave_SetSandboxSource(sandbox);
     MemoryManager::Free(g_pGameName);
     g_pGameName = oldGame;
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
     std::error_code ec;
     fs::remove_all(root, ec);

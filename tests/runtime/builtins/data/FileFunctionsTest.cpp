@@ -14,6 +14,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/run/startup/Options.h"
 #include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -247,9 +248,9 @@ TEST_F(FileBuiltins, PiecesOfFileNames) {
     Put(Save() + "here.txt", "");
     EXPECT_EQ(Call(F_FilenamePath, {S("here.txt")}), Save());
     EXPECT_EQ(Call(F_FilenameDir, {S("here.txt")}), Save().substr(0, Save().size() - 1));
-    setenv("KESTOVA_FILE_TEST", "value", 1);
+    test_env::Set("KESTOVA_FILE_TEST", "value");
     EXPECT_EQ(Call(F_EnvironmentGetVariable, {S("KESTOVA_FILE_TEST")}), "value");
-    unsetenv("KESTOVA_FILE_TEST");
+    test_env::Unset("KESTOVA_FILE_TEST");
     EXPECT_EQ(Call(F_EnvironmentGetVariable, {S("KESTOVA_FILE_TEST")}), "");
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/world/Instance.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ TEST_F(DebugViewBuiltins, FontGlyphFilesComeFromTheSaveAreaThenTheBundle) {
     const std::string root =
         (std::filesystem::temp_directory_path() / ("kestova-dbgfont-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(root + "/bundle");
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", (root + "/data").c_str());
     Platform_SetBundleFolder(root + "/bundle/");
     Platform_ResetPrePends();
     std::ofstream(std::string(GetSavePrePend()) + "saved.ttf", std::ios::binary) << "SAVE";
@@ -329,7 +330,7 @@ TEST_F(DebugViewBuiltins, FontGlyphFilesComeFromTheSaveAreaThenTheBundle) {
     EXPECT_EQ(fonts[1].size, 8);
     EXPECT_EQ(fonts[1].range, 3);
     Platform_SetBundleFolder("");
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

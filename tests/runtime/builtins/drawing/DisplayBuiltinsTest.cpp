@@ -25,6 +25,7 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
         GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
         m_root = std::filesystem::temp_directory_path() / ("kestova-display-builtins-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_root);
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", m_root.c_str());
         Platform_ResetPrePends();
     }
     void TearDown() override {
@@ -57,7 +58,7 @@ protected:
             GR_Texture_End();
             DrawSetup_ResetForTest();
             Code_Variable_Reset();
-            unsetenv("XDG_DATA_HOME");
+            test_env::Unset("XDG_DATA_HOME");
             Platform_ResetPrePends();
         }
         GLTest::TearDown();

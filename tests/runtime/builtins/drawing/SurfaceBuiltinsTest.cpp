@@ -29,6 +29,7 @@
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         Debug_TakeTags();
         m_root = std::filesystem::temp_directory_path() / ("kestova-surface-builtins-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_root);
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", m_root.c_str());
         Platform_ResetPrePends();
     }
     void TearDown() override {
@@ -71,7 +72,7 @@ protected:
             DrawSetup_ResetForTest();
             Error_Reset();
             Code_Variable_Reset();
-            unsetenv("XDG_DATA_HOME");
+            test_env::Unset("XDG_DATA_HOME");
             Platform_ResetPrePends();
         }
         g_fNoErrorWindow = false;

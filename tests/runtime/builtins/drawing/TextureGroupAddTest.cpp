@@ -19,6 +19,7 @@
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/platform/Platform.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
                   ("kestova-texgroup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
                      .string();
         std::filesystem::create_directories(m_root + "/bundle");
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
         m_oldGameName = g_pGameName;
         const std::string game = m_root + "/bundle/game.ios";
         g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
@@ -74,7 +75,7 @@ protected:
         FreeAllBuffers();
         MemoryManager::Free(g_pGameName);
         g_pGameName = m_oldGameName;
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         LoadSave_SetSandboxSource(m_sandbox);
         std::error_code ec;

@@ -18,6 +18,7 @@
 #include "tests/runtime/data/files/FileArea.h"
 #include "tests/runtime/platform/gamepad/FakeGamepadSource.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ protected:
         FINALIZE_Code_Function();
     }
     void TearDown() override {
-        unsetenv("SDL_GAMECONTROLLERCONFIG");
+        test_env::Unset("SDL_GAMECONTROLLERCONFIG");
         SGamepadMapping::FreeDatabase();
         FINALIZE_Code_Function();
         g_pFunction = nullptr;
@@ -270,7 +271,7 @@ std::string Printed(const char* text) {
 }
 
 TEST_F(GamepadDatabase, TheVariableTheFileAndTheBuiltinRowsAreListedNewestFirst) {
-    setenv("SDL_GAMECONTROLLERCONFIG", "e1,From Env,a:b5", 1);
+    test_env::Set("SDL_GAMECONTROLLERCONFIG", "e1,From Env,a:b5");
     Put(Save() + "gamecontrollerdb.txt",
         "f1,First Line,x:b1\r\n# comment, with, commas\r\n\r\nf2,Second Line,y:b2\r\n");
     InitGamepadFunctions();

@@ -35,6 +35,7 @@
 #include "tests/runtime/sprites/SpriteFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ protected:
                   ("kestova-sprites-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
                      .string();
         std::filesystem::create_directories(m_root + "/bundle");
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
         m_oldGameName = g_pGameName;
         const std::string game = m_root + "/bundle/game.ios";
         g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
@@ -204,7 +205,7 @@ protected:
         SpriteFunctions_SetSurfaceRectangle(nullptr);
         MemoryManager::Free(g_pGameName);
         g_pGameName = m_oldGameName;
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);

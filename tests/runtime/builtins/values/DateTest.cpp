@@ -9,6 +9,7 @@
 
 #include "runtime/builtins/values/DateFunctions.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ protected:
     void TearDown() override {
         g_bLocalTime = 1;
         if (m_hadTz)
-            setenv("TZ", m_savedTz.c_str(), 1);
+            test_env::Set("TZ", m_savedTz.c_str());
         else
-            unsetenv("TZ");
+            test_env::Unset("TZ");
         tzset();
         BuiltinCallTest::TearDown();
     }
     static void Zone(const char* tz) {
-        setenv("TZ", tz, 1);
+        test_env::Set("TZ", tz);
         tzset();
     }
     static double Create(int y, int mo, int d, int h, int mi, int s) {

@@ -5,6 +5,7 @@
 
 #include "runtime/builtins/values/DateFunctions.h"
 #include "tests/runtime/builtins/variables/BuiltinFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -16,15 +17,15 @@ protected:
         m_hadTz = tz != nullptr;
         if (tz) m_savedTz = tz;
         // A zone nine hours from UTC without daylight saving.
-        setenv("TZ", "Asia/Tokyo", 1);
+        test_env::Set("TZ", "Asia/Tokyo");
         tzset();
     }
     void TearDown() override {
         g_bLocalTime = 1;
         if (m_hadTz)
-            setenv("TZ", m_savedTz.c_str(), 1);
+            test_env::Set("TZ", m_savedTz.c_str());
         else
-            unsetenv("TZ");
+            test_env::Unset("TZ");
         tzset();
         BuiltinTest::TearDown();
     }

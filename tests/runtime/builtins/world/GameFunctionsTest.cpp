@@ -20,6 +20,7 @@
 #include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/RoomList.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ TEST_F(GameFunctions, GameChangeSpawnsWithAnArgumentVectorAndItsOwnEnvironment) 
     hooks.exitProcess = [](int code) { g_spawned.exitCode = code; };
     File_SetExecuteHooks(hooks);
     g_spawned = Spawned{};
-    setenv("KESTOVA_INITIAL_WINDOW_X", "999", 1);  // ours must not leak through
+    test_env::Set("KESTOVA_INITIAL_WINDOW_X", "999");  // ours must not leak through
 
     RValue args[2] = {Undef(), Undef()};
     ZVCreateString(&args[0], "levels/two");
@@ -297,7 +298,7 @@ TEST_F(GameFunctions, GameChangeSpawnsWithAnArgumentVectorAndItsOwnEnvironment) 
     }
     EXPECT_EQ(g_spawned.calls, 0);
 
-    unsetenv("KESTOVA_INITIAL_WINDOW_X");
+    test_env::Unset("KESTOVA_INITIAL_WINDOW_X");
     File_SetExecuteHooks(FileExecuteHooks{});
     Platform_SetBundleFolder("");
     std::filesystem::remove_all(bundle);

@@ -17,6 +17,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -74,13 +75,13 @@ public:
         const char* old = std::getenv("ASAN_OPTIONS");
         m_had = old != nullptr;
         if (old) m_old = old;
-        setenv("ASAN_OPTIONS", (m_old + (m_old.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+        test_env::Set("ASAN_OPTIONS", (m_old + (m_old.empty() ? "" : ":") + "detect_leaks=0").c_str());
     }
     ~NoLeakCheckInChild() {
         if (m_had)
-            setenv("ASAN_OPTIONS", m_old.c_str(), 1);
+            test_env::Set("ASAN_OPTIONS", m_old.c_str());
         else
-            unsetenv("ASAN_OPTIONS");
+            test_env::Unset("ASAN_OPTIONS");
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/platform/Platform.h"
+#include "tests/support/core/TestEnvironment.h"
 
 class FileArea : public ::testing::Test {
 protected:
@@ -27,7 +28,7 @@ protected:
                   ("kestova-files-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
                      .string();
         fs::create_directories(m_root + "/bundle");
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
         m_oldGameName = g_pGameName;
         const std::string game = m_root + "/bundle/game.ios";
         g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
@@ -43,7 +44,7 @@ protected:
         g_fInhibitDefaultOutput = false;
         MemoryManager::Free(g_pGameName);
         g_pGameName = m_oldGameName;
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         LoadSave_SetSandboxSource(m_sandboxSource);
         LoadSave_SetWriteFunction(nullptr);

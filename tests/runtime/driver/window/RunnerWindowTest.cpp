@@ -27,6 +27,7 @@
 #include "runtime/platform/window/GLView.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "tests/runtime/driver/window/XScreenshot.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/emptyapp/EmptyApp.h"
 #include "tools/gamedata/Sample.h"
 
@@ -38,10 +39,10 @@ class RunnerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
-        unsetenv("SDL_VIDEODRIVER");
+        test_env::Unset("SDL_VIDEODRIVER");
         m_dir = fs::temp_directory_path() / ("kestova-window-" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "bundle");
-        setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", (m_dir / "data").c_str());
         Platform_SetBundleFolder((m_dir / "bundle").string());
         Platform_ResetPrePends();
         g_fInhibitDefaultOutput = true;
@@ -55,7 +56,7 @@ protected:
         if (DesktopWindow_Exists()) DesktopWindow_Destroy();
         CommandLine_Reset();
         Platform_SetBundleFolder("");
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         g_fInhibitDefaultOutput = false;
         std::error_code ec;
         if (!std::getenv("KESTOVA_KEEP_PICTURES")) fs::remove_all(m_dir, ec);

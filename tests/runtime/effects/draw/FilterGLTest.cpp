@@ -44,6 +44,7 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r
 class FilterGL : public DrawTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("LP_NUM_THREADS", "2", 0);
+        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
         s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
     }
     static void TearDownTestSuite() {

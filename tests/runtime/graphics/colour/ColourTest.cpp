@@ -24,6 +24,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ protected:
         char pattern[] = "/tmp/kestova-png-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", m_root.c_str());
         Platform_ResetPrePends();
         m_saveDir = GetSavePrePend();
         Output().clear();
@@ -161,7 +162,7 @@ protected:
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
         FreeAllBuffers();
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         std::error_code ignored;
         fs::remove_all(m_root, ignored);

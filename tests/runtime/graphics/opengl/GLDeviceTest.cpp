@@ -13,6 +13,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/window/OpenGLView.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -383,11 +384,11 @@ TEST_F(GLTest, AFrameAsPNG) {
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-gl-frames";
     std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", folder.c_str());
     Platform_ResetPrePends();
     ASSERT_TRUE(WritePNG32("frame.png", pixels.data(), kWidth, kHeight, -1));
     std::cout << "frame written to " << GetSavePrePend() << "frame.png\n";
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
 }
 

@@ -21,6 +21,7 @@
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/graphics/opengl/ShaderManager.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/core/TestEnvironment.h"
 
 class GLTest : public ::testing::Test {
 protected:
@@ -29,7 +30,7 @@ protected:
 
     static void SetUpTestSuite() {
         // Steady timing on shared machines; a value already set wins.
-        setenv("LP_NUM_THREADS", "2", 0);
+        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
         s_context = HeadlessGLContext::Create(kWidth, kHeight, &s_whyNot).release();
     }
     static void TearDownTestSuite() {

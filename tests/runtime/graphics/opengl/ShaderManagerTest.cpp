@@ -9,6 +9,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/data/LoadSave.h"
 #include "tests/runtime/graphics/opengl/ShaderTest.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -334,7 +335,7 @@ TEST_F(ShaderTest, AContextLossRebuildsEveryEntryAtItsIndex) {
 TEST_F(ShaderTest, AShaderFilePairIsJoinedToTheCommonCode) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-shader-files";
     std::filesystem::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", folder.c_str());
     Platform_ResetPrePends();
     // The bodies use what the common code declares.
     const std::string vertex =
@@ -367,7 +368,7 @@ TEST_F(ShaderTest, AShaderFilePairIsJoinedToTheCommonCode) {
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(g_Shaders.count, count);
     EXPECT_EQ(Output().find("Error"), std::string::npos) << "a missing file says nothing";
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
 }
 

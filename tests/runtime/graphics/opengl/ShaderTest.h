@@ -15,6 +15,7 @@
 #include "runtime/graphics/opengl/ShaderManager.h"
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/core/TestEnvironment.h"
 
 // A user shader pair: draws in window pixels with the vertex colour's
 // channels turned round (red shows as blue), so its pixels differ from a
@@ -103,12 +104,12 @@ protected:
         const std::vector<uint8_t> pixels = Pixels();
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-shader-frames";
         std::filesystem::create_directories(folder);
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", folder.c_str());
         Platform_ResetPrePends();
         const std::string file = std::string(name) + ".png";
         EXPECT_TRUE(WritePNG32(file.c_str(), pixels.data(), kWidth, kHeight, -1));
         std::cout << "frame written to " << GetSavePrePend() << file << "\n";
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
     }
 

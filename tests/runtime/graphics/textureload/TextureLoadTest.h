@@ -32,6 +32,7 @@
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/TextureGroupChunks.h"
 
@@ -46,7 +47,7 @@ protected:
                   ("kestova-texload-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
                      .string();
         fs::create_directories(m_root + "/bundle");
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
         m_oldGameName = g_pGameName;
         const std::string game = m_root + "/bundle/game.ios";
         g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
@@ -89,7 +90,7 @@ protected:
         g_pJobMan = m_previousJobs;
         MemoryManager::Free(g_pGameName);
         g_pGameName = m_oldGameName;
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         LoadSave_SetSandboxSource(m_sandbox);
         std::error_code ec;

@@ -49,6 +49,7 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/support/UILayerFile.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ constexpr uint32_t kBlue = 0xFFFF0000u;
 class DrawGLTest : public DrawTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("LP_NUM_THREADS", "2", 0);
+        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
         s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
     }
     static void TearDownTestSuite() {

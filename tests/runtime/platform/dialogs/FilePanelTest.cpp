@@ -11,6 +11,7 @@
 
 #include "runtime/core/values/String.h"
 #include "runtime/platform/panels/FilePanel.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(FilePanels, OkAcceptsOnlyWhatThePanelCanAnswer) {
 }
 
 TEST_F(FilePanels, AStartFolderThatIsNoFolderStartsAtHome) {
-    setenv("HOME", m_folder.c_str(), 1);
+    test_env::Set("HOME", m_folder.c_str());
     g_FilePanel.begin(true, "", "x", (m_folder / "b.png").c_str(), "");
     EXPECT_EQ(fs::path(g_FilePanel.folder), fs::canonical(m_folder));
     g_FilePanel.begin(true, "", "x", nullptr, "");

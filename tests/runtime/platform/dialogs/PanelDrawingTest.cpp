@@ -25,6 +25,7 @@
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int kEnterKey = 13;  // the slot of the key state that stands for Ente
 class PanelDrawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("LP_NUM_THREADS", "2", 0);
+        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
         s_context = HeadlessGLContext::Create(kWidth, kHeight, &s_whyNot).release();
         if (!s_context || !s_context->MakeCurrent()) return;
         ImGui::CreateContext();
@@ -247,7 +248,7 @@ TEST_F(PanelDrawing, ButtonsOfEachPanelRunTheirOperations) {
     // The settings are stored in a save area of the test's own.
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "kestova-panel-defaults";
     std::filesystem::remove_all(data);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", data.c_str());
     Platform_ResetPrePends();
     UserDefaults_Reset();
     UserDefaults_Set("host_ip_address_preference", "10.0.0.2");
@@ -272,7 +273,7 @@ TEST_F(PanelDrawing, ButtonsOfEachPanelRunTheirOperations) {
     UserDefaults_Reset();
     EXPECT_EQ(UserDefaults_Get("host_port_preference"), "9090");  // read back from the file
     UserDefaults_Reset();
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
     std::filesystem::remove_all(data);
 }
@@ -303,11 +304,11 @@ TEST_F(PanelDrawing, TheFrameShowsThePanelsOverTheBackground) {
     std::vector<uint8_t> top(pixels.size());
     for (int row = 0; row < kHeight; ++row)
         std::copy_n(&pixels[size_t(kHeight - 1 - row) * kWidth * 4], kWidth * 4, &top[size_t(row) * kWidth * 4]);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", folder.c_str());
     Platform_ResetPrePends();
     EXPECT_TRUE(WritePNG32("panels.png", top.data(), kWidth, kHeight, -1));
     std::cout << "panels written to " << GetSavePrePend() << "panels.png\n";
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
 }
 

@@ -21,6 +21,7 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "tests/runtime/platform/AsyncFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -60,14 +61,14 @@ protected:
         AsyncGame::SetUp();
         m_dir = fs::temp_directory_path() / ("kestova-http-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
-        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", m_dir.c_str());
         Platform_ResetPrePends();
         g_httpConnectTimeout = 60000;
     }
     void TearDown() override {
         HttpClient_SetMaxBodyBytes(0);
         AsyncGame::TearDown();
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         fs::remove_all(m_dir);
     }

@@ -23,6 +23,7 @@
 #include "runtime/platform/input/InputRecording.h"
 #include "runtime/platform/input/InputState.h"
 #include "tests/runtime/platform/QueuedEvents.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
         m_dir = fs::temp_directory_path() / ("kestova-input-recording-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
+        test_env::Set("XDG_DATA_HOME", m_dir.c_str());
         Platform_ResetPrePends();
         g_log.clear();
         g_fInhibitDefaultOutput = true;
@@ -92,7 +93,7 @@ protected:
         Http_FreeAll();
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         fs::remove_all(m_dir);
     }

@@ -12,13 +12,14 @@
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLView.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
 class ViewInput : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        test_env::Set("SDL_VIDEODRIVER", "dummy");
         ASSERT_TRUE(DesktopWindow_Create("input", 400, 600));
         ASSERT_NE(g_pGLView, nullptr);
     }

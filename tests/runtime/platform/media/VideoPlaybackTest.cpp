@@ -18,6 +18,7 @@
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/media/VideoPlayback.h"
 #include "tests/runtime/platform/QueuedEvents.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -213,9 +214,9 @@ TEST_F(Video, AMachineWithoutTheMediaPluginsPlaysNoVideo) {
     // process starts afresh, so its GStreamer starts with these settings.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string registry = "/tmp/kestova-no-plugins-" + std::to_string(getpid()) + ".bin";
-    setenv("GST_PLUGIN_SYSTEM_PATH_1_0", "/nonexistent", 1);
-    setenv("GST_PLUGIN_PATH_1_0", "/nonexistent", 1);
-    setenv("GST_REGISTRY_1_0", registry.c_str(), 1);
+    test_env::Set("GST_PLUGIN_SYSTEM_PATH_1_0", "/nonexistent");
+    test_env::Set("GST_PLUGIN_PATH_1_0", "/nonexistent");
+    test_env::Set("GST_REGISTRY_1_0", registry.c_str());
     EXPECT_EXIT(
         {
             g_pOutputFunc = [](const char* text) { std::fputs(text, stderr); };
@@ -226,9 +227,9 @@ TEST_F(Video, AMachineWithoutTheMediaPluginsPlaysNoVideo) {
             std::exit(ZVVideoGetStatus() == 1 && ZVVideoW() == 0 && RaisedEvents().empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "the GStreamer element \"playbin\" is missing; videos will not play");
-    unsetenv("GST_PLUGIN_SYSTEM_PATH_1_0");
-    unsetenv("GST_PLUGIN_PATH_1_0");
-    unsetenv("GST_REGISTRY_1_0");
+    test_env::Unset("GST_PLUGIN_SYSTEM_PATH_1_0");
+    test_env::Unset("GST_PLUGIN_PATH_1_0");
+    test_env::Unset("GST_REGISTRY_1_0");
     std::remove(registry.c_str());
 }
 

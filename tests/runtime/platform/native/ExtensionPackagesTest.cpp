@@ -30,6 +30,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "tests/support/core/ScriptTableFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/ExtensionChunk.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -132,7 +133,7 @@ protected:
         g_subFunctionsOption = false;
         Code_Variable_Reset();
         ClearWhiteLists();
-        unsetenv("XDG_DATA_HOME");
+        test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         ::dlclose(m_own);
     }
@@ -334,7 +335,7 @@ TEST_F(Extensions, EveryEntryOfTheInterfaceTableIsFilled) {
 // entry point received.
 TEST_F(Extensions, ALibraryReachesTheRuntimeThroughItsTable) {
     const std::string area = ::testing::TempDir() + "tfix_area";
-    setenv("XDG_DATA_HOME", area.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", area.c_str());
     Platform_ResetPrePends();
     g_subFunctionsOption = true;  // member names come from the registry, as in current data files
     ASSERT_EQ(LoadFixture("fixdir"), 0);

@@ -23,6 +23,7 @@
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLView.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class PanelOverlay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
-        unsetenv("SDL_VIDEODRIVER");
+        test_env::Unset("SDL_VIDEODRIVER");
         ASSERT_TRUE(DesktopWindow_Create("Tovarin", kWidth, kHeight));
         if (!g_pGLView || !g_pGLView->oglContext) GTEST_SKIP() << "the X server offers no OpenGL";
         DesktopWindow_Show();

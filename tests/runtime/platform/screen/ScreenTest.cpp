@@ -19,6 +19,7 @@
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/OpenGLUtility.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ protected:
     // Pictures go to a save area of the test's own.
     static void SetUpTestSuite() {
         char folder[] = "/tmp/kestova_view_XXXXXX";
-        if (mkdtemp(folder)) setenv("XDG_DATA_HOME", folder, 1);
+        if (mkdtemp(folder)) test_env::Set("XDG_DATA_HOME", folder);
         Platform_ResetPrePends();
         std::printf("pictures in %s\n", GetSavePrePend());
     }
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
-        unsetenv("SDL_VIDEODRIVER");
+        test_env::Unset("SDL_VIDEODRIVER");
         ASSERT_TRUE(DesktopWindow_Create("Tovarin", 640, 360));
         if (!g_pGLView || !g_pGLView->oglContext) GTEST_SKIP() << "the X server offers no OpenGL";
     }

@@ -16,6 +16,7 @@
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/services/PlatformServices.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -64,19 +65,19 @@ TEST(PlatformServices, VersionFromKernelRelease) {
 
 TEST(PlatformServices, LanguageAndRegionAreReadOnce) {
     Platform_ResetLanguage();
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    setenv("LANG", "pt_BR.UTF-8", 1);
+    test_env::Unset("LC_ALL");
+    test_env::Unset("LC_MESSAGES");
+    test_env::Set("LANG", "pt_BR.UTF-8");
     EXPECT_STREQ(GetLanguageString(), "pt");
     EXPECT_STREQ(GetRegionString(), "BR");
-    setenv("LANG", "de_DE.UTF-8", 1);
-    setenv("LC_ALL", "fr_FR.UTF-8", 1);
+    test_env::Set("LANG", "de_DE.UTF-8");
+    test_env::Set("LC_ALL", "fr_FR.UTF-8");
     EXPECT_STREQ(GetLanguageString(), "pt");
     EXPECT_STREQ(GetRegionString(), "BR");
     Platform_ResetLanguage();
-    setenv("LC_ALL", "C", 1);
+    test_env::Set("LC_ALL", "C");
     EXPECT_STREQ(GetLanguageString(), "en");
-    unsetenv("LC_ALL");
+    test_env::Unset("LC_ALL");
     Platform_ResetLanguage();
 }
 
@@ -152,7 +153,7 @@ TEST(PlatformServices, OpenUrlPassesOneArgumentAndRefusesOptionsAndControls) {
 class SdlVideo : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        test_env::Set("SDL_VIDEODRIVER", "dummy");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }

@@ -27,6 +27,7 @@
 #include "runtime/platform/window/OpenGLUtility.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/platform/window/EglContext.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
     // Pictures go to a save area of the test's own.
     static void SetUpTestSuite() {
         char folder[] = "/tmp/kestova_view_XXXXXX";
-        if (mkdtemp(folder)) setenv("XDG_DATA_HOME", folder, 1);
+        if (mkdtemp(folder)) test_env::Set("XDG_DATA_HOME", folder);
         Platform_ResetPrePends();
         std::printf("pictures in %s\n", GetSavePrePend());
     }

@@ -17,6 +17,7 @@
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/Window.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ Frame Current() {
 
 class Window : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+    static void SetUpTestSuite() { test_env::Set("SDL_VIDEODRIVER", "dummy"); }
     void SetUp() override {
         g_screens = {{0, 0, 1920, 1080, 0, 25, 1920, 1055}, {1920, 0, 1280, 1024, 1920, 0, 1280, 1024}};
         g_titleBar = 22;
@@ -222,8 +223,8 @@ TEST_F(Window, OptionsFromTheDataFilesFlags) {
 }
 
 TEST_F(Window, CreationSizesPlacesAndCaptionsTheWindow) {
-    setenv("KESTOVA_INITIAL_WINDOW_X", "40", 1);
-    setenv("KESTOVA_INITIAL_WINDOW_Y", "30", 1);
+    test_env::Set("KESTOVA_INITIAL_WINDOW_X", "40");
+    test_env::Set("KESTOVA_INITIAL_WINDOW_Y", "30");
     g_InitialScreenFlags = 0x20;
     CreateDesktopWindow(800, 600);
     EXPECT_EQ(Current().w, 800);
@@ -233,8 +234,8 @@ TEST_F(Window, CreationSizesPlacesAndCaptionsTheWindow) {
     EXPECT_EQ(g_WindowWidth, 800);
     // The variables stay for a restarted game.
     EXPECT_NE(std::getenv("KESTOVA_INITIAL_WINDOW_X"), nullptr);
-    unsetenv("KESTOVA_INITIAL_WINDOW_X");
-    unsetenv("KESTOVA_INITIAL_WINDOW_Y");
+    test_env::Unset("KESTOVA_INITIAL_WINDOW_X");
+    test_env::Unset("KESTOVA_INITIAL_WINDOW_Y");
     PropagateGameName("\"Study Planner\"");
     EXPECT_STREQ(SDL_GetWindowTitle(DesktopWindow_Handle()), "Study Planner");
 }

@@ -12,6 +12,7 @@
 
 #include "runtime/rollback/netplay/Log.h"
 #include "runtime/rollback/netplay/RollbackPlatform.h"
+#include "tests/support/core/TestEnvironment.h"
 #include "tests/support/rollback/NetplayTestSupport.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(NetplayPlatform, TheLogSettingIsReadOnce) {
         LogResetForTesting();
         testing::internal::CaptureStdout();
         Log("before\n");
-        setenv("ggpo_log", "true", 1);
+        test_env::Set("ggpo_log", "true");
         Log("after\n");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
@@ -87,7 +88,7 @@ TEST(NetplayPlatform, TheLogSettingIsReadOnce) {
         LogResetForTesting();
         testing::internal::CaptureStdout();
         Log("before\n");
-        setenv("ggpo_log", "false", 1);
+        test_env::Set("ggpo_log", "false");
         Log("after\n");
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("before"), std::string::npos);

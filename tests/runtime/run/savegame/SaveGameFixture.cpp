@@ -11,6 +11,7 @@
 #include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/savegame/SaveGame.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void SaveGameTest::SetUp() {
     char pattern[] = "/tmp/kestova-savegame-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string root = pattern;
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    test_env::Set("XDG_DATA_HOME", root.c_str());
     Platform_ResetPrePends();
     m_saveDir = GetSavePrePend();
     g_output.clear();
@@ -41,7 +42,7 @@ void SaveGameTest::TearDown() {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
-    unsetenv("XDG_DATA_HOME");
+    test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
 }
 
