@@ -11,6 +11,7 @@
 #include "runtime/driver/Runner.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/ProcessHeap.h"
 #include "runtime/platform/http/HttpClient.h"
 #include "runtime/run/startup/RomDisk.h"
 
@@ -60,6 +61,7 @@ bool RunnerOptions_Parse(const std::vector<std::string>& args, RunnerOptions* op
 
 int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     StartupStamp(StartupPhase::Main);
+    ProcessHeap_PrepareForStart();
     // Everything that may run scripts runs below this frame, so a collector
     // step inside a script's call scans the stack up to here only, not the
     // start-up's frames and the environment above it.
