@@ -1,7 +1,10 @@
-# The HTTP client (libcurl's multi interface) and the window and its events (SDL2).
+# The HTTP client (libcurl's multi interface) and the window and its events
+# (SDL2). The client's worker opens libcurl when it starts
+# (http/CurlLibrary.*): only its headers are used here.
 find_package(CURL REQUIRED)
 find_package(SDL2 REQUIRED)
-target_link_libraries(${KESTOVA_LIBRARY} PUBLIC CURL::libcurl SDL2::SDL2)
+target_include_directories(${KESTOVA_LIBRARY} SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})
+target_link_libraries(${KESTOVA_LIBRARY} PUBLIC SDL2::SDL2)
 # The window's view draws its frame bracket and splash through OpenGL (libglvnd).
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)

@@ -1,12 +1,13 @@
-// The HTTP client over libcurl's multi interface, on one worker thread.
+// The HTTP client over libcurl's multi interface, on one worker thread
+// (which also opens libcurl, see CurlLibrary.h).
 #include "runtime/platform/http/HttpClient.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -18,6 +19,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/http/CurlLibrary.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ struct Transfer {
     bool writeFailed = false;
 
     ~Transfer() {
-        if (headerList) curl_slist_free_all(headerList);
+        if (headerList) Curl_Library()->slistFreeAll(headerList);
         if (fd >= 0) close(fd);
         if (!tempPath.empty()) unlink(tempPath.c_str());
     }
@@ -70,7 +72,7 @@ public:
         }
         Wake();
         if (m_thread.joinable()) m_thread.join();
-        curl_multi_cleanup(m_multi.exchange(nullptr));
+        if (CURLM* multi = m_multi.exchange(nullptr)) m_curl->multiCleanup(multi);
     }
 
     uint64_t Start(HttpClientRequest request) {
@@ -214,58 +216,58 @@ private:
                 return;
             }
         }
-        CURL* e = curl_easy_init();
+        CURL* e = m_curl->easyInit();
         if (!e) {
             FailAtOnce(std::move(t), "Out of memory");
             return;
         }
         t->easy = e;
-        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        m_curl->easySetopt(e, CURLOPT_URL, r.url.c_str());
+        m_curl->easySetopt(e, CURLOPT_PRIVATE, t.get());
+        m_curl->easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+        m_curl->easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        m_curl->easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        m_curl->easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        m_curl->easySetopt(e, CURLOPT_MAXREDIRS, 10L);
+        m_curl->easySetopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        m_curl->easySetopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        m_curl->easySetopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         const long seconds = r.timeoutSeconds > 0 ? r.timeoutSeconds : 1;
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, seconds);
+        m_curl->easySetopt(e, CURLOPT_CONNECTTIMEOUT, seconds);
         // An inactivity limit, not a limit on the whole transfer: a long
         // download that keeps moving is never cut.
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
+        m_curl->easySetopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        m_curl->easySetopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
         const std::string agent = std::string("Kestova/") + g_pBundleVersion;
-        curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        m_curl->easySetopt(e, CURLOPT_USERAGENT, agent.c_str());
+        m_curl->easySetopt(e, CURLOPT_WRITEFUNCTION, &Worker::OnBody);
+        m_curl->easySetopt(e, CURLOPT_WRITEDATA, t.get());
+        m_curl->easySetopt(e, CURLOPT_HEADERFUNCTION, &Worker::OnHeader);
+        m_curl->easySetopt(e, CURLOPT_HEADERDATA, t.get());
         for (const auto& [name, value] : r.headers)
-            t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
+            t->headerList = m_curl->slistAppend(t->headerList, (name + ": " + value).c_str());
         // No "Expect: 100-continue" round trip before a body.
-        t->headerList = curl_slist_append(t->headerList, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+        t->headerList = m_curl->slistAppend(t->headerList, "Expect:");
+        m_curl->easySetopt(e, CURLOPT_HTTPHEADER, t->headerList);
         if (r.hasBody) {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+            m_curl->easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
+            m_curl->easySetopt(e, CURLOPT_POSTFIELDS, r.body.data());
         }
         if (r.method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+            m_curl->easySetopt(e, CURLOPT_NOBODY, 1L);
         } else if (!r.method.empty() && !(r.method == "GET" && !r.hasBody) && !(r.method == "POST" && r.hasBody)) {
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+            m_curl->easySetopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
         }
         const uint64_t handle = t->handle;
-        curl_multi_add_handle(m_multi, e);
+        m_curl->multiAddHandle(m_multi, e);
         m_active.emplace(handle, std::move(t));
     }
 
     void Remove(uint64_t handle) {
         auto it = m_active.find(handle);
         if (it == m_active.end()) return;
-        curl_multi_remove_handle(m_multi, it->second->easy);
-        curl_easy_cleanup(it->second->easy);
+        m_curl->multiRemoveHandle(m_multi, it->second->easy);
+        m_curl->easyCleanup(it->second->easy);
         m_active.erase(it);
     }
 
@@ -274,13 +276,13 @@ private:
         reply->handle = t->handle;
         reply->tag = t->request.tag;
         long status = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        m_curl->easyGetinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         reply->status = int32_t(status);
         char* url = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
+        m_curl->easyGetinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url);
         reply->finalUrl = url ? url : t->request.url;
         curl_off_t length = -1;
-        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        m_curl->easyGetinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         reply->expectedLength = length;
         reply->headers = std::move(t->headers);
         bool failed = code != CURLE_OK;
@@ -289,7 +291,7 @@ private:
         else if (t->writeFailed)
             reply->errorDescription = "Unable to write the downloaded file";
         else if (failed)
-            reply->errorDescription = curl_easy_strerror(code);
+            reply->errorDescription = m_curl->easyStrerror(code);
         if (t->fd >= 0) {
             const bool ok = !failed && status >= 200 && status < 300 && fsync(t->fd) == 0;
             close(t->fd);
@@ -313,21 +315,51 @@ private:
         for (auto& [handle, t] : m_active) {
             if (!t->request.reportProgress || t->progressBytes == 0) continue;
             curl_off_t length = -1;
-            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            m_curl->easyGetinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             Post({EventKind::Bytes, handle, t->request.delegate, t->request.tag, t->progressBytes, length, nullptr});
             t->progressBytes = 0;
         }
     }
 
-    // Before the worker has made its multi handle there is nothing to wake:
-    // it reads the inbox before its first wait.
+    // Before the worker has made its multi handle there is no poll to wake:
+    // it reads the inbox before its first wait. A worker without the library
+    // waits on the signal instead.
     void Wake() {
-        if (CURLM* multi = m_multi.load()) curl_multi_wakeup(multi);
+        if (CURLM* multi = m_multi.load()) {
+            m_curl->multiWakeup(multi);
+        } else {
+            m_inboxSignal.notify_all();
+        }
+    }
+
+    // Without libcurl every request fails with the reason, and cancels have
+    // nothing to cancel.
+    void RunWithoutLibrary(const std::string& whyNot) {
+        const std::string description = "Unable to load the HTTP library: " + whyNot;
+        std::unique_lock<std::mutex> lock(m_inboxMutex);
+        for (;;) {
+            m_inboxSignal.wait(lock, [&] { return m_stop || !m_inbox.empty() || !m_cancels.empty(); });
+            if (m_stop) break;
+            std::vector<std::unique_ptr<Transfer>> added;
+            added.swap(m_inbox);
+            m_cancels.clear();
+            lock.unlock();
+            for (auto& t : added) FailAtOnce(std::move(t), description.c_str());
+            lock.lock();
+        }
+        m_inbox.clear();
     }
 
     void Run() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_multi.store(curl_multi_init());
+        std::string whyNot;
+        m_curl = Curl_Library(&whyNot);
+        if (!m_curl) {
+            rel_csol.Output("HTTP: %s\n", whyNot.c_str());
+            RunWithoutLibrary(whyNot);
+            return;
+        }
+        m_curl->globalInit(CURL_GLOBAL_DEFAULT);
+        m_multi.store(m_curl->multiInit());
         for (;;) {
             std::vector<std::unique_ptr<Transfer>> added;
             std::vector<uint64_t> cancels;
@@ -340,25 +372,29 @@ private:
             for (auto& t : added) Add(std::move(t));
             for (uint64_t h : cancels) Remove(h);
             int running = 0;
-            curl_multi_perform(m_multi, &running);
+            m_curl->multiPerform(m_multi, &running);
             ReportProgress();
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+            while (CURLMsg* msg = m_curl->multiInfoRead(m_multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 Transfer* t = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+                m_curl->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
                 if (!t) continue;
                 const CURLcode code = msg->data.result;
                 Complete(t, code);
                 Remove(t->handle);
             }
-            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+            m_curl->multiPoll(m_multi, nullptr, 0, 1000, nullptr);
         }
         while (!m_active.empty()) Remove(m_active.begin()->first);
         m_inbox.clear();
     }
 
-    std::atomic<CURLM*> m_multi{nullptr};  // made by the worker, released by Stop after the join
+    // Set by the worker before it makes the multi handle; read elsewhere only
+    // once that handle is seen.
+    const CurlLibrary* m_curl = nullptr;
+    std::atomic<CURLM*> m_multi{nullptr};   // made by the worker, released by Stop after the join
+    std::condition_variable m_inboxSignal;  // wakes a worker without the library
     std::thread m_thread;
     std::mutex m_inboxMutex;
     std::vector<std::unique_ptr<Transfer>> m_inbox;

@@ -1,4 +1,6 @@
-// The platform's HTTP client: libcurl's multi interface on one worker thread.
+// The platform's HTTP client: libcurl's multi interface on one worker thread,
+// which opens libcurl itself when it starts (a machine without it fails each
+// request with the reason).
 // Requests start from the main thread; progress and completion come back to
 // the main thread through HttpClient_DispatchCompletions, never on the worker.
 #pragma once
