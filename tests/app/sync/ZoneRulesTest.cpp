@@ -121,30 +121,35 @@ struct ZoneFile {
     std::vector<uint8_t> typeIndex;
     std::vector<Type> types = {{0, 0}};
     std::string footer;
+    char version = '2';
 
     static void Put(std::string* out, uint64_t v, int bytes) {
         for (int i = bytes - 1; i >= 0; --i) out->push_back(char((v >> (8 * i)) & 0xff));
     }
-    static std::string Header(uint32_t times, uint32_t types, uint32_t chars) {
-        std::string h = "TZif2" + std::string(15, '\0');
+    std::string Header(uint32_t times, uint32_t types, uint32_t chars) const {
+        std::string h = "TZif" + std::string(1, version) + std::string(15, '\0');
         for (uint32_t count : {0u, 0u, 0u, times, types, chars}) Put(&h, count, 4);
         return h;
     }
-    std::string Bytes() const {
-        std::string out = Header(0, 1, 1);
-        Put(&out, 0, 4);  // the 32-bit block's one type, then its name's one byte
-        Put(&out, 0, 2);
-        out.push_back('\0');
-        out += Header(uint32_t(transitions.size()), uint32_t(types.size()), 4);
-        for (int64_t t : transitions) Put(&out, uint64_t(t), 8);
+    // The data block with times of `width` bytes.
+    std::string Block(int width) const {
+        std::string out = Header(uint32_t(transitions.size()), uint32_t(types.size()), 4);
+        for (int64_t t : transitions) Put(&out, uint64_t(t), width);
         for (uint8_t i : typeIndex) out.push_back(char(i));
         for (const Type& t : types) {
             Put(&out, uint32_t(t.offset), 4);
             out.push_back(char(t.daylight));
             out.push_back('\0');
         }
-        out += std::string("ZZZ") + '\0';
-        return out + "\n" + footer + "\n";
+        return out + std::string("ZZZ") + '\0';
+    }
+    std::string Bytes() const {
+        if (version == '\0') return Block(4);
+        std::string out = Header(0, 1, 1);
+        Put(&out, 0, 4);  // the 32-bit block's one type, then its name's one byte
+        Put(&out, 0, 2);
+        out.push_back('\0');
+        return out + Block(8) + "\n" + footer + "\n";
     }
 };
 
@@ -192,6 +197,7 @@ TEST(ZoneRules, FooterRuleFormsChangeAtTheirInstants) {
 // Transitions first, then the footer after the last one.
 TEST(ZoneRules, TransitionsThenTheFooter) {
     ZoneFile file;
+    file.version = '4';
     file.types = {{100, 0}, {2 * kHour, 0}, {3 * kHour, 1}};
     file.transitions = {Utc(2000, 1, 1, 0), Utc(2000, 6, 1, 0)};
     file.typeIndex = {1, 2};
@@ -205,6 +211,33 @@ TEST(ZoneRules, TransitionsThenTheFooter) {
     EXPECT_EQ(zone->OffsetAt(Utc(2001, 7, 1, 0)), 3 * kHour);
     // A wall time skipped at the footer's first change of 2001 (25 March).
     EXPECT_EQ(zone->InstantOf(CivilSeconds(2001, 3, 25, 2, 30)), Utc(2001, 3, 25, 0, 30));
+}
+
+// A version 1 file has 32-bit times and no footer: the last type stays.
+TEST(ZoneRules, VersionOneKeepsTheLastType) {
+    ZoneFile file;
+    file.version = '\0';
+    file.types = {{100, 0}, {2 * kHour, 0}, {3 * kHour, 1}};
+    file.transitions = {Utc(1960, 1, 1, 0), Utc(2000, 6, 1, 0)};
+    file.typeIndex = {1, 2};
+    const std::optional<ZoneRules> zone = ZoneRules::Parse(file.Bytes());
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->OffsetAt(Utc(1959, 12, 31, 23)), 100);
+    EXPECT_EQ(zone->OffsetAt(Utc(1960, 1, 1, 0)), 2 * kHour);
+    EXPECT_EQ(zone->OffsetAt(Utc(2100, 1, 1, 0)), 3 * kHour);
+}
+
+// Every cut of a sound file, down to nothing, is refused: the footer's
+// closing newline is the last byte a whole file has.
+TEST(ZoneRules, EveryTruncationIsRefused) {
+    ZoneFile file;
+    file.types = {{kHour, 0}, {2 * kHour, 1}};
+    file.transitions = {Utc(2000, 3, 26, 1), Utc(2000, 10, 29, 1)};
+    file.typeIndex = {1, 0};
+    file.footer = "CET-1CEST,M3.5.0,M10.5.0/3";
+    const std::string bytes = file.Bytes();
+    ASSERT_TRUE(ZoneRules::Parse(bytes));
+    for (size_t size = 0; size < bytes.size(); ++size) EXPECT_FALSE(ZoneRules::Parse(bytes.substr(0, size))) << size;
 }
 
 class ZoneFolder : public ::testing::Test {
