@@ -1,14 +1,14 @@
 #include "app/sync/IcalReader.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/core/LocalDate.h"
 #include "app/sync/TimeZones.h"
+#include "app/sync/ZoneRules.h"
 
 namespace tovarin::sync {
 namespace {
@@ -103,22 +103,6 @@ bool Digits(const std::string& text, size_t from, size_t count) {
 
 int Field(const std::string& text, size_t from, size_t count) { return std::atoi(text.substr(from, count).c_str()); }
 
-// A zone name that can only name a file of the zone database.
-bool SafeZoneName(const std::string& zone) {
-    if (zone.empty() || zone[0] == '/' || zone.find("..") != std::string::npos) return false;
-    for (char c : zone)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '_' ||
-              c == '-' || c == '+'))
-            return false;
-    return true;
-}
-
-bool InZoneDatabase(const std::string& zone) {
-    if (!SafeZoneName(zone)) return false;
-    struct stat info {};
-    return stat((std::string(kZoneFolder) + zone).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 void LocalOf(std::time_t instant, double* date, int* minute) {
     std::tm local{};
     localtime_r(&instant, &local);
@@ -135,22 +119,6 @@ std::tm WallClock(int year, int month, int day, int hour, int minute) {
     t.tm_min = minute;
     t.tm_isdst = -1;
     return t;
-}
-
-// The instant of a wall-clock time in a zone of the database: the process
-// zone is switched for the conversion and put back.
-std::time_t InstantInZone(const std::string& zone, std::tm wall) {
-    const char* old = std::getenv("TZ");
-    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("TZ", (":" + zone).c_str(), 1);
-    tzset();
-    const std::time_t instant = std::mktime(&wall);
-    if (saved)
-        setenv("TZ", saved->c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-    return instant;
 }
 
 struct Moment {
@@ -242,11 +210,14 @@ void ReadEvent(const std::vector<std::string>& lines, size_t* at, const std::str
 bool ZonedToLocal(const std::string& zone, int year, int month, int day, int hour, int minute, double* date,
                   int* minuteOfDay) {
     if (zone.empty()) return false;
-    std::tm wall = WallClock(year, month, day, hour, minute);
-    if (InZoneDatabase(zone)) {
-        LocalOf(InstantInZone(zone, wall), date, minuteOfDay);
+    // Read from the zone's own file: switching the process zone would write
+    // the environment, which other threads (audio) read meanwhile.
+    if (const std::shared_ptr<const ZoneRules> rules = LoadZone(kZoneFolder, zone)) {
+        const int64_t instant = rules->InstantOf(CivilSeconds(year, month, day, hour, minute));
+        LocalOf(std::time_t(instant), date, minuteOfDay);
         return true;
     }
+    std::tm wall = WallClock(year, month, day, hour, minute);
     bool known = false;
     for (const ZoneRow& row : ZoneRows())
         if (row.name == zone) known = true;

@@ -11,9 +11,12 @@
 //   with parameters are read; text values are unescaped ("\n", "\,", "\;",
 //   "\\");
 // - "Z" values are UTC, TZID values are in their zone (the system's zone
-//   database, else the fixed zone table), floating values are in the
-//   calendar's X-WR-TIMEZONE when it has one, else as written; every value
-//   ends in the machine's local time;
+//   database, read from the zone's file, else the fixed zone table),
+//   floating values are in the calendar's X-WR-TIMEZONE when it has one, else
+//   as written; every value ends in the machine's local time;
+// - a zoned time skipped when clocks spring forward is read with the offset
+//   before the jump, one that happens twice as its first occurrence;
+// - reading never writes the process environment (other threads read it).
 // - an event whose DTSTART or DTEND does not parse is handed to `badValue`
 //   and not to `event`; the others are read on;
 // - recurrence rules are not expanded and nested blocks (alarms) are skipped;
