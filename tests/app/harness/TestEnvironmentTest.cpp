@@ -40,10 +40,8 @@ TEST(TestEnvironment, AScopePutsBackWhatWasThere) {
         std::optional<std::string> before, during;
     };
     const Case cases[] = {
-        {"set over unset", std::nullopt, "a"},
-        {"set over set", "old", "new"},
-        {"unset over set", "old", std::nullopt},
-        {"unset over unset", std::nullopt, std::nullopt},
+        {"set over unset", std::nullopt, "a"},   {"set over set", "old", "new"},
+        {"unset over set", "old", std::nullopt}, {"unset over unset", std::nullopt, std::nullopt},
         {"empty over set", "old", ""},
     };
     for (const Case& c : cases) {

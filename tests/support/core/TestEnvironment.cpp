@@ -69,7 +69,8 @@ std::optional<std::string> Get(const std::string& name) {
     return std::nullopt;
 }
 
-Scoped::Scoped(std::string name, const std::optional<std::string>& value) : m_name(std::move(name)), m_old(Get(m_name)) {
+Scoped::Scoped(std::string name, const std::optional<std::string>& value)
+    : m_name(std::move(name)), m_old(Get(m_name)) {
     if (value)
         Set(m_name, *value);
     else
