@@ -26,14 +26,12 @@ bool Load(CurlLibrary* t, std::string* whyNot) {
         return false;
     }
     return Find(l, "curl_global_init", t->globalInit, whyNot) && Find(l, "curl_easy_init", t->easyInit, whyNot) &&
-           Find(l, "curl_easy_setopt", t->easySetopt, whyNot) &&
-           Find(l, "curl_easy_getinfo", t->easyGetinfo, whyNot) &&
+           Find(l, "curl_easy_setopt", t->easySetopt, whyNot) && Find(l, "curl_easy_getinfo", t->easyGetinfo, whyNot) &&
            Find(l, "curl_easy_cleanup", t->easyCleanup, whyNot) &&
            Find(l, "curl_easy_strerror", t->easyStrerror, whyNot) &&
            Find(l, "curl_slist_append", t->slistAppend, whyNot) &&
            Find(l, "curl_slist_free_all", t->slistFreeAll, whyNot) &&
-           Find(l, "curl_multi_init", t->multiInit, whyNot) &&
-           Find(l, "curl_multi_cleanup", t->multiCleanup, whyNot) &&
+           Find(l, "curl_multi_init", t->multiInit, whyNot) && Find(l, "curl_multi_cleanup", t->multiCleanup, whyNot) &&
            Find(l, "curl_multi_add_handle", t->multiAddHandle, whyNot) &&
            Find(l, "curl_multi_remove_handle", t->multiRemoveHandle, whyNot) &&
            Find(l, "curl_multi_perform", t->multiPerform, whyNot) &&
