@@ -18,6 +18,7 @@
 #include "runtime/data/PackageUnzip.h"
 #include "runtime/data/SaveAreaResolver.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/PanelDrawing.h"
@@ -118,7 +119,7 @@ std::vector<std::string> Platform_BuildCommandLine() {
     } else {
         tokens = CommandLine_Split(g_pCommandLine);
     }
-    if (const char* params = std::getenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS")) {
+    if (const char* params = LaunchVariables_Get(LaunchVariable::kLaunchParameters)) {
         const std::string value(params, strnlen(params, kLaunchAppendMax));
         dbg_csol.Output("Found environment launch params:%s\n", value.c_str());
         // Launch parameters may add flags, never an option naming a file to write.
@@ -134,7 +135,7 @@ std::vector<std::string> Platform_BuildCommandLine() {
             Append(line, " ", kLaunchAppendMax);
             Append(line, extra, kLaunchAppendMax);
         }
-        unsetenv("KESTOVA_INITIAL_LAUNCH_PARAMETERS");
+        LaunchVariables_Forget(LaunchVariable::kLaunchParameters);
     }
     return tokens;
 }

@@ -10,6 +10,7 @@
 #include "runtime/driver/CloseSignals.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/ProcessHeap.h"
 #include "runtime/platform/http/HttpClient.h"
@@ -61,6 +62,8 @@ bool RunnerOptions_Parse(const std::vector<std::string>& args, RunnerOptions* op
 
 int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     StartupStamp(StartupPhase::Main);
+    // Before any thread exists: both change process-wide state others read.
+    LaunchVariables_Take();
     ProcessHeap_PrepareForStart();
     // Everything that may run scripts runs below this frame, so a collector
     // step inside a script's call scans the stack up to here only, not the

@@ -22,6 +22,7 @@
 #include "runtime/data/GameHeader.h"
 #include "runtime/debug/DebugTags.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/Window.h"
 
@@ -287,7 +288,7 @@ void CreateDesktopWindow(int width, int height) {
     g_WindowCreated = true;
     // A parent runner waits on this pipe until the window exists. Only a real
     // pipe descriptor above the standard ones is written to.
-    const char* pipe = std::getenv("KESTOVA_EXEC_NOTIFY_PIPE");
+    const char* pipe = LaunchVariables_Get(LaunchVariable::kExecNotifyPipe);
     if (!pipe) return;
     char* end = nullptr;
     errno = 0;
@@ -299,5 +300,5 @@ void CreateDesktopWindow(int width, int height) {
         if (write(static_cast<int>(fd), &one, 1) < 0) dbg_csol.Output("Unable to notify the launching runner\n");
         close(static_cast<int>(fd));
     }
-    unsetenv("KESTOVA_EXEC_NOTIFY_PIPE");
+    LaunchVariables_Forget(LaunchVariable::kExecNotifyPipe);
 }

@@ -37,6 +37,7 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputRecording.h"
 #include "runtime/platform/input/InputState.h"
@@ -136,8 +137,8 @@ void RunSecondPhase() {
     if (!DoTheWork()) g_GameLoadFailed = true;
 }
 
-bool EnvironmentInt(const char* name, int* value) {
-    const char* v = std::getenv(name);
+bool LaunchInt(LaunchVariable variable, int* value) {
+    const char* v = LaunchVariables_Get(variable);
     if (!v) return false;
     *value = std::atoi(v);
     return true;
@@ -332,18 +333,18 @@ void MMErrorHandler(const char* format, ...) {
 
 void ApplyInitialWindowEnvironment() {
     int width = 0, height = 0;
-    const bool haveWidth = EnvironmentInt("KESTOVA_INITIAL_WINDOW_WIDTH", &width);
-    const bool haveHeight = EnvironmentInt("KESTOVA_INITIAL_WINDOW_HEIGHT", &height);
+    const bool haveWidth = LaunchInt(LaunchVariable::kWindowWidth, &width);
+    const bool haveHeight = LaunchInt(LaunchVariable::kWindowHeight, &height);
     if (haveWidth && haveHeight) {
         g_InitialScreenSizeX = width;
         g_InitialScreenSizeY = height;
     }
-    unsetenv("KESTOVA_INITIAL_WINDOW_WIDTH");
-    unsetenv("KESTOVA_INITIAL_WINDOW_HEIGHT");
+    LaunchVariables_Forget(LaunchVariable::kWindowWidth);
+    LaunchVariables_Forget(LaunchVariable::kWindowHeight);
     int borderless = 0;
-    if (EnvironmentInt("KESTOVA_INITIAL_WINDOW_FS_BORDERLESS", &borderless)) g_BorderlessFullscreen = borderless != 0;
+    if (LaunchInt(LaunchVariable::kWindowBorderless, &borderless)) g_BorderlessFullscreen = borderless != 0;
     int fullscreen = 0;
-    if (EnvironmentInt("KESTOVA_INITIAL_WINDOW_FS", &fullscreen)) {
+    if (LaunchInt(LaunchVariable::kWindowFullScreen, &fullscreen)) {
         if (fullscreen != 0) {
             if (!g_BorderlessFullscreen)
                 dbg_csol.Output(
@@ -356,6 +357,6 @@ void ApplyInitialWindowEnvironment() {
             wind_fullscreen = false;
         }
     }
-    unsetenv("KESTOVA_INITIAL_WINDOW_FS");
-    unsetenv("KESTOVA_INITIAL_WINDOW_FS_BORDERLESS");
+    LaunchVariables_Forget(LaunchVariable::kWindowFullScreen);
+    LaunchVariables_Forget(LaunchVariable::kWindowBorderless);
 }

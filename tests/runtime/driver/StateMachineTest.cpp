@@ -21,6 +21,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/driver/Runner.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpClient.h"
 #include "runtime/platform/services/UserDefaults.h"
@@ -381,6 +382,7 @@ TEST_F(StateMachine, PackageBuildCommandLineNamesTheFileAndAppendsLaunchParamete
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
     std::memcpy(g_pGameName, game.c_str(), game.size() + 1);
     test_env::Set("KESTOVA_INITIAL_LAUNCH_PARAMETERS", "-sleepmargin 1 -game /elsewhere.ios");
+    LaunchVariables_Take();
     EXPECT_EQ(Platform_BuildCommandLine(),
               (std::vector<std::string>{"-a", "-b", "-game", "/x/y/game.ios", "-sleepmargin", "1"}));
     EXPECT_STREQ(g_pCommandLine, "-a -b -game \"/x/y/game.ios\"  -sleepmargin 1");

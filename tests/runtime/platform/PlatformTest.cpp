@@ -12,6 +12,7 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
@@ -93,6 +94,7 @@ TEST_F(Platform, WindowCreationNotifiesTheLaunchingRunnerOnce) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     test_env::Set("KESTOVA_EXEC_NOTIFY_PIPE", std::to_string(fds[1]).c_str());
+    LaunchVariables_Take();
     CreateDesktopWindow(640, 480);
     unsigned char byte = 0;
     EXPECT_EQ(read(fds[0], &byte, 1), 1);
@@ -102,6 +104,7 @@ TEST_F(Platform, WindowCreationNotifiesTheLaunchingRunnerOnce) {
     close(fds[0]);
     // Standard descriptors and non-pipes are never written to.
     test_env::Set("KESTOVA_EXEC_NOTIFY_PIPE", "1");
+    LaunchVariables_Take();
     CreateDesktopWindow(640, 480);
     EXPECT_EQ(std::getenv("KESTOVA_EXEC_NOTIFY_PIPE"), nullptr);
 }

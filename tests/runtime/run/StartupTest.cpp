@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/run/RunFixture.h"
@@ -19,6 +20,7 @@ TEST_F(Startup, OnlyWidthSetKeepsHeaderSizeAndRemovesBoth) {
     g_InitialScreenSizeY = 600;
     test_env::Set("KESTOVA_INITIAL_WINDOW_WIDTH", "1920");
     test_env::Unset("KESTOVA_INITIAL_WINDOW_HEIGHT");
+    LaunchVariables_Take();
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenSizeX, 800);
     EXPECT_EQ(g_InitialScreenSizeY, 600);
@@ -27,6 +29,7 @@ TEST_F(Startup, OnlyWidthSetKeepsHeaderSizeAndRemovesBoth) {
 
     test_env::Set("KESTOVA_INITIAL_WINDOW_WIDTH", "1920");
     test_env::Set("KESTOVA_INITIAL_WINDOW_HEIGHT", "1080");
+    LaunchVariables_Take();
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenSizeX, 1920);
     EXPECT_EQ(g_InitialScreenSizeY, 1080);
@@ -36,12 +39,14 @@ TEST_F(Startup, FullScreenZeroClearsTheHeadersRequest) {
     g_InitialScreenFlags = 1;
     wind_fullscreen = true;
     test_env::Set("KESTOVA_INITIAL_WINDOW_FS", "0");
+    LaunchVariables_Take();
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenFlags & 1u, 0u);
     EXPECT_FALSE(wind_fullscreen);
     EXPECT_EQ(std::getenv("KESTOVA_INITIAL_WINDOW_FS"), nullptr);
 
     test_env::Set("KESTOVA_INITIAL_WINDOW_FS", "1");
+    LaunchVariables_Take();
     ApplyInitialWindowEnvironment();
     EXPECT_EQ(g_InitialScreenFlags & 1u, 1u);
     EXPECT_NE(Output().find("WARNING: Attempting to restore non-borderless fullscreen"), std::string::npos);
