@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,13 @@ constexpr std::uintptr_t kMisreadOffset = 16;
 // Each new thread's block is the next small chunk, and one chunk in a few
 // hundred starts at that offset.
 constexpr int kMostThreads = 20000;
+// Where the next chunk falls depends on what the process allocated before
+// (the libraries it loaded): a thread can land on the same few offsets every
+// time. Each thread first takes a different number of chunks of the block's
+// size, up to this many, so that the threads' blocks walk through a page.
+constexpr int kMostPadChunks = 512;
+// The size glibc allocates for the probe's block (its 24 bytes of TLS).
+constexpr size_t kBlockBytes = 24;
 
 // How the child ends: reported to the parent as its exit code.
 enum ChildResult : int {
@@ -46,7 +54,7 @@ std::string ProbeLibraryPath() {
 // alive until released, so that the leak check scans it.
 class ProbeThread {
 public:
-    explicit ProbeThread(void** (*probe)()) : m_Thread([this, probe] { Run(probe); }) {}
+    ProbeThread(void** (*probe)(), int padChunks) : m_Thread([this, probe, padChunks] { Run(probe, padChunks); }) {}
     ~ProbeThread() {
         Release();
         m_Thread.join();
@@ -71,8 +79,11 @@ private:
         if (atOffset) block[0] = std::malloc(100);
         return atOffset;
     }
-    void Run(void** (*probe)()) {
+    void Run(void** (*probe)(), int padChunks) {
+        std::vector<void*> pads;
+        for (int i = 0; i < padChunks; ++i) pads.push_back(std::malloc(kBlockBytes));
         const bool atOffset = ReachBlock(probe);
+        for (void* pad : pads) std::free(pad);
         std::unique_lock lock(m_Mutex);
         m_Reached = true;
         m_AtOffset = atOffset;
@@ -106,7 +117,7 @@ private:
     auto probe = reinterpret_cast<void** (*)()>(dlsym(library, "kestova_tls_probe"));
     if (probe == nullptr) _exit(kNoProbeLibrary);
     for (int i = 0; i < kMostThreads; ++i) {
-        ProbeThread thread(probe);
+        ProbeThread thread(probe, i % kMostPadChunks);
         if (thread.BlockAtMisreadOffset())
             // A crash of the check ends the child here, with the sanitizer's exit code.
             _exit(__lsan_do_recoverable_leak_check() == 0 ? kChecked : kLeakReported);

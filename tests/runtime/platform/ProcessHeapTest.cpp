@@ -38,6 +38,9 @@ std::string MappingFlags(const void* address) {
 }
 
 TEST(ProcessHeap, LargeBlocksComeFromTheAdvisedHeapAndItsTopIsKept) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator stands in for the C library's heap";
+#endif
     ProcessHeap_PrepareForStart();
     ProcessHeap_PrepareForStart();  // a second call changes nothing
     // By default a mapping of its own; larger than what the heap's top held
