@@ -227,15 +227,20 @@ TEST(ZoneRules, VersionOneKeepsTheLastType) {
     EXPECT_EQ(zone->OffsetAt(Utc(2100, 1, 1, 0)), 3 * kHour);
 }
 
-// Every cut of a sound file, down to nothing, is refused: the footer's
-// closing newline is the last byte a whole file has.
-TEST(ZoneRules, EveryTruncationIsRefused) {
+// A sound file: two transitions of central European time, then its rule.
+ZoneFile SoundFile() {
     ZoneFile file;
     file.types = {{kHour, 0}, {2 * kHour, 1}};
     file.transitions = {Utc(2000, 3, 26, 1), Utc(2000, 10, 29, 1)};
     file.typeIndex = {1, 0};
     file.footer = "CET-1CEST,M3.5.0,M10.5.0/3";
-    const std::string bytes = file.Bytes();
+    return file;
+}
+
+// Every cut of a sound file, down to nothing, is refused: the footer's
+// closing newline is the last byte a whole file has.
+TEST(ZoneRules, EveryTruncationIsRefused) {
+    const std::string bytes = SoundFile().Bytes();
     ASSERT_TRUE(ZoneRules::Parse(bytes));
     for (size_t size = 0; size < bytes.size(); ++size) EXPECT_FALSE(ZoneRules::Parse(bytes.substr(0, size))) << size;
 }
@@ -262,11 +267,7 @@ void SetU32(std::string* bytes, size_t at, uint32_t v) {
 }
 
 TEST_F(ZoneFolder, DamagedFilesGiveNoZone) {
-    ZoneFile sound;
-    sound.types = {{kHour, 0}, {2 * kHour, 1}};
-    sound.transitions = {Utc(2000, 3, 26, 1), Utc(2000, 10, 29, 1)};
-    sound.typeIndex = {1, 0};
-    sound.footer = "CET-1CEST,M3.5.0,M10.5.0/3";
+    const ZoneFile sound = SoundFile();
     const std::string good = sound.Bytes();
     struct Case {
         const char* name;
