@@ -71,8 +71,33 @@ bool Fixed(const char* name) {
     return false;
 }
 
+// Each thread's cache is made at its first lookup. As a thread-local array
+// it would be part of every thread's static block, copied into each new
+// thread of the process (the software driver's rasterisers, the mixer, the
+// job workers) by the thread creating it: ten pages touched per thread for
+// a cache most threads never use.
+thread_local NameSlot* t_slotCache = nullptr;
+
+struct SlotCacheOwner {
+    NameSlot* slots = nullptr;
+    ~SlotCacheOwner() {
+        delete[] slots;
+        slots = nullptr;
+        t_slotCache = nullptr;
+    }
+};
+
+[[gnu::noinline]] NameSlot* MakeSlotCache() {
+    thread_local SlotCacheOwner owner;
+    if (!owner.slots) owner.slots = new NameSlot[kSlotCacheSize];
+    t_slotCache = owner.slots;
+    return owner.slots;
+}
+
 NameSlot& EntryFor(const char* name) {
-    thread_local NameSlot cache[kSlotCacheSize];
+    NameSlot* cache = t_slotCache;
+    if (!cache) [[unlikely]]
+        cache = MakeSlotCache();
     const uintptr_t a = reinterpret_cast<uintptr_t>(name);
     return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
 }

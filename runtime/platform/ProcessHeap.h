@@ -9,9 +9,10 @@
 //
 // `ProcessHeap_PrepareForStart` runs once, at the top of `main`, before the
 // start allocates: it grows the heap in large steps that the kernel may back
-// with huge pages, keeps large blocks in that heap instead of separate
-// mappings, and does not give the heap's top back to the system (the next
-// growth would be a fresh, unadvised region). Where the kernel offers no
+// with huge pages, starting on a huge-page boundary, keeps large blocks in
+// that heap instead of separate mappings, and does not give the heap's top
+// back to the system (the next growth would be a fresh, unadvised region).
+// The runtime's block pools take huge pages from their first byte as well. Where the kernel offers no
 // transparent huge pages the heap is left as it is. What allocation returns
 // and when memory is freed are unchanged; the process may keep up to one
 // growth step of free heap.

@@ -111,6 +111,8 @@ void* bucketCarvePage(size_t bytes, size_t blockSize) {
 
 size_t bucketArenaBytes() { return g_poolArena.Carved(); }
 
+void bucketPreferHugePages() { g_poolArena.PreferHugePages(); }
+
 CBucketBase* globalPageListFindAddr(const void* p) {
     if (const uint8_t tag = g_poolArena.TagOf(p)) return g_registeredPools[tag - 1];
     // Pages outside the pools' range exist only when that range was unavailable or full.

@@ -66,6 +66,10 @@ void* bucketAllocPage(size_t bytes, size_t blockSize);
 void* bucketCarvePage(size_t bytes, size_t blockSize);
 // Bytes carved for pool pages from the pools' own address range.
 size_t bucketArenaBytes();
+// Lets the pools' range use huge pages from its first byte (see
+// PageArena::PreferHugePages): for a program's start, not for a workload
+// whose footprint is measured.
+void bucketPreferHugePages();
 
 extern int checkCounter;
 extern int curCheckSize;

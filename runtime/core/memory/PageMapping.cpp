@@ -10,11 +10,13 @@ namespace {
 
 std::atomic<size_t> g_mappedBytes{0};
 
-// The pools' first pages keep small pages: a huge page is resident whole once
-// touched, so a program whose pools hold a few megabytes would pay up to 2 MB
-// more per region it touches (measured: 16 MB keeps the struct workload's peak
-// 1.9 MB lower for about 3% of its time).
-constexpr size_t kArenaSmallPageBytes = size_t(16) << 20;
+// Rebuilds a range's small pages into huge ones (Linux 6.1; older C
+// libraries do not name it).
+#ifdef MADV_COLLAPSE
+constexpr int kCollapseToHugePages = MADV_COLLAPSE;
+#else
+constexpr int kCollapseToHugePages = 25;
+#endif
 
 // `bytes` of address space starting on a huge-page boundary, with protection
 // `prot`; null on failure. The slack in front and behind is given back.
@@ -99,6 +101,20 @@ bool PageArena::Reserve() {
     return false;
 }
 
+void PageArena::PreferHugePages() {
+    SLockGuard guard(m_lock);
+    if (m_smallPageBytes == 0) return;
+    const size_t advisedFrom = m_smallPageBytes;
+    m_smallPageBytes = 0;
+    const size_t small = std::min(m_committed, advisedFrom);
+    if (m_base == 0 || small == 0) return;
+    // A window that already holds a small page never gets a huge one at a
+    // later fault: rebuild what is committed (kernels before 6.1 decline and
+    // keep it as it is; only the pages touched so far are copied).
+    char* base = reinterpret_cast<char*>(m_base);
+    if (madvise(base, small, MADV_HUGEPAGE) == 0) madvise(base, small, kCollapseToHugePages);
+}
+
 void* PageArena::Carve(size_t bytes, uint8_t tag) {
     SLockGuard guard(m_lock);
     if (m_base == 0) {
@@ -119,8 +135,8 @@ void* PageArena::Carve(size_t bytes, uint8_t tag) {
         // the pools' newest pages are used from the front: the first few
         // megabytes keep small pages, so that a program that uses the pools
         // lightly keeps a small footprint.
-        if (committed > kArenaSmallPageBytes) {
-            const size_t start = std::max(m_committed, kArenaSmallPageBytes);
+        if (committed > m_smallPageBytes) {
+            const size_t start = std::max(m_committed, m_smallPageBytes);
             madvise(reinterpret_cast<char*>(m_base) + start, committed - start, MADV_HUGEPAGE);
         }
         __atomic_store_n(&m_committed, committed, __ATOMIC_RELAXED);

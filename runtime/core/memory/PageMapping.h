@@ -45,7 +45,7 @@ size_t MappedBytes();
 // to back and never returned. Each 4 KB of the range records the tag of the
 // page lying there (0: none), so finding what holds an address is one
 // subtraction and one load, without a lock. The memory is committed as it is
-// carved; beyond its first 4 MB it asks for huge pages.
+// carved; beyond its first 16 MB it asks for huge pages (see PreferHugePages).
 class PageArena {
 public:
     constexpr PageArena() noexcept = default;
@@ -55,6 +55,10 @@ public:
     // Reserves `bytes` of address space (rounded up to huge pages) on the
     // first Carve; 0 keeps the default. Must be called before that.
     void SetReserve(size_t bytes) { m_reserveWanted = bytes; }
+    // Asks for huge pages from the range's first byte on, for a program that
+    // will use its pools heavily at once (a start): what is committed already
+    // is rebuilt into huge pages where the kernel can.
+    void PreferHugePages();
 
     // A zeroed page of `bytes` starting on a 4 KB boundary, tagged `tag`
     // (1-255); null when the arena could not be reserved or is full.
@@ -87,6 +91,13 @@ private:
     size_t m_carved = 0;
     size_t m_committed = 0;
     size_t m_reserveWanted = 0;
+    // The pools' first pages keep small pages: a huge page is resident whole
+    // once touched, so a program whose pools hold a few megabytes would pay
+    // up to 2 MB more per region it touches (measured: 16 MB keeps the struct
+    // workload's peak 1.9 MB lower for about 3% of its time).
+    static constexpr size_t kDefaultSmallPageBytes = size_t(16) << 20;
+    // The first bytes of the range that keep small pages.
+    size_t m_smallPageBytes = kDefaultSmallPageBytes;
     bool m_failed = false;
     SLock m_lock;
 };

@@ -1,6 +1,7 @@
 // The start's heap: grown ahead in one region the kernel may back with huge
 // pages, holding large blocks, and not trimmed under the start's feet.
 #include "runtime/platform/ProcessHeap.h"
+#include "tests/support/core/Mappings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,28 +15,8 @@
 
 namespace {
 
-bool HugePagesOffered() {
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    return std::getline(in, line) && line.find("[never]") == std::string::npos;
-}
-
-// The VmFlags of the mapping holding `address` ("" when none does).
-std::string MappingFlags(const void* address) {
-    const auto at = reinterpret_cast<uintptr_t>(address);
-    std::ifstream in("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        unsigned long from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
-            inside = at >= from && at < to;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
-    }
-    return "";
-}
+using test_mappings::HugePagesOffered;
+using test_mappings::MappingFlags;
 
 TEST(ProcessHeap, LargeBlocksComeFromTheAdvisedHeapAndItsTopIsKept) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,9 +32,13 @@ TEST(ProcessHeap, LargeBlocksComeFromTheAdvisedHeapAndItsTopIsKept) {
     const void* top = sbrk(0);
     EXPECT_LT(reinterpret_cast<uintptr_t>(block), reinterpret_cast<uintptr_t>(top)) << "not in the heap";
     if (HugePagesOffered()) {
-        // Its first bytes may lie in what the heap's top held before it grew.
-        const char* last = static_cast<const char*>(block) + large - 1;
-        EXPECT_NE(MappingFlags(last).find(" hg"), std::string::npos) << MappingFlags(last);
+        // The first block carved after the set-up starts a 2 MB window of its
+        // own inside the advice, so even its first page can be a huge one.
+        const uintptr_t window = reinterpret_cast<uintptr_t>(block) & ~((uintptr_t(2) << 20) - 1);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) - window, 2 * sizeof(size_t)) << "not at a 2 MB boundary";
+        for (const void* at : {reinterpret_cast<const void*>(window),
+                               static_cast<const void*>(static_cast<const char*>(block) + large - 1)})
+            EXPECT_NE(MappingFlags(at).find(" hg"), std::string::npos) << MappingFlags(at);
     }
     std::free(block);
     EXPECT_EQ(sbrk(0), top) << "the heap's top was given back";

@@ -13,6 +13,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/memory/PageMapping.h"
 #include "tests/runtime/core/memory/RunningCode.h"
+#include "tests/support/core/Mappings.h"
 
 namespace {
 
@@ -237,6 +238,31 @@ TEST(PageArena, PagesAreZeroTaggedAndFoundByEveryByte) {
     EXPECT_EQ(arena.Carve(8 * kMB, 3), nullptr);
     EXPECT_EQ(arena.TagOf(pages[1].at), 7);
     EXPECT_NE(arena.Carve(4096, 3), nullptr);
+}
+
+TEST(PageArena, KeepsSmallPagesFirstUnlessAskedForHugePagesKeepingWhatItHolds) {
+    if (!test_mappings::HugePagesOffered()) GTEST_SKIP() << "no transparent huge pages here";
+    static PageArena lean, eager;
+    lean.SetReserve(32 * kMB);
+    eager.SetReserve(32 * kMB);
+    auto* leanPage = static_cast<unsigned char*>(lean.Carve(64 * 1024, 1));
+    auto* eagerPage = static_cast<unsigned char*>(eager.Carve(64 * 1024, 1));
+    ASSERT_NE(leanPage, nullptr);
+    ASSERT_NE(eagerPage, nullptr);
+    std::memset(eagerPage, 0xA5, 64 * 1024);
+    EXPECT_EQ(test_mappings::MappingFlags(leanPage).find(" hg"), std::string::npos);
+    EXPECT_EQ(test_mappings::MappingFlags(eagerPage).find(" hg"), std::string::npos);
+    // Asked after its first pages were written: they are advised (and
+    // rebuilt where the kernel can) with their bytes intact, and what is
+    // carved later asks for huge pages from the first window on.
+    eager.PreferHugePages();
+    EXPECT_NE(test_mappings::MappingFlags(eagerPage).find(" hg"), std::string::npos);
+    EXPECT_EQ(FirstNot(eagerPage, 0, 64 * 1024, 0xA5), size_t(64 * 1024));
+    auto* later = static_cast<unsigned char*>(eager.Carve(3 * kMB, 2));
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(test_mappings::MappingFlags(later + 3 * kMB - 1).find(" hg"), std::string::npos);
+    EXPECT_EQ(FirstNot(later, 0, 3 * kMB, 0), 3 * kMB);
+    EXPECT_EQ(test_mappings::MappingFlags(leanPage).find(" hg"), std::string::npos) << "another arena is left alone";
 }
 
 TEST(PageArena, EveryPoolsBlocksAreFoundInTheirPool) {
