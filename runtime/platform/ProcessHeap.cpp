@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -40,8 +41,22 @@ constexpr int kCollapseToHugePages = MADV_COLLAPSE;
 constexpr int kCollapseToHugePages = 25;
 #endif
 
+// Free chunks large enough for the pad that malloc may hand out before it
+// carves the pad from the top.
+constexpr int kPadAttempts = 16;
 // A block larger than any a start frees before `main`.
 constexpr size_t kProbeBlock = kGrowthStep / 4;
+
+// Fills page tables for writing without touching the bytes (Linux 5.14;
+// older C libraries do not name it).
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateForWriting = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateForWriting = 23;
+#endif
+// The heap a start of the application fills before its first frame is
+// drawn (31 MB measured): populated ahead of it.
+constexpr size_t kWarmedBytes = size_t(32) << 20;
 
 uintptr_t HugePageWindow(uintptr_t at) { return at & ~(kHugePage - 1); }
 
@@ -74,6 +89,21 @@ uintptr_t HeapStart() {
     }
     std::fclose(maps);
     return start;
+}
+
+// Where a first touch of memory is dear (a virtual machine backing the guest's
+// memory on demand pays up to milliseconds per fresh huge page) the start's
+// own thread would pay it for every window it carves. A thread of its own
+// populates the heap's next windows, front first, while the start reads its
+// data and waits for the graphics driver. Populating writes nothing (the
+// pages read as the zeros they hold), so racing malloc is harmless: a window
+// the start reaches first it faults in itself, as before.
+void WarmAhead(uintptr_t from, uintptr_t to) {
+    std::thread([from, to] {
+        for (uintptr_t at = from; at < to; at += kHugePage)
+            if (madvise(reinterpret_cast<void*>(at), std::min<uintptr_t>(kHugePage, to - at), kPopulateForWriting) != 0)
+                return;  // an older kernel: nothing to gain
+    }).detach();
 }
 
 }  // namespace
@@ -113,16 +143,24 @@ void ProcessHeap_PrepareForStart() {
     // The pad up to the boundary, kept for the process: only its first page
     // is ever touched, the rest costs address space alone. The header malloc
     // writes after it is the first touch of the boundary's window, advised
-    // now. (A request of this size makes a chunk of exactly boundary - top
-    // bytes; taken from elsewhere, it would pad nothing and is given back.)
+    // now. A request of this size makes a chunk of exactly boundary - top
+    // bytes; malloc serves it from a free chunk first where one is large
+    // enough: those are held while it asks again, and given back after.
     if (TopChunk() == top) {
-        void* pad = std::malloc(boundary - top - kChunkOverhead);
-        asm volatile("" : : "r"(pad) : "memory");
-        if (pad && reinterpret_cast<uintptr_t>(pad) - 2 * kChunkOverhead != top) std::free(pad);
+        void* misplaced[kPadAttempts] = {};
+        int held = 0;
+        for (; held < kPadAttempts; ++held) {
+            void* pad = std::malloc(boundary - top - kChunkOverhead);
+            asm volatile("" : : "r"(pad) : "memory");
+            if (!pad || reinterpret_cast<uintptr_t>(pad) - 2 * kChunkOverhead == top) break;
+            misplaced[held] = pad;
+        }
+        for (int i = 0; i < held; ++i) std::free(misplaced[i]);
     }
     // Where the top reached past the boundary, the growth's header was
     // written into a window before the advice: rebuild that one window as a
     // huge page (kernels before 6.1 decline; it then keeps small pages).
     if (grownFrom + kSmallestChunk >= boundary && HugePageWindow(grownFrom) + kHugePage <= end)
         madvise(reinterpret_cast<void*>(HugePageWindow(grownFrom)), kHugePage, kCollapseToHugePages);
+    WarmAhead(boundary, std::min<uintptr_t>(end, boundary + kWarmedBytes));
 }

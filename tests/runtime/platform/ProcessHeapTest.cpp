@@ -1,10 +1,16 @@
 // The start's heap: grown ahead in one region the kernel may back with huge
-// pages, holding large blocks, and not trimmed under the start's feet.
+// pages, holding large blocks, not trimmed under the start's feet, and
+// populated ahead of the start by a thread of its own.
 #include "runtime/platform/ProcessHeap.h"
 #include "tests/support/core/Mappings.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +48,47 @@ TEST(ProcessHeap, LargeBlocksComeFromTheAdvisedHeapAndItsTopIsKept) {
     }
     std::free(block);
     EXPECT_EQ(sbrk(0), top) << "the heap's top was given back";
+}
+
+// Whether this kernel can fill page tables without touching memory.
+bool PopulatingOffered() {
+    const size_t bytes = 4096;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    const bool offered = madvise(p, bytes, MADV_POPULATE_WRITE) == 0;
+    munmap(p, bytes);
+    return offered;
+}
+
+// Pages of [p, p + bytes) that are not resident.
+size_t MissingPages(const void* p, size_t bytes) {
+    const uintptr_t from = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(4095);
+    const size_t pages = (reinterpret_cast<uintptr_t>(p) + bytes - from + 4095) / 4096;
+    std::vector<unsigned char> resident(pages);
+    if (mincore(reinterpret_cast<void*>(from), pages * 4096, resident.data()) != 0) return pages;
+    size_t missing = 0;
+    for (unsigned char r : resident) missing += (r & 1) == 0;
+    return missing;
+}
+
+TEST(ProcessHeap, TheStartsNextBlocksBecomeResidentWithoutBeingTouched) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator stands in for the C library's heap";
+#endif
+    if (!PopulatingOffered()) GTEST_SKIP() << "this kernel cannot populate page tables ahead";
+    ProcessHeap_PrepareForStart();
+    const size_t bytes = size_t(8) << 20;
+    auto* block = static_cast<unsigned char*>(std::malloc(bytes));
+    ASSERT_NE(block, nullptr);
+    // Only its first page holds what malloc wrote; the rest is the warming
+    // thread's to fill (polled, for a loaded machine: no time is asserted).
+    size_t missing = MissingPages(block, bytes);
+    for (int i = 0; i < 2000 && missing != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        missing = MissingPages(block, bytes);
+    }
+    EXPECT_EQ(missing, 0u);
+    std::free(block);
 }
 
 }  // namespace
