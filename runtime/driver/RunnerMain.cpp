@@ -14,6 +14,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/ProcessHeap.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/sdl/SdlLibrary.h"
 #include "runtime/run/startup/RomDisk.h"
 
 namespace {
@@ -65,11 +66,18 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     // Before any thread exists: both change process-wide state others read.
     LaunchVariables_Take();
     ProcessHeap_PrepareForStart();
+    // libSDL2 and the libraries under it load on a thread of their own while
+    // the command line, the data file and the OpenGL driver take their turn;
+    // the first SDL call waits for it if it comes sooner.
+    SdlLibrary_StartLoading();
     // Everything that may run scripts runs below this frame, so a collector
     // step inside a script's call scans the stack up to here only, not the
     // start-up's frames and the environment above it.
     MainArguments arguments{argc, argv, initLLVM};
-    return GC_RunBelowStackMark(&RunnerMainBody, &arguments);
+    const int status = GC_RunBelowStackMark(&RunnerMainBody, &arguments);
+    // A run refused early (a bad command line) may end before the library has loaded.
+    SdlLibrary_FinishLoading();
+    return status;
 }
 
 namespace {
