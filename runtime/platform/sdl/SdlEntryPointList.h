@@ -113,6 +113,7 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_ShowMessageBox) \
     X(SDL_ShowSimpleMessageBox) \
     X(SDL_ShowWindow) \
+    X(SDL_TLSCleanup) \
     X(SDL_WarpMouseGlobal) \
     X(SDL_WarpMouseInWindow) \
     X(SDL_WasInit) \

@@ -64,8 +64,9 @@ void FirstCallsFromManyThreads(bool startLoading) {
             while (!go.load()) {
             }
             CallSetError(t);
-            // SDL keeps the error per thread.
+            // SDL keeps the error per thread, until the thread lets it go.
             if (Expected(t) != SDL_GetError()) garbled.fetch_add(1);
+            SDL_TLSCleanup();
         });
     }
     while (ready.load() != kThreads) {
