@@ -66,16 +66,12 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     // Before any thread exists: both change process-wide state others read.
     LaunchVariables_Take();
     ProcessHeap_PrepareForStart();
-    // libSDL2 and the libraries under it load on a thread of their own while
-    // the command line, the data file and the OpenGL driver take their turn;
-    // the first SDL call waits for it if it comes sooner.
-    SdlLibrary_StartLoading();
     // Everything that may run scripts runs below this frame, so a collector
     // step inside a script's call scans the stack up to here only, not the
     // start-up's frames and the environment above it.
     MainArguments arguments{argc, argv, initLLVM};
     const int status = GC_RunBelowStackMark(&RunnerMainBody, &arguments);
-    // A run refused early (a bad command line) may end before the library has loaded.
+    // The thread loading libSDL2 (started with the run) ends with the program.
     SdlLibrary_FinishLoading();
     return status;
 }

@@ -61,7 +61,8 @@ void Open() {
     for (size_t i = 0; i < kEntryCount; ++i) __atomic_store_n(kEntries[i].slot, found[i], __ATOMIC_RELEASE);
 }
 
-// The thread opening the library from the top of `main`; joined at its end.
+// The thread opening the library from the start of the run; joined at the
+// end of `main`.
 // A bare thread in static storage: nothing is allocated for it, so the
 // runtime's memory figures do not change with it.
 std::mutex g_loaderLock;

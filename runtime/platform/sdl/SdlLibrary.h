@@ -2,8 +2,8 @@
 // Linked as a needed library, libSDL2 and the forty-odd shared objects under
 // it (X11, Wayland, sound servers, ...) were mapped and relocated on every
 // start, on the thread the first frame waits for; here the program starts
-// opening it on a thread of its own at the top of `main`, and that work
-// overlaps the command line, the data file and the OpenGL driver's load.
+// opening it on a thread of its own once its command line is read, and that
+// work overlaps the data file and the OpenGL driver's set-up.
 //
 // The program calls SDL as before, through SDL's own headers: every SDL
 // function it uses is defined in the program (SdlEntryPoints.cpp, from the
@@ -25,8 +25,8 @@
 // The status of a program that could not start (as a refused data file).
 constexpr int kSdlLibraryMissingStatus = 1;
 
-// Starts opening the library on a thread of its own (main thread, before
-// any SDL call; later calls do nothing).
+// Starts opening the library on a thread of its own (main thread; later
+// calls do nothing).
 void SdlLibrary_StartLoading();
 // Waits for the thread SdlLibrary_StartLoading started, if any (before the
 // program returns from `main`).
