@@ -98,7 +98,6 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_RestoreWindow) \
     X(SDL_SetClipboardText) \
     X(SDL_SetCursor) \
-    X(SDL_SetError) \
     X(SDL_SetHint) \
     X(SDL_SetModState) \
     X(SDL_SetWindowBordered) \
@@ -113,10 +112,10 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_ShowMessageBox) \
     X(SDL_ShowSimpleMessageBox) \
     X(SDL_ShowWindow) \
-    X(SDL_TLSCleanup) \
     X(SDL_WarpMouseGlobal) \
     X(SDL_WarpMouseInWindow) \
     X(SDL_WasInit) \
     X(SDL_free) \
-    X(SDL_memset)
+    X(SDL_memset) \
+    X(SDL_snprintf)
 // clang-format on

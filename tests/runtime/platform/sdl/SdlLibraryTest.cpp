@@ -31,20 +31,24 @@ int MappedCopies() {
     return found;
 }
 
-// The text SDL_SetError makes of the arguments CallSetError passes.
+constexpr char kFormat[] = "t%d %d %ld %u %s %d %.2f %.1f %lld";
+
+// The text the C library makes of the arguments Format passes.
 std::string Expected(int thread) {
     char text[256];
-    std::snprintf(text, sizeof text, "t%d %d %ld %u %s %d %.2f %.1f %lld", thread, -7, 1234567890123L, 0xfeedu, "six",
-                  thread * 3, 2.25, -0.5, 987654321012LL);
+    std::snprintf(text, sizeof text, kFormat, thread, -7, 1234567890123L, 0xfeedu, "six", thread * 3, 2.25, -0.5,
+                  987654321012LL);
     return text;
 }
 
-// Six integer registers, two vector registers, arguments on the stack and a
-// variadic call's vector count in %al: a resolver that clobbers any of them
-// garbles the text.
-void CallSetError(int thread) {
-    SDL_SetError("t%d %d %ld %u %s %d %.2f %.1f %lld", thread, -7, 1234567890123L, 0xfeedu, "six", thread * 3, 2.25,
-                 -0.5, 987654321012LL);
+// SDL's formatting, through its entry point. Six integer registers, two
+// vector registers, arguments on the stack and a variadic call's vector
+// count in %al: a resolver that clobbers any of them garbles the text.
+std::string Format(int thread) {
+    char text[256];
+    SDL_snprintf(text, sizeof text, kFormat, thread, -7, 1234567890123L, 0xfeedu, "six", thread * 3, 2.25, -0.5,
+                 987654321012LL);
+    return text;
 }
 
 // In a fresh process: nothing maps libSDL2 before the first SDL call. Then
@@ -63,10 +67,7 @@ void FirstCallsFromManyThreads(bool startLoading) {
             ready.fetch_add(1);
             while (!go.load()) {
             }
-            CallSetError(t);
-            // SDL keeps the error per thread, until the thread lets it go.
-            if (Expected(t) != SDL_GetError()) garbled.fetch_add(1);
-            SDL_TLSCleanup();
+            if (Format(t) != Expected(t)) garbled.fetch_add(1);
         });
     }
     while (ready.load() != kThreads) {
@@ -90,8 +91,7 @@ TEST(SdlLibrary, EverySlotHoldsTheLibrarysFunctionOfItsName) {
     }
     // The program calls its own definition, which leads there.
     EXPECT_NE(reinterpret_cast<void*>(&SDL_GetError), dlsym(library, "SDL_GetError"));
-    CallSetError(42);
-    EXPECT_EQ(Expected(42), SDL_GetError());
+    EXPECT_EQ(Format(42), Expected(42));
     dlclose(library);
 }
 
