@@ -46,8 +46,11 @@ std::once_flag g_loaded;
 }
 
 void Open() {
-    // Kept for the process: SDL's threads and state outlive any call.
-    void* library = dlopen(g_fileName, RTLD_NOW | RTLD_LOCAL);
+    // Kept for the process: SDL's threads and state outlive any call. Lazy:
+    // the libraries under SDL that allow it bind a function when it is first
+    // called (SDL itself binds at once), which shortens the load the first
+    // SDL call may wait for; every listed name is still looked up below.
+    void* library = dlopen(g_fileName, RTLD_LAZY | RTLD_LOCAL);
     if (!library) Refuse(std::string("cannot load ") + g_fileName, dlerror());
     void* found[kEntryCount];
     for (size_t i = 0; i < kEntryCount; ++i) {
