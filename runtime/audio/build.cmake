@@ -1,6 +1,9 @@
-# The output device plays through SDL2's audio (the window and input use SDL2 as well).
+# The output device plays through SDL2's audio (the window and input use SDL2
+# as well). Its calls go through the platform's SDL entry points
+# (runtime/platform/sdl/): only SDL's headers are used here.
 find_package(SDL2 REQUIRED)
-target_link_libraries(${KESTOVA_LIBRARY} PUBLIC SDL2::SDL2)
+target_include_directories(${KESTOVA_LIBRARY} SYSTEM
+                           PUBLIC $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
 # Ogg Vorbis sounds decode with the integer decoder's vorbisfile interface
 # (Tremor), whose shared library exports only the ov_ functions.
 find_package(PkgConfig REQUIRED)

@@ -14,6 +14,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/ProcessHeap.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/sdl/SdlLibrary.h"
 #include "runtime/run/startup/RomDisk.h"
 
 namespace {
@@ -69,7 +70,10 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     // step inside a script's call scans the stack up to here only, not the
     // start-up's frames and the environment above it.
     MainArguments arguments{argc, argv, initLLVM};
-    return GC_RunBelowStackMark(&RunnerMainBody, &arguments);
+    const int status = GC_RunBelowStackMark(&RunnerMainBody, &arguments);
+    // The thread loading libSDL2 (started with the run) ends with the program.
+    SdlLibrary_FinishLoading();
+    return status;
 }
 
 namespace {

@@ -1,10 +1,14 @@
 # The HTTP client (libcurl's multi interface) and the window and its events
 # (SDL2). The client's worker opens libcurl when it starts
-# (http/CurlLibrary.*): only its headers are used here.
+# (http/CurlLibrary.*), and libSDL2 is opened on a thread from the top of
+# main (sdl/SdlLibrary.*): only their headers are used here. Every program
+# built on the runtime calls SDL through the entry points sdl/ defines, so
+# none links libSDL2.
 find_package(CURL REQUIRED)
 find_package(SDL2 REQUIRED)
 target_include_directories(${KESTOVA_LIBRARY} SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})
-target_link_libraries(${KESTOVA_LIBRARY} PUBLIC SDL2::SDL2)
+target_include_directories(${KESTOVA_LIBRARY} SYSTEM
+                           PUBLIC $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
 # The window's view draws its frame bracket and splash through OpenGL (libglvnd).
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)

@@ -1,4 +1,3 @@
-target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE SDL2::SDL2)
 # Stand-in support libraries the back end loads: one with every entry point,
 # one without its quit entry point, each in a folder of its own.
 add_library(fake_gamepad_full SHARED ${KESTOVA_TEST_DIR}/fixture/fake_gamepad_lib.c)
