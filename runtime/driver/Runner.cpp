@@ -23,7 +23,6 @@
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
-#include "runtime/platform/sdl/SdlLibrary.h"
 #include "runtime/platform/services/UserDefaults.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/DisplayLink.h"
@@ -152,13 +151,12 @@ void Mac_Startup() {
     StartupStamp(StartupPhase::CommandLine);
     // A headless run loads its OpenGL driver while the data file is read.
     if (g_fHeadless) HeadlessGLContext::PrepareDisplay();
-    // libSDL2 and the libraries under it load on a thread of their own while
-    // the data file is read; the first SDL call waits for them if it comes
-    // sooner (a window's creation does). Not earlier: while a library loads,
-    // the dynamic loader's locks keep this thread from starting a thread or
-    // registering a thread's destructors, and the OpenGL driver's load
-    // (started just above) is the longer one, so it goes first.
-    SdlLibrary_StartLoading();
+    // libSDL2 and the libraries under it load at the first SDL call: a
+    // window's creation, or for a headless run the sound and gamepad back
+    // ends started while the OpenGL driver loads. Not on a thread of their own
+    // from here: while a library loads, the dynamic loader's locks keep this
+    // thread from starting threads and registering a thread's destructors,
+    // which it does while it reads the data file.
     if (Init()) BeginToEnd();
 }
 

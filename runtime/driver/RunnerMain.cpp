@@ -14,7 +14,6 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/ProcessHeap.h"
 #include "runtime/platform/http/HttpClient.h"
-#include "runtime/platform/sdl/SdlLibrary.h"
 #include "runtime/run/startup/RomDisk.h"
 
 namespace {
@@ -70,10 +69,7 @@ int Runner_Main(int argc, char** argv, InitLLVMFn initLLVM) {
     // step inside a script's call scans the stack up to here only, not the
     // start-up's frames and the environment above it.
     MainArguments arguments{argc, argv, initLLVM};
-    const int status = GC_RunBelowStackMark(&RunnerMainBody, &arguments);
-    // The thread loading libSDL2 (started with the run) ends with the program.
-    SdlLibrary_FinishLoading();
-    return status;
+    return GC_RunBelowStackMark(&RunnerMainBody, &arguments);
 }
 
 namespace {

@@ -1,8 +1,6 @@
 #include "runtime/platform/sdl/SdlLibrary.h"
 
 #include <dlfcn.h>
-#include <pthread.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +46,8 @@ std::once_flag g_loaded;
 void Open() {
     // Kept for the process: SDL's threads and state outlive any call. Lazy:
     // the libraries under SDL that allow it bind a function when it is first
-    // called (SDL itself binds at once), which shortens the load the first
-    // SDL call may wait for; every listed name is still looked up below.
+    // called (SDL itself binds at once), which shortens the load; every
+    // listed name is still looked up below.
     void* library = dlopen(g_fileName, RTLD_LAZY | RTLD_LOCAL);
     if (!library) Refuse(std::string("cannot load ") + g_fileName, dlerror());
     void* found[kEntryCount];
@@ -64,39 +62,9 @@ void Open() {
     for (size_t i = 0; i < kEntryCount; ++i) __atomic_store_n(kEntries[i].slot, found[i], __ATOMIC_RELEASE);
 }
 
-// The thread opening the library from the start of the run; joined at the
-// end of `main`.
-// A bare thread in static storage: nothing is allocated for it, so the
-// runtime's memory figures do not change with it.
-std::mutex g_loaderLock;
-pthread_t g_loader{};
-bool g_loaderRunning = false;
-pid_t g_loaderOwner = 0;
-
-void* LoadOnThread(void*) {
-    SdlLibrary_Load();
-    return nullptr;
-}
-
 }  // namespace
 
 extern "C" void KestovaSdl_Resolve() noexcept { SdlLibrary_Load(); }
-
-void SdlLibrary_StartLoading() {
-    const std::lock_guard<std::mutex> lock(g_loaderLock);
-    if (g_loaderOwner != 0) return;
-    g_loaderOwner = getpid();
-    // Without the thread the first SDL call loads the library itself.
-    g_loaderRunning = pthread_create(&g_loader, nullptr, LoadOnThread, nullptr) == 0;
-}
-
-void SdlLibrary_FinishLoading() {
-    const std::lock_guard<std::mutex> lock(g_loaderLock);
-    // A child forked after the start holds the handle but not the thread.
-    if (!g_loaderRunning || getpid() != g_loaderOwner) return;
-    pthread_join(g_loader, nullptr);
-    g_loaderRunning = false;
-}
 
 void SdlLibrary_Load() { std::call_once(g_loaded, Open); }
 

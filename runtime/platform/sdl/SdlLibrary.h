@@ -1,16 +1,16 @@
 // libSDL2, opened after `main` rather than by the dynamic loader before it.
 // Linked as a needed library, libSDL2 and the forty-odd shared objects under
 // it (X11, Wayland, sound servers, ...) were mapped and relocated on every
-// start, on the thread the first frame waits for; here the program starts
-// opening it on a thread of its own once its command line is read, and that
-// work overlaps the data file and the OpenGL driver's set-up.
+// start before anything else could run; here the first SDL call opens it (a
+// headless start makes that call while the OpenGL driver loads on its own
+// thread, so the load overlaps it).
 //
 // The program calls SDL as before, through SDL's own headers: every SDL
 // function it uses is defined in the program (SdlEntryPoints.cpp, from the
 // names in SdlEntryPointList.h) as a jump through a slot this unit fills.
-// Until then a slot leads to a resolver that waits for the loading thread,
-// or loads the library itself when no thread was started, so the first SDL
-// call from any thread, in any order, finds the library's function.
+// Until then a slot leads to a resolver that opens the library (once: a
+// call on another thread meanwhile waits for it), so the first SDL call from
+// any thread, in any order, finds the library's function.
 //
 // Invariants: the library is opened at most once per process and stays open.
 // Every slot holds either its resolver or the library's function, and is set
@@ -25,14 +25,8 @@
 // The status of a program that could not start (as a refused data file).
 constexpr int kSdlLibraryMissingStatus = 1;
 
-// Starts opening the library on a thread of its own (main thread; later
-// calls do nothing).
-void SdlLibrary_StartLoading();
-// Waits for the thread SdlLibrary_StartLoading started, if any (before the
-// program returns from `main`).
-void SdlLibrary_FinishLoading();
-// Returns once every slot holds the library's function: waits for the
-// loading thread, or opens the library on this one. Any thread.
+// Returns once every slot holds the library's function, opening the library
+// on this thread unless another is opening it. Any thread.
 void SdlLibrary_Load();
 
 // The file opened (default "libSDL2-2.0.so.0"); a test names another before

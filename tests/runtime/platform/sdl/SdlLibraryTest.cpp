@@ -52,10 +52,10 @@ std::string Format(int thread) {
 }
 
 // In a fresh process: nothing maps libSDL2 before the first SDL call. Then
-// eight threads make their first SDL call at once (with the loading thread
-// racing them when `startLoading`); each must reach the library with its
-// arguments intact, and the library is mapped once. Exits 0 when all holds.
-void FirstCallsFromManyThreads(bool startLoading) {
+// eight threads make their first SDL call at once; each must reach the
+// library with its arguments intact, and the library is mapped once. Exits
+// 0 when all holds.
+void FirstCallsFromManyThreads() {
     if (MappedCopies() != 0) std::exit(2);
     constexpr int kThreads = 8;
     std::atomic<int> ready{0};
@@ -73,9 +73,7 @@ void FirstCallsFromManyThreads(bool startLoading) {
     while (ready.load() != kThreads) {
     }
     go.store(true);
-    if (startLoading) SdlLibrary_StartLoading();
     for (std::thread& t : threads) t.join();
-    SdlLibrary_FinishLoading();
     if (garbled.load() != 0) std::exit(3);
     std::exit(MappedCopies() == 1 ? 0 : 4);
 }
@@ -97,13 +95,11 @@ TEST(SdlLibrary, EverySlotHoldsTheLibrarysFunctionOfItsName) {
 
 TEST(SdlLibraryDeathTest, TheFirstCallsOfManyThreadsLoadItOnceWithTheirArgumentsIntact) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(FirstCallsFromManyThreads(false), testing::ExitedWithCode(0), "") << "first calls alone";
-    EXPECT_EXIT(FirstCallsFromManyThreads(true), testing::ExitedWithCode(0), "") << "racing the loading thread";
+    EXPECT_EXIT(FirstCallsFromManyThreads(), testing::ExitedWithCode(0), "");
 }
 
 // A library that cannot serve: the first SDL call ends the program with a
-// line naming what is missing and the loader's reason, whether the loading
-// thread or the call itself finds it out.
+// line naming what is missing and the loader's reason.
 TEST(SdlLibraryDeathTest, AMissingLibraryOrFunctionEndsTheProgramWithItsReason) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
@@ -116,17 +112,14 @@ TEST(SdlLibraryDeathTest, AMissingLibraryOrFunctionEndsTheProgramWithItsReason) 
         {"libz.so.1", "libz\\.so\\.1 has no SDL_[A-Za-z]+ \\(.*undefined symbol: SDL_"},
     };
     for (const Case& c : cases) {
-        for (const bool startLoading : {false, true}) {
-            EXPECT_EXIT(
-                {
-                    SdlLibrary_UseFileName(c.file);
-                    if (startLoading) SdlLibrary_StartLoading();
-                    SDL_GetError();
-                    std::exit(0);
-                },
-                testing::ExitedWithCode(kSdlLibraryMissingStatus), c.message)
-                << c.file << (startLoading ? " (loading thread)" : "");
-        }
+        EXPECT_EXIT(
+            {
+                SdlLibrary_UseFileName(c.file);
+                SDL_GetError();
+                std::exit(0);
+            },
+            testing::ExitedWithCode(kSdlLibraryMissingStatus), c.message)
+            << c.file;
     }
 }
 
