@@ -1,7 +1,7 @@
 # The HTTP client (libcurl's multi interface) and the window and its events
 # (SDL2). The client's worker opens libcurl when it starts
-# (http/CurlLibrary.*), and libSDL2 is opened on a thread from the top of
-# main (sdl/SdlLibrary.*): only their headers are used here. Every program
+# (http/CurlLibrary.*), and libSDL2 is opened at the first SDL call
+# (sdl/SdlLibrary.*): only their headers are used here. Every program
 # built on the runtime calls SDL through the entry points sdl/ defines, so
 # none links libSDL2.
 find_package(CURL REQUIRED)
