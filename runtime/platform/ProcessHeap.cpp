@@ -140,19 +140,22 @@ void ProcessHeap_PrepareForStart() {
     uintptr_t start = end > before ? std::min(before, boundary) : HeapStart();
     // Without transparent huge pages the advice fails and changes nothing.
     if (start == 0 || end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) != 0) return;
+    // The thread first: starting it allocates (its thread vector), and that
+    // block must lie below the boundary, not be the first block above it.
+    WarmAhead(boundary, std::min<uintptr_t>(end, boundary + kWarmedBytes));
     // The pad up to the boundary, kept for the process: only its first page
     // is ever touched, the rest costs address space alone. The header malloc
     // writes after it is the first touch of the boundary's window, advised
-    // now. A request of this size makes a chunk of exactly boundary - top
+    // now. A request of this size makes a chunk of exactly boundary - from
     // bytes; malloc serves it from a free chunk first where one is large
     // enough: those are held while it asks again, and given back after.
-    if (TopChunk() == top) {
+    if (const uintptr_t from = TopChunk(); from + kSmallestChunk <= boundary) {
         void* misplaced[kPadAttempts] = {};
         int held = 0;
         for (; held < kPadAttempts; ++held) {
-            void* pad = std::malloc(boundary - top - kChunkOverhead);
+            void* pad = std::malloc(boundary - from - kChunkOverhead);
             asm volatile("" : : "r"(pad) : "memory");
-            if (!pad || reinterpret_cast<uintptr_t>(pad) - 2 * kChunkOverhead == top) break;
+            if (!pad || reinterpret_cast<uintptr_t>(pad) - 2 * kChunkOverhead == from) break;
             misplaced[held] = pad;
         }
         for (int i = 0; i < held; ++i) std::free(misplaced[i]);
@@ -162,5 +165,4 @@ void ProcessHeap_PrepareForStart() {
     // huge page (kernels before 6.1 decline; it then keeps small pages).
     if (grownFrom + kSmallestChunk >= boundary && HugePageWindow(grownFrom) + kHugePage <= end)
         madvise(reinterpret_cast<void*>(HugePageWindow(grownFrom)), kHugePage, kCollapseToHugePages);
-    WarmAhead(boundary, std::min<uintptr_t>(end, boundary + kWarmedBytes));
 }
