@@ -1,6 +1,7 @@
 #include "runtime/platform/ProcessHeap.h"
 
 #include "runtime/core/memory/MemoryBucket.h"
+#include "runtime/core/memory/PageMapping.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -24,22 +25,15 @@ constexpr size_t kTrimThreshold = 2 * kGrowthStep;
 // Blocks up to this size come from the heap, not from mappings of their own
 // (glibc's own threshold climbs to the same limit once large blocks are freed).
 constexpr size_t kLargestHeapBlock = size_t(32) << 20;
-// The kernel's huge page: it backs a 2 MB window of the address space only
+// The kernel backs a 2 MB window of the address space with a huge page only
 // where no small page of that window was ever mapped.
-constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+constexpr uintptr_t kHugePage = kMapHugePage;
 // A chunk's size word sits before the block malloc hands out; chunks are
 // multiples of 16 bytes, and malloc writes the next chunk's header right
 // after the one it hands out.
 constexpr uintptr_t kChunkOverhead = sizeof(size_t);
 constexpr uintptr_t kChunkAlign = 16;
 constexpr uintptr_t kSmallestChunk = 2 * kChunkAlign;
-// Rebuilds a range's small pages into huge ones (Linux 6.1; older C
-// libraries do not name it).
-#ifdef MADV_COLLAPSE
-constexpr int kCollapseToHugePages = MADV_COLLAPSE;
-#else
-constexpr int kCollapseToHugePages = 25;
-#endif
 
 // Free chunks large enough for the pad that malloc may hand out before it
 // carves the pad from the top.

@@ -10,14 +10,6 @@ namespace {
 
 std::atomic<size_t> g_mappedBytes{0};
 
-// Rebuilds a range's small pages into huge ones (Linux 6.1; older C
-// libraries do not name it).
-#ifdef MADV_COLLAPSE
-constexpr int kCollapseToHugePages = MADV_COLLAPSE;
-#else
-constexpr int kCollapseToHugePages = 25;
-#endif
-
 // `bytes` of address space starting on a huge-page boundary, with protection
 // `prot`; null on failure. The slack in front and behind is given back.
 void* MapAlignedRange(size_t bytes, int prot, int flags) {

@@ -4,6 +4,8 @@
 // so that filling them costs one fault per 2 MB instead of one per 4 KB.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +13,13 @@
 
 constexpr size_t kMapPage = 4096;
 constexpr size_t kMapHugePage = size_t(2) << 20;
+// The advice that rebuilds a range's small pages into huge ones (Linux 6.1;
+// older C libraries do not name it).
+#ifdef MADV_COLLAPSE
+inline constexpr int kCollapseToHugePages = MADV_COLLAPSE;
+#else
+inline constexpr int kCollapseToHugePages = 25;
+#endif
 
 // Whether the pools' pages and large blocks are mapped from the kernel. Under
 // the address sanitizer they come from its allocator instead, as before
