@@ -1,0 +1,491 @@
+"""Drives the real Tovarin window as a person would.
+
+A journey starts its own X server (Xvfb), our web service on a free loopback
+port with its data in a scratch folder, and `tovarin` windowed on the packed
+data file with a save area of its own, exactly as scripts/run starts it.
+Everything after that goes through the X server only: real pointer and key
+events (xdotool), screenshots of the window, and words read back from them
+(tesseract). No script of the application is called directly.
+
+Every step saves the window as a PNG in the journey's picture folder, so a
+failing step leaves the pictures that show why.
+"""
+
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageFilter
+
+# How long a step may wait for the window to show what it expects. The
+# window is drawn by the software OpenGL driver on a machine that may be
+# running a whole test suite beside it, so waits are generous; a journey
+# that passes never waits this long.
+STEP_TIMEOUT = 90.0
+POLL_INTERVAL = 0.25
+
+
+class JourneyError(AssertionError):
+    pass
+
+
+def _free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Desktop:
+    """An X server of its own, of the given size."""
+
+    def __init__(self, scratch, width=1280, height=800):
+        self.width, self.height = width, height
+        read_fd, write_fd = os.pipe()
+        self._log = open(os.path.join(scratch, "xvfb.log"), "w")
+        self._proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=self._log, stderr=self._log)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise JourneyError("the X server did not start (see xvfb.log)")
+        self.display = ":" + number.decode().strip()
+
+    def env(self):
+        return {"DISPLAY": self.display}
+
+    def close(self):
+        self._proc.terminate()
+        try:
+            self._proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self._proc.kill()
+        self._log.close()
+
+
+class Service:
+    """tovarin-server on a free loopback port, its data in the scratch folder."""
+
+    def __init__(self, build, scratch, name="service"):
+        self.build = build
+        self.data = os.path.join(scratch, name + "-data")
+        os.makedirs(self.data, exist_ok=True)
+        self.port = _free_port()
+        self._out = open(os.path.join(scratch, name + ".out"), "w+")
+        self._err = open(os.path.join(scratch, name + ".log"), "w")
+        self.binary = os.path.join(build, "server", "tovarin-server")
+        self._proc = subprocess.Popen([self.binary, "--listen", f"127.0.0.1:{self.port}", "--data", self.data],
+                                      stdout=self._out, stderr=self._err)
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            self._out.seek(0)
+            if "listening on" in self._out.read():
+                return
+            if self._proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise JourneyError(f"the web service did not start (see {name}.log)")
+
+    @property
+    def address(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def admin(self, *args):
+        """Runs `tovarin-server --data DIR admin ...` on this service's data."""
+        return subprocess.run([self.binary, "--data", self.data, "admin", *args], check=True,
+                              capture_output=True, text=True).stdout
+
+    def close(self):
+        self._proc.terminate()
+        try:
+            self._proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self._proc.kill()
+        self._out.close()
+        self._err.close()
+
+
+def _xdotool(desktop, *args, check=True):
+    result = subprocess.run(["xdotool", *map(str, args)], env={**os.environ, **desktop.env()},
+                            capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise JourneyError(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+    return result.stdout
+
+
+class Word:
+    def __init__(self, text, left, top, width, height, conf):
+        self.text, self.left, self.top, self.width, self.height, self.conf = text, left, top, width, height, conf
+
+    @property
+    def centre(self):
+        return (self.left + self.width // 2, self.top + self.height // 2)
+
+    @property
+    def right(self):
+        return self.left + self.width
+
+    @property
+    def bottom(self):
+        return self.top + self.height
+
+    def __repr__(self):
+        return f"{self.text!r}@({self.left},{self.top},{self.width}x{self.height})"
+
+
+def ink(image):
+    """The image's text as black on white, whatever the colours behind it.
+
+    Each pixel's darkest channel is compared with the median of its
+    neighbourhood (the local background): white captions on a red button and
+    dark text on a white page both become black ink on white, which tesseract
+    reads far better than the window's own colours."""
+    r, g, b = image.convert("RGB").split()
+    darkest = ImageChops.darker(ImageChops.darker(r, g), b)
+    background = darkest.filter(ImageFilter.MedianFilter(13))
+    return ImageChops.difference(darkest, background).point(lambda v: 0 if v > 60 else 255)
+
+
+def read_words(image, scale=2):
+    """The words tesseract reads in an image, with boxes in the image's pixels.
+
+    The window's text is small and anti-aliased: it is made into ink (above)
+    and enlarged before it is read."""
+    picture = ink(image).resize((image.width * scale, image.height * scale), Image.BICUBIC)
+    words = []
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        picture.save(f.name)
+        out = subprocess.run(["tesseract", f.name, "-", "--psm", "11", "tsv"], capture_output=True,
+                             text=True, env={**os.environ, "OMP_THREAD_LIMIT": "1"}).stdout
+    for line in out.splitlines()[1:]:
+        cols = line.split("\t")
+        if len(cols) < 12 or not cols[11].strip():
+            continue
+        if float(cols[10]) < 20:
+            continue
+        left, top, width, height = (int(cols[i]) // scale for i in (6, 7, 8, 9))
+        words.append(Word(cols[11].strip(), left, top, width, height, float(cols[10])))
+    return words
+
+
+def _distance(a, b):
+    """Edits (insert, delete, change) that make a into b."""
+    row = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        prev, row[0] = row[0], i
+        for k, cb in enumerate(b, 1):
+            prev, row[k] = row[k], min(row[k] + 1, row[k - 1] + 1, prev + (ca != cb))
+    return row[-1]
+
+
+def _same(read, wanted):
+    """A word read as the wanted one: equal, or one letter off for words of five letters or more."""
+    return read == wanted or (len(wanted) >= 5 and _distance(read, wanted) <= 1)
+
+
+def _norm(text):
+    return re.sub(r"[^a-z0-9]", "", text.lower())
+
+
+def find_phrase(words, phrase):
+    """The boxes of a phrase of one or more words read on one line, or None.
+
+    Words are compared without case and punctuation; a phrase's words must
+    follow each other left to right on about the same line."""
+    wanted = [_norm(w) for w in phrase.split() if _norm(w)]
+    if not wanted:
+        return None
+    for i, w in enumerate(words):
+        if not _same(_norm(w.text), wanted[0]):
+            continue
+        chain = [w]
+        for rest in wanted[1:]:
+            last = chain[-1]
+            nxt = [v for v in words if _same(_norm(v.text), rest) and abs(v.top - last.top) <= max(6, last.height // 2)
+                   and 0 <= v.left - last.right <= max(3 * last.height, 40)]
+            if not nxt:
+                break
+            chain.append(min(nxt, key=lambda v: v.left))
+        if len(chain) == len(wanted):
+            left = min(c.left for c in chain)
+            top = min(c.top for c in chain)
+            right = max(c.right for c in chain)
+            bottom = max(c.bottom for c in chain)
+            return Word(phrase, left, top, right - left, bottom - top, min(c.conf for c in chain))
+    return None
+
+
+class Tovarin:
+    """The study planner in a window on a desktop, with a save area of its own."""
+
+    def __init__(self, journey, save_area, args=()):
+        self.journey = journey
+        self.desktop = journey.desktop
+        self.save_area = save_area
+        build = journey.build
+        env = {**os.environ, **self.desktop.env(), "XDG_DATA_HOME": save_area,
+               "XDG_CACHE_HOME": os.path.join(save_area, "cache"), "SDL_AUDIODRIVER": "dummy"}
+        env.pop("WAYLAND_DISPLAY", None)
+        self._log = open(os.path.join(journey.pictures, f"tovarin-{journey.next_run()}.log"), "w")
+        self.proc = subprocess.Popen([os.path.join(build, "tovarin"), "-game",
+                                      os.path.join(build, "tovarin-bundle", "game.ios"), *args],
+                                     env=env, stdout=self._log, stderr=subprocess.STDOUT)
+        self.window = None
+        deadline = time.time() + STEP_TIMEOUT
+        while time.time() < deadline and self.window is None:
+            if self.proc.poll() is not None:
+                raise JourneyError(f"tovarin ended at start with {self.proc.returncode}")
+            ids = _xdotool(self.desktop, "search", "--onlyvisible", "--pid", self.proc.pid, check=False).split()
+            if ids:
+                self.window = ids[0]
+            else:
+                time.sleep(POLL_INTERVAL)
+        if self.window is None:
+            raise JourneyError("tovarin opened no window")
+        self.geometry()
+
+    def geometry(self):
+        out = _xdotool(self.desktop, "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        self.x, self.y = int(values["X"]), int(values["Y"])
+        self.width, self.height = int(values["WIDTH"]), int(values["HEIGHT"])
+        return self.x, self.y, self.width, self.height
+
+    def screenshot(self):
+        """The window's pixels as the X server holds them."""
+        from PIL import ImageGrab
+        self.geometry()
+        whole = ImageGrab.grab(xdisplay=self.desktop.display)
+        return whole.crop((self.x, self.y, self.x + self.width, self.y + self.height)).convert("RGB")
+
+    def save(self, name, image=None):
+        image = image or self.screenshot()
+        path = os.path.join(self.journey.pictures, f"{self.journey.next_picture():02d}-{name}.png")
+        image.save(path)
+        return image, path
+
+    # Input: window coordinates, moved to the desktop's.
+    def move(self, x, y):
+        _xdotool(self.desktop, "mousemove", "--sync", self.x + int(x), self.y + int(y))
+
+    def click(self, x, y, button=1, settle=0.35):
+        self.move(x, y)
+        time.sleep(0.1)
+        _xdotool(self.desktop, "mousedown", button)
+        time.sleep(0.12)
+        _xdotool(self.desktop, "mouseup", button)
+        time.sleep(settle)
+
+    def double_click(self, x, y):
+        self.move(x, y)
+        _xdotool(self.desktop, "click", "--repeat", 2, "--delay", 80, 1)
+        time.sleep(0.35)
+
+    def drag(self, x1, y1, x2, y2, steps=12):
+        self.move(x1, y1)
+        _xdotool(self.desktop, "mousedown", 1)
+        time.sleep(0.15)
+        for i in range(1, steps + 1):
+            self.move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps)
+            time.sleep(0.04)
+        time.sleep(0.15)
+        _xdotool(self.desktop, "mouseup", 1)
+        time.sleep(0.35)
+
+    def type(self, text):
+        _xdotool(self.desktop, "type", "--delay", 60, "--window", self.window, text)
+        time.sleep(0.2)
+
+    def key(self, *names):
+        for name in names:
+            _xdotool(self.desktop, "key", "--delay", 60, "--window", self.window, name)
+            time.sleep(0.15)
+
+    def click_word(self, phrase, timeout=STEP_TIMEOUT, region=None, dx=0, dy=0):
+        """Waits until a phrase is read in the window (or the region of it) and clicks its middle."""
+        word = self.wait_for(phrase, timeout=timeout, region=region)
+        cx, cy = word.centre
+        self.click(cx + dx, cy + dy)
+        return word
+
+    # Waiting for what the window shows.
+    def words(self, image=None, region=None):
+        image = image or self.screenshot()
+        if region:
+            words = read_words(image.crop(region))
+            for w in words:
+                w.left += region[0]
+                w.top += region[1]
+            return words
+        return read_words(image)
+
+    def wait_for(self, phrase, timeout=STEP_TIMEOUT, region=None, absent=False):
+        """The phrase's box once the window shows it (or, absent=True, once it is gone)."""
+        deadline = time.time() + timeout
+        last = []
+        while True:
+            self.alive()
+            image = self.screenshot()
+            last = self.words(image, region)
+            found = find_phrase(last, phrase)
+            if (found is None) == absent:
+                return found
+            if time.time() > deadline:
+                self.save("timeout-" + _norm(phrase)[:30], image)
+                state = "still shows" if absent else "never showed"
+                raise JourneyError(f"the window {state} {phrase!r}; read: {' '.join(w.text for w in last)[:600]}")
+            time.sleep(POLL_INTERVAL)
+
+    def wait_until(self, what, predicate, timeout=STEP_TIMEOUT):
+        """Polls screenshots until predicate(image) holds."""
+        deadline = time.time() + timeout
+        while True:
+            self.alive()
+            image = self.screenshot()
+            if predicate(image):
+                return image
+            if time.time() > deadline:
+                self.save("timeout-" + _norm(what)[:30], image)
+                raise JourneyError(f"the window never showed {what}")
+            time.sleep(POLL_INTERVAL)
+
+    def wait_still(self, quiet=0.8, timeout=STEP_TIMEOUT):
+        """Waits until two screenshots quiet seconds apart are the same (animations done)."""
+        deadline = time.time() + timeout
+        before = self.screenshot()
+        while True:
+            time.sleep(quiet)
+            now = self.screenshot()
+            if list(now.getdata()) == list(before.getdata()):
+                return now
+            if time.time() > deadline:
+                return now
+            before = now
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            raise JourneyError(f"tovarin ended with {self.proc.returncode} (see its log)")
+
+    def request_close(self):
+        """Sends the window the close request a window manager sends when its close box is clicked."""
+        from Xlib import X, display, protocol
+        d = display.Display(self.desktop.display)
+        try:
+            window = d.create_resource_object("window", int(self.window))
+            protocols = d.intern_atom("WM_PROTOCOLS")
+            delete = d.intern_atom("WM_DELETE_WINDOW")
+            event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(event, event_mask=X.NoEventMask)
+            d.flush()
+        finally:
+            d.close()
+
+    def close(self, timeout=60):
+        """Closes the window as a person does (its close box), then waits for the program to end."""
+        if self.proc.poll() is None:
+            self.request_close()
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+                raise JourneyError("tovarin did not end after a close request")
+        self._log.close()
+        return self.proc.returncode
+
+
+class Journey:
+    """One journey: a desktop, a service, pictures, and save areas made on demand."""
+
+    def __init__(self, name, build, width=1280, height=800):
+        self.name = name
+        self.build = os.path.abspath(build)
+        self.scratch = tempfile.mkdtemp(prefix=f"journey-{name}-")
+        self.pictures = os.path.join(self.build, "journey-pictures", name)
+        shutil.rmtree(self.pictures, ignore_errors=True)
+        os.makedirs(self.pictures)
+        self._pictures = 0
+        self._runs = 0
+        self.desktop = Desktop(self.scratch, width, height)
+        self.service = Service(self.build, self.scratch)
+        self.apps = []
+        self.failures = []
+
+    def next_picture(self):
+        self._pictures += 1
+        return self._pictures
+
+    def next_run(self):
+        self._runs += 1
+        return self._runs
+
+    def save_area(self, name):
+        """A fresh save area whose UserDefaults.ini points Tovarin at the journey's service."""
+        root = os.path.join(self.scratch, "save-" + name)
+        area = os.path.join(root, "org.tovarin.planner")
+        os.makedirs(area, exist_ok=True)
+        with open(os.path.join(area, "UserDefaults.ini"), "w") as f:
+            f.write(f"service_address={self.service.address}\n")
+        return root
+
+    def start(self, save_area, args=()):
+        app = Tovarin(self, save_area, args)
+        self.apps.append(app)
+        return app
+
+    def step(self, text):
+        print(f"[{self.name}] {text}", flush=True)
+
+    def expect(self, condition, what):
+        """Records a failed check and goes on, so one run shows every fault of a journey."""
+        if not condition:
+            print(f"[{self.name}] FAILED CHECK: {what}", flush=True)
+            self.failures.append(what)
+        return condition
+
+    def expect_words(self, app, image, phrases, region=None):
+        """Each phrase must be read in the image (or its region)."""
+        words = app.words(image, region)
+        for phrase in phrases:
+            self.expect(find_phrase(words, phrase) is not None, f"{phrase!r} is shown (read: "
+                        f"{' '.join(w.text for w in words)[:300]})")
+
+    def close(self):
+        for app in self.apps:
+            if app.proc.poll() is None:
+                app.proc.kill()
+                app.proc.wait()
+        self.service.close()
+        self.desktop.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+def run(name, body):
+    """Runs a journey body(journey) with the build folder from argv[1]; exit 1 on failure."""
+    if len(sys.argv) < 2:
+        print(f"usage: {sys.argv[0]} BUILD_DIR", file=sys.stderr)
+        return 2
+    journey = Journey(name, sys.argv[1])
+    try:
+        body(journey)
+        if journey.failures:
+            raise JourneyError(f"{len(journey.failures)} check(s) failed: " + "; ".join(journey.failures))
+    except JourneyError as e:
+        print(f"FAIL [{name}]: {e}\npictures: {journey.pictures}", flush=True)
+        return 1
+    finally:
+        journey.close()
+    print(f"ok [{name}] pictures: {journey.pictures}")
+    return 0
