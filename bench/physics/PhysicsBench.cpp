@@ -2,7 +2,9 @@
 // dispatch) with 100, 500 and 1,000 dynamic circles piled in a box, update
 // speed 60 at 60 frames per second. The pile settles for two seconds first.
 // And the same frame with 100 circles and 5,000 of the world's particles
-// poured into the box above them.
+// poured into the box above them; and 10,000 particles of water settling in
+// a tank, every solver of theirs running (contacts, pressure, damping and the
+// push out of the tank's walls).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -87,5 +89,21 @@ void WorldUpdateWithParticles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * particles);
 }
 BENCHMARK(WorldUpdateWithParticles)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void ParticleTank(benchmark::State& state) {
+    Pile pile(0);
+    CPhysicsWorld* world = pile.world;
+    world->Particles().m_radius = 0.2f;  // a lattice stride of 3 pixels
+    // A block 66 particles wide (the tank's width) and about 152 high, let
+    // fall onto the tank's floor.
+    world->BeginParticleGroup(0, 0, 100, 4000 - 240, 0, 0, 0, 0, 0xFFFFFF, 1, 1, 0);
+    world->ParticleGroupBox(99, 227);
+    world->EndParticleGroup();
+    for (int frame = 0; frame < 60; ++frame) world->Update(60, false);
+    for (auto _ : state) world->Update(60, false);
+    state.counters["particles"] = float(world->Particles().Count());
+    state.SetItemsProcessed(state.iterations() * world->Particles().Count());
+}
+BENCHMARK(ParticleTank)->Unit(benchmark::kMillisecond);
 
 }  // namespace

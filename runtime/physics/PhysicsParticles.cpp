@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <box2d/b2_distance.h>
-
 namespace {
 
 bool Live(uint32_t flags) { return (flags & kParticleZombie) == 0; }
@@ -20,6 +18,7 @@ int CPhysicsParticleStore::Create(const SParticleDef& def) {
     m_colours.push_back(def.colour);
     m_userData.push_back(def.userData);
     m_groups.push_back(def.group);
+    m_rest.emplace_back(0, 0);
     return Count() - 1;
 }
 
@@ -124,15 +123,23 @@ CPhysicsParticleGroup* CPhysicsParticleStore::CreateGroup(const SParticleGroupDe
             p.colour = def.colour;
             p.userData = def.userData;
             p.group = group;
-            if (Create(p) < 0) return group;
+            if (Create(p) < 0) break;
         }
+    MakePairsAndTriads(GroupParticles(group), nullptr);
     return group;
 }
 
 void CPhysicsParticleStore::JoinGroups(CPhysicsParticleGroup* a, CPhysicsParticleGroup* b) {
     if (!a || !b || a == b) return;
+    // The seam between the two gets its pairs and triads, as if the joined
+    // group had been made whole; those inside each side stay.
+    std::vector<int> members;
+    for (int i = 0; i < Count(); ++i)
+        if (Live(m_flags[size_t(i)]) && (m_groups[size_t(i)] == a || m_groups[size_t(i)] == b)) members.push_back(i);
+    MakePairsAndTriads(members, b);
     for (CPhysicsParticleGroup*& g : m_groups)
         if (g == b) g = a;
+    a->m_hasRest = false;  // a rigid group takes the joined shape as it is
     std::erase_if(m_ownedGroups, [b](const auto& owned) { return owned.get() == b; });
 }
 
@@ -184,15 +191,22 @@ SParticleGroupMotion CPhysicsParticleStore::GroupMotion(const CPhysicsParticleGr
 }
 
 void CPhysicsParticleStore::Compact() {
+    bool any = false;
+    for (uint32_t f : m_flags) any = any || !Live(f);
+    if (!any) return;
+    // Old index to new, -1 for a destroyed particle.
+    std::vector<int> renumbered(m_flags.size(), -1);
     size_t out = 0;
     for (size_t i = 0; i < m_flags.size(); ++i) {
         if (!Live(m_flags[i])) continue;
+        renumbered[i] = int(out);
         m_flags[out] = m_flags[i];
         m_positions[out] = m_positions[i];
         m_velocities[out] = m_velocities[i];
         m_colours[out] = m_colours[i];
         m_userData[out] = m_userData[i];
         m_groups[out] = m_groups[i];
+        m_rest[out] = m_rest[i];
         ++out;
     }
     m_flags.resize(out);
@@ -201,67 +215,62 @@ void CPhysicsParticleStore::Compact() {
     m_colours.resize(out);
     m_userData.resize(out);
     m_groups.resize(out);
-}
-
-void CPhysicsParticleStore::Collide(const b2World& world, int i, const b2Vec2& from) {
-    b2Vec2& p = m_positions[size_t(i)];
-    b2Vec2& v = m_velocities[size_t(i)];
-    const float damping = std::clamp(m_damping, 0.0f, 1.0f);
-    const auto takeNormal = [&](const b2Vec2& n) {
-        const float into = b2Dot(v, n);
-        if (into < 0) v -= (damping * into) * n;
+    m_rest.resize(out);
+    const auto now = [&](int& index) {
+        index = renumbered[size_t(index)];
+        return index >= 0;
     };
-    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
-        if (body->GetType() != b2_staticBody) continue;
-        const b2Transform& xf = body->GetTransform();
-        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-            if (f->IsSensor()) continue;
-            const b2Shape* shape = f->GetShape();
-            for (int child = 0; child < shape->GetChildCount(); ++child) {
-                // A step that crossed the surface stops on it.
-                b2RayCastInput in;
-                in.p1 = from;
-                in.p2 = p;
-                in.maxFraction = 1;
-                b2RayCastOutput hit;
-                if (!(from == p) && shape->RayCast(&hit, in, xf, child)) {
-                    p = from + hit.fraction * (p - from) + m_radius * hit.normal;
-                    takeNormal(hit.normal);
-                }
-                // Closer than the radius: out to the radius.
-                b2DistanceInput d;
-                d.proxyA.Set(shape, child);
-                d.proxyB.Set(&p, 1, 0);
-                d.transformA = xf;
-                d.transformB = b2Transform(b2Vec2(0, 0), b2Rot(0));
-                d.useRadii = true;
-                b2SimplexCache cache;
-                cache.count = 0;
-                b2DistanceOutput out;
-                b2Distance(&out, &cache, &d);
-                if (out.distance > 0 && out.distance < m_radius) {
-                    b2Vec2 n = out.pointB - out.pointA;
-                    n.Normalize();
-                    p = out.pointA + m_radius * n;
-                    takeNormal(n);
-                }
-            }
-        }
-    }
+    std::erase_if(m_pairs, [&](SParticlePair& p) { return !(now(p.a) & now(p.b)); });
+    std::erase_if(m_triads, [&](SParticleTriad& t) { return !(now(t.a) & now(t.b) & now(t.c)); });
 }
 
-void CPhysicsParticleStore::Step(const b2World& world, float dt) {
-    Compact();
-    if (!(dt > 0)) return;
-    const b2Vec2 gravity = m_gravityScale * world.GetGravity();
-    for (int i = 0; i < Count(); ++i) {
-        if (m_flags[size_t(i)] & kParticleWall) {
-            m_velocities[size_t(i)].SetZero();
-            continue;
+void CPhysicsParticleStore::MakePairsAndTriads(const std::vector<int>& members, const CPhysicsParticleGroup* across) {
+    bool anyShaped = false;
+    for (int i : members) anyShaped = anyShaped || (m_flags[size_t(i)] & (kParticleSpring | kParticleElastic)) != 0;
+    if (!anyShaped) return;
+    const float stride = kParticleLatticeStride * 2 * m_radius;
+    const float triadReach = kParticleTriadReach * stride;
+    const auto wants = [&](int i, uint32_t flag) { return (m_flags[size_t(i)] & flag) != 0; };
+    const auto spans = [&](std::initializer_list<int> ids) {
+        if (!across) return true;
+        bool in = false, out = false;
+        for (int i : ids) (m_groups[size_t(i)] == across ? in : out) = true;
+        return in && out;
+    };
+    const auto strengthOf = [&](std::initializer_list<int> ids) {
+        float s = 1;
+        for (int i : ids)
+            if (const CPhysicsParticleGroup* g = m_groups[size_t(i)]) s = std::min(s, g->m_strength);
+        return s;
+    };
+    // Neighbours within the triad reach (the larger), by a sort along x.
+    std::vector<int> order(members);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return m_positions[size_t(a)].x < m_positions[size_t(b)].x; });
+    std::vector<std::vector<int>> near(order.size());
+    for (size_t u = 0; u < order.size(); ++u)
+        for (size_t v = u + 1; v < order.size(); ++v) {
+            const b2Vec2 d = m_positions[size_t(order[v])] - m_positions[size_t(order[u])];
+            if (d.x > triadReach) break;
+            if (d.LengthSquared() >= triadReach * triadReach) continue;
+            near[u].push_back(int(v));
+            const int a = std::min(order[u], order[v]), b = std::max(order[u], order[v]);
+            if (wants(a, kParticleSpring) && wants(b, kParticleSpring) && spans({a, b}))
+                m_pairs.push_back({a, b, d.Length(), strengthOf({a, b})});
         }
-        const b2Vec2 from = m_positions[size_t(i)];
-        m_velocities[size_t(i)] += dt * gravity;
-        m_positions[size_t(i)] += dt * m_velocities[size_t(i)];
-        Collide(world, i, from);
-    }
+    for (size_t u = 0; u < order.size(); ++u)
+        for (size_t x = 0; x < near[u].size(); ++x)
+            for (size_t y = x + 1; y < near[u].size(); ++y) {
+                const int v = near[u][x], w = near[u][y];
+                const auto& nv = near[size_t(std::min(v, w))];
+                if (std::find(nv.begin(), nv.end(), std::max(v, w)) == nv.end()) continue;
+                const int a = order[u], b = order[size_t(v)], c = order[size_t(w)];
+                if (!wants(a, kParticleElastic) || !wants(b, kParticleElastic) || !wants(c, kParticleElastic)) continue;
+                if (!spans({a, b, c})) continue;
+                const b2Vec2 pa = m_positions[size_t(a)], pb = m_positions[size_t(b)], pc = m_positions[size_t(c)];
+                // A flat triangle holds no shape.
+                if (std::fabs(b2Cross(pb - pa, pc - pa)) < kParticleTriadMinArea * stride * stride) continue;
+                const b2Vec2 centre = (1.0f / 3) * (pa + pb + pc);
+                m_triads.push_back({a, b, c, pa - centre, pb - centre, pc - centre, strengthOf({a, b, c})});
+            }
 }

@@ -8,6 +8,7 @@
 
 #include "runtime/audio/AudioPlayback.h"
 #include "runtime/audio/AudioSpatial.h"
+#include "runtime/audio/AudioStructs.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/effects/ParticleSystems.h"
@@ -420,6 +421,8 @@ static void HandleAudioTrackUpdate(const CSequence* sequence, CSequenceInstance*
     if (instance->m_finished || instance->m_paused || track->GetTag(SEQ_TAG_INVISIBLE)) active = -1;
     const float gain = node->gain * instance->m_volume * sequence->m_volume;
     const float x = transform.m[12], y = transform.m[13];
+    // The track's bus (made by its effect sub-tracks; null while it has none).
+    const auto bus = [track] { return track->m_pBus; };
     for (int32_t j = 0; j < store->Count(); ++j) {
         const Keyframe* k = store->At(j);
         Pushes keyframe;
@@ -436,6 +439,7 @@ static void HandleAudioTrackUpdate(const CSequence* sequence, CSequenceInstance*
                 if (info.soundInstance != -1) {
                     Audio_SoundStop(info.soundInstance);
                     info.soundInstance = -1;
+                    if (bus()) Audio_BusClearEmitters(bus());
                 }
                 continue;
             }
@@ -444,9 +448,12 @@ static void HandleAudioTrackUpdate(const CSequence* sequence, CSequenceInstance*
                 // The head turned: the sound starts again from the other side.
                 Audio_SoundStop(info.soundInstance);
                 info.soundInstance = -1;
+                if (bus()) Audio_BusClearEmitters(bus());
             }
             if (info.soundInstance == -1) {
                 info.playDirection = int32_t(direction);
+                // The sound plays through the track's bus: its gain and effects.
+                if (bus()) Audio_EmitterSetBus(info.emitter, bus());
                 ZVAL_PlaybackProperties request = Audio_PlaybackPropsCreate();
                 request.type = 2;
                 request.emitter = info.emitter;
@@ -466,6 +473,9 @@ static void HandleAudioTrackUpdate(const CSequence* sequence, CSequenceInstance*
                 Audio_EmitterSetPitch(info.emitter, node->pitch);
                 Audio_EmitterSetFalloff(info.emitter, node->falloffRef, node->falloffMax, node->falloffFactor);
                 Audio_EmitterSetPosition(info.emitter, x, y, 0);
+                // The effect sub-tracks may have changed the bus's slots.
+                const_cast<CSequenceBaseTrack*>(track)->UpdateBusLayout();
+                if (bus() && Audio_EmitterGetBus(info.emitter) != bus()) Audio_EmitterSetBus(info.emitter, bus());
             }
             node->emitterIndex = info.emitter;
             node->soundIndex = info.soundInstance;

@@ -8,6 +8,7 @@
 // touches what another track made.
 #include "runtime/audio/AudioPlayback.h"
 #include "runtime/audio/AudioSpatial.h"
+#include "runtime/audio/AudioStructs.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/sequences/SequenceDraw.h"
@@ -222,6 +223,9 @@ void CSequenceInstance::StopAllSounds() {
 void CSequenceInstance::StopAllSoundsAndKeepEmitters() {
     for (auto& [path, info] : m_audioInfoMap) {
         if (info.soundInstance != -1) Audio_SoundStop(info.soundInstance);
+        // A track's own bus lets its emitters go; the main bus keeps them.
+        AudioBusStruct* bus = Audio_EmitterExists(info.emitter) ? Audio_EmitterGetBus(info.emitter) : nullptr;
+        if (bus && bus != AudioBusStructManager::GetMainBusStruct()) Audio_BusClearEmitters(bus);
         info.soundInstance = -1;
     }
 }

@@ -1,6 +1,7 @@
 // A frame of the world's debug drawing on the headless context: a static
 // box, a dynamic ball and a revolute joint from the ball to a static anchor,
-// drawn on black and written as a PNG to look at.
+// drawn on black and written as a PNG to look at; and a column of water
+// particles settled in a tank, each drawn as a disc in its colour.
 #include <cstring>
 #include <vector>
 
@@ -107,6 +108,48 @@ TEST_F(PhysicsDebugFrame, ShapesAndJointsAreDrawnInTheirColoursAndNothingElsewhe
     for (int y = 0; y < kRoomH; ++y)
         std::memcpy(&room[size_t(y) * kRoomW * 4], &pixels[size_t(y) * kWidth * 4], size_t(kRoomW) * 4);
     EXPECT_TRUE(WriteFramePNG("physics-debug.png", room, kRoomW, kRoomH));
+}
+
+TEST_F(PhysicsDebugFrame, AColumnOfWaterSettlesIntoTheBottomOfItsTank) {
+    CPhysicsWorld world(0.1f, 60);
+    b2World* w = world.World();
+    // A tank 100 px wide with its floor's top at y 88; walls at x 14 and 114.
+    b2BodyDef tankDef;
+    b2Body* tank = w->CreateBody(&tankDef);
+    b2PolygonShape side;
+    side.SetAsBox(5.5f, 0.4f, b2Vec2(6.4f, 9.2f), 0);
+    tank->CreateFixture(&side, 0);
+    side.SetAsBox(0.4f, 4.5f, b2Vec2(1.0f, 4.7f), 0);
+    tank->CreateFixture(&side, 0);
+    side.SetAsBox(0.4f, 4.5f, b2Vec2(11.8f, 4.7f), 0);
+    tank->CreateFixture(&side, 0);
+    world.Particles().m_radius = 0.15f;  // 1.5 px
+    // A column against the left wall, 16 px wide and 70 px high.
+    constexpr uint32_t kWater = 0xFF8030;  // blue-ish, in the engine's order
+    world.BeginParticleGroup(0, 0, 24, 52, 0, 0, 0, 0, kWater, 1, 1, 0);
+    world.ParticleGroupBox(8, 35);
+    world.EndParticleGroup();
+    for (int frame = 0; frame < 300; ++frame) world.Update(60, false);
+
+    GR_Draw_Clear(0xFF000000u);
+    world.DebugRender(kDebugDrawShapes);
+    const CPhysicsParticleStore& store = world.Particles();
+    for (int i = 0; i < store.Count(); ++i) {
+        const b2Vec2 p = 10.0f * store.m_positions[size_t(i)];
+        const SParticleColour& c = store.m_colours[size_t(i)];
+        const uint32_t colour = GR_Draw_Create_Color(c.r, c.g, c.b);
+        GR_Draw_Circle_Ext(p.x, p.y, 1.5f, colour, colour, false);
+    }
+    Graphics::Flush();
+    const std::vector<uint8_t> pixels = Pixels();
+    // The water lies along the whole floor, and the column's place above it is empty.
+    for (int x : {22, 64, 106}) EXPECT_EQ(ColourAt(pixels, x, 86), int(kWater)) << x;
+    for (int y : {30, 50, 70}) EXPECT_EQ(ColourAt(pixels, 24, y), 0) << y;
+
+    std::vector<uint8_t> room(size_t(kRoomW) * kRoomH * 4);
+    for (int y = 0; y < kRoomH; ++y)
+        std::memcpy(&room[size_t(y) * kRoomW * 4], &pixels[size_t(y) * kWidth * 4], size_t(kRoomW) * 4);
+    EXPECT_TRUE(WriteFramePNG("physics-water.png", room, kRoomW, kRoomH));
 }
 
 }  // namespace
