@@ -82,6 +82,10 @@ void GameInfo(const Event& event) {
     vars.localPlayer = info.player;
     vars.numPlayers = info.num_players;
     vars.connected = true;
+    // No player service stands behind the relay: every player of the room is
+    // known by its number, the one at this machine as its user.
+    for (int32_t i = 0; i < vars.numPlayers; ++i)
+        if (vars.playerInfos.find(i) == vars.playerInfos.end()) set_player_info(uint32_t(i), i != vars.localPlayer);
     if (multiplayer) {
         multiplayer->set_frame_delay(vars.frameDelay);
         multiplayer->set_extra_network_latency(vars.extraNetworkLatency);
