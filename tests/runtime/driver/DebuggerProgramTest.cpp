@@ -63,8 +63,10 @@ struct Code {
     Code& Number(double d) {
         uint32_t halves[2];
         std::memcpy(halves, &d, 8);
-        return Word(W(VMO_PUSH, VMT_DOUBLE, 0, 0, true)).Word(halves[0]).Word(halves[1]).Word(
-            W(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE));
+        return Word(W(VMO_PUSH, VMT_DOUBLE, 0, 0, true))
+            .Word(halves[0])
+            .Word(halves[1])
+            .Word(W(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE));
     }
     Code& Push(uint32_t slot) { return Word(W(VMO_PUSH, VMT_VARIABLE, 0, kScopeSelf, true)).Word(SelfRef(slot)); }
     Code& Pop(uint32_t slot) {
@@ -90,11 +92,14 @@ Bytes CounterGame(uint32_t debuggerPort) {
     gamedata::WriteGen8(w, h);
     // The code first: events bind their bytecode as the objects are read.
     const Code create = Code().Number(0).Pop(kCounterSlot).Word(W(VMO_EXIT));
-    const Code step =
-        Code().Push(kCounterSlot).Number(1).Word(W(VMO_ADD, VMT_VARIABLE, VMT_VARIABLE)).Pop(kCounterSlot).Word(
-            W(VMO_EXIT));
-    gamedata::WriteCode(w, {{"ktl_Object_ob_counter_Create_0", create.AsBytes()},
-                            {"ktl_Object_ob_counter_Step_0", step.AsBytes()}});
+    const Code step = Code()
+                          .Push(kCounterSlot)
+                          .Number(1)
+                          .Word(W(VMO_ADD, VMT_VARIABLE, VMT_VARIABLE))
+                          .Pop(kCounterSlot)
+                          .Word(W(VMO_EXIT));
+    gamedata::WriteCode(
+        w, {{"ktl_Object_ob_counter_Create_0", create.AsBytes()}, {"ktl_Object_ob_counter_Step_0", step.AsBytes()}});
     gamedata::WriteVari(w, 0, 1, 0, {{"counter", -1, 0}});
     gamedata::ObjectRecord counter;
     counter.name = "ob_counter";
