@@ -119,29 +119,6 @@ TEST_F(RollbackFunctions, CreateGameChoosesTheSessionByPlayersAndSyncTestFlag) {
     }
 }
 
-// The launch parameters an online game reads, for the length of a test.
-class LaunchParameters {
-public:
-    explicit LaunchParameters(std::vector<std::string> parameters) : m_texts(std::move(parameters)) {
-        m_texts.insert(m_texts.begin(), "kestova");
-        for (std::string& t : m_texts) m_argv.push_back(t.data());
-        m_savedArgc = g_nArgC;
-        m_savedArgv = g_pArgV;
-        g_nArgC = int(m_argv.size());
-        g_pArgV = m_argv.data();
-    }
-    ~LaunchParameters() {
-        g_nArgC = m_savedArgc;
-        g_pArgV = m_savedArgv;
-    }
-
-private:
-    std::vector<std::string> m_texts;
-    std::vector<char*> m_argv;
-    int m_savedArgc = 0;
-    char** m_savedArgv = nullptr;
-};
-
 TEST_F(RollbackFunctions, AnOnlineGameStartsThroughTheRelayItsLaunchParametersName) {
     struct Case {
         const char* what;
