@@ -6,6 +6,14 @@
 // Then a whole 2-player relayed game through the test relay on loopback: each
 // iteration is one round (both players' frames, with rollbacks, and the
 // relay's forwarding), on the real clock.
+// Last, one player's frame step in a 2-player relayed game in which the other
+// player's inputs of the 8 frames before it arrive at once and every one was
+// predicted wrongly: the step loads the saved state of the first wrong frame,
+// simulates the frames since again (saving each; the counters say how many)
+// and then runs its own frame, 8 frames simulated in all. Only that step is
+// timed; bringing the players to that point is not. The toy game's state is a
+// few bytes: the engine's own cost of loading and saving a room of managed
+// instances is bench/rollback's FullRollback.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
@@ -133,5 +141,58 @@ void BM_TwoPlayersRelayedRound(benchmark::State& state) {
     state.counters["rollback_loads"] = static_cast<double>(match.players[0]->listener.loads);
 }
 BENCHMARK(BM_TwoPlayersRelayedRound);
+
+constexpr int kRollbackFrames = 8;
+
+// Brings the players to the point before the timed step: the other player
+// catches up, the stepping player runs kRollbackFrames frames ahead on
+// predictions, then the other plays those frames with new inputs, which the
+// relay hands on. False when a player could not advance.
+bool PrepareLateInputs(rollback_test::RelayedMatch& match) {
+    rollback_test::RelayedPlayer& stepping = *match.players[0];
+    rollback_test::RelayedPlayer& late = *match.players[1];
+    match.relay.Pump();
+    for (int guard = 0; late.frame() < stepping.frame() && guard < 4 * kRollbackFrames; guard++) late.Frame();
+    match.relay.Pump();
+    stepping.session.idle();
+    for (int i = 0; i < kRollbackFrames; i++)
+        if (!stepping.Frame()) return false;
+    match.relay.Pump();
+    late.input_flip ^= 0xFF;
+    for (int i = 0; i < kRollbackFrames; i++)
+        if (!late.Frame()) return false;
+    match.relay.Pump();
+    return true;
+}
+
+void BM_TwoPlayersFrameStepWithEightFrameRollback(benchmark::State& state) {
+    rollback_test::RelayedMatch match(2);
+    match.Connect();
+    if (!match.RunUntilRunning()) state.SkipWithError("the relayed game did not start");
+    // Without an input delay every input counts for the frame it was made in.
+    for (auto& player : match.players) player->session.set_frame_delay(0);
+    rollback_test::RelayedPlayer& stepping = *match.players[0];
+    long loads = 0, resimulated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!PrepareLateInputs(match)) {
+            state.SkipWithError("a player could not advance");
+            break;
+        }
+        const int loadsBefore = stepping.listener.loads;
+        const int advancesBefore = stepping.listener.advances;
+        state.ResumeTiming();
+        stepping.Frame();
+        state.PauseTiming();
+        loads += stepping.listener.loads - loadsBefore;
+        resimulated += stepping.listener.advances - advancesBefore;
+        state.ResumeTiming();
+    }
+    state.counters["loads_per_step"] =
+        benchmark::Counter(static_cast<double>(loads), benchmark::Counter::kAvgIterations);
+    state.counters["frames_resimulated_per_step"] =
+        benchmark::Counter(static_cast<double>(resimulated), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TwoPlayersFrameStepWithEightFrameRollback)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The programs' shared entry.
 #include "runtime/driver/RunnerMain.h"
 
+#include "runtime/run/startup/DebuggerLinkHost.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -88,6 +90,8 @@ int RunnerMainBody(void* context) {
         return kExitBadCommandLine;
     }
     CloseSignals_Install();
+    // Ctrl-C also ends the wait for a debugger that never comes.
+    DebuggerLink_SetWaitAbort([] { return CloseSignals_Pending() != 0; });
     // The process ends with the game: its end frees what the game held, also
     // in a headless run.
     GC_SetCollectAtHeadlessGameEnd(true);

@@ -82,6 +82,12 @@ void GameInfo(const Event& event) {
     vars.localPlayer = info.player;
     vars.numPlayers = info.num_players;
     vars.connected = true;
+    // No player service stands behind the relay: every player of the room is
+    // known by its number, and as in a local sync test player 0 is the user
+    // and the others guests. The infos must not depend on which machine this
+    // is: player objects carry them in the state that peers compare.
+    for (int32_t i = 0; i < vars.numPlayers; ++i)
+        if (vars.playerInfos.find(i) == vars.playerInfos.end()) set_player_info(uint32_t(i), i != 0);
     if (multiplayer) {
         multiplayer->set_frame_delay(vars.frameDelay);
         multiplayer->set_extra_network_latency(vars.extraNetworkLatency);
@@ -126,6 +132,22 @@ void PlayerPrefs(const Event& event, ZVObjectBase* parameter) {
     parameter->Add("player_id", int32_t(prefs.player), 0);
 }
 
+// A player object's "player_local" is the one member that differs from
+// machine to machine, while a saved state must be the same on every machine:
+// peers compare its checksums and a late joiner loads another's state. So it
+// is saved as false and set from the local player again after every load.
+void SetPlayersLocal(bool neutral) {
+    const MultiplayerVars& vars = multiplayerVars;
+    for (const auto& [player, id] : vars.players) {
+        CInstance* inst = id >= 0 ? CInstance::Find(id) : nullptr;
+        if (!inst || !inst->FindValue(kPlayerLocalMember)) continue;
+        const bool extensible = inst->IsExtensible();
+        inst->m_flags |= ZVOBJ_EXTENSIBLE;
+        inst->Add(kPlayerLocalMember, !neutral && player == vars.localPlayer, 0);
+        if (!extensible) inst->m_flags &= ~uint32_t(ZVOBJ_EXTENSIBLE);
+    }
+}
+
 }  // namespace
 
 SessionListener* multiplayerGetSessionListener() { return &g_listener; }
@@ -138,7 +160,10 @@ bool KTSessionListener::save_game_state(unsigned char*& state, int& state_size, 
     const int blockStart = w.Position();
     uint8_t* idList = nullptr;
     int idListSize = 0, count = 0;
-    if (!SaveManagedInstances(&buffer, &idList, &idListSize, &count)) {
+    SetPlayersLocal(true);
+    const bool saved = SaveManagedInstances(&buffer, &idList, &idListSize, &count);
+    SetPlayersLocal(false);
+    if (!saved) {
         delete[] idList;
         return false;
     }
@@ -176,6 +201,7 @@ bool KTSessionListener::load_game_state(unsigned char* state, int state_size, un
     }
     buffer.Seek(kStateHeaderBytes);
     if (!LoadManagedInstances(&buffer, aux, aux_size)) return false;
+    SetPlayersLocal(false);
     if (buffer.Remaining() < input->GetSize() + kRandomStateBytes) return false;
     const uint8_t* tail = state + buffer.Position();
     InputBuffer* into = GetInputState();

@@ -330,7 +330,7 @@ void Create_Player(CLayer* layer, int index) {
         ZVError("Failed to get user info for player_id %d.", index);
     }
     AddMember(inst, "player_id", int32_t(index));
-    AddMember(inst, "player_local", index == vars.localPlayer);
+    AddMember(inst, kPlayerLocalMember, index == vars.localPlayer);
     // A player without info: empty texts and -1, so scripts can tell.
     const bool known = info != vars.playerInfos.end();
     AddMember(inst, "player_avatar_url", known ? info->second.avatarUrl.c_str() : "");

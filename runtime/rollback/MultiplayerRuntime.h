@@ -67,6 +67,8 @@ constexpr int kRollbackStartEvent = 77;
 constexpr int kRollbackEvent = 78;
 // The layer player objects go on when no name was given.
 constexpr const char* kDefaultPlayerLayer = "Instances";
+// The player object's member that tells whether it is this machine's player.
+constexpr const char* kPlayerLocalMember = "player_local";
 
 struct MultiplayerVars {
     bool playersPending = true;

@@ -1,6 +1,8 @@
 // The rollback_ built-in functions.
 #include "runtime/builtins/rollback/RollbackFunctions.h"
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "runtime/rollback/EngineListener.h"
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/rollback/netplay/AddressParsing.h"
 #include "runtime/rollback/netplay/Session.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Instance.h"
@@ -32,6 +35,17 @@ constexpr int kMaxPlayers = 4;
 constexpr uint32_t kRefObject = 0x1000000u;
 constexpr uint32_t kRefInstance = 0x4000001u;
 constexpr const char* kGameName = "kestova";
+// The launch parameters an online game is configured by: the relay server
+// ("host:port"), the room both players name (the session's relay value,
+// which every peer message carries), and the player's token (a UUID).
+constexpr const char* kRelayAddressKey = "relay_address";
+constexpr const char* kRelayRoomKey = "relay_room";
+constexpr const char* kPlayerTokenKey = "player_token";
+constexpr uint32_t kDefaultRelayRoom = 1;
+// No token: the relay is sent sixteen zero bytes.
+constexpr const char* kNoPlayerToken = "00000000-0000-0000-0000-000000000000";
+// The relay request value of a join: any room size, the relay's to say.
+constexpr int64_t kJoinAnyRoomSize = 0;
 
 MultiplayerVars& Vars() { return multiplayerVars; }
 
@@ -124,9 +138,10 @@ void F_Chat(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
             "event.");
         return;
     }
-    // Online play is not reachable from scripts: the message goes nowhere.
-    if (argc > 0) (void)ZVGetString(args, 0);
-    if (argc > 1) (void)ZVGetInt32(args, 1);
+    const char* text = argc > 0 ? ZVGetString(args, 0) : "";
+    const int to = argc > 1 ? ZVGetInt32(args, 1) : -1;
+    // Without a session there is nobody to tell.
+    if (multiplayer) multiplayer->send_chat_message(text ? text : "", to);
 }
 
 void F_UsePlayerPrefs(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -258,6 +273,67 @@ void StartSyncTest() {
     }
 }
 
+// The room of the launch parameter, or the default room without one; false
+// when it is there but no number of 1 to 2^32 - 1.
+bool RelayRoom(uint32_t& room) {
+    const std::string text = GetParameterByKey(kRelayRoomKey);
+    room = kDefaultRelayRoom;
+    if (text.empty()) return true;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || text[0] == '-' || value == 0 || value > UINT32_MAX) return false;
+    room = uint32_t(value);
+    return true;
+}
+
+// Starts a relayed game: the relay sizes it and numbers the players, then the
+// peers exchange their inputs through it. `roomSize` is what this player asks
+// the relay for (the number of players when creating a game, 0 when joining).
+// False, with the built-in's error raised, when no session could start.
+bool StartOnline(const char* name, int64_t roomSize) {
+    MultiplayerVars& vars = Vars();
+    const std::string address = GetParameterByKey(kRelayAddressKey);
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    if (address.empty()) {
+        ZVError("%s: an online game needs a relay server: give the launch parameter %s=HOST:PORT.", name,
+                kRelayAddressKey);
+        return false;
+    }
+    if (!ParseAddress(address.c_str(), ip, port) || port == 0) {
+        ZVError("%s: the relay server %s is not a reachable HOST:PORT.", name, address.c_str());
+        return false;
+    }
+    uint32_t room = 0;
+    if (!RelayRoom(room)) {
+        ZVError("%s: %s must be a number from 1 to 4294967295.", name, kRelayRoomKey);
+        return false;
+    }
+    std::string token = GetParameterByKey(kPlayerTokenKey);
+    if (token.empty()) token = kNoPlayerToken;
+    dbg_csol.Output("Starting an online game through the relay %s, room %u.\n", address.c_str(), unsigned(room));
+    if (vars.displayEvents) show_message_in_runner("Starting an online game.");
+    auto session = std::make_unique<Session>();
+    const int started =
+        session->start_relay(multiplayerGetSessionListener(), kGameName, GetInputSize(), room, address.c_str(), port,
+                             roomSize, token.c_str(), vars.useManualStart, vars.usePlayerPrefs);
+    if (started == kResultInvalidPlayerToken) {
+        ZVError("%s: %s must be a UUID text.", name, kPlayerTokenKey);
+        return false;
+    }
+    if (started != kResultOk) {
+        ZVError("%s: could not open the game's network socket to the relay %s.", name, address.c_str());
+        return false;
+    }
+    multiplayer = std::move(session);
+    // The relay compares the peers' checksums of confirmed frames.
+    multiplayer->set_report_checksum(true);
+    multiplayer->use_random_input(vars.useRandomInput);
+    SetStepFunction(Multiplayer_Step);
+    SetInRollbackMultiplayer(true);
+    return true;
+}
+
 void F_CreateGame(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     MultiplayerVars& vars = Vars();
     EnterRollbackMode();
@@ -284,7 +360,7 @@ void F_CreateGame(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
             StartSyncTest();
             break;
         case kModeOnline:
-            ZVError("rollback_create_game: online multiplayer games are not supported on this platform.");
+            StartOnline("rollback_create_game", vars.numPlayers);
             break;
         default:
             ZVError("Failed to create a game (unknown session type).");
@@ -292,10 +368,16 @@ void F_CreateGame(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
     }
 }
 
+// Joins the room the launch parameters name; true when the session started
+// (the relay then says how many players the game has and which one this is).
 void F_JoinGame(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetBool(result, false);
     EnterRollbackMode();
-    dbg_csol.Output("Warning: rollback_join_game: online multiplayer games cannot be joined on this platform.\n");
+    MultiplayerVars& vars = Vars();
+    vars.numPlayers = 0;
+    vars.sessionMode = kModeOnline;
+    MakeDefaultInputDefinition();
+    SetBool(result, StartOnline("rollback_join_game", kJoinAnyRoomSize));
 }
 
 void F_StartGame(RValue&, CInstance*, CInstance*, int, RValue*) {

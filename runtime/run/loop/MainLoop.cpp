@@ -445,6 +445,11 @@ void Run_Start() {
         if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(false);
     }
     Run_Paused = false;
+    // A debugger still awaited holds the game until it lets it go.
+    if (g_bWaitForDebuggerConnect) {
+        Run_Paused = true;
+        rel_csol.Output("...Waiting for debugger to connect...\n");
+    }
     MainLoop_Init();
 }
 

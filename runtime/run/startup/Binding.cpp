@@ -174,8 +174,9 @@ bool RunnerLoadGame() {
     const std::string givenName = g_pGameName ? g_pGameName : "";
     g_pLLVMVars = static_cast<SLLVMVars*>(MemoryManager::Alloc(sizeof(SLLVMVars), __FILE__, __LINE__, true));
     g_ownedVars = g_pLLVMVars;
-    if (g_initCompiledApplication) {
-        g_initCompiledApplication(g_pLLVMVars);
+    if (g_initCompiledApplication) g_initCompiledApplication(g_pLLVMVars);
+    // An application that compiled no code runs the data file's own bytecode.
+    if (g_initCompiledApplication && (g_pLLVMVars->nZVCode > 0 || g_pLLVMVars->pWAD)) {
         g_nZVCode = g_pLLVMVars->nZVCode;
         g_ppZVStackTrace = g_pLLVMVars->ppStackTrace;
         g_fZVC = true;

@@ -49,6 +49,7 @@ bool g_CompressTextures = false;
 bool g_ManualVSync = false;
 bool g_NoDirectInput = false;
 bool g_RunTest = false;
+bool g_StartDebugger = false;
 bool g_fDoSteamRestart = true;
 bool g_fDoWallpaper = false;
 int g_WallpaperDisplayMode = 0;
@@ -185,6 +186,7 @@ void CommandLine_Reset() {
         ClearText(*p);
     g_ConsoleOutput = false;
     g_DebugConsoleOutput = false;
+    g_StartDebugger = false;
     ReportedUnknown().clear();
 }
 
@@ -364,6 +366,8 @@ void ApplyTokens(const std::vector<std::string>& tokens) {
             g_NoDirectInput = true;
         } else if (token == "-runTest") {
             g_RunTest = true;
+        } else if (token == "-debugger") {
+            g_StartDebugger = true;
         } else if (token == "-nosteamrestart") {
             g_fDoSteamRestart = false;
         } else if (token == "-wallpaper") {

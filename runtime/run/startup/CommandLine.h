@@ -84,6 +84,9 @@ extern bool g_CompressTextures;
 extern bool g_ManualVSync;
 extern bool g_NoDirectInput;
 extern bool g_RunTest;
+// "-debugger": the debugger link's server is started (on 127.0.0.1) and the
+// game waits for a debugger before any of its code runs.
+extern bool g_StartDebugger;
 extern bool g_fDoSteamRestart;
 extern bool g_fDoWallpaper;
 extern int g_WallpaperDisplayMode;

@@ -1,12 +1,18 @@
 #include "runtime/run/startup/DebuggerLinkHost.h"
 
+#include <chrono>
+#include <exception>
+#include <thread>
+
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/interpreter/VM.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/debug/DebugTags.h"
+#include "runtime/debug/link/DbgBreakpoints.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
 #include "runtime/debug/link/DbgServer.h"
@@ -17,6 +23,7 @@
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/GameCommands.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/DebuggerInstanceRecord.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/time/TimeLine.h"
@@ -225,4 +232,51 @@ void DebuggerLink_Link() {
     DbgPacketServices services;
     services.flexPanelStruct = FlexPanelStruct;
     DbgPackets_SetServices(services);
+}
+
+namespace {
+
+// The start-up wait serves the link this often, so that a debugger's
+// packets are answered at once without spinning a core.
+constexpr auto kWaitTurn = std::chrono::milliseconds(1);
+bool (*g_waitAbort)() = nullptr;
+
+}  // namespace
+
+void DebuggerLink_Start() {
+    if (!g_StartDebugger || g_pDbgServer) return;
+    DbgServer* server = nullptr;
+    try {
+        server = DbgServer::CreateDbgServer();
+    } catch (const std::exception& e) {
+        rel_csol.Output("%s: the game runs without a debugger\n", e.what());
+        return;
+    }
+    DbgLink_InstallServer(server);
+    g_bWaitForDebuggerConnect = true;
+    Run_Paused = true;
+}
+
+void DebuggerLink_SetWaitAbort(bool (*abort)()) { g_waitAbort = abort; }
+
+void DebuggerLink_WaitForDebugger() {
+    if (!g_bWaitForDebuggerConnect || !g_pDbgServer) return;
+    rel_csol.Output("Waiting for debugger to connect...\n");
+    while (g_pDbgServer && (g_bWaitForDebuggerConnect || !bDebug_GotBreakpoints)) {
+        if (g_waitAbort && g_waitAbort()) {
+            g_bWaitForDebuggerConnect = false;
+            Run_Paused = false;
+            return;
+        }
+        TickDebugger();
+        std::this_thread::sleep_for(kWaitTurn);
+    }
+}
+
+void DebuggerLink_Stop() {
+    if (!g_pDbgServer) return;
+    DbgServer* server = g_pDbgServer;
+    DbgLink_InstallServer(nullptr);
+    delete server;
+    g_bWaitForDebuggerConnect = false;
 }

@@ -1,6 +1,8 @@
 // Loading and preparing the script table.
 #include "runtime/run/startup/Script.h"
 
+#include "runtime/run/startup/DebuggerLinkHost.h"
+
 #include "runtime/core/code/Code.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
@@ -36,6 +38,8 @@ bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* base) {
 }
 
 bool Script_Prepare() {
+    // A debugger that was asked for places its breakpoints before any code runs.
+    DebuggerLink_WaitForDebugger();
     for (int32_t i = 0; i < Script_Main_number; ++i) {
         CScript* s = Script_Main_items[i];
         if (!s || s->Compile()) continue;

@@ -1,6 +1,8 @@
 // Start-up phases and shut-down.
 #include "runtime/run/startup/Startup.h"
 
+#include "runtime/run/startup/DebuggerLinkHost.h"
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -198,6 +200,9 @@ bool DoTheWork() {
         dbg_csol.Output("Failed to load the game\n");
         return false;
     }
+    // The data file's header gave the debugger port; the wait comes before
+    // any game code runs.
+    DebuggerLink_Start();
     rel_csol.Output("Variable_Global_Init()\n");
     Variable_Global_Init();
     rel_csol.Output("PrepareGame()\n");
@@ -231,6 +236,8 @@ void EndOfGame() {
 
 void Quit() {
     g_Profiler.Clean();
+    // Its connection lives in the socket table the networking quit empties.
+    DebuggerLink_Stop();
     try {
         // Before anything lets the game's objects go.
         Modules_Call(module::kInterpreter, &KestovaModule::quit);

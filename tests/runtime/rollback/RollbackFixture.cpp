@@ -10,6 +10,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/ManagedInstances.h"
+#include "runtime/run/startup/CommandLine.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -34,6 +35,20 @@ std::string ErrorOf(const std::function<void()>& fn) {
         return e.message();
     }
     return "";
+}
+
+LaunchParameters::LaunchParameters(std::vector<std::string> parameters) : m_texts(std::move(parameters)) {
+    m_texts.insert(m_texts.begin(), "kestova");
+    for (std::string& t : m_texts) m_argv.push_back(t.data());
+    m_savedArgc = g_nArgC;
+    m_savedArgv = g_pArgV;
+    g_nArgC = int(m_argv.size());
+    g_pArgV = m_argv.data();
+}
+
+LaunchParameters::~LaunchParameters() {
+    g_nArgC = m_savedArgc;
+    g_pArgV = m_savedArgv;
 }
 
 RValue Number(double v) {

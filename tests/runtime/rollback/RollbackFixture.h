@@ -17,6 +17,22 @@ namespace rollback_test {
 
 enum : int { kManaged = 0, kPlain = 1, kManagedOther = 2 };
 
+// The program's launch parameters (after its name) for the life of the
+// object: what an online game reads its relay from.
+class LaunchParameters {
+public:
+    explicit LaunchParameters(std::vector<std::string> parameters);
+    ~LaunchParameters();
+    LaunchParameters(const LaunchParameters&) = delete;
+    LaunchParameters& operator=(const LaunchParameters&) = delete;
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<char*> m_argv;
+    int m_savedArgc = 0;
+    char** m_savedArgv = nullptr;
+};
+
 // A saved block (or whole state) and its instance id list.
 struct Saved {
     std::vector<uint8_t> bytes;

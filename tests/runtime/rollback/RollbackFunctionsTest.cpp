@@ -14,6 +14,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/rollback/netplay/Session.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/world/InstanceCommands.h"
@@ -93,7 +94,8 @@ TEST_F(RollbackFunctions, CreateGameChoosesTheSessionByPlayersAndSyncTestFlag) {
         {{2},
          0,
          Rollback::kModeOnline,
-         "rollback_create_game: online multiplayer games are not supported on this platform."},
+         "rollback_create_game: an online game needs a relay server: give the launch parameter "
+         "relay_address=HOST:PORT."},
         {{0},
          -1,
          Rollback::kModeSyncTest,
@@ -115,6 +117,85 @@ TEST_F(RollbackFunctions, CreateGameChoosesTheSessionByPlayersAndSyncTestFlag) {
         EXPECT_TRUE(Rollback::multiplayerVars.gameCreated);
         Rollback::reset_game_state();
     }
+}
+
+TEST_F(RollbackFunctions, AnOnlineGameStartsThroughTheRelayItsLaunchParametersName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> parameters;
+        bool join;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"created", {"relay_address=127.0.0.1:7000"}, false, ""},
+        {"joined, in a room, with a token",
+         {"relay_address=127.0.0.1:7000", "relay_room=42", "player_token=01234567-89ab-cdef-0123-456789ABCDEF"},
+         true,
+         ""},
+        {"no port",
+         {"relay_address=127.0.0.1"},
+         false,
+         "rollback_create_game: the relay server 127.0.0.1 is not a reachable HOST:PORT."},
+        {"port out of range",
+         {"relay_address=127.0.0.1:70000"},
+         true,
+         "rollback_join_game: the relay server 127.0.0.1:70000 is not a reachable HOST:PORT."},
+        {"room 0",
+         {"relay_address=127.0.0.1:7000", "relay_room=0"},
+         false,
+         "rollback_create_game: relay_room must be a number from 1 to 4294967295."},
+        {"room not a number",
+         {"relay_address=127.0.0.1:7000", "relay_room=x1"},
+         true,
+         "rollback_join_game: relay_room must be a number from 1 to 4294967295."},
+        {"token not a UUID",
+         {"relay_address=127.0.0.1:7000", "player_token=player-one"},
+         false,
+         "rollback_create_game: player_token must be a UUID text."},
+    };
+    for (const Case& c : cases) {
+        LaunchParameters launch(c.parameters);
+        std::string error;
+        bool joined = false;
+        if (c.join) {
+            error = ErrorOf([&] {
+                RValue r = Call("rollback_join_game", {});
+                joined = KIND_OF(&r) == KIND_BOOL && r.val != 0;
+            });
+        } else {
+            error = Error("rollback_create_game", {Number(2), Bool(false)});
+        }
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(Rollback::multiplayer != nullptr, c.error.empty()) << c.what;
+        EXPECT_EQ(Rollback::multiplayerVars.sessionMode, Rollback::kModeOnline) << c.what;
+        if (c.join) {
+            EXPECT_EQ(joined, c.error.empty()) << c.what;
+        }
+        if (c.error.empty()) {
+            // The relay, not this machine, says which player this is.
+            EXPECT_EQ(Rollback::multiplayerVars.localPlayer, -1) << c.what;
+            EXPECT_EQ(Rollback::multiplayer->get_last_confirmed_frame(), -1) << c.what;
+            EXPECT_EQ(Error("rollback_chat", {Text("too soon")}),
+                      "Could not call rollback_chat before fully connected to the game. Try waiting for the "
+                      "rollback_game_info event.")
+                << c.what;
+        }
+        Rollback::reset_game_state();
+    }
+}
+
+TEST_F(RollbackFunctions, ChatInALocalGameComesBackAsAnEvent) {
+    Run("rollback_create_game", {Number(2)});
+    Console().clear();
+    Run("rollback_chat", {Text("hello"), Number(1)});
+    Run("rollback_chat", {Text("everyone")});
+    bool toOne = false, toAll = false;
+    for (const std::string& line : Console()) {
+        toOne = toOne || line.find("to 1: \"hello\"") != std::string::npos;
+        toAll = toAll || line.find("to everyone: \"everyone\"") != std::string::npos;
+    }
+    EXPECT_TRUE(toOne);
+    EXPECT_TRUE(toAll);
 }
 
 TEST_F(RollbackFunctions, InfoOfAThreePlayerSyncTest) {

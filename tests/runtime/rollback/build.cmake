@@ -6,3 +6,5 @@ target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/runtim
                                               ${PROJECT_SOURCE_DIR}/tools/fuzz/rollback_state/FuzzRollbackState.cpp)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE
   KESTOVA_ROLLBACK_STATE_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/rollback_state/corpus")
+# The online game's players meet through the test relay.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/runtime/rollback/relay/TestRelay.cpp)

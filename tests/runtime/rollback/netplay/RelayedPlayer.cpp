@@ -64,8 +64,8 @@ bool RelayedPlayer::Frame() {
     session.idle();
     if (!running() || backend().local_player() < 0) return false;
     const int player = backend().local_player();
-    uint8_t input[kRelayedInputSize] = {InputOf(player, frame()),
-                                        static_cast<uint8_t>(InputOf(player, frame()) ^ 0x5A)};
+    const uint8_t value = static_cast<uint8_t>(InputOf(player, frame()) ^ input_flip);
+    uint8_t input[kRelayedInputSize] = {value, static_cast<uint8_t>(value ^ 0x5A)};
     if (session.add_local_input(player, input, kRelayedInputSize) != kResultOk) return false;
     return Body(false);
 }

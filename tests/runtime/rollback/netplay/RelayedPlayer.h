@@ -58,6 +58,9 @@ public:
     Rollback::Session session;
     std::map<int, ToyState> states;  // by the frame the state is of
     int failed_reruns = 0;
+    // Flips bits of every local input from now on (0: the inputs as above),
+    // so that the other player's prediction fails at once.
+    uint8_t input_flip = 0;
 
 private:
     bool Body(bool rerun);

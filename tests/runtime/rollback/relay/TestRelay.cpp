@@ -23,6 +23,11 @@ constexpr int kDatagramBytes = 1200;
 constexpr int kPeerSenderByte = 0;
 constexpr int kPeerReceiverByte = 4;
 constexpr int kPeerHeaderBytes = 12;
+// The reason of a connection-rejected that clients take as a full game.
+constexpr uint8_t kRejectGameFull = 0;
+// Chat to this destination goes to every player.
+constexpr uint32_t kChatToEveryone = 0xFFFFFFFF;
+constexpr int kMaxRoomSize = 4;
 
 bool Reliable(uint8_t type) {
     return type != UdpRelayMsg::Ping && type != UdpRelayMsg::Pong && type != UdpRelayMsg::MsgAck;
@@ -151,6 +156,76 @@ void TestRelay::HandleRelayMsg(uint16_t from, const uint8_t* data, int len) {
     } else if (Reliable(msg.type) && acknowledge) {
         SendMsgAck(from, msg.message_id);
     }
+    if (auto_room && Reliable(msg.type) && seen_.insert({from, msg.message_id}).second) PlayRoom(from, msg);
+}
+
+int TestRelay::PlayerOf(uint16_t port) const {
+    for (const auto& [player, client] : players_)
+        if (client == port) return player;
+    return -1;
+}
+
+void TestRelay::AdmitWaiting() {
+    if (room_size_ == 0) return;
+    for (const uint16_t client : waiting_) {
+        const int next = static_cast<int>(players_.size());
+        if (next < room_size_)
+            SendResponseInfo(client, static_cast<uint8_t>(room_size_), static_cast<uint8_t>(next), -1,
+                             RoomMask(room_size_));
+        else
+            SendConnectionRejected(client, kRejectGameFull, "The room is full.");
+    }
+    waiting_.clear();
+}
+
+void TestRelay::PlayRoom(uint16_t from, const UdpRelayMsg& msg) {
+    switch (msg.type) {
+        case UdpRelayMsg::RequestInfo: {
+            if (PlayerOf(from) >= 0) return;
+            if (std::find(waiting_.begin(), waiting_.end(), from) == waiting_.end()) waiting_.push_back(from);
+            const int64_t asked = msg.u.request_info.relay_request_value;
+            if (room_size_ == 0 && asked > 0) room_size_ = static_cast<int>(std::min<int64_t>(asked, kMaxRoomSize));
+            AdmitWaiting();
+            return;
+        }
+        case UdpRelayMsg::StartGameRequest: {
+            if (PlayerOf(from) < 0 || game_started_) return;
+            asked_to_start_.insert(from);
+            if (static_cast<int>(asked_to_start_.size()) < room_size_) return;
+            game_started_ = true;
+            // Start-game shares its numbering with player preferences, which
+            // this room never passes on: the first of that sequence.
+            for (const auto& [player, client] : players_) SendStartGame(client, RoomMask(room_size_), 0);
+            return;
+        }
+        case UdpRelayMsg::ChatMsg: {
+            const int sender = PlayerOf(from);
+            if (sender < 0) return;
+            UdpRelayMsg chat(UdpRelayMsg::ChatMsg);
+            chat.u.chat = msg.u.chat;
+            chat.u.chat.source = static_cast<uint32_t>(sender);
+            for (const auto& [player, client] : players_) {
+                if (msg.u.chat.destination != kChatToEveryone &&
+                    msg.u.chat.destination != static_cast<uint32_t>(player))
+                    continue;
+                chat.u.chat.ordering = chat_ordering_[client]++;
+                Send(client, chat);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+std::map<uint32_t, uint32_t> TestRelay::ChecksumsOf(int player) const {
+    std::map<uint32_t, uint32_t> found;
+    const auto client = players_.find(player);
+    if (client == players_.end()) return found;
+    for (const Received& r : received)
+        if (r.from_port == client->second && r.msg.type == UdpRelayMsg::ChecksumReport)
+            found[r.msg.u.checksum_report.frame] = r.msg.u.checksum_report.checksum;
+    return found;
 }
 
 void TestRelay::Forward(uint16_t from, uint8_t* data, int len) {

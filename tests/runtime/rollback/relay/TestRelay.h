@@ -6,13 +6,24 @@
 // forwards peer datagrams between the clients it admitted as players,
 // rewriting byte 0 to the sender's player index as a relay does. Forwarding
 // can drop, repeat, reorder or delay datagrams.
+//
+// With auto_room set it also plays a whole room by itself, for games whose
+// players are separate programs: the first request-info that names a room
+// size (above 0) sizes the room, and every request, before or after it, is
+// admitted in order of arrival as the next player while there is room (later
+// ones are refused as a full game); once every player asked to start, each
+// gets start-game with the whole room; chat is passed on to its destination
+// (every player, the sender too, for 0xFFFFFFFF) under the sender's number.
+// A reliable message a client sent again is handled once.
 #pragma once
 
 #include <netinet/in.h>
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/rollback/netplay/network/UdpRelayMsg.h"
@@ -56,6 +67,13 @@ public:
     std::vector<Received> ReceivedOf(uint8_t type) const;
     int CountReceived(uint8_t type) const { return static_cast<int>(ReceivedOf(type).size()); }
 
+    // The players a room of this size holds, as a bit set.
+    static uint32_t RoomMask(int room_size) { return (1u << room_size) - 1u; }
+    // The checksum reports of a player of the automatic room, by frame (the
+    // last report of a frame wins).
+    std::map<uint32_t, uint32_t> ChecksumsOf(int player) const;
+
+    bool auto_room = false;
     bool answer_pings = true;
     bool acknowledge = true;
     Fault fault = Fault::None;
@@ -72,6 +90,9 @@ private:
     void SendTo(uint16_t port, const void* data, int len);
     void Deliver(uint16_t to, const uint8_t* data, int len);
     void ReleaseDelayed();
+    void PlayRoom(uint16_t from, const Rollback::UdpRelayMsg& msg);
+    void AdmitWaiting();
+    int PlayerOf(uint16_t port) const;
 
     struct Delayed {
         uint32_t due;
@@ -86,6 +107,13 @@ private:
     std::vector<uint8_t> held_;        // a datagram held back by SwapPairs
     uint16_t held_to_ = 0;
     std::vector<Delayed> delayed_;  // in order of arrival
+    // The automatic room.
+    int room_size_ = 0;                  // 0 until a request sized it
+    std::vector<uint16_t> waiting_;      // asked for a place, in order
+    std::set<uint16_t> asked_to_start_;  // players' ports
+    bool game_started_ = false;
+    std::set<std::pair<uint16_t, uint32_t>> seen_;  // (client, message id) handled
+    std::map<uint16_t, uint32_t> chat_ordering_;    // next chat number, per client
 };
 
 }  // namespace rollback_test
