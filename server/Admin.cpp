@@ -1,8 +1,8 @@
 #include "server/Admin.h"
 
-#include "app/storage/TextCipher.h"
 #include "server/Protocol.h"
 #include "server/SyncStamp.h"
+#include "shared/TextCipher.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,7 @@ std::int64_t makeTeacher(Store& store, const std::string& name, std::time_t now)
   if (canonicalName(stored) != account->name) {
     throw AdminError("the stored account.info of " + account->name + " names another account");
   }
-  main[2] = escapeText(storage::encipher(stored));
+  main[2] = escapeText(shared::encipher(stored));
 
   std::int64_t stamp = syncStampAt(now);
   if (file->stamp && *file->stamp >= static_cast<double>(stamp)) {

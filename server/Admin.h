@@ -1,5 +1,6 @@
 // Operator commands run against the store while the service may be running:
-// `admin make-teacher NAME` (here) and `admin restore-course ID` (the store's).
+// `admin make-teacher NAME` (here), `admin restore-course ID` (the store's) and
+// `admin copy-to-postgresql` (StoreCopy).
 #pragma once
 
 #include "server/Store.h"

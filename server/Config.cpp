@@ -1,6 +1,6 @@
 #include "server/Config.h"
 
-#include "app/core/ServiceDefaults.h"
+#include "shared/ServiceDefaults.h"
 
 #include <sched.h>
 
@@ -92,7 +92,8 @@ constexpr const char* kSettingNames[] = {"listen",
                                          "crash_retention_days",
                                          "crash_max_reports",
                                          "open_actions_per_address",
-                                         "writes_per_id"};
+                                         "writes_per_id",
+                                         "public_gets_per_address"};
 
 }  // namespace
 
@@ -206,6 +207,8 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
     config.openActionsPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
   } else if (name == "writes_per_id") {
     config.writesPerId = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "public_gets_per_address") {
+    config.publicGetsPerAddress = static_cast<int>(toNumber(name, value, 1, 100000000));
   } else {
     throw ConfigError("unknown setting \"" + name + "\"");
   }
@@ -235,9 +238,9 @@ std::map<std::string, std::string> readConfigFile(const std::string& path) {
 CommandLine parseCommandLine(int argc, char** argv) {
   CommandLine result;
   ServerConfig& config = result.config;
-  config.accessKey = std::string(core::kServiceAccessKey);
-  config.host = std::string(core::kServiceDefaultHost);
-  config.port = core::kServiceDefaultPort;
+  config.accessKey = std::string(shared::kServiceAccessKey);
+  config.host = std::string(shared::kServiceDefaultHost);
+  config.port = shared::kServiceDefaultPort;
 
   std::string configFile;
   std::map<std::string, std::string> flags;

@@ -61,8 +61,10 @@ struct ServerConfig {
   // What one client may hold. The whole request head must arrive within
   // headTimeoutSeconds of its first byte; a kept-alive connection that sends
   // nothing for keepAliveSeconds (shorter) is closed, as is a new one. A body
-  // must keep up an average of bodyMinRate bytes a second after a grace of
-  // bodyTimeoutSeconds; replies are sent under the same rule.
+  // must move bodyMinRate * bodyTimeoutSeconds bytes (or end) within every
+  // bodyTimeoutSeconds, counted from its start and from each time it did;
+  // replies are sent under the same rule. So a transfer that stops is
+  // dropped within bodyTimeoutSeconds, however much it moved before.
   int headTimeoutSeconds = 10;
   int keepAliveSeconds = 5;
   int bodyTimeoutSeconds = 10;
@@ -102,6 +104,9 @@ struct ServerConfig {
   // reports): per client address, and writes per id, in the window above.
   int openActionsPerAddress = 60;
   int writesPerId = 20;
+  // GETs of public calendars per client address in the window above: each
+  // reads the whole calendar from the store.
+  int publicGetsPerAddress = 600;
 };
 
 // Thrown for a malformed setting; the message names it.

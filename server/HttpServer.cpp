@@ -95,6 +95,31 @@ std::optional<std::string_view> cataloguePath(std::string_view path) {
   return path.substr(at + 10);
 }
 
+// The progress a transfer (a request body, a reply) must make: at least
+// `minimum` bytes in every `interval`, each interval starting when the one
+// before was met. A transfer that stops is dropped one interval later,
+// however much it moved before: its deadline never grows with what it moved.
+class Pace {
+ public:
+  Pace(Clock::duration interval, std::size_t minimum, Clock::time_point now)
+      : interval_(interval), minimum_(minimum), deadline_(now + interval) {}
+
+  Clock::time_point deadline() const { return deadline_; }
+
+  void moved(std::size_t bytes, Clock::time_point now) {
+    sinceMet_ += bytes;
+    if (sinceMet_ < minimum_) return;
+    sinceMet_ = 0;
+    deadline_ = now + interval_;
+  }
+
+ private:
+  Clock::duration interval_;
+  std::size_t minimum_;
+  Clock::time_point deadline_;
+  std::size_t sinceMet_ = 0;
+};
+
 // A connection and its deadline. When the deadline passes, the operation in
 // progress is cancelled (not the socket closed), so a timeout can still be
 // answered with a status.
@@ -316,10 +341,13 @@ struct HttpServer::Impl {
     stream.socket().close(ec);
   }
 
-  // Time allowed to move `bytes` at the minimum rate, after the grace.
-  std::chrono::milliseconds rateAllowance(std::size_t bytes) const {
-    return std::chrono::seconds(config.bodyTimeoutSeconds) +
-           std::chrono::milliseconds(static_cast<long long>(bytes) * 1000 / config.bodyMinRate);
+  // The pace a body or a reply must keep: bodyMinRate * bodyTimeoutSeconds
+  // bytes in every bodyTimeoutSeconds.
+  Pace pace() const {
+    const auto interval = std::chrono::seconds(config.bodyTimeoutSeconds);
+    const std::size_t minimum = static_cast<std::size_t>(config.bodyMinRate) *
+                                static_cast<std::size_t>(config.bodyTimeoutSeconds);
+    return Pace(interval, minimum, Clock::now());
   }
 
   // Built from a local, never with a co_await inside its braces: GCC 12 then
@@ -424,10 +452,18 @@ struct HttpServer::Impl {
     res.keep_alive(keep);
     res.prepare_payload();
     if (method == "HEAD") res.body() = {};
-    setDeadline(connection, Clock::now() + rateAllowance(size));
+    // Sent under the body's pace: a reader that stops reading is dropped
+    // within one interval, and the reply's bytes with it.
     boost::system::error_code writeError;
-    co_await http::async_write(connection->socket, res,
-                               asio::redirect_error(use_awaitable, writeError));
+    http::response_serializer<http::span_body<const char>> serializer(res);
+    Pace progress = pace();
+    while (!serializer.is_done()) {
+      setDeadline(connection, progress.deadline());
+      const std::size_t n = co_await http::async_write_some(
+          connection->socket, serializer, asio::redirect_error(use_awaitable, writeError));
+      if (writeError) break;
+      progress.moved(n, Clock::now());
+    }
     if (config.accessLog) {
       // Paths are masked: GET paths carry the account's password in "(...)".
       std::string line = clientAddress(req, peer);
@@ -470,8 +506,8 @@ struct HttpServer::Impl {
           return Outcome(service.getCatalogueFile(name));
         };
       } else if (path.rfind(kPublicPrefix, 0) == 0) {
-        work = [this, name = path.substr(kPublicPrefix.size())] {
-          return Outcome(service.getPublicCalendar(name));
+        work = [this, name = path.substr(kPublicPrefix.size()), &context] {
+          return Outcome(service.getPublicCalendar(name, context.remote));
         };
       } else if (path == "/reset") {
         co_return Answer{service.resetForm(formValue(query, "token"))};
@@ -520,13 +556,14 @@ struct HttpServer::Impl {
                                  asio::redirect_error(use_awaitable, ec));
       if (ec) co_return Answer{statusReply(408, "ERROR:TIMEOUT"), true};
     }
-    // The body must keep up the minimum average rate once its grace is over.
-    const auto bodyStart = Clock::now();
-    std::size_t received = 0;
+    // The body must keep making progress: a sender that stops is dropped
+    // within one interval, and its share of the budget goes with it.
+    Pace progress = pace();
     while (!parser.is_done()) {
-      setDeadline(connection, bodyStart + rateAllowance(received));
-      received += co_await http::async_read_some(connection->socket, buffer, parser,
-                                                 asio::redirect_error(use_awaitable, ec));
+      setDeadline(connection, progress.deadline());
+      const std::size_t n = co_await http::async_read_some(connection->socket, buffer, parser,
+                                                           asio::redirect_error(use_awaitable, ec));
+      progress.moved(n, Clock::now());
       if (timedOut(*connection, ec)) co_return Answer{statusReply(408, "ERROR:TIMEOUT"), true};
       if (ec == http::error::body_limit)
         co_return Answer{statusReply(413, "ERROR:TOO LARGE"), true};

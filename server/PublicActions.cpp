@@ -139,16 +139,22 @@ Reply Service::uploadPublicCalendar(const FormBody& body, const std::string& rem
   return text("PUBLIC_CALENDAR:STORED");
 }
 
-Reply Service::getPublicCalendar(std::string_view fileName) {
+Reply Service::getPublicCalendar(std::string_view fileName, const std::string& remote) {
   Reply notFound = text("Not found");
   notFound.status = 404;
   if (fileName.size() < 5 || fileName.substr(fileName.size() - 4) != ".ics") return notFound;
   const std::string_view id = fileName.substr(0, fileName.size() - 4);
   if (!isPublicCalendarId(id)) return notFound;
+  // Each GET reads the whole calendar (up to max_file_bytes) from the store.
+  if (!publicGetsByAddress_.tryCount("addr:" + remote)) {
+    Reply busy = text("ERROR:BUSY");
+    busy.status = 503;
+    return busy;
+  }
   auto content = store_->getPublicCalendar(id);
   if (!content) return notFound;
   Reply reply;
-  reply.body = std::move(*content);
+  reply.sharedBody = publicCalendars_.share(std::string(id), std::move(*content));
   reply.contentType = "text/calendar; charset=utf-8";
   return reply;
 }

@@ -111,6 +111,9 @@ Service::Service(const ServerConfig& config)
                   store_->sharedCounters(), "writes/"),
       incrementsByAddress_(1, std::chrono::seconds(config.failWindowSeconds),
                            store_->sharedCounters(), "increments/"),
+      publicGetsByAddress_(config.publicGetsPerAddress,
+                           std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(),
+                           "public-gets/"),
       mail_(makeTransport(config)) {
   publicBase_ = config.publicUrl.empty()
                     ? "http://" + config.host + ":" + std::to_string(config.port)

@@ -7,6 +7,7 @@
 #include "server/Passwords.h"
 #include "server/Protocol.h"
 #include "server/RateLimiter.h"
+#include "server/SharedCopies.h"
 #include "server/Store.h"
 
 #include <chrono>
@@ -75,8 +76,9 @@ class Service {
   Outcome getAccountFile(std::string_view rest, RequestContext& context);
   // "/php//calendars/" + file: only files named in the catalogue.
   Reply getCatalogueFile(std::string_view file);
-  // "/public_calendars/" + id + ".ics".
-  Reply getPublicCalendar(std::string_view fileName);
+  // "/public_calendars/" + id + ".ics", counted per client address. Replies
+  // share one copy of a calendar while its text stays the same.
+  Reply getPublicCalendar(std::string_view fileName, const std::string& remote);
   // The password-reset page that reset mails link to.
   Reply resetForm(const std::string& token);
   Outcome resetSubmit(const std::string& token, const std::string& password,
@@ -168,6 +170,8 @@ class Service {
   RateLimiter openActionsByAddress_;
   RateLimiter writesById_;
   RateLimiter incrementsByAddress_;
+  RateLimiter publicGetsByAddress_;
+  SharedCopies publicCalendars_;
   std::string linkSecret_;
   std::unique_ptr<MailTransport> mail_;
   std::string publicBase_;

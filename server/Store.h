@@ -157,5 +157,9 @@ class Store {
 // the data directory; or postgresql with the "database" connection string),
 // creating or migrating its schema. `connections` bounds the connection pool.
 std::unique_ptr<Store> openStore(const ServerConfig& config, int connections);
+// The SQLite store's file in the data directory.
+std::string sqliteStorePath(const ServerConfig& config);
+// The first line of database_password_file, or empty (libpq's own sources then).
+std::string databasePassword(const ServerConfig& config);
 
 }  // namespace tovarin::server

@@ -4,6 +4,7 @@
 #include "server/HttpServer.h"
 #include "server/Log.h"
 #include "server/Service.h"
+#include "server/StoreCopy.h"
 
 #include <pthread.h>
 #include <csignal>
@@ -19,10 +20,32 @@ void usage() {
   std::cerr
       << "usage: tovarin-server [--config FILE] [--listen ADDR:PORT] [--data DIR] [--key KEY]\n"
          "       tovarin-server [--config FILE] [--data DIR] admin make-teacher NAME\n"
-         "       tovarin-server [--config FILE] [--data DIR] admin restore-course COURSE_ID\n";
+         "       tovarin-server [--config FILE] [--data DIR] admin restore-course COURSE_ID\n"
+         "       tovarin-server [--config FILE] [--data DIR] admin copy-to-postgresql\n"
+         "         (copies <data>/tovarin.sqlite into the empty database of the setting "
+         "database)\n";
+}
+
+int copyToPostgres(const ServerConfig& config) {
+  if (config.database.empty()) {
+    std::cerr << "tovarin-server: admin copy-to-postgresql needs the setting database (a libpq "
+                 "connection string of an empty database)\n";
+    return 2;
+  }
+  const std::string source = sqliteStorePath(config);
+  const auto copied = copySqliteToPostgres(source, config.database, databasePassword(config));
+  std::cout << "copied " << source << " into PostgreSQL; rows on both sides:\n";
+  for (const auto& table : copied) {
+    std::cout << "  " << table.name << " " << table.rows;
+    if (table.bytes > 0) std::cout << " (" << table.bytes << " bytes of contents)";
+    std::cout << "\n";
+  }
+  return 0;
 }
 
 int runAdmin(const CommandLine& cmd) {
+  if (cmd.rest.size() == 2 && cmd.rest[1] == "copy-to-postgresql")
+    return copyToPostgres(cmd.config);
   if (cmd.rest.size() != 3 || (cmd.rest[1] != "make-teacher" && cmd.rest[1] != "restore-course")) {
     usage();
     return 2;

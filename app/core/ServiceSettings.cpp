@@ -2,11 +2,14 @@
 
 #include <string_view>
 
-#include "app/core/ServiceDefaults.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "shared/ServiceDefaults.h"
 
 namespace tovarin::core {
+
+using shared::kServiceAccessKey;
+using shared::kServiceDefaultAddress;
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "app/core/Scripts.h"
 #include "app/dashboard/TodayFileCache.h"
 #include "app/storage/AccountFileKit.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/IcalReader.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/TextCipher.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
@@ -116,7 +116,7 @@ ZVRValue SettingsRow(CInstance* self, const Person& person) {
     if (!Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
         breaks = Array({});
     } else if (ReadStoredFile(path, &line)) {
-        const ZVRValue map = DecodeJson(tovarin::storage::decipher(tovarin::sync::SafeForServerReverse(line)));
+        const ZVRValue map = DecodeJson(tovarin::shared::decipher(tovarin::sync::SafeForServerReverse(line)));
         if (Number(map, kNoMap) != kNoMap) {
             if (MemberIsList(map, "time")) {
                 const ZVRValue time = Member(map, "time");

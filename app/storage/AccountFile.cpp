@@ -11,11 +11,13 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/TextCipher.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
+using tovarin::shared::decipher;
+using tovarin::shared::encipher;
 
 namespace {
 

@@ -2,18 +2,18 @@
 // the cipher itself is shared with the web service.
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/storage/TextCipher.h"
+#include "shared/TextCipher.h"
 
 using namespace tovarin::rt;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_encipher) {
     (void)self, (void)other;
-    return Return(result, Text(tovarin::storage::encipher(TextOf(Argument(argc, args, 0)))));
+    return Return(result, Text(tovarin::shared::encipher(TextOf(Argument(argc, args, 0)))));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_encipher)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_decipher) {
     (void)self, (void)other;
-    return Return(result, Text(tovarin::storage::decipher(TextOf(Argument(argc, args, 0)))));
+    return Return(result, Text(tovarin::shared::decipher(TextOf(Argument(argc, args, 0)))));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_decipher)

@@ -9,11 +9,12 @@
 #include "app/core/Scripts.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/TextCipher.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
+using tovarin::shared::decipher;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/storage/TextCipher.h"
+#include "shared/TextCipher.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -92,15 +92,15 @@ std::string Printable(size_t n) {
 
 void BM_Encipher(benchmark::State& state) {
     const std::string text = Printable(size_t(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(tovarin::storage::encipher(text));
+    for (auto _ : state) benchmark::DoNotOptimize(tovarin::shared::encipher(text));
     state.SetBytesProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Encipher)->Arg(5 << 10)->Arg(10 << 10)->Arg(20 << 10)->Complexity(benchmark::oN);
 
 void BM_Decipher(benchmark::State& state) {
-    const std::string text = tovarin::storage::encipher(Printable(size_t(state.range(0))));
-    for (auto _ : state) benchmark::DoNotOptimize(tovarin::storage::decipher(text));
+    const std::string text = tovarin::shared::encipher(Printable(size_t(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(tovarin::shared::decipher(text));
     state.SetBytesProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }

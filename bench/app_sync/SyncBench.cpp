@@ -22,10 +22,10 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
 #include "bench/app_sync/LocalService.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -117,7 +117,7 @@ void BM_DrainCoursesToTheService(benchmark::State& state) {
     Harness_Run(R"({"http": "live"})", [&](const HarnessFrames& frames) {
         Call(g_Func_http_post_string, {Text(service.Address() + "/php/login.php?"),
                                        Text("action=new&argument0=" + kAccount + "&argument1=" + kPassword +
-                                            "&key=" + std::string(tovarin::core::kServiceAccessKey))});
+                                            "&key=" + std::string(tovarin::shared::kServiceAccessKey))});
         for (int i = 0; i < 50; ++i) {  // the reply comes back within these
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

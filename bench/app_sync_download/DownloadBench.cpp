@@ -17,13 +17,13 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
 #include "bench/app_sync/LocalService.h"
 #include "runtime/platform/services/UserDefaults.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "shared/ServiceDefaults.h"
+#include "shared/TextCipher.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -86,7 +86,7 @@ void BM_DownloadAccountOf500Files(benchmark::State& state) {
     Harness_Run(R"({"http": "live"})", [&](const HarnessFrames& frames) {
         Call(g_Func_http_post_string, {Text(service.Address() + "/php/login.php?"),
                                        Text("action=new&argument0=" + kAccount + "&argument1=" + kPassword +
-                                            "&key=" + std::string(tovarin::core::kServiceAccessKey))});
+                                            "&key=" + std::string(tovarin::shared::kServiceAccessKey))});
         Frames(frames, 50);
         SetAlarm(Controller(), 2, -1);  // no drains but the one below
         ZVRValue queue = Array({});
@@ -141,7 +141,7 @@ void BM_DashboardOf100Students(benchmark::State& state) {
     SaveArea area;
     area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
     UserDefaults_Reset();
-    const std::string key(tovarin::core::kServiceAccessKey);
+    const std::string key(tovarin::shared::kServiceAccessKey);
     bool ready = false;
     int most = 0;
     Zuvo_SetNetworkReachable(+[] { return true; });
@@ -153,7 +153,7 @@ void BM_DashboardOf100Students(benchmark::State& state) {
         Frames(frames, 50);
         // A teacher is made of an account that has signed in once.
         const std::string info = "{\"sync_time\":[202600000005],\"main\":[1,\"T\",\"\",\"" + kTeacher + "\",\"" +
-                                 tovarin::sync::SafeForServer(tovarin::storage::encipher(kTeacherPassword)) +
+                                 tovarin::sync::SafeForServer(tovarin::shared::encipher(kTeacherPassword)) +
                                  "\",\"1\"]}";
         post("/php/sync.php?", "action=upload&url=" + kTeacher + "(" + kTeacherPassword +
                                    ")/account.info&text=" + tovarin::sync::SafeForServer(info));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check itself: a clean tree passes; an include of a higher layer,
 # or of a folder in no layer, fails and names the file and line; so does an
-# include from a floor of a folder to a floor above it or out of its floors.
+# include from a floor of a folder to a floor above it or out of its floors;
+# and the service or the application including the other, or shared/ either.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers
 tree=$(mktemp -d)
@@ -74,6 +75,21 @@ printf '#include "runtime/core/values/RValue.h"\n' >"$tree/runtime/world/base/Ri
 if out=$("$check" "$tree"); then fail "an include of a lower layer from a floor passed"; fi
 grep -q 'outside its folder.s floors' <<<"$out" || fail "unexpected floor report: $out"
 rm "$tree/runtime/world/base/Ring.cpp"
+
+# The application and the service meet only in shared/.
+mkdir -p "$tree/app/core" "$tree/server" "$tree/shared"
+echo '#include "shared/Keys.h"' >"$tree/server/Config.cpp"
+printf '#include "shared/Keys.h"\n#include "runtime/core/values/RValue.h"\n' >"$tree/app/core/Main.cpp"
+echo '#include <string>' >"$tree/shared/Keys.h"
+out=$("$check" "$tree") || fail "the service and the application including shared/ were refused: $out"
+for planted in "server/Admin.cpp:app/storage/Cipher.h" "server/Log.cpp:runtime/core/values/RValue.h" \
+  "app/core/Sync.cpp:server/Protocol.h" "shared/Cipher.cpp:app/core/Main.h"; do
+  file=${planted%%:*}
+  printf '#include <string>\n #include "%s"\n' "${planted#*:}" >"$tree/$file"
+  if out=$("$check" "$tree"); then fail "$file including ${planted#*:} passed"; fi
+  grep -q "^$file:2: ${file%%/*}/ includes " <<<"$out" || fail "the report does not name $file and its line: $out"
+  rm "$tree/$file"
+done
 
 "$check" "$tree" >/dev/null || fail "the tree is not clean again"
 echo "check-layers: all cases behave"

@@ -2,16 +2,16 @@
 // and a newer account.info whose element 2 proves teacher status to the client.
 #include "tests/server/ServerProcess.h"
 
-#include "app/storage/TextCipher.h"
 #include "server/Protocol.h"
+#include "shared/TextCipher.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using tovarin::server::escapeText;
 using tovarin::server::unescapeText;
-using tovarin::storage::decipher;
-using tovarin::storage::encipher;
+using tovarin::shared::decipher;
+using tovarin::shared::encipher;
 using tovarin::testing::ServerProcess;
 
 namespace {

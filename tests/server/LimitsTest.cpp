@@ -298,6 +298,114 @@ TEST(Limits, SlowLargeBodiesDoNotStarveOthers) {
   for (auto& c : slow) EXPECT_TRUE(c.send("y"));
 }
 
+// Bodies that go silent after sending much are dropped one interval after
+// their last progress, however much they sent, and their share of the
+// budget returns: while they hold their addresses' whole shares an upload
+// from those addresses is refused, and once they are dropped it is served.
+// (Before, a body's deadline grew with what it had sent: these would have
+// been held for hours.)
+TEST(Limits, SilentBodiesAreDroppedAndTheirBudgetReturns) {
+  ServerProcess s({{"body_timeout_seconds", "2"}, {"body_min_rate", "1024"}});
+  createAnn(s);
+  // One address's share is the largest body, 4 x 32 MiB + 1 MiB: four silent
+  // bodies of a quarter of it each fill it exactly.
+  const std::size_t share = (std::size_t(129) << 20);
+  const std::size_t sent = share / 4;
+  const std::string head = "POST /php/sync.php? HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                           std::to_string(sent * 2) + "\r\n\r\n";
+  const std::string fill = "action=upload&text=" + std::string(sent - 19, 'x');
+  const std::vector<std::string> silentFrom = {"127.0.0.31", "127.0.0.32"};
+  std::vector<RawConnection> silent;
+  for (const auto& from : silentFrom) {
+    for (int i = 0; i < 4; ++i) {
+      silent.emplace_back(s.port(), from);
+      ASSERT_TRUE(silent.back().connected());
+      ASSERT_TRUE(silent.back().send(head + fill));
+    }
+  }
+  const std::string upload = rawPost(kSync, form({{"action", "upload"},
+                                                  {"url", "ann@x.com(secret1)/big.course"},
+                                                  {"text", std::string(1 << 20, 'f')}}));
+  auto uploadFrom = [&](const std::string& from) {
+    RawConnection c(s.port(), from);
+    c.send(upload);
+    return c.readReply(30s);
+  };
+  // Once every silent body is in, their addresses have no room left; another has.
+  std::this_thread::sleep_for(500ms);
+  for (const auto& from : silentFrom) {
+    const std::string refused = uploadFrom(from);
+    EXPECT_EQ(statusOf(refused), 503) << from << ": " << refused.substr(0, 200);
+  }
+  EXPECT_EQ(bodyOf(uploadFrom("127.0.0.33")), "UPLOADED:big.course");
+  // Each silent body is answered 408 within a few intervals.
+  const auto took = timed([&] {
+    for (auto& c : silent) {
+      const std::string reply = c.readReply(30s);
+      EXPECT_EQ(statusOf(reply), 408) << reply.substr(0, 200);
+    }
+  });
+  EXPECT_LT(took, 25s) << "the silent bodies were held for " << took.count() << " ms";
+  for (const auto& from : silentFrom) {
+    EXPECT_EQ(bodyOf(uploadFrom(from)), "UPLOADED:big.course") << from;
+  }
+}
+
+// Readers of a large public calendar that read nothing, 60 of them from 12
+// addresses: the replies share one copy of the calendar, so the server's
+// memory peak grows by a small multiple of one copy (60 copies before), an
+// honest client is served meanwhile, and each stalled reply is dropped once
+// it has made no progress for an interval (the reader then finds its reply
+// cut short and the connection closed).
+TEST(Limits, UnreadPublicCalendarsShareOneCopyAndAreDropped) {
+  const std::size_t size = 8u << 20;
+  ServerProcess s(
+      {{"max_file_bytes", std::to_string(size)}, {"threads", "2"}, {"body_timeout_seconds", "3"}});
+  createAnn(s);
+  ASSERT_EQ(
+      s.postFields(
+          kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "hello"}}),
+      "UPLOADED:a.course");
+  const std::string ical = "BEGIN:VCALENDAR\n" + std::string(size - 32, 'c') + "\nEND:VCALENDAR";
+  ASSERT_EQ(s.postFields("/public_calendars.php?",
+                         {{"action", "upload_calendar"},
+                          {"user_id", "big"},
+                          {"calendar_content", tovarin::server::escapeText(ical)}}),
+            "PUBLIC_CALENDAR:STORED");
+  const long before = peakResidentKiB(s.pid());
+  ASSERT_GT(before, 0);
+  std::vector<RawConnection> readers;
+  for (int i = 0; i < 60; ++i) {
+    readers.emplace_back(s.port(), "127.0.0." + std::to_string(40 + i % 12));
+    ASSERT_TRUE(readers.back().connected());
+    ASSERT_TRUE(
+        readers.back().send("GET /public_calendars/big.ics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  }
+  // Every reply has begun (its copy is held) before the peak is read.
+  for (auto& reader : readers) ASSERT_TRUE(reader.readable(30s));
+  [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - before;
+#ifndef __SANITIZE_ADDRESS__
+  // The copy replies share, and the reads of the two store threads in flight.
+  EXPECT_LT(grown, static_cast<long>(8 * size / 1024))
+      << "peak resident memory grew by " << grown << " KiB for a " << size / 1024
+      << " KiB calendar";
+#endif
+  RawConnection honest(s.port(), "127.0.0.60");
+  ASSERT_TRUE(
+      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(honest.readReply(30s)), "LOGIN");
+  ASSERT_TRUE(honest.send(
+      "GET /php/hidden/accounts/ann@x.com(secret1)/a.course HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(bodyOf(honest.readReply(30s)), "hello");
+  // Past the interval with no progress every reply is dropped.
+  std::this_thread::sleep_for(5s);
+  for (auto& reader : readers) {
+    const std::string reply = reader.readReply(30s);
+    EXPECT_EQ(statusOf(reply), 200);
+    EXPECT_LT(bodyOf(reply).size(), ical.size()) << "a stalled reply was sent whole";
+  }
+}
+
 // Eight maximum public calendars at once, each from its own address: the
 // server's memory peak grows by less than twice the bodies' own size (each
 // body is sized before it is decoded, and decoded once into one buffer).

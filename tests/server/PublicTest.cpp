@@ -1,5 +1,6 @@
 // Requests without an account against the real server: the calendar catalogue
 // and its files, public calendars, the update check and crash reports.
+#include "tests/server/RawClient.h"
 #include "tests/server/ServerProcess.h"
 
 #include "server/Protocol.h"
@@ -12,7 +13,10 @@
 #include <fstream>
 
 using tovarin::server::escapeText;
+using tovarin::testing::bodyOf;
+using tovarin::testing::RawConnection;
 using tovarin::testing::ServerProcess;
+using tovarin::testing::statusOf;
 
 namespace {
 
@@ -123,6 +127,28 @@ TEST(PublicCalendars, OverwritesAreThrottledPerId) {
   auto r = s.get("/public_calendars/abc.ics");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, ical + "\n");
+}
+
+// Each GET of a public calendar reads it whole from the store: GETs are
+// counted per client address, and one address past its allowance leaves
+// the others served.
+TEST(PublicCalendars, GetsAreCountedPerAddress) {
+  ServerProcess s(std::map<std::string, std::string>{{"public_gets_per_address", "3"}});
+  const std::string ical = "BEGIN:VCALENDAR\nEND:VCALENDAR";
+  ASSERT_EQ(uploadCalendar(s, "abc", ical), "PUBLIC_CALENDAR:STORED");
+  const std::string get = "GET /public_calendars/abc.ics HTTP/1.1\r\nHost: x\r\n\r\n";
+  RawConnection greedy(s.port(), "127.0.0.41");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(greedy.send(get));
+    EXPECT_EQ(bodyOf(greedy.readReply()), ical) << i;
+  }
+  ASSERT_TRUE(greedy.send(get));
+  const std::string refused = greedy.readReply();
+  EXPECT_EQ(statusOf(refused), 503);
+  EXPECT_EQ(bodyOf(refused), "ERROR:BUSY");
+  RawConnection other(s.port(), "127.0.0.42");
+  ASSERT_TRUE(other.send(get));
+  EXPECT_EQ(bodyOf(other.readReply()), ical);
 }
 
 TEST(Updates, AnswersFromTheManifest) {

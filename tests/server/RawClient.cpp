@@ -86,6 +86,12 @@ std::string RawConnection::readReply(std::chrono::milliseconds limit) {
   }
 }
 
+bool RawConnection::readable(std::chrono::milliseconds limit) {
+  if (!pending_.empty()) return true;
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
+}
+
 int statusOf(const std::string& reply) {
   if (reply.rfind("HTTP/1.", 0) != 0 || reply.size() < 12) return 0;
   return std::atoi(reply.c_str() + 9);

@@ -24,6 +24,8 @@ class RawConnection {
   // The next whole reply (head and Content-Length body), or what arrived
   // before the server closed or the time ran out.
   std::string readReply(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Whether bytes (or the end) arrive within the time, without reading them.
+  bool readable(std::chrono::milliseconds limit);
 
  private:
   int fd_ = -1;

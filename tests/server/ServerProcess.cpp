@@ -1,10 +1,10 @@
 #include "tests/server/ServerProcess.h"
 
-#include "app/core/ServiceDefaults.h"
-#include "app/storage/TextCipher.h"
 #include "server/Config.h"
 #include "server/Protocol.h"
 #include "server/Store.h"
+#include "shared/ServiceDefaults.h"
+#include "shared/TextCipher.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -47,7 +47,7 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-std::string accessKey() { return std::string(core::kServiceAccessKey); }
+std::string accessKey() { return std::string(shared::kServiceAccessKey); }
 
 bool testingPostgres() {
   const char* state = std::getenv("TOVARIN_TEST_PG_STATE");
@@ -218,7 +218,7 @@ void ServerProcess::makeTeacher(const std::string& name, const std::string& pass
                        {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
             "USER CREATED");
   const std::string file = "{\"sync_time\":[20265140800],\"main\":[1,\"Teacher\",\"\",\"" + name +
-                           "\",\"" + server::escapeText(storage::encipher(password)) + "\",\"1\"]}";
+                           "\",\"" + server::escapeText(shared::encipher(password)) + "\",\"1\"]}";
   ASSERT_EQ(postFields("/php/sync.php?", {{"action", "upload"},
                                           {"url", name + "(" + password + ")/account.info"},
                                           {"text", server::escapeText(file)}}),

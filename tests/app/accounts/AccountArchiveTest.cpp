@@ -16,10 +16,10 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/platform/dialogs/FileDialogs.h"
+#include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -40,9 +40,9 @@ std::string Escaped(const std::string& text) { return tovarin::sync::SafeForServ
 // An account file as the account writer stores it.
 std::string AccountFile(bool picture, const std::string& display, bool teacher, const std::string& name,
                         const std::string& password, const std::string& proofOf = "") {
-    const std::string proof = teacher ? Escaped(tovarin::storage::encipher(proofOf.empty() ? name : proofOf)) : "";
+    const std::string proof = teacher ? Escaped(tovarin::shared::encipher(proofOf.empty() ? name : proofOf)) : "";
     return json{{"sync_time", {202600000001.0}},
-                {"main", {picture, display, proof, Escaped(name), Escaped(tovarin::storage::encipher(password)), true}}}
+                {"main", {picture, display, proof, Escaped(name), Escaped(tovarin::shared::encipher(password)), true}}}
         .dump();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/SaveArea.h"
@@ -139,7 +139,7 @@ std::string Token(const std::string& payloadJson) { return "eyJhbGciOiJSUzI1NiJ9
 
 const std::string kGoogleUrl = "http://127.0.0.1:9/php/login.php?";
 std::string GoogleBody(const std::string& email) {
-    return "action=login_from_google&email=" + email + "&key=" + std::string(tovarin::core::kServiceAccessKey);
+    return "action=login_from_google&email=" + email + "&key=" + std::string(tovarin::shared::kServiceAccessKey);
 }
 
 Texts GooglePosts() {

@@ -10,9 +10,9 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -113,7 +113,7 @@ TEST(StudentDownloads, WithANetworkOnlyTheRequestIsSent) {
         records = Records().size();
     });
     EXPECT_EQ(bodies, Texts{"action=download_student_files&account=t@q.org(tpw)&key=" +
-                            std::string(tovarin::core::kServiceAccessKey)});
+                            std::string(tovarin::shared::kServiceAccessKey)});
     EXPECT_EQ(records, 0u);
 }
 

@@ -11,8 +11,8 @@
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/TextCipher.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/storage/AccountFixture.h"
@@ -94,7 +94,7 @@ struct Scene {
     }
 };
 
-std::string Preferences(const json& j) { return tovarin::sync::SafeForServer(tovarin::storage::encipher(j.dump())); }
+std::string Preferences(const json& j) { return tovarin::sync::SafeForServer(tovarin::shared::encipher(j.dump())); }
 
 TEST(TodayData, SettingsAndRowsComeFromEachShownStudentsFiles) {
     SaveArea area;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ServiceDefaults.h"
 #include "app/core/ServiceSettings.h"
 #include "app/dialog/DialogActions.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -18,7 +18,7 @@ namespace {
 using namespace dialogtest;
 
 constexpr int kStatement = 73, kStartRoom = 1, kHolder = 53;
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 

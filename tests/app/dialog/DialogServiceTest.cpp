@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "app/core/ServiceDefaults.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/LoopbackService.h"
 #include "tests/app/harness/ReplyWatch.h"
@@ -22,7 +22,7 @@ namespace {
 using namespace dialogtest;
 
 constexpr int kStudent = 62, kHolder = 53;
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 const std::string kTeacher = "t@school.org", kPassword = "secret1";
 
 // Runs frames until the watch has read a reply starting with `prefix`.

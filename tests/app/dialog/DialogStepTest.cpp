@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ServiceDefaults.h"
 #include "app/core/ServiceSettings.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -276,7 +276,7 @@ TEST(DialogStep, AboutChecksForUpdatesAndSaysOnceWhenThereAreNone) {
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].url, service + "/php/update.php?");
     EXPECT_EQ(posts[0].body,
-              "action=update_check&version=202641&os=macosx&key=" + std::string(tovarin::core::kServiceAccessKey));
+              "action=update_check&version=202641&os=macosx&key=" + std::string(tovarin::shared::kServiceAccessKey));
     EXPECT_TRUE(waiting);
     EXPECT_EQ(statements, Texts{"Updates/There are no updates at this time"});
     EXPECT_FALSE(after);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ServiceDefaults.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using namespace dialogtest;
 
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 
 struct Opened {
     double roomWidth = -1, roomHeight = -1;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ServiceDefaults.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/pickers/CourseRoom.h"
 
@@ -20,7 +20,7 @@ using namespace pickertest;
 constexpr const char* kFonts = R"({"m_height": 20})";
 constexpr double kPageEdit = 0, kPageImport = 2;
 
-const std::string kKey = std::string(tovarin::core::kServiceAccessKey);
+const std::string kKey = std::string(tovarin::shared::kServiceAccessKey);
 
 // ---- shift ---------------------------------------------------------------------------
 

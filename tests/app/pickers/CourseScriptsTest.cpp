@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ServiceDefaults.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/pickers/CourseRoom.h"
 
@@ -17,7 +17,7 @@ namespace {
 using namespace pickertest;
 
 constexpr const char* kFonts = R"({"m_height": 20})";
-const std::string kKey = std::string(tovarin::core::kServiceAccessKey);
+const std::string kKey = std::string(tovarin::shared::kServiceAccessKey);
 const std::string kFolder = std::string(kAccount) + "/";
 
 struct Deleted {

@@ -17,7 +17,7 @@ using namespace accountfiles;
 using apptest::Builtin;
 using apptest::BuiltinSpy;
 using apptest::Script;
-using tovarin::storage::encipher;
+using tovarin::shared::encipher;
 using tovarin::sync::SafeForServer;
 
 std::string Sealed(const std::string& text) { return SafeForServer(encipher(text)); }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/core/Calls.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/core/values/String.h"
+#include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 
 namespace accountfiles {
@@ -82,10 +82,10 @@ inline void ClearQueue() { tovarin::rt::SetInstanceVariable(Controller(), "uploa
 
 // The preferences file's line for a JSON text, and the JSON text of a line.
 inline std::string StoredPreferences(const std::string& jsonText) {
-    return tovarin::sync::SafeForServer(tovarin::storage::encipher(jsonText));
+    return tovarin::sync::SafeForServer(tovarin::shared::encipher(jsonText));
 }
 inline std::string PreferencesText(const std::string& line) {
-    return tovarin::storage::decipher(tovarin::sync::SafeForServerReverse(line));
+    return tovarin::shared::decipher(tovarin::sync::SafeForServerReverse(line));
 }
 
 }  // namespace accountfiles

@@ -5,7 +5,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/storage/TextCipher.h"
+#include "shared/TextCipher.h"
 
 namespace {
 
@@ -30,10 +30,10 @@ TEST(CipherScripts, ALongPrintableTextRoundTripsAsTheSharedCipherWritesIt) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += char(32 + (i * 7) % 95);
     const std::string enciphered = Call(ktl_Script_sc_encipher, text);
-    EXPECT_EQ(enciphered, tovarin::storage::encipher(text));
+    EXPECT_EQ(enciphered, tovarin::shared::encipher(text));
     EXPECT_NE(enciphered, text);
     EXPECT_EQ(Call(ktl_Script_sc_decipher, enciphered), text);
-    EXPECT_EQ(Call(ktl_Script_sc_decipher, enciphered), tovarin::storage::decipher(enciphered));
+    EXPECT_EQ(Call(ktl_Script_sc_decipher, enciphered), tovarin::shared::decipher(enciphered));
 }
 
 TEST(CipherScripts, ANonTextEnciphersAsTheEmptyText) {

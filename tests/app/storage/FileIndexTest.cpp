@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/storage/StoredFiles.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -184,7 +184,7 @@ TEST(FileOperations, WholeFilesAsBase64) {
 
 std::string StoredPreferences(int64_t stamp) {
     const std::string json = R"({"sync_time":[)" + std::to_string(stamp) + R"(],"font":[13]})";
-    return tovarin::sync::SafeForServer(tovarin::storage::encipher(json));
+    return tovarin::sync::SafeForServer(tovarin::shared::encipher(json));
 }
 
 TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/core/ServiceDefaults.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/sync/ReplyTestSupport.h"
@@ -19,7 +19,7 @@ using namespace replytest;
 using apptest::BuiltinSpy;
 
 constexpr int kObjectCoursePreview = 19, kObjectDataViewer = 22;
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 const std::string kLibraryList = "action=get_library&key=" + kKey;
 
 // What a reply left behind.

@@ -9,8 +9,8 @@
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/storage/AccountFixture.h"
@@ -124,7 +124,7 @@ TEST(IcalPublish, SharedEventsAndPlannedItemsAreWrittenInUtc) {
         got = Publish();
     });
     EXPECT_EQ(got.posts, 1);
-    EXPECT_EQ(got.key, std::string(tovarin::core::kServiceAccessKey));
+    EXPECT_EQ(got.key, std::string(tovarin::shared::kServiceAccessKey));
     const std::string expected =
         kHeader + Block("Maths", "Bring\\ncompass", "20240115T083000Z", "20240115T093000Z", "School") +
         Block("Club, A; B\\", "", "20240115T220000Z", "20240115T233000Z", "School") +

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/sync/ReplyTestSupport.h"
@@ -18,7 +18,7 @@ namespace {
 using namespace replytest;
 using apptest::BuiltinSpy;
 
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 
 // What a reply left behind.
 struct Outcome {

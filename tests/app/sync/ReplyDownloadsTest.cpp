@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
 #include "app/pickers/QuestionReplies.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/sync/ReplyTestSupport.h"
@@ -20,7 +20,7 @@ namespace {
 using namespace replytest;
 using apptest::Script;
 
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 const std::string kFiles = "http://127.0.0.1:9/php/hidden/accounts/";
 
 std::string Stamped(long long stamp, const std::string& what) {

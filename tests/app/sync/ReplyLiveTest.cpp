@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "app/core/Scripts.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/app/sync/ReplyTestSupport.h"
@@ -57,7 +57,7 @@ void Upload(ServerProcess& server, const std::string& address, const std::string
 
 std::string AccountInfo(const std::string& name, const std::string& password, const std::string& shown) {
     return "{\"sync_time\":[202600000100],\"main\":[1,\"" + shown + "\",\"\",\"" + name + "\",\"" +
-           tovarin::sync::SafeForServer(tovarin::storage::encipher(password)) + "\",\"1\"]}";
+           tovarin::sync::SafeForServer(tovarin::shared::encipher(password)) + "\",\"1\"]}";
 }
 
 double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }

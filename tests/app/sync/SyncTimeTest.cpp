@@ -10,8 +10,8 @@
 
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
-#include "app/storage/TextCipher.h"
 #include "app/sync/SyncStamp.h"
+#include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -59,7 +59,7 @@ TEST(UpdateSyncTime, OnlyTheStampChangesAndTheMembersKeepTheirOrder) {
 
 TEST(UpdateSyncTime, FilesWithoutAStampListAreLeftByteForByte) {
     const std::string preferences =
-        tovarin::sync::SafeForServer(tovarin::storage::encipher("{\"sync_time\":[1],\"theme\":[2]}")) + "\n";
+        tovarin::sync::SafeForServer(tovarin::shared::encipher("{\"sync_time\":[1],\"theme\":[2]}")) + "\n";
     struct Case {
         const char* name;
         std::string text;

@@ -10,7 +10,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
-#include "app/core/ServiceDefaults.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -25,7 +25,7 @@ using tovarin::rt::TextOf;
 using Texts = std::vector<std::string>;
 
 const std::string kSync = "http://127.0.0.1:9/php/sync.php?";
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 const std::string kPublish = "http://127.0.0.1:9/public_calendars.php?";
 
 ZVRValue Controller() { return tovarin::rt::BuiltinVariable("id", tovarin::rt::FirstInstance(kObjectPersistent)); }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/core/CoreEvents.h"
-#include "app/core/ServiceDefaults.h"
 #include "app/core/ServiceSettings.h"
 #include "app/storage/StoredFiles.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/services/UserDefaults.h"
 #include "runtime/world/Instance.h"
+#include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -43,14 +43,14 @@ double Room() { return Number(tovarin::rt::BuiltinVariable("room")); }
 
 // The address the test save areas name (a port nothing listens on).
 const std::string kAddress = "http://127.0.0.1:9";
-const std::string kKey(tovarin::core::kServiceAccessKey);
+const std::string kKey(tovarin::shared::kServiceAccessKey);
 
 TEST(ServiceSettings, DefaultsAreTheSharedOnesAndASettingReplacesThem) {
     SaveArea area;
     area.Write("UserDefaults.ini", "");
     UserDefaults_Reset();
-    EXPECT_EQ(tovarin::core::ServiceAddress(), tovarin::core::kServiceDefaultAddress);
-    EXPECT_EQ(tovarin::core::ServiceAccessKey(), tovarin::core::kServiceAccessKey);
+    EXPECT_EQ(tovarin::core::ServiceAddress(), tovarin::shared::kServiceDefaultAddress);
+    EXPECT_EQ(tovarin::core::ServiceAccessKey(), tovarin::shared::kServiceAccessKey);
     area.Write("UserDefaults.ini", "service_address=https://10.0.0.2:80/\nservice_access_key=k2\n");
     UserDefaults_Reset();
     EXPECT_EQ(tovarin::core::ServiceAddress(), "https://10.0.0.2:80");
@@ -92,7 +92,7 @@ TEST(ServiceSettings, OnlyASecureOrLoopbackAddressIsUsed) {
         UserDefaults_Reset();
         const std::string address = tovarin::core::ServiceAddress();
         tovarin::core::ServiceAddress();  // a second read names it no more
-        EXPECT_EQ(address, c.used ? std::string(c.setting) : std::string(tovarin::core::kServiceDefaultAddress))
+        EXPECT_EQ(address, c.used ? std::string(c.setting) : std::string(tovarin::shared::kServiceDefaultAddress))
             << c.setting;
         ASSERT_EQ(ConsoleLines().size(), c.used ? 0u : 1u) << c.setting;
         if (!c.used) {

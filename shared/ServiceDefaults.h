@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace tovarin::core {
+namespace tovarin::shared {
 
 // The protocol tag that ends every request body ("&key=" + this). It is compiled
 // into every client and therefore public: it turns away stray traffic only and
@@ -17,4 +17,4 @@ inline constexpr std::string_view kServiceDefaultHost = "127.0.0.1";
 inline constexpr int kServiceDefaultPort = 8471;
 inline constexpr std::string_view kServiceDefaultAddress = "http://127.0.0.1:8471";
 
-}  // namespace tovarin::core
+}  // namespace tovarin::shared

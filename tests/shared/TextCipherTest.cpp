@@ -1,14 +1,14 @@
 // Tests of the application's text cipher: round trips, clamping of characters
 // outside the printable range, and the key's repeat after 991 positions.
-#include "app/storage/TextCipher.h"
+#include "shared/TextCipher.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using tovarin::storage::cipherKey;
-using tovarin::storage::decipher;
-using tovarin::storage::encipher;
+using tovarin::shared::cipherKey;
+using tovarin::shared::decipher;
+using tovarin::shared::encipher;
 
 namespace {
 

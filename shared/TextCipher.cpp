@@ -1,8 +1,8 @@
-#include "app/storage/TextCipher.h"
+#include "shared/TextCipher.h"
 
 #include <cstdint>
 
-namespace tovarin::storage {
+namespace tovarin::shared {
 namespace {
 
 constexpr char kKey[] =
@@ -97,4 +97,4 @@ std::string decipher(std::string_view text) {
     return transform(text, [](int t, int k) { return (kRangeSize + t - k) % kRangeSize; });
 }
 
-}  // namespace tovarin::storage
+}  // namespace tovarin::shared

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovarin::storage {
+namespace tovarin::shared {
 
 // Number of characters of the fixed key string; positions repeat after it.
 inline constexpr std::size_t kCipherKeyLength = 991;
@@ -21,4 +21,4 @@ std::string encipher(std::string_view text);
 // Deciphers a text made by encipher(); same clamping of its input.
 std::string decipher(std::string_view text);
 
-}  // namespace tovarin::storage
+}  // namespace tovarin::shared
