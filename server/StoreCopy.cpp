@@ -37,13 +37,17 @@ const std::vector<TableSpec>& tables() {
        "last_login) VALUES($1::bigint, $2::bytea, $3::bytea, $4::bytea, $5::bytea, "
        "$6::bigint <> 0, $7::bytea, $8::bigint, $9::bigint)",
        {K::Int, K::Bytes, K::Bytes, K::Bytes, K::Bytes, K::Int, K::Bytes, K::Int, K::Int},
-       "SELECT COUNT(*) FROM accounts", "SELECT COUNT(*) FROM accounts", nullptr, nullptr},
+       "SELECT COUNT(*) FROM accounts",
+       "SELECT COUNT(*) FROM accounts",
+       nullptr,
+       nullptr},
       {"files",
        "SELECT account_id, name, content, stamp, uploaded, sync_id FROM files",
        "INSERT INTO files(account_id, name, content, stamp, uploaded, sync_id) "
        "VALUES($1::bigint, $2::bytea, $3::bytea, $4::float8, $5::bigint, $6::bytea)",
        {K::Int, K::Bytes, K::Bytes, K::Real, K::Int, K::Bytes},
-       "SELECT COUNT(*) FROM files", "SELECT COUNT(*) FROM files",
+       "SELECT COUNT(*) FROM files",
+       "SELECT COUNT(*) FROM files",
        "SELECT COALESCE(SUM(LENGTH(CAST(content AS BLOB))), 0) FROM files",
        "SELECT COALESCE(SUM(OCTET_LENGTH(content)), 0)::bigint FROM files"},
       {"links",
@@ -51,7 +55,10 @@ const std::vector<TableSpec>& tables() {
        "INSERT INTO links(teacher_id, student_id, created_student, nonce, created) "
        "VALUES($1::bigint, $2::bigint, $3::bigint <> 0, $4::bytea, $5::bigint)",
        {K::Int, K::Int, K::Int, K::Bytes, K::Int},
-       "SELECT COUNT(*) FROM links", "SELECT COUNT(*) FROM links", nullptr, nullptr},
+       "SELECT COUNT(*) FROM links",
+       "SELECT COUNT(*) FROM links",
+       nullptr,
+       nullptr},
       {"library",
        "SELECT course_id, ag_id, owner, name, description, content, generator, downloads, "
        "published, updated, deleted FROM library",
@@ -61,7 +68,8 @@ const std::vector<TableSpec>& tables() {
        "$11::bigint)",
        {K::Bytes, K::Bytes, K::Bytes, K::Bytes, K::Bytes, K::Bytes, K::Bytes, K::Int, K::Int,
         K::Int, K::Int},
-       "SELECT COUNT(*) FROM library", "SELECT COUNT(*) FROM library",
+       "SELECT COUNT(*) FROM library",
+       "SELECT COUNT(*) FROM library",
        "SELECT COALESCE(SUM(LENGTH(CAST(content AS BLOB)) + LENGTH(CAST(generator AS BLOB))), 0) "
        "FROM library",
        "SELECT COALESCE(SUM(OCTET_LENGTH(content) + OCTET_LENGTH(generator)), 0)::bigint "
@@ -71,33 +79,44 @@ const std::vector<TableSpec>& tables() {
        "INSERT INTO library_audit(id, course_id, action, owner, remote, time) "
        "VALUES($1::bigint, $2::bytea, $3::bytea, $4::bytea, $5::bytea, $6::bigint)",
        {K::Int, K::Bytes, K::Bytes, K::Bytes, K::Bytes, K::Int},
-       "SELECT COUNT(*) FROM library_audit", "SELECT COUNT(*) FROM library_audit", nullptr,
+       "SELECT COUNT(*) FROM library_audit",
+       "SELECT COUNT(*) FROM library_audit",
+       nullptr,
        nullptr},
       {"public_calendars",
        "SELECT user_id, content, updated FROM public_calendars",
        "INSERT INTO public_calendars(user_id, content, updated) "
        "VALUES($1::bytea, $2::bytea, $3::bigint)",
        {K::Bytes, K::Bytes, K::Int},
-       "SELECT COUNT(*) FROM public_calendars", "SELECT COUNT(*) FROM public_calendars",
+       "SELECT COUNT(*) FROM public_calendars",
+       "SELECT COUNT(*) FROM public_calendars",
        "SELECT COALESCE(SUM(LENGTH(CAST(content AS BLOB))), 0) FROM public_calendars",
        "SELECT COALESCE(SUM(OCTET_LENGTH(content)), 0)::bigint FROM public_calendars"},
       {"crash_reports",
        "SELECT id, text, received FROM crash_reports",
        "INSERT INTO crash_reports(id, text, received) VALUES($1::bigint, $2::bytea, $3::bigint)",
        {K::Int, K::Bytes, K::Int},
-       "SELECT COUNT(*) FROM crash_reports", "SELECT COUNT(*) FROM crash_reports", nullptr,
+       "SELECT COUNT(*) FROM crash_reports",
+       "SELECT COUNT(*) FROM crash_reports",
+       nullptr,
        nullptr},
       {"meta",
        "SELECT name, value FROM meta",
        "INSERT INTO meta(name, value) VALUES($1::bytea, $2::bytea)",
        {K::Bytes, K::Bytes},
-       "SELECT COUNT(*) FROM meta", "SELECT COUNT(*) FROM meta", nullptr, nullptr},
+       "SELECT COUNT(*) FROM meta",
+       "SELECT COUNT(*) FROM meta",
+       nullptr,
+       nullptr},
       {"resets",
        "SELECT token_hash, account_id, expires FROM resets",
        "INSERT INTO resets(token_hash, account_id, expires) "
        "VALUES($1::bytea, $2::bigint, $3::bigint)",
        {K::Bytes, K::Int, K::Int},
-       "SELECT COUNT(*) FROM resets", "SELECT COUNT(*) FROM resets", nullptr, nullptr},
+       "SELECT COUNT(*) FROM resets",
+       "SELECT COUNT(*) FROM resets",
+       nullptr,
+       nullptr},
   };
   return specs;
 }
@@ -175,7 +194,8 @@ PgParams paramsOf(sqlite3_stmt* stmt, const std::vector<Kind>& columns) {
       case Kind::Bytes: {
         const void* data = sqlite3_column_blob(stmt, i);
         const int size = sqlite3_column_bytes(stmt, i);
-        params.bytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)));
+        params.bytes(
+            std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)));
         break;
       }
     }
@@ -235,9 +255,9 @@ std::vector<CopiedTable> copySqliteToPostgres(const std::string& sqlitePath,
     const std::int64_t bytes = table.pgBytes ? pgNumber(target, table.pgBytes) : 0;
     if (rows != copied[i].rows || bytes != copied[i].bytes) {
       differences += std::string(differences.empty() ? "" : "; ") + table.name + ": SQLite " +
-                     std::to_string(copied[i].rows) + " rows (" +
-                     std::to_string(copied[i].bytes) + " bytes), PostgreSQL " +
-                     std::to_string(rows) + " rows (" + std::to_string(bytes) + " bytes)";
+                     std::to_string(copied[i].rows) + " rows (" + std::to_string(copied[i].bytes) +
+                     " bytes), PostgreSQL " + std::to_string(rows) + " rows (" +
+                     std::to_string(bytes) + " bytes)";
     }
   }
   if (!differences.empty()) throw StoreError("the copy differs from the store: " + differences);

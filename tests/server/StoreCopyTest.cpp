@@ -41,8 +41,8 @@ Seen look(ServerProcess& s) {
   Seen seen;
   auto body = [](const httplib::Result& r) { return r ? r->body : std::string("<no reply>"); };
   seen.annFile = body(s.get("/php/hidden/accounts/ann@x.com(secret1)/big.course"));
-  seen.studentFiles =
-      s.postFields(kStudents, {{"action", "download_student_files"}, {"account", "t@x.com(teach1)"}});
+  seen.studentFiles = s.postFields(
+      kStudents, {{"action", "download_student_files"}, {"account", "t@x.com(teach1)"}});
   seen.library = s.postFields(kLibrary, {{"action", "get_library"}});
   seen.course = s.postFields(kLibrary, {{"action", "download_course_files_content"},
                                         {"course_id", "1.1.course"},
@@ -69,9 +69,8 @@ TEST(StoreCopy, EverySqliteRowIsServedFromPostgresql) {
   }
   ServerProcess source(std::map<std::string, std::string>{{"store", "sqlite"}});
   ASSERT_NO_FATAL_FAILURE(source.makeTeacher("t@x.com", "teach1"));
-  ASSERT_EQ(source.postFields(kLogin, {{"action", "new"},
-                                       {"argument0", "ann@x.com"},
-                                       {"argument1", "secret1"}}),
+  ASSERT_EQ(source.postFields(
+                kLogin, {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
             "USER CREATED");
   std::string binary;
   for (int i = 0; i < 3 << 20; ++i) binary.push_back(static_cast<char>(i * 7 % 256));
@@ -128,9 +127,8 @@ TEST(StoreCopy, EverySqliteRowIsServedFromPostgresql) {
   // The removed course and its audit records came across: it can be restored.
   ASSERT_EQ(target.runCommand({"admin", "restore-course", "2.2.course"}, &output), 0) << output;
   // New rows take ids after the copied ones.
-  EXPECT_EQ(target.postFields(kLogin, {{"action", "new"},
-                                       {"argument0", "new@x.com"},
-                                       {"argument1", "secret2"}}),
+  EXPECT_EQ(target.postFields(
+                kLogin, {{"action", "new"}, {"argument0", "new@x.com"}, {"argument1", "secret2"}}),
             "USER CREATED");
   EXPECT_EQ(target.postFields(kLogin, {{"action", "login"}, {"url", "new@x.com(secret2)"}}),
             "LOGIN");
