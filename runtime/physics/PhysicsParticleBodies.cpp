@@ -39,8 +39,7 @@ b2Vec2 ClosestOnSegment(const b2Vec2& a, const b2Vec2& b, const b2Vec2& p) {
 
 // The distance of p (local to the shape) from a segment with a skin, and
 // the direction away from it; a point on the segment takes its normal.
-void SegmentDistance(const b2Vec2& a, const b2Vec2& b, float skin, const b2Vec2& p, float* distance,
-                     b2Vec2* normal) {
+void SegmentDistance(const b2Vec2& a, const b2Vec2& b, float skin, const b2Vec2& p, float* distance, b2Vec2* normal) {
     const b2Vec2 q = ClosestOnSegment(a, b, p);
     const b2Vec2 d = p - q;
     const float length = d.Length();

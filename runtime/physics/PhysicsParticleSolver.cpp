@@ -210,8 +210,8 @@ void CPhysicsParticleStore::SolveContacts(float dt) {
         if (both & kParticleTensile) push -= kTensileStrength * w * (1 - w);
         const CPhysicsParticleGroup* ga = m_groups[size_t(c.a)];
         const CPhysicsParticleGroup* gb = m_groups[size_t(c.b)];
-        if (ga != gb && ((ga && (ga->m_groupFlags & kParticleGroupSolid)) ||
-                         (gb && (gb->m_groupFlags & kParticleGroupSolid))))
+        if (ga != gb &&
+            ((ga && (ga->m_groupFlags & kParticleGroupSolid)) || (gb && (gb->m_groupFlags & kParticleGroupSolid))))
             push += kEjectionStrength * w;
         const bool wall = (either & kParticleWall) != 0;
         if (wall && w > kPowderMinWeight) push += kWallStrength * (w - kPowderMinWeight);

@@ -144,9 +144,8 @@ TEST_F(ParticleSolver, GroupsThatKeepTheirShapeKeepIt) {
         uint32_t flags, groupFlags;
         bool keepsShape;
     };
-    const Row rows[] = {{"water", 0, 0, false},
-                        {"elastic", kParticleElastic, 0, true},
-                        {"rigid group", 0, kParticleGroupRigid, true}};
+    const Row rows[] = {
+        {"water", 0, 0, false}, {"elastic", kParticleElastic, 0, true}, {"rigid group", 0, kParticleGroupRigid, true}};
     for (const Row& row : rows) {
         MakeWorld(kScale, 60);
         Store().m_radius = kRadius;
@@ -232,7 +231,9 @@ TEST_F(ParticleSolver, MixingParticlesTradeColourAndKeepItsSum) {
         if (row.mixes) {
             // The seam mixes first: the red group's far side is still reddest.
             const std::vector<int> members = Store().GroupParticles(world->GetParticleGroup(red));
-            const auto by = [&](int a, int b) { return Store().m_positions[size_t(a)].x < Store().m_positions[size_t(b)].x; };
+            const auto by = [&](int a, int b) {
+                return Store().m_positions[size_t(a)].x < Store().m_positions[size_t(b)].x;
+            };
             const int far = *std::min_element(members.begin(), members.end(), by);
             const int seam = *std::max_element(members.begin(), members.end(), by);
             EXPECT_GT(Store().m_colours[size_t(far)].r, Store().m_colours[size_t(seam)].r) << row.name;
