@@ -39,6 +39,13 @@ double HalfLine();      // event_height_min
 double ButtonHeight();  // height_mid
 double CurveHeight();   // skew_h
 
+// The room's margin a dialog keeps free: the window is never wider than the
+// room less this, and its bottom edge stays half of it above the room's.
+inline constexpr double kRoomMargin = 20;
+// The height a dialog whose top is at `top` may take so that it ends inside
+// the room (no less than a title strip and a button row).
+double HeightLeftBelow(CInstance* window, double top, double wanted);
+
 // A new instance of the object at (0, 0) on the controls' layer.
 ZVRValue MakeControl(CInstance* window, int object);
 // Runs a user event of an instance (nothing for no instance).
