@@ -210,6 +210,9 @@ void StepPreferences(CInstance* window) {
         RunUserEvent(Me(window), kEventRecolour);
     }
     if (!list) return;
+    // The page's scroll bar (or the wheel) moved a page too tall for the
+    // window.
+    if (TakeFlag(window, "update")) RunUserEvent(Me(window), kEventLayout);
     const ZVRValue title = Element(FieldOf(list, "items"), int(NumberField(list, "selected", -1)));
     const std::string page = KIND_OF(&title) == KIND_STRING ? TextOf(title) : std::string();
     if (page == "User interface") {

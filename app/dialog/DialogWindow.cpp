@@ -74,7 +74,8 @@ void SetSize(CInstance* self, double w, double h) {
 }
 
 void StandardSize(CInstance* self) {
-    SetSize(self, 5 * TextWidth(self, "Student Permissions"), ButtonHeight() + 3 * CurveHeight() + 18 * LineHeight() + 5);
+    SetSize(self, 5 * TextWidth(self, "Student Permissions"),
+            ButtonHeight() + 3 * CurveHeight() + 18 * LineHeight() + 5);
 }
 
 void KeepOpeningSize(CInstance* self) {

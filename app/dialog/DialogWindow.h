@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/core/values/ZVRValue.h"
 
@@ -56,6 +57,11 @@ double TextWidth(CInstance* self, const std::string& text);
 void FitCheckbox(const ZVRValue& box);
 // A button's width: its text in the button font and one button height.
 void FitButton(const ZVRValue& button);
+
+// The title of the preferences page the page list shows ("" for none), and
+// the controls of a page, in the order the page wakes them.
+std::string ShownPreferencesPage(CInstance* window);
+std::vector<ZVRValue> PreferencesPageControls(CInstance* window, const std::string& page);
 
 // The controls of the preferences' six pages (room 12).
 void BuildPreferencesControls(CInstance* window);

@@ -53,8 +53,7 @@ std::ostream& operator<<(std::ostream& o, const Rect& r) {
 
 // The objects whose instances a dialog places as its controls; a control
 // that draws into a panel's surface is the panel's business.
-constexpr int kControls[] = {2,  3,  4,  10, 11, 13, 15, 16, 19, 22, 23, 43,
-                             44, 52, 55, 57, 63, 64, 65, 66, 67, 71};
+constexpr int kControls[] = {2, 3, 4, 10, 11, 13, 15, 16, 19, 22, 23, 43, 44, 52, 55, 57, 63, 64, 65, 66, 67, 71};
 constexpr int kScrollbar = 57, kTimePicker = 67, kDatePicker = 23, kStudent = 62;
 
 // A control's box in the room: a closed picker is its field.
@@ -133,9 +132,9 @@ void CheckFits(const std::string& view) {
         uint32_t(colour));
     ASSERT_TRUE(title.has_value()) << "no title drawn";
     EXPECT_GE(title->x1, win.x + 4);
-    const auto cross = frame.BoundingBox(HarnessBox{int(win.Right() - header + 1), int(win.y + 1),
-                                                    int(win.Right() - 1), int(win.y + header - 1)},
-                                         uint32_t(colour));
+    const auto cross = frame.BoundingBox(
+        HarnessBox{int(win.Right() - header + 1), int(win.y + 1), int(win.Right() - 1), int(win.y + header - 1)},
+        uint32_t(colour));
     EXPECT_TRUE(cross.has_value()) << "no close cross drawn";
 
     // The foot buttons: inside the window, drawn whole, covered by nothing.
@@ -146,15 +145,17 @@ void CheckFits(const std::string& view) {
         if (!InstanceOf(button) || !Truthy(BuiltinVariable("visible", InstanceOf(button)))) continue;
         const Rect b = BoxOf(button);
         EXPECT_TRUE(b.Inside(win)) << name << " " << b << " outside the window " << win;
-        const auto drawn = frame.BoundingBox(HarnessBox{int(b.x), int(b.y), int(b.Right() - 1), int(b.Bottom() - 1)},
-                                             uint32_t(body));
+        const auto drawn =
+            frame.BoundingBox(HarnessBox{int(b.x), int(b.y), int(b.Right() - 1), int(b.Bottom() - 1)}, uint32_t(body));
         ASSERT_TRUE(drawn.has_value()) << name << " not drawn";
         EXPECT_LE(drawn->x1, b.x + kBlockUnder) << name;
         EXPECT_GE(drawn->x2, b.Right() - 1 - kBlockUnder) << name;
         EXPECT_LE(drawn->y1, b.y + kBlockUnder) << name;
         EXPECT_GE(drawn->y2, b.Bottom() - 1 - kBlockUnder) << name;
-        for (const Control& c : shown)
-            if (Number(c.id) != Number(button)) EXPECT_FALSE(c.box.Meets(b)) << c.name << " " << c.box << " over " << name << " " << b;
+        for (const Control& c : shown) {
+            if (Number(c.id) == Number(button)) continue;
+            EXPECT_FALSE(c.box.Meets(b)) << c.name << " " << c.box << " over " << name << " " << b;
+        }
     }
     // Every control the page shows lies in the window, below its title strip.
     const Rect page{win.x, win.y + header, win.w, win.h - header};
@@ -168,11 +169,6 @@ void SetLook(const HarnessFrames& frames, const Look& look) {
     SetGlobal("dark_mode", ZVRValue::Bool(look.dark));
     apptest::Script(ktl_Script_sc_dark_mode);
     frames(1);
-}
-
-void SetRoomSize(const HarnessFrames& frames, const RoomSize& size) {
-    Builtin("window_set_size", {Num(size.w), Num(size.h)});
-    frames(3);
 }
 
 // A teacher with a course open and two students, as the course editor
@@ -263,8 +259,10 @@ class DialogFit : public testing::TestWithParam<std::tuple<RoomSize, Look>> {};
 TEST_P(DialogFit, EveryDialogAndPageFitsTheRoom) {
     const auto& [size, look] = GetParam();
     SaveArea area;
-    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
-        SetRoomSize(frames, size);
+    const std::string fixture =
+        R"({"tz": "UTC0", "window": [)" + std::to_string(size.w) + ", " + std::to_string(size.h) + "]}";
+    Harness_Run(fixture, [&](const HarnessFrames& frames) {
+        frames(1);
         ASSERT_EQ(RoomWidth(), size.w);
         ASSERT_EQ(RoomHeight(), size.h);
         SetLook(frames, look);
@@ -278,15 +276,21 @@ TEST_P(DialogFit, EveryDialogAndPageFitsTheRoom) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SizesThemesAndTextSizes, DialogFit,
-    testing::Combine(testing::Values(RoomSize{800, 600}, RoomSize{1024, 768}, RoomSize{1920, 1080}),
-                     testing::Values(Look{false, kSmallestText}, Look{true, kSmallestText}, Look{false, kLargestText},
-                                     Look{true, kLargestText})),
-    [](const testing::TestParamInfo<std::tuple<RoomSize, Look>>& info) {
-        const auto& [size, look] = info.param;
-        return std::to_string(size.w) + "x" + std::to_string(size.h) + (look.dark ? "_dark_" : "_light_") +
-               std::to_string(look.textSize);
-    });
+// The sizes and looks, named (a macro's arguments cannot hold braces).
+const RoomSize kSmallRoom{800, 600}, kDefaultRoom{1024, 768}, kLargeRoom{1920, 1080};
+const Look kLightSmall{false, kSmallestText}, kDarkSmall{true, kSmallestText}, kLightLarge{false, kLargestText},
+    kDarkLarge{true, kLargestText};
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<RoomSize, Look>>& info) {
+    const RoomSize& size = std::get<0>(info.param);
+    const Look& look = std::get<1>(info.param);
+    return std::to_string(size.w) + "x" + std::to_string(size.h) + (look.dark ? "_dark_" : "_light_") +
+           std::to_string(look.textSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesThemesAndTextSizes, DialogFit,
+                         testing::Combine(testing::Values(kSmallRoom, kDefaultRoom, kLargeRoom),
+                                          testing::Values(kLightSmall, kDarkSmall, kLightLarge, kDarkLarge)),
+                         CaseName);
 
 }  // namespace
