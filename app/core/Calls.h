@@ -17,6 +17,8 @@ class CInstance;
 // `g_Func_<name>` and hands it to the binder with the rest.
 #define TOVARIN_BUILTINS(X)               \
     X(room_goto)                          \
+    X(gpu_set_scissor)                    \
+    X(gpu_get_scissor)                    \
     X(room_restart)                       \
     X(instance_destroy)                   \
     X(instance_create_layer)              \

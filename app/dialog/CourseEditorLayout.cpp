@@ -26,6 +26,11 @@ namespace {
 constexpr int kObjectCourseEditor = 16, kObjectCoursePreview = 19;
 constexpr int kEditorFitRows = 5, kScrollbarRecompute = 0;
 constexpr double kMinFirstColumn = 50;
+// The least widths, in lines, of the course list and of the name field when
+// the window is too narrow for the usual halves.
+constexpr double kLeastListLines = 8, kLeastNameLines = 6;
+// The least share of the window the assignment types keep beside the preview.
+constexpr double kLeastTypesShare = 0.4;
 enum Tab : int { kTabEdit = 0, kTabGenerate = 1, kTabImport = 2, kTabShare = 3 };
 
 struct Tabs {
@@ -38,13 +43,40 @@ struct Tabs {
 
 void MarkForRedraw(CInstance* control) { Put(control, "update", 1); }
 
+// The width the Edit tab's right-hand column needs: its widest row of a
+// measured label and its controls, and the bottom-right stack.
+// The dates row is measured with the longer of its two labels, so that a
+// change of the scheduling method moves only the date pickers.
+double RightColumnNeeds(const Tabs& t) {
+    const double e = t.f.line;
+    const auto w = [&](const char* field) { return Get(t[field], "w"); };
+    const auto wMin = [&](const char* field) { return Get(t[field], "w_min"); };
+    const double rows[] = {
+        t.Measure(t.word + " name: ") + kLeastNameLines * e,
+        t.Measure("School days: ") + w("course_weekdays_id"),
+        t.Measure("Days to get back on track: ") + w("back_on_track_id"),
+        t.Measure("Scheduling method: ") + w("toggle_schedule_manual_id") + w("toggle_schedule_automatic_id"),
+        std::max(t.Measure(t.word + " dates: "), t.Measure(t.word + " start: ")) + wMin("course_start_id") +
+            t.Measure(" - ") + wMin("course_end_id") + 5 + w("course_shift_button_id"),
+        t.Measure("Assignments per day: ") + w("course_assignments_per_day_id"),
+        w("publish_button_id"),
+        w("course_change_past_id"),
+        w("course_delete_button_id"),
+    };
+    return *std::max_element(std::begin(rows), std::end(rows)) + 5;
+}
+
 void EditTab(const Tabs& t) {
     const LayoutFrame& f = t.f;
     const double e = f.line, m = f.mid, right = f.x + f.w;
     CInstance* list = t["course_editor_id"];
     PutXY(list, f.x + 5, f.y + 2 * m + 10);
     Put(list, "h", f.h - (Get(list, "y") - f.y) - m - 15);
-    Put(list, "w", std::floor(f.w / 2));
+    // Half the window, unless the right-hand column then could not hold its
+    // widest row: in a narrow window the list gives up the difference (down
+    // to its least width).
+    const double spare = f.w - 30 - RightColumnNeeds(t);
+    Put(list, "w", std::floor(std::min(f.w / 2, std::max(kLeastListLines * e, spare))));
     Put(list, "item_width", Get(list, "w"));
     MarkForRedraw(list);
     PlaceScrollbar(list);
@@ -85,8 +117,11 @@ void EditTab(const Tabs& t) {
     // The bottom-right stack above the window's own buttons.
     CInstance* publish = t["publish_button_id"];
     PutXY(publish, right - Get(publish, "w") - 5, f.y + f.h - (e + 5) * 3 - e * 2 - 5 - e);
+    // The check box paints its whole width (its text ends one height short of
+    // it), so it is right-aligned like the buttons: moved right by its height
+    // it would paint past the window's right edge.
     CInstance* past = t["course_change_past_id"];
-    PutXY(past, right - Get(past, "w") - 5 + Get(past, "h"), Get(publish, "y") + m + 5);
+    PutXY(past, right - Get(past, "w") - 5, Get(publish, "y") + m + 5);
     CInstance* remove = t["course_delete_button_id"];
     PutXY(remove, right - Get(remove, "w") - 5, Get(past, "y") + m + 5);
 }
@@ -96,7 +131,14 @@ void GenerateTab(const Tabs& t) {
     const double e = f.line, m = f.mid;
     CInstance* types = t["assignment_generator_id"];
     PutXY(types, f.x + 5, f.y + m + e + 10);
-    Put(types, "w", f.w * 0.6);
+    // 60% of the window, unless the preview's column could not then hold its
+    // buttons or its counter after its label: then the types give way (down
+    // to 40% of the window).
+    const std::string label = "# of assignments in " + TextOf(Call(g_Func_string_lower, {Text(t.word)})) + ": ";
+    const double needs =
+        std::max({Get(t["expand_all_button_id"], "w") + 5 + Get(t["collapse_all_button_id"], "w"),
+                  t.Measure(label) + Get(t["assignment_count_id"], "w"), Get(t["assignment_generate_id"], "w")});
+    Put(types, "w", std::max(f.w * kLeastTypesShare, std::min(f.w * 0.6, f.w - 30 - 25 - needs)));
     Put(types, "h", f.h - (Get(types, "y") - f.y) - 5);
     MarkForRedraw(types);
     PlaceScrollbar(types);
@@ -108,7 +150,6 @@ void GenerateTab(const Tabs& t) {
 
     const double px = Get(preview, "x"), below = Get(preview, "y") + Get(preview, "h") + 5;
     CInstance* count = t["assignment_count_id"];
-    const std::string label = "# of assignments in " + TextOf(Call(g_Func_string_lower, {Text(t.word)})) + ": ";
     PutXY(count, std::floor(px + t.Measure(label)), std::floor(below));
     CInstance* expand = t["expand_all_button_id"];
     PutXY(expand, std::floor(px), std::floor(Get(preview, "y") - m - 5));

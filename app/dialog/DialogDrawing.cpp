@@ -103,6 +103,28 @@ std::string GradingWarning(CInstance* self, const ZVRValue& rows) {
     return w;
 }
 
+std::string PreferencesIntro(const std::string& page, const std::string& t) {
+    if (page == "User interface") return "Personalize Tovarin to your liking:";
+    if (page == "Global time settings")
+        return "These settings apply across all aspects of Tovarin for this student. Default values can be changed "
+               "on a per-" +
+               t + " basis when you edit a " + t + ".";
+    if (page == "Skew workload")
+        return "Skewing your workload allows you to adjust how much work you want to do throughout the year rather "
+               "than having the same amount of work every day. Here are some examples of how you can use this "
+               "feature:\n - Start the week off hard but relax a bit more on Fridays\n - Decrease the amount of "
+               "school work in the month of December to accommodate an inevitably busy month\n - Skew the workload "
+               "towards the beginning of a course so that you won't feel as stressed towards the end";
+    if (page == "Share Calendar")
+        return "You can select which calendars to share with other programs such as Google Calendar, Apple "
+               "Calendar, Skylight, and many more.\nTo add your calendar to any of these other programs please copy "
+               "the link.\n\nCalendars to share:";
+    if (page == "Student Permissions")
+        return "By enabling these features you are allowing the student to modify these aspects of Tovarin on "
+               "their own. When they are disabled only you will have control over those features.";
+    return {};
+}
+
 namespace {
 
 // Vertical lines in the accent colour between the three break columns,
@@ -123,6 +145,9 @@ void BreakSeparators(CInstance* self) {
     for (int i = 1; i < kBreakColumns; ++i) {
         CInstance* before = InstanceOf(Element(pickers, i - 1));
         CInstance* picker = InstanceOf(Element(pickers, i));
+        // A narrow window stacks the columns: only side by side is there a
+        // gap to mark.
+        if (Get(picker, "y") != Get(before, "y")) continue;
         const double cx = std::floor((Get(before, "x") + Get(picker, "x") + Get(picker, "w_min")) / 2);
         Line(self, cx, Get(InstanceOf(Element(boxes, i)), "y"), cx, bottom[i - 1]);
     }
@@ -135,15 +160,17 @@ void PreferencesTexts(const DrawFrame& f) {
     HAlign(self, kAlignLeft);
     CInstance* list = Ctl(self, "navigation_id");
     const double n = std::floor(Get(list, "x") + Get(list, "w") + 5);
-    const double top = Get(list, "y"), wrap = f.w - Get(list, "w") - 15;
+    // The page's texts scroll with its controls.
+    const double top = Get(list, "y") + Get(self, "draw_y_offset"), wrap = f.w - Get(list, "w") - 15;
     const std::string page = TextOf(Element(FieldOf(list, "items"), int(Get(list, "selected"))));
     const auto above = [&](const char* field, const std::string& text) {
         CInstance* c = Ctl(self, field);
         DrawText(self, Get(c, "x"), Get(c, "y") - e, text);
     };
     const std::string t = Lower(self, TextOf(FieldOf(self, "terminology_course")));
+    const std::string intro = PreferencesIntro(page, t);
+    if (!intro.empty()) DrawTextWrapped(self, n, top, intro, wrap);
     if (page == "User interface") {
-        DrawTextWrapped(self, n, top, "Personalize Tovarin to your liking:", wrap);
         above("accent_color_id", "Accent color:");
         above("font_size_id", "Font size:");
         above("terminology_id", "Terminology for 'course':");
@@ -155,11 +182,6 @@ void PreferencesTexts(const DrawFrame& f) {
         Font(self, Global("font_main"));
         VAlign(self, kAlignTop);
     } else if (page == "Global time settings") {
-        DrawTextWrapped(self, n, top,
-                        "These settings apply across all aspects of Tovarin for this student. Default values can be "
-                        "changed on a per-" +
-                            t + " basis when you edit a " + t + ".",
-                        wrap);
         CInstance* days = Ctl(self, "weekday_id");
         DrawText(self, Get(days, "x"), Get(days, "y") - e, "Default school days:");
         DrawText(self, Get(days, "x"), Get(Ctl(self, "school_start_time_id"), "y") - e, "School hours:");
@@ -176,14 +198,6 @@ void PreferencesTexts(const DrawFrame& f) {
         }
         BreakSeparators(self);
     } else if (page == "Skew workload") {
-        DrawTextWrapped(
-            self, n, top,
-            "Skewing your workload allows you to adjust how much work you want to do throughout the year rather than "
-            "having the same amount of work every day. Here are some examples of how you can use this feature:\n - "
-            "Start the week off hard but relax a bit more on Fridays\n - Decrease the amount of school work in the "
-            "month of December to accommodate an inevitably busy month\n - Skew the workload towards the beginning "
-            "of a course so that you won't feel as stressed towards the end",
-            wrap);
         DrawText(self, n, std::floor(Get(Ctl(self, "skew_path_year_id"), "y") - e), "Skew the workload over the year:");
         DrawText(self, n, std::floor(Get(Ctl(self, "skew_path_course_id"), "y") - e),
                  "Skew the workload over each " + t + ":");
@@ -196,18 +210,20 @@ void PreferencesTexts(const DrawFrame& f) {
             Colour(self, Num(kWarningRed));
             DrawTextWrapped(self, n, Get(grades, "y") + Get(grades, "h") + 5, warning, wrap);
         }
-    } else if (page == "Share Calendar") {
-        DrawTextWrapped(self, n, top,
-                        "You can select which calendars to share with other programs such as Google Calendar, Apple "
-                        "Calendar, Skylight, and many more.\nTo add your calendar to any of these other programs "
-                        "please copy the link.\n\nCalendars to share:",
-                        wrap);
-    } else if (page == "Student Permissions") {
-        DrawTextWrapped(self, n, top,
-                        "By enabling these features you are allowing the student to modify these aspects of Tovarin "
-                        "on their own. When they are disabled only you will have control over those features.",
-                        wrap);
     }
+}
+
+// A page scrolled by its scroll bar draws its texts only inside the page
+// area, so that a label of a control out of view does not run over the
+// title strip or the foot buttons.
+void ClippedToPage(const DrawFrame& f, void (*draw)(const DrawFrame&)) {
+    CInstance* self = f.window;
+    if (!FlagField(self, "page_scrolls")) return draw(f);
+    const ZVRValue kept = Call(g_Func_gpu_get_scissor, {}, self);
+    const double top = Get(self, "page_top"), bottom = Get(self, "page_bottom");
+    Call(g_Func_gpu_set_scissor, {Num(std::floor(f.x)), Num(top), Num(std::floor(f.w)), Num(bottom - top)}, self);
+    draw(f);
+    Call(g_Func_gpu_set_scissor, {kept}, self);
 }
 
 void Grip(const DrawFrame& f) {
@@ -255,7 +271,7 @@ ZVRValue& ktl_Object_ob_window_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     CloseBox(f, header);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     if (room == kRoomPreferences)
-        PreferencesTexts(f);
+        ClippedToPage(f, PreferencesTexts);
     else if (room == kRoomAbout)
         DrawAboutTexts(f);
     if (room == kRoomCourseEditor) DrawCourseEditorTexts(f);

@@ -32,6 +32,10 @@ void DrawTextWrapped(CInstance* self, double x, double y, const std::string& tex
 double MeasureWidth(CInstance* self, const std::string& text);
 std::string Lower(CInstance* self, const std::string& text);
 
+// The explanation a preferences page opens with ("" for a page without
+// one); `course` is the window's word for a course, in lower case.
+std::string PreferencesIntro(const std::string& page, const std::string& course);
+
 // The "Version 2026.4.1" form of a version text: a point after the first
 // four characters and another after the next one when more follow it.
 std::string VersionText(const std::string& version);

@@ -52,12 +52,14 @@ void LayOutBackOnTrack(const LayoutFrame& f) {
     });
 }
 
-// The print preview fills the page area down to the window's bottom edge.
+// The print preview fills the page area down to 5 above the foot buttons.
+// It draws after them (in Draw End), so reaching the window's bottom edge
+// it would hide OK and Cancel.
 void LayOutPrint(const LayoutFrame& f) {
     CInstance* preview = ControlOf(f.window, "print_id");
     PutXY(preview, f.x + 5, std::floor(f.Top()));
     Put(preview, "w", f.w - 10);
-    Put(preview, "h", std::floor(f.h - (Get(preview, "y") - f.y)));
+    Put(preview, "h", std::floor(f.h - (Get(preview, "y") - f.y) - f.mid - 10));
 }
 
 // The calendar address under its label, then the ready-made calendars with

@@ -210,6 +210,9 @@ void StepPreferences(CInstance* window) {
         RunUserEvent(Me(window), kEventRecolour);
     }
     if (!list) return;
+    // The page's scroll bar (or the wheel) moved a page too tall for the
+    // window.
+    if (TakeFlag(window, "update")) RunUserEvent(Me(window), kEventLayout);
     const ZVRValue title = Element(FieldOf(list, "items"), int(NumberField(list, "selected", -1)));
     const std::string page = KIND_OF(&title) == KIND_STRING ? TextOf(title) : std::string();
     if (page == "User interface") {
@@ -239,7 +242,8 @@ void CheckForUpdates(CInstance* window) {
 }
 
 // The window ends a button row below the welcome text, however many lines
-// it wraps to.
+// it wraps to, but never below the room: a long text keeps its buttons in
+// reach.
 void FitWelcome(CInstance* window) {
     CInstance* welcome = Control(window, "welcome_id");
     if (!TakeFlag(welcome, "change")) return;
@@ -247,9 +251,9 @@ void FitWelcome(CInstance* window) {
               {FieldOf(welcome, "text"), FieldOf(welcome, "w"), ZVRValue::Bool(true)});
     const double lines = Length(FieldOf(welcome, "line"));
     SetField(welcome, "h", Num(Number(Call(g_Func_string_height, {Text("M")}, welcome)) * lines));
-    SetField(window, "h",
-             Num(NumberField(welcome, "y") - NumberField(window, "y") + NumberField(welcome, "h") + ButtonHeight() +
-                 kWelcomeMargin));
+    const double top = NumberField(window, "y");
+    const double wanted = NumberField(welcome, "y") - top + NumberField(welcome, "h") + ButtonHeight() + kWelcomeMargin;
+    SetField(window, "h", Num(HeightLeftBelow(window, top, wanted)));
     RunUserEvent(Me(window), kEventLayout);
 }
 

@@ -7,7 +7,11 @@
 // while moving, at least 2 × `height_mid` of the width and `height_mid` of
 // the height stay in the room and the top never rises above
 // `event_height_max`; a resize keeps the size between the opening size and
-// the room less 20 pixels (the room wins when it is the smaller).
+// the room less 20 pixels (the room wins when it is the smaller). A dialog
+// opens no wider than the room less 20 pixels and no taller than what lies
+// between the top band of `event_height_max` (at least 10) and 10 pixels
+// above the room's bottom, so its title strip, close box and foot buttons
+// are always in the room; the opening size is that fitted size.
 #include "app/dialog/DialogWindow.h"
 
 #include <algorithm>
@@ -24,9 +28,7 @@ using namespace tovarin::dialog;
 
 namespace {
 
-// The room's margin a resize keeps free, and the size of the blank dialog
-// and of the About window's width and picture.
-constexpr double kRoomMargin = 20;
+// The size of the blank dialog and of the About window's width and picture.
 constexpr double kBlankWidth = 500, kBlankHeight = 300;
 constexpr double kAboutWidth = 266, kAboutPicture = 256;
 constexpr int kRowStudentFlag = 2;
@@ -55,13 +57,25 @@ ZVRValue ControllerField(const char* name) {
     return controller ? FieldOf(controller, name) : ZVRValue{};
 }
 
-double StandardWidth(CInstance* self) {
-    return std::min(5 * TextWidth(self, "Student Permissions"), RoomWidth(self) - kRoomMargin);
+// The largest dialog the room holds whole: as wide as the room less the
+// margin, and as tall as the room less the top band the window never rises
+// into (`event_height_max`, at least half the margin) and half the margin
+// below it. Without the height bound a dialog of many lines in a small room
+// would put its OK and Cancel buttons below the room's edge.
+double FittedWidth(CInstance* self, double w) { return std::min(w, RoomWidth(self) - kRoomMargin); }
+double FittedHeight(CInstance* self, double h) {
+    const double top = std::max(LineHeight(), kRoomMargin / 2);
+    return std::min(h, RoomHeight(self) - top - kRoomMargin / 2);
+}
+
+void SetSize(CInstance* self, double w, double h) {
+    SetField(self, "w", Num(FittedWidth(self, w)));
+    SetField(self, "h", Num(FittedHeight(self, h)));
 }
 
 void StandardSize(CInstance* self) {
-    SetField(self, "w", Num(StandardWidth(self)));
-    SetField(self, "h", Num(ButtonHeight() + 3 * CurveHeight() + 18 * LineHeight() + 5));
+    SetSize(self, 5 * TextWidth(self, "Student Permissions"),
+            ButtonHeight() + 3 * CurveHeight() + 18 * LineHeight() + 5);
 }
 
 void KeepOpeningSize(CInstance* self) {
@@ -149,27 +163,22 @@ void SizeForRoom(CInstance* self, double room) {
         StandardSize(self);
         SetField(self, "dark_mode", Global("dark_mode"));
     } else if (room == kRoomCourseEditor) {
-        SetField(self, "w", Num(std::floor(59 * line)));
-        SetField(self, "h", Num(std::floor(35 * line)));
+        SetSize(self, std::floor(59 * line), std::floor(35 * line));
         KeepOpeningSize(self);
         SetField(self, "end_date_text", Text(""));
         if (!Truthy(ControllerField("new_course"))) PostCourseStatus(self);
     } else if (room == kRoomAddStudent) {
-        SetField(self, "w", Num(32 * line));
-        SetField(self, "h", Num(20 * line));
+        SetSize(self, 32 * line, 20 * line);
     } else if (room == kRoomAbout) {
         double h = std::floor(ButtonHeight() + kAboutPicture + 5 + 5 * line + 40);
         // The row of the "Check for updates" button.
         if (Truthy(Global("not_a_browser"))) h += std::floor(2 * line + 10 + 5);
-        SetField(self, "w", Num(kAboutWidth));
-        SetField(self, "h", Num(h));
+        SetSize(self, kAboutWidth, h);
         RunUserEvent(Me(self), kEventBuildControls);  // before the window is placed
     } else if (room == kRoomBlankDialog) {
-        SetField(self, "w", Num(kBlankWidth));
-        SetField(self, "h", Num(kBlankHeight));
+        SetSize(self, kBlankWidth, kBlankHeight);
     } else if (room == kRoomAddCalendars) {
-        SetField(self, "w", Num(30 * line));
-        SetField(self, "h", Num(19 * line));
+        SetSize(self, 30 * line, 19 * line);
         SetInstanceVariable(FieldOf(self, "button_0"), "text", Text("Add"));
     }
 }
@@ -190,6 +199,11 @@ void BuildAfterPlacing(CInstance* self, double room) {
 }
 
 }  // namespace
+
+double tovarin::dialog::HeightLeftBelow(CInstance* window, double top, double wanted) {
+    const double least = 2 * ButtonHeight() + 10;
+    return std::min(wanted, std::max(least, RoomHeight(window) - kRoomMargin / 2 - top));
+}
 
 ZVRValue& ktl_Object_ob_window_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double room = Room(self);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/core/values/ZVRValue.h"
 
@@ -39,6 +40,13 @@ double HalfLine();      // event_height_min
 double ButtonHeight();  // height_mid
 double CurveHeight();   // skew_h
 
+// The room's margin a dialog keeps free: the window is never wider than the
+// room less this, and its bottom edge stays half of it above the room's.
+inline constexpr double kRoomMargin = 20;
+// The height a dialog whose top is at `top` may take so that it ends inside
+// the room (no less than a title strip and a button row).
+double HeightLeftBelow(CInstance* window, double top, double wanted);
+
 // A new instance of the object at (0, 0) on the controls' layer.
 ZVRValue MakeControl(CInstance* window, int object);
 // Runs a user event of an instance (nothing for no instance).
@@ -49,6 +57,11 @@ double TextWidth(CInstance* self, const std::string& text);
 void FitCheckbox(const ZVRValue& box);
 // A button's width: its text in the button font and one button height.
 void FitButton(const ZVRValue& button);
+
+// The title of the preferences page the page list shows ("" for none), and
+// the controls of a page, in the order the page wakes them.
+std::string ShownPreferencesPage(CInstance* window);
+std::vector<ZVRValue> PreferencesPageControls(CInstance* window, const std::string& page);
 
 // The controls of the preferences' six pages (room 12).
 void BuildPreferencesControls(CInstance* window);

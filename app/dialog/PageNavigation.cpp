@@ -36,10 +36,6 @@ ZVRValue Yes() { return ZVRValue::Bool(true); }
 void Wake(CInstance* window, const ZVRValue& control) {
     if (InstanceOf(control)) Call(g_Func_instance_activate_object, {control}, window);
 }
-void WakeField(CInstance* window, const char* name) { Wake(window, FieldOf(window, name)); }
-void WakeEach(CInstance* window, const ZVRValue& controls) {
-    for (int i = 0; i < Length(controls); ++i) Wake(window, Element(controls, i));
-}
 
 ZVRValue GradeRows(CInstance* window) {
     CInstance* grades = InstanceOf(FieldOf(window, "grades_id"));
@@ -51,7 +47,7 @@ ZVRValue GradeRows(CInstance* window) {
 // the room and carries every click of the dialog, its page list included.
 void SleepOthers(CInstance* window) {
     const ZVRValue keep[] = {Me(window), FieldOf(window, "navigation_id"), FieldOf(window, "button_0"),
-                             FieldOf(window, "button_1")};
+                             FieldOf(window, "button_1"), FieldOf(window, "page_scrollbar_id")};
     std::vector<ZVRValue> sleeping;
     ForEachWith(Num(kAllInstances), [&](CInstance* other) {
         if (Truthy(BuiltinVariable("persistent", other))) return;
@@ -64,38 +60,53 @@ void SleepOthers(CInstance* window) {
     for (const ZVRValue& id : sleeping) Call(g_Func_instance_deactivate_object, {id}, window);
 }
 
-// Steps 2 to 4: the first page whose title matches has its controls woken.
-void WakePage(CInstance* window, const std::string& page) {
+}  // namespace
+
+// Steps 2 to 4: the controls of the first page whose title matches.
+std::vector<ZVRValue> tovarin::dialog::PreferencesPageControls(CInstance* window, const std::string& page) {
+    std::vector<ZVRValue> controls;
+    const auto field = [&](const char* name) { controls.push_back(FieldOf(window, name)); };
+    const auto each = [&](const ZVRValue& array) {
+        for (int i = 0; i < Length(array); ++i) controls.push_back(Element(array, i));
+    };
     if (page == "User interface") {
         for (const char* name :
              {"accent_color_id", "font_size_id", "gamify_id", "dark_mode_id", "terminology_id", "terminology_info_id"})
-            WakeField(window, name);
+            field(name);
     } else if (page == "Global time settings") {
-        for (const char* name : {"weekday_id", "min_time_slot_id", "min_time_slot_info_id"}) WakeField(window, name);
+        for (const char* name : {"weekday_id", "min_time_slot_id", "min_time_slot_info_id"}) field(name);
         const ZVRValue enabled = FieldOf(window, "break_enabled_id"), durations = FieldOf(window, "break_duration_id"),
                        starts = FieldOf(window, "break_start_time_id");
         for (int i = 0; i < kBreaks; ++i) {
-            Wake(window, Element(enabled, i));
-            Wake(window, Element(durations, i));
-            Wake(window, Element(starts, i));
+            controls.push_back(Element(enabled, i));
+            controls.push_back(Element(durations, i));
+            controls.push_back(Element(starts, i));
         }
-        for (const char* name : {"school_start_time_id", "school_end_time_id", "school_time_info_id"})
-            WakeField(window, name);
+        for (const char* name : {"school_start_time_id", "school_end_time_id", "school_time_info_id"}) field(name);
     } else if (page == "Skew workload") {
         for (const char* name : {"skew_path_year_id", "skew_path_course_id", "skew_path_week_id", "skew_path_info_id"})
-            WakeField(window, name);
+            field(name);
     } else if (page == "Grading") {
-        WakeField(window, "grades_id");
+        field("grades_id");
         const ZVRValue rows = GradeRows(window);
-        for (int i = 0; i < Length(rows); ++i) WakeEach(window, Element(rows, i));
-        RunUserEvent(Me(window), kEventLayout);  // the grade rows are placed once awake
+        for (int i = 0; i < Length(rows); ++i) each(Element(rows, i));
     } else if (page == "Share Calendar") {
-        WakeEach(window, FieldOf(window, "share_calendar_ids"));
-        WakeField(window, "share_calendar_button_id");
+        each(FieldOf(window, "share_calendar_ids"));
+        field("share_calendar_button_id");
     } else if (page == "Student Permissions") {
-        WakeEach(window, FieldOf(window, "permissions_id"));
+        each(FieldOf(window, "permissions_id"));
     }
+    return controls;
 }
+
+std::string tovarin::dialog::ShownPreferencesPage(CInstance* window) {
+    CInstance* list = InstanceOf(FieldOf(window, "navigation_id"));
+    if (!list) return {};
+    const ZVRValue title = Element(FieldOf(list, "items"), int(NumberField(list, "selected", -1)));
+    return KIND_OF(&title) == KIND_STRING ? TextOf(title) : std::string();
+}
+
+namespace {
 
 // One control's colours: each field named with a value; nothing for no control.
 struct Paint {
@@ -192,10 +203,13 @@ void RecolourOtherPages(CInstance* window, const ZVRValue& primary, const ZVRVal
 // User event 1: the page chosen in the page list is the one shown.
 ZVRValue& ktl_Object_ob_window_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     SleepOthers(self);
-    CInstance* list = InstanceOf(FieldOf(self, "navigation_id"));
-    if (!list) return result;
-    const ZVRValue title = Element(FieldOf(list, "items"), int(NumberField(list, "selected", -1)));
-    WakePage(self, KIND_OF(&title) == KIND_STRING ? TextOf(title) : std::string());
+    if (!InstanceOf(FieldOf(self, "navigation_id"))) return result;
+    const std::string page = ShownPreferencesPage(self);
+    for (const ZVRValue& control : PreferencesPageControls(self, page)) Wake(self, control);
+    // A page too tall for the window opens scrolled to its top; the layout
+    // puts the controls out of view back to sleep.
+    SetField(self, "draw_y_offset", Num(0));
+    RunUserEvent(Me(self), kEventLayout);
     return result;
 }
 

@@ -1,8 +1,10 @@
 // Printing: `sc_print` writes the window's picture of the view area (right of
 // the sidebar, below the top band) to a PNG the save panel names and enters
-// the print room; a print from the dashboard first takes the controller's
-// capture. The print view `ob_print` shows the last capture through the
-// print filter (shader asset 5), fitted to its box. `surface_save_to_sandbox`
+// the print room; every print first takes the controller's capture of the
+// window, so the print room shows the view that was printed (a capture
+// taken from the dashboard only would show a month or year print as a blank
+// page, or as an older dashboard). The print view `ob_print` shows the last
+// capture through the print filter (shader asset 5), fitted to its box. `surface_save_to_sandbox`
 // hands a surface's pixels, as Base64, to its caller's method.
 //
 // Invariants: a cancelled panel or a path without the path separator writes
@@ -39,7 +41,7 @@ void FreeSurface(CInstance* self, const char* field) {
     if (Exists(surface)) Call(g_Func_surface_free, {surface});
 }
 
-// The dashboard's picture replaces the capture the controller keeps.
+// The window's picture replaces the capture the controller keeps.
 void TakeCapture(CInstance* self) {
     CInstance* persistent = FirstInstance(kObjectPersistent);
     if (!persistent) return;
@@ -76,6 +78,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
     // The file is written anew, so that a write that fails cannot pass for
     // one that succeeded.
     if (Truthy(Call(g_Func_file_exists, {Text(path)}))) Call(g_Func_file_delete, {Text(path)});
+    TakeCapture(self);
     ZVRValue daysPreview;
     switch (int(Number(BuiltinVariable("room", self), -1))) {
         case kRoomYear:
@@ -87,9 +90,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
         case kRoomDays:
             daysPreview = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectPrint)}, self);
             SetInstanceVariable(daysPreview, "path_filename", Text(path));
-            break;
-        case kRoomDashboard:
-            TakeCapture(self);
             break;
         default:
             break;

@@ -67,6 +67,7 @@ std::map<std::string, Box> Snapshot() {
 TEST(CourseEditorLayout, TheWorkedExampleOfEveryTab) {
     SaveArea area;
     Box list, listBar, types, preview, table, search, students;
+    std::map<std::string, Box> editBoxes;
     double column = -1, publishY = -1, nameX = -1, expected = -1, itemWidth = -1;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         EnterCourseRoom(frames, Rows({Row("A"), Row("B")}));
@@ -76,6 +77,9 @@ TEST(CourseEditorLayout, TheWorkedExampleOfEveryTab) {
         LayOut();
         list = TabControl("course_editor_id");
         listBar = Bar(Field(tabs, "course_editor_id"));
+        editBoxes = Snapshot();
+        editBoxes.erase("course_name_id");  // stretched to the right edge by its own rule
+        editBoxes.erase("course_description_id");
         itemWidth = FieldNumber(Field(tabs, "course_editor_id"), "item_width");
         publishY = TabControl("publish_button_id").y;
         nameX = TabControl("course_name_id").x;
@@ -105,12 +109,20 @@ TEST(CourseEditorLayout, TheWorkedExampleOfEveryTab) {
         LayOut();
         students = BoxOf(First(kScrollable));
     });
-    EXPECT_EQ(list, (Box{173, 172, 472, 472}));
-    EXPECT_EQ(itemWidth, 472);
-    EXPECT_EQ(listBar.x, 645);
+    // Half the window (472) at most: with these fonts the right-hand column's
+    // widest row needs more than the other half, so the list gives way and
+    // the column starts 25 right of the list's scroll bar edge.
+    EXPECT_EQ(list.x, 173);
+    EXPECT_EQ(list.y, 172);
+    EXPECT_EQ(list.h, 472);
+    EXPECT_LE(list.w, 472);
+    EXPECT_GE(list.w, 8 * kLine);
+    EXPECT_EQ(itemWidth, list.w);
+    EXPECT_EQ(listBar.x, 173 + list.w);
     EXPECT_EQ(listBar.y, 172);
     EXPECT_EQ(listBar.h, 472);
-    EXPECT_EQ(nameX, expected) << "the right-hand column starts at 670";
+    EXPECT_EQ(nameX, expected - 472 + list.w) << "the right-hand column starts 25 right of the list";
+    for (const auto& [name, box] : editBoxes) EXPECT_LE(box.x + box.w, 168 + 944) << name << " past the window";
     EXPECT_EQ(publishY, 564);
     EXPECT_EQ(types.x, 173);
     EXPECT_EQ(types.y, 167);
@@ -128,7 +140,7 @@ TEST(CourseEditorLayout, TheWorkedExampleOfEveryTab) {
     EXPECT_EQ(students, (Box{173, 199, 918, 450}));
 }
 
-// After a resize the course list keeps half the width and the bottom stack
+// After a resize the course list keeps at most half the width and the bottom stack
 // follows the bottom edge; a second run changes nothing.
 TEST(CourseEditorLayout, ResizingMovesTheBottomStackAndASecondRunChangesNothing) {
     SaveArea area;
@@ -150,12 +162,13 @@ TEST(CourseEditorLayout, ResizingMovesTheBottomStackAndASecondRunChangesNothing)
         pastH = past.h;
     });
     EXPECT_EQ(first, second);
-    EXPECT_EQ(list.w, 500);
+    EXPECT_LE(list.w, 500);  // half, or less for the right-hand column's widest row
     EXPECT_EQ(list.h, 700 - 2 * kMid - 10 - kMid - 15);
     EXPECT_EQ(publish.y, 50 + 700 - 6 * kLine - 20);
     EXPECT_EQ(publish.x, 1100 - publish.w - 5);
     EXPECT_EQ(past.y, publish.y + kMid + 5);
-    EXPECT_EQ(past.x, 1100 - past.w - 5 + pastH) << "the check box stands its own height further right";
+    EXPECT_EQ(past.x, 1100 - past.w - 5) << "the check box, which paints its whole width, ends 5 from the edge";
+    EXPECT_GT(pastH, 0);
     EXPECT_EQ(remove.y, past.y + kMid + 5);
     EXPECT_EQ(remove.x, 1100 - remove.w - 5);
 }

@@ -282,7 +282,8 @@ TEST(DialogLayout, TheBackOnTrackPanelWrapsAtItsWidthBeforeTheRun) {
     EXPECT_EQ(redraw, 45);
 }
 
-TEST(DialogLayout, ThePrintPreviewReachesTheBottomEdge) {
+// The preview draws after the foot buttons: it ends 5 above them.
+TEST(DialogLayout, ThePrintPreviewEndsAboveTheFootButtons) {
     SaveArea area;
     double x = -1, y = -1, w = -1, bottom = -1;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
@@ -296,7 +297,7 @@ TEST(DialogLayout, ThePrintPreviewReachesTheBottomEdge) {
     EXPECT_EQ(x, 17);
     EXPECT_EQ(y, 34 + kMid + 5);
     EXPECT_EQ(w, 690);
-    EXPECT_EQ(bottom, 34 + 480);
+    EXPECT_EQ(bottom, 34 + 480 - kMid - 10);
 }
 
 // A long account name lengthens the explanation above the e-mail field

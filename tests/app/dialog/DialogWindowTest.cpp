@@ -108,12 +108,17 @@ TEST(DialogWindow, AboutHasNoFootButtonsAndGrowsForTheUpdateRow) {
     EXPECT_EQ(browser.h, 396);
 }
 
-TEST(DialogWindow, AWindowLargerThanItsRoomStartsAtTheLeftBelowOneLine) {
-    // E = 30: the course editor is 1770 × 1050 in a 1280 × 720 room.
-    const Opened o = OpenRoom(kRoomCourseEditor, R"({"m_height": 30})");
-    EXPECT_EQ(o.w, 1770);
-    EXPECT_EQ(o.x, 0);
+TEST(DialogWindow, AWindowLargerThanItsRoomIsFittedIntoIt) {
+    // E = 30: the course editor would be 1770 × 1050; the room (1024 × 768,
+    // the program's window) takes it 20 narrower and from one line below its
+    // top to 10 above its bottom, the opening size being that fitted size.
+    const Opened o = OpenRoom(kRoomCourseEditor, R"({"m_height": 30, "window": [1024, 768]})");
+    EXPECT_EQ(o.w, 1004);
+    EXPECT_EQ(o.h, 768 - 30 - 10);
+    EXPECT_EQ(o.x, 10);
     EXPECT_EQ(o.y, 30);
+    EXPECT_EQ(o.wStart, o.w);
+    EXPECT_EQ(o.hStart, o.h);
 }
 
 // The window's position each time a control is made while it opens.

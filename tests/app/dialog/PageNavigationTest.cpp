@@ -115,7 +115,9 @@ TEST(PageNavigation, EachPageWakesOnlyItsControlsBesideTheWindowsFrame) {
     });
 }
 
-TEST(PageNavigation, GradingWakesEveryRowAndRunsTheLayoutWhereOtherPagesDoNot) {
+// Every page shown is laid out (a page taller than the window opens
+// scrolled to its top), and the grade editor's rows wake with it.
+TEST(PageNavigation, GradingWakesEveryRowAndEveryPageIsLaidOutWhenShown) {
     InPreferences([&](const ZVRValue& w, const HarnessFrames& frames) {
         const ZVRValue grades = Field(w, "grades_id");
         const ZVRValue a = Make(kInfo, "la_10"), b = Make(kInfo, "la_10"), c = Make(kInfo, "la_10");
@@ -123,8 +125,9 @@ TEST(PageNavigation, GradingWakesEveryRowAndRunsTheLayoutWhereOtherPagesDoNot) {
 
         Put(grades, "x", Num(-999));
         Show(frames, w, "Skew workload");
-        EXPECT_EQ(FieldNumber(grades, "x"), -999);  // no layout from another page
+        EXPECT_NE(FieldNumber(grades, "x"), -999);
 
+        Put(grades, "x", Num(-999));
         Show(frames, w, "Grading");
         std::set<double> expected = Frame(w);
         for (const ZVRValue& i : {grades, a, b, c}) expected.insert(Id(i));

@@ -42,7 +42,9 @@
 #include "runtime/driver/Runner.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/WindowSize.h"
 #include "runtime/layers/ViewMouse.h"
+#include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "runtime/platform/http/HttpClient.h"
@@ -1207,6 +1209,50 @@ struct InsideRun {
 
 }  // namespace
 
+namespace {
+
+// The fixture's "window": [width, height], the size the run's (headless)
+// window opens at; none keeps the size the runs before left.
+std::optional<std::pair<int, int>> WindowOf(const json& f) {
+    if (!f.contains("window")) return std::nullopt;
+    constexpr int kLeast = 200, kMost = 8192;
+    const json& v = f["window"];
+    const auto side = [&](int i) { return v[i].is_number_integer() && v[i] >= kLeast && v[i] <= kMost; };
+    if (!v.is_array() || v.size() != 2 || !side(0) || !side(1))
+        throw HarnessError("\"window\" must be [width, height], whole pixels from 200 to 8192");
+    return std::pair{v[0].get<int>(), v[1].get<int>()};
+}
+
+// While alive, a run opens its window at the given size, as a launcher's
+// initial-window variables ask: the drawable of a headless run takes the
+// window's size when no display size is known yet. The sizes known before
+// come back at the end, for the runs that follow.
+class WindowScope {
+public:
+    explicit WindowScope(const std::optional<std::pair<int, int>>& size) {
+        if (!size) return;
+        m_active = true;
+        m_display = {g_DisplayWidth, g_DisplayHeight};
+        setenv("KESTOVA_INITIAL_WINDOW_WIDTH", std::to_string(size->first).c_str(), 1);
+        setenv("KESTOVA_INITIAL_WINDOW_HEIGHT", std::to_string(size->second).c_str(), 1);
+        LaunchVariables_Take();
+        g_DisplayWidth = g_DisplayHeight = 0;
+    }
+    ~WindowScope() {
+        if (!m_active) return;
+        g_DisplayWidth = m_display.first;
+        g_DisplayHeight = m_display.second;
+    }
+    WindowScope(const WindowScope&) = delete;
+    WindowScope& operator=(const WindowScope&) = delete;
+
+private:
+    bool m_active = false;
+    std::pair<int, int> m_display;
+};
+
+}  // namespace
+
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during) {
     json f;
     try {
@@ -1245,6 +1291,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     if (f.contains("save_area") && !f["save_area"].is_object())
         throw HarnessError("\"save_area\" must be {path: text}");
     if (f.contains("clipboard") && !f["clipboard"].is_string()) throw HarnessError("\"clipboard\" must be a text");
+    const std::optional<std::pair<int, int>> window = WindowOf(f);
     if (f.contains("panels") &&
         !(f["panels"].is_array() && std::all_of(f["panels"].begin(), f["panels"].end(),
                                                 [](const json& a) { return a.is_null() || a.is_string(); })))
@@ -1305,6 +1352,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         // with `during` may take up to kDuringFrames more and is ended after it.
         constexpr int64_t kDuringFrames = 1000;
         const int64_t lastFrame = 2 + steps + actionSteps + (during ? kDuringFrames : 0);
+        const WindowScope windowed(window);
         RunnerDriver driver(HarnessInitLLVM, lastFrame + 1);
         driver.ApplicationDidFinishLaunching();
         auto frames = [&](int64_t n) {

@@ -1,14 +1,14 @@
 // Printing with the file panels answered by the fixture: a cancel or a name
 // without a folder writes nothing; from the year, month and days rooms the
 // PNG is the window's picture of the view area and the print room follows;
-// a dashboard print takes the capture the print view then shows, fitted to
-// its box, and later prints keep it; before any, the print view shows a
-// white picture; a file that cannot be written shows a statement and the
-// view stays.
+// every print takes the capture the print view then shows, fitted to its
+// box, also when reached by Ctrl+P or the Print icon; a file that cannot be
+// written shows a statement and the view stays.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -119,13 +119,18 @@ std::optional<uint32_t> BoxPoint(const HarnessFrame& frame, const ZVRValue& view
     return frame.At(Num(view, "x") + fx * Num(view, "w"), Num(view, "y") + fy * Num(view, "h"));
 }
 
-TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
+// A print from the dashboard and then one from the year room: each print
+// takes the window's picture as the capture (the new one freeing the one it
+// replaces), and the print room shows the last, fitted to its box.
+TEST(Printing, EachPrintsCaptureIsShownFittedInThePrintRoom) {
     SaveArea area;
-    std::optional<uint32_t> marked, unmarked, outside, afterYear, background;
-    double boxW = 0, boxH = 0, captureW = 0, captureH = 0;
+    std::optional<uint32_t> marked, unmarked, outside, background, yearMarked;
+    double boxW = 0, boxH = 0, captureW = 0, captureH = 0, views = -1;
     bool firstWasWhite = false, firstFreed = false;
     std::string png;
-    HarnessRecorderDraw marker([](CInstance*) {
+    bool markYear = false;
+    HarnessRecorderDraw marker([&](CInstance*) {
+        if (Room() == kRoomYear && !markYear) return;
         apptest::Builtin("draw_set_colour", {N(kMarker)});
         apptest::Builtin("draw_rectangle", {N(400), N(300), N(800), N(600), B(false)});
     });
@@ -140,18 +145,14 @@ TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
             firstWasWhite = Num(First(kPersistent), "print_surface_buffer_w") == 1 &&
                             Number(apptest::Builtin("buffer_peek", {first, N(0), N(5)})) == 0xFFFFFFFFu;
             Print();
-            frames(3);
+            frames(4);
             // Freed, or its slot handed out again to the new capture (kept, the
             // new one would take another).
             firstFreed = !Truthy(apptest::Builtin("buffer_exists", {first})) ||
                          Number(Get(First(kPersistent), "print_surface_buffer")) == Number(first);
             captureW = Num(First(kPersistent), "print_surface_buffer_w");
             captureH = Num(First(kPersistent), "print_surface_buffer_h");
-            // A print from the year room afterwards keeps that capture.
-            EnterYear(frames, Day(2026, 3, 1));
-            Print();
-            frames(4);
-            const ZVRValue view = First(kPrint);
+            ZVRValue view = First(kPrint);
             boxW = Num(view, "w"), boxH = Num(view, "h");
             const HarnessFrame frame = Harness_Frame();
             png = frame.SavePNG("print_room");
@@ -161,7 +162,15 @@ TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
             unmarked = BoxPoint(frame, view, 200 / roomW, 450 / roomH);
             outside = frame.At(Num(view, "x") - 3, Num(view, "y") + Num(view, "h") / 2);
             background = frame.At(Num(view, "x") - 4, Num(view, "y") + Num(view, "h") / 2);
-            afterYear = N(Count(kPrint)).val;
+            // The year room, unmarked: its print replaces the marked capture.
+            EnterYear(frames, Day(2026, 3, 1));
+            Make(int(Number(apptest::Builtin("asset_get_index", {Text("ob_harness_recorder")}))), "la_10");
+            frames(2);
+            Print();
+            frames(4);
+            view = First(kPrint);
+            views = Count(kPrint);
+            yearMarked = BoxPoint(Harness_Frame(), view, 600 / roomW, 450 / roomH);
         });
     EXPECT_FALSE(png.empty());
     EXPECT_TRUE(firstWasWhite);
@@ -174,24 +183,59 @@ TEST(Printing, TheDashboardsCaptureIsShownFittedAndKeptByLaterPrints) {
     EXPECT_NE(unmarked, kMarker);
     EXPECT_NE(outside, kMarker);
     EXPECT_EQ(outside, background);
-    EXPECT_EQ(afterYear, 1u);
+    EXPECT_EQ(views, 1);
+    EXPECT_NE(yearMarked, kMarker);
 }
 
-TEST(Printing, BeforeAnyDashboardPrintThePrintViewShowsAWhitePicture) {
-    SaveArea area;
-    std::optional<uint32_t> centre;
-    double views = 0;
-    Harness_Run(R"({"panels": ["prints/year.png"], "save_area": {"prints/keep.txt": ""}})",
-                [&](const HarnessFrames& frames) {
-                    EnterYear(frames, Day(2026, 3, 1));
-                    Print();
-                    frames(4);
-                    views = Count(kPrint);
-                    const ZVRValue view = First(kPrint);
-                    centre = BoxPoint(Harness_Frame(), view, 0.5, 0.5);
-                });
-    EXPECT_EQ(views, 1);
-    EXPECT_EQ(centre, 0xFFFFFFu);
+// The print room as a person reaches it from the month view: by Ctrl+P
+// and by a press on the icon toolbar's Print square, with real key and
+// button input. Either way the file is written and the print room shows the
+// month view's picture (the marker drawn over it), not a blank page.
+TEST(Printing, CtrlPAndThePrintIconShowThePrintedViewInThePrintRoom) {
+    constexpr int kIconToolbar = 68;
+    constexpr double kBarY = 100;
+    for (const bool byKeys : {true, false}) {
+        SCOPED_TRACE(byKeys ? "Ctrl+P" : "Print icon");
+        SaveArea area;
+        std::optional<uint32_t> marked, unmarked;
+        double room = -1;
+        std::string png;
+        HarnessRecorderDraw marker([](CInstance*) {
+            if (Room() != kRoomMonth) return;
+            apptest::Builtin("draw_set_colour", {N(kMarker)});
+            apptest::Builtin("draw_rectangle", {N(400), N(300), N(800), N(600), B(false)});
+        });
+        Harness_Run(R"({"recorder": true, "panels": ["prints/month.png"], "save_area": {"prints/keep.txt": ""}})",
+                    [&](const HarnessFrames& frames) {
+                        EnterRoom(frames, kRoomMonth);
+                        // On the top layer, over the month grid.
+                        Make(int(Number(apptest::Builtin("asset_get_index", {Text("ob_harness_recorder")}))), "la_11");
+                        ZVRValue bar = First(kIconToolbar);
+                        if (Number(bar, -1) < 0) bar = Make(kIconToolbar);
+                        Set(bar, "x", N(0));
+                        Set(bar, "y", N(kBarY));
+                        frames(2);
+                        if (byKeys)
+                            Harness_Act(R"([{"pointer": [600, 650]}, {"key_down": 17}, {"key_down": 80},
+                                            {"steps": 1}, {"key_up": 80}, {"key_up": 17}, {"steps": 4}])");
+                        else
+                            Harness_Act(R"([{"pointer": [5, 105]}, {"steps": 1}, {"button_down": "left"},
+                                            {"steps": 1}, {"button_up": "left"}, {"steps": 4}])");
+                        room = Room();
+                        const ZVRValue view = First(kPrint);
+                        const HarnessFrame frame = Harness_Frame();
+                        png = frame.SavePNG(byKeys ? "print_room_ctrl_p" : "print_room_icon");
+                        const double roomW = Number(tovarin::rt::BuiltinVariable("room_width"));
+                        const double roomH = Number(tovarin::rt::BuiltinVariable("room_height"));
+                        marked = BoxPoint(frame, view, 600 / roomW, 450 / roomH);
+                        unmarked = BoxPoint(frame, view, 200 / roomW, 450 / roomH);
+                    });
+        std::cout << "frame written to " << png << "\n";
+        EXPECT_TRUE(area.Has("prints/month.png"));
+        EXPECT_EQ(room, kRoomPrint);
+        EXPECT_EQ(marked, kMarker);
+        EXPECT_NE(unmarked, kMarker);
+    }
 }
 
 }  // namespace
