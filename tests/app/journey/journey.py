@@ -347,6 +347,35 @@ class Tovarin:
                 raise JourneyError(f"the window {state} {phrase!r}; read: {' '.join(w.text for w in last)[:600]}")
             time.sleep(POLL_INTERVAL)
 
+    def wait_for_any(self, phrases, timeout=STEP_TIMEOUT):
+        """The first of the phrases the window shows (the earliest in the list when several are)."""
+        holder = {}
+
+        def shown(image):
+            words = self.words(image)
+            for phrase in phrases:
+                found = find_phrase(words, phrase)
+                if found is not None:
+                    holder["found"] = found
+                    return True
+            return False
+        self.wait_until(" or ".join(phrases), shown, timeout)
+        return holder["found"]
+
+    def shows(self, phrase, region=None):
+        """Whether the window shows the phrase now."""
+        return find_phrase(self.words(region=region), phrase) is not None
+
+    def wait_for_image(self, phrase, timeout=STEP_TIMEOUT):
+        """The window's picture once it shows the phrase."""
+        holder = {}
+
+        def shown(image):
+            holder["image"] = image
+            return find_phrase(self.words(image), phrase) is not None
+        self.wait_until(phrase, shown, timeout)
+        return holder["image"]
+
     def wait_until(self, what, predicate, timeout=STEP_TIMEOUT):
         """Polls screenshots until predicate(image) holds."""
         deadline = time.time() + timeout

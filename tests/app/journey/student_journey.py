@@ -31,28 +31,103 @@ def body(t):
     t.step("the month view with the sidebar's add buttons")
     app.wait_for("Sunday")
     month = app.save("month-view")[0]
-    t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", "December 2026"])
+    t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", "December 2026", "Ada Lovelace"])
+    accent = tab_colour(app, month, "Month")
 
     t.step("Day, Week, Month and Year")
     app.click_word("Day")
+    t.expect_words(app, app.wait_for_image("9AM"), ["9AM", "Wed, Dec 16"])
     app.save("day-view")
     app.click_word("Week")
-    app.save("week-view")
+    week = app.wait_for_image("Dec 13")
+    app.save("week-view", week)
+    t.expect_words(app, week, ["Dec 13", "Dec 19"])
     app.click_word("Year")
-    app.save("year-view")
+    year = app.wait_for_image("January")
+    app.save("year-view", year)
+    t.expect_words(app, year, ["January", "June", "December"])
     app.click_word("Month")
     app.wait_for("Sunday")
 
     t.step("the File menu")
     app.click_word("File")
-    app.save("file-menu")
+    menu = app.wait_for_image("Switch Users")
+    app.save("file-menu", menu)
+    t.expect_words(app, menu, ["Switch Users", "Forget Account"])
     app.key("Escape")
-    t.step("Tools > Preferences")
+    app.wait_for("Switch Users", absent=True)
+
+    t.step("Tools > Preferences: the accent colour and the font size")
+    wednesday = app.wait_for("Wednesday")
     app.click_word("Tools")
     app.click_word("Preferences")
+    if app.wait_for_any(["Accent color", "User interface"]).text != "Accent color":
+        app.click_word("User interface")
+    colour = app.wait_for("Accent color")
+    size = app.wait_for("Font size")
     app.save("preferences")
+    # A click on the colour strip moves its knob there: the right end is a deep red.
+    app.click(colour.left + 235, colour.bottom + 17)
+    # Two presses of the counter's upper arrow: 13 -> 15.
+    for _ in range(2):
+        app.click(size.left + 77, size.bottom + 5)
+    app.wait_for("15", region=(size.left - 5, size.bottom, size.left + 70, size.bottom + 25))
+    prefs = app.save("preferences-changed")[0]
+    t.expect_words(app, prefs, ["OK", "Cancel"])
+    app.click_word("OK")
+    app.wait_for("Accent color", absent=True)
+    month = app.wait_still()
+    app.save("month-after-preferences", month)
+    changed = tab_colour(app, month, "Month")
+    t.expect(far(changed, accent), f"the accent colour changed ({accent} -> {changed})")
+    bigger = app.wait_for("Wednesday")
+    t.expect(bigger.width > wednesday.width, f"the text grew ({wednesday.width} -> {bigger.width} px)")
 
-    app.close()
+    t.step("quit and start again: the change is kept")
+    t.expect(app.close() == 0, "tovarin ended with 0")
+    app = t.start(save)
+    account = app.wait_for("Ada Lovelace")
+    app.save("login-again")
+    app.click(*account.centre)
+    app.wait_for("Sunday")
+    month = app.wait_still()
+    app.save("month-restarted", month)
+    kept = tab_colour(app, month, "Month")
+    t.expect(not far(kept, changed), f"the accent colour was kept ({changed} -> {kept})")
+
+    t.step("Switch Users, and sign in again from the saved account")
+    app.click_word("File")
+    app.click_word("Switch Users")
+    account = app.wait_for("Ada Lovelace")
+    t.expect(app.wait_for("Register") is not None, "the login screen is shown")
+    app.save("switched")
+    app.click(*account.centre)
+    app.wait_for("Sunday")
+    app.save("signed-in-again")
+
+    t.step("stray input: clicks outside any control, a double click, keys with a window open")
+    app.click(app.width - 5, app.height - 5)
+    app.double_click(600, 400)
+    app.click_word("Help")
+    app.click_word("About")
+    app.key("a", "Return", "Tab", "Escape")
+    app.save("stray-input")
+    t.expect(app.close() == 0, "tovarin ended with 0 after stray input")
+
+
+def tab_colour(app, image, name):
+    """The colour behind a view tab's caption: the accent colour when it is the chosen view."""
+    word = app.words(image, region=(image.width // 2, 0, image.width, 90))
+    tab = j.find_phrase(word, name)
+    if tab is None:
+        return None
+    return image.getpixel((tab.left - 3, tab.top + tab.height // 2))
+
+
+def far(a, b):
+    if a is None or b is None:
+        return False
+    return sum(abs(x - y) for x, y in zip(a, b)) > 60
 
 
 def register(app):
