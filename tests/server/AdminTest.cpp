@@ -97,9 +97,9 @@ std::string upload(ServerProcess& s, const std::string& address, const std::stri
 }
 
 // A newer copy of the file as a client that has not seen the change would upload it.
-std::string staleCopy(bool teacher) {
+std::string staleCopy(bool teacher, long long stamp) {
   nlohmann::ordered_json file;
-  file["sync_time"] = {20299999999LL};
+  file["sync_time"] = {stamp};
   file["main"] = {1,
                   "Ann Lee",
                   teacher ? escapeText(encipher("Ann@X.com")) : "",
@@ -123,13 +123,15 @@ TEST(Admin, TheServedAccountFileFollowsTheFlagWhateverWasUploadedSince) {
 
   // A client still holding the student's copy uploads it with a newer stamp:
   // it is stored (its other fields are the user's), but served as a teacher's.
-  ASSERT_EQ(upload(s, "Ann@X.com(secret1)", staleCopy(false)), "UPLOADED:account.info");
+  ASSERT_EQ(upload(s, "Ann@X.com(secret1)", staleCopy(false, 209900000000LL)),
+            "UPLOADED:account.info");
   EXPECT_TRUE(servedAsTeacher(s, "ann@x.com(secret1)"));
 
   ASSERT_EQ(s.runCommand({"admin", "make-student", "ANN@x.com"}, &output), 0) << output;
   EXPECT_NE(output.find("no longer a teacher"), std::string::npos) << output;
   EXPECT_FALSE(servedAsTeacher(s, "ann@x.com(secret1)"));
-  ASSERT_EQ(upload(s, "Ann@X.com(secret1)", staleCopy(true)), "UPLOADED:account.info");
+  ASSERT_EQ(upload(s, "Ann@X.com(secret1)", staleCopy(true, 209900000100LL)),
+            "UPLOADED:account.info");
   EXPECT_FALSE(servedAsTeacher(s, "ann@x.com(secret1)"));
 
   // Creating students follows the flag too.

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "shared/TextCipher.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "server/Protocol.h"
@@ -28,7 +30,7 @@ constexpr double kLoginRoom = 11;
 constexpr int kObjectButton = 4, kObjectViewPicker = 71;
 const std::string kName = "tess@q.org", kPassword = "teach-42";
 // Later than any stamp the service gives today.
-constexpr const char* kLocalStamp = "20299999999";
+constexpr double kLocalStamp = 209900000000;
 
 class Reachable {
 public:
@@ -52,12 +54,14 @@ bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
 double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
 
 // account.info as the application writes it, for a student or a teacher.
-std::string AccountFile(bool teacher, const std::string& stamp, const std::string& display) {
+std::string AccountFile(bool teacher, double stamp, const std::string& display) {
     using tovarin::server::escapeText;
     using tovarin::shared::encipher;
-    return "{\"sync_time\":[" + stamp + "],\"main\":[false,\"" + display + "\",\"" +
-           (teacher ? escapeText(encipher(kName)) : "") + "\",\"" + kName + "\",\"" + escapeText(encipher(kPassword)) +
-           "\",true]}";
+    nlohmann::ordered_json file;
+    file["sync_time"] = {stamp};
+    file["main"] = {false, display, teacher ? escapeText(encipher(kName)) : "", kName, escapeText(encipher(kPassword)),
+                    true};
+    return file.dump();
 }
 
 // What a signed-in account is shown, as the screens decide it.
@@ -66,7 +70,7 @@ struct Screens {
     bool studentRow = true;  // field 2 of row 0
     std::string display;     // field 1 of row 0
     bool studentsTab = false;
-    bool addTemplate = false;
+    bool addTemplate = false;  // "Add Course Template"
 };
 
 // Signs in by typing the account into the login screen, as a user does.
@@ -86,8 +90,11 @@ Screens SignIn() {
             for (int i = 0; i < tovarin::rt::Length(menu); ++i)
                 seen.studentsTab |= TextOf(tovarin::rt::Element(menu, i)) == "Students";
         });
+        // A teacher's add button, whole or shortened for a narrow sidebar
+        // (a student's reads "Add Course").
         tovarin::rt::ForEachInstance(kObjectButton, [&](const ZVRValue& button) {
-            seen.addTemplate |= TextOf(tovarin::rt::InstanceVariable(button, "text")) == "Add Course Template";
+            const std::string text = TextOf(tovarin::rt::InstanceVariable(button, "text"));
+            seen.addTemplate |= text == "Add Course Template" || text == "Add Course...";
         });
     });
     return seen;
@@ -101,7 +108,7 @@ TEST(TeacherFlagLive, TheServicesFlagWinsOverANewerLocalAccountFileAtEverySignIn
     ASSERT_EQ(server.postFields("/php/sync.php?",
                                 {{"action", "upload"},
                                  {"url", kName + "(" + kPassword + ")/account.info"},
-                                 {"text", tovarin::server::escapeText(AccountFile(false, "20265140800", "Tess"))}}),
+                                 {"text", tovarin::server::escapeText(AccountFile(false, 20265140800, "Tess"))}}),
               "UPLOADED:account.info");
     std::string output;
     ASSERT_EQ(server.runCommand({"admin", "make-teacher", kName}, &output), 0) << output;
@@ -116,8 +123,8 @@ TEST(TeacherFlagLive, TheServicesFlagWinsOverANewerLocalAccountFileAtEverySignIn
     EXPECT_TRUE(promoted.addTemplate);
     // Everything else of the newer local copy stays.
     EXPECT_EQ(promoted.display, "Tess Local");
-    const std::string kept = area.Read(kName + "/account.info");
-    EXPECT_NE(kept.find(std::string("\"sync_time\":[") + kLocalStamp + "]"), std::string::npos) << kept;
+    const auto kept = nlohmann::json::parse(area.Read(kName + "/account.info"), nullptr, false);
+    EXPECT_EQ(kept["sync_time"][0], kLocalStamp) << kept;
 
     // Demoted on the service; the local copy (a teacher's, newer) loses its flag.
     ASSERT_EQ(server.runCommand({"admin", "make-student", kName}, &output), 0) << output;
