@@ -1,7 +1,7 @@
 #include "server/TeacherFlag.h"
 
-#include "shared/TextCipher.h"
 #include "server/Protocol.h"
+#include "shared/TextCipher.h"
 
 #include <nlohmann/json.hpp>
 

@@ -48,7 +48,7 @@ int runAdmin(const CommandLine& cmd) {
   if (cmd.rest.size() == 2 && cmd.rest[1] == "copy-to-postgresql")
     return copyToPostgres(cmd.config);
   if (cmd.rest.size() != 3 || (cmd.rest[1] != "make-teacher" && cmd.rest[1] != "make-student" &&
-                                cmd.rest[1] != "restore-course")) {
+                               cmd.rest[1] != "restore-course")) {
     usage();
     return 2;
   }

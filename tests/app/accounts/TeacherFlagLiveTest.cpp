@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shared/TextCipher.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "server/Protocol.h"
+#include "shared/TextCipher.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
