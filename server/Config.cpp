@@ -68,6 +68,7 @@ constexpr const char* kSettingNames[] = {"listen",
                                          "fail_delay_ms",
                                          "fail_delay_max_ms",
                                          "account_actions_per_address",
+                                         "students_per_teacher",
                                          "max_file_bytes",
                                          "threads",
                                          "io_threads",
@@ -152,6 +153,8 @@ void applySetting(ServerConfig& config, const std::string& name, const std::stri
     config.failDelayMaxMs = static_cast<int>(toNumber(name, value, 0, 60000));
   } else if (name == "account_actions_per_address") {
     config.accountActionsPerAddress = static_cast<int>(toNumber(name, value, 1, 1000000));
+  } else if (name == "students_per_teacher") {
+    config.studentsPerTeacher = static_cast<int>(toNumber(name, value, 1, 1000000));
   } else if (name == "max_file_bytes") {
     config.maxFileBytes = static_cast<std::size_t>(toNumber(name, value, 1024, 1LL << 32));
   } else if (name == "threads") {

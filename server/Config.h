@@ -43,6 +43,9 @@ struct ServerConfig {
   int failDelayMaxMs = 3000;
   // Registration and password-reset requests per address in the same window.
   int accountActionsPerAddress = 20;
+  // Student accounts one verified teacher may create in the same window: a
+  // class or two in one sitting, from one school address; not a flood.
+  int studentsPerTeacher = 100;
 
   std::size_t maxFileBytes = 32u * 1024u * 1024u;
 

@@ -102,6 +102,8 @@ Service::Service(const ServerConfig& config)
       accountActionsByAddress_(config.accountActionsPerAddress,
                                std::chrono::seconds(config.failWindowSeconds),
                                store_->sharedCounters(), "account-actions/"),
+      studentsByTeacher_(config.studentsPerTeacher, std::chrono::seconds(config.failWindowSeconds),
+                         store_->sharedCounters(), "students/"),
       resetsByName_(3, std::chrono::seconds(config.failWindowSeconds), store_->sharedCounters(),
                     "resets/"),
       openActionsByAddress_(config.openActionsPerAddress,

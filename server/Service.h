@@ -166,6 +166,7 @@ class Service {
   RateLimiter failuresByAddress_;
   RateLimiter failuresByName_;  // counted for the sign-in delay, never a lock
   RateLimiter accountActionsByAddress_;
+  RateLimiter studentsByTeacher_;
   RateLimiter resetsByName_;
   RateLimiter openActionsByAddress_;
   RateLimiter writesById_;

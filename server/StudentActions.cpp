@@ -20,23 +20,45 @@ std::string generatedPassword() {
 }  // namespace
 
 Reply Service::createStudent(const FormBody& body, const std::string& remote) {
-  const Reply error = text("CREATE_STUDENT:ERROR");
+  // Every refusal names its reason after "CREATE_STUDENT:ERROR ", which the
+  // application shows to the teacher.
+  const auto refused = [](const std::string& reason) {
+    return text("CREATE_STUDENT:ERROR " + reason);
+  };
   const auto address = parseAccountAddress(body.get("account").value_or(""));
-  if (!address) return error;
+  if (!address)
+    return refused("The teacher's account could not be verified. Please sign in again.");
   const auto teacher = authenticate(*address, remote);
+  if (!teacher)
+    return refused("The teacher's account could not be verified. Please sign in again.");
   // Teacher status is the service's own flag, never what an uploaded file claims.
-  if (!teacher || !teacher->teacher) return error;
-  if (canonicalName(body.get("teacher").value_or("")) != teacher->name) return error;
+  if (!teacher->teacher) return refused("Only a teacher's account can create student accounts.");
+  if (canonicalName(body.get("teacher").value_or("")) != teacher->name) {
+    return refused("The teacher's account could not be verified. Please sign in again.");
+  }
   const std::string student = canonicalName(body.get("email").value_or(""));
   const auto hash = student.find('#');
   const bool byUsername = hash != std::string::npos;
-  const bool valid =
-      student.size() <= 254 &&
-      (byUsername ? isStudentUsername(student) && student.substr(0, hash) == teacher->name
-                  : isValidEmail(student, false));
-  if (!valid) return error;
-  if (body.get("welcome").value_or("").size() > 65536) return error;
-  if (!tryCountOnce(accountActionsByAddress_, "addr:" + remote)) return error;
+  if (!byUsername && (student.size() > 254 || !isValidEmail(student, false))) {
+    return refused("That is not a valid email address.");
+  }
+  if (byUsername && (student.size() > 254 || !isStudentUsername(student))) {
+    return refused("A student's name may hold only letters and digits.");
+  }
+  if (byUsername && student.substr(0, hash) != teacher->name) {
+    return refused("The student's name must begin with the teacher's account name.");
+  }
+  if (body.get("welcome").value_or("").size() > 65536)
+    return refused("The welcome message is too long.");
+  // A verified teacher's own allowance, apart from the anonymous
+  // registrations of the address (a school's teachers may share one).
+  if (!tryCountOnce(studentsByTeacher_, "teacher:" + std::to_string(teacher->id))) {
+    logLine("refused a student account for " + teacher->name + ": allowance used up");
+    return refused(
+        "Too many student accounts were created from this account in a short time. Please try "
+        "again in " +
+        std::to_string((config_.failWindowSeconds + 59) / 60) + " minutes.");
+  }
 
   const bool mailTeacher = byUsername || body.get("student_no_email").value_or("") == "TRUE";
   const std::string password = rememberOnce("student-password", generatedPassword);

@@ -1,10 +1,16 @@
 // File sync: upload, the download list, removal, and the GET of account files.
 #include "server/Service.h"
 #include "server/SyncStamp.h"
+#include "server/TeacherFlag.h"
 
 #include <ctime>
 
 namespace tovarin::server {
+namespace {
+
+constexpr std::string_view kAccountFile = "account.info";
+
+}  // namespace
 
 Reply Service::upload(const FormBody& body, const std::string& remote) {
   const auto url = body.get("url");
@@ -76,9 +82,18 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   }
   if (!found->file) return notFound;
   Reply reply;
+  reply.contentType = "application/octet-stream";
+  // The teacher flag is the service's own: whatever copy of the account file
+  // was uploaded last (a stale client's included), it is handed out saying
+  // what the flag says.
+  if (address->file == kAccountFile) {
+    if (auto flagged = accountFileWithFlag(found->file->content, account->teacher)) {
+      reply.body = std::move(*flagged);
+      return reply;
+    }
+  }
   // The stored bytes are sent as they are, shared with the store's copy.
   reply.sharedBody = std::shared_ptr<const std::string>(found, &found->file->content);
-  reply.contentType = "application/octet-stream";
   return reply;
 }
 

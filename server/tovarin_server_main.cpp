@@ -20,6 +20,7 @@ void usage() {
   std::cerr
       << "usage: tovarin-server [--config FILE] [--listen ADDR:PORT] [--data DIR] [--key KEY]\n"
          "       tovarin-server [--config FILE] [--data DIR] admin make-teacher NAME\n"
+         "       tovarin-server [--config FILE] [--data DIR] admin make-student NAME\n"
          "       tovarin-server [--config FILE] [--data DIR] admin restore-course COURSE_ID\n"
          "       tovarin-server [--config FILE] [--data DIR] admin copy-to-postgresql\n"
          "         (copies <data>/tovarin.sqlite into the empty database of the setting "
@@ -46,7 +47,8 @@ int copyToPostgres(const ServerConfig& config) {
 int runAdmin(const CommandLine& cmd) {
   if (cmd.rest.size() == 2 && cmd.rest[1] == "copy-to-postgresql")
     return copyToPostgres(cmd.config);
-  if (cmd.rest.size() != 3 || (cmd.rest[1] != "make-teacher" && cmd.rest[1] != "restore-course")) {
+  if (cmd.rest.size() != 3 || (cmd.rest[1] != "make-teacher" && cmd.rest[1] != "make-student" &&
+                               cmd.rest[1] != "restore-course")) {
     usage();
     return 2;
   }
@@ -59,6 +61,13 @@ int runAdmin(const CommandLine& cmd) {
       return 1;
     }
     std::cout << cmd.rest[2] << " is back in the library\n";
+    return 0;
+  }
+  if (cmd.rest[1] == "make-student") {
+    const auto stamp = makeStudent(store, cmd.rest[2], std::time(nullptr));
+    std::cout << canonicalName(cmd.rest[2]) << " is no longer a teacher";
+    if (stamp) std::cout << " (account.info stamp " << stamp << ")";
+    std::cout << "\n";
     return 0;
   }
   const auto stamp = makeTeacher(store, cmd.rest[2], std::time(nullptr));

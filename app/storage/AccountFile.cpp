@@ -3,7 +3,9 @@
 // account's data load, and the scan rebuilds the whole table from the
 // account folders the file index knows. The password and the proof of a
 // teacher account are enciphered; characters the cipher cannot carry are
-// escaped first, so they come back as they were.
+// escaped first, so they come back as they were. The proof is the web
+// service's to give: a downloaded account file's flag replaces the local
+// one's, whichever copy is newer.
 #include <string>
 #include <vector>
 
@@ -78,6 +80,27 @@ void SetRow(int n, const ZVRValue (&fields)[kFields]) {
 }
 
 }  // namespace
+
+namespace tovarin::storage {
+
+bool TakeTeacherFlag(CInstance* self, const std::string& downloaded, const std::string& local) {
+    ZVRValue service[kFields], own[kFields];
+    if (ReadRow(self, downloaded, service) != 1) return false;
+    std::string line;
+    if (!ReadStoredFile(local, &line)) return false;
+    const ZVRValue map = DecodeJson(line);
+    if (Number(map, -1) == -1) return false;
+    bool changed = false;
+    if (RowOf(self, map, own) && Truthy(own[2]) != Truthy(service[2])) {
+        const bool teacher = !Truthy(service[2]);
+        Call(g_Func_ds_list_replace, {Member(map, "main"), Num(2), Text(teacher ? Enciphered(own[3]) : std::string())});
+        changed = WriteStoredFile(self, local, EncodeJson(map), "failed account save event");
+    }
+    DestroyMap(map);
+    return changed;
+}
+
+}  // namespace tovarin::storage
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_account) {
     (void)other, (void)argc, (void)args;

@@ -32,6 +32,12 @@ bool WriteStoredFile(CInstance* self, const std::string& path, const std::string
 // The first line of a file (stored files are one line); false when absent.
 bool ReadStoredFile(const std::string& path, std::string* line);
 
+// The teacher flag of an account file is the web service's own: when the
+// account file downloaded to `downloaded` and the local one at `local`
+// disagree on it, the local file is written again with the downloaded one's
+// flag, its other fields and its stamp kept. True when the local file changed.
+bool TakeTeacherFlag(CInstance* self, const std::string& downloaded, const std::string& local);
+
 // ds containers, as stored JSON files are made of.
 ZVRValue NewList(std::initializer_list<ZVRValue> values = {});
 void ListAdd(const ZVRValue& list, const ZVRValue& value);

@@ -11,6 +11,7 @@
 //   statement window: none passes unseen.
 // - An account name from a "CREATE_STUDENT:DONE" reply becomes a record or a
 //   path only when it passes the e-mail rules and is a bare file name.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ constexpr std::string_view kLibrary = "LIBRARY:", kCalendars = "CALENDARS:", kCr
 constexpr std::string_view kDownload = "LIBRARY:DOWNLOAD:", kContents = "LIBRARY:CONTENTS:";
 constexpr std::string_view kStatus = "LIBRARY:STATUS:", kLibraryError = "LIBRARY:ERROR";
 constexpr const char* kStudentTitle = "Create student account";
+constexpr std::string_view kStudentError = "ERROR";
+// A reason longer than this is cut: the window holds a sentence or two.
+constexpr size_t kMaxReasonBytes = 400;
 constexpr const char* kNewStudentCreated = "new_student_created";
 
 bool BeginsWith(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
@@ -155,14 +159,28 @@ void AnswerLibrary(CInstance* controller, const std::string& reply) {
     }
 }
 
-void StudentNotCreated(CInstance* controller) {
-    Statement(controller, kStudentTitle, "The account could not be created.");
+// A refusal's reason, as the service words it, follows the plain statement
+// on a paragraph of its own; a refusal without one gets the statement alone.
+void StudentNotCreated(CInstance* controller, const std::string& reason = "") {
+    std::string text = "The account could not be created.";
+    if (!reason.empty()) {
+        size_t end = std::min(reason.size(), kMaxReasonBytes);
+        while (end < reason.size() && end > 0 && (static_cast<unsigned char>(reason[end]) & 0xC0) == 0x80) --end;
+        text += "\n\n" + reason.substr(0, end);  // never half a character
+    }
+    Statement(controller, kStudentTitle, text);
 }
 
 void AnswerCreateStudent(CInstance* controller, const std::string& reply) {
     const std::string rest = After(reply, kCreateStudent);
     if (rest == "ALREADY_EXISTS") {
         Statement(controller, kStudentTitle, "An account with that email address already exists.");
+        return;
+    }
+    if (BeginsWith(rest, kStudentError)) {
+        std::string reason = After(rest, kStudentError);
+        const size_t first = reason.find_first_not_of(' ');
+        StudentNotCreated(controller, first == std::string::npos ? "" : reason.substr(first));
         return;
     }
     constexpr std::string_view kDone = "DONE";

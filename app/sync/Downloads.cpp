@@ -1,8 +1,9 @@
 // The account-file downloads of the controller: the login screen's two
 // files per saved account, and the batches of account files a "DOWNLOAD:"
 // or "DOWNLOAD_STUDENT_FILES:" reply starts, with their placement (newer
-// wins), the progress counters, the end of a batch, and the slots that keep
-// at most kMaxFetchesInFlight GETs in flight (ServerReplies.h).
+// wins, but an account file's teacher flag is always the service's), the
+// progress counters, the end of a batch, and the slots that keep at most
+// kMaxFetchesInFlight GETs in flight (ServerReplies.h).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncStamp.h"
@@ -34,6 +36,7 @@ constexpr const char* kWaiting = "downloads_waiting";  // [[placeholder, url, pa
 constexpr const char* kTargets = "download_targets";   // map: request id -> local path
 constexpr const char* kNextPlaceholder = "download_waiting_next";
 constexpr const char* kDownloadPosts = "download_posts";  // map: request id -> account address
+constexpr const char* kAccountFile = "account.info";
 
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -199,6 +202,9 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
         Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
         RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
     } else {
+        // The local copy stays, but the teacher flag is the service's own: a
+        // promotion or demotion reaches a copy stamped later than it.
+        if (EndsWith(real, slash + kAccountFile)) tovarin::storage::TakeTeacherFlag(controller, p, real);
         if (r == 1) Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
         RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
     }

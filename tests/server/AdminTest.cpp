@@ -75,3 +75,74 @@ TEST(Admin, MakeTeacherRefusesWhatItCannotDo) {
   EXPECT_NE(output.find("account.info"), std::string::npos) << output;
   EXPECT_NE(s.runCommand({"admin", "make-nothing", "ann@x.com"}, &output), 0);
 }
+
+namespace {
+
+// Whether the account file the service hands out proves a teacher to the client.
+bool servedAsTeacher(ServerProcess& s, const std::string& address) {
+  auto r = s.get("/php/hidden/accounts/" + address + "/account.info");
+  if (!r || r->status != 200) {
+    ADD_FAILURE() << "no account.info for " << address;
+    return false;
+  }
+  const auto main = nlohmann::json::parse(r->body)["main"];
+  return decipher(unescapeText(main[2].get<std::string>())) ==
+         unescapeText(main[3].get<std::string>());
+}
+
+std::string upload(ServerProcess& s, const std::string& address, const std::string& content) {
+  return s.postFields(
+      "/php/sync.php?",
+      {{"action", "upload"}, {"url", address + "/account.info"}, {"text", escapeText(content)}});
+}
+
+// A newer copy of the file as a client that has not seen the change would upload it.
+std::string staleCopy(bool teacher, long long stamp) {
+  nlohmann::ordered_json file;
+  file["sync_time"] = {stamp};
+  file["main"] = {1,
+                  "Ann Lee",
+                  teacher ? escapeText(encipher("Ann@X.com")) : "",
+                  escapeText("Ann@X.com"),
+                  escapeText(encipher("secret1")),
+                  "1"};
+  return file.dump();
+}
+
+}  // namespace
+
+TEST(Admin, TheServedAccountFileFollowsTheFlagWhateverWasUploadedSince) {
+  ServerProcess s;
+  ASSERT_EQ(s.postFields("/php/login.php?",
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+            "USER CREATED");
+  ASSERT_EQ(upload(s, "Ann@X.com(secret1)", studentAccountFile("Ann@X.com", "secret1")),
+            "UPLOADED:account.info");
+  std::string output;
+  ASSERT_EQ(s.runCommand({"admin", "make-teacher", "ann@x.com"}, &output), 0) << output;
+
+  // A client still holding the student's copy uploads it with a newer stamp:
+  // it is stored (its other fields are the user's), but served as a teacher's.
+  ASSERT_EQ(upload(s, "Ann@X.com(secret1)", staleCopy(false, 209900000000LL)),
+            "UPLOADED:account.info");
+  EXPECT_TRUE(servedAsTeacher(s, "ann@x.com(secret1)"));
+
+  ASSERT_EQ(s.runCommand({"admin", "make-student", "ANN@x.com"}, &output), 0) << output;
+  EXPECT_NE(output.find("no longer a teacher"), std::string::npos) << output;
+  EXPECT_FALSE(servedAsTeacher(s, "ann@x.com(secret1)"));
+  ASSERT_EQ(upload(s, "Ann@X.com(secret1)", staleCopy(true, 209900000100LL)),
+            "UPLOADED:account.info");
+  EXPECT_FALSE(servedAsTeacher(s, "ann@x.com(secret1)"));
+
+  // Creating students follows the flag too.
+  EXPECT_EQ(s.postFields("/php/students.php?", {{"action", "create_student"},
+                                                {"email", "kid@x.com"},
+                                                {"teacher", "ann@x.com"},
+                                                {"account", "ann@x.com(secret1)"},
+                                                {"welcome", "Hi"},
+                                                {"student_no_email", "FALSE"}})
+                .rfind("CREATE_STUDENT:ERROR", 0),
+            0u);
+  EXPECT_NE(s.runCommand({"admin", "make-student", "nobody@x.com"}, &output), 0);
+  EXPECT_NE(output.find("no account"), std::string::npos) << output;
+}

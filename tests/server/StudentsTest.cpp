@@ -97,16 +97,24 @@ TEST_F(Students, CreationIsRefusedForAnythingButTheTeachersOwnRequest) {
   ASSERT_EQ(s.postFields(
                 kLogin, {{"action", "new"}, {"argument0", "pupil@x.com"}, {"argument1", "pupil1"}}),
             "USER CREATED");
-  const std::string error = "CREATE_STUDENT:ERROR";
-  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(wrong1)"), error);  // bad password
-  EXPECT_EQ(createStudent("a@x.com", "Hi", "pupil@x.com(pupil1)", "pupil@x.com"),
-            error);  // not a teacher
-  EXPECT_EQ(createStudent("a@x.com", "Hi", "t@x.com(teach1)", "other@x.com"),
-            error);                                     // teacher mismatch
-  EXPECT_EQ(createStudent("other@x.com#kid1"), error);  // another teacher's prefix
-  EXPECT_EQ(createStudent("t@x.com#kid_1"), error);     // not letters and digits
-  EXPECT_EQ(createStudent("t@x.com#"), error);
-  EXPECT_EQ(createStudent("not an email"), error);
+  // Each refusal says why, after "CREATE_STUDENT:ERROR ".
+  const struct {
+    std::string reply, reason;
+  } refusals[] = {
+      {createStudent("a@x.com", "Hi", "t@x.com(wrong1)"), "could not be verified"},  // bad password
+      {createStudent("a@x.com", "Hi", "pupil@x.com(pupil1)", "pupil@x.com"), "Only a teacher"},
+      {createStudent("a@x.com", "Hi", "t@x.com(teach1)", "other@x.com"), "could not be verified"},
+      {createStudent("other@x.com#kid1"),
+       "must begin with the teacher"},  // another teacher's prefix
+      {createStudent("t@x.com#kid_1"), "only letters and digits"},
+      {createStudent("t@x.com#"), "only letters and digits"},
+      {createStudent("not an email"), "not a valid email address"},
+      {createStudent("a@x.com", std::string(70000, 'w')), "too long"},
+  };
+  for (const auto& refusal : refusals) {
+    EXPECT_EQ(refusal.reply.rfind("CREATE_STUDENT:ERROR ", 0), 0u) << refusal.reply;
+    EXPECT_NE(refusal.reply.find(refusal.reason), std::string::npos) << refusal.reply;
+  }
   // The username form for a student without e-mail.
   const std::string reply = createStudent("T@x.com#Kid1");
   EXPECT_EQ(reply.rfind("CREATE_STUDENT:DONEt@x.com#kid1|", 0), 0u) << reply;
@@ -161,4 +169,43 @@ TEST_F(Students, RemovingACreatedStudentDeletesItsAccount) {
   auto r = s.get("/php/hidden/accounts/kid@x.com(" + credential + ")/a.course");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 403);
+}
+
+TEST_F(Students, ATeacherCreatesAClassOfFortyFromOneAddressInOneSitting) {
+  // More than the address's allowance of anonymous registrations.
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "kid" + std::to_string(i) + "@x.com";
+    const std::string reply = createStudent(name);
+    ASSERT_EQ(reply.rfind("CREATE_STUDENT:DONE" + name + "|", 0), 0u) << i << ": " << reply;
+  }
+  // Registrations from the same address keep their own allowance.
+  EXPECT_EQ(s.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "new@x.com"}, {"argument1", "pupil1"}}),
+            "USER CREATED");
+}
+
+TEST(StudentAllowance, AFloodPastTheTeachersAllowanceIsRefusedWithItsReason) {
+  ServerProcess s({{"students_per_teacher", "5"}, {"account_actions_per_address", "2"}});
+  ASSERT_NO_FATAL_FAILURE(s.makeTeacher("t@x.com", "teach1"));
+  ASSERT_NO_FATAL_FAILURE(s.makeTeacher("u@x.com", "teach2"));
+  const auto create = [&](const std::string& teacher, const std::string& password,
+                          const std::string& name) {
+    return s.postFields(kStudents, {{"action", "create_student"},
+                                    {"email", name},
+                                    {"teacher", teacher},
+                                    {"account", teacher + "(" + password + ")"},
+                                    {"welcome", "Hi"},
+                                    {"student_no_email", "FALSE"}});
+  };
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(create("t@x.com", "teach1", "a" + std::to_string(i) + "@x.com")
+                  .rfind("CREATE_STUDENT:DONE", 0),
+              0u);
+  const std::string refused = create("t@x.com", "teach1", "a5@x.com");
+  EXPECT_EQ(refused.rfind("CREATE_STUDENT:ERROR Too many student accounts", 0), 0u) << refused;
+  EXPECT_NE(refused.find("15 minutes"), std::string::npos) << refused;
+  // Refused, the account was not made: nobody signs in to it.
+  EXPECT_EQ(s.postFields(kLogin, {{"action", "login"}, {"url", "a5@x.com(x)"}}), "NO LOGIN");
+  // The allowance is the teacher's own: another teacher at the same address goes on.
+  EXPECT_EQ(create("u@x.com", "teach2", "b0@x.com").rfind("CREATE_STUDENT:DONE", 0), 0u);
 }

@@ -3,6 +3,7 @@
 // catalogue is added, downloaded, put in place and its events imported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/core/AppIndices.h"
 #include "runtime/platform/services/UserDefaults.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/dialog/DialogScene.h"
@@ -92,6 +94,51 @@ TEST(DialogService, ATeacherAddsAStudentWithoutEmailOnce) {
     EXPECT_EQ(made.rfind("CREATE_STUDENT:DONEt@school.org#kim42|", 0), 0u) << made;
     EXPECT_EQ(username, "t@school.org#kim42");
     EXPECT_EQ(again, "CREATE_STUDENT:ALREADY_EXISTS");
+}
+
+// The statement windows open, as "title|text".
+Texts StatementsShown() {
+    Texts shown;
+    ForEachInstance(kObjectWindowStatement,
+                    [&](const ZVRValue& w) { shown.push_back(FieldText(w, "title") + "|" + FieldText(w, "text")); });
+    return shown;
+}
+
+// A teacher past the service's allowance is told why the dialog's OK made no account.
+TEST(DialogService, ARefusedStudentTellsTheTeacherWhy) {
+    apptest::LoopbackService service("students_per_teacher = 1\n");
+    ASSERT_FALSE(service.Address().empty());
+    std::string first, second;
+    Texts shown;
+    bool teacher = false;
+    Live(service, [&](const HarnessFrames& frames) {
+        apptest::ReplyWatch watch;
+        Post(service.Address(), "/php/login.php?", "action=new&argument0=" + kTeacher + "&argument1=" + kPassword);
+        if (WaitFor(frames, watch, "USER CREATED") != "USER CREATED") return;
+        Post(service.Address(), "/php/sync.php?",
+             "action=upload&url=" + kTeacher + "(" + kPassword +
+                 R"()/account.info&text={"sync_time":[20265140800],"main":[1,"Tess","","t@school.org","x","1"]})");
+        WaitFor(frames, watch, "UPLOADED:account.info");
+        teacher = service.MakeTeacher(kTeacher);
+        SignInTeacher();
+        Open(frames, kRoomAddStudent);
+        const ZVRValue w = Window();
+        for (const char* name : {"Kim1", "Kim2"}) {
+            Put(Field(w, "email_id"), "text_actual", Text(name));
+            Put(Field(w, "button_0"), "pressed", ZVRValue::Bool(true));
+            Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
+            (first.empty() ? first : second) =
+                WaitFor(frames, watch, first.empty() ? "CREATE_STUDENT:DONE" : "CREATE_STUDENT:ERROR");
+        }
+        frames(1);
+        shown = StatementsShown();
+    });
+    ASSERT_TRUE(teacher);
+    EXPECT_EQ(first.rfind("CREATE_STUDENT:DONEt@school.org#kim1|", 0), 0u) << first;
+    ASSERT_EQ(second.rfind("CREATE_STUDENT:ERROR Too many student accounts", 0), 0u) << second;
+    const std::string refusal = "Create student account|The account could not be created.\n\n" +
+                                second.substr(std::string("CREATE_STUDENT:ERROR ").size());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), refusal), shown.end()) << testing::PrintToString(shown);
 }
 
 TEST(DialogService, AReadyMadeCalendarIsDownloadedPutInPlaceAndImported) {

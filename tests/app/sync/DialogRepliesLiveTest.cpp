@@ -116,8 +116,10 @@ TEST(DialogRepliesLive, ATeachersNewStudentIsRecordedAndShownOnce) {
     EXPECT_EQ(studentsAgain, 1);
     EXPECT_EQ(roomAfterAgain, roomBefore);
 
-    EXPECT_EQ(other, "CREATE_STUDENT:ERROR");
-    EXPECT_EQ(afterOther, Texts{"Create student account|The account could not be created."});
+    // Refused (a teacher field naming another account), with the service's reason shown.
+    const std::string reason = "The teacher's account could not be verified. Please sign in again.";
+    EXPECT_EQ(other, "CREATE_STUDENT:ERROR " + reason);
+    EXPECT_EQ(afterOther, Texts{"Create student account|The account could not be created.\n\n" + reason});
 }
 
 std::string PublishBody(const std::string& id, const std::string& owner) {

@@ -243,6 +243,31 @@ TEST(DialogReplies, AStudentReplyThatMakesNoAccountSaysSo) {
     }
 }
 
+// A refusal with its reason shows the reason to the teacher, under the plain statement.
+TEST(DialogReplies, AStudentRefusalShowsTheServicesReason) {
+    const struct {
+        const char* reply;
+        std::string text;
+    } cases[] = {
+        {"CREATE_STUDENT:ERROR Too many student accounts were created. Please try again in 15 minutes.",
+         kNotCreated + "\n\nToo many student accounts were created. Please try again in 15 minutes."},
+        {"CREATE_STUDENT:ERROR   Only a teacher's account can create student accounts.",
+         kNotCreated + "\n\nOnly a teacher's account can create student accounts."},
+        {"CREATE_STUDENT:ERROR ", kNotCreated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const Outcome o = RunReply(c.reply);
+        EXPECT_EQ(o.statements, Texts{c.text});
+        EXPECT_TRUE(o.students.empty());
+        EXPECT_FALSE(o.markerMade);
+    }
+    // A runaway reason is cut, never in the middle of a character.
+    const Outcome o = RunReply("CREATE_STUDENT:ERROR " + std::string(399, 'x') + "\u00e9" + std::string(50, 'y'));
+    ASSERT_EQ(o.statements.size(), 1u);
+    EXPECT_EQ(o.statements[0], kNotCreated + "\n\n" + std::string(399, 'x'));
+}
+
 TEST(DialogReplies, ContentWithNoTableOrPreviewOpenIsDropped) {
     for (const char* reply :
          {"LIBRARY:CONTENTS:{\"courses\":[]}", "LIBRARY:DOWNLOAD:xKfAwJf[ZGGC_QNFR]", "CALENDARS:{\"calendars\":[]}"}) {
