@@ -17,7 +17,12 @@ using namespace tovarin::rt;
 namespace {
 
 constexpr int kAccountSelector = 0, kSidebar = 6, kCalendarEventDetails = 7, kCourseEventDetails = 18, kDaysBottom = 27,
-              kDaysTop = 28, kViewPicker = 71, kDialogWindow = 74;
+              kDaysTop = 28, kIconToolbar = 68, kMenuBar = 69, kViewPicker = 71, kDialogWindow = 74;
+// The menu bar's title cells are their text's width plus this; the icon
+// strip's squares stand this far apart, and as far from the last title.
+constexpr double kTitlePadding = 20, kSquareGap = 10;
+// The icon strip has three squares at either end.
+constexpr double kSquaresPerGroup = 3;
 
 double Get(const ZVRValue& instance, const char* name) { return Number(InstanceVariable(instance, name)); }
 void Put(const ZVRValue& instance, const char* name, double value) { SetInstanceVariable(instance, name, Num(value)); }
@@ -136,6 +141,29 @@ void PlaceSidebar(const ZVRValue& bar, bool shown, double threshold, double room
                             Text(ButtonText(addCalendar, "Add Private Calendar", "Add Calendar...")));
 }
 
+// The icon strip shares the menu bar's row, the only band of the header
+// that nothing else uses: its squares are as high as the bar, its left
+// group starts after the last menu title (so no square lies under a title)
+// and its right group ends at the room's right edge. The two groups never
+// overlap, however narrow the room.
+void PlaceIconToolbar(double roomWidth) {
+    const ZVRValue bar = Call(g_Func_instance_find, {Num(kMenuBar), Num(0)});
+    if (!InstanceOf(bar)) return;
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    double titlesEnd = Get(bar, "x");
+    const ZVRValue menus = InstanceVariable(bar, "menu");
+    for (int i = 0; i < Length(menus); ++i)
+        titlesEnd += Number(Call(g_Func_string_width, {Element(Element(menus, i), 0)})) + kTitlePadding;
+    const double h = Get(bar, "h"), x = titlesEnd + kSquareGap;
+    const double w = std::max(roomWidth - x, 2 * kSquaresPerGroup * (h + kSquareGap));
+    ForEachInstance(kIconToolbar, [&](const ZVRValue& strip) {
+        Put(strip, "x", x);
+        Put(strip, "y", Get(bar, "y"));
+        Put(strip, "h", h);
+        Put(strip, "w", w);
+    });
+}
+
 // The window's minimum follows the text size; a window below it grows
 // around its centre.
 void KeepWindowMinimum() {
@@ -218,6 +246,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_general_arrange_objects) {
     });
 
     KeepWindowMinimum();
+    PlaceIconToolbar(roomWidth);
 
     const ZVRValue picker = Call(g_Func_instance_find, {Num(kViewPicker), Num(0)});
     if (InstanceOf(picker)) SetGlobal("general_header_height", InstanceVariable(picker, "h"));

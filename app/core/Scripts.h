@@ -498,6 +498,7 @@ class CInstance;
     X(ktl_Object_ob_toolbar_icons_Mouse_53)    \
     X(ktl_Object_ob_toolbar_icons_Other_10)    \
     X(ktl_Object_ob_toolbar_icons_Draw_0)      \
+    X(ktl_Object_ob_toolbar_icons_Draw_73)     \
     X(ktl_Object_ob_toolbar_text_Create_0)     \
     X(ktl_Object_ob_toolbar_text_Alarm_0)      \
     X(ktl_Object_ob_toolbar_text_Mouse_53)     \

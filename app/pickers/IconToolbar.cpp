@@ -3,7 +3,10 @@
 // dashboard: "Print", "Settings" and "Sync" from the left end, "About",
 // "Help" and "Report bug" ending the right-hand group. A press on a square
 // runs the entry its label names; Ctrl+P prints too. The strip draws its
-// background, a bottom rule and a tint under the pointer, no labels.
+// background and a bottom rule; in Draw End, one step above the menu bar
+// (whose row the room layout gives the strip, right of the menu titles),
+// the tint under the pointer and each square's picture (frame i of the
+// toolbar sprite for entry i).
 //
 // Invariants: `menu`, `menu_name` and `menu_x` are set together and only in
 // the four main rooms (elsewhere `menu` stays 0 and the strip has no
@@ -33,6 +36,13 @@ constexpr IconEntry kEntries[] = {{"Print", 1},       {"Settings", 2}, {"Sync", 
 // Squares stand this far apart.
 constexpr double kGap = 10;
 constexpr double kKeyP = 80;
+// The pictures of the squares: frame i shows entry i.
+constexpr double kSpriteToolbar = 24;
+// A picture stands this far inside its square on every side.
+constexpr double kPictureInset = 2;
+// The strip lies over the menu bar's row (the bar sits two steps above the
+// layer both share): one step more.
+constexpr double kStepsAboveLayer = 3;
 
 bool MainRoom(double room) {
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
@@ -61,6 +71,8 @@ void Print(CInstance* self) { RunScriptByName("sc_print", self); }
 }  // namespace
 
 ZVRValue& ktl_Object_ob_toolbar_icons_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const ZVRValue layer = BuiltinVariable("layer", self);
+    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) - kStepsAboveLayer));
     Set(self, "menu", Num(0));
     if (MainRoom(CurrentRoom(self))) {
         ZVRValue menu = Array({}), names = Array({}), slots = Array({});
@@ -120,6 +132,8 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Other_10(CInstance* self, CInstance*, ZVRV
     return result;
 }
 
+// Draw: the strip's background and bottom rule. The tint and the pictures
+// come in Draw End, where they lie over the menu bar's row.
 ZVRValue& ktl_Object_ob_toolbar_icons_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double x = NumberField(self, "x"), y = NumberField(self, "y"), h = NumberField(self, "h");
     const double right = x + Number(BuiltinVariable("room_width", self));
@@ -127,14 +141,27 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Draw_0(CInstance* self, CInstance*, ZVRVal
     FillRectangle(self, x, y, right, y + h);
     SetColour(self, Num(kLightGrey));
     Line(self, x, y + h, right, y + h);
-    if (Truthy(Global("out_of_window"))) return result;
+    return result;
+}
+
+// Draw End: the squares' pictures, with the tint under the pointer, over the
+// menu bar's row.
+ZVRValue& ktl_Object_ob_toolbar_icons_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const double y = NumberField(self, "y"), h = NumberField(self, "h");
+    const bool outside = Truthy(Global("out_of_window"));
     for (int i = 0; i < EntryCount(self); ++i) {
-        if (!PointerOn(self, i)) continue;
         const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"), i)));
-        SetColour(self, Global("accent"));
-        SetAlpha(self, Number(Global("alpha_highlight")));
-        FillRectangle(self, left, y, left + h, y + h);
-        SetAlpha(self, 1);
+        if (!outside && PointerOn(self, i)) {
+            SetColour(self, Global("accent"));
+            SetAlpha(self, Number(Global("alpha_highlight")));
+            FillRectangle(self, left, y, left + h, y + h);
+            SetAlpha(self, 1);
+        }
+        const double side = h - 2 * kPictureInset;
+        Call(g_Func_draw_sprite_stretched_ext,
+             {Num(kSpriteToolbar), Num(i), Num(left + kPictureInset), Num(y + kPictureInset), Num(side), Num(side),
+              Global("primary_inverse"), Num(1)},
+             self);
     }
     return result;
 }

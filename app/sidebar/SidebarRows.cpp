@@ -24,6 +24,11 @@ constexpr double kBuiltInHueImpactful = 35;
 constexpr double kBuiltInHueNeutral = 105;
 constexpr double kBuiltInSaturation = 185;
 constexpr double kBuiltInValue = 185;
+// The sidebar's backdrop, drawn in Draw End, runs the full height of the
+// room; its own widgets (show/hide button, add buttons, scroll bar, a row's
+// settings pop-up) share its layer and are made after it, so they would be
+// drawn under it: the sidebar goes one step below its layer.
+constexpr double kStepsBelowLayer = 1;
 
 ZVRValue Row(const ZVRValue& label, const char* tag, const ZVRValue& record) {
     return Array({label, Text(tag), record, Num(1)});
@@ -135,6 +140,8 @@ ZVRValue MakeWidget(CInstance* self, int object) {
 
 ZVRValue& ktl_Object_ob_calendar_course_selector_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
+    const ZVRValue layer = BuiltinVariable("layer", self);
+    Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) + kStepsBelowLayer));
     for (const char* field : {"x", "y", "w", "h"}) Set(self, field, Num(kStartPosition));
     Set(self, "item_height", Num(Number(Global("event_height_max")) * 2));
     Set(self, "views", Array({}));

@@ -167,3 +167,34 @@ save("spr_sort_0", 16, 16, lambda x, y: 1.0 if 4 <= y <= 12 and abs(x - 8) <= (1
 save("spr_delete_0", S, S, union(rect(7, 7, 25, 9), rect(13, 4, 19, 7), minus(rect(9, 11, 23, 28), union(rect(12, 14, 13.5, 25), rect(15.25, 14, 16.75, 25), rect(18.5, 14, 20, 25)))))
 # ob_account's own sprite: a person in a ring.
 save("spr_account_0", S, S, union(ring(c, c, 14, 2), disc(c, 12, 5), lambda x, y: 1.0 if math.hypot(x - c, y - 30) <= 10 and y <= 27 else 0.0))
+# 24: the icon toolbar's squares, one frame per entry in the toolbar's
+# order: print (a printer with its sheet), settings (the toothed wheel),
+# sync (two arrows chasing round a ring), report bug (a beetle), help (a
+# question mark in a ring), about (an i in a ring).
+printer = union(minus(rect(10, 4, 22, 12), rect(12.5, 6.5, 19.5, 12)),
+                minus(rect(4, 11, 28, 23), rect(7, 14, 25, 23)), rect(7, 14, 9, 16),
+                minus(rect(9, 18, 23, 28), rect(11.5, 18, 20.5, 25.5)))
+save("spr_toolbar_0", S, S, printer)
+save("spr_toolbar_1", S, S, gear)
+def sync(x, y):
+    a = math.atan2(y - c, x - c)
+    on_ring = abs(math.hypot(x - c, y - c) - 10) <= 1.8 and not (-0.5 < a < 0.3) and not (2.6 < a or a < -2.8)
+    heads = strokes([(26, 10, 26, 16), (26, 16, 20, 16), (6, 22, 6, 16), (6, 16, 12, 16)], 3)(x, y)
+    return 1.0 if on_ring or heads else 0.0
+save("spr_toolbar_2", S, S, sync)
+def beetle(x, y):
+    body = ((x - c) / 7.5) ** 2 + ((y - 19) / 9.5) ** 2 <= 1
+    head = math.hypot(x - c, y - 8.5) <= 4
+    legs = strokes([(9, 15, 4, 12), (9, 20, 3, 20), (9, 25, 4, 28), (23, 15, 28, 12), (23, 20, 29, 20),
+                    (23, 25, 28, 28), (14, 6, 11, 2), (18, 6, 21, 2)], 2)(x, y)
+    seam = abs(x - c) <= 0.8 and 12 <= y <= 28
+    return 1.0 if (body and not seam) or head or legs else 0.0
+save("spr_toolbar_3", S, S, beetle)
+def question(x, y):
+    d = math.hypot(x - c, y - 12.5)
+    a = math.atan2(y - 12.5, x - c)
+    hook = abs(d - 5) <= 1.6 and not (0.9 < a < 2.6)
+    stem = strokes([(c + 2.5, 16.5, c, 19), (c, 19, c, 21)], 3.2)(x, y)
+    return 1.0 if ring(c, c, 13, 3)(x, y) or hook or stem or disc(c, 25, 2)(x, y) else 0.0
+save("spr_toolbar_4", S, S, question)
+save("spr_toolbar_5", S, S, union(ring(c, c, 13, 3), disc(c, 10, 2.2), rect(c - 1.6, 14, c + 1.6, 24)))

@@ -48,6 +48,7 @@ int32_t g_mac_lastkey = 0;
 uint32_t g_mac_lastchar = 0;
 uint32_t g_mac_IO_String[IO_STRING_SLOTS];
 int32_t g_DoMouseButton = 0;
+int32_t g_DoMouseButtonDownEdge = 0;
 int32_t g_DoMouseButton_Last = 0;
 int32_t g_MouseX = 0;
 int32_t g_MouseY = 0;
@@ -78,7 +79,7 @@ void Zero(T (&a)[N]) {
 // without a view (headless, tests) still sees the held mouse here.
 void RefreshMouseRecord() {
     IO_PointerEvent& mouse = g_InputEvents[0];
-    if (g_DoMouseButton & 0x1F)
+    if (g_DoMouseButton_Last & 0x1F)
         mouse.state |= IO_POINTER_PRESSED;
     else
         mouse.state = 0;
@@ -146,7 +147,7 @@ void IO_Init() {
     Zero(g_mac_keysDownEdge);
     Zero(g_mac_keysUpEdge);
     g_mac_lastchar = 0;
-    g_DoMouseButton = g_DoMouseButton_Last = 0;
+    g_DoMouseButton = g_DoMouseButton_Last = g_DoMouseButtonDownEdge = 0;
     g_MouseWheelUp = g_MouseWheelDown = false;
     g_MouseWheelX = g_MouseWheelY = 0.0f;
     g_MouseDeltaX = g_MouseDeltaY = 0;
@@ -177,9 +178,12 @@ void IO_UpdateM() {
     g_MousePosY[0] = g_MouseY;
     _IO_LastButton[0] = _IO_CurrentButton[0];
     int current = 0;
+    // A button pressed and released since the last step counts as held now.
+    const int32_t seen = g_DoMouseButton | g_DoMouseButtonDownEdge;
+    g_DoMouseButtonDownEdge = 0;
     for (int b = 1; b <= IO_BUTTON_COUNT; ++b) {
         const int bit = 1 << (b - 1);
-        const bool held = !mouseTaken && (g_DoMouseButton & bit) != 0;
+        const bool held = !mouseTaken && (seen & bit) != 0;
         const bool was = (g_DoMouseButton_Last & bit) != 0;
         const int i = ButtonIndex(b, 0);
         _IO_ButtonDown[i] = held ? 1 : 0;
@@ -198,7 +202,7 @@ void IO_UpdateM() {
         std::memcpy(_IO_InputString, g_mac_IO_String, sizeof _IO_InputString);
         _IO_LastChar = g_mac_lastchar;
     }
-    g_DoMouseButton_Last = g_DoMouseButton;
+    g_DoMouseButton_Last = seen;
     _IO_CurrentKey = g_mac_curkey;
     _IO_LastKey = g_mac_lastkey;
     // Code 255 is never taken from the platform side.
@@ -320,9 +324,10 @@ void IO_Key_Event(int key, bool down) {
 void IO_Button_Event(int button, bool down) {
     if (button < 1 || button > IO_BUTTON_COUNT) return;
     const int bit = 1 << (button - 1);
-    if (down)
+    if (down) {
         g_DoMouseButton |= bit;
-    else
+        g_DoMouseButtonDownEdge |= bit;
+    } else
         g_DoMouseButton &= ~bit;
 }
 

@@ -68,6 +68,11 @@ extern uint32_t g_mac_lastchar;
 extern uint32_t g_mac_IO_String[IO_STRING_SLOTS];
 // Bit n-1 set while button n is held.
 extern int32_t g_DoMouseButton;
+// Bit n-1 set when button n went down since the last step: a click pressed
+// and released between two steps is still held for one step (pressed in
+// it) and released in the next, so no click is lost to a short frame.
+extern int32_t g_DoMouseButtonDownEdge;
+// The buttons as the last step saw them (the edges included).
 extern int32_t g_DoMouseButton_Last;
 extern int32_t g_MouseX;
 extern int32_t g_MouseY;

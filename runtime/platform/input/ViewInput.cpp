@@ -248,6 +248,7 @@ void ZVGLView::mouseDown(double x, double y, bool control) {
     if (control) return rightMouseDown(x, y);
     updateMousePos(x, y);
     g_DoMouseButton |= 1;
+    g_DoMouseButtonDownEdge |= 1;
     bNewMouseDown = true;
 }
 
@@ -255,19 +256,18 @@ void ZVGLView::mouseUp(double x, double y, bool control) {
     if (control) return rightMouseUp(x, y);
     updateMousePos(x, y);
     g_DoMouseButton &= ~1;
-    bNewMouseDown = false;
 }
 
 void ZVGLView::rightMouseDown(double x, double y) {
     updateMousePos(x, y);
     g_DoMouseButton |= 2;
+    g_DoMouseButtonDownEdge |= 2;
     bNewMouseDown = true;
 }
 
 void ZVGLView::rightMouseUp(double x, double y) {
     updateMousePos(x, y);
     g_DoMouseButton &= ~2;
-    bNewMouseDown = false;
 }
 
 namespace {
@@ -277,13 +277,13 @@ int OtherButtonBit(int number) { return number == 2 ? 4 : number == 3 ? 8 : numb
 void ZVGLView::otherMouseDown(double x, double y, int number) {
     updateMousePos(x, y);
     g_DoMouseButton |= OtherButtonBit(number);
+    g_DoMouseButtonDownEdge |= OtherButtonBit(number);
     bNewMouseDown = true;
 }
 
 void ZVGLView::otherMouseUp(double x, double y, int number) {
     updateMousePos(x, y);
     g_DoMouseButton &= ~OtherButtonBit(number);
-    bNewMouseDown = false;
 }
 
 void ZVGLView::scrollWheel(float deltaX, float deltaY) {
@@ -296,7 +296,10 @@ void ZVGLView::scrollWheel(float deltaX, float deltaY) {
 void ZVGLView::updateEvents() {
     std::lock_guard<std::recursive_mutex> guard(ViewLock());
     IO_PointerEvent& record = g_InputEvents[0];
-    record.state = (g_DoMouseButton & 0x1F) ? static_cast<int32_t>((bNewMouseDown ? 1u : 0u) | 0x80000002u) : 0;
+    // A click pressed and released since the last frame is still its new
+    // press: the release leaves `bNewMouseDown` for this frame to report.
+    record.state =
+        ((g_DoMouseButton & 0x1F) || bNewMouseDown) ? static_cast<int32_t>((bNewMouseDown ? 1u : 0u) | 0x80000002u) : 0;
     record.x = g_MouseX;
     record.y = g_MouseY;
     bNewMouseDown = false;

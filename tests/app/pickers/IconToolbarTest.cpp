@@ -68,13 +68,14 @@ TEST(IconToolbar, TheEntriesExistInTheFourMainRoomsOnly) {
         SCOPED_TRACE(room);
         Labels names;
         std::vector<double> slots;
-        double count = -1, w = 0, h = 0, roomWidth = 0, line = 0;
+        double count = -1, x = 0, w = 0, h = 0, roomWidth = 0, line = 0;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
             const ZVRValue bar = EnterRoom(frames, room);
             names = TextsOf(Get(bar, "menu_name"));
             for (int i = 0; i < tovarin::rt::Length(Get(bar, "menu_x")); ++i)
                 slots.push_back(tovarin::rt::Number(tovarin::rt::Element(Get(bar, "menu_x"), i)));
             count = tovarin::rt::Length(Get(bar, "menu"));
+            x = Real(bar, "x");
             w = Real(bar, "w");
             h = Real(bar, "h");
             roomWidth = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width"));
@@ -85,8 +86,15 @@ TEST(IconToolbar, TheEntriesExistInTheFourMainRoomsOnly) {
         const std::vector<double> mainSlots{1, 2, 3, -1, -2, -3};
         EXPECT_EQ(slots, main ? mainSlots : std::vector<double>());
         EXPECT_EQ(count, main ? 6 : 0);
-        EXPECT_DOUBLE_EQ(w, roomWidth * 2 / 3);
-        EXPECT_EQ(h, 2 * line);
+        // The main rooms' layout gives the strip the menu bar's row up to the
+        // room's right edge; elsewhere it keeps the size its Create gave it.
+        if (main) {
+            EXPECT_DOUBLE_EQ(x + w, roomWidth);
+            EXPECT_EQ(h, line);
+        } else {
+            EXPECT_DOUBLE_EQ(w, roomWidth * 2 / 3);
+            EXPECT_EQ(h, 2 * line);
+        }
     }
 }
 
@@ -199,7 +207,8 @@ TEST(IconToolbar, CtrlPPrintsEveryStepItIsHeldAndAPressOnPrintPrintsOnce) {
             if (c.question) OpenQuestion();
             {
                 apptest::BuiltinSpy panel("get_save_filename");
-                PlayFrames({{0, 5, int(kBarY + 5), Left::Down}, {100, 5, int(kBarY + 5), Left::Up}});
+                const int print = int(SquareLeft(bar, 1)) + 5;
+                PlayFrames({{0, print, int(kBarY + 5), Left::Down}, {100, print, int(kBarY + 5), Left::Up}});
                 pressPrints = int(panel.Calls().size());
             }
             apptest::BuiltinSpy panel("get_save_filename");

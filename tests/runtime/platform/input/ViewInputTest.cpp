@@ -216,6 +216,45 @@ TEST_F(ViewInput, MiddleAndExtraButtonsSetTheirBits) {
     }
 }
 
+// A click whose press and release both arrive between two steps (a quick
+// tap, or a synthetic click) is held for one step and released in the next,
+// for every button; it used to leave no trace at all.
+TEST_F(ViewInput, AClickBetweenTwoStepsIsPressedInOneStepAndReleasedInTheNext) {
+    struct Case {
+        int sdl, engine;
+    };
+    for (const Case& c : {Case{SDL_BUTTON_LEFT, 1}, Case{SDL_BUTTON_RIGHT, 2}, Case{SDL_BUTTON_MIDDLE, 3}}) {
+        Button(SDL_MOUSEBUTTONDOWN, c.sdl, 30, 40);
+        Button(SDL_MOUSEBUTTONUP, c.sdl, 30, 40);
+        Pump();
+        g_pGLView->updateEvents();
+        EXPECT_EQ(static_cast<uint32_t>(g_InputEvents[0].state), 0x80000003u) << c.sdl;
+        IO_Start_Step();
+        EXPECT_TRUE(IO_Button_Pressed(c.engine, 0)) << c.sdl;
+        EXPECT_TRUE(IO_Button_Down(c.engine, 0)) << c.sdl;
+        EXPECT_FALSE(IO_Button_Released(c.engine, 0)) << c.sdl;
+        EXPECT_EQ(IO_Mouse_X(0), 30);
+        EXPECT_EQ(IO_Mouse_Y(0), 40);
+        g_pGLView->updateEvents();
+        EXPECT_EQ(g_InputEvents[0].state, 0) << c.sdl;
+        Step();
+        EXPECT_FALSE(IO_Button_Pressed(c.engine, 0)) << c.sdl;
+        EXPECT_FALSE(IO_Button_Down(c.engine, 0)) << c.sdl;
+        EXPECT_TRUE(IO_Button_Released(c.engine, 0)) << c.sdl;
+        Step();
+        EXPECT_FALSE(IO_Button_Released(c.engine, 0)) << c.sdl;
+    }
+    // Two clicks between the same two steps still make one press.
+    for (int i = 0; i < 2; ++i) {
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    }
+    Step();
+    EXPECT_TRUE(IO_Button_Pressed(1, 0));
+    Step();
+    EXPECT_TRUE(IO_Button_Released(1, 0));
+}
+
 TEST_F(ViewInput, ThePointerIsInDrawablePixels) {
     g_DeviceWidth = 800;
     g_DeviceHeight = 1200;

@@ -1,0 +1,122 @@
+// The sidebar's own buttons as a signed-in person meets them at the default
+// window: the show/hide button at the header's left, "Add Course" and
+// "Add Calendar" at the foot of every calendar room and "Add Student" at the
+// foot of the dashboard are drawn over the sidebar's backdrop (which used to
+// cover them), where the shared layout puts them; a student refused the
+// permissions sees neither add button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/harness/MainWindow.h"
+
+namespace {
+
+using namespace mainwindow;
+
+constexpr int kSidebar = 6;
+
+struct Button {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool disabled = true;
+};
+Button Read(const char* field) {
+    const ZVRValue id = tovarin::rt::FieldOf(First(kSidebar), field);
+    Button b;
+    if (tovarin::rt::Number(id, -4) < 0) return b;
+    b = {Field(id, "x"), Field(id, "y"), Field(id, "w"), Field(id, "h"),
+         tovarin::rt::Truthy(tovarin::rt::InstanceVariable(id, "disabled"))};
+    return b;
+}
+
+// A text button shows its fill at its corners and its caption's ink inside.
+void ExpectDrawn(const HarnessFrame& frame, const Button& b, const char* name) {
+    const uint32_t fill = uint32_t(Global("accent"));
+    EXPECT_EQ(frame.At(b.x + 3, b.y + 3), fill) << name;
+    EXPECT_EQ(frame.At(b.x + b.w - 4, b.y + b.h - 4), fill) << name;
+    const auto caption =
+        frame.BoundingBox({int(b.x) + 4, int(b.y) + 4, int(b.x + b.w) - 4, int(b.y + b.h) - 4}, fill);
+    EXPECT_TRUE(caption.has_value()) << name << ": no caption";
+}
+
+TEST(SidebarButtonsInWindow, TheAddButtonsAreDrawnAtTheFootOfEveryCalendarRoom) {
+    struct Case {
+        const char* name;
+        double room, days;
+    } const cases[] = {{"month", kRoomMonth, 7}, {"week", kRoomDays, 7}, {"day", kRoomDays, 1}, {"year", kRoomYear, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness_Run(kRun, [&](const HarnessFrames& frames) {
+            SignIn("Ada Lovelace", "ada@x.org", false);
+            Enter(frames, c.room, c.days);
+            Pointer().MoveTo(600, 600, 2);
+            const HarnessFrame frame = Picture(std::string("sidebar_buttons_") + c.name);
+            const double roomHeight = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_height"));
+            const Button course = Read("add_course_id"), calendar = Read("add_calendar_id");
+            ASSERT_FALSE(course.disabled);
+            ASSERT_FALSE(calendar.disabled);
+            EXPECT_EQ(course.y, roomHeight - 2 * course.h - 15);
+            EXPECT_EQ(calendar.y, roomHeight - calendar.h - 5);
+            ExpectDrawn(frame, course, "add course");
+            ExpectDrawn(frame, calendar, "add calendar");
+            // The show/hide button's picture lies over the backdrop.
+            const Button menu = Read("menu_id");
+            const auto backdrop = frame.At(menu.x + menu.w / 2, menu.y + menu.h + 8);
+            ASSERT_TRUE(backdrop.has_value());
+            EXPECT_TRUE(frame.BoundingBox({int(menu.x) + 2, int(menu.y) + 2, int(menu.x + menu.w) - 2,
+                                           int(menu.y + menu.h) - 2},
+                                          *backdrop)
+                            .has_value())
+                << "the show/hide button is not drawn";
+        });
+    }
+}
+
+// A student without the permissions to add courses and calendars gets both
+// buttons disabled: nothing of them is drawn over the backdrop.
+TEST(SidebarButtonsInWindow, AStudentRefusedThePermissionsSeesNoAddButtons) {
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        SignIn("Sam Student", "sam@x.org", true);
+        ZVRValue refused = tovarin::rt::Array({});
+        for (int i = 0; i < 10; ++i) tovarin::rt::SetElement(refused, i, ZVRValue::Bool(false));
+        tovarin::rt::SetGlobal("permissions", refused);
+        Enter(frames, kRoomMonth);
+        Pointer().MoveTo(600, 600, 2);
+        const HarnessFrame frame = Picture("sidebar_buttons_student");
+        for (const char* field : {"add_course_id", "add_calendar_id"}) {
+            const Button b = Read(field);
+            EXPECT_TRUE(b.disabled) << field;
+            const auto backdrop = frame.At(b.x + 2, b.y + 2);
+            ASSERT_TRUE(backdrop.has_value());
+            EXPECT_NE(*backdrop, uint32_t(Global("accent"))) << field;
+            EXPECT_FALSE(
+                frame.BoundingBox({int(b.x) + 2, int(b.y) + 2, int(b.x + b.w) - 2, int(b.y + b.h) - 2}, *backdrop))
+                << field << " is drawn";
+        }
+    });
+}
+
+TEST(SidebarButtonsInWindow, TheDashboardsAddStudentAndShowHideButtonsAreDrawn) {
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        SignIn("Ada Lovelace", "ada@x.org", false);
+        Enter(frames, kRoomDashboard);
+        Pointer().MoveTo(600, 600, 2);
+        const HarnessFrame frame = Picture("sidebar_buttons_dashboard");
+        const double roomHeight = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_height"));
+        const Button student = Read("add_student_id");
+        ASSERT_FALSE(student.disabled);
+        EXPECT_EQ(student.y, roomHeight - student.h - 5);
+        ExpectDrawn(frame, student, "add student");
+        const Button menu = Read("menu_id");
+        const auto backdrop = frame.At(menu.x + menu.w / 2, menu.y + menu.h + 8);
+        ASSERT_TRUE(backdrop.has_value());
+        EXPECT_TRUE(frame
+                        .BoundingBox({int(menu.x) + 2, int(menu.y) + 2, int(menu.x + menu.w) - 2,
+                                      int(menu.y + menu.h) - 2},
+                                     *backdrop)
+                        .has_value())
+            << "the show/hide button is not drawn";
+    });
+}
+
+}  // namespace
