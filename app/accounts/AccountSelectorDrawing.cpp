@@ -133,6 +133,17 @@ void DrawPanel(CInstance* self) {
     Call(g_Func_surface_reset_target, {}, self);
 }
 
+// The name the header shows in `room` pixels: the whole display name when it
+// fits, else its first word (as the drop-down greets the user), which the
+// caller still shortens when even that is too wide; a name is never cut
+// off in the middle of a word while a whole word fits.
+std::string HeaderName(CInstance* self, const ZVRValue& displayName, double room) {
+    const std::string name = TextOf(displayName);
+    if (Number(Call(g_Func_string_width, {Text(name)}, self)) <= room) return name;
+    const size_t blank = name.find(' ');
+    return blank == std::string::npos ? name : name.substr(0, blank);
+}
+
 }  // namespace
 
 ZVRValue& ktl_Object_ob_account_selector_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
@@ -163,9 +174,10 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     p.Colour(RunScript(ktl_Script_sc_text_color, self, {Global("accent")}));
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     p.Font("font_button");
+    const double room = w - h - 10 - (xTop - x);
     const ZVRValue name =
         RunScript(ktl_Script_sc_text_clip, self,
-                  {Text(TextOf(Element(Element(FieldOf(self, "list"), 0), 1))), Num(w - h - 10 - (xTop - x))});
+                  {Text(HeaderName(self, Element(Element(FieldOf(self, "list"), 0), 1), room)), Num(room)});
     Call(g_Func_draw_text, {Num(std::floor(xTop + 5)), Num(std::floor(y + h / 2)), name}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     p.Font("font_main");

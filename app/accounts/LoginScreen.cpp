@@ -4,6 +4,7 @@
 // registration buttons.
 #include "app/accounts/LoginScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -110,7 +111,7 @@ void PageColoured(const ZVRValue& button) {
 }
 
 void MakeWidgets(CInstance* self) {
-    const double r = kRadius;
+    const double r = NumberField(self, "radius");
     Set(self, "username_id", TextLine(self, 210, "Email", 40, false, true));
     Set(self, "password_id", TextLine(self, 200, "Password", 30, true, false));
     const ZVRValue info = Make(self, kObjectInfo);
@@ -204,9 +205,11 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
         SetElement(list, i, circle);
     }
     Set(self, "list", list);
-    Set(self, "radius", Num(kRadius));
+    const double line = Number(Global("event_height_max"));
+    const double radius = std::max(kRadius, std::ceil(kRadiusPerLine * line));
+    Set(self, "radius", Num(radius));
     Set(self, "h_offset", Num(0));
-    if (n > 0) Set(self, "h_offset", Num((kRadius + n * (Number(Global("event_height_max")) * 2 + 10)) / 2));
+    if (n > 0) Set(self, "h_offset", Num((radius + n * (line * 2 + 10)) / 2));
     MakeWidgets(self);
     Call(g_Func_event_user, {Num(kUserShowPage)}, self);
     const ZVRValue scrollbar = Make(self, kObjectScrollbar);

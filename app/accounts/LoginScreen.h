@@ -40,6 +40,11 @@ inline constexpr double kDarkRed = 170;
 inline constexpr double kDarkBlue = 11141120;
 
 inline constexpr double kRadius = 130;
+// The discs hold every page's form, texts and buttons, whose sizes follow
+// the text: a line height H needs a radius of this many H (the page after
+// registration, with its greeting, notice, picture and Finish button, needs
+// the most). Below 130 / 7 (the usual text sizes) the radius stays 130.
+inline constexpr double kRadiusPerLine = 7;
 inline constexpr int kAccountFields = 6;
 // More saved accounts than this give the circles a scroll bar.
 inline constexpr int kAccountsWithoutScrollbar = 14;

@@ -337,11 +337,15 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
     return result;
 }
 
-// Draw End: the backdrop from below the header to the room's bottom, then the surface.
+// Draw End: the backdrop from below the header to the room's bottom, then the
+// surface. The backdrop is the panel's width and a margin either side wide:
+// its last column is the one before the view's first (a rectangle's corners
+// are both filled), so the view's left edge (the day view's first hour label
+// and tick) stays uncovered.
 ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int,
                                                          ZVRValue**) {
     const double left = NumberField(self, "x") - kBackdropMargin;
-    const double right = left + Number(Global("ob_calendar_course_selector_width")) + 2 * kBackdropMargin;
+    const double right = left + Number(Global("ob_calendar_course_selector_width")) + 2 * kBackdropMargin - 1;
     const double top = Number(Global("event_height_max")), bottom = Number(BuiltinVariable("room_height", self));
     Colour(self, Global("primary"));
     Fill(self, left, top, right, bottom);

@@ -35,8 +35,8 @@ double TitlesEnd() {
     double end = Field(bar, "x");
     const ZVRValue menus = tovarin::rt::FieldOf(bar, "menu");
     for (int i = 0; i < tovarin::rt::Length(menus); ++i)
-        end += tovarin::rt::Number(apptest::Builtin(
-                   "string_width", {tovarin::rt::Element(tovarin::rt::Element(menus, i), 0)})) +
+        end += tovarin::rt::Number(
+                   apptest::Builtin("string_width", {tovarin::rt::Element(tovarin::rt::Element(menus, i), 0)})) +
                20;
     return end;
 }

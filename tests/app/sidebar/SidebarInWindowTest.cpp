@@ -1,11 +1,13 @@
-// The sidebar's own buttons as a signed-in person meets them at the default
-// window: the show/hide button at the header's left, "Add Course" and
-// "Add Calendar" at the foot of every calendar room and "Add Student" at the
-// foot of the dashboard are drawn over the sidebar's backdrop (which used to
-// cover them), where the shared layout puts them; a student refused the
-// permissions sees neither add button.
+// The sidebar as a signed-in person meets it: its own buttons (the show/hide
+// button at the header's left, "Add Course" and "Add Calendar" at the foot
+// of every calendar room, "Add Student" at the foot of the dashboard) are
+// drawn over its backdrop (which used to cover them), where the shared
+// layout puts them; a student refused the permissions sees neither add
+// button; and the backdrop stops before the view's first column, where the
+// day view's first hour label and tick stand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tests/app/harness/MainWindow.h"
@@ -14,7 +16,7 @@ namespace {
 
 using namespace mainwindow;
 
-constexpr int kSidebar = 6;
+constexpr int kSidebar = 6, kDays = 29;
 
 struct Button {
     double x = 0, y = 0, w = 0, h = 0;
@@ -34,12 +36,11 @@ void ExpectDrawn(const HarnessFrame& frame, const Button& b, const char* name) {
     const uint32_t fill = uint32_t(Global("accent"));
     EXPECT_EQ(frame.At(b.x + 3, b.y + 3), fill) << name;
     EXPECT_EQ(frame.At(b.x + b.w - 4, b.y + b.h - 4), fill) << name;
-    const auto caption =
-        frame.BoundingBox({int(b.x) + 4, int(b.y) + 4, int(b.x + b.w) - 4, int(b.y + b.h) - 4}, fill);
+    const auto caption = frame.BoundingBox({int(b.x) + 4, int(b.y) + 4, int(b.x + b.w) - 4, int(b.y + b.h) - 4}, fill);
     EXPECT_TRUE(caption.has_value()) << name << ": no caption";
 }
 
-TEST(SidebarButtonsInWindow, TheAddButtonsAreDrawnAtTheFootOfEveryCalendarRoom) {
+TEST(SidebarInWindow, TheAddButtonsAreDrawnAtTheFootOfEveryCalendarRoom) {
     struct Case {
         const char* name;
         double room, days;
@@ -63,10 +64,11 @@ TEST(SidebarButtonsInWindow, TheAddButtonsAreDrawnAtTheFootOfEveryCalendarRoom) 
             const Button menu = Read("menu_id");
             const auto backdrop = frame.At(menu.x + menu.w / 2, menu.y + menu.h + 8);
             ASSERT_TRUE(backdrop.has_value());
-            EXPECT_TRUE(frame.BoundingBox({int(menu.x) + 2, int(menu.y) + 2, int(menu.x + menu.w) - 2,
-                                           int(menu.y + menu.h) - 2},
-                                          *backdrop)
-                            .has_value())
+            EXPECT_TRUE(
+                frame
+                    .BoundingBox({int(menu.x) + 2, int(menu.y) + 2, int(menu.x + menu.w) - 2, int(menu.y + menu.h) - 2},
+                                 *backdrop)
+                    .has_value())
                 << "the show/hide button is not drawn";
         });
     }
@@ -74,7 +76,7 @@ TEST(SidebarButtonsInWindow, TheAddButtonsAreDrawnAtTheFootOfEveryCalendarRoom) 
 
 // A student without the permissions to add courses and calendars gets both
 // buttons disabled: nothing of them is drawn over the backdrop.
-TEST(SidebarButtonsInWindow, AStudentRefusedThePermissionsSeesNoAddButtons) {
+TEST(SidebarInWindow, AStudentRefusedThePermissionsSeesNoAddButtons) {
     Harness_Run(kRun, [&](const HarnessFrames& frames) {
         SignIn("Sam Student", "sam@x.org", true);
         ZVRValue refused = tovarin::rt::Array({});
@@ -96,7 +98,7 @@ TEST(SidebarButtonsInWindow, AStudentRefusedThePermissionsSeesNoAddButtons) {
     });
 }
 
-TEST(SidebarButtonsInWindow, TheDashboardsAddStudentAndShowHideButtonsAreDrawn) {
+TEST(SidebarInWindow, TheDashboardsAddStudentAndShowHideButtonsAreDrawn) {
     Harness_Run(kRun, [&](const HarnessFrames& frames) {
         SignIn("Ada Lovelace", "ada@x.org", false);
         Enter(frames, kRoomDashboard);
@@ -110,12 +112,39 @@ TEST(SidebarButtonsInWindow, TheDashboardsAddStudentAndShowHideButtonsAreDrawn) 
         const Button menu = Read("menu_id");
         const auto backdrop = frame.At(menu.x + menu.w / 2, menu.y + menu.h + 8);
         ASSERT_TRUE(backdrop.has_value());
-        EXPECT_TRUE(frame
-                        .BoundingBox({int(menu.x) + 2, int(menu.y) + 2, int(menu.x + menu.w) - 2,
-                                      int(menu.y + menu.h) - 2},
-                                     *backdrop)
-                        .has_value())
+        EXPECT_TRUE(
+            frame
+                .BoundingBox({int(menu.x) + 2, int(menu.y) + 2, int(menu.x + menu.w) - 2, int(menu.y + menu.h) - 2},
+                             *backdrop)
+                .has_value())
             << "the show/hide button is not drawn";
+    });
+}
+
+// The day view's hour axis starts at the view's left edge with "9AM" and its
+// tick: neither is covered by the sidebar's backdrop.
+TEST(SidebarInWindow, TheBackdropLeavesTheDayViewsFirstLabelAndTickWhole) {
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        SignIn("Ada Lovelace", "ada@x.org", false);
+        Enter(frames, kRoomDays, 1);
+        Pointer().MoveTo(600, 600, 2);
+        const HarnessFrame frame = Picture("sidebar_day_axis");
+        CInstance* days = First(kDays);
+        const double x = Field(days, "x"), y = Field(days, "y"), h = Field(days, "h");
+        const double e = Global("event_height_max");
+        const uint32_t ink = uint32_t(Global("primary_inverse"));
+        // The backdrop's colour, read inside the sidebar's margin.
+        const auto backdrop = frame.At(x - 3, y + h - 1);
+        ASSERT_TRUE(backdrop.has_value());
+        // No pixel of the view's first column, over the label's and the
+        // tick's rows, is the backdrop's.
+        for (double py = y + h - 2 * e; py < y + h; ++py)
+            EXPECT_NE(frame.At(std::ceil(x), py), backdrop) << "row " << py;
+        // The tick stands in the lower row at the left edge.
+        bool tick = false;
+        for (double px = std::floor(x) - 1; px <= std::floor(x) + 1; ++px)
+            tick = tick || frame.At(px, y + h - e / 2) == ink;
+        EXPECT_TRUE(tick) << "the first hour's tick is covered";
     });
 }
 
