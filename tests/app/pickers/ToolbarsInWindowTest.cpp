@@ -3,7 +3,8 @@
 // menu titles and show their pictures, the header below the bar is left
 // whole (no strip drawn over the navigation row, no rule across it), and a
 // click on a menu title opens that menu and nothing else; a click on a
-// square runs its entry.
+// square runs its entry. Stray input (clicks on no control, double clicks,
+// keys under an open message window) changes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,6 +137,69 @@ TEST(ToolbarsInWindow, TitlesOpenTheirMenusAndSquaresRunTheirEntries) {
     EXPECT_EQ(panelsAfterTitles, 0);
     EXPECT_EQ(panelsAfterPrint, 1);
     EXPECT_EQ(roomAfterSettings, kRoomPreferences);
+}
+
+// Clicks where no control is, a double click on the menu row and on a
+// square, and keys typed while a statement window is open: the room, the
+// account, the sidebar's rows and the menus stay as they were, and the
+// window still takes its own button.
+TEST(ToolbarsInWindow, StrayInputChangesNothing) {
+    double room = -1, rowsBefore = -1, rowsAfter = -1, open = -2, windows = -1;
+    std::string account;
+    int panels = -1;
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        SignIn("Ada Lovelace", "ada@x.org", false);
+        Enter(frames, kRoomMonth);
+        CInstance* bar = First(kMenuBar);
+        CInstance* strip = First(kIconToolbar);
+        rowsBefore = tovarin::rt::Length(tovarin::rt::FieldOf(First(6), "list"));
+        apptest::BuiltinSpy panel("get_save_filename");
+        const double row = Field(bar, "y") + Field(bar, "h") / 2;
+        // Between the titles and the squares, and in the gap between two
+        // squares: no control.
+        const double gap = SquareLeft(strip, 0) - 5, between = SquareLeft(strip, 1) - 5;
+        const int64_t t = 1767268950000000;
+        Harness_Act(R"([{"pointer": [)" + std::to_string(gap) + "," + std::to_string(row) + R"(]},
+            {"clock": )" +
+                    std::to_string(t) +
+                    R"(}, {"button_down": "left"}, {"steps": 1}, {"button_up": "left"}, {"steps": 1},
+            {"clock": )" +
+                    std::to_string(t + 100000) +
+                    R"(}, {"button_down": "left"}, {"steps": 1}, {"button_up": "left"}, {"steps": 1},
+            {"pointer": [)" +
+                    std::to_string(between) + "," + std::to_string(row) + R"(]},
+            {"clock": )" +
+                    std::to_string(t + 2000000) +
+                    R"(}, {"button_down": "left"}, {"steps": 1}, {"button_up": "left"}, {"steps": 1},
+            {"clock": )" +
+                    std::to_string(t + 2100000) +
+                    R"(}, {"button_down": "left"}, {"steps": 1}, {"button_up": "left"}, {"steps": 1},
+            {"steps": 3}])");
+        open = Field(bar, "selected_1");
+        // A statement window: keys go nowhere else, the window closes on Enter.
+        const ZVRValue statement = apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_11"), Num(73)});
+        tovarin::rt::SetInstanceVariable(statement, "title", Text("Note"));
+        tovarin::rt::SetInstanceVariable(statement, "text", Text("Saved."));
+        frames(2);
+        Harness_Act(R"([{"key_down": {"key": 65, "char": "a"}}, {"steps": 1}, {"key_up": 65}, {"steps": 1},
+            {"key_down": 17}, {"key_down": 80}, {"steps": 1}, {"key_up": 80}, {"key_up": 17}, {"steps": 1},
+            {"key_down": 27}, {"steps": 1}, {"key_up": 27}, {"steps": 1},
+            {"key_down": 13}, {"steps": 1}, {"key_up": 13}, {"steps": 3}])");
+        windows = tovarin::rt::Number(apptest::Builtin("instance_number", {Num(73)}));
+        room = Room();
+        rowsAfter = tovarin::rt::Length(tovarin::rt::FieldOf(First(6), "list"));
+        account =
+            tovarin::rt::TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 3));
+        panels = int(panel.Calls().size());
+    });
+    EXPECT_EQ(room, kRoomMonth);
+    EXPECT_EQ(open, -1);
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    EXPECT_EQ(account, "ada@x.org");
+    EXPECT_EQ(windows, 0) << "Enter closes the statement window";
+    // Ctrl+P prints under a message window too, as the toolbar's Ctrl key
+    // event does not look for one: one print, one save panel, no room change.
+    EXPECT_EQ(panels, 1);
 }
 
 }  // namespace
