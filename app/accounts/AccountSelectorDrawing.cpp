@@ -6,6 +6,7 @@
 // rounded corner, outline, the large round picture with its ring, spinner and
 // edit badge, and the greeting. The buttons and the name field draw into the
 // same surface in the normal draw, between the two.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,6 +20,9 @@ using namespace tovarin::rt;
 using namespace tovarin::accounts;
 
 namespace {
+
+// A name wider than the header is drawn down to this size before it is cut.
+constexpr double kSmallestNameScale = 0.7;
 
 constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 // Pictures are still images: the first frame always (the default picture's
@@ -133,15 +137,18 @@ void DrawPanel(CInstance* self) {
     Call(g_Func_surface_reset_target, {}, self);
 }
 
-// The name the header shows in `room` pixels: the whole display name when it
-// fits, else its first word (as the drop-down greets the user), which the
-// caller still shortens when even that is too wide; a name is never cut
-// off in the middle of a word while a whole word fits.
-std::string HeaderName(CInstance* self, const ZVRValue& displayName, double room) {
-    const std::string name = TextOf(displayName);
-    if (Number(Call(g_Func_string_width, {Text(name)}, self)) <= room) return name;
-    const size_t blank = name.find(' ');
-    return blank == std::string::npos ? name : name.substr(0, blank);
+// The header's name in `room` pixels, in the current font: drawn whole when
+// it fits; a wider name is drawn smaller, down to kSmallestNameScale, so
+// that a full name still reads whole in the narrow header of the default
+// window; only a name too wide even then is shortened from its end.
+void DrawHeaderName(CInstance* self, double x, double y, const std::string& name, double room) {
+    const double width = Number(Call(g_Func_string_width, {Text(name)}, self));
+    const double scale = width <= room ? 1 : std::max(room / width, kSmallestNameScale);
+    const ZVRValue shown = RunScript(ktl_Script_sc_text_clip, self, {Text(name), Num(room / scale)});
+    if (scale == 1)
+        Call(g_Func_draw_text, {Num(x), Num(y), shown}, self);
+    else
+        Call(g_Func_draw_text_transformed, {Num(x), Num(y), shown, Num(scale), Num(scale), Num(0)}, self);
 }
 
 }  // namespace
@@ -174,11 +181,8 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     p.Colour(RunScript(ktl_Script_sc_text_color, self, {Global("accent")}));
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     p.Font("font_button");
-    const double room = w - h - 10 - (xTop - x);
-    const ZVRValue name =
-        RunScript(ktl_Script_sc_text_clip, self,
-                  {Text(HeaderName(self, Element(Element(FieldOf(self, "list"), 0), 1), room)), Num(room)});
-    Call(g_Func_draw_text, {Num(std::floor(xTop + 5)), Num(std::floor(y + h / 2)), name}, self);
+    DrawHeaderName(self, std::floor(xTop + 5), std::floor(y + h / 2),
+                   TextOf(Element(Element(FieldOf(self, "list"), 0), 1)), w - h - 10 - (xTop - x));
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     p.Font("font_main");
     const ZVRValue surface = FieldOf(self, "surface");

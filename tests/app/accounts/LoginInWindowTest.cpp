@@ -17,7 +17,7 @@ namespace {
 using namespace logintest;
 
 constexpr const char* kRun =
-    R"({"login": true, "actions": [{"call": {"builtin": "room_restart", "args": []}}, {"steps": 2}]})";
+    R"({"login": true, "window": [1024, 768], "actions": [{"call": {"builtin": "room_restart", "args": []}}, {"steps": 2}]})";
 
 struct Disc {
     double cx, cy, inner;

@@ -75,7 +75,7 @@ TEST(SelectorDraw, TheClosedHeaderItsPictureNameAndTint) {
         SCOPED_TRACE(ThemeName(dark));
         SaveArea area;
         WritePicture(area);
-        const std::string longName = "Maximiliana-Alexandrina-Featherstonehaugh Wolfeschlegel";
+        const std::string longName = "Maximiliana Alexandrina Featherstonehaugh-Wolfeschlegel";
         Harness_Run(kRun, [&](const HarnessFrames& frames) {
             Theme(dark);
             OnlyTheSelector(Row(longName, "ann@q.org", true, true), frames);
@@ -89,8 +89,7 @@ TEST(SelectorDraw, TheClosedHeaderItsPictureNameAndTint) {
             EXPECT_EQ(xTop, x + 2 * Number(Global("event_height_max")) + 10);
             EXPECT_EQ(f.At(x + w - h / 2, y + h / 2), kPictureColour);  // the picture's centre
             EXPECT_EQ(f.At(xTop + 1, y + 1), accent);
-            // A name whose first word is too wide is cut to end inside its
-            // room before the picture.
+            // The long name is cut to end inside its room before the picture.
             const double room = w - h - 10 - (xTop - x);
             const auto ink = f.BoundingBox({int(xTop + 1), int(y + 1), int(x + w - h - 2), int(y + h - 1)}, accent);
             ASSERT_TRUE(ink);

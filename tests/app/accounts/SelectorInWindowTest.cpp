@@ -1,7 +1,8 @@
 // The account selector's header as a signed-in person meets it at the
-// default window: a display name too wide for the header shows its first
-// word whole rather than a name cut off mid-word ("Ada Lovel"); a name that
-// fits shows whole.
+// default window: a full name a little too wide for the header is drawn
+// whole and smaller, never cut off mid-word ("Ada Lovel"); a name that fits
+// is drawn whole at its size; a name far too wide is still cut to end
+// before the picture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,44 +14,55 @@ namespace {
 
 using namespace mainwindow;
 
-// The texts the header's Draw End drew, read through draw_text.
-std::vector<std::string> HeaderTexts(const HarnessFrames& frames) {
-    apptest::BuiltinSpy text("draw_text", true);
+struct Drawn {
+    std::string text;
+    double scale = 1;
+};
+
+// The texts the frame drew with draw_text and draw_text_transformed.
+std::vector<Drawn> TextsDrawn(const HarnessFrames& frames) {
+    apptest::BuiltinSpy plain("draw_text", true), transformed("draw_text_transformed", true);
     frames(1);
-    std::vector<std::string> out;
-    for (const std::string& call : text.Calls()) {
-        // "x,y,text": the text after the second comma.
-        const size_t first = call.find(','), second = call.find(',', first + 1);
-        if (second != std::string::npos) out.push_back(call.substr(second + 1));
+    std::vector<Drawn> out;
+    // "x,y,text" and "x,y,text,xscale,yscale,angle".
+    for (const std::string& call : plain.Calls()) {
+        const size_t second = call.find(',', call.find(',') + 1);
+        if (second != std::string::npos) out.push_back({call.substr(second + 1), 1});
+    }
+    for (const std::string& call : transformed.Calls()) {
+        const size_t second = call.find(',', call.find(',') + 1);
+        const size_t angle = call.rfind(','), yscale = call.rfind(',', angle - 1), xscale = call.rfind(',', yscale - 1);
+        if (second == std::string::npos || xscale <= second) continue;
+        out.push_back({call.substr(second + 1, xscale - second - 1), std::stod(call.substr(xscale + 1))});
     }
     return out;
 }
 
-bool Drew(const std::vector<std::string>& texts, const std::string& text) {
-    for (const std::string& t : texts)
-        if (t == text) return true;
-    return false;
-}
-
-TEST(SelectorInWindow, AWideNameShowsItsFirstWordWholeAndANarrowOneWhole) {
+TEST(SelectorInWindow, ANameIsDrawnWholeAndSmallerRatherThanCutMidWord) {
     struct Case {
         const char* name;
-        const char* shown;
-        const char* never;
-    } const cases[] = {
-        {"Ada Lovelace", "Ada", "Ada Lovel"},
-        {"Bo Li", "Bo Li", "Bo"},
-    };
+        bool smaller;
+    } const cases[] = {{"Ada Lovelace", true}, {"Bo Li", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness_Run(kRun, [&](const HarnessFrames& frames) {
             SignIn(c.name, "ada@x.org", false);
             Enter(frames, kRoomMonth);
             Pointer().MoveTo(600, 600, 2);
-            Picture(std::string("selector_in_window_") + c.shown);
-            const std::vector<std::string> texts = HeaderTexts(frames);
-            EXPECT_TRUE(Drew(texts, c.shown));
-            EXPECT_FALSE(Drew(texts, c.never));
+            Picture(std::string("selector_in_window_") + (c.smaller ? "smaller" : "whole"));
+            int found = 0;
+            for (const Drawn& d : TextsDrawn(frames)) {
+                EXPECT_NE(d.text, "Ada Lovel");
+                if (d.text != c.name) continue;
+                ++found;
+                if (c.smaller) {
+                    EXPECT_LT(d.scale, 1);
+                    EXPECT_GE(d.scale, 0.7);
+                } else {
+                    EXPECT_EQ(d.scale, 1);
+                }
+            }
+            EXPECT_EQ(found, 1) << "the name is drawn once, whole";
         });
     }
 }

@@ -25,8 +25,12 @@ constexpr double kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7, kRoomDashboard = 
 constexpr double kRoomPrint = 13;
 constexpr int kObjectPersistent = 54;
 
-// A run in UTC, the day 2026-01-01 12:00.
-constexpr const char* kRun = R"({"tz": "UTC0"})";
+// A run in UTC, the day 2026-01-01 12:00, at the program's default window.
+constexpr const char* kRun = R"({"tz": "UTC0", "window": [1024, 768]})";
+// The same at another window size.
+inline std::string RunAt(int width, int height) {
+    return R"({"tz": "UTC0", "window": [)" + std::to_string(width) + "," + std::to_string(height) + "]}";
+}
 
 // An account row: no picture of its own, the display name, the student
 // flag, the account name, a password.

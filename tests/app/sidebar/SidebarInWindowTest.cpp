@@ -122,30 +122,34 @@ TEST(SidebarInWindow, TheDashboardsAddStudentAndShowHideButtonsAreDrawn) {
 }
 
 // The day view's hour axis starts at the view's left edge with "9AM" and its
-// tick: neither is covered by the sidebar's backdrop.
+// tick: neither is covered by the sidebar's backdrop, at the default window
+// and at 1280 x 800, where that edge falls on a whole pixel.
 TEST(SidebarInWindow, TheBackdropLeavesTheDayViewsFirstLabelAndTickWhole) {
-    Harness_Run(kRun, [&](const HarnessFrames& frames) {
-        SignIn("Ada Lovelace", "ada@x.org", false);
-        Enter(frames, kRoomDays, 1);
-        Pointer().MoveTo(600, 600, 2);
-        const HarnessFrame frame = Picture("sidebar_day_axis");
-        CInstance* days = First(kDays);
-        const double x = Field(days, "x"), y = Field(days, "y"), h = Field(days, "h");
-        const double e = Global("event_height_max");
-        const uint32_t ink = uint32_t(Global("primary_inverse"));
-        // The backdrop's colour, read inside the sidebar's margin.
-        const auto backdrop = frame.At(x - 3, y + h - 1);
-        ASSERT_TRUE(backdrop.has_value());
-        // No pixel of the view's first column, over the label's and the
-        // tick's rows, is the backdrop's.
-        for (double py = y + h - 2 * e; py < y + h; ++py)
-            EXPECT_NE(frame.At(std::ceil(x), py), backdrop) << "row " << py;
-        // The tick stands in the lower row at the left edge.
-        bool tick = false;
-        for (double px = std::floor(x) - 1; px <= std::floor(x) + 1; ++px)
-            tick = tick || frame.At(px, y + h - e / 2) == ink;
-        EXPECT_TRUE(tick) << "the first hour's tick is covered";
-    });
+    for (const int width : {1024, 1280}) {
+        SCOPED_TRACE(width);
+        Harness_Run(RunAt(width, width == 1024 ? 768 : 800), [&](const HarnessFrames& frames) {
+            SignIn("Ada Lovelace", "ada@x.org", false);
+            Enter(frames, kRoomDays, 1);
+            Pointer().MoveTo(600, 600, 2);
+            const HarnessFrame frame = Picture("sidebar_day_axis_" + std::to_string(width));
+            CInstance* days = First(kDays);
+            const double x = Field(days, "x"), y = Field(days, "y"), h = Field(days, "h");
+            const double e = Global("event_height_max");
+            const uint32_t ink = uint32_t(Global("primary_inverse"));
+            // The backdrop's colour, read inside the sidebar's margin.
+            const auto backdrop = frame.At(x - 3, y + h - 1);
+            ASSERT_TRUE(backdrop.has_value());
+            // No pixel of the view's first column, over the label's and the
+            // tick's rows, is the backdrop's.
+            for (double py = y + h - 2 * e; py < y + h; ++py)
+                EXPECT_NE(frame.At(std::ceil(x), py), backdrop) << "row " << py;
+            // The tick stands in the lower row at the left edge.
+            bool tick = false;
+            for (double px = std::floor(x) - 1; px <= std::floor(x) + 1; ++px)
+                tick = tick || frame.At(px, y + h - e / 2) == ink;
+            EXPECT_TRUE(tick) << "the first hour's tick is covered";
+        });
+    }
 }
 
 }  // namespace
