@@ -1,5 +1,5 @@
-// Particles and the world's fixtures: the particles closer than their
-// radius to a fixture's surface are found through the world's broad phase
+// Particles and the world's fixtures: the particles that may reach a
+// fixture's surface within a step are found through the world's broad phase
 // and the particle grid; particles and the bodies they touch push each
 // other (pressure, and an impulse that stops a particle going into a
 // fixture, shared by the particle's and the body's masses); after the
@@ -125,7 +125,8 @@ void CPhysicsParticleStore::FindBodyContacts(b2World& world) {
     m_bodyContacts.clear();
     m_fixtures.clear();
     if (Count() == 0) return;
-    // Far enough for the move of this step too, for the static pass after it.
+    // Far enough for the move of this step too (no particle moves more than
+    // a diameter): a particle short of a surface is held to the gap.
     const float diameter = 2 * m_radius;
     const float reach = m_radius + diameter;
     b2AABB all;
@@ -142,24 +143,29 @@ void CPhysicsParticleStore::FindBodyContacts(b2World& world) {
     m_fixtures.erase(std::unique(m_fixtures.begin(), m_fixtures.end()), m_fixtures.end());
 
     const float inverseDiameter = 1.0f / diameter;
+    const float stride = kParticleLatticeStride * diameter;
     for (b2Fixture* fixture : m_fixtures) {
         const b2Shape* shape = fixture->GetShape();
         b2Body* body = fixture->GetBody();
         const b2Transform& xf = body->GetTransform();
         for (int child = 0; child < shape->GetChildCount(); ++child) {
-            ParticlesInBox(Grown(fixture->GetAABB(child), m_radius));
+            ParticlesInBox(Grown(fixture->GetAABB(child), reach));
             for (int i : m_found) {
                 if (m_flags[size_t(i)] & kParticleWall) continue;
                 float distance;
                 b2Vec2 normal;
-                if (!SurfaceDistance(shape, child, xf, m_positions[size_t(i)], m_radius, &distance, &normal)) continue;
+                if (!SurfaceDistance(shape, child, xf, m_positions[size_t(i)], reach, &distance, &normal)) continue;
                 SParticleBodyContact c;
                 c.index = i;
                 c.body = body;
                 c.normal = normal;
                 c.point = m_positions[size_t(i)] - distance * normal;
                 c.depth = m_radius - distance;
-                c.weight = std::clamp(c.depth * inverseDiameter, 0.0f, 1.0f);
+                // A surface weighs as a neighbour a lattice stride away when
+                // the particle touches it, so the fluid along a fixture is at
+                // rest when it is as dense as elsewhere, and pushed off the
+                // fixture by its pressure when it is denser.
+                c.weight = std::clamp(1 - (stride - c.depth) * inverseDiameter, 0.0f, 1.0f);
                 m_weights[size_t(i)] += c.weight;
                 m_bodyContacts.push_back(c);
             }
@@ -172,21 +178,31 @@ void CPhysicsParticleStore::SolveBodies(float dt) {
     const float mass = ParticleMass();
     if (!(mass > 0)) return;
     for (const SParticleBodyContact& c : m_bodyContacts) {
+        // The fluid's pressure on the body, and the body's back on the particle.
+        const float pressure = Pressure(c.index) * c.weight;
+        if (!(pressure > 0)) continue;
+        const b2Vec2 dv = (pressure * critical) * c.normal;
+        m_velocities[size_t(c.index)] += dv;
+        b2Body* body = c.body;
+        if (body->GetType() == b2_dynamicBody && body->GetMass() > 0)
+            body->ApplyLinearImpulse(-mass * dv, c.point, true);
+    }
+    HoldOffBodies(dt, true);
+}
+
+void CPhysicsParticleStore::HoldOffBodies(float dt, bool friction) {
+    const float mass = ParticleMass();
+    if (!(mass > 0)) return;
+    for (const SParticleBodyContact& c : m_bodyContacts) {
         b2Vec2& v = m_velocities[size_t(c.index)];
         b2Body* body = c.body;
         const bool dynamic = body->GetType() == b2_dynamicBody && body->GetMass() > 0;
-        // The fluid's pressure on the body, and the body's back on the particle.
-        const float pressure = Pressure(c.index) * c.weight;
-        if (pressure > 0) {
-            const b2Vec2 dv = (pressure * critical) * c.normal;
-            v += dv;
-            if (dynamic) body->ApplyLinearImpulse(-mass * dv, c.point, true);
-        }
         // The particle may not go further in; one that is in goes out a share
         // of its depth a step. The impulse that takes is shared with the body.
         const b2Vec2 bodyVelocity = body->GetLinearVelocityFromWorldPoint(c.point);
         const float normalSpeed = b2Dot(v - bodyVelocity, c.normal);
-        const float wanted = kBodyPushOut * std::max(c.depth, 0.0f) / dt;
+        // One still short of the surface may close the gap, and no more.
+        const float wanted = (c.depth > 0 ? kBodyPushOut * c.depth : c.depth) / dt;
         if (normalSpeed >= wanted) continue;
         float inverseMasses = 1 / mass;
         if (dynamic) {
@@ -199,7 +215,7 @@ void CPhysicsParticleStore::SolveBodies(float dt) {
         const float impulse = (wanted - normalSpeed) / inverseMasses;
         b2Vec2 change = (impulse / mass) * c.normal;
         // Powder grains grip the surface they press on.
-        if (m_flags[size_t(c.index)] & kParticlePowder) {
+        if (friction && (m_flags[size_t(c.index)] & kParticlePowder)) {
             const b2Vec2 relative = v - bodyVelocity;
             change -= kBodyPowderFriction * (relative - b2Dot(relative, c.normal) * c.normal);
         }

@@ -33,7 +33,13 @@ constexpr float kPowderFriction = 0.8f;
 constexpr float kTensileStrength = 0.5f;
 constexpr float kEjectionStrength = 0.5f;
 constexpr float kElasticStrength = 0.25f;
-constexpr float kSpringStrength = 0.25f;
+// Spring pairs take back the share of their error in length their group's
+// strength gives in one step, solved in this many sweeps, each followed by
+// the hold of the bodies the particles touch: so the weight of a spring
+// block reaches the floor through all its rows in the same step, and its
+// upper rows do not sink into the lower ones (which a softer or single
+// sweep lets them do until the lattice folds).
+constexpr int kSpringSweeps = 8;
 // The share of its way back to its place in a rigid group a particle goes per step.
 constexpr float kRigidStiffness = 0.5f;
 // Particles keep at least a lattice stride from wall particles, pushed out
@@ -146,23 +152,38 @@ void CPhysicsParticleStore::FindContacts() {
     }
 }
 
-void CPhysicsParticleStore::SolveShapes(float dt) {
-    const float inverseDt = 1.0f / dt;
+void CPhysicsParticleStore::SolveSprings(float dt) {
+    // The share of a pair's error one sweep takes back, for the strength
+    // met last (a group's pairs come together).
+    float strength = 1, share = 1;
     for (const SParticlePair& pair : m_pairs) {
         const uint32_t fa = m_flags[size_t(pair.a)], fb = m_flags[size_t(pair.b)];
         if ((fa & fb & kParticleSpring) == 0) continue;
         const float ia = InverseMass(fa), ib = InverseMass(fb);
         if (ia + ib == 0) continue;
+        if (pair.strength != strength) {
+            strength = pair.strength;
+            share = 1 - std::pow(1 - std::clamp(strength, 0.0f, 1.0f), 1.0f / float(kSpringSweeps));
+        }
         b2Vec2& va = m_velocities[size_t(pair.a)];
         b2Vec2& vb = m_velocities[size_t(pair.b)];
         // Where the step would take them.
         const b2Vec2 d = (m_positions[size_t(pair.b)] + dt * vb) - (m_positions[size_t(pair.a)] + dt * va);
         const float length = d.Length();
         if (!(length > b2_epsilon)) continue;
-        const b2Vec2 fix = (kSpringStrength * pair.strength * (pair.distance - length) / length * inverseDt) * d;
+        const b2Vec2 fix = (share * (pair.distance - length) / (length * dt)) * d;
         va -= (ia / (ia + ib)) * fix;
         vb += (ib / (ia + ib)) * fix;
     }
+}
+
+void CPhysicsParticleStore::SolveShapes(float dt) {
+    const float inverseDt = 1.0f / dt;
+    if (!m_pairs.empty())
+        for (int k = 0; k < kSpringSweeps; ++k) {
+            SolveSprings(dt);
+            HoldOffBodies(dt, false);
+        }
     for (const SParticleTriad& t : m_triads) {
         const int at[3] = {t.a, t.b, t.c};
         if ((m_flags[size_t(t.a)] & m_flags[size_t(t.b)] & m_flags[size_t(t.c)] & kParticleElastic) == 0) continue;

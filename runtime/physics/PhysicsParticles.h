@@ -74,7 +74,7 @@ using ParticleShapes = std::vector<const b2Shape*>;
 struct SParticlePair {
     int a = 0, b = 0;
     float distance = 0;
-    float strength = 1;
+    float strength = 1;  // the share of its error in length taken back a step
 };
 
 // Three particles that keep their triangle (elastic particles of one
@@ -93,16 +93,18 @@ struct SParticleContact {
     b2Vec2 normal{0, 0};
 };
 
-// A particle closer than its radius to a fixture's surface: the direction
-// out of the fixture, the point on its surface, the weight (as between
-// particles, from the distance of the particle's centre) and the body.
+// A particle that may reach a fixture's surface in one step (its edge is
+// closer than a diameter): the direction out of the fixture, the point on
+// its surface, the weight (as between particles, from the distance of the
+// particle's centre: touching the surface weighs as a neighbour at rest on
+// the fill lattice) and the body.
 struct SParticleBodyContact {
     int index = 0;
     b2Body* body = nullptr;
     b2Vec2 normal{0, 0};
     b2Vec2 point{0, 0};
     float weight = 0;
-    float depth = 0;  // how far the particle's edge reaches into the fixture
+    float depth = 0;  // how far the particle's edge reaches into the fixture; minus the gap
 };
 
 // What one new particle is made of.
@@ -221,6 +223,13 @@ private:
     void SolveShapes(float dt);
     void SolveContacts(float dt);
     void SolveBodies(float dt);
+    // Keeps particles from going further into the bodies they touch (and
+    // pushes them out a share of their depth), with the impulses shared
+    // with the bodies; with `friction`, powder grains also grip the surface.
+    void HoldOffBodies(float dt, bool friction);
+    // One sweep over the spring pairs, each taking back its share of the
+    // error in length the step would leave.
+    void SolveSprings(float dt);
     void SolveRigidGroups(float dt);
     void MixColours();
     void CollideStatic(const std::vector<b2Vec2>& from);

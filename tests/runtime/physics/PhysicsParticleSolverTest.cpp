@@ -39,8 +39,8 @@ protected:
     }
     // A box group centred at (x, y) with half sizes in pixels; its id.
     int Group(uint32_t flags, uint32_t groupFlags, float x, float y, float halfWidth, float halfHeight,
-              uint32_t colour = 0xFFFFFF, float vx = 0, float vy = 0) {
-        world->BeginParticleGroup(flags, groupFlags, x, y, 0, vx, vy, 0, colour, 1, 1, 0);
+              uint32_t colour = 0xFFFFFF, float vx = 0, float vy = 0, float strength = 1) {
+        world->BeginParticleGroup(flags, groupFlags, x, y, 0, vx, vy, 0, colour, 1, strength, 0);
         world->ParticleGroupBox(halfWidth, halfHeight);
         return world->EndParticleGroup();
     }
@@ -104,8 +104,15 @@ TEST_F(ParticleSolver, AColumnOfWaterSpreadsOverTheTankAndSettlesLevel) {
         right += p.x > kTankWidth - 60;
         speed += Store().m_velocities[size_t(i)].Length() / kScale / float(count);
     }
-    EXPECT_NEAR(left, right, 0.45f * float(left + right) / 2) << left << " " << right;
+    // (What is left is the last of the slosh, which changes sides.)
+    EXPECT_NEAR(left, right, 0.15f * float(left + right) / 2) << left << " " << right;
     EXPECT_LT(kFloorTop - e.top, 75);
+    // Nothing clings to a wall above the water: against each wall the water
+    // stands no more than a particle higher than in the middle.
+    const float middle = SurfaceOver(60, kTankWidth - 60);
+    const float diameter = 2 * kRadius / kScale;
+    EXPECT_LT(SurfaceOver(0, 8), middle + diameter);
+    EXPECT_LT(SurfaceOver(kTankWidth - 8, kTankWidth), middle + diameter);
     // Come to rest: the mean speed is a few pixels a second.
     EXPECT_LT(speed, 10);
 }
@@ -142,15 +149,20 @@ TEST_F(ParticleSolver, GroupsThatKeepTheirShapeKeepIt) {
     struct Row {
         const char* name;
         uint32_t flags, groupFlags;
+        float strength;
         bool keepsShape;
     };
-    const Row rows[] = {
-        {"water", 0, 0, false}, {"elastic", kParticleElastic, 0, true}, {"rigid group", 0, kParticleGroupRigid, true}};
+    // A group's strength is how stiff its springs are.
+    const Row rows[] = {{"water", 0, 0, 1, false},
+                        {"elastic", kParticleElastic, 0, 1, true},
+                        {"spring", kParticleSpring, 0, 1, true},
+                        {"weak spring", kParticleSpring, 0, 0.1f, false},
+                        {"rigid group", 0, kParticleGroupRigid, 1, true}};
     for (const Row& row : rows) {
         MakeWorld(kScale, 60);
         Store().m_radius = kRadius;
         BindBox(Make(0, 500, kFloorTop + 10), 500, 10, 0);
-        const int g = Group(row.flags, row.groupFlags, 500, kFloorTop - 60, 30, 15);
+        const int g = Group(row.flags, row.groupFlags, 500, kFloorTop - 60, 30, 15, 0xFFFFFF, 0, 0, row.strength);
         const std::vector<int> block = All();
         const Extent before = ExtentOf(block);
         Run(180);
