@@ -135,6 +135,19 @@ void SavePicture(CInstance* self, const std::string& folder) {
     Call(g_Func_buffer_delete, {buffer}, self);
 }
 
+// An account registered here has no teacher to grant it anything: left at
+// the defaults (every student permission off) its owner could never add a
+// course or a calendar. It starts with every permission, kept in its
+// preferences file so the next sign-in has them too; a teacher who later
+// takes the student on changes them on the student's permissions page.
+void GrantOwnAccountEverything(CInstance* self) {
+    const ZVRValue defaults = Global("permissions_default");
+    ZVRValue permissions = Array({});
+    for (int i = 0; i < Length(defaults); ++i) SetElement(permissions, i, ZVRValue::Bool(true));
+    SetGlobal("permissions", permissions);
+    RunScript(ktl_Script_sc_save_preferences, self);
+}
+
 // The new account becomes row 0 (the former row 0 takes its row); the
 // account name is the lowered e-mail, as a sign-in names its folder.
 void Finish(CInstance* self) {
@@ -161,6 +174,7 @@ void Finish(CInstance* self) {
         RunScript(ktl_Script_sc_save_image, self);
         RunScript(ktl_Script_sc_save_account, self);
     }
+    GrantOwnAccountEverything(self);
     Call(g_Func_instance_destroy, {Num(kObjectCalendar)}, self);
     SetAlarm(self, 0, 1);
 }

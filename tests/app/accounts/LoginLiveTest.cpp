@@ -23,6 +23,7 @@ using tovarin::testing::ServerProcess;
 
 constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 16})";
 constexpr double kLoginRoom = 11;
+constexpr int kSidebarObject = 6;  // ob_calendar_course_selector
 
 class Reachable {
 public:
@@ -103,12 +104,26 @@ TEST(LoginLive, RegisteringFinishingAndSigningInElsewhere) {
             EXPECT_EQ(TextOf(tovarin::rt::Element(row, 3)), "mia@q.org");
             EXPECT_EQ(TextOf(tovarin::rt::Element(row, 1)), "Mia Ng");
             EXPECT_TRUE(WaitUntil(frames, [] { return Room() != kLoginRoom; }));
+            // An account its owner registered may add courses and calendars:
+            // the sidebar's add buttons are usable.
+            const ZVRValue permissions = tovarin::rt::Global("permissions");
+            ASSERT_EQ(tovarin::rt::Length(permissions), 10);
+            for (int i = 0; i < 10; ++i) EXPECT_TRUE(tovarin::rt::Truthy(tovarin::rt::Element(permissions, i))) << i;
+            frames(2);
+            CInstance* const selector = tovarin::rt::FirstInstance(kSidebarObject);
+            ASSERT_NE(selector, nullptr);
+            for (const char* button : {"add_course_id", "add_calendar_id"}) {
+                const ZVRValue id = tovarin::rt::FieldOf(selector, button);
+                ASSERT_GE(tovarin::rt::Number(id, -4), 0) << button;
+                EXPECT_FALSE(tovarin::rt::Truthy(tovarin::rt::InstanceVariable(id, "disabled"))) << button;
+            }
             // The uploads go out with the controller's upload tick.
             WaitUntil(frames,
                       [&] { return server.get("/php/hidden/accounts/" + folder + "/profile.img")->status == 200; });
         });
         EXPECT_TRUE(created);
         EXPECT_EQ(area.Read("mia@q.org/profile.png").size(), 40000u);
+        EXPECT_FALSE(area.Read("mia@q.org/preferences.info").empty());
         const auto info = server.get("/php/hidden/accounts/" + folder + "/account.info");
         ASSERT_TRUE(info);
         EXPECT_EQ(info->status, 200);

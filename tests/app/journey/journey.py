@@ -320,15 +320,23 @@ class Tovarin:
         return word
 
     # Waiting for what the window shows.
-    def words(self, image=None, region=None):
+    def words(self, image=None, region=None, scale=2):
         image = image or self.screenshot()
         if region:
-            words = read_words(image.crop(region))
+            words = read_words(image.crop(region), scale)
             for w in words:
                 w.left += region[0]
                 w.top += region[1]
             return words
-        return read_words(image)
+        return read_words(image, scale)
+
+    def find(self, image, phrase, region=None):
+        """The phrase's box in the image, read at twice the size and, failing that, three times."""
+        for scale in (2, 3):
+            found = find_phrase(self.words(image, region, scale), phrase)
+            if found is not None:
+                return found
+        return None
 
     def wait_for(self, phrase, timeout=STEP_TIMEOUT, region=None, absent=False):
         """The phrase's box once the window shows it (or, absent=True, once it is gone)."""
@@ -337,10 +345,10 @@ class Tovarin:
         while True:
             self.alive()
             image = self.screenshot()
-            last = self.words(image, region)
-            found = find_phrase(last, phrase)
+            found = self.find(image, phrase, region)
             if (found is None) == absent:
                 return found
+            last = self.words(image, region)
             if time.time() > deadline:
                 self.save("timeout-" + _norm(phrase)[:30], image)
                 state = "still shows" if absent else "never showed"
@@ -352,9 +360,8 @@ class Tovarin:
         holder = {}
 
         def shown(image):
-            words = self.words(image)
             for phrase in phrases:
-                found = find_phrase(words, phrase)
+                found = self.find(image, phrase)
                 if found is not None:
                     holder["found"] = found
                     return True
@@ -364,7 +371,7 @@ class Tovarin:
 
     def shows(self, phrase, region=None):
         """Whether the window shows the phrase now."""
-        return find_phrase(self.words(region=region), phrase) is not None
+        return self.find(self.screenshot(), phrase, region) is not None
 
     def wait_for_image(self, phrase, timeout=STEP_TIMEOUT):
         """The window's picture once it shows the phrase."""
@@ -372,7 +379,7 @@ class Tovarin:
 
         def shown(image):
             holder["image"] = image
-            return find_phrase(self.words(image), phrase) is not None
+            return self.find(image, phrase) is not None
         self.wait_until(phrase, shown, timeout)
         return holder["image"]
 
@@ -486,10 +493,10 @@ class Journey:
 
     def expect_words(self, app, image, phrases, region=None):
         """Each phrase must be read in the image (or its region)."""
-        words = app.words(image, region)
         for phrase in phrases:
-            self.expect(find_phrase(words, phrase) is not None, f"{phrase!r} is shown (read: "
-                        f"{' '.join(w.text for w in words)[:300]})")
+            if app.find(image, phrase, region) is None:
+                words = app.words(image, region)
+                self.expect(False, f"{phrase!r} is shown (read: {' '.join(w.text for w in words)[:300]})")
 
     def close(self):
         for app in self.apps:
