@@ -42,8 +42,8 @@ int FuzzUnzipOnce(const uint8_t* data, size_t size) {
         const fs::path& p = it->path();
         if (p == archive) continue;
         // Everything written lies in the destination.
-        const std::string rel = fs::relative(p, box, ec).string();
-        if (ec || rel.empty() || rel.rfind("..", 0) == 0) __builtin_trap();
+        const fs::path rel = fs::relative(p, box, ec);
+        if (ec || rel.empty() || *rel.begin() == "..") __builtin_trap();
         bytes += it->file_size(ec);
         ++written;
     }
