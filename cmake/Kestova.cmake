@@ -40,6 +40,19 @@ if(KESTOVA_OWN_ALLOCATOR)
   target_compile_definitions(kestova_options INTERFACE KESTOVA_OWN_ALLOCATOR=1)
 endif()
 
+# A clang build is the fuzz build: everything it compiles (the runtime, the
+# application and the service the fuzz targets link, not only the targets'
+# own sources) carries libFuzzer's coverage instrumentation, or the fuzzer
+# sees only the few edges of the harness and mutates blindly. The fuzz
+# targets add the fuzzer's main themselves (-fsanitize=fuzzer).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  option(KESTOVA_FUZZ_COVERAGE "Instrument all code for libFuzzer's coverage (clang)" ON)
+  if(KESTOVA_FUZZ_COVERAGE)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_link_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
 # A program of an address-sanitizer build (a test program, or one the tests
 # start) gets the project's sanitizer defaults (cmake/SanitizerOptions.cpp).
 function(kestova_sanitizer_defaults target)

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/core/Scripts.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -88,14 +89,14 @@ std::string FittingHeaderDate(double datetime, double available);
 // "Tomorrow's Schedule", "Yesterday's Schedule", else "Friday, January 9".
 std::string DayTitle(CInstance* self, double shown, double today);
 
-// Runs a script that another subsystem builds, by its name, with the
-// instance as self and `other` as the other instance (a view's data script
-// runs on the panel with the dashboard as the other); a script that is not
-// built is skipped. Tests stand in for these scripts through
+// Runs a script that another subsystem builds with the instance as self and
+// `other` as the other instance (a view's data script runs on the panel with
+// the dashboard as the other). Tests stand in for these scripts through
 // SetScriptRunner (null puts the default back).
-using ScriptRunner = ZVRValue (*)(const char* name, CInstance* self, CInstance* other,
+using ScriptRunner = ZVRValue (*)(rt::ScriptFn script, CInstance* self, CInstance* other,
                                   std::initializer_list<ZVRValue> args);
 void SetScriptRunner(ScriptRunner runner);
-ZVRValue RunNamed(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args = {});
+ZVRValue RunWithOther(rt::ScriptFn script, CInstance* self, CInstance* other,
+                      std::initializer_list<ZVRValue> args = {});
 
 }  // namespace tovarin::dashboard

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
-#include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
-#include "app/core/TovarinApp.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/daysview/HeaderControls.h"
 
@@ -20,20 +18,13 @@ namespace {
 // Dates count as the same day within the runtime's comparison tolerance.
 constexpr double kSameDate = 0.0001;
 
-ZVRValue DefaultRunner(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
-    const std::string wanted = std::string("ktl_Script_") + name;
-    int count = 0;
-    const CompiledCodeEntry* table = Tovarin_CodeTable(&count);
-    for (int i = 0; i < count; ++i) {
-        if (!table[i].name || wanted != table[i].name) continue;
-        std::vector<ZVRValue> copies(args);
-        std::vector<ZVRValue*> pointers;
-        for (ZVRValue& a : copies) pointers.push_back(&a);
-        ZVRValue result;
-        table[i].function(self, other, result, int(pointers.size()), pointers.empty() ? nullptr : pointers.data());
-        return result;
-    }
-    return RunScriptByName(name, self, args);  // not built: skipped, and traced in debug mode
+ZVRValue DefaultRunner(ScriptFn script, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+    std::vector<ZVRValue> copies(args);
+    std::vector<ZVRValue*> pointers;
+    for (ZVRValue& a : copies) pointers.push_back(&a);
+    ZVRValue result;
+    script(self, other, result, int(pointers.size()), pointers.empty() ? nullptr : pointers.data());
+    return result;
 }
 ScriptRunner g_runner = DefaultRunner;
 
@@ -91,8 +82,8 @@ std::string DayTitle(CInstance* self, double shown, double today) {
 
 void SetScriptRunner(ScriptRunner runner) { g_runner = runner ? runner : DefaultRunner; }
 
-ZVRValue RunNamed(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
-    return g_runner(name, self, other, args);
+ZVRValue RunWithOther(ScriptFn script, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+    return g_runner(script, self, other, args);
 }
 
 }  // namespace tovarin::dashboard

@@ -64,7 +64,7 @@ void PollFilterButtons(CInstance* self) {
             SetInstanceVariable(panel, "draw_y_offset", Num(0));
         SetField(self, "filter", version);
         if (Exists(panel)) SetInstanceVariable(panel, "update", Yes());
-        RunNamed("sc_dashboard_assignments_button_titles", self, self);
+        RunWithOther(ktl_Script_sc_dashboard_assignments_button_titles, self, self);
         RunScript(ktl_Script_sc_rm_dashboard_arrange_objects, self);
         chosen = button;
     }
@@ -89,7 +89,7 @@ void PollNavigationButtons(CInstance* self) {
         const ZVRValue panel = FieldOf(self, "surface_scrollable_id");
         if (CInstance* on = InstanceOf(panel); on && Exists(panel)) {
             SetField(on, "update", Yes());
-            RunNamed("sc_dashboard_today_data", on, self);
+            RunWithOther(ktl_Script_sc_dashboard_today_data, on, self);
         }
     }
 }
@@ -120,9 +120,9 @@ void SyncOneGrade(CInstance* self) {
         if (!changed) continue;
         const ZVRValue text = InstanceVariable(field, "text_actual");
         const ZVRValue grade = TextOf(text).empty() ? Num(kNoGrade) : Call(g_Func_real, {text});
-        RunNamed("sc_push_grade_to_student", panel, self,
-                 {InstanceVariable(field, "course_file"), InstanceVariable(field, "course_event_index"), grade,
-                  InstanceVariable(field, "username_connected")});
+        RunWithOther(ktl_Script_sc_push_grade_to_student, panel, self,
+                     {InstanceVariable(field, "course_file"), InstanceVariable(field, "course_event_index"), grade,
+                      InstanceVariable(field, "username_connected")});
         ZVRValue rows = FieldOf(panel, "assignments_array");
         ZVRValue assignment = Element(rows, row);
         if (KIND_OF(&assignment) == KIND_ARRAY) {

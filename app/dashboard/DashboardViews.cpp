@@ -39,7 +39,7 @@ void DropGroup(CInstance* self, const char* field) {
 }
 
 // Runs a view's data script on the panel, the dashboard as the other instance.
-void Gather(CInstance* self, CInstance* panel, const char* script) { RunNamed(script, panel, self); }
+void Gather(CInstance* self, CInstance* panel, ScriptFn script) { RunWithOther(script, panel, self); }
 
 void DisableInfo(CInstance* self) {
     const ZVRValue info = FieldOf(self, "dashboard_info_id");
@@ -61,7 +61,7 @@ ZVRValue MakeGroup(CInstance* self, const char* field, std::initializer_list<con
 void ShowProgress(CInstance* self, CInstance* panel) {
     SetField(panel, "header_text", Text("Progress Timeline"));
     SetField(panel, "update", Yes());
-    Gather(self, panel, "sc_dashboard_progress_data");
+    Gather(self, panel, ktl_Script_sc_dashboard_progress_data);
     const ZVRValue info = FieldOf(self, "dashboard_info_id");
     if (!Exists(info)) return;
     SetInstanceVariable(info, "disabled", No());
@@ -72,7 +72,7 @@ void ShowProgress(CInstance* self, CInstance* panel) {
 void ShowToday(CInstance* self, CInstance* panel) {
     SetField(panel, "header_visible", No());
     SetField(panel, "update", Yes());
-    Gather(self, panel, "sc_dashboard_today_data");
+    Gather(self, panel, ktl_Script_sc_dashboard_today_data);
     DisableInfo(self);
     const ZVRValue buttons =
         MakeGroup(self, "navigation_buttons_array", {kNavigationToday, kNavigationBackward, kNavigationForward});
@@ -100,7 +100,7 @@ void ShowToday(CInstance* self, CInstance* panel) {
 void ShowGrades(CInstance* self, CInstance* panel) {
     SetField(panel, "header_text", Text("Grades"));
     SetField(panel, "update", Yes());
-    Gather(self, panel, "sc_dashboard_grades_data");
+    Gather(self, panel, ktl_Script_sc_dashboard_grades_data);
     DisableInfo(self);
 }
 
@@ -113,10 +113,10 @@ bool AnyCaption(const ZVRValue& buttons, const std::string& caption) {
 void ShowAssignments(CInstance* self, CInstance* panel) {
     SetField(panel, "header_visible", No());
     SetField(panel, "update", Yes());
-    Gather(self, panel, "sc_dashboard_assignments_data");
+    Gather(self, panel, ktl_Script_sc_dashboard_assignments_data);
     const ZVRValue buttons =
         MakeGroup(self, "filter_buttons_array", {kFilters[0], kFilters[1], kFilters[2], kFilters[3], kFilters[4]});
-    RunNamed("sc_dashboard_assignments_button_titles", self, self);
+    RunWithOther(ktl_Script_sc_dashboard_assignments_button_titles, self, self);
     // The first visit opens on the work waiting to be marked, else on the
     // overdue work, else on everything; a filter chosen once stays.
     if (TextOf(FieldOf(self, "filter")).empty()) {

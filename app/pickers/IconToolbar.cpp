@@ -16,7 +16,6 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
-#include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
 
@@ -66,7 +65,7 @@ bool PointerOn(CInstance* self, int i) {
            ZVNumbersLessEqual(my, y + h);
 }
 
-void Print(CInstance* self) { RunScriptByName("sc_print", self); }
+void Print(CInstance* self) { RunScript(ktl_Script_sc_print, self); }
 
 }  // namespace
 

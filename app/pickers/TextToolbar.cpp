@@ -19,7 +19,6 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
-#include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
 #include "app/ui/Gestures.h"
@@ -264,9 +263,9 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
     } else if (text == "Forget Account") {
         ForgetAccount(self);
     } else if (text == "Export account (Backup)") {
-        RunScriptByName("sc_zip_account", self);
+        RunScript(ktl_Script_sc_zip_account, self);
     } else if (text == "Import account") {
-        RunScriptByName("sc_unzip_account", self);
+        RunScript(ktl_Script_sc_unzip_account, self);
     } else if (text == "Preferences") {
         OpenPreferences(self);
     } else {

@@ -2,11 +2,15 @@
 // in the order first written, mirrored one path a line in
 // "list_of_files.txt". Folder tests and searches consult it, never the disk.
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
+#include "runtime/data/LoadSave.h"
 
 using namespace tovarin::rt;
 
@@ -26,11 +30,12 @@ std::string Trim(const std::string& text) {
 }
 
 // Whether a path steps up out of a folder anywhere ("a/../b"): such an entry
-// names a file outside the folder it appears to lie in.
+// names a file outside the folder it appears to lie in. The file layer reads
+// a backslash as a separator too, so "a/..\b" climbs just the same.
 bool StepsUp(const std::string& path) {
     size_t start = 0;
     for (;;) {
-        const size_t end = path.find('/', start);
+        const size_t end = path.find_first_of("/\\", start);
         if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return true;
         if (end == std::string::npos) return false;
         start = end + 1;
@@ -41,6 +46,25 @@ bool StepsUp(const std::string& path) {
 // writes: the entries change at once, the file once when the batch ends.
 constexpr const char* kIndexHeld = "list_of_files_held";
 constexpr const char* kIndexUnwritten = "list_of_files_unwritten";
+
+// What StoreText writes beside its file before renaming it over it, and the
+// length of the random tail the file layer's own temporary copy adds to that.
+constexpr const char* kBesideSuffix = ".part";
+constexpr size_t kTemporaryTail = 6;
+
+// StoreText calls running now (a leftover of one of them is a file in use).
+int g_storing = 0;
+
+// "<name>.part" or "<name>.part." followed by the file layer's random tail.
+bool IsLeftoverOf(const std::string& file, const std::string& name) {
+    const std::string beside = name + kBesideSuffix;
+    if (file == beside) return true;
+    if (file.size() != beside.size() + 1 + kTemporaryTail || file.compare(0, beside.size(), beside) != 0 ||
+        file[beside.size()] != '.')
+        return false;
+    return std::all_of(file.begin() + long(beside.size()) + 1, file.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
 
 void WriteIndexFile(const std::vector<std::string>& entries) {
     std::string text;
@@ -98,7 +122,11 @@ bool RemoveFromIndex(const std::string& path) {
 }
 
 bool StoreText(const std::string& path, const std::string& text) {
-    const std::string beside = path + ".part";
+    const std::string beside = path + kBesideSuffix;
+    ++g_storing;
+    struct Done {
+        ~Done() { --g_storing; }
+    } done;
     const ZVRValue handle = Call(g_Func_file_text_open_write, {Text(beside)});
     if (Number(handle, -1) < 0) return false;
     Call(g_Func_file_text_write_string, {handle, Text(text)});
@@ -106,6 +134,26 @@ bool StoreText(const std::string& path, const std::string& text) {
     if (Truthy(Call(g_Func_file_rename, {Text(beside), Text(path)}))) return true;
     Call(g_Func_file_delete, {Text(beside)});
     return false;
+}
+
+int RemoveStoreLeftovers(const std::string& path) {
+    if (g_storing > 0 || path.empty()) return 0;
+    namespace fs = std::filesystem;
+    const std::string mapped = LoadSave::_GetSaveFileName(path);
+    if (mapped.empty()) return 0;
+    const fs::path target(mapped);
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsLeftoverOf(it->path().filename().string(), name))
+            leftovers.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& leftover : leftovers)
+        if (fs::remove(leftover, ec)) ++removed;
+    return removed;
 }
 
 bool ReadFirstLine(const std::string& path, std::string* line) {

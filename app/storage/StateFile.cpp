@@ -14,6 +14,7 @@
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
+#include "runtime/core/support/Console.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
@@ -33,6 +34,17 @@ ZVRValue ListOf(std::initializer_list<ZVRValue> values) {
 }
 
 bool Present(const ZVRValue& v) { return KIND_OF(&v) != KIND_UNDEFINED; }
+
+// The key a text that is no JSON object decodes under; a stored state never has it.
+constexpr const char* kNotAnObject = "default";
+
+// Says on the console what of the stored state is not used: the file is
+// written anew when the run ends, so this line is all that is left of it.
+void LogDamaged(const std::string& what, const char* unused) {
+    rel_csol.Output("%s is damaged (%s): %s, and it is written anew when the run ends\n", kStateFile, what.c_str(),
+                    unused);
+}
+constexpr const char* kNothingApplied = "none of its settings are applied";
 
 // Element i of a list, when it is a plain value: undefined past the end and
 // for a nested list or map (whose handle would read as a number).
@@ -128,17 +140,42 @@ TOVARIN_GLOBAL_SCRIPT(sc_save_state)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_state) {
     (void)other, (void)argc, (void)args;
+    // Read once at start, before anything is saved: a save that a kill cut
+    // short left its pieces beside the file, and nothing else removes them.
+    RemoveStoreLeftovers(kStateFile);
+    RemoveStoreLeftovers(kIndexFile);
     std::string text;
     if (!Exists(kStateFile) || !ReadFirstLine(kStateFile, &text)) return result;
     const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
     if (Number(map, -1) < 0) {
+        LogDamaged("it is not JSON", kNothingApplied);
         RunScript(ktl_Script_sc_corrupt, self, {Text("failed settings load event")});
+        return result;
+    }
+    if (Truthy(Call(g_Func_ds_map_exists, {map, Text(kNotAnObject)}))) {
+        LogDamaged("it is not a JSON object", kNothingApplied);
+        Call(g_Func_ds_map_destroy, {map});
         return result;
     }
     // A member that is not a list, or lacks what it should hold, is left
     // alone like a missing one: a damaged file never reaches the window or
     // the theme with values they cannot take.
+    std::vector<std::string> refused;
+    auto check = [&](const char* key, bool usable) {
+        if (!usable && Truthy(Call(g_Func_ds_map_exists, {map, Text(key)}))) refused.push_back(key);
+    };
     double rectangle[4];
+    check("window", Window(map, rectangle));
+    check("version", Present(First(map, "version")));
+    check("sync_id", Present(First(map, "sync_id")));
+    double stored = 0;
+    check("color", NumberOf(First(map, "color"), &stored));
+    if (!refused.empty()) {
+        std::string names;
+        for (const std::string& key : refused) names += (names.empty() ? "\"" : ", \"") + key + "\"";
+        LogDamaged(names + (refused.size() == 1 ? " is" : " are") + " not of the stored form",
+                   "those settings are not applied");
+    }
     if (Window(map, rectangle)) {
         Call(g_Func_window_set_rectangle, {Num(rectangle[0]), Num(rectangle[1]), Num(rectangle[2]), Num(rectangle[3])});
         // Keep the title bar reachable.

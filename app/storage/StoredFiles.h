@@ -28,6 +28,12 @@ void ReleaseIndexWrites();
 // renamed over it, so a failed write leaves the earlier file whole. False
 // when nothing could be written.
 bool StoreText(const std::string& path, const std::string& text);
+// Removes what a run killed inside StoreText(path) left beside the file: the
+// text written beside it ("<path>.part") and the file layer's temporary copy
+// of that ("<path>.part." and six letters or digits). Nothing else is
+// touched, and nothing at all while a StoreText is running. Returns how many
+// files were removed.
+int RemoveStoreLeftovers(const std::string& path);
 // The file's first line (the whole of a stored file); false when it cannot
 // be opened.
 bool ReadFirstLine(const std::string& path, std::string* line);

@@ -17,7 +17,6 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
-#include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/ServerReplies.h"
@@ -63,7 +62,7 @@ void PostLibraryList(CInstance* self) {
          self);
 }
 
-void PublishLabelUpdate(CInstance* self) { RunScriptByName("sc_publish_course_button_update", self); }
+void PublishLabelUpdate(CInstance* self) { RunScript(ktl_Script_sc_publish_course_button_update, self); }
 
 // Hands a text to a field of every instance of the object and runs its user event.
 void HandOn(int object, const char* field, const std::string& text, int userEvent) {

@@ -17,7 +17,6 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
-#include "app/core/ScriptByName.h"
 #include "app/core/Scripts.h"
 #include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
@@ -47,33 +46,29 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
 bool InRoom(CInstance* self, double room) { return ZVNumbersEqual(Number(BuiltinVariable("room", self)), room); }
 
-// The content script of each version. A script that is not built yet, or
-// one that returns no y ("todo"), leaves the content height at 0.
+// The content script of each version. One that returns no y ("todo") leaves
+// the content height at 0.
 struct Content {
     const char* version;
-    const char* script;
+    ScriptFn script;
 };
-constexpr Content kContents[] = {
-    {"progress", "sc_draw_dashboard_progress"},
-    {"grades", "sc_draw_dashboard_grades"},
-    {"today", "sc_draw_dashboard_today"},
-    {"insight", "sc_draw_dashboard_insight"},
-    {"assignments", "sc_draw_dashboard_assignments"},
-    {"courses", "sc_draw_dashboard_courses"},
-    {"todo", "sc_draw_dashboard_todo"},
-    {"sharewithstudents", "sc_draw_course_sharewithstudents"},
-    {"back_on_track", "sc_draw_back_on_track"},
+const Content kContents[] = {
+    {"progress", ktl_Script_sc_draw_dashboard_progress},
+    {"grades", ktl_Script_sc_draw_dashboard_grades},
+    {"today", ktl_Script_sc_draw_dashboard_today},
+    {"insight", ktl_Script_sc_draw_dashboard_insight},
+    {"assignments", ktl_Script_sc_draw_dashboard_assignments},
+    {"courses", ktl_Script_sc_draw_dashboard_courses},
+    {"todo", ktl_Script_sc_draw_dashboard_todo},
+    {"sharewithstudents", ktl_Script_sc_draw_course_sharewithstudents},
+    {"back_on_track", ktl_Script_sc_draw_back_on_track},
 };
 
 double DrawContent(CInstance* self, double offset) {
     const std::string version = TextOf(FieldOf(self, "version"));
     ZVRValue end;
-    if (version == "back_on_track") {
-        end = RunScript(ktl_Script_sc_draw_back_on_track, self, {Me(self), Num(offset)});
-    } else {
-        for (const Content& c : kContents)
-            if (version == c.version) end = RunScriptByName(c.script, self, {Me(self), Num(offset)});
-    }
+    for (const Content& c : kContents)
+        if (version == c.version) end = RunScript(c.script, self, {Me(self), Num(offset)});
     double y = offset;
     NumberOf(end, &y);
     return y;
@@ -159,11 +154,11 @@ void DrawBackOnTrackExtras(CInstance* self) {
 void DrawOverlays(CInstance* self) {
     const std::string version = TextOf(FieldOf(self, "version"));
     if (version == "assignments" || version == "today")
-        RunScriptByName("sc_draw_tooltip_details", self, {FieldOf(self, "tooltip_array")});
+        RunScript(ktl_Script_sc_draw_tooltip_details, self, {FieldOf(self, "tooltip_array")});
     else if (version == "progress")
-        RunScriptByName("sc_draw_dashboard_progress_end", self);
+        RunScript(ktl_Script_sc_draw_dashboard_progress_end, self);
     else if (version == "grades")
-        RunScriptByName("sc_draw_dashboard_grades_end", self);
+        RunScript(ktl_Script_sc_draw_dashboard_grades_end, self);
 }
 
 void DrawPanel(CInstance* self) {

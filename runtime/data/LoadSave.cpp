@@ -441,57 +441,88 @@ uint8_t* _ReadFile(const std::string& path, uint32_t* size) {
     return data;
 }
 
-bool _WriteFile(const std::string& path, const void* data, size_t length) {
-    if (path.empty()) return false;
-    // Every failure names the file and the system's reason: "Permission
-    // denied" alone does not tell a user which file or folder to look at.
-    auto fail = [&path](const char* step, int error) {
-        dbg_csol.Output("_WriteFile: %s could not be written (%s: %s)\n", path.c_str(), step, std::strerror(error));
-        return false;
-    };
-    if (path.size() > kMaxPath) return fail("path", ENAMETOOLONG);
+WholeFileWriter::WholeFileWriter(const std::string& path) : m_path(path) {
+    if (path.empty()) {
+        m_step = "path";  // nothing named: nothing to report
+        return;
+    }
+    if (path.size() > kMaxPath) {
+        Fail("path", ENAMETOOLONG);
+        return;
+    }
     // A temporary file beside the target: the old file stays whole until the
     // new one is complete on disk.
     std::string temp = path + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
-    const int fd = mkstemp(name.data());  // created 0600: files hold account data
-    if (fd < 0) return fail("create", errno);
+    m_fd = mkstemp(name.data());  // created 0600: files hold account data
+    if (m_fd < 0) {
+        Fail("create", errno);
+        return;
+    }
+    m_temp.assign(name.data());
+}
+
+WholeFileWriter::~WholeFileWriter() { Abandon(); }
+
+void WholeFileWriter::Fail(const char* step, int error) {
+    if (m_step) return;
+    m_step = step;
+    // Every failure names the file and the system's reason: "Permission
+    // denied" alone does not tell a user which file or folder to look at.
+    dbg_csol.Output("_WriteFile: %s could not be written (%s: %s)\n", m_path.c_str(), step, std::strerror(error));
+}
+
+void WholeFileWriter::Abandon() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+bool WholeFileWriter::Append(const void* data, size_t length) {
+    if (m_step || m_fd < 0) return false;
+    if (length != 0 && !data) {
+        Fail("write", EINVAL);
+        Abandon();
+        return false;
+    }
     LoadSaveWriteFn write = g_write ? g_write : SystemWrite;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    const char* step = nullptr;
-    int error = 0;
-    if (length != 0 && !bytes) {
-        step = "write";
-        error = EINVAL;
-    }
-    for (size_t done = 0; !step && done < length;) {
-        const ssize_t n = write(fd, bytes + done, length - done);
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = write(m_fd, bytes + done, length - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            step = "write";
-            error = n < 0 ? errno : ENOSPC;
-            break;
+            Fail("write", n < 0 ? errno : ENOSPC);
+            Abandon();
+            return false;
         }
         done += size_t(n);
     }
-    if (!step && ::fsync(fd) != 0) {
-        step = "sync";
-        error = errno;
-    }
-    if (::close(fd) != 0 && !step) {
-        step = "close";
-        error = errno;
-    }
-    if (!step && std::rename(name.data(), path.c_str()) != 0) {
-        step = "rename";
-        error = errno;
-    }
-    if (step) {
-        ::unlink(name.data());
-        return fail(step, error);
-    }
     return true;
+}
+
+bool WholeFileWriter::Commit() {
+    if (m_step || m_fd < 0) {
+        Abandon();
+        return false;
+    }
+    if (::fsync(m_fd) != 0) Fail("sync", errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) Fail("close", errno);
+    if (!m_step && std::rename(m_temp.c_str(), m_path.c_str()) != 0) Fail("rename", errno);
+    if (m_step) {
+        Abandon();
+        return false;
+    }
+    m_temp.clear();
+    return true;
+}
+
+bool _WriteFile(const std::string& path, const void* data, size_t length) {
+    WholeFileWriter writer(path);
+    return writer.Append(data, length) && writer.Commit();
 }
 
 bool _FileExists(const std::string& path) { return Exists(path); }

@@ -88,6 +88,33 @@ bool RemoveSaveFile(const std::string& name);
 bool ReadBundleFileAsync(const std::string& name, void (*callback)(uint8_t* data, uint32_t size, void* user),
                          void* user);
 
+// A whole-file write on a mapped path, fed in pieces: the bytes go to a
+// temporary file beside the target (mode 0600) that Commit syncs and renames
+// over it. Until Commit succeeds the target is untouched; a failed step or a
+// writer dropped before Commit removes the temporary file. Failures are
+// printed once, naming the file, the step and the system's reason.
+class WholeFileWriter {
+public:
+    explicit WholeFileWriter(const std::string& path);
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    // False once any step has failed (the temporary file is then gone).
+    bool Append(const void* data, size_t length);
+    // Syncs, closes and renames: true only when the target now holds every byte.
+    bool Commit();
+
+private:
+    void Fail(const char* step, int error);
+    void Abandon();
+
+    std::string m_path;
+    std::string m_temp;
+    int m_fd = -1;
+    const char* m_step = nullptr;
+};
+
 // The same on paths that are already mapped. _WriteFile writes a temporary
 // file beside the target, syncs it and renames it over the target.
 uint8_t* _ReadFile(const std::string& path, uint32_t* size);

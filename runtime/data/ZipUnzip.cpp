@@ -9,7 +9,66 @@
 #include <vector>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/data/LoadSave.h"
 #include "runtime/data/SaveAreaResolver.h"
+
+namespace {
+
+// An entry is read and written this many bytes at a time.
+constexpr size_t kUnzipPiece = 64 * 1024;
+
+uint64_t ArchiveBytes(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+}
+
+// Streams the entry into a temporary file beside `full` and renames it over
+// `full` once its end is read cleanly: false (nothing written) when the read
+// stops early, yields more than declared, fails its checksum, or the write
+// fails (`writeFailed` then says so).
+bool ExtractEntry(zip_t* archive, zip_uint64_t index, uint64_t size, const std::string& full, bool& writeFailed) {
+    writeFailed = false;
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) return false;
+    LoadSave::WholeFileWriter writer(full);
+    std::vector<uint8_t> piece(size_t(std::min<uint64_t>(size, kUnzipPiece)));
+    uint64_t got = 0;
+    bool written = true;
+    while (got < size) {
+        const size_t want = size_t(std::min<uint64_t>(size - got, piece.size()));
+        const zip_int64_t r = zip_fread(file, piece.data(), want);
+        if (r <= 0) break;
+        if (!writer.Append(piece.data(), size_t(r))) {
+            written = false;
+            break;
+        }
+        got += uint64_t(r);
+    }
+    // The checksum is only compared once the end is read: one more read
+    // must find the end cleanly.
+    uint8_t extra = 0;
+    const bool whole = written && got == size && zip_fread(file, &extra, 1) == 0;
+    zip_fclose(file);
+    // A damaged entry is not written: half a file would pass for a whole one.
+    if (!whole) {
+        writeFailed = !written;
+        return false;
+    }
+    if (!writer.Commit()) {
+        writeFailed = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ZipEntrySizesPlausible(uint64_t size, uint64_t compressedSize, uint16_t method, uint64_t archiveBytes) {
+    if (compressedSize > archiveBytes) return false;
+    if (method == kZipMethodStored) return size == compressedSize;
+    if (method == kZipMethodDeflated) return size / kDeflateMostBytesPerByte <= compressedSize;
+    return true;
+}
 
 bool isValidPath(const std::string& destination, const std::string& fullPath) {
     const size_t n = destination.size();
@@ -41,6 +100,7 @@ int Command_Unzip(const char* archivePath, const char* destination, int capacity
         return 0;
     }
     const std::string folder = destination ? destination : "";
+    const uint64_t archiveBytes = ArchiveBytes(path);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const zip_uint64_t index = zip_uint64_t(i);
@@ -60,28 +120,24 @@ int Command_Unzip(const char* archivePath, const char* destination, int capacity
         // pick another entry that differs only in case.
         zip_stat_t st;
         if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size == 0) continue;
-        std::vector<uint8_t> bytes(size_t(st.size));
-        zip_file_t* file = zip_fopen_index(archive, index, 0);
-        size_t got = 0;
-        while (file && got < bytes.size()) {
-            const zip_int64_t r = zip_fread(file, bytes.data() + got, bytes.size() - got);
-            if (r <= 0) break;
-            if (size_t(r) < bytes.size() - got) dbg_csol.Output("read underflow detected");
-            got += size_t(r);
-        }
-        // The checksum is only compared once the end is read: one more read
-        // must find the end cleanly.
-        uint8_t extra = 0;
-        const bool whole = file && got == bytes.size() && zip_fread(file, &extra, 1) == 0;
-        if (file) zip_fclose(file);
-        // A damaged entry is not written: half a file would pass for a whole one.
-        if (!whole) {
-            dbg_csol.Output("UNZIP: Failed to read compressed file entry %s\n", full.c_str());
+        const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : archiveBytes + 1;
+        const uint16_t method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : kZipMethodStored;
+        if (!ZipEntrySizesPlausible(st.size, compressed, method, archiveBytes)) {
+            dbg_csol.Output("UNZIP: Failed to read compressed file entry %s (it declares %llu bytes)\n", full.c_str(),
+                            static_cast<unsigned long long>(st.size));
             continue;
         }
         const size_t slash = full.find_last_of('/');
-        if (!SaveArea_MakeFolders(full.substr(0, slash)) || !SaveArea_WriteWhole(full, bytes.data(), bytes.size())) {
+        bool writeFailed = false;
+        if (!SaveArea_MakeFolders(full.substr(0, slash))) {
             dbg_csol.Output("UNZIP: Failed to write compressed file entry :o\n");
+            continue;
+        }
+        if (!ExtractEntry(archive, index, st.size, full, writeFailed)) {
+            if (writeFailed)
+                dbg_csol.Output("UNZIP: Failed to write compressed file entry :o\n");
+            else
+                dbg_csol.Output("UNZIP: Failed to read compressed file entry %s\n", full.c_str());
             continue;
         }
         zip_uint8_t system = 0;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -194,6 +195,7 @@ void UnzipDecompressJob(int64_t argument) {
     bool opened = false;
     if (archive && GetIBuffer(record->archiveBuffer) == archive) {
         int error = 0;
+        const uint64_t archiveBytes = uint64_t(std::max(0, archive->UsedSize()));
         // The open copies the bytes: the hold ends here.
         ZipBuff* handle = zip_open_buff(archive, 0, &error, nullptr);
         Buffer_JobRelease(archive);
@@ -217,6 +219,14 @@ void UnzipDecompressJob(int64_t argument) {
                     continue;
                 }
                 if (st.size == 0) continue;
+                // A size the archive cannot hold is a lie: no block of it is made.
+                const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : archiveBytes + 1;
+                const uint16_t method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : kZipMethodStored;
+                if (!ZipEntrySizesPlausible(st.size, compressed, method, archiveBytes)) {
+                    Log(record, "UNZIP: Failed to read compressed file entry %s\n", full);
+                    record->status = -1;
+                    continue;
+                }
                 UnzipAsyncItem item;
                 item.fullPath = full;
                 zip_uint8_t system = 0;

@@ -15,8 +15,8 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
 
-uint32_t Draw_Color = 0xFF000000u;
-uint32_t Draw_Alpha = 255;
+uint32_t Draw_Color = kStartDrawColour;
+uint32_t Draw_Alpha = kStartDrawAlpha;
 // One pixel while the legacy option is on; the options reader clears them when it is off.
 float g_CoordFixScaleX = 1.0f, g_CoordFixScaleY = 1.0f;
 float g_GLCoordFixScaleY = 1.0f;
@@ -167,7 +167,14 @@ bool Whole(float v) { return std::floor(v) == v; }
 
 }  // namespace
 
-void INITIALIZE_Graphics_Draw() { GR_Draw_Circle_Precision(24); }
+void INITIALIZE_Graphics_Draw() {
+    GR_Draw_Circle_Precision(kStartCirclePrecision);
+    // The drawing module starts whole: the colour and alpha a previous game
+    // (or test) left behind would tint everything drawn before the first
+    // draw_set_colour.
+    Draw_Color = kStartDrawColour;
+    Draw_Alpha = kStartDrawAlpha;
+}
 
 int GR_Draw_Create_Color(int r, int g, int b) { return (r & 255) + (g & 255) * 256 + (b & 255) * 65536; }
 

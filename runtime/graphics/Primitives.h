@@ -7,11 +7,16 @@
 
 extern uint32_t Draw_Color;  // red lowest, alpha in the top byte
 extern uint32_t Draw_Alpha;  // 0-255
+// The drawing state a program starts with: opaque black, circles of 24 steps.
+inline constexpr uint32_t kStartDrawColour = 0xFF000000u;
+inline constexpr uint32_t kStartDrawAlpha = 255;
+inline constexpr int kStartCirclePrecision = 24;
 extern float g_CoordFixScaleX, g_CoordFixScaleY;
 extern float g_GLCoordFixScaleY;
 extern int g_circle_steps;
 extern uint8_t g_MarkVerts;
 
+// Puts the start state back: circle precision, drawing colour and alpha.
 void INITIALIZE_Graphics_Draw();
 
 int GR_Draw_Create_Color(int r, int g, int b);

@@ -159,6 +159,25 @@ bool IsJump(uint32_t word) {
     return op == VMO_POPENV && ((word >> 16) & 0xFF) != 0xF0;
 }
 
+// Bytes after the word that the instruction's handler reads whether or not
+// the word declares an operand: a push takes its value, and the variable
+// pushes their slot, from the word after it. Code whose last word is such an
+// instruction would have its handler read past the end of the buffer.
+int OperandBytesRead(uint32_t word) {
+    switch (int((word >> 24) & 31)) {
+        case VMO_PUSH: {
+            const int type = VMType1(word);
+            return type == VMT_VARIABLE || type == VMT_SHORT ? 0 : g_paramSize[type];
+        }
+        case VMO_PUSHLOCAL:
+        case VMO_PUSHGLOBAL:
+        case VMO_PUSHBUILTIN:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
 VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
     if (word >= 0xFF000000u) return DoPopNull;
     const int op = int((word >> 24) & 31);
@@ -187,11 +206,13 @@ bool VMBuffer::convertBuffer() {
         return true;
     }
     if (m_size < 0 || (m_size & 3) != 0 || (m_size > 0 && !m_pBuffer)) return false;
-    // Count the instructions, refusing an operand that runs past the end.
+    // Count the instructions, refusing an operand that runs past the end
+    // (the one the word declares, or the one its handler reads anyway).
     int32_t count = 0;
     for (int32_t offs = 0; offs < m_size;) {
-        const int len = VMInstructionLength(ReadWord(m_pBuffer, offs));
-        if (int64_t(offs) + len > m_size) return false;
+        const uint32_t word = ReadWord(m_pBuffer, offs);
+        const int len = VMInstructionLength(word);
+        if (int64_t(offs) + len > m_size || int64_t(offs) + 4 + OperandBytesRead(word) > m_size) return false;
         offs += len;
         ++count;
     }

@@ -10,6 +10,7 @@
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/interpreter/VM.h"
+#include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
@@ -131,9 +132,34 @@ private:
 
 bool RunDebugCode(CCode* code, RValue* result);
 
-// Runs compiled code; true when it raised (the result is then "Unable to
-// evaluate").
+// Whether the debugger's code can only run forward: a watch or a condition is
+// an expression, whose branches all jump ahead; a branch back could loop
+// for ever and stop the game inside a reply. (A `with` block's own jump back
+// ends with its instances.)
+constexpr uint32_t kFirstBreakWord = 0xFF000000u;  // words from here on are break words
+
+bool RunsForward(const std::vector<uint8_t>& code) {
+    for (size_t at = 0; at + 4 <= code.size();) {
+        uint32_t word;
+        std::memcpy(&word, code.data() + at, 4);
+        const int op = int((word >> 24) & 31);
+        const bool branch = op == VMO_BRANCH || op == VMO_BRANCHTRUE || op == VMO_BRANCHFALSE;
+        if (word < kFirstBreakWord && branch && VMJumpWords(word) <= 0) return false;
+        at += size_t(VMInstructionLength(word));
+    }
+    return true;
+}
+
+// Runs compiled code; true when it raised or was refused (the result is then
+// "Unable to evaluate").
 bool RunCompiled(CompiledCode& compiled, RValue* result) {
+    if (!RunsForward(compiled.code)) {
+        result->v64 = 0;
+        result->flags = 0;
+        result->kind = KIND_UNSET;
+        ZVCreateString(result, kDbgUnableToEvaluate);
+        return true;
+    }
     auto* code = new CCode(kUnboundCodeIndex, false);
     // The buffer owns the bytes and gives them back to the memory manager.
     auto* bytes = static_cast<uint8_t*>(

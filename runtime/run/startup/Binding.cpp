@@ -107,12 +107,15 @@ SLLVMVars* g_ownedVars = nullptr;
 
 namespace {
 
-// The regular file a relative name names in the working folder, as a full
-// path; empty for an absolute name or when there is none.
-std::string WorkingFolderFile(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '~') return std::string();
+// The regular file the name names as given (an absolute path, or a relative
+// one in the working folder), as a full path; empty when there is none. The
+// command line's file is taken as it stands: the bundle's own name mapping
+// (lower case, "_" for spaces) would miss a file such as "my game.ios".
+std::string GivenFile(const std::string& name) {
+    if (name.empty() || name[0] == '~') return std::string();
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::current_path(ec) / name;
+    const std::filesystem::path path =
+        name[0] == '/' ? std::filesystem::path(name) : std::filesystem::current_path(ec) / name;
     if (ec || !std::filesystem::is_regular_file(path, ec) || ec) return std::string();
     return path.lexically_normal().string();
 }
@@ -194,11 +197,11 @@ bool RunnerLoadGame() {
     } else if (g_pGameName && g_pGameName[0]) {
         fileName = g_pGameName;
         Platform_ResetPrePends();
-        const std::string inWorkingFolder = WorkingFolderFile(fileName);
-        if (!inWorkingFolder.empty()) {
-            // A relative name given on the command line is first the file of
-            // that name where the program was started.
-            fileName = inWorkingFolder;
+        const std::string given = GivenFile(fileName);
+        if (!given.empty()) {
+            // A name given on the command line is first the file of that name
+            // (a relative one where the program was started).
+            fileName = given;
             g_fileInBundle = true;
         } else if (LoadSave::BundleFileExists(fileName)) {
             fileName = LoadSave::_GetBundleFileName(fileName);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/Calls.h"
@@ -90,7 +91,24 @@ inline std::string Show(const ZVRValue& v) {
     return n == double(long(n)) ? std::to_string(long(n)) : std::to_string(n);
 }
 
-inline ZVRValue Recording(const char* name, CInstance* self, CInstance* other, std::initializer_list<ZVRValue> args) {
+// The name of each script the dashboard runs through its runner.
+inline const char* NameOf(tovarin::rt::ScriptFn script) {
+    static const std::pair<tovarin::rt::ScriptFn, const char*> kNames[] = {
+        {ktl_Script_sc_dashboard_progress_data, "sc_dashboard_progress_data"},
+        {ktl_Script_sc_dashboard_today_data, "sc_dashboard_today_data"},
+        {ktl_Script_sc_dashboard_grades_data, "sc_dashboard_grades_data"},
+        {ktl_Script_sc_dashboard_assignments_data, "sc_dashboard_assignments_data"},
+        {ktl_Script_sc_dashboard_assignments_button_titles, "sc_dashboard_assignments_button_titles"},
+        {ktl_Script_sc_push_grade_to_student, "sc_push_grade_to_student"},
+    };
+    for (const auto& [function, name] : kNames)
+        if (function == script) return name;
+    return "(another script)";
+}
+
+inline ZVRValue Recording(tovarin::rt::ScriptFn script, CInstance* self, CInstance* other,
+                          std::initializer_list<ZVRValue> args) {
+    const char* name = NameOf(script);
     g_others.push_back(other == tovarin::rt::FirstInstance(kDashboard));
     NamedCall call{name, {}};
     for (const ZVRValue& a : args) call.args.push_back(Show(a));

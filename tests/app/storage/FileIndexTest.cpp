@@ -147,8 +147,9 @@ TEST(FileOperations, CopiesDeletesAndFolderDeletionKeepTheIndexTrue) {
         area.Write("u/d/c.info", "c");
         area.Write("x.info", "x");
         area.Write("u/..x.info", "dots in a name");
+        area.Write("y.info", "y");
         tovarin::storage::SetIndex({"u/a.info", "u/gone.info", "u/b.info", "keep", "u/d/c.info", "u/../x.info",
-                                    "u/d/../../x.info", "u/..x.info"});
+                                    "u/d/../../x.info", "u/..x.info", "u/..\\y.info", "u/d\\..\\..\\y.info"});
         Script(ktl_Script_sc_directory_destroy, {Text("u")});
         afterDestroy = tovarin::storage::IndexEntries();
         EXPECT_FALSE(Truthy(Script(ktl_Script_sc_file_delete, {Text("u/gone.info")})));
@@ -156,8 +157,11 @@ TEST(FileOperations, CopiesDeletesAndFolderDeletionKeepTheIndexTrue) {
     EXPECT_EQ(afterCopies, Names{"v/a.info"});
     EXPECT_EQ(area.Read("v/a.info"), "a");
     // Entries that climb out of the folder name other files: they stay.
-    EXPECT_EQ(afterDestroy, (Names{"u/gone.info", "keep", "u/../x.info", "u/d/../../x.info"}));
+    EXPECT_EQ(afterDestroy,
+              (Names{"u/gone.info", "keep", "u/../x.info", "u/d/../../x.info", "u/..\\y.info", "u/d\\..\\..\\y.info"}));
     EXPECT_EQ(area.Read("x.info"), "x");
+    // A backslash climbs as a slash does in the file layer.
+    EXPECT_EQ(area.Read("y.info"), "y");
     EXPECT_FALSE(area.Has("u/..x.info"));
     EXPECT_FALSE(area.Has("u/a.info"));
     EXPECT_FALSE(area.Has("u/d/c.info"));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/storage/StoredFiles.h"
+#include "runtime/core/support/Console.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -214,22 +215,102 @@ TEST(StateFile, MembersOfTheWrongShapeApplyNothing) {
     }
 }
 
+// The console lines of a scope, the harness's own output still silenced.
+class ConsoleLines {
+public:
+    ConsoleLines() : m_before(g_pOutputFunc) {
+        Lines().clear();
+        g_pOutputFunc = [](const char* text) { Lines().push_back(text); };
+    }
+    ~ConsoleLines() { g_pOutputFunc = m_before; }
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    // The lines that mention the text.
+    std::vector<std::string> With(const std::string& text) const {
+        std::vector<std::string> found;
+        for (const std::string& line : Lines())
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        return found;
+    }
+
+private:
+    ConsoleOutputFunc m_before;
+};
+
 TEST(StateFile, ADamagedFileAppliesNothing) {
     SaveArea area;
     area.Write("state.info", "{\"version\":[1");
     double notes = -1;
     std::string shown;
+    std::vector<std::string> logged;
     Harness_Run(R"({"debug": true})", [&](const HarnessFrames&) {
         apptest::BuiltinSpy message("show_message");
+        ConsoleLines console;
         Script(ktl_Script_sc_load_state);
         notes = Number(Builtin("instance_number", {N(kStatement)}));
         shown = message.Calls().empty() ? "" : message.Calls()[0];
+        logged = console.With("state.info is damaged");
     });
     EXPECT_EQ(notes, 0);
     EXPECT_FALSE(area.Has("backup_of_everything_0.zip"));
-    // A truncated text decodes to a map without members: nothing to apply
-    // and nothing to report.
+    // A truncated text decodes to a map without members: nothing to apply,
+    // and no message of its own; the log says the file was not used.
     EXPECT_EQ(shown, "");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("not a JSON object"), std::string::npos) << logged[0];
+}
+
+// Whatever is wrong with the stored state, the log says what was not applied
+// before the run's end writes the file anew; a whole file says nothing.
+TEST(StateFile, DamageIsLoggedWithWhatWasNotApplied) {
+    struct Case {
+        const char* stored;
+        const char* logged;  // the reason in the line, or null for no line
+    };
+    const Case cases[] = {
+        {R"({"window":[1,2,3,4],"version":[202641],"sync_id":["r"],"color":[false]})", nullptr},
+        {R"({"version":[202641]})", nullptr},
+        {"\x01\x02 binary", "not a JSON object"},
+        {"[1,2,3]", "not a JSON object"},
+        {R"({"window":[1,2,"wide",4],"version":[202641]})", "\"window\" is not of the stored form"},
+        {R"({"sync_id":7,"color":["dark"]})", "\"sync_id\", \"color\" are not of the stored form"},
+    };
+    for (const Case& c : cases) {
+        SaveArea area;
+        std::vector<std::string> logged;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            area.Write("state.info", c.stored);
+            ConsoleLines console;
+            Script(ktl_Script_sc_load_state);
+            logged = console.With("state.info is damaged");
+        });
+        if (!c.logged) {
+            EXPECT_TRUE(logged.empty()) << c.stored;
+            continue;
+        }
+        ASSERT_EQ(logged.size(), 1u) << c.stored;
+        EXPECT_NE(logged[0].find(c.logged), std::string::npos) << logged[0];
+        EXPECT_NE(logged[0].find("written anew"), std::string::npos) << logged[0];
+    }
+}
+
+// A run killed while it saved left the pieces of its atomic write beside the
+// state file and the index; the next start removes them, and nothing else.
+TEST(StateFile, LeftoversOfAnInterruptedSaveAreRemovedAtStart) {
+    SaveArea area;
+    const char* leftovers[] = {"state.info.part", "state.info.part.Ab12Cd", "list_of_files.txt.part",
+                               "list_of_files.txt.part.x9Y8z7"};
+    const char* kept[] = {"state.info.partial", "state.info.part.toolong7", "state.info.part.ab-12c",
+                          "other.info.part",    "ann@x.org/view.info.part", "state.info.XyZ123"};
+    area.Write("state.info", R"({"version":[202641]})");
+    for (const char* name : leftovers) area.Write(name, "half");
+    for (const char* name : kept) area.Write(name, "mine");
+    Harness_Run("{}", [&](const HarnessFrames&) {});
+    for (const char* name : leftovers) EXPECT_FALSE(area.Has(name)) << name;
+    for (const char* name : kept) EXPECT_EQ(area.Read(name), "mine") << name;
+    EXPECT_EQ(json::parse(area.Read("state.info"))["version"], json::parse("[202641]"));
 }
 
 }  // namespace

@@ -11,3 +11,6 @@ target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin
                                                      tovarin_server_lib PkgConfig::TOVARIN_SYNC_HTTPLIB)
 add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata tovarin-server)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_SERVER_EXE="$<TARGET_FILE:tovarin-server>")
+# The calendar reader's fuzz target: its seed corpus runs as a test here.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/ical/FuzzIcal.cpp)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_ICAL_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/ical/corpus")

@@ -135,6 +135,24 @@ TEST_F(Binding, ARelativeGameNameIsFirstLookedForInTheWorkingFolder) {
     fs::remove_all(dir);
 }
 
+// The programs hand the runner a full path; a space in the file's own name
+// (not only in a folder's) is part of the name.
+TEST_F(Binding, AFullPathWithSpacesInTheFileNameIsTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kestova-spaces " + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const auto sample = gamedata::BuildSampleFile();
+    for (const char* name : {"my game.ios", "My Game Two.ios"}) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
+        ProcessCommandLine(("-game \"" + (dir / name).string() + "\"").c_str());
+        EXPECT_TRUE(RunnerLoadGame()) << name << "\n" << Output();
+        EXPECT_EQ(g_GameFileLength, sample.size()) << name;
+        FINALIZE_Runner_Form();
+    }
+    fs::remove_all(dir);
+}
+
 TEST_F(Binding, NoGameNamedIsReported) {
     ProcessCommandLine("-headless");
     ::testing::internal::CaptureStderr();

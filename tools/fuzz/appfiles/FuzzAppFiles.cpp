@@ -23,15 +23,19 @@ constexpr const char* kCourseId = "fuzz";
 constexpr int kDsList = 2;  // ds_exists kind of a list
 constexpr int kSearchFiles = 0, kSearchFolders = 16;
 
-enum class Reader { kIndex, kAccount, kPreferences, kCourse, kCalendar, kState, kCount };
+enum class Reader { kIndex, kAccount, kPreferences, kCourse, kCalendar, kState, kView, kCount };
 
 struct Named {
     std::string_view name;
     Reader reader;
 };
-constexpr Named kReaders[] = {{"list_of_files.txt", Reader::kIndex},      {"account.info", Reader::kAccount},
-                              {"preferences.info", Reader::kPreferences}, {"course", Reader::kCourse},
-                              {"calendar.events", Reader::kCalendar},     {"state.info", Reader::kState}};
+constexpr Named kReaders[] = {{"list_of_files.txt", Reader::kIndex},
+                              {"account.info", Reader::kAccount},
+                              {"preferences.info", Reader::kPreferences},
+                              {"course", Reader::kCourse},
+                              {"calendar.events", Reader::kCalendar},
+                              {"state.info", Reader::kState},
+                              {"view.info", Reader::kView}};
 
 std::string InAccount(const std::string& file) { return std::string(kAccount) + "/" + file; }
 
@@ -137,6 +141,13 @@ int ReadState(std::string_view bytes) {
     return 1;
 }
 
+int ReadView(std::string_view bytes) {
+    Write(InAccount("view.info"), bytes);
+    CInstance* controller = FirstInstance(kObjectPersistent);
+    RunScript(ktl_Script_sc_load_view, controller);
+    return 1;
+}
+
 int Read(Reader reader, std::string_view bytes) {
     switch (reader) {
         case Reader::kIndex:
@@ -149,6 +160,8 @@ int Read(Reader reader, std::string_view bytes) {
             return ReadCourse(bytes);
         case Reader::kCalendar:
             return ReadCalendars(bytes);
+        case Reader::kView:
+            return ReadView(bytes);
         case Reader::kState:
         case Reader::kCount:
             break;

@@ -17,17 +17,7 @@ protected:
     void SetUp() override {
         BuiltinCallTest::SetUp();
         INITIALIZE_Graphics_Draw();
-        m_colour = Draw_Color;
-        m_alpha = Draw_Alpha;
     }
-    // The drawing colour and alpha are the program's: later tests draw with them.
-    void TearDown() override {
-        INITIALIZE_Graphics_Draw();
-        Draw_Color = m_colour;
-        Draw_Alpha = m_alpha;
-        BuiltinCallTest::TearDown();
-    }
-    uint32_t m_colour = 0, m_alpha = 0;
     // The numbers of an array value.
     static std::vector<double> Numbers(const RValue& v) {
         std::vector<double> out;

@@ -94,7 +94,9 @@ TEST(VMBuffers, SpecialisedHandlersAreChosenExactlyWhenTheirPatternMatches) {
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> code{c.word};
-        if (c.word & 0x40000000u) code.push_back(c.operand);
+        // The operand word only where the instruction has one (a break word
+        // carries the flag bit but no operand).
+        if (VMInstructionLength(c.word) > 4) code.push_back(c.operand);
         EXPECT_EQ(FirstHandler(code), c.expected) << std::hex << c.word << " " << std::dec << c.operand;
     }
 }
@@ -117,6 +119,13 @@ TEST(VMBuffers, DamagedCodeIsRefused) {
         {"a with block ending outside", {W(VMO_PUSHENV) | 5u, W(VMO_POPENV) | 0x7FFFFFu}, false},
         {"a with block", {W(VMO_PUSHENV) | 1u, W(VMO_POPENV) | 0x7FFFFFu}, true},
         {"leaving a with block early jumps nowhere", {W(VMO_POPENV, 0, 15) | 0x700u}, true},
+        // A push reads its value, and a variable push its slot, from the word
+        // after it even when the word does not declare an operand.
+        {"a double push that declares no operand at the end", {W(VMO_PUSHIMMEDIATE), W(VMO_PUSH, VMT_DOUBLE)}, false},
+        {"an int push that declares no operand at the end", {W(VMO_PUSH, VMT_INT)}, false},
+        {"a global push that declares no operand at the end", {W(VMO_PUSHGLOBAL, VMT_VARIABLE)}, false},
+        {"a double push followed by the words it reads", {W(VMO_PUSH, VMT_DOUBLE), W(VMO_EXIT), W(VMO_EXIT)}, true},
+        {"a short push reads nothing more", {W(VMO_PUSH, VMT_SHORT) | 5u}, true},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> code = c.code;

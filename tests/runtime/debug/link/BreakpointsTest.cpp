@@ -246,6 +246,35 @@ TEST_F(DebuggerBreakpoints, AWatchNamingAnUnknownVariableCannotBeEvaluated) {
     EXPECT_EQ(g_ppDebugPatchStrings, nullptr);
 }
 
+// A watch is an expression: its branches jump ahead. One that jumps back
+// could loop for ever inside the reply, so it is not run.
+TEST_F(DebuggerBreakpoints, AWatchThatBranchesBackIsNotRun) {
+    Request r(10);
+    r.U32(3);
+    const Bytes onItself = Compiled(Code().Word(W(VMO_BRANCH)).Return(), false);
+    r.U32(1).Str("loop").Put(onItself.data(), int(onItself.size()));
+    const Bytes back = Compiled(Code().Number(1).Word(W(VMO_BRANCHTRUE) | 0x7FFFFCu).Return(), false);
+    r.U32(2).Str("back").Put(back.data(), int(back.size()));
+    const Bytes ahead = Compiled(Code().Word(W(VMO_BRANCH) | 1u).Number(5).Return(), false);
+    r.U32(3).Str("ahead").Put(ahead.data(), int(ahead.size()));
+    const Bytes packet = r.Done();
+    RecordingSocket socket;
+    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+    ASSERT_EQ(socket.replies.size(), 1u);
+    ReplyReader reply(socket.replies[0]);
+    reply.Skip(12);
+    EXPECT_EQ(reply.U32(), 3u);
+    for (uint32_t id : {1u, 2u}) {
+        EXPECT_EQ(reply.U32(), id);
+        EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
+        EXPECT_EQ(reply.Str(), "Unable to evaluate");
+    }
+    EXPECT_EQ(reply.U32(), 3u);
+    EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(reply.F64(), 5.0);
+    EXPECT_EQ(reply.Left(), 0u);
+}
+
 TEST_F(DebuggerBreakpoints, ThePausedLoopEndsOnAStepOrAResume) {
     struct Case {
         const char* what;

@@ -7,3 +7,6 @@ target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/suppor
                                               ${PROJECT_SOURCE_DIR}/tests/runtime/rollback/relay/TestRelay.cpp)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE
   KESTOVA_NETPLAY_SOURCES="${PROJECT_SOURCE_DIR}/runtime/rollback/netplay")
+# The peer and relay message fuzz target's seed corpus runs as a test.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/netplay/FuzzNetplay.cpp)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE KESTOVA_NETPLAY_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/netplay/corpus")

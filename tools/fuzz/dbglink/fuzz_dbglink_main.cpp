@@ -1,0 +1,26 @@
+// libFuzzer entry for the debugger link's packets.
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/MainThread.h"
+#include "tools/fuzz/dbglink/FuzzDbgLink.h"
+#include "tools/fuzz/support/FuzzCollector.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        SetMainThread();
+        g_subFunctionsOption = true;
+        g_fInhibitDefaultOutput = true;
+        Code_Variable_Init(0, 4, 0);
+        FuzzCollector_Start();
+        FuzzDbgLinkSetUp();
+        return true;
+    }();
+    (void)ready;
+    FuzzDbgLinkOnce(data, size);
+    FuzzCollector_Collect();
+    return 0;
+}
