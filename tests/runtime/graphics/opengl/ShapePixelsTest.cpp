@@ -158,26 +158,30 @@ TEST_F(ShapePixels, OutlinesLightTheBorderOfTheirCornersPixels) {
         {"outline on whole coordinates", [] { ZVKTL_draw_rectangle(10, 10, 20, 20, true); }, whole, whole},
         {"outline with its corners given the other way round", [] { ZVKTL_draw_rectangle(20, 20, 10, 10, true); },
          whole, whole},
-        {"outline on half coordinates", [] { ZVKTL_draw_rectangle(10.5f, 10.5f, 20.5f, 20.5f, true); }, whole,
-         whole},
+        {"outline on half coordinates", [] { ZVKTL_draw_rectangle(10.5f, 10.5f, 20.5f, 20.5f, true); }, whole, whole},
         {"outline one pixel wide", [] { ZVKTL_draw_rectangle(4, 4, 5, 8, true); }, Border(4, 4, 5, 8),
          Border(4, 4, 5, 8)},
-        {"outline of a single pixel", [] { ZVKTL_draw_rectangle(3, 3, 3, 3, true); }, {{3, 3, 3, 3}},
-         {{3, 3, 3, 3}}},
+        {"outline of a single pixel", [] { ZVKTL_draw_rectangle(3, 3, 3, 3, true); }, {{3, 3, 3, 3}}, {{3, 3, 3, 3}}},
     });
 }
 
 TEST_F(ShapePixels, FillsCoverThePixelsWhoseCentresTheyHold) {
     CheckAll({
-        {"fill on whole coordinates", [] { ZVKTL_draw_rectangle(10, 10, 20, 20, false); }, {{10, 10, 19, 19}},
+        {"fill on whole coordinates",
+         [] { ZVKTL_draw_rectangle(10, 10, 20, 20, false); },
+         {{10, 10, 19, 19}},
          {{10, 10, 19, 19}}},
-        {"fill with its corners given the other way round", [] { ZVKTL_draw_rectangle(20, 20, 10, 10, false); },
-         {{10, 10, 19, 19}}, {{10, 10, 19, 19}}},
+        {"fill with its corners given the other way round",
+         [] { ZVKTL_draw_rectangle(20, 20, 10, 10, false); },
+         {{10, 10, 19, 19}},
+         {{10, 10, 19, 19}}},
         // Half coordinates run through pixel centres: the left and top edges
         // keep theirs; on the window the shapes' 0.01 lift takes the top row's
         // centre out and the bottom row's in.
-        {"fill on half coordinates", [] { ZVKTL_draw_rectangle(10.5f, 10.5f, 20.5f, 20.5f, false); },
-         {{10, 11, 19, 20}}, {{10, 10, 19, 19}}},
+        {"fill on half coordinates",
+         [] { ZVKTL_draw_rectangle(10.5f, 10.5f, 20.5f, 20.5f, false); },
+         {{10, 11, 19, 20}},
+         {{10, 10, 19, 19}}},
         {"fill one pixel wide", [] { ZVKTL_draw_rectangle(4, 4, 5, 8, false); }, {{4, 4, 4, 7}}, {{4, 4, 4, 7}}},
         {"fill inside its own outline",
          [] {
@@ -198,7 +202,9 @@ TEST_F(ShapePixels, LinesLieInTheRowOrColumnAfterAWholeCoordinate) {
         {"down at a whole x", [] { GR_Draw_Line(12, 18, 12, 22); }, {{12, 18, 12, 21}}, {{12, 18, 12, 21}}},
         {"down at a half x", [] { GR_Draw_Line(15.5f, 18, 15.5f, 22); }, {{15, 18, 15, 21}}, {{15, 18, 15, 21}}},
         {"up at a whole x", [] { GR_Draw_Line(12, 22, 12, 18); }, {{12, 18, 12, 21}}, {{12, 18, 12, 21}}},
-        {"a one pixel wide thick line", [] { GR_Draw_Line_Width(8, 12.5f, 20, 12.5f, 1); }, {{8, 12, 19, 12}},
+        {"a one pixel wide thick line",
+         [] { GR_Draw_Line_Width(8, 12.5f, 20, 12.5f, 1); },
+         {{8, 12, 19, 12}},
          {{8, 12, 19, 12}}},
     });
 }
