@@ -13,6 +13,7 @@
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/LinePixelBias.h"
 #include "runtime/graphics/opengl/ShaderManager.h"
 
 int g_SVShaders[4] = {-1, -1, -1, -1};
@@ -525,6 +526,16 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     if (!shader) return;
     // With a buffer object bound, data is an offset into it.
     SetAttributePointers(shader, format, data);
+    const bool biased = shader->m_MatricesLoc != -1 && LinePixelBias_Applies(glMode);
+    if (biased) {
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        float moved[16 * MATRIX_MAX];
+        LinePixelBias_Matrices(Graphics::GetMatrixPtr(MATRIX_VIEW), viewport[2], viewport[3], kLinePixelBias, moved);
+        glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, moved);
+    }
     glDrawArrays(glMode, first, count);
+    // The program keeps the matrices it was given for the draws that follow.
+    if (biased) glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, Graphics::GetMatrixPtr(MATRIX_VIEW));
     EndShaderBlock();
 }

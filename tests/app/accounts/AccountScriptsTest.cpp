@@ -246,10 +246,10 @@ TEST(AccountIcon, ThePointerShowsTheFramedDescriptionAndLeavingHidesIt) {
         const std::optional<HarnessBox> emptyBox =
             empty.BoundingBox({int(kIconX) + 40, int(kIconY), int(kIconX) + 300, int(kIconY) + 100}, background);
         ASSERT_TRUE(emptyBox);
-        // Outlines land a pixel up and left of their rectangle.
-        EXPECT_NEAR(emptyBox->x2, kIconX + 10 + 250, 1);
-        EXPECT_NEAR(emptyBox->y1, kIconY + 10, 1);
-        EXPECT_NEAR(emptyBox->y2, kIconY + 10 + emptyH, 1);
+        // The outline lights the pixels of its corners: its right and bottom edges included.
+        EXPECT_EQ(emptyBox->x2, kIconX + 10 + 250);
+        EXPECT_EQ(emptyBox->y1, kIconY + 10);
+        EXPECT_EQ(emptyBox->y2, kIconY + 10 + emptyH);
 
         tovarin::rt::Set(icon, "description", Text(twoLines));
         frames(1);
@@ -259,14 +259,15 @@ TEST(AccountIcon, ThePointerShowsTheFramedDescriptionAndLeavingHidesIt) {
         shown.SavePNG("account_icon_hovered");
         const int left = int(kIconX) + 10, top = int(kIconY) + 10, right = left + 250, bottom = top + int(H);
         // The frame in the icon's colour, the text inside it, nothing beyond.
-        EXPECT_EQ(shown.At(right - 1, top + H / 2), uint32_t(Number(Global("accent"))));
+        EXPECT_EQ(shown.At(right, top + H / 2), uint32_t(Number(Global("accent"))));
+        EXPECT_EQ(shown.At(right - 1, top + H / 2), uint32_t(Number(Global("primary"))));
         const std::optional<HarnessBox> all =
             shown.BoundingBox({int(kIconX) - 20, int(kIconY) - 20, right + 40, bottom + 40}, background);
         ASSERT_TRUE(all);
         EXPECT_GE(all->x1, int(kIconX) - 1);
         EXPECT_GE(all->y1, int(kIconY) - 1);
-        EXPECT_LE(all->x2, right + 1);
-        EXPECT_LE(all->y2, bottom + 1);
+        EXPECT_EQ(all->x2, right);
+        EXPECT_EQ(all->y2, bottom);
         const std::optional<HarnessBox> ink =
             shown.BoundingBox({left + 33, top + 2, right - 3, bottom - 3}, uint32_t(Number(Global("primary"))));
         ASSERT_TRUE(ink);

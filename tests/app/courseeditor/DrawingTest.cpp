@@ -125,10 +125,10 @@ TEST(EditorDrawing, TheCourseRoomShowsHeadersGripsAndDeleteItem) {
     EXPECT_EQ(f.At(px, top0 + 3), uint32_t(accent)) << "selected and open";
     EXPECT_EQ(f.At(px, top1 + 3), collapsed) << "collapsed";
     EXPECT_EQ(f.At(px, top2 + 3), hovered) << "collapsed and hovered";
-    // The grip's two lines at the header's centre (lines may land a pixel up).
+    // The grip's two lines at the header's centre.
     for (double lift : {3.0, 5.0}) {
         const double gy = std::floor(top1 + g.ih - lift);
-        EXPECT_TRUE(f.At(g.x + g.iw / 2, gy) == kGrey || f.At(g.x + g.iw / 2 - 1, gy - 1) == kGrey) << lift;
+        EXPECT_EQ(f.At(g.x + g.iw / 2, gy), kGrey) << lift;
     }
     // "Delete item" in red, its ink ending 5 px inside the item width.
     std::optional<HarnessBox> box;

@@ -276,14 +276,15 @@ TEST(ViewTabs, ThePictureShowsTheCurrentTabFilledAndTheHoveredTabTinted) {
     EXPECT_EQ(*f.At(dayRight - 2, y + h - 2), background);
     EXPECT_EQ(*f.At((dayLeft + dayRight) / 2, y + 2), background) << "the Day tab is not filled";
     // Each label starts half a gap into its tab and spans the row's middle
-    // (the menu bar's rule crosses the row's top, so the ink is read below it).
+    // (the menu bar's rule crosses the row's top, on the row after a third of
+    // the tab's height, so the ink is read below it).
     const struct {
         double left, right;
         uint32_t fill;
     } tabs[] = {{dayLeft, dayRight, background}, {weekLeft, weekRight, accent}, {monthLeft, monthRight, hovered}};
     for (const auto& tab : tabs) {
         const auto ink =
-            f.BoundingBox({int(tab.left + 1), int(y + h / 3) + 1, int(tab.right - 1), int(y + h - 1)}, tab.fill);
+            f.BoundingBox({int(tab.left + 1), int(y + h / 3) + 2, int(tab.right - 1), int(y + h - 1)}, tab.fill);
         ASSERT_TRUE(ink.has_value());
         EXPECT_NEAR(ink->x1, std::floor(tab.left + gap / 2), 1);
         EXPECT_LE(ink->y1, y + h / 2);

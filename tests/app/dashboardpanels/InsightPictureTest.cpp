@@ -71,9 +71,10 @@ TEST(InsightPicture, NamesAboveTheirSentencesAndCourseLinesWithEditButtonsAtTheR
     ASSERT_FALSE(frame.Empty());
     ASSERT_FALSE(frame.SavePNG("dashboard_insight").empty());
 
-    // The insight: "Bo", Math's paragraph, Art's, then "Cy" and its one.
+    // The insight: "Bo", Math's paragraph, Art's, then "Cy" and its one (read
+    // below the frame's top edge, which lies on the row after py).
     const std::vector<HarnessBox> insight =
-        Bands(frame, {int(ix) + 3, int(py) + 1, int(ix + kPanelW) - 6, int(py + kPanelH) - 6}, primary);
+        Bands(frame, {int(ix) + 3, int(py) + 2, int(ix + kPanelW) - 6, int(py + kPanelH) - 6}, primary);
     ASSERT_GE(insight.size(), 4u);
     const HarnessBox& name = insight[0];
     EXPECT_LE(name.x2 - name.x1, boWidth + 2);
@@ -86,7 +87,7 @@ TEST(InsightPicture, NamesAboveTheirSentencesAndCourseLinesWithEditButtonsAtTheR
     // The courses: the bold name above the first course line, and three
     // buttons at the panel's right, the first beside that line.
     const std::vector<HarnessBox> lines =
-        Bands(frame, {int(cx) + 3, int(py) + 1, int(cx + kPanelW - eventHeight - kButtonW - 12), int(py + kPanelH) - 6},
+        Bands(frame, {int(cx) + 3, int(py) + 2, int(cx + kPanelW - eventHeight - kButtonW - 12), int(py + kPanelH) - 6},
               primary);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_LT(lines[0].y2, lines[1].y1);

@@ -132,7 +132,9 @@ TEST(EventStripPicture, TheWeekHatchesDaysOffAndMarksAndFramesToday) {
     }
     const double e = s.row;
     EXPECT_EQ(s.frame.At(s.x + 2 * s.dayW + 3, s.y + 3), s.accent);
-    EXPECT_NE(s.frame.At(s.x + 2 * s.dayW + 2 * e - 3, s.y + 2 * e - 3), s.accent);
+    // Just past the mark's long side (its legs are 2e): clear, and clear of the
+    // strip's bottom line.
+    EXPECT_NE(s.frame.At(s.x + 2 * s.dayW + e + 3, s.y + e + 3), s.accent);
     EXPECT_NE(s.frame.At(s.x + 3 * s.dayW + 3, s.y + 3), s.accent);
     // The frame's three columns, from the strip down through the area.
     for (double y : {s.y + s.h + 40, s.roomH - 10}) {

@@ -113,12 +113,12 @@ TEST(DialogDraw, EveryDialogHasItsBodyHeaderOutlineAndCloseSquare) {
         EXPECT_EQ(f.At(s.x + s.w - s.header / 2, s.y + 1), s.colour) << "the close square, not under the pointer";
         EXPECT_EQ(s.hover.At(s.x + s.w - 2, s.y + 2), kRed) << "the close square under the pointer";
         EXPECT_NE(s.outside.At(s.x + s.w - 2, s.y + 2), kRed) << "the pointer one pixel left of the square";
-        // The outline: at x, or at x - 1 where the runtime's known outline
-        // quirk (outlines land one pixel up and left) puts it.
-        EXPECT_TRUE(f.At(s.x, s.y + s.h / 2) == s.colour || f.At(s.x - 1, s.y + s.h / 2) == s.colour) << "the outline";
-        // The title's ink starts 5 in. (Its vertical centring is left out: the
-        // runtime's middle alignment centres the font's line box, whose ink
-        // sits 3 px low at this size; reported, not mended here.)
+        // The outline on its own column x, nothing of it left of that.
+        EXPECT_EQ(f.At(s.x, s.y + s.h / 2), s.colour) << "the outline";
+        EXPECT_NE(f.At(s.x - 1, s.y + s.h / 2), s.colour) << "left of the outline";
+        // The title's ink starts 5 in. (Middle alignment centres the font's
+        // line box, descender room included, not the ink; the packed-font
+        // drawing test pins where aligned text lands.)
         const std::optional<HarnessBox> title = f.BoundingBox(
             {int(s.x) + 1, int(s.y) + 1, int(s.x + s.w - s.header) - 1, int(s.y + s.header) - 1}, s.colour);
         ASSERT_TRUE(title.has_value());

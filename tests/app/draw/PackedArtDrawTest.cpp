@@ -1,5 +1,6 @@
 // Tovarin's packed sprites and fonts drawn into a surface on a headless OpenGL
 // context and compared, pixel by pixel, with the images they were packed from.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -223,6 +224,70 @@ TEST_F(PackedArtDraw, TextDrawsTheFontsOwnGlyphs) {
         }
     EXPECT_GT(ink, 10);  // the glyph has a body to compare
     EXPECT_EQ(bad, 0);
+}
+
+// Aligned text ends and centres exactly where the font's own numbers put it:
+// the pen starts at x, x - (width div 2) or x - width, the line's top at y,
+// y - (height div 2) or y - height, and each glyph's ink lies in its cell as
+// the packer rendered it.
+TEST_F(PackedArtDraw, AlignedTextLandsWhereTheFontsNumbersPutIt) {
+    // Font 4 ("fnt_12") as the packer renders it.
+    const packer::RenderedFont font =
+        packer::RenderFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fnt_12", 12.0f, false, "font fnt_12");
+    const Image page = DecodePNG(font.texture.data);
+    ASSERT_GT(page.width, 0);
+    const auto glyphOf = [&](char c) -> const gamedata::FontGlyph* {
+        for (const auto& g : font.record.glyphs)
+            if (g.code == uint16_t(c)) return &g;
+        return nullptr;
+    };
+    constexpr int kX = 128, kY = 64;
+    constexpr int kInk = 128;  // coverage above this is ink; drawn black over the backdrop its red falls below 127
+    struct Box {
+        int x1 = kW, y1 = kH, x2 = -1, y2 = -1;
+        void Add(int x, int y) {
+            x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+        }
+        bool operator==(const Box&) const = default;
+    };
+    for (const char* text : {"H", "Today", "gym"})
+        for (int halign = 0; halign < 3; ++halign)
+            for (int valign = 0; valign < 3; ++valign) {
+                int width = 0;
+                for (const char* c = text; *c; ++c) width += glyphOf(*c)->shift;
+                const int height = font.record.lineHeight;
+                int penX = kX - (halign == 1 ? width / 2 : halign == 2 ? width : 0);
+                const int top = kY - (valign == 1 ? height / 2 : valign == 2 ? height : 0);
+                Box want;
+                for (const char* c = text; *c; ++c) {
+                    const gamedata::FontGlyph* g = glyphOf(*c);
+                    for (int y = 0; y < g->h; ++y)
+                        for (int x = 0; x < g->w; ++x)
+                            if (page.At(g->x + x, g->y + y)[3] > kInk)
+                                want.Add(penX + g->offset + x, top + g->yoffset + y);
+                    penX += g->shift;
+                }
+                double measured = 0;
+                const Image drawn = DrawIntoSurface("aligned_text.png", [&] {
+                    Call("draw_set_font", {ZVRValue{4.0}});
+                    Call("draw_set_colour", {ZVRValue{0.0}});
+                    Call("draw_set_halign", {ZVRValue{double(halign)}});
+                    Call("draw_set_valign", {ZVRValue{double(valign)}});
+                    measured = Call("string_width", {Text(text)}).val;
+                    Call("draw_text", {ZVRValue{double(kX)}, ZVRValue{double(kY)}, Text(text)});
+                    Call("draw_set_halign", {ZVRValue{0.0}});
+                    Call("draw_set_valign", {ZVRValue{0.0}});
+                });
+                ASSERT_EQ(drawn.width, kW);
+                EXPECT_EQ(measured, width) << text;
+                Box got;
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x)
+                        if (drawn.At(x, y)[0] < 255 - kInk) got.Add(x, y);
+                EXPECT_TRUE(got == want) << text << " aligned " << halign << ", " << valign << ": ink " << got.x1 << ","
+                                         << got.y1 << " to " << got.x2 << "," << got.y2 << ", wanted " << want.x1 << ","
+                                         << want.y1 << " to " << want.x2 << "," << want.y2;
+            }
 }
 
 }  // namespace

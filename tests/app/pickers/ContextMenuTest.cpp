@@ -400,12 +400,10 @@ TEST(ContextMenu, DrawnPanelsFollowTheOpenPath) {
         std::cout << "menu written to " << f.SavePNG("context_menu_open") << "\n";
     });
     ASSERT_LT(p2.x + p2.w + 4, kW);
-    // The top panel's fill left of a plain row's label, its grey frame (one
-    // pixel either way), and the opener's row highlighted.
+    // The top panel's fill left of a plain row's label, its grey frame, and
+    // the opener's row highlighted.
     EXPECT_EQ(f.At(p0.x + 3, p0.y + 1.5 * eh), primary);
-    const auto grey = [&](double x, double y) {
-        return f.At(x, y) == 0x808080u || f.At(x - 1, y) == 0x808080u || f.At(x, y - 1) == 0x808080u;
-    };
+    const auto grey = [&](double x, double y) { return f.At(x, y) == 0x808080u; };
     EXPECT_TRUE(grey(p0.x, p0.y + 2.5 * eh));
     EXPECT_TRUE(grey(p0.x + 20, p0.y));
     EXPECT_EQ(f.At(p0.x + 3, p0.y + 4.5 * eh), accent);

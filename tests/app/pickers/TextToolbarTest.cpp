@@ -501,15 +501,15 @@ TEST(TextToolbarDraw, ToolsOpenWithPreferencesHovered) {
     ASSERT_EQ(left, toolsLeft);
     const double bottom = y + 4 * h;
     EXPECT_EQ(f.At(900, y + 2), kWhite);
-    EXPECT_TRUE(f.At(900, y + h) == kGrey || f.At(900, y + h - 1) == kGrey);
+    EXPECT_EQ(f.At(900, y + h), kGrey);
     EXPECT_EQ(f.At(toolsLeft + 2, y + 2), kGrey);
     EXPECT_EQ(f.At(toolsLeft + toolsWidth - 2, y + 2), kGrey);
     EXPECT_EQ(f.At(left + width - 3, y + h + h / 2), kWhite);      // "Export account (Backup)" row
     EXPECT_EQ(f.At(left + width - 3, y + 3 * h + h / 2), kGrey);   // the hovered row
     EXPECT_EQ(f.At(left + width - 3, y + 2 * h + h / 2), kWhite);  // "Import account" row
-    // The outline: the box's left and bottom edges (or the pixel beside them).
-    EXPECT_TRUE(f.At(left, y + 2 * h) == kGrey || f.At(left - 1, y + 2 * h) == kGrey);
-    EXPECT_TRUE(f.At(left + 10, bottom) == kGrey || f.At(left + 10, bottom - 1) == kGrey);
+    // The outline: the box's left and bottom edges.
+    EXPECT_EQ(f.At(left, y + 2 * h), kGrey);
+    EXPECT_EQ(f.At(left + 10, bottom), kGrey);
     EXPECT_EQ(f.At(left + 10, bottom + 2), kWhite);
     // The ink (dark pixels) below the bar lies inside the box.
     int inked = 0;

@@ -24,10 +24,10 @@ bool Is(const HarnessFrame& frame, double x, double y, uint32_t colour) {
     return c && *c == colour;
 }
 
-// Outlines land one pixel up and left of where they are asked for: either
-// of the two pixels counts.
+// An outline lies on the pixels of the coordinates it is asked for; the
+// pixel before it (left of a side, above the bottom) is not part of it.
 bool OutlineAt(const HarnessFrame& frame, double x, double y, uint32_t colour, bool vertical) {
-    return Is(frame, x, y, colour) || (vertical ? Is(frame, x - 1, y, colour) : Is(frame, x, y - 1, colour));
+    return Is(frame, x, y, colour) && !(vertical ? Is(frame, x - 1, y, colour) : Is(frame, x, y - 1, colour));
 }
 
 double DistanceToSegment(double px, double py, double x1, double y1, double x2, double y2) {

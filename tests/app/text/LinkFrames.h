@@ -66,10 +66,10 @@ inline Ink InkIn(const HarnessFrame& f, double x1, double y1, double x2, double 
     return ink;
 }
 
-// The row at or next to `y` on which every pixel from x1 to x2 satisfies
-// `ink`, or -1 (a one-pixel line may land on the row above or below its y).
+// The row `y` falls in when every pixel from x1 to x2 on it satisfies `ink`
+// (a one-pixel line lies on the row of its y), else -1.
 inline int InkRow(const HarnessFrame& f, double x1, double x2, double y, const std::function<bool(uint32_t)>& ink) {
-    for (int row : {int(std::floor(y)), int(std::floor(y)) - 1, int(std::floor(y)) + 1}) {
+    for (int row : {int(std::floor(y))}) {
         bool all = true;
         for (int x = int(std::ceil(x1)) + 1; x < int(std::floor(x2)) - 1 && all; ++x)
             all = ink(f.At(x, row).value_or(kWhite));

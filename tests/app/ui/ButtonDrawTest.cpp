@@ -143,14 +143,13 @@ TEST(ButtonDraw, TheFillFollowsHoverAndOpacity) {
         faded = *f.At(305, 105);
         const uint32_t fill = Merge(uint32_t(Number(primary)), kRed, 0.5);
         fadedWant = Merge(kWhite, fill, 0.5);
-        outline = *f.At(500, 110) == kBlue ? *f.At(500, 110) : *f.At(501, 110);
+        outline = *f.At(501, 110);
         inside = *f.At(502, 110);
     });
     EXPECT_EQ(hovered, hoveredWant);
     EXPECT_NE(hovered, kRed);
     ExpectNear(faded, fadedWant, 1, "half opacity");
-    // The outline is asked for one pixel inside the edge; the rasteriser
-    // puts such a line on the edge pixel or the one inside it.
+    // The outline is asked for one pixel inside the edge and lies there.
     EXPECT_EQ(outlines, (std::vector<std::string>{"1,1,118,38,1"}));
     EXPECT_EQ(outline, kBlue);
     EXPECT_EQ(inside, kRed);

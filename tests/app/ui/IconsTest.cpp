@@ -122,10 +122,10 @@ TEST(InfoIcon, ALongDescriptionWrapsAndTheBubbleGrowsDownOverEverything) {
 
     ASSERT_GT(t, 2 * line) << "the text must wrap to several lines";
     const int left = int(kIconX) + 10, top = int(kIconY) + 10;
-    // The outline on the bubble's four sides (one pixel either way).
-    EXPECT_TRUE(InkNear(f, left, top + 20, ink, 1));
-    EXPECT_TRUE(InkNear(f, left + 250, top + 20, ink, 1));
-    EXPECT_TRUE(InkNear(f, left + 120, top + int(t), ink, 1));
+    // The outline on the bubble's sides, on the pixels of its corners.
+    EXPECT_EQ(f.At(left, top + 20), ink);
+    EXPECT_EQ(f.At(left + 250, top + 20), ink);
+    EXPECT_EQ(f.At(left + 120, top + int(t)), ink);
     // Inside: the page colour over the red.
     EXPECT_EQ(f.At(left + 3, top + t - 3), page);
     EXPECT_EQ(f.At(left + 247, top + t / 2), page);
@@ -296,10 +296,8 @@ TEST(Placeholders, TheyHoldTheirFieldsAndFindReplaceIsARedBoxAgainstTheRightEdge
     EXPECT_EQ(red->x1, left);
     EXPECT_EQ(red->y1, 20);
     EXPECT_EQ(red->x2, right);
-    // The bottom row y + h belongs to the box; the runtime's filled rectangle
-    // ends a row short today, a fault of the runtime reported apart.
-    EXPECT_GE(red->y2, 119);
-    EXPECT_LE(red->y2, 120);
+    // A 400 x 100 box: a fill covers its second corner's row and column no more.
+    EXPECT_EQ(red->y2, 119);
     EXPECT_EQ(f.At(left + 100, 70), kRed);
     EXPECT_NE(f.At(left - 1, 70), kRed);
     EXPECT_NE(f.At(left + 100, 121), kRed);
