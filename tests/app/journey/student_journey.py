@@ -36,12 +36,12 @@ def body(t):
 
     t.step("Day, Week, Month and Year")
     app.click_word("Day")
-    t.expect_words(app, app.wait_for_image("9AM"), ["9AM", "Wed, Dec 16"])
+    t.expect_words(app, app.wait_for_image("10AM"), ["9AM", "10AM", "Zoom"])
     app.save("day-view")
     app.click_word("Week")
-    week = app.wait_for_image("Dec 13")
+    week = app.wait_for_image("Thursday")
     app.save("week-view", week)
-    t.expect_words(app, week, ["Dec 13", "Dec 19"])
+    t.expect_words(app, week, ["Monday", "Sunday", "14 - 20"])
     app.click_word("Year")
     year = app.wait_for_image("January")
     app.save("year-view", year)
@@ -54,7 +54,8 @@ def body(t):
     menu = app.wait_for_image("Switch Users")
     app.save("file-menu", menu)
     t.expect_words(app, menu, ["Switch Users", "Forget Account"])
-    app.key("Escape")
+    # A press anywhere else closes the list: an empty stretch of the menu bar.
+    app.click(app.width // 2, 8)
     app.wait_for("Switch Users", absent=True)
 
     t.step("Tools > Preferences: the accent colour and the font size")
