@@ -5,7 +5,10 @@
 //   files are in place (its user event 0, as the end of their download runs
 //   it) and its first view drawn (`BM_TeacherDashboardOpen`);
 // - the marking view chosen and drawn (`BM_TeacherMarkingViewOpen`), the
-//   dearest of the views.
+//   dearest of the views;
+// - the marking view gathered again while shown, as new files make the
+//   dashboard do (`BM_TeacherMarkingViewRebuild`): the 12,000 widgets of the
+//   rows go and come anew.
 // The aim is 250 ms of CPU for each; the CPU column is the figure.
 #include <benchmark/benchmark.h>
 
@@ -127,5 +130,21 @@ void BM_TeacherMarkingViewOpen(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_TeacherMarkingViewOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TeacherMarkingViewRebuild(benchmark::State& state) {
+    InClass([&](const Class& c, const HarnessFrames& frames) {
+        OpenDashboard(c, frames);
+        CInstance* screen = InstanceOf(First(kDashboard));
+        RunScript(ktl_Script_sc_change_dashboard_view, screen, {Text("assignments")});
+        frames(1);
+        for (auto _ : state) {
+            Call(g_Func_event_user, {N(0)}, screen);
+            frames(1);
+        }
+        const ZVRValue panel = InstanceVariable(Me(screen), "surface_scrollable_id");
+        state.counters["rows"] = Length(InstanceVariable(panel, "assignments_array"));
+    });
+}
+BENCHMARK(BM_TeacherMarkingViewRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

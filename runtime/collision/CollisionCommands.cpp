@@ -11,6 +11,7 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/SpriteCollision.h"
+#include "runtime/world/WakingInstances.h"
 
 namespace {
 
@@ -398,12 +399,12 @@ int Command_InstanceNumber(int filter) {
         const CInstance* i = g_InstanceChangeArray[k];
         if (i && Present(i) && OfObject(i->m_pObject, filter)) ++n;
     }
-    // Only instances being woken are counted here.
-    for (int k = InstanceList_ActivationsWaking() ? 0 : g_InstanceActivateDeactiveCount;
-         k < g_InstanceActivateDeactiveCount; ++k) {
-        const CInstance* i = g_InstanceActivateDeactive[k];
-        if (i && (i->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) && Present(i) && OfObject(i->m_pObject, filter)) ++n;
-    }
+    // Instances being woken are in no object's list yet. The activation
+    // list may hold thousands woken only to be destroyed in the same step
+    // (a count in each Destroy event would walk them all), so only the
+    // present ones are looked at.
+    for (const CInstance* i : InstanceList_WakingPresent())
+        if (OfObject(i->m_pObject, filter)) ++n;
     return n;
 }
 

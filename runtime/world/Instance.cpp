@@ -16,6 +16,7 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/SpriteCollision.h"
+#include "runtime/world/WakingInstances.h"
 
 int64_t CInstance::ms_CurrentCreateCounter = 0;
 int32_t CInstance::ms_markedCount = 0;
@@ -78,22 +79,28 @@ int PlaceIn(const CInstance* const* list, int count, int slot, const CInstance* 
 
 constexpr int kActivationSlot = 2;
 
-// The tally behind InstanceList_ActivationsSeen, valid while the list's count
-// equals s_tallied (a count written directly makes them differ).
+// The tally behind InstanceList_ActivationsSeen and the members behind
+// InstanceList_WakingPresent, valid while the list's count equals s_tallied
+// (a count written directly makes them differ).
 int s_seen = 0;
 int s_waking = 0;
 int s_tallied = 0;
+std::unordered_set<CInstance*> s_wakingPresent;
 
 bool Seen(uint32_t flags) { return (flags & INSTANCE_DEACTIVATED) == 0 || (flags & INSTANCE_IN_DEACTIVATED_LIST) != 0; }
 
 bool Waking(uint32_t flags) { return (flags & INSTANCE_IN_DEACTIVATED_LIST) != 0; }
 
+bool WakingPresent(uint32_t flags) { return Waking(flags) && (flags & INSTANCE_SKIP_MASK) == 0; }
+
 void Retally() {
     s_seen = s_waking = 0;
+    s_wakingPresent.clear();
     for (int i = 0; i < g_InstanceActivateDeactiveCount; ++i)
-        if (const CInstance* inst = g_InstanceActivateDeactive[i]) {
+        if (CInstance* inst = g_InstanceActivateDeactive[i]) {
             if (Seen(inst->m_InstFlags)) ++s_seen;
             if (Waking(inst->m_InstFlags)) ++s_waking;
+            if (WakingPresent(inst->m_InstFlags)) s_wakingPresent.insert(inst);
         }
     s_tallied = g_InstanceActivateDeactiveCount;
 }
@@ -108,6 +115,11 @@ int InstanceList_ActivationsSeen() {
 int InstanceList_ActivationsWaking() {
     if (s_tallied != g_InstanceActivateDeactiveCount) Retally();
     return s_waking;
+}
+
+const std::unordered_set<CInstance*>& InstanceList_WakingPresent() {
+    if (s_tallied != g_InstanceActivateDeactiveCount) Retally();
+    return s_wakingPresent;
 }
 
 bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* inst) {
@@ -137,11 +149,16 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
         s_tallied = count;
         if (Seen(inst->m_InstFlags)) ++s_seen;
         if (Waking(inst->m_InstFlags)) ++s_waking;
+        if (WakingPresent(inst->m_InstFlags)) s_wakingPresent.insert(inst);
     }
 }
 
 void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
     const int slot = inst ? SlotOf(list) : -1;
+    // Whether or not the list still holds it (a count written directly
+    // drops members unseen), the instance leaves the set: it may be on its
+    // way to being freed.
+    if (slot == kActivationSlot) s_wakingPresent.erase(inst);
     int i = -1;
     if (slot >= 0) {
         i = PlaceIn(list, count, slot, inst);
@@ -164,6 +181,7 @@ void InstanceList_Remove(CInstance**& list, int& count, CInstance* inst) {
         s_tallied = count;
         if (Seen(inst->m_InstFlags)) --s_seen;
         if (Waking(inst->m_InstFlags)) --s_waking;
+        s_wakingPresent.erase(inst);  // a fresh tally just above may have taken it in
     }
 }
 
@@ -176,10 +194,17 @@ void CInstanceFlags::Changed(uint32_t was) {
         const int delta = counted ? 1 : -1;
         for (const CInstance::SListNodeRef& r : m_owner->m_listNodes) r.list->m_Counted += delta;
     }
-    if ((Seen(was) != Seen(m_bits) || Waking(was) != Waking(m_bits)) && s_tallied == g_InstanceActivateDeactiveCount &&
+    const bool tallyChanges = Seen(was) != Seen(m_bits) || Waking(was) != Waking(m_bits);
+    const bool setChanges = WakingPresent(was) != WakingPresent(m_bits);
+    if ((tallyChanges || setChanges) && s_tallied == g_InstanceActivateDeactiveCount &&
         PlaceIn(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, kActivationSlot, m_owner) >= 0) {
         s_seen += int(Seen(m_bits)) - int(Seen(was));
         s_waking += int(Waking(m_bits)) - int(Waking(was));
+        if (!setChanges) return;
+        if (WakingPresent(m_bits))
+            s_wakingPresent.insert(m_owner);
+        else
+            s_wakingPresent.erase(m_owner);
     }
 }
 

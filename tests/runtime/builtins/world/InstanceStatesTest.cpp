@@ -149,6 +149,36 @@ TEST_F(InstanceStates, EveryViewAgreesInEachPassingState) {
          },
          "n0=2 e0=1 w0=[a1 a0 ] i0=[a0 a1 b ] d0=[a0 a1 b b ] n1=0 e1=0 w1=[] i1=[b ] d1=[b b ] n2=1 e2=1 "
          "w2=[c ] i2=[c ] d2=[c ] a0:n1e1 b:n0e0 "},
+        {"woken and destroyed this step",
+         [](InstanceStates& t) {
+             t.Named("b")->Deactivate();
+             ProcessActivateDeactiveLists();
+             t.Named("b")->Activate();
+             Command_Destroy(t.Named("b"));
+         },
+         "n0=2 e0=1 w0=[a1 a0 ] i0=[a0 a1 b ] d0=[a0 a1 b b ] n1=0 e1=0 w1=[] i1=[b ] d1=[b b ] n2=1 e2=1 w2=[c ] "
+         "i2=[c ] d2=[c ] a0:n1e1 b:n0e0 "},
+        {"two woken this step, one of them destroyed",
+         [](InstanceStates& t) {
+             t.Named("a0")->Deactivate();
+             t.Named("b")->Deactivate();
+             ProcessActivateDeactiveLists();
+             t.Named("a0")->Activate();
+             t.Named("b")->Activate();
+             Command_Destroy(t.Named("a0"));
+         },
+         "n0=2 e0=1 w0=[b a1 ] i0=[a1 a0 b ] d0=[a1 a0 b a0 b ] n1=1 e1=1 w1=[b ] i1=[b ] d1=[b b ] n2=1 e2=1 "
+         "w2=[c ] i2=[c ] d2=[c ] a0:n0e0 b:n1e1 "},
+        {"woken, counted, then the pending list emptied without a pass",
+         [](InstanceStates& t) {
+             t.Named("b")->Deactivate();
+             ProcessActivateDeactiveLists();
+             t.Named("b")->Activate();
+             t.Number(kA);
+             g_InstanceActivateDeactiveCount = 0;
+         },
+         "n0=2 e0=1 w0=[a1 a0 ] i0=[a0 a1 ] d0=[a0 a1 b ] n1=0 e1=0 w1=[] i1=[] d1=[b ] n2=1 e2=1 w2=[c ] i2=[c ] "
+         "d2=[c ] a0:n1e1 b:n1e1 "},
         {"put to sleep and woken in the same step",
          [](InstanceStates& t) {
              t.Named("b")->Deactivate();
