@@ -70,7 +70,9 @@ def body(t):
         app.click(*field.centre)
         app.type(email)
         app.click_word("OK")
-        created = app.wait_for_image("Create student account")
+        app.wait_for("Create student account")
+        # The message window fades in and takes its height from its text: read it once it is still.
+        created = app.wait_still()
         app.save("student-created", created)
         passwords[email] = read_password(t, app, created)
         t.expect_words(app, created, [f"Email Address: {email}"])
@@ -110,8 +112,7 @@ def body(t):
     shared = app.save("course-shared")[0]
     t.expect(not app.shows("Not shared", region=(0, 120, app.width, 300)), "every student's row reads Shared")
     del shared
-    app.click_word("OK", region=(app.width - 220, app.height - 60, app.width, app.height))
-    app.wait_for("Course Editor", absent=True)
+    press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Course Editor")
     month = app.wait_still()
     app.save("course-in-month", month)
     t.expect_words(app, month, [COURSE])
@@ -256,6 +257,20 @@ def press_sidebar_button(app, caption, from_bottom):
         app.click(*word.centre)
     else:
         app.click(107, app.height - 25 - (from_bottom - 1) * 45)
+
+
+def press_until_gone(t, app, caption, region, gone, tries=3):
+    """Presses a button until the window stops showing gone; a press that needs a
+    second try is recorded (under a heavy load the window has let a click go)."""
+    for attempt in range(tries):
+        app.click_word(caption, region=region)
+        try:
+            app.wait_for(gone, absent=True, timeout=30)
+            t.expect(attempt == 0, f"one press of {caption!r} closes {gone!r} (took {attempt + 1})")
+            return
+        except j.JourneyError:
+            app.save("pressed-again")
+    raise j.JourneyError(f"{caption!r} pressed {tries} times and {gone!r} is still shown")
 
 
 def set_due_date(app, day):
