@@ -135,7 +135,8 @@ def body(t):
         name = student.wait_for("Your name")
         student.click(*name.centre)
         student.type("Ann Student")
-        student.wait_for("Ann Student", region=(name.left - 10, name.top - 8, name.left + 320, name.bottom + 8))
+        field = (name.left - 10, name.top - 8, name.left + 320, name.bottom + 8)
+        t.expect(wait_shows(student, "Ann Student", field), "the wizard's name field draws the typed name")
         student.click_word("Next")
         student.wait_for("pick a custom profile image")
         student.save("student-wizard-done")
@@ -257,6 +258,15 @@ def press_sidebar_button(app, caption, from_bottom):
         app.click(*word.centre)
     else:
         app.click(107, app.height - 25 - (from_bottom - 1) * 45)
+
+
+def wait_shows(app, phrase, region, timeout=20):
+    """Whether the region shows the phrase within timeout seconds."""
+    try:
+        app.wait_for(phrase, region=region, timeout=timeout)
+        return True
+    except j.JourneyError:
+        return False
 
 
 def press_until_gone(t, app, caption, region, gone, tries=3):
