@@ -17,6 +17,16 @@ using namespace tovarin::rt;
 namespace {
 
 constexpr double kStatusDone = 0;
+constexpr double kHttpOkFirst = 200, kHttpOkLast = 299;
+
+// A post that brought no reply of the service: no answer at all, or an
+// error page (a proxy's, an overloaded service's) in place of its text.
+bool PostFailed(const ZVRValue& asyncLoad, double status) {
+    if (status != kStatusDone) return true;
+    const ZVRValue http = Call(g_Func_ds_map_find_value, {asyncLoad, Text("http_status")});
+    double code = 0;
+    return NumberOf(http, &code) && (code < kHttpOkFirst || code > kHttpOkLast);
+}
 
 }  // namespace
 
@@ -46,8 +56,16 @@ void AnswerHttpResult(CInstance* controller, const ZVRValue& asyncLoad) {
     if (tovarin::pickers::AnswerTrackedReply(controller, asyncLoad)) return;
     if (!HandleTrackedDownloads(controller, asyncLoad)) return;
     const double status = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("status")}), -1);
-    if (status != kStatusDone) return;  // a failed post is ignored
     const ZVRValue id = Call(g_Func_ds_map_find_value, {asyncLoad, Text("id")});
+    if (PostFailed(asyncLoad, status)) {
+        // A request for an account's list of files that failed: no list will
+        // come to end the download phase with, so it ends now (a sign-in
+        // goes on with the copy on disk) rather than when the fallback
+        // alarm runs out minutes later. Any other failed post is ignored.
+        std::string address;
+        if (DownloadPostAddress(controller, id, &address)) EndBatchIfEmpty(controller);
+        return;
+    }
     DispatchReply(controller, TextOf(Call(g_Func_ds_map_find_value, {asyncLoad, Text("result")})), id);
 }
 

@@ -285,3 +285,68 @@ TEST(ReplyDispatch, ARefusedDownloadDuringASignInEndsIt) {
 }
 
 }  // namespace
+
+// The sign-in's own request for the account's list of files that brings no
+// list (no answer at all, or an error page in its place): the sign-in ends
+// at once with the account on disk, the fallback stopped, no message. A
+// failed post of anything else is still ignored.
+TEST(ReplyDispatch, AFailedDownloadRequestDuringASignInEndsIt) {
+    struct Case {
+        const char* what;
+        double status, httpStatus;
+        const char* body;
+        bool ownRequest;
+    };
+    const Case cases[] = {
+        {"no answer", -1, 0, "", true},
+        {"a gateway's error page", 0, 502, "<html>Bad gateway</html>", true},
+        {"refused for its rate", 0, 429, "Too many requests", true},
+        {"another post failed", -1, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SaveArea area;
+        Texts statements;
+        double alarm = -2, holders = -1;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            tovarin::rt::SetAlarm(Controller(), 1, 30000);
+            apptest::Script(ktl_Script_sc_download, {Text("kim@school.org(pw2026)")});
+            const std::vector<HarnessRequest> posts = Requests("post");
+            ASSERT_FALSE(posts.empty());
+            Deliver({c.ownRequest ? double(posts.back().id) : 99999, c.status, c.body, c.httpStatus});
+            statements = Statements();
+            alarm = tovarin::rt::Alarm(Controller(), 1);
+            holders = tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectPersistentEvents)}));
+        });
+        EXPECT_TRUE(statements.empty()) << c.what;
+        if (c.ownRequest) {
+            EXPECT_EQ(alarm, 0) << c.what;
+            EXPECT_EQ(holders, 1) << c.what;  // the account was loaded
+        } else {
+            EXPECT_GT(alarm, 0) << c.what;
+            EXPECT_EQ(holders, 0) << c.what;
+        }
+    }
+}
+
+// With no answer of any kind the fallback alarm still ends the sign-in: the
+// account on disk is loaded once when it runs out (armed shorter here than a
+// sign-in arms it, so that a run can wait for it).
+TEST(ReplyDispatch, TheFallbackAlarmEndsASignInThatHearsNothing) {
+    SaveArea area;
+    double before = -1, after = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        tovarin::rt::SetAlarm(Controller(), 1, 600);
+        apptest::Script(ktl_Script_sc_download, {Text("kim@school.org(pw2026)")});
+        const auto holders = [] {
+            return tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectPersistentEvents)}));
+        };
+        frames(590);
+        before = holders();
+        frames(20);
+        after = holders();
+        frames(100);
+        EXPECT_EQ(holders(), 1);  // once
+    });
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 1);
+}

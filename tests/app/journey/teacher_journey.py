@@ -1,0 +1,313 @@
+"""A teacher's classroom, through the real window.
+
+Two save areas (the teacher's computer and a student's), one web service.
+The teacher registers, is made a teacher on the service and signs in again
+from the saved account: the Students tab and the add-course button are there.
+She adds two students from the dashboard (each one's first password is read
+off the window), builds a course of three assignments with due dates in the
+course editor and shares it with both. On the student's computer the student
+signs in with that password, walks through the first-login wizard, finds the
+course in the sidebar and its work planned in the week view, and ticks one
+assignment done. Back on the teacher's computer the dashboard shows that
+progress; she grades the assignment, which pushes the grade to the student,
+and the student sees the grade.
+
+Usage: teacher_journey.py BUILD_DIR
+"""
+
+import datetime
+import sys
+
+import journey as j
+
+TEACHER = "grace.hopper@example.org"
+TEACHER_PASSWORD = "compiler1"
+STUDENTS = ["ann.student@example.org", "ben.student@example.org"]
+COURSE = "Chemistry"
+ASSIGNMENTS = ["Lab report", "Titration", "Periodic table"]
+# The service makes a student's first password from letters and digits that
+# cannot be mistaken for each other (no I, l, 1, O or 0).
+PASSWORD_LETTERS = set("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789")
+
+
+def body(t):
+    teacher_area = t.save_area("teacher")
+    student_area = t.save_area("student")
+    days = school_days(datetime.date.today(), 3)
+
+    t.step("the teacher registers")
+    app = t.start(teacher_area)
+    register(app, "Grace", "Hopper", TEACHER, TEACHER_PASSWORD)
+    app.wait_for("Sunday")
+    month = app.save("teacher-registered")[0]
+    t.expect(not app.shows("Students", region=(500, 20, app.width, 80)),
+             "a new account has no Students tab before it is made a teacher")
+    del month
+
+    t.step("the service makes her a teacher; she signs in again from the saved account")
+    t.service.admin("make-teacher", TEACHER)
+    t.expect(app.close() == 0, "tovarin ended with 0")
+    app = sign_in_saved(t, teacher_area, "Grace Hopper")
+    tab = app.wait_for("Students", region=(500, 20, app.width, 80))
+    dashboard = app.save("teacher-dashboard")[0]
+    t.expect_words(app, dashboard, ["Progress", "Grades", "Schedule", "Assignments"])
+    app.click_word("Month", region=(500, 20, app.width, 80))
+    app.wait_for("Sunday")
+    month = app.wait_still()
+    app.save("teacher-month", month)
+    t.expect(j.find_phrase(app.words(month), "Add Course Template") is not None
+             or j.find_phrase(app.words(month), "Add Course...") is not None,
+             "the teacher's sidebar offers Add Course Template")
+
+    t.step("two students added from the dashboard; each first password read off the window")
+    app.click(*tab.centre)
+    app.wait_for("Schedule")
+    passwords = {}
+    for email in STUDENTS:
+        press_sidebar_button(app, "Add Student", from_bottom=1)
+        field = app.wait_for("Email address/username")
+        app.save("add-student")
+        app.click(*field.centre)
+        app.type(email)
+        app.click_word("OK")
+        app.wait_for("Create student account")
+        # The message window fades in and takes its height from its text: read it once it is still.
+        created = app.wait_still()
+        app.save("student-created", created)
+        passwords[email] = read_password(t, app, created)
+        t.expect_words(app, created, [f"Email Address: {email}"])
+        app.click_word("Ok")
+        app.wait_for("Create student account", absent=True)
+    listed = app.wait_still()
+    app.save("students-listed", listed)
+    for email in STUDENTS:
+        t.expect(j.find_phrase(app.words(listed, region=(0, 80, 215, 300)), email[:12]) is not None,
+                 f"{email} is listed in the dashboard's sidebar")
+
+    t.step("a course of three assignments with due dates in the course editor")
+    app.click_word("Month", region=(500, 20, app.width, 80))
+    app.wait_for("Sunday")
+    press_sidebar_button(app, "Add Course Template", from_bottom=2)
+    app.wait_for("Course Editor")
+    app.click_word("Edit", region=(450, 45, app.width, 90))
+    app.click_word("Add course name")
+    app.type(COURSE)
+    for i, (name, day) in enumerate(zip(ASSIGNMENTS, days)):
+        if i:
+            app.click_word("Collapse All")
+        app.click_word("Insert assignment")
+        app.type(name)
+        set_due_date(app, day)
+    app.click_word("Collapse All")
+    editor = app.wait_still()
+    app.save("course-editor", editor)
+    t.expect_words(app, editor, ASSIGNMENTS + [f"(Last day: {days[-1]:%b} {days[-1].day}, {days[-1].year})"])
+
+    t.step("shared with both students")
+    app.click_word("Share with Students")
+    for email in STUDENTS:
+        row = app.wait_for(email)
+        app.click_word("Add to student's account", region=(400, row.top - 8, app.width - 30, row.bottom + 8))
+        app.wait_for("Shared", region=(row.right, row.top - 8, app.width, row.bottom + 8))
+    shared = app.save("course-shared")[0]
+    t.expect(not app.shows("Not shared", region=(0, 120, app.width, 300)), "every student's row reads Shared")
+    del shared
+    press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Course Editor")
+    month = app.wait_still()
+    app.save("course-in-month", month)
+    t.expect_words(app, month, [COURSE])
+    t.expect(app.close() == 0, "tovarin ended with 0")
+
+    t.step("on the student's computer: sign in with the first password")
+    student = t.start(student_area)
+    email_field = student.wait_for("Email")
+    student.click(*email_field.centre)
+    student.type(STUDENTS[0])
+    password_field = student.wait_for("Password")
+    student.click(*password_field.centre)
+    student.type(passwords[STUDENTS[0]])
+    student.save("student-login-typed")
+    student.click_word("Login")
+    first = student.wait_for_any(["Pick a color", "Sunday"])
+    if first.text == "Pick a color":
+        student.save("student-wizard")
+        student.click_word("Next")
+        name = student.wait_for("Your name")
+        student.click(*name.centre)
+        student.type("Ann Student")
+        field = (name.left - 10, name.top - 8, name.left + 320, name.bottom + 8)
+        t.expect(wait_shows(student, "Ann Student", field), "the wizard's name field draws the typed name")
+        student.click_word("Next")
+        student.wait_for("pick a custom profile image")
+        student.save("student-wizard-done")
+        student.click_word("Done")
+    student.wait_for("Sunday")
+    month = student.wait_still()
+    student.save("student-month", month)
+    t.expect_words(student, month, [COURSE], region=(0, 80, 215, 400))
+
+    t.step("the student's week: the course's work planned, one assignment ticked done")
+    student.click_word("Week", region=(500, 20, student.width, 80))
+    day_head = student.wait_for(f"{days[0]:%A}")
+    week = student.wait_still()
+    student.save("student-week", week)
+    blocks = [w for w in student.words(week) if w.text.startswith("Compl")]
+    t.expect(len(blocks) >= len(ASSIGNMENTS),
+             f"{len(ASSIGNMENTS)} planned blocks with a Completed box are drawn (found {len(blocks)})")
+    first_block = min((w for w in blocks if abs(w.centre[0] - day_head.centre[0]) < 60),
+                      key=lambda w: w.top, default=None)
+    if first_block is None:
+        raise j.JourneyError(f"no planned block under {days[0]:%A}")
+    box = (first_block.left - 17, first_block.centre[1])
+    before = week.getpixel(box)
+    student.click(*box)
+    ticked = student.wait_still()
+    student.save("student-ticked", ticked)
+    t.expect(ticked.getpixel(box) != before, "the Completed box is drawn ticked")
+    t.expect(student.close() == 0, "tovarin ended with 0")
+
+    t.step("back on the teacher's computer: the dashboard shows the progress")
+    app = sign_in_saved(t, teacher_area, "Grace Hopper")
+    app.wait_for("Students", region=(500, 20, app.width, 80))
+    app.click_word("Progress")
+    progress = app.wait_still()
+    app.save("teacher-progress", progress)
+    t.expect_words(app, progress, [COURSE])
+
+    t.step("the teacher grades the ticked assignment, which pushes the grade")
+    app.click_word("Assignments", region=(200, 70, app.width, 130))
+    marking = app.wait_for_image("Assignments & Marking")
+    app.save("teacher-marking", marking)
+    row = app.wait_for(ASSIGNMENTS[0])
+    grade = app.wait_for("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10))
+    app.click(*grade.centre)
+    app.key("ctrl+a", "BackSpace", "BackSpace", "BackSpace")
+    app.type("87")
+    app.key("Return")
+    graded = app.wait_still()
+    app.save("teacher-graded", graded)
+    t.expect_words(app, graded, ["87"])
+    t.expect(app.close() == 0, "tovarin ended with 0")
+
+    t.step("the student sees the grade")
+    student = sign_in_saved(t, student_area, "Ann Student")
+    student.wait_for("Sunday")
+    chip = student.wait_for(ASSIGNMENTS[0][:6])
+    student.click(*chip.centre)
+    details = student.wait_for_image("Grade:")
+    student.save("student-grade", details)
+    t.expect_words(student, details, ["87"])
+    t.expect(student.close() == 0, "tovarin ended with 0")
+
+
+def school_days(today, count):
+    """The next count days after today from Monday to Friday, all in today's month."""
+    days, day = [], today
+    while len(days) < count:
+        day += datetime.timedelta(days=1)
+        if day.weekday() < 5:
+            days.append(day)
+    if days[-1].month != today.month:
+        # The date picker opens on today's month; the journey keeps to it.
+        days = [today + datetime.timedelta(days=i) for i in range(1, count + 1)]
+    return days
+
+
+def register(app, first_name, last_name, email, password):
+    field = app.wait_for("Email")
+    app.click(*field.centre)
+    app.type(email)
+    field = app.wait_for("Password")
+    app.click(*field.centre)
+    app.type(password)
+    app.click_word("Register")
+    field = app.wait_for("First name")
+    app.click(*field.centre)
+    app.type(first_name)
+    field = app.wait_for("Last name")
+    app.click(*field.centre)
+    app.type(last_name)
+    field = app.wait_for("Repeat password")
+    app.click(*field.centre)
+    app.type(password)
+    app.click_word("Create User")
+    app.wait_for("Finish")
+    app.save("account-created")
+    app.click_word("Finish")
+
+
+def sign_in_saved(t, area, name):
+    """Starts Tovarin on a save area and signs in from its saved account."""
+    app = t.start(area)
+    account = app.wait_for(name)
+    app.save("saved-account")
+    app.click(*account.centre)
+    app.wait_for_any(["Sunday", "Schedule", "Today"])
+    return app
+
+
+def press_sidebar_button(app, caption, from_bottom):
+    """Presses one of the add buttons at the foot of the sidebar.
+
+    They are stacked from the window's bottom edge up, one control high with a
+    gap; when the caption can be read the click goes on it."""
+    sidebar = (0, app.height // 2, 215, app.height)
+    word = j.find_phrase(app.words(region=sidebar), caption)
+    app.journey.expect(word is not None, f"the sidebar's {caption!r} button is drawn")
+    if word is not None:
+        app.click(*word.centre)
+    else:
+        app.click(107, app.height - 25 - (from_bottom - 1) * 45)
+
+
+def wait_shows(app, phrase, region, timeout=20):
+    """Whether the region shows the phrase within timeout seconds."""
+    try:
+        app.wait_for(phrase, region=region, timeout=timeout)
+        return True
+    except j.JourneyError:
+        return False
+
+
+def press_until_gone(t, app, caption, region, gone, tries=3):
+    """Presses a button until the window stops showing gone; a press that needs a
+    second try is recorded (under a heavy load the window has let a click go)."""
+    for attempt in range(tries):
+        app.click_word(caption, region=region)
+        try:
+            app.wait_for(gone, absent=True, timeout=30)
+            t.expect(attempt == 0, f"one press of {caption!r} closes {gone!r} (took {attempt + 1})")
+            return
+        except j.JourneyError:
+            app.save("pressed-again")
+    raise j.JourneyError(f"{caption!r} pressed {tries} times and {gone!r} is still shown")
+
+
+def set_due_date(app, day):
+    """Opens the expanded assignment's due-date picker and picks day."""
+    button = app.wait_for("No due date", region=(15, 90, 430, app.height - 50))
+    app.click(*button.centre)
+    month = app.wait_for(f"{day:%B %Y}", region=(15, button.bottom, 430, app.height - 50))
+    app.click_word(str(day.day), region=(month.left - 10, month.bottom + 20, month.left + 230, month.bottom + 200))
+    chosen = f"{day.day}, {day.year}"
+    app.wait_for(chosen, region=(15, button.top - 5, 430, button.bottom + 5))
+    app.click(*button.centre)
+    app.wait_for(f"{day:%B %Y}", region=(15, button.bottom, 430, app.height - 50), absent=True)
+
+
+def read_password(t, app, image):
+    """The first password shown on the student-created window, read off its line."""
+    words = app.words(image)
+    label = next((w for w in words if w.text.lower() == "password:"), None)
+    ok = j.find_phrase(words, "Ok")
+    if label is None or ok is None:
+        raise j.JourneyError("the student-created window shows no password line")
+    line = image.crop((label.right + 2, label.top - 5, ok.right + 4, label.bottom + 6))
+    read = "".join(w.text for w in j.read_words(line, scale=3))
+    password = "".join(c for c in read if c in PASSWORD_LETTERS)
+    t.expect(len(password) >= 8 and password == read, f"the first password is read whole ({read!r})")
+    return password
+
+
+if __name__ == "__main__":
+    sys.exit(j.run("teacher", body))
