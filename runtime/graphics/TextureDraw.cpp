@@ -12,6 +12,7 @@
 #include "runtime/graphics/TexturePageEntry.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 
 namespace {
 
@@ -66,15 +67,21 @@ bool QueueQuad(Texture* texture, const Quad& q, float u0, float v0, float u1, fl
 // the interpolated coordinate settles that tie one way here and the other
 // way there (differently in the quad's two triangles): columns and rows of
 // the image come out doubled or dropped, which cuts strokes out of text.
-// Moving the coordinates by a small fraction of a texel towards the higher
-// texel settles every such tie as exact arithmetic would and moves no other
-// sample across an edge. Filtered draws blend and have no tie; they are
-// left as they are.
+// Moving the coordinates by a small fraction of a texel settles every such
+// tie the same way and moves no other sample across an edge. The way is
+// into the image from the edge the rasteriser fills at a tie, its lower
+// edge in the device's coordinates: the left one, and the top one in a
+// surface but the bottom one on the window, which is drawn upside down.
+// Filtered draws blend and have no tie; they are left as they are.
 constexpr float kTieNudge = 1.0f / 256.0f;  // of a texel
+
+float Towards(float from, float to) { return to < from ? -1.0f : 1.0f; }
 
 bool QueueSlotQuad(const RTexture* t, const Quad& q, float u0, float v0, float u1, float v1, const uint32_t* colours) {
     if (g_States.GetSamplerState(0, eSS_MagFilter) != 1) {
-        const float du = kTieNudge * t->texelW, dv = kTieNudge * t->texelH;
+        const float flip = g_RenderTargetActive == -1 ? 1.0f : -1.0f;  // -1 while a surface is the target
+        const float du = kTieNudge * t->texelW * Towards(q.c[0].x, q.c[1].x) * Towards(u0, u1);
+        const float dv = kTieNudge * t->texelH * Towards(q.c[0].y, q.c[3].y) * Towards(v0, v1) * flip;
         u0 += du, u1 += du, v0 += dv, v1 += dv;
     }
     return QueueQuad(t->pTexture, q, u0, v0, u1, v1, colours);
