@@ -7,10 +7,12 @@
 
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TexturePageEntry.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 
 namespace {
 
@@ -57,6 +59,32 @@ bool QueueQuad(Texture* texture, const Quad& q, float u0, float v0, float u1, fl
         v[i] = {q.c[k].x, q.c[k].y, z, colours[k], uv[k].x, uv[k].y};
     }
     return true;
+}
+
+// Point sampling picks the texel under a pixel's centre. An image drawn
+// one texel to a pixel but half a pixel off the grid puts every pixel centre
+// exactly on the edge between two texels, and the rasteriser's rounding of
+// the interpolated coordinate settles that tie one way here and the other
+// way there (differently in the quad's two triangles): columns and rows of
+// the image come out doubled or dropped, which cuts strokes out of text.
+// Moving the coordinates by a small fraction of a texel settles every such
+// tie the same way and moves no other sample across an edge. The way is
+// into the image from the edge the rasteriser fills at a tie, its lower
+// edge in the device's coordinates: the left one, and the top one in a
+// surface but the bottom one on the window, which is drawn upside down.
+// Filtered draws blend and have no tie; they are left as they are.
+constexpr float kTieNudge = 1.0f / 256.0f;  // of a texel
+
+float Towards(float from, float to) { return to < from ? -1.0f : 1.0f; }
+
+bool QueueSlotQuad(const RTexture* t, const Quad& q, float u0, float v0, float u1, float v1, const uint32_t* colours) {
+    if (g_States.GetSamplerState(0, eSS_MagFilter) != 1) {
+        const float flip = g_RenderTargetActive == -1 ? 1.0f : -1.0f;  // -1 while a surface is the target
+        const float du = kTieNudge * t->texelW * Towards(q.c[0].x, q.c[1].x) * Towards(u0, u1);
+        const float dv = kTieNudge * t->texelH * Towards(q.c[0].y, q.c[3].y) * Towards(v0, v1) * flip;
+        u0 += du, u1 += du, v0 += dv, v1 += dv;
+    }
+    return QueueQuad(t->pTexture, q, u0, v0, u1, v1, colours);
 }
 
 // A slot as the slot forms see it: tested, then fetched, only through its group.
@@ -163,7 +191,7 @@ bool GR_Texture_Draw_Simple(int texture, float x, float y) {
     const uint32_t c = 0xFFFFFFu | std::min<uint32_t>(Draw_Alpha, 255u) << 24;
     const uint32_t colours[4] = {c, c, c, c};
     const Quad q = MakeQuad(x, y, 0, 0, t->width, t->height, 0, kThreshold);
-    return QueueQuad(t->pTexture, q, 0, 0, t->width * t->texelW, t->height * t->texelH, colours);
+    return QueueSlotQuad(t, q, 0, 0, t->width * t->texelW, t->height * t->texelH, colours);
 }
 
 bool GR_Texture_Draw_Simple(ZVTPageEntry* entry, float x, float y) {
@@ -174,8 +202,8 @@ bool GR_Texture_Draw_Simple(ZVTPageEntry* entry, float x, float y) {
     const uint32_t colours[4] = {c, c, c, c};
     const Quad q =
         MakeQuad(x + entry->x_offset, y + entry->y_offset, 0, 0, entry->crop_width, entry->crop_height, 0, kThreshold);
-    return QueueQuad(t->pTexture, q, entry->x * t->texelW, entry->y * t->texelH, (entry->x + entry->w) * t->texelW,
-                     (entry->y + entry->h) * t->texelH, colours);
+    return QueueSlotQuad(t, q, entry->x * t->texelW, entry->y * t->texelH, (entry->x + entry->w) * t->texelW,
+                         (entry->y + entry->h) * t->texelH, colours);
 }
 
 bool GR_Texture_Draw_Pos(const ZVTPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -185,8 +213,8 @@ bool GR_Texture_Draw_Pos(const ZVTPageEntry* entry, float x1, float y1, float x2
     uint32_t colours[4];
     CopyColours(colours, Graphics::GetColourArray(colour, alpha));
     const Quad q{{{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}}};
-    return QueueQuad(t->pTexture, q, entry->x * t->texelW, entry->y * t->texelH, (entry->x + entry->w) * t->texelW,
-                     (entry->y + entry->h) * t->texelH, colours);
+    return QueueSlotQuad(t, q, entry->x * t->texelW, entry->y * t->texelH, (entry->x + entry->w) * t->texelW,
+                         (entry->y + entry->h) * t->texelH, colours);
 }
 
 bool GR_Texture_Draw_Stretched(int texture, float x, float y, float width, float height, uint32_t colour, float alpha) {
@@ -195,7 +223,7 @@ bool GR_Texture_Draw_Stretched(int texture, float x, float y, float width, float
     const uint32_t c = (colour & 0xFFFFFFu) | AlphaByteTruncated(alpha) << 24;
     const uint32_t colours[4] = {c, c, c, c};
     const Quad q = MakeQuad(x, y, 0, 0, width, height, 0, kThreshold);
-    return QueueQuad(t->pTexture, q, 0, 0, t->width * t->texelW, t->height * t->texelH, colours);
+    return QueueSlotQuad(t, q, 0, 0, t->width * t->texelW, t->height * t->texelH, colours);
 }
 
 bool GR_Texture_Draw(int texture, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
@@ -213,7 +241,7 @@ bool GR_Texture_Draw(int texture, float xorig, float yorig, float x, float y, fl
     }
     const Quad q = MakeQuad(x, y, -xorig * xscale, -yorig * yscale, (t->width - xorig) * xscale,
                             (t->height - yorig) * yscale, angle, kThreshold);
-    return QueueQuad(t->pTexture, q, 0, 0, t->width * t->texelW, t->height * t->texelH, colours);
+    return QueueSlotQuad(t, q, 0, 0, t->width * t->texelW, t->height * t->texelH, colours);
 }
 
 bool GR_Texture_Draw(ZVTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale, float yscale,
@@ -228,8 +256,8 @@ bool GR_Texture_Draw(ZVTPageEntry* entry, float xorig, float yorig, float x, flo
     const float right = (entry->x_offset + entry->crop_width - xorig) * xscale;
     const float bottom = (entry->y_offset + entry->crop_height - yorig) * yscale;
     const Quad q = MakeQuad(x, y, left, top, right, bottom, angle, kThreshold);
-    return QueueQuad(t->pTexture, q, entry->x * t->texelW, entry->y * t->texelH, (entry->x + entry->w) * t->texelW,
-                     (entry->y + entry->h) * t->texelH, colours);
+    return QueueSlotQuad(t, q, entry->x * t->texelW, entry->y * t->texelH, (entry->x + entry->w) * t->texelW,
+                         (entry->y + entry->h) * t->texelH, colours);
 }
 
 bool GR_Texture_Draw_Part(int texture, float left, float top, float width, float height, float x, float y, float xscale,
@@ -239,8 +267,8 @@ bool GR_Texture_Draw_Part(int texture, float left, float top, float width, float
     uint32_t colours[4];
     CopyColours(colours, Graphics::GetColourArray(colour, alpha));
     const Quad q = MakeQuad(x, y, 0, 0, width * xscale, height * yscale, angle, kThreshold);
-    return QueueQuad(t->pTexture, q, left * t->texelW, top * t->texelH, (left + width) * t->texelW,
-                     (top + height) * t->texelH, colours);
+    return QueueSlotQuad(t, q, left * t->texelW, top * t->texelH, (left + width) * t->texelW,
+                         (top + height) * t->texelH, colours);
 }
 
 bool GR_Texture_Draw_Part(const ZVTPageEntry* entry, float left, float top, float width, float height, float x, float y,
@@ -255,8 +283,8 @@ bool GR_Texture_Draw_Part(const ZVTPageEntry* entry, float left, float top, floa
     const float rx = static_cast<float>(entry->w) / CropW(entry);
     const float ry = static_cast<float>(entry->h) / CropH(entry);
     const float u0 = entry->x + p.l * rx, v0 = entry->y + p.t * ry;
-    return QueueQuad(t->pTexture, q, u0 * t->texelW, v0 * t->texelH, (u0 + p.width * rx) * t->texelW,
-                     (v0 + p.height * ry) * t->texelH, colours);
+    return QueueSlotQuad(t, q, u0 * t->texelW, v0 * t->texelH, (u0 + p.width * rx) * t->texelW,
+                         (v0 + p.height * ry) * t->texelH, colours);
 }
 
 bool GR_Texture_Draw_Part_Color(int texture, float left, float top, float width, float height, float x, float y,
@@ -267,8 +295,8 @@ bool GR_Texture_Draw_Part_Color(int texture, float left, float top, float width,
     uint32_t colours[4];
     FourColours(colours, c1, c2, c3, c4, AlphaByteTruncated(alpha));
     const Quad q = MakeQuad(x, y, 0, 0, width * xscale, height * yscale, angle, kColourThreshold);
-    return QueueQuad(t->pTexture, q, left * t->texelW, top * t->texelH, (left + width) * t->texelW,
-                     (top + height) * t->texelH, colours);
+    return QueueSlotQuad(t, q, left * t->texelW, top * t->texelH, (left + width) * t->texelW,
+                         (top + height) * t->texelH, colours);
 }
 
 bool GR_Texture_Draw_Part_Color(const ZVTPageEntry* entry, float left, float top, float width, float height, float x,
@@ -282,8 +310,8 @@ bool GR_Texture_Draw_Part_Color(const ZVTPageEntry* entry, float left, float top
     if (!ClipPart(entry, left, top, width, height, x, y, xscale, yscale, angle, kColourThreshold, &p)) return true;
     const Quad q = MakeQuad(p.px, p.py, 0, 0, p.width * xscale, p.height * yscale, angle, kColourThreshold);
     const float u0 = entry->x + p.l, v0 = entry->y + p.t;
-    return QueueQuad(t->pTexture, q, u0 * t->texelW, v0 * t->texelH, (u0 + p.width) * t->texelW,
-                     (v0 + p.height) * t->texelH, colours);
+    return QueueSlotQuad(t, q, u0 * t->texelW, v0 * t->texelH, (u0 + p.width) * t->texelW, (v0 + p.height) * t->texelH,
+                         colours);
 }
 
 bool GR_Texture_Draw_Tiled(int texture, float xorig, float yorig, float x, float y, float xscale, float yscale,

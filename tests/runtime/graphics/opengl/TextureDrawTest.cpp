@@ -8,6 +8,7 @@
 
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/TexturePageEntry.h"
@@ -363,6 +364,54 @@ TEST_F(TextureDrawTest, QuadsDrawnOnTheWindowShowTheirTexture) {
     std::vector<uint8_t> corner(112 * 112 * 4);
     for (int y = 0; y < 112; ++y) std::memcpy(&corner[size_t(y) * 112 * 4], &pixels[size_t(y) * kWidth * 4], 112 * 4);
     EXPECT_TRUE(WriteFramePNG("texture-draw.png", corner, 112, 112));
+}
+
+// Point-sampled images drawn one texel to a pixel show each texel once,
+// side by side, also where the image stands on a half pixel and every pixel
+// centre falls on the edge between two texels (a text field's surface
+// centred in the window). Each texel holds its own column and row number.
+TEST_F(TextureDrawTest, PointSampledImagesOnHalfPixelsShowEveryColumnAndRowOnce) {
+    struct Placement {
+        float x, y;
+        int w, h;
+    } const placements[] = {
+        {381.5f, 351.0f, 261, 22}, {396.5f, 318.0f, 231, 22}, {385.0f, 384.0f, 254, 22},
+        {100.5f, 40.5f, 300, 40},  {7.25f, 500.75f, 96, 12},  {640.0f, 600.5f, 333, 17},
+    };
+    g_States.SetSamplerState(0, eSS_MagFilter, 0);
+    g_States.SetSamplerState(0, eSS_MinFilter, 0);
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(::testing::Message() << p.x << "," << p.y << " " << p.w << "x" << p.h);
+        std::vector<uint32_t> texels(size_t(p.w) * p.h);
+        for (int j = 0; j < p.h; ++j)
+            for (int i = 0; i < p.w; ++i) texels[size_t(j) * p.w + i] = 0xFF000000u | uint32_t(j) << 16 | uint32_t(i);
+        const int id = GR_Texture_Create_And_Fill(p.w, p.h, texels.data(), p.w * p.h * 4, 6, 0);
+        ASSERT_GE(id, 0);
+        GR_Draw_Clear(0x00FFFFFFu);
+        ASSERT_TRUE(GR_Texture_Draw_Simple(id, p.x, p.y));
+        Graphics::Flush();
+        const auto pixels = Pixels();
+        // The image's first column and row: where a tie puts the edge is
+        // the rasteriser's choice (on the window, drawn upside down, the
+        // image stands a row lower), but the image must not move further.
+        const auto blank = [&](int x, int y) { return (PixelAt(pixels, x, y) & 0xFFFFFFu) == 0xFFFFFFu; };
+        const int mx = int(p.x) + p.w / 2, my = int(p.y) + p.h / 2;
+        int x0 = int(std::floor(p.x)) - 1, y0 = int(std::floor(p.y)) - 1;
+        while (x0 < mx && blank(x0, my)) ++x0;
+        while (y0 < my && blank(mx, y0)) ++y0;
+        EXPECT_NEAR(x0, p.x, 1.0f);
+        EXPECT_NEAR(y0, p.y, 1.0f);
+        int wrong = 0;
+        for (int j = 0; j < p.h; ++j)
+            for (int i = 0; i < p.w; ++i)
+                wrong += (PixelAt(pixels, x0 + i, y0 + j) & 0xFFFFFFu) != (texels[size_t(j) * p.w + i] & 0xFFFFFFu);
+        EXPECT_EQ(wrong, 0) << "pixels showing another texel than their own";
+        EXPECT_EQ(PixelAt(pixels, x0 - 1, y0) & 0xFFFFFFu, 0xFFFFFFu) << "nothing left of the image";
+        EXPECT_EQ(PixelAt(pixels, x0 + p.w, y0 + p.h - 1) & 0xFFFFFFu, 0xFFFFFFu) << "nothing right of it";
+        GR_Texture_Free(id);
+    }
+    g_States.SetSamplerState(0, eSS_MagFilter, 1);
+    g_States.SetSamplerState(0, eSS_MinFilter, 1);
 }
 
 }  // namespace
