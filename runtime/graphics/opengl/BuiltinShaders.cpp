@@ -523,8 +523,11 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     if (count <= 0) return;
     const GLSLShader* shader = StartShaderBlock(format);
     if (!shader) return;
-    // With a buffer object bound, data is an offset into it.
-    SetAttributePointers(shader, format, data);
+    // With a buffer object bound, data is an offset into it. Client vertices
+    // are copied while the frame is held: the batch is refilled before the
+    // held draw runs.
+    const size_t bytes = size_t(first + count) * size_t(GetVertexSize(format));
+    SetAttributePointers(shader, format, GLCommandLog::KeepClientArray(data, bytes));
     glDrawArrays(glMode, first, count);
     EndShaderBlock();
 }
