@@ -3,7 +3,7 @@
 
 Each round starts every build in turn (the order reversed every other round)
 on a desktop of its own (Xvfb, software OpenGL) with our service, exactly as
-the journeys do: it waits for the login screen, lets the window settle, and
+the journeys do: it waits for the login screen, lets the window settle (6 s), and
 reads the process's CPU time (user + system, /proc/PID/stat) over the given
 seconds with no input; then registers an account, waits for the month view
 and measures it the same way. Prints, per build and screen, the CPU share of
@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import journey as j  # noqa: E402
 import student_journey  # noqa: E402
 
-SETTLE_SECONDS = 3.0
+SETTLE_SECONDS = 6.0
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
