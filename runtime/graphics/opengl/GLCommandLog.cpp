@@ -32,9 +32,7 @@ struct Frame {
         commands.clear();
         vertices.clear();
     }
-    bool operator==(const Frame& other) const {
-        return commands == other.commands && vertices == other.vertices;
-    }
+    bool operator==(const Frame& other) const { return commands == other.commands && vertices == other.vertices; }
 };
 
 struct TrackedState {
@@ -73,8 +71,8 @@ struct TargetClears {
 };
 
 bool g_enabled = false;
-Frame g_frame;          // the frame being held
-Frame g_shown;          // the commands of the last frame drawn
+Frame g_frame;  // the frame being held
+Frame g_shown;  // the commands of the last frame drawn
 bool g_haveShown = false;
 // Frames drawn in a row, and shown, with the same commands and nothing
 // reaching OpenGL outside the log between them.
@@ -86,11 +84,12 @@ constexpr int kOpaqueDraw = 1;
 // The targets the frame draws over (8-bit, with blending that settles): the
 // frame is drawn until their contents must have settled.
 std::vector<GLuint> g_converging;
-bool g_reusable = true; // this frame's result cannot depend on what its targets held
-// Distinct targets this frame may write: a bound on how many frames a
-// target's contents can take to pass through the others and settle.
-unsigned g_targets = 1;
-std::vector<GLuint> g_framebuffersSeen;
+bool g_reusable = true;  // this frame's result cannot depend on what its targets held
+// The targets this frame writes (framebuffers drawn into or cleared, and
+// textures newly attached): a bound on how many frames a target's contents
+// can take to pass through the others and settle.
+unsigned g_targets = 0;
+std::vector<GLuint> g_framebuffersWritten;
 std::vector<TargetClears> g_clears;
 // Kept across frames: each texture's size, and the size of each framebuffer's
 // colour texture, so that a scissored clear covering it counts as whole.
@@ -123,8 +122,8 @@ void ReadTrackedState() {
     g_state.arrayBuffer = static_cast<GLuint>(v);
     glGetIntegerv(GL_SCISSOR_BOX, g_state.scissor);
     g_state.blend = glIsEnabled(GL_BLEND) != 0;
-    const GLenum names[6] = {GL_BLEND_SRC_RGB,       GL_BLEND_SRC_ALPHA, GL_BLEND_DST_RGB,
-                             GL_BLEND_DST_ALPHA,     GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA};
+    const GLenum names[6] = {GL_BLEND_SRC_RGB,   GL_BLEND_SRC_ALPHA,    GL_BLEND_DST_RGB,
+                             GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA};
     GLenum* into[6] = {&g_state.blendSrc[0], &g_state.blendSrc[1],      &g_state.blendDst[0],
                        &g_state.blendDst[1], &g_state.blendEquation[0], &g_state.blendEquation[1]};
     for (int i = 0; i < 6; ++i) {
@@ -164,6 +163,12 @@ void Replay(const Frame& frame) {
     }
 }
 
+void NoteWritten() {
+    const GLuint name = g_state.framebuffer;
+    if (std::find(g_framebuffersWritten.begin(), g_framebuffersWritten.end(), name) == g_framebuffersWritten.end())
+        g_framebuffersWritten.push_back(name);
+}
+
 TargetClears& ClearsOf(GLuint framebuffer) {
     for (TargetClears& t : g_clears)
         if (t.framebuffer == framebuffer) return t;
@@ -189,9 +194,9 @@ void BeginFrame() {
     g_reusable = true;
     g_converging.clear();
     g_wholeDraw = 0;
-    g_targets = 1;
+    g_targets = 0;
     g_clears.clear();
-    g_framebuffersSeen.assign(1, g_state.framebuffer);
+    g_framebuffersWritten.clear();
     g_Recording = true;
 }
 
@@ -210,7 +215,9 @@ bool EndFrame(bool mayReuse) {
     // Along any chain of targets feeding one another, a cleared one settles a
     // frame after its sources, one drawn over within kFramesToConverge.
     const unsigned slow = static_cast<unsigned>(g_converging.size());
-    const unsigned needed = std::max(g_targets, slow) + slow * (kFramesToConverge - 1) + 1;
+    constexpr unsigned kFramesForState = 2;  // the state a frame leaves is the state it starts from
+    const unsigned written = static_cast<unsigned>(g_framebuffersWritten.size()) + g_targets;
+    const unsigned needed = std::max(kFramesForState, written + slow * (kFramesToConverge - 1));
     if (same && mayReuse && g_settled >= needed) {
         ++g_reused;
         return false;
@@ -249,8 +256,9 @@ void ResetForTest() {
     g_reusable = true;
     g_converging.clear();
     g_wholeDraw = 0;
-    g_targets = 1;
+    g_targets = 0;
     g_clears.clear();
+    g_framebuffersWritten.clear();
     g_state = TrackedState();
     g_textureSizes.clear();
     g_framebufferSizes.clear();
@@ -343,10 +351,6 @@ void TrackClearColour(float r, float g, float b, float a) {
 void TrackFramebuffer(GLenum target, GLuint name) {
     if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) return;
     g_state.framebuffer = name;
-    if (!g_Recording) return;
-    if (std::find(g_framebuffersSeen.begin(), g_framebuffersSeen.end(), name) != g_framebuffersSeen.end()) return;
-    g_framebuffersSeen.push_back(name);
-    ++g_targets;
 }
 
 void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture) {
@@ -431,6 +435,7 @@ void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, 
 
 void TrackClear(GLbitfield mask) {
     if (!g_Recording) return;
+    NoteWritten();
     if (g_state.scissorTest) {
         // A scissored clear is whole when its box covers the framebuffer's texture.
         const auto size = g_framebufferSizes.find(g_state.framebuffer);
@@ -483,6 +488,7 @@ bool Settles() {
 
 void TrackDraw() {
     if (!g_Recording) return;
+    NoteWritten();
     const int whole = g_wholeDraw;
     g_wholeDraw = 0;
     if (!g_reusable) return;

@@ -295,8 +295,7 @@ struct GLLoggedCall<&::glVertexAttribPointer> {
                                         : reinterpret_cast<const void*>(static_cast<uintptr_t>(h.where));
         glVertexAttribPointer(h.index, h.size, h.type, h.normalised, h.stride, pointer);
     }
-    static void Call(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
-                     const void* pointer);
+    static void Call(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride, const void* pointer);
 };
 
 template <>

@@ -22,10 +22,10 @@ constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kSubtract = 2;  // the blend operation "source minus target"
 
 struct FrameSpec {
-    bool clear = true;        // the frame starts by clearing the window
-    int colour = kRed;        // of its rectangle
+    bool clear = true;  // the frame starts by clearing the window
+    int colour = kRed;  // of its rectangle
     float alpha = 1.0f;
-    int x = 8;                // the rectangle's left edge
+    int x = 8;  // the rectangle's left edge
 };
 
 class CommandLogTest : public GLTest {
