@@ -22,6 +22,7 @@ import journey as j  # noqa: E402
 import student_journey  # noqa: E402
 
 SETTLE_SECONDS = 6.0
+ATTEMPTS = 3
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -69,7 +70,15 @@ def main():
         order = args.builds if r % 2 == 0 else list(reversed(args.builds))
         for build in order:
             loads.append(os.getloadavg()[0])
-            login, month = one_round(build, args.seconds)
+            # Words are read back from the window; a misread step is tried again.
+            for attempt in range(ATTEMPTS):
+                try:
+                    login, month = one_round(build, args.seconds)
+                    break
+                except j.JourneyError as e:
+                    if attempt == ATTEMPTS - 1:
+                        raise
+                    print(f"round {r + 1} {build}: tried again ({e})", flush=True)
             results[build]["login"].append(login)
             results[build]["month"].append(month)
             print(f"round {r + 1} {build}: login {login:.1f}%  month {month:.1f}%", flush=True)
