@@ -248,8 +248,10 @@ void FillTarget(uint32_t colour) {
             float x, y, z;
             uint32_t colour;
         };
-        if (auto* v = static_cast<V16*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4)))
+        if (auto* v = static_cast<V16*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
             for (int i = 0; i < 4; ++i) v[i] = {corners[i][0], corners[i][1], 1, colour};
+            Graphics::NoteWholeTargetFill(colour);
+        }
     }
     Graphics::Flush();
     Graphics::SetMatrices(world, view, proj);

@@ -342,6 +342,7 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int w, int h, bool 
         }
     }
     GR_Surface_DrawStretched(surface, rx, ry, rw, rh, 0xFFFFFF, 1);
+    Graphics::NoteWholeTargetCopy(rx, ry, rw, rh);
     Graphics::Flush();
     if (neutralStates) {
         g_States.Force();

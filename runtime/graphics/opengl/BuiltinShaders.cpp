@@ -524,10 +524,15 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     if (count <= 0) return;
     const GLSLShader* shader = StartShaderBlock(format);
     if (!shader) return;
-    // With a buffer object bound, data is an offset into it.
-    SetAttributePointers(shader, format, data);
+    // With a buffer object bound, data is an offset into it. Client vertices
+    // are copied while the frame is held: the batch is refilled before the
+    // held draw runs.
+    const size_t bytes = size_t(first + count) * size_t(GetVertexSize(format));
+    SetAttributePointers(shader, format, GLCommandLog::KeepClientArray(data, bytes));
     const bool biased = shader->m_MatricesLoc != -1 && LinePixelBias_Applies(glMode);
     if (biased) {
+        // The held frame answers the viewport from its own record: asking
+        // OpenGL would send the frame early and keep it from being skipped.
         GLint viewport[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, viewport);
         float moved[16 * MATRIX_MAX];

@@ -2,6 +2,7 @@
 // textured quad and the lights of the lit shaders.
 #include "runtime/graphics/opengl/GLStates.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/ForwardCalls.h"
@@ -512,6 +514,51 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
 }
 
 }  // namespace
+
+namespace {
+
+// The current target's size: a surface's, or the window's drawable's.
+int TargetWidth() { return g_CurrFBOWidth > 0 ? g_CurrFBOWidth : g_DeviceWidth; }
+int TargetHeight() { return g_CurrFBOHeight > 0 ? g_CurrFBOHeight : g_DeviceHeight; }
+
+// The viewport and the scissor box are the whole target, and the alpha test,
+// fog and lighting (which can change or drop fragments) are off.
+bool WholeTargetPlainDraw() {
+    if (!GLCommandLog::g_Recording || g_NextActiveUserShader) return false;
+    const int W = TargetWidth(), H = TargetHeight();
+    const bool viewport = old_view_port_x == 0 && old_view_port_y == 0 && old_view_port_w == W && old_view_port_h == H;
+    const GLScissorRect& s = g_scissorRect;
+    const bool scissor = s.x <= 0 && s.y <= 0 && s.x + s.w >= W && s.y + s.h >= H;
+    return viewport && scissor && g_States.GetRenderState(eRS_AlphaTestEnable) == 0 &&
+           g_States.GetRenderState(eRS_FogEnable) == 0 && g_States.GetRenderState(eRS_Lighting) == 0;
+}
+
+}  // namespace
+
+void NoteWholeTargetFill(uint32_t colour) {
+    constexpr uint32_t kOpaque = 0xFFu;
+    if ((colour >> 24) == kOpaque && WholeTargetPlainDraw()) GLCommandLog::NoteWholeTargetDraw(true);
+}
+
+void NoteWholeTargetCopy(float x, float y, float width, float height) {
+    if (!WholeTargetPlainDraw() || TargetWidth() <= 0 || TargetHeight() <= 0) return;
+    zvMatrix world, view, projection, m;
+    GetMatrix(MATRIX_WORLD, world.m);
+    GetMatrix(MATRIX_VIEW, view.m);
+    GetMatrix(MATRIX_PROJECTION, projection.m);
+    m.Multiply(world, view);
+    m.Multiply(m, projection);
+    // Only an axis-aligned, affine mapping whose depth does not move x, y or w.
+    const float* a = m.m;
+    if (a[1] != 0 || a[4] != 0 || a[3] != 0 || a[7] != 0 || a[8] != 0 || a[9] != 0 || a[11] != 0 || a[15] <= 0) return;
+    const float x0 = (x * a[0] + a[12]) / a[15], x1 = ((x + width) * a[0] + a[12]) / a[15];
+    const float y0 = (y * a[5] + a[13]) / a[15], y1 = ((y + height) * a[5] + a[13]) / a[15];
+    // Every pixel centre is inside: a quarter pixel of slack at each edge.
+    const float slackX = 0.5f / float(TargetWidth()), slackY = 0.5f / float(TargetHeight());
+    const bool coversX = std::min(x0, x1) <= -1.0f + slackX && std::max(x0, x1) >= 1.0f - slackX;
+    const bool coversY = std::min(y0, y1) <= -1.0f + slackY && std::max(y0, y1) >= 1.0f - slackY;
+    if (coversX && coversY) GLCommandLog::NoteWholeTargetDraw(false);
+}
 
 void Clear(uint32_t colour, float depth, int stencil, int flags) {
     if ((flags & (CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL)) == 0 || !g_GraphicsInitialised) return;

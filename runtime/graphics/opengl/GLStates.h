@@ -99,6 +99,14 @@ void SetMatrix(eMatrix kind, const float* m16);
 // Any of the three may be null.
 void SetMatrices(const float* world, const float* view, const float* projection);
 void Clear(uint32_t colour, float depth, int stencil, int flags);
+// The next draw covers the whole viewport in the given colour through the
+// built-in shader: when that colour is opaque and the viewport and scissor
+// box are the whole target, the frame's command log may take it for a clear.
+void NoteWholeTargetFill(uint32_t colour);
+// The next draw is a textured rectangle drawn through the current matrices:
+// when it covers the whole target, the frame's command log may take it for a
+// clear if blending is off.
+void NoteWholeTargetCopy(float x, float y, float width, float height);
 void DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2, float ty2,
               uint32_t colour);
 // The frustum of the view needs recomputing (set when view or projection change).

@@ -9,7 +9,9 @@
 #include <map>
 #include <string>
 
-#include "runtime/graphics/opengl/GLHeaders.h"
+// The panels draw straight to OpenGL, beside the frame's command log; what
+// they draw is reported to it.
+#include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/platform/panels/FilePanel.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
@@ -328,6 +330,7 @@ void DrawKeptFrameBehind() {
 void DrawPanels(int drawableWidth, int drawableHeight, bool overKeptFrame) {
     PanelContextScope scope;
     if (!AnythingToDraw() || !EnsureOverlay()) return;
+    GLCommandLog::NoteOutsideWork();
     // The fixed pipeline the panels draw with must not pick up what the game
     // left: textures enabled on other units, fog, or pixel-store settings that
     // would shift the font's bytes when it is uploaded.
@@ -435,7 +438,10 @@ void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
     DrawPanels(drawableWidth, drawableHeight, false);
 }
 
+bool PanelOverlay_Visible() { return AnythingToDraw(); }
+
 void PanelOverlay_PresentFrame() {
+    GLCommandLog::NoteOutsideWork();
     SDL_Window* window = DesktopWindow_Handle();
     if (!window || !SDL_GL_GetCurrentContext()) return;
     int width = 0, height = 0;

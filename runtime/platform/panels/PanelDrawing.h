@@ -28,6 +28,8 @@ bool PanelOverlay_HandleEvent(const SDL_Event& event);
 // given size: keeps a copy of it, then draws the visible panels over it
 // (nothing when no panel is visible).
 void PanelOverlay_Render(int drawableWidth, int drawableHeight);
+// True when a panel is visible (PanelOverlay_Render would draw over the frame).
+bool PanelOverlay_Visible();
 // A frame of panels shown at once where the game draws none (the download
 // states, a modal panel): the panels over the last kept game frame, or over a
 // cleared background before the game has shown one.

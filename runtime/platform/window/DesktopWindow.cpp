@@ -1,6 +1,8 @@
 // The desktop window on SDL2 with its OpenGL view.
 #include "runtime/platform/window/DesktopWindow.h"
 
+#include "runtime/graphics/opengl/GLCommandLog.h"
+
 #include <SDL2/SDL.h>
 
 #include <string>
@@ -153,6 +155,9 @@ DesktopEvent DesktopWindow_PollEvent() {
             if (g_pGLView) g_pGLView->handleEvent(e);
             continue;
         }
+        // Whatever happened to the window, its next frame is drawn whole:
+        // an exposed, restored or resized window may have lost its picture.
+        GLCommandLog::NoteOutsideWork();
         switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 return DesktopEvent::Close;

@@ -2,8 +2,7 @@
 #include "runtime/platform/window/GLRenderTarget.h"
 
 #define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "runtime/graphics/opengl/GLHeaders.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,8 +2,7 @@
 #include "runtime/platform/window/GLView.h"
 
 #define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "runtime/graphics/opengl/GLHeaders.h"
 
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLRenderTarget.h"
 #include "runtime/platform/window/OpenGLUtility.h"
 #include "runtime/platform/window/Window.h"
@@ -63,6 +63,9 @@ void ZVGLView::initOpenGL() {
     if (!oglContext) return;
     setRenderSize(m_frame.width, m_frame.height);
     bContextCreated = true;
+    // A window keeps its picture between frames, so a frame that would draw
+    // it again can be left out; a headless context's frames are read back.
+    GLCommandLog::SetEnabled(DesktopWindow_Exists());
     g_ClientWidth = g_WindowWidth = static_cast<int>(m_frame.width);
     g_WindowHeight = g_ClientHeight = static_cast<int>(m_frame.height);
     if (splash.tid) {
@@ -133,6 +136,8 @@ void ZVGLView::ReadDrawableSize(int* width, int* height) const {
 void ZVGLView::beginRender(bool withSplash) {
     if (!oglContext) return;
     oglContext->MakeCurrent();
+    // A splash frame is drawn as it comes; a game frame is held until its end.
+    if (!withSplash) GLCommandLog::BeginFrame();
     int w = 0, h = 0;
     ReadDrawableSize(&w, &h);
     g_ClientWidth = g_DeviceWidth = w;
@@ -185,6 +190,12 @@ void ZVGLView::endRender(ZVSize, bool shouldFlip, bool shouldFlush) {
         glClearDepth(1.0);
         glColorMask(mask[0], mask[1], mask[2], mask[3]);
     }
+    // A frame that would draw the picture on screen again is neither drawn
+    // nor shown: the window keeps showing it. A frame with panels over it, or
+    // one that is not shown, is always drawn.
+    const bool shows = shouldFlip && shouldFlush;
+    const bool drawn = GLCommandLog::EndFrame(shows && !PanelOverlay_Visible());
+    if (!drawn) return;
     glFinish();
     // Frames paced by the vertical blank already waited at presentation
     // (the main loop's Platform_PresentFrame); the swap interval governs the flush.

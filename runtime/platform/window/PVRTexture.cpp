@@ -1,5 +1,5 @@
 // Compressed PVR textures: the version 2 header and our own PVRTC decoder.
-#include <GL/gl.h>
+#include "runtime/graphics/opengl/GLHeaders.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,588 @@
+// Holds a window frame's OpenGL commands back and drops a frame that would
+// draw the picture already shown.
+#include "runtime/graphics/opengl/GLCommandLog.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/core/support/Console.h"
+
+namespace GLCommandLog {
+
+bool g_Recording = false;
+
+namespace {
+
+// A record: the replayer, the argument size, then the arguments, padded to 8.
+constexpr size_t kRecordHeader = 16;
+constexpr size_t kAlignment = 8;
+constexpr size_t kVertexAlignment = 16;
+constexpr size_t kFirstReserve = 256 * 1024;
+constexpr uint8_t kColourCleared = 1;
+constexpr uint8_t kDepthCleared = 2;
+constexpr uint8_t kStencilCleared = 4;
+constexpr GLuint kFullStencilMask = 0xFF;
+
+struct Frame {
+    std::vector<uint8_t> commands;
+    std::vector<uint8_t> vertices;
+
+    void Clear() {
+        commands.clear();
+        vertices.clear();
+    }
+    bool operator==(const Frame& other) const { return commands == other.commands && vertices == other.vertices; }
+};
+
+struct TrackedState {
+    bool scissorTest = false;
+    bool depthTest = false;
+    bool stencilTest = false;
+    bool colourMask[4] = {true, true, true, true};
+    bool depthMask = true;
+    GLuint stencilMask = ~0u;
+    GLenum depthFunc = GL_LESS;
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    GLuint framebuffer = 0;
+    GLuint arrayBuffer = 0;
+    bool blend = false;
+    GLenum blendSrc[2] = {GL_ONE, GL_ONE};  // colour, alpha
+    GLenum blendDst[2] = {GL_ZERO, GL_ZERO};
+    GLenum blendEquation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
+    GLint scissor[4] = {0, 0, 0, 0};
+    GLint viewport[4] = {0, 0, 0, 0};
+};
+
+struct Size {
+    GLsizei width;
+    GLsizei height;
+    bool eightBit;  // 8-bit normalised channels
+};
+
+// Draws whose blending only ever moves a channel one way as the value it
+// blends over grows (the factors do not read the target, and the equation
+// does not subtract the target): repeated, such a draw's 8-bit result
+// settles within this many frames.
+constexpr unsigned kFramesToConverge = 256;
+
+struct TargetClears {
+    GLuint framebuffer;
+    uint8_t cleared;
+};
+
+bool g_enabled = false;
+Frame g_frame;  // the frame being held
+Frame g_shown;  // the commands of the last frame drawn
+bool g_haveShown = false;
+// Frames drawn in a row, and shown, with the same commands and nothing
+// reaching OpenGL outside the log between them.
+unsigned g_settled = 0;
+bool g_outside = true;  // OpenGL was used outside the log since the last frame drawn
+// The next draw covers the whole target: 0 no, 1 in an opaque colour, 2 in any.
+int g_wholeDraw = 0;
+constexpr int kOpaqueDraw = 1;
+// The targets the frame draws over (8-bit, with blending that settles): the
+// frame is drawn until their contents must have settled.
+std::vector<GLuint> g_converging;
+bool g_reusable = true;  // this frame's result cannot depend on what its targets held
+// The targets this frame writes (framebuffers drawn into or cleared, and
+// textures newly attached): a bound on how many frames a target's contents
+// can take to pass through the others and settle.
+unsigned g_targets = 0;
+std::vector<GLuint> g_framebuffersWritten;
+std::vector<TargetClears> g_clears;
+// Kept across frames: each texture's size, and the size of each framebuffer's
+// colour texture, so that a scissored clear covering it counts as whole.
+std::unordered_map<GLuint, Size> g_textureSizes;
+std::unordered_map<GLuint, Size> g_framebufferSizes;
+TrackedState g_state;
+uint64_t g_reused = 0;
+uint64_t g_drawn = 0;
+
+size_t Padded(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+void ReadTrackedState() {
+    GLboolean b[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    g_state.scissorTest = glIsEnabled(GL_SCISSOR_TEST) != 0;
+    g_state.depthTest = glIsEnabled(GL_DEPTH_TEST) != 0;
+    g_state.stencilTest = glIsEnabled(GL_STENCIL_TEST) != 0;
+    glGetBooleanv(GL_COLOR_WRITEMASK, b);
+    for (int i = 0; i < 4; ++i) g_state.colourMask[i] = b[i] != 0;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, b);
+    g_state.depthMask = b[0] != 0;
+    GLint v = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &v);
+    g_state.stencilMask = static_cast<GLuint>(v);
+    glGetIntegerv(GL_DEPTH_FUNC, &v);
+    g_state.depthFunc = static_cast<GLenum>(v);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, g_state.clearColour);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v);
+    g_state.framebuffer = static_cast<GLuint>(v);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &v);
+    g_state.arrayBuffer = static_cast<GLuint>(v);
+    glGetIntegerv(GL_SCISSOR_BOX, g_state.scissor);
+    glGetIntegerv(GL_VIEWPORT, g_state.viewport);
+    g_state.blend = glIsEnabled(GL_BLEND) != 0;
+    const GLenum names[6] = {GL_BLEND_SRC_RGB,   GL_BLEND_SRC_ALPHA,    GL_BLEND_DST_RGB,
+                             GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA};
+    GLenum* into[6] = {&g_state.blendSrc[0], &g_state.blendSrc[1],      &g_state.blendDst[0],
+                       &g_state.blendDst[1], &g_state.blendEquation[0], &g_state.blendEquation[1]};
+    for (int i = 0; i < 6; ++i) {
+        glGetIntegerv(names[i], &v);
+        *into[i] = static_cast<GLenum>(v);
+    }
+}
+
+// A fragment (of alpha 1 when opaque) replaces what the target held, whatever
+// that was.
+bool Replaces(bool opaque) {
+    const bool allColour =
+        g_state.colourMask[0] && g_state.colourMask[1] && g_state.colourMask[2] && g_state.colourMask[3];
+    if (!allColour || g_state.stencilTest) return false;
+    if (g_state.depthTest && g_state.depthFunc != GL_ALWAYS) return false;
+    if (!g_state.blend) return true;
+    if (!opaque) return false;
+    for (int i = 0; i < 2; ++i) {
+        const GLenum src = g_state.blendSrc[i], dst = g_state.blendDst[i];
+        if (g_state.blendEquation[i] != GL_FUNC_ADD) return false;
+        if (src != GL_ONE && src != GL_SRC_ALPHA) return false;
+        if (dst != GL_ZERO && dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+    }
+    return true;
+}
+
+void Replay(const Frame& frame) {
+    const uint8_t* at = frame.commands.data();
+    const uint8_t* end = at + frame.commands.size();
+    while (at < end) {
+        Replayer replay;
+        uint32_t size;
+        std::memcpy(&replay, at, sizeof replay);
+        std::memcpy(&size, at + sizeof replay, sizeof size);
+        replay(at + kRecordHeader);
+        at += kRecordHeader + Padded(size, kAlignment);
+    }
+}
+
+void NoteWritten() {
+    const GLuint name = g_state.framebuffer;
+    if (std::find(g_framebuffersWritten.begin(), g_framebuffersWritten.end(), name) == g_framebuffersWritten.end())
+        g_framebuffersWritten.push_back(name);
+}
+
+TargetClears& ClearsOf(GLuint framebuffer) {
+    for (TargetClears& t : g_clears)
+        if (t.framebuffer == framebuffer) return t;
+    g_clears.push_back({framebuffer, 0});
+    return g_clears.back();
+}
+
+}  // namespace
+
+void SetEnabled(bool on) {
+    g_enabled = on;
+    g_outside = true;
+}
+
+bool Enabled() { return g_enabled; }
+
+void BeginFrame() {
+    if (!g_enabled || g_Recording) return;
+    ReadTrackedState();
+    g_frame.Clear();
+    if (g_frame.commands.capacity() < kFirstReserve) g_frame.commands.reserve(kFirstReserve);
+    if (g_frame.vertices.capacity() < kFirstReserve) g_frame.vertices.reserve(kFirstReserve);
+    g_reusable = true;
+    g_converging.clear();
+    g_wholeDraw = 0;
+    g_targets = 0;
+    g_clears.clear();
+    g_framebuffersWritten.clear();
+    g_Recording = true;
+}
+
+bool EndFrame(bool mayReuse) {
+    if (!g_Recording) {
+        // Off, or the frame went straight to OpenGL part way.
+        if (g_enabled) {
+            g_haveShown = false;
+            g_settled = 0;
+            ++g_drawn;
+        }
+        return true;
+    }
+    g_Recording = false;
+    const bool same = g_haveShown && !g_outside && g_reusable && g_frame == g_shown;
+    // Along any chain of targets feeding one another, a cleared one settles a
+    // frame after its sources, one drawn over within kFramesToConverge.
+    const unsigned slow = static_cast<unsigned>(g_converging.size());
+    constexpr unsigned kFramesForState = 2;  // the state a frame leaves is the state it starts from
+    const unsigned written = static_cast<unsigned>(g_framebuffersWritten.size()) + g_targets;
+    const unsigned needed = std::max(kFramesForState, written + slow * (kFramesToConverge - 1));
+    if (same && mayReuse && g_settled >= needed) {
+        ++g_reused;
+        return false;
+    }
+    Replay(g_frame);
+    ++g_drawn;
+    if (!mayReuse)
+        g_settled = 0;
+    else if (same)
+        ++g_settled;
+    else
+        g_settled = g_reusable ? 1 : 0;
+    std::swap(g_frame, g_shown);
+    g_haveShown = true;
+    g_outside = false;
+    return true;
+}
+
+void NoteOutsideWork() { g_outside = true; }
+
+void NoteWholeTargetDraw(bool opaque) {
+    if (g_Recording) g_wholeDraw = opaque ? kOpaqueDraw : kOpaqueDraw + 1;
+}
+
+uint64_t FramesReused() { return g_reused; }
+uint64_t FramesDrawn() { return g_drawn; }
+
+void ResetForTest() {
+    g_Recording = false;
+    g_enabled = false;
+    g_frame.Clear();
+    g_shown.Clear();
+    g_haveShown = false;
+    g_settled = 0;
+    g_outside = true;
+    g_reusable = true;
+    g_converging.clear();
+    g_wholeDraw = 0;
+    g_targets = 0;
+    g_clears.clear();
+    g_framebuffersWritten.clear();
+    g_state = TrackedState();
+    g_textureSizes.clear();
+    g_framebufferSizes.clear();
+    g_reused = g_drawn = 0;
+}
+
+uint8_t* Append(Replayer replay, size_t size) {
+    std::vector<uint8_t>& log = g_frame.commands;
+    const size_t at = log.size();
+    const size_t padded = Padded(size, kAlignment);
+    log.resize(at + kRecordHeader + padded);
+    uint8_t* record = log.data() + at;
+    const uint32_t size32 = static_cast<uint32_t>(size);
+    std::memcpy(record, &replay, sizeof replay);
+    std::memcpy(record + sizeof replay, &size32, sizeof size32);
+    std::memset(record + sizeof replay + sizeof size32, 0, kRecordHeader - sizeof replay - sizeof size32);
+    // Padding is zeroed so that equal frames compare equal.
+    std::memset(record + kRecordHeader + size, 0, padded - size);
+    return record + kRecordHeader;
+}
+
+void Sync() {
+    if (!g_Recording) {
+        g_outside = true;
+        return;
+    }
+    g_Recording = false;
+    Replay(g_frame);
+    g_frame.Clear();
+    g_outside = true;
+}
+
+void Outside() { g_outside = true; }
+
+const void* KeepClientArray(const void* data, size_t bytes) {
+    if (!g_Recording || !data || g_state.arrayBuffer != 0) return data;
+    std::vector<uint8_t>& v = g_frame.vertices;
+    const size_t at = Padded(v.size(), kVertexAlignment);
+    v.resize(at + bytes);
+    std::memcpy(v.data() + at, data, bytes);
+    return v.data() + at;
+}
+
+bool ArenaOffset(const void* pointer, size_t* offset) {
+    const uint8_t* p = static_cast<const uint8_t*>(pointer);
+    const std::vector<uint8_t>& v = g_frame.vertices;
+    if (v.empty() || p < v.data() || p >= v.data() + v.size()) return false;
+    *offset = static_cast<size_t>(p - v.data());
+    return true;
+}
+
+const void* ArenaPointer(size_t offset) { return g_frame.vertices.data() + offset; }
+
+void ReplayFramebufferCheck(const uint8_t* args) {
+    GLenum target;
+    std::memcpy(&target, args, sizeof target);
+    const GLenum status = glCheckFramebufferStatus(target);
+    if (status != GL_FRAMEBUFFER_COMPLETE) dbg_csol.Output("Framebuffer error: 0x%x\n", status);
+}
+
+void TrackCapability(GLenum cap, bool on) {
+    if (cap == GL_SCISSOR_TEST)
+        g_state.scissorTest = on;
+    else if (cap == GL_DEPTH_TEST)
+        g_state.depthTest = on;
+    else if (cap == GL_STENCIL_TEST)
+        g_state.stencilTest = on;
+    else if (cap == GL_BLEND)
+        g_state.blend = on;
+}
+
+void TrackColourMask(bool r, bool g, bool b, bool a) {
+    g_state.colourMask[0] = r;
+    g_state.colourMask[1] = g;
+    g_state.colourMask[2] = b;
+    g_state.colourMask[3] = a;
+}
+
+void TrackDepthMask(bool on) { g_state.depthMask = on; }
+void TrackStencilMask(GLuint mask) { g_state.stencilMask = mask; }
+void TrackDepthFunc(GLenum func) { g_state.depthFunc = func; }
+
+void TrackClearColour(float r, float g, float b, float a) {
+    g_state.clearColour[0] = r;
+    g_state.clearColour[1] = g;
+    g_state.clearColour[2] = b;
+    g_state.clearColour[3] = a;
+}
+
+void TrackViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    g_state.viewport[0] = x;
+    g_state.viewport[1] = y;
+    g_state.viewport[2] = w;
+    g_state.viewport[3] = h;
+}
+
+void TrackFramebuffer(GLenum target, GLuint name) {
+    if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) return;
+    g_state.framebuffer = name;
+}
+
+void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture) {
+    if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) {
+        // Another framebuffer's attachments: nothing counts as cleared.
+        g_framebufferSizes.clear();
+        if (!g_Recording) return;
+        g_clears.clear();
+        ++g_targets;
+        return;
+    }
+    if (attachment == GL_COLOR_ATTACHMENT0) {
+        const auto size = g_textureSizes.find(name);
+        if (texture && name != 0 && size != g_textureSizes.end())
+            g_framebufferSizes[g_state.framebuffer] = size->second;
+        else
+            g_framebufferSizes.erase(g_state.framebuffer);
+    }
+    if (!g_Recording) return;
+    TargetClears& t = ClearsOf(g_state.framebuffer);
+    if (attachment == GL_COLOR_ATTACHMENT0) {
+        t.cleared &= static_cast<uint8_t>(~kColourCleared);
+        if (name != 0) ++g_targets;
+    } else if (attachment == GL_DEPTH_ATTACHMENT) {
+        t.cleared &= static_cast<uint8_t>(~kDepthCleared);
+    } else if (attachment == GL_STENCIL_ATTACHMENT) {
+        t.cleared &= static_cast<uint8_t>(~kStencilCleared);
+    } else if (attachment == GL_DEPTH_STENCIL_ATTACHMENT) {
+        t.cleared &= static_cast<uint8_t>(~(kDepthCleared | kStencilCleared));
+    } else if (name != 0) {
+        // Drawing into more than one colour target at once is not followed.
+        g_reusable = false;
+    }
+}
+
+void TrackArrayBuffer(GLenum target, GLuint name) {
+    if (target == GL_ARRAY_BUFFER) g_state.arrayBuffer = name;
+}
+
+void TrackBlendFunc(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha) {
+    g_state.blendSrc[0] = srcRGB;
+    g_state.blendDst[0] = dstRGB;
+    g_state.blendSrc[1] = srcAlpha;
+    g_state.blendDst[1] = dstAlpha;
+}
+
+void TrackBlendEquation(GLenum rgb, GLenum alpha) {
+    g_state.blendEquation[0] = rgb;
+    g_state.blendEquation[1] = alpha;
+}
+
+void TrackScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    g_state.scissor[0] = x;
+    g_state.scissor[1] = y;
+    g_state.scissor[2] = width;
+    g_state.scissor[3] = height;
+}
+
+namespace {
+
+bool EightBitFormat(GLint format) {
+    switch (format) {
+        case GL_RGBA:
+        case GL_RGBA8:
+        case GL_RGB:
+        case GL_RGB8:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, GLsizei height) {
+    if (target != GL_TEXTURE_2D || level != 0) return;
+    // A call that went straight to OpenGL: the binding is read, not followed.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    g_textureSizes[static_cast<GLuint>(bound)] = {width, height, EightBitFormat(format)};
+}
+
+void TrackClear(GLbitfield mask) {
+    if (!g_Recording) return;
+    NoteWritten();
+    if (g_state.scissorTest) {
+        // A scissored clear is whole when its box covers the framebuffer's texture.
+        const auto size = g_framebufferSizes.find(g_state.framebuffer);
+        if (g_state.framebuffer == 0 || size == g_framebufferSizes.end()) return;
+        const GLint* box = g_state.scissor;
+        if (box[0] > 0 || box[1] > 0 || box[0] + box[2] < size->second.width || box[1] + box[3] < size->second.height)
+            return;
+    }
+    TargetClears& t = ClearsOf(g_state.framebuffer);
+    const bool allColour =
+        g_state.colourMask[0] && g_state.colourMask[1] && g_state.colourMask[2] && g_state.colourMask[3];
+    if ((mask & GL_COLOR_BUFFER_BIT) && allColour) t.cleared |= kColourCleared;
+    if ((mask & GL_DEPTH_BUFFER_BIT) && g_state.depthMask) t.cleared |= kDepthCleared;
+    if ((mask & GL_STENCIL_BUFFER_BIT) && (g_state.stencilMask & kFullStencilMask) == kFullStencilMask)
+        t.cleared |= kStencilCleared;
+}
+
+namespace {
+
+// A factor that does not read the target.
+bool SourceFactor(GLenum f) {
+    switch (f) {
+        case GL_DST_COLOR:
+        case GL_ONE_MINUS_DST_COLOR:
+        case GL_DST_ALPHA:
+        case GL_ONE_MINUS_DST_ALPHA:
+        case GL_SRC_ALPHA_SATURATE:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Drawing over the current target's contents settles when repeated: an 8-bit
+// target, and blending that is monotonic in what it blends over.
+bool Settles() {
+    bool eightBit = g_state.framebuffer == 0;
+    const auto info = g_framebufferSizes.find(g_state.framebuffer);
+    if (info != g_framebufferSizes.end()) eightBit = info->second.eightBit;
+    if (!eightBit) return false;
+    if (!g_state.blend) return true;
+    for (int i = 0; i < 2; ++i) {
+        if (g_state.blendEquation[i] == GL_FUNC_SUBTRACT) return false;
+        if (!SourceFactor(g_state.blendSrc[i]) || !SourceFactor(g_state.blendDst[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TrackDraw() {
+    if (!g_Recording) return;
+    NoteWritten();
+    const int whole = g_wholeDraw;
+    g_wholeDraw = 0;
+    if (!g_reusable) return;
+    TargetClears& t = ClearsOf(g_state.framebuffer);
+    if (whole != 0 && Replaces(whole == kOpaqueDraw)) t.cleared |= kColourCleared;
+    const bool writesColour =
+        g_state.colourMask[0] || g_state.colourMask[1] || g_state.colourMask[2] || g_state.colourMask[3];
+    if (writesColour && !(t.cleared & kColourCleared)) {
+        if (Settles()) {
+            if (std::find(g_converging.begin(), g_converging.end(), g_state.framebuffer) == g_converging.end())
+                g_converging.push_back(g_state.framebuffer);
+        } else
+            g_reusable = false;
+    }
+    const bool depthMatters = g_state.depthTest && !(g_state.depthFunc == GL_ALWAYS && !g_state.depthMask);
+    if (depthMatters && !(t.cleared & kDepthCleared)) g_reusable = false;
+    if (g_state.stencilTest && !(t.cleared & kStencilCleared)) g_reusable = false;
+}
+
+void TrackUnsettling() {
+    if (g_Recording) g_reusable = false;
+}
+
+bool AnswerBoolean(GLenum name, GLboolean* out) {
+    if (name == GL_COLOR_WRITEMASK) {
+        for (int i = 0; i < 4; ++i) out[i] = g_state.colourMask[i] ? GL_TRUE : GL_FALSE;
+        return true;
+    }
+    if (name == GL_DEPTH_WRITEMASK) {
+        out[0] = g_state.depthMask ? GL_TRUE : GL_FALSE;
+        return true;
+    }
+    return false;
+}
+
+bool AnswerFloat(GLenum name, GLfloat* out) {
+    if (name != GL_COLOR_CLEAR_VALUE) return false;
+    std::copy(g_state.clearColour, g_state.clearColour + 4, out);
+    return true;
+}
+
+bool AnswerInteger(GLenum name, GLint* out) {
+    if (name == GL_FRAMEBUFFER_BINDING) {
+        *out = static_cast<GLint>(g_state.framebuffer);
+        return true;
+    }
+    if (name == GL_ARRAY_BUFFER_BINDING) {
+        *out = static_cast<GLint>(g_state.arrayBuffer);
+        return true;
+    }
+    if (name == GL_VIEWPORT) {
+        for (int i = 0; i < 4; ++i) out[i] = g_state.viewport[i];
+        return true;
+    }
+    return false;
+}
+
+}  // namespace GLCommandLog
+
+void GLLoggedCall<&::glVertexAttribPointer>::Call(GLuint index, GLint size, GLenum type, GLboolean normalised,
+                                                  GLsizei stride, const void* pointer) {
+    if (GLCommandLog::g_Recording) {
+        Held h{};
+        h.index = index;
+        h.size = size;
+        h.type = type;
+        h.stride = stride;
+        h.normalised = normalised;
+        size_t offset = 0;
+        bool held = true;
+        if (GLCommandLog::g_state.arrayBuffer != 0) {
+            h.where = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer));
+        } else if (GLCommandLog::ArenaOffset(pointer, &offset)) {
+            h.where = offset;
+            h.inFrame = 1;
+        } else {
+            held = false;
+        }
+        if (held) {
+            uint8_t* at = GLCommandLog::Append(&Replay, sizeof h);
+            std::memcpy(at, &h, sizeof h);
+            return;
+        }
+        GLCommandLog::Sync();
+    }
+    GLCommandLog::Outside();
+    glVertexAttribPointer(index, size, type, normalised, stride, pointer);
+}

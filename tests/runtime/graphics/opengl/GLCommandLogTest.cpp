@@ -1,0 +1,200 @@
+// The frame's command log on the headless context: held frames draw what
+// straight drawing draws, a frame that would draw the picture already shown
+// is dropped only once that is certain, and anything that makes the result
+// depend on more than the frame's own commands has the frame drawn.
+#include <cstdint>
+#include <vector>
+
+#include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/opengl/GLCommandLog.h"
+#include "runtime/graphics/opengl/GLDevice.h"
+#include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/runtime/graphics/opengl/GLTest.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kSubtract = 2;  // the blend operation "source minus target"
+
+struct FrameSpec {
+    bool clear = true;  // the frame starts by clearing the window
+    int colour = kRed;  // of its rectangle
+    float alpha = 1.0f;
+    int x = 8;  // the rectangle's left edge
+};
+
+class CommandLogTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        GLCommandLog::ResetForTest();
+        DrawSetup_ResetForTest();
+        GR_Texture_Init();
+        _CreateBlankTexture();
+        INITIALIZE_Graphics_Draw();
+        g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
+        g_GLCoordFixScaleY = 1.0f;
+        g_MarkVerts = 0;
+    }
+    void TearDown() override {
+        if (s_context) {
+            GLCommandLog::ResetForTest();
+            Graphics::ResetVBuffers();
+            GR_Texture_End();
+            DrawSetup_ResetForTest();
+        }
+        GLTest::TearDown();
+    }
+
+    static void DrawContents(const FrameSpec& spec) {
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        if (spec.clear) GR_Draw_Clear(kBlack);
+        ZVKTL_draw_set_alpha(spec.alpha);
+        ZVKTL_draw_set_colour(spec.colour);
+        ZVKTL_draw_rectangle(float(spec.x), 8, float(spec.x + 16), 24, false);
+        ZVKTL_draw_set_colour(kGreen);
+        GR_Draw_Circle(48, 16, 8, false);
+        Graphics::Flush();
+    }
+    // One frame through the log; true when it was drawn.
+    static bool Frame(const FrameSpec& spec, bool mayReuse = true) {
+        GLCommandLog::BeginFrame();
+        DrawContents(spec);
+        return GLCommandLog::EndFrame(mayReuse);
+    }
+    // The same frames drawn straight, from a black window.
+    std::vector<uint8_t> StraightPixels(const std::vector<FrameSpec>& frames) {
+        GLCommandLog::SetEnabled(false);
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_Draw_Clear(kBlack);
+        for (const FrameSpec& f : frames) Frame(f);
+        GLCommandLog::SetEnabled(true);
+        return Pixels();
+    }
+};
+
+TEST_F(CommandLogTest, RepeatedFramesAreDroppedOnceSettledAndAChangeIsDrawn) {
+    GLCommandLog::SetEnabled(true);
+    std::vector<bool> drawn;
+    for (int i = 0; i < 8; ++i) drawn.push_back(Frame({}));
+    // The first frames run and settle; from then on each repeat is dropped.
+    EXPECT_TRUE(drawn[0]);
+    EXPECT_TRUE(drawn[1]);
+    for (int i = 4; i < 8; ++i) EXPECT_FALSE(drawn[i]) << "frame " << i;
+    const auto held = Pixels();
+    EXPECT_EQ(PixelAt(held, 16, 16), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(held, 48, 16), 0xFF00FF00u);
+    EXPECT_EQ(held, StraightPixels({FrameSpec{}}));
+
+    // One vertex moved: drawn, and what it draws is the new picture.
+    GLCommandLog::SetEnabled(true);
+    Frame({});
+    Frame({});
+    EXPECT_TRUE(Frame({.x = 12}));
+    const auto moved = Pixels();
+    EXPECT_EQ(PixelAt(moved, 10, 16), kBlack);
+    EXPECT_EQ(PixelAt(moved, 26, 16), 0xFF0000FFu);
+    EXPECT_EQ(moved, StraightPixels({FrameSpec{.x = 12}}));
+    EXPECT_TRUE(WriteFramePNG("command-log.png", moved, kWidth, kHeight));
+}
+
+TEST_F(CommandLogTest, AFrameThatBlendsOverWhatWasThereIsDrawnUntilItMustHaveSettled) {
+    GLCommandLog::SetEnabled(true);
+    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+    GR_Draw_Clear(kBlack);
+    const FrameSpec translucent{.clear = false, .alpha = 0.25f};
+    std::vector<FrameSpec> frames;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(Frame(translucent)) << "frame " << i;
+        frames.push_back(translucent);
+    }
+    const auto held = Pixels();
+    // Eight quarter-strength layers of red build up to nearly full red.
+    EXPECT_GT(PixelAt(held, 16, 16) & 0xFF, 0xE0u);
+    EXPECT_EQ(held, StraightPixels(frames));
+
+    // Repeated, an 8-bit blend over the same picture reaches a fixed point
+    // within 256 frames: only after that many is a frame dropped, and the
+    // picture is the one drawing every frame straight gives.
+    GLCommandLog::ResetForTest();
+    GLCommandLog::SetEnabled(true);
+    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+    GR_Draw_Clear(kBlack);
+    int drawn = 0;
+    for (int i = 0; i < 300; ++i) drawn += Frame(translucent) ? 1 : 0;
+    EXPECT_GE(drawn, 256);
+    EXPECT_LT(drawn, 300);
+    EXPECT_EQ(Pixels(), StraightPixels(std::vector<FrameSpec>(300, translucent)));
+}
+
+TEST_F(CommandLogTest, AQueryInTheFrameRunsWhatWasHeldFirst) {
+    GLCommandLog::SetEnabled(true);
+    GLCommandLog::BeginFrame();
+    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+    GR_Draw_Clear(0xFF0000FFu);
+    // Reading the window needs OpenGL now: the clear has run.
+    EXPECT_EQ(PixelAt(Pixels(), 500, 500), 0xFF0000FFu);
+    ZVKTL_draw_set_alpha(1.0f);
+    ZVKTL_draw_set_colour(kGreen);
+    ZVKTL_draw_rectangle(8, 8, 24, 24, false);
+    Graphics::Flush();
+    EXPECT_TRUE(GLCommandLog::EndFrame(true));
+    const auto pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 16, 16), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(pixels, 500, 500), 0xFF0000FFu);
+    // The frame went straight to OpenGL part way: the next ones settle again.
+    EXPECT_TRUE(Frame({}));
+    EXPECT_TRUE(Frame({}));
+}
+
+TEST_F(CommandLogTest, WorkOutsideTheLogOrAFrameNotShownHasTheNextFramesDrawn) {
+    struct Case {
+        const char* what;
+        void (*between)();
+        bool mayReuse;
+    };
+    const Case cases[] = {
+        {"outside work", [] { GLCommandLog::NoteOutsideWork(); }, true},
+        {"a call straight to OpenGL", [] { glClearColor(0.5f, 0.5f, 0.5f, 1.0f); }, true},
+        {"a frame not shown", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        GLCommandLog::ResetForTest();
+        GLCommandLog::SetEnabled(true);
+        for (int i = 0; i < 4; ++i) Frame({});
+        ASSERT_FALSE(Frame({})) << c.what;
+        c.between();
+        EXPECT_TRUE(Frame({}, c.mayReuse)) << c.what;
+        EXPECT_TRUE(Frame({})) << c.what;
+        EXPECT_EQ(PixelAt(Pixels(), 16, 16), 0xFF0000FFu) << c.what;
+    }
+}
+
+TEST_F(CommandLogTest, BlendingThatSubtractsTheTargetIsNeverTakenToSettle) {
+    GLCommandLog::SetEnabled(true);
+    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+    GR_Draw_Clear(kBlack);
+    for (int i = 0; i < 300; ++i) {
+        GLCommandLog::BeginFrame();
+        // Source minus target flips a channel between two values for ever.
+        g_States.SetRenderState(eRS_BlendOp, kSubtract);
+        DrawContents({.clear = false, .alpha = 1.0f});
+        g_States.SetRenderState(eRS_BlendOp, 0);
+        ASSERT_TRUE(GLCommandLog::EndFrame(true)) << "frame " << i;
+    }
+}
+
+TEST_F(CommandLogTest, OffEveryFrameIsDrawn) {
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Frame({}));
+    EXPECT_EQ(GLCommandLog::FramesReused(), 0u);
+}
+
+}  // namespace
