@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/accounts/LoginScreen.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "shared/TextCipher.h"
-#include "app/accounts/LoginScreen.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/accounts/WizardTestSupport.h"
 #include "tests/app/pickers/LiveService.h"
