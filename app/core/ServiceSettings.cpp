@@ -1,5 +1,6 @@
 #include "app/core/ServiceSettings.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "runtime/core/support/Console.h"
@@ -59,6 +60,23 @@ bool AddressAllowed(std::string_view address) {
     return false;
 }
 
+// The address used when the settings name none: the service on this machine,
+// on the port TOVARIN_PORT names when it is set (scripts/run --port starts the
+// service there and hands the port on), else the shared default.
+std::string DefaultAddress() {
+    const char* variable = std::getenv("TOVARIN_PORT");
+    if (!variable || !*variable) return std::string(kServiceDefaultAddress);
+    const std::string port = std::string(":") + variable;
+    static std::string lastRefused;
+    if (PortPartValid(port) && port != ":0") return "http://" + std::string(kServiceDefaultHost) + port;
+    if (port != lastRefused) {
+        lastRefused = port;
+        rel_csol.Output("TOVARIN_PORT refused: it must be a port of 1-65535; using %s\n",
+                        std::string(kServiceDefaultAddress).c_str());
+    }
+    return std::string(kServiceDefaultAddress);
+}
+
 }  // namespace
 
 // The posts carry account names and passwords, so they go over TLS, or stay
@@ -70,7 +88,7 @@ std::string ServiceAddress() {
     static std::string lastRefused;
     if (address.empty() || AddressAllowed(address)) {
         lastRefused.clear();
-        return address.empty() ? std::string(kServiceDefaultAddress) : address;
+        return address.empty() ? DefaultAddress() : address;
     }
     if (address != lastRefused) {
         lastRefused = address;
@@ -78,9 +96,9 @@ std::string ServiceAddress() {
         rel_csol.Output(
             "%s refused: it must be an https:// address, or http:// on 127.0.0.1, [::1] or localhost, "
             "with a port of 0-65535; using %s\n",
-            std::string(kAddressSetting).c_str(), std::string(kServiceDefaultAddress).c_str());
+            std::string(kAddressSetting).c_str(), DefaultAddress().c_str());
     }
-    return std::string(kServiceDefaultAddress);
+    return DefaultAddress();
 }
 
 std::string ServiceAccessKey() {

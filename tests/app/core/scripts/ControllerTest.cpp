@@ -15,6 +15,7 @@
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ const std::string kAddress = "http://127.0.0.1:9";
 const std::string kKey(tovarin::shared::kServiceAccessKey);
 
 TEST(ServiceSettings, DefaultsAreTheSharedOnesAndASettingReplacesThem) {
+    test_env::Scoped noPort("TOVARIN_PORT", std::nullopt);
     SaveArea area;
     area.Write("UserDefaults.ini", "");
     UserDefaults_Reset();
@@ -83,6 +85,7 @@ TEST(ServiceSettings, OnlyASecureOrLoopbackAddressIsUsed) {
         {"ftp://127.0.0.1", false},
         {"https://", false},
     };
+    test_env::Scoped noPort("TOVARIN_PORT", std::nullopt);
     SaveArea area;
     const ConsoleOutputFunc before = g_pOutputFunc;
     g_pOutputFunc = [](const char* text) { ConsoleLines().push_back(text); };
@@ -97,6 +100,45 @@ TEST(ServiceSettings, OnlyASecureOrLoopbackAddressIsUsed) {
         ASSERT_EQ(ConsoleLines().size(), c.used ? 0u : 1u) << c.setting;
         if (!c.used) {
             EXPECT_NE(ConsoleLines()[0].find("service_address"), std::string::npos) << c.setting;
+        }
+    }
+    g_pOutputFunc = before;
+    UserDefaults_Reset();
+}
+
+// scripts/run --port hands the port on in TOVARIN_PORT: it moves the default
+// address only, so a user's own service_address still wins; a value that is
+// no port is named on the console and the default goes instead.
+TEST(ServiceSettings, TovarinPortMovesOnlyTheDefaultAddress) {
+    struct Case {
+        const char* port;
+        const char* setting;
+        const char* address;
+        size_t consoleLines;
+    };
+    const Case cases[] = {
+        {"9000", "", "http://127.0.0.1:9000", 0},
+        {"65535", "", "http://127.0.0.1:65535", 0},
+        {"", "", "http://127.0.0.1:8471", 0},
+        {"9000", "service_address = https://tovarin.school.example\n", "https://tovarin.school.example", 0},
+        {"0", "", "http://127.0.0.1:8471", 1},
+        {"65536", "", "http://127.0.0.1:8471", 1},
+        {"90a0", "", "http://127.0.0.1:8471", 1},
+        {"-1", "", "http://127.0.0.1:8471", 1},
+    };
+    SaveArea area;
+    const ConsoleOutputFunc before = g_pOutputFunc;
+    g_pOutputFunc = [](const char* text) { ConsoleLines().push_back(text); };
+    for (const Case& c : cases) {
+        test_env::Scoped port("TOVARIN_PORT", std::string(c.port));
+        ConsoleLines().clear();
+        area.Write("UserDefaults.ini", c.setting);
+        UserDefaults_Reset();
+        EXPECT_EQ(tovarin::core::ServiceAddress(), c.address) << c.port << " " << c.setting;
+        tovarin::core::ServiceAddress();  // a second read names it no more
+        ASSERT_EQ(ConsoleLines().size(), c.consoleLines) << c.port;
+        if (c.consoleLines) {
+            EXPECT_NE(ConsoleLines()[0].find("TOVARIN_PORT"), std::string::npos) << c.port;
         }
     }
     g_pOutputFunc = before;
