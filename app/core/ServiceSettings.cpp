@@ -11,6 +11,7 @@ namespace tovarin::core {
 
 using shared::kServiceAccessKey;
 using shared::kServiceDefaultAddress;
+using shared::kServiceDefaultHost;
 
 namespace {
 
