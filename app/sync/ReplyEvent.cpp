@@ -61,10 +61,15 @@ void AnswerHttpResult(CInstance* controller, const ZVRValue& asyncLoad) {
         // A request for an account's list of files that failed: no list will
         // come to end the download phase with, so it ends now (a sign-in
         // goes on with the copy on disk) rather than when the fallback
-        // alarm runs out minutes later. Any other failed post is ignored.
+        // alarm runs out minutes later.
         std::string address;
-        if (DownloadPostAddress(controller, id, &address)) EndBatchIfEmpty(controller);
-        return;
+        if (DownloadPostAddress(controller, id, &address)) {
+            EndBatchIfEmpty(controller);
+            return;
+        }
+        // Any other post that failed is ignored; one that arrived is read
+        // by its text whatever its HTTP status.
+        if (status != kStatusDone) return;
     }
     DispatchReply(controller, TextOf(Call(g_Func_ds_map_find_value, {asyncLoad, Text("result")})), id);
 }

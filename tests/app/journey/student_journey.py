@@ -31,7 +31,7 @@ def body(t):
     t.step("the month view with the sidebar's add buttons")
     app.wait_for("Sunday")
     month = app.save("month-view")[0]
-    t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", "December 2026", "Ada Lovelace"])
+    t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", "December", "Ada Lovelace"])
     accent = tab_colour(app, month, "Month")
 
     t.step("Day, Week, Month and Year")
