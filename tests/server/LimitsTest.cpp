@@ -305,7 +305,9 @@ TEST(Limits, SlowLargeBodiesDoNotStarveOthers) {
 // (Before, a body's deadline grew with what it had sent: these would have
 // been held for hours.)
 TEST(Limits, SilentBodiesAreDroppedAndTheirBudgetReturns) {
-  ServerProcess s({{"body_timeout_seconds", "2"}, {"body_min_rate", "1024"}});
+  // An interval long enough that a loaded machine sends the silent bodies
+  // and checks the refusals inside the first one.
+  ServerProcess s({{"body_timeout_seconds", "5"}, {"body_min_rate", "1024"}});
   createAnn(s);
   // One address's share is the largest body, 4 x 32 MiB + 1 MiB: four silent
   // bodies of a quarter of it each fill it exactly.
