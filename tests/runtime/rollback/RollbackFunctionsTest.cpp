@@ -62,8 +62,14 @@ protected:
         EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
         RValue result{};
         result.kind = KIND_UNDEFINED;
+        // The arguments are freed also when the built-in raises an error.
+        struct FreeArgs {
+            std::vector<RValue>& args;
+            ~FreeArgs() {
+                for (RValue& a : args) FREE_RValue(&a);
+            }
+        } freeArgs{args};
         if (id >= 0) the_functions[id].f_routine(result, self, nullptr, int(args.size()), args.data());
-        for (RValue& a : args) FREE_RValue(&a);
         return result;
     }
     std::string Error(const char* name, std::vector<RValue> args) {
