@@ -17,6 +17,7 @@
 #include "server/Protocol.h"
 #include "shared/TextCipher.h"
 #include "tests/app/accounts/LoginTestSupport.h"
+#include "tests/app/harness/LiveRun.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
 
@@ -32,24 +33,8 @@ const std::string kName = "tess@q.org", kPassword = "teach-42";
 // Later than any stamp the service gives today.
 constexpr double kLocalStamp = 209900000000;
 
-class Reachable {
-public:
-    Reachable() {
-        Zuvo_SetNetworkReachable(+[] { return true; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
-
-bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
-    for (int i = 0; i < 600; ++i) {
-        if (done()) return true;
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using livetest::Reachable;
+using livetest::WaitUntil;
 
 double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
 

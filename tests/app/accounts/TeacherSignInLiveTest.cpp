@@ -18,6 +18,7 @@
 #include "shared/TextCipher.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/accounts/WizardTestSupport.h"
+#include "tests/app/harness/LiveRun.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
 
@@ -30,24 +31,8 @@ constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 
 constexpr double kLoginRoom = 11;
 const std::string kTeacher = "grace@school.org", kTeacherPassword = "teach-42";
 
-class Reachable {
-public:
-    Reachable() {
-        Zuvo_SetNetworkReachable(+[] { return true; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
-
-bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done, int frameCount = 600) {
-    for (int i = 0; i < frameCount; ++i) {
-        if (done()) return true;
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using livetest::Reachable;
+using livetest::WaitUntil;
 
 double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
 CInstance* Controller() { return tovarin::rt::FirstInstance(kObjectPersistent); }
