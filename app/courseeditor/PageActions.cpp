@@ -187,6 +187,9 @@ void ServeEditPage(CInstance* self) {
     if (CInstance* back = Widget(self, "back_on_track_id"); TakeFlag(back, "change") && editor) {
         Set(editor, "days_to_get_back_on_track", FieldOf(back, "number"));
         RefreshEndDateText(self);
+        // Its note wraps to the row's room, in as many lines as the new
+        // number's words take, which moves the rows below.
+        LayOutWindows(self);
     }
     if (TakeFlag(Widget(self, "course_shift_button_id"), "pressed")) OpenShiftWindow(self);
     if (TakeFlag(Widget(self, "course_delete_button_id"), "pressed")) {

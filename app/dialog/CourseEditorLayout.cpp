@@ -14,7 +14,9 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/dialog/DialogDrawing.h"
 #include "app/dialog/DialogWindow.h"
+#include "app/dialog/EditorHead.h"
 #include "app/dialog/LayoutPass.h"
 
 using namespace tovarin::rt;
@@ -70,29 +72,44 @@ void EditTab(const Tabs& t) {
     const LayoutFrame& f = t.f;
     const double e = f.line, m = f.mid, right = f.x + f.w;
     CInstance* list = t["course_editor_id"];
-    PutXY(list, f.x + 5, f.y + 2 * m + 10);
-    Put(list, "h", f.h - (Get(list, "y") - f.y) - m - 15);
+    CInstance* expand = t["expand_all_button_id"];
+    CInstance* collapse = t["collapse_all_button_id"];
     // Half the window, unless the right-hand column then could not hold its
     // widest row: in a narrow window the list gives up the difference (down
     // to its least width).
     const double spare = f.w - 30 - RightColumnNeeds(t);
     Put(list, "w", std::floor(std::min(f.w / 2, std::max(kLeastListLines * e, spare))));
+    const double column = f.x + 5 + Get(list, "w") + 20 + 5;  // the right-hand column
+    // The list buttons share the tab bar's row only while they keep clear of
+    // it; under it they stay over the list (one above the other when the
+    // list is narrower than the two side by side), and the list moves down
+    // below them.
+    const double pair = Get(expand, "w") + 10 + Get(collapse, "w");
+    const EditorHead head = RowHead(t.bar, f.x, f.y, m, pair);
+    const bool stacked = head.drop > 0 && f.x + 5 + pair + 5 > column;
+    const double drop = head.drop + (stacked ? Get(expand, "h") + 5 : 0);
+    PutXY(list, f.x + 5, f.y + 2 * m + 10 + drop);
+    Put(list, "h", f.h - (Get(list, "y") - f.y) - m - 15);
     Put(list, "item_width", Get(list, "w"));
     MarkForRedraw(list);
     PlaceScrollbar(list);
     ForEachInstance(kObjectCourseEditor, [](const ZVRValue& id) { UserEvent(InstanceOf(id), kEditorFitRows); });
-    const double column = Get(list, "x") + Get(list, "w") + 20 + 5;  // the right-hand column
 
-    CInstance* expand = t["expand_all_button_id"];
-    PutXY(expand, std::floor(f.x + 5), std::floor(f.y + m + 5));
-    PutXY(t["collapse_all_button_id"], f.x + 15 + Get(expand, "w"), Get(expand, "y"));
+    PutXY(expand, std::floor(f.x + 5), std::floor(head.y));
+    if (stacked)
+        PutXY(collapse, std::floor(f.x + 5), Get(expand, "y") + Get(expand, "h") + 5);
+    else
+        PutXY(collapse, f.x + 15 + Get(expand, "w"), Get(expand, "y"));
     PutXY(t["add_item_button_id"], Get(list, "x"), std::floor(Get(list, "y") + Get(list, "h") + 10));
 
     CInstance* name = t["course_name_id"];
     PutXY(name, column + t.Measure(t.word + " name: "), Get(t.bar, "y") + m + 5);
     Put(name, "w", right - Get(name, "x") - 5);
     CInstance* description = t["course_description_id"];
-    PutXY(description, std::floor(column), std::floor(Get(name, "y") + Get(name, "h") + e + 5));
+    // The description's label wraps to the column; its extra lines push the
+    // field down.
+    const double labelLines = WrappedHeight(f.window, DescriptionLabel(t.word), right - 5 - column);
+    PutXY(description, std::floor(column), std::floor(Get(name, "y") + Get(name, "h") + std::max(e, labelLines) + 5));
     Put(description, "w", right - Get(description, "x") - 5);
     CInstance* weekdays = t["course_weekdays_id"];
     PutXY(weekdays, Get(description, "x") + t.Measure("School days: "),
@@ -100,8 +117,13 @@ void EditTab(const Tabs& t) {
     CInstance* catchUp = t["back_on_track_id"];
     PutXY(catchUp, std::floor(column + t.Measure("Days to get back on track: ")),
           std::floor(Get(weekdays, "y") + 2 * e + 5));
+    // The catch-up note beside the counter wraps to what is left of the row
+    // (the tab bar lays the page out again when the counter changes).
+    const double noteDepth =
+        WrappedHeight(f.window, CatchUpNote(Get(catchUp, "number")), right - 5 - Get(catchUp, "x") - Get(catchUp, "w"));
     CInstance* manual = t["toggle_schedule_manual_id"];
-    PutXY(manual, std::floor(column + t.Measure("Scheduling method: ")), Get(catchUp, "y") + m + 5);
+    PutXY(manual, std::floor(column + t.Measure("Scheduling method: ")),
+          Get(catchUp, "y") + std::max(m, noteDepth) + 5);
     CInstance* automatic = t["toggle_schedule_automatic_id"];
     PutXY(automatic, std::floor(Get(manual, "x") + Get(manual, "w")), std::floor(Get(manual, "y")));
 
@@ -115,8 +137,16 @@ void EditTab(const Tabs& t) {
     PutXY(t["course_assignments_per_day_id"], column + t.Measure("Assignments per day: "), Get(start, "y") + e + 5);
 
     // The bottom-right stack above the window's own buttons.
+    // It moves down out of the column's last row when the foot buttons leave
+    // it the room (a large text in a small window).
     CInstance* publish = t["publish_button_id"];
-    PutXY(publish, right - Get(publish, "w") - 5, f.y + f.h - (e + 5) * 3 - e * 2 - 5 - e);
+    CInstance* perDay = t["course_assignments_per_day_id"];
+    const double usual = f.y + f.h - (e + 5) * 3 - e * 2 - 5 - e;
+    const double columnEnd = Get(perDay, "y") + std::max(e, Get(perDay, "h")) + 5;
+    const double footTop = f.y + f.h - Get(ControlOf(f.window, "button_1"), "h") - 5;
+    const double stackDepth = 3 * m + 10;
+    const double lowest = footTop - 5 - stackDepth;
+    PutXY(publish, right - Get(publish, "w") - 5, std::max(usual, std::min(columnEnd, lowest)));
     // The check box paints its whole width (its text ends one height short of
     // it), so it is right-aligned like the buttons: moved right by its height
     // it would paint past the window's right edge.
@@ -130,7 +160,10 @@ void GenerateTab(const Tabs& t) {
     const LayoutFrame& f = t.f;
     const double e = f.line, m = f.mid;
     CInstance* types = t["assignment_generator_id"];
-    PutXY(types, f.x + 5, f.y + m + e + 10);
+    // Under the tab bar (when the hint does not fit beside it) both lists
+    // start lower, by the hint's extra depth.
+    const EditorHead head = TextHead(f.window, t.bar, f.x, f.y, f.w, m, EditorHeadText(f.window, kTabGenerate, t.word));
+    PutXY(types, f.x + 5, f.y + m + e + 10 + head.drop);
     // 60% of the window, unless the preview's column could not then hold its
     // buttons or its counter after its label: then the types give way (down
     // to 40% of the window).
@@ -143,7 +176,7 @@ void GenerateTab(const Tabs& t) {
     MarkForRedraw(types);
     PlaceScrollbar(types);
     CInstance* preview = t["assignment_preview_id"];
-    PutXY(preview, Get(types, "x") + Get(types, "w") + 20 + 5, f.y + m * 3 + 15);
+    PutXY(preview, Get(types, "x") + Get(types, "w") + 20 + 5, f.y + m * 3 + 15 + head.drop);
     Put(preview, "w", f.w - (Get(preview, "x") - f.x) - 25);
     Put(preview, "h", f.h - (Get(preview, "y") - f.y) - 20 - e - m * 2);
     PlaceScrollbar(preview);
@@ -178,7 +211,8 @@ void PlaceEvery(int object, double x, double y, double w, double h) {
 void ImportTab(const Tabs& t) {
     const LayoutFrame& f = t.f;
     const double e = f.line, m = f.mid;
-    const double tableY = std::floor(f.y + m + e * 3 + 5 + 5);
+    const EditorHead head = TextHead(f.window, t.bar, f.x, f.y, f.w, m, EditorHeadText(f.window, kTabImport, t.word));
+    const double tableY = std::floor(f.y + m + e * 3 + 5 + 5 + head.drop);
     PlaceEvery(kObjectDataViewer, f.x + 5, tableY, std::floor(f.w - e * 22), std::floor(f.h - (tableY - f.y) - 5));
     CInstance* table = FirstInstance(kObjectDataViewer);
     const double tx = Get(table, "x"), ty = Get(table, "y"), tw = Get(table, "w"), th = Get(table, "h");
@@ -200,7 +234,7 @@ void ImportTab(const Tabs& t) {
 
     const double column = tx + tw + 20 + 5;
     CInstance* expand = t["expand_all_button_id"];
-    PutXY(expand, std::floor(column), std::floor(f.y + m + Get(t.bar, "h") + 10));
+    PutXY(expand, std::floor(column), std::floor(f.y + m + Get(t.bar, "h") + 10 + head.drop));
     PutXY(t["collapse_all_button_id"], std::floor(Get(expand, "x") + Get(expand, "w") + 5),
           std::floor(Get(expand, "y")));
     const double previewY = Get(expand, "y") + Get(expand, "h") + 5;
@@ -215,10 +249,12 @@ void ImportTab(const Tabs& t) {
 
 void ShareTab(const Tabs& t) {
     const LayoutFrame& f = t.f;
+    const EditorHead head =
+        TextHead(f.window, t.bar, f.x, f.y, f.w, f.mid, EditorHeadText(f.window, kTabShare, t.word));
     ForEachInstance(kObjectScrollable, [&](const ZVRValue& id) {
         CInstance* students = InstanceOf(id);
         if (!students) return;
-        PutXY(students, f.x + 5, std::floor(f.y + f.mid + f.line * 3 + 5 + 5));
+        PutXY(students, f.x + 5, std::floor(f.y + f.mid + f.line * 3 + 5 + 5 + head.drop));
         Put(students, "w", std::floor(f.w - f.line - 10));
         Put(students, "h", std::floor(f.h - (Get(students, "y") - f.y) - 10 - f.mid));
         UserEvent(PlaceScrollbar(students), kScrollbarRecompute);

@@ -42,6 +42,11 @@ std::string VersionText(const std::string& version);
 // "Warning:\n" and a line for each row of grade ranges [minimum, maximum,
 // letter] with an end inside the range of the row before it.
 std::string GradingWarning(CInstance* self, const ZVRValue& rows);
+// The label over the course description field; `word` is the account's
+// word for a course.
+std::string DescriptionLabel(const std::string& word);
+// The height of a text wrapped at a width, in the current draw font.
+double MeasureWrapped(CInstance* self, const std::string& text, double width);
 // The catch-up note after the course's days-to-get-back-on-track counter.
 std::string CatchUpNote(double days);
 // The texts of About, the course editor's tabs, add calendars, add student

@@ -13,6 +13,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/dialog/DialogDrawing.h"
 #include "app/dialog/DialogWindow.h"
+#include "app/dialog/EditorHead.h"
 
 using namespace tovarin::rt;
 
@@ -23,7 +24,7 @@ namespace {
 constexpr int kSpriteAbout = 16;
 constexpr double kAboutPicture = 256;
 constexpr int kAlignCentre = 1;
-constexpr int kObjectGenerator = 3, kObjectGeneratorPreview = 2;
+constexpr int kObjectGeneratorPreview = 2;
 
 double Get(CInstance* c, const char* f) { return NumberField(c, f); }
 CInstance* Ctl(CInstance* owner, const char* field) { return owner ? InstanceOf(FieldOf(owner, field)) : nullptr; }
@@ -39,15 +40,21 @@ void EditTabTexts(const DrawFrame& f, CInstance* tabs, const std::string& word) 
     CInstance* name = Ctl(tabs, "course_name_id");
     const double nameLeft = std::floor(Get(name, "x") - MeasureWidth(self, word + " name: "));
     DrawText(self, nameLeft, std::floor(Get(name, "y")), word + " name:");
-    DrawText(self, nameLeft, std::floor(Get(Ctl(tabs, "course_description_id"), "y") - f.line),
-             word + " Description: (this will be searchable if the course is published)");
+    // Labels and notes wrap to what is left of the window's width.
+    const double right = f.x + f.w - 5;
+    const std::string label = DescriptionLabel(word);
+    const double labelWidth = right - std::floor(Get(Ctl(tabs, "course_description_id"), "x"));
+    DrawTextWrapped(self, nameLeft,
+                    std::floor(Get(Ctl(tabs, "course_description_id"), "y") -
+                               std::max(f.line, MeasureWrapped(self, label, labelWidth))),
+                    label, labelWidth);
     CInstance* days = Ctl(tabs, "course_weekdays_id");
     LabelBefore(self, days, "School days:", "School days: ", std::floor(Get(days, "y")));
     CInstance* catchUp = Ctl(tabs, "back_on_track_id");
     LabelBefore(self, catchUp,
                 "Days to get back on track: ", "Days to get back on track: ", std::floor(Get(catchUp, "y")));
-    DrawText(self, std::floor(Get(catchUp, "x") + Get(catchUp, "w")), std::floor(Get(catchUp, "y")),
-             CatchUpNote(Get(catchUp, "number")));
+    DrawTextWrapped(self, std::floor(Get(catchUp, "x") + Get(catchUp, "w")), std::floor(Get(catchUp, "y")),
+                    CatchUpNote(Get(catchUp, "number")), right - Get(catchUp, "x") - Get(catchUp, "w"));
     CInstance* manual = Ctl(tabs, "toggle_schedule_manual_id");
     DrawText(self, std::floor(Get(manual, "x") - MeasureWidth(self, "Scheduling method: ")),
              std::floor(Get(manual, "y") + (f.mid - f.line) / 2), "Scheduling method: ");
@@ -60,8 +67,9 @@ void EditTabTexts(const DrawFrame& f, CInstance* tabs, const std::string& word) 
         LabelBefore(self, start, word + " start:", word + " start: ", std::floor(Get(start, "y")));
         CInstance* perDay = Ctl(tabs, "course_assignments_per_day_id");
         LabelBefore(self, perDay, "Assignments per day: ", "Assignments per day: ", std::floor(Get(perDay, "y")));
-        DrawText(self, std::floor(Get(perDay, "x") + Get(perDay, "w") + 5), std::floor(Get(perDay, "y")),
-                 "(Last day: " + TextOf(FieldOf(self, "end_date_text")) + ")");
+        DrawTextWrapped(self, std::floor(Get(perDay, "x") + Get(perDay, "w") + 5), std::floor(Get(perDay, "y")),
+                        "(Last day: " + TextOf(FieldOf(self, "end_date_text")) + ")",
+                        right - Get(perDay, "x") - Get(perDay, "w") - 5);
     }
 }
 
@@ -75,6 +83,14 @@ std::string VersionText(const std::string& version) {
     else
         v += rest;
     return v;
+}
+
+std::string DescriptionLabel(const std::string& word) {
+    return word + " Description: (this will be searchable if the course is published)";
+}
+
+double MeasureWrapped(CInstance* self, const std::string& text, double width) {
+    return Number(Call(g_Func_string_height_ext, {Text(text), Num(-1), Num(width)}, self));
 }
 
 std::string CatchUpNote(double days) {
@@ -106,24 +122,15 @@ void DrawCourseEditorTexts(const DrawFrame& f) {
     Colour(self, Global("primary_inverse"));
     if (tab == 0) {
         EditTabTexts(f, tabs, word);
-    } else if (tab == 1) {
-        CInstance* gen = FirstInstance(kObjectGenerator);
+    } else {
+        // The tab's opening text, beside the tab bar or under it.
+        const std::string text = EditorHeadText(self, tab, word);
+        const EditorHead head = TextHead(self, tabs, f.x, f.y, f.w, f.mid, text);
+        DrawTextWrapped(self, f.x + 5, std::floor(head.y), text, head.wrap);
         CInstance* prev = FirstInstance(kObjectGeneratorPreview);
-        if (gen)
-            DrawText(self, std::floor(Get(gen, "x")), std::floor(Get(gen, "y") - f.line - 5),
-                     "To add incrementing text right click in a text box and add it using the context menu");
-        if (prev)
+        if (tab == 1 && prev)
             DrawText(self, std::floor(Get(prev, "x")), std::floor(Get(prev, "y") + Get(prev, "h") + 5),
                      "# of assignments in " + Lower(self, word) + ":");
-    } else if (tab == 2) {
-        DrawText(self, f.x + 5, std::floor(f.y + f.mid + 5),
-                 "Import " + Lower(self, word) + "s generously published by other users:");
-    } else {
-        const std::string w = Lower(self, word);
-        DrawText(self, f.x + 5, std::floor(f.y + f.mid + 5),
-                 "You can share this " + w +
-                     " with your students. Sharing can not be undone.\nTo remove it you must go to their account and "
-                     "delete the course\nso don't share it before it is a finished product.");
     }
 }
 
