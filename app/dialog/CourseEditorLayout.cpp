@@ -172,6 +172,12 @@ void GenerateTab(const Tabs& t) {
         std::max({Get(t["expand_all_button_id"], "w") + 5 + Get(t["collapse_all_button_id"], "w"),
                   t.Measure(label) + Get(t["assignment_count_id"], "w"), Get(t["assignment_generate_id"], "w")});
     Put(types, "w", std::max(f.w * kLeastTypesShare, std::min(f.w * 0.6, f.w - 30 - 25 - needs)));
+    // With a large text the bar is deeper than the gap over the types: when
+    // the types (with their scroll bar) reach under the bar, they start
+    // below it.
+    CInstance* typesBar = ControlOf(types, "scrollbar_id");
+    const double typesRight = Get(types, "x") + Get(types, "w") + (typesBar ? Get(typesBar, "w") : 0);
+    if (typesRight > Get(t.bar, "x")) Put(types, "y", std::max(Get(types, "y"), Get(t.bar, "y") + Get(t.bar, "h") + 5));
     Put(types, "h", f.h - (Get(types, "y") - f.y) - 5);
     MarkForRedraw(types);
     PlaceScrollbar(types);

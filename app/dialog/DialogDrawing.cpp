@@ -257,6 +257,9 @@ std::string Lower(CInstance* self, const std::string& text) {
 
 ZVRValue& ktl_Object_ob_window_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     using namespace tovarin::dialog;
+    // The room follows the program's window before the frame is drawn; a
+    // dialog is drawn fitted to the room it is drawn in.
+    RefitToRoom(self);
     DrawFrame f;
     f.window = self;
     f.x = NumberField(self, "x"), f.y = NumberField(self, "y");

@@ -3,7 +3,8 @@
 // other than the preferences.
 //
 // Invariants: the event changes no variable of the window or of any
-// control; it only sets the draw state and draws. Page texts start from
+// control but for a refit when the room's size changed since the window
+// last saw it; otherwise it only sets the draw state and draws. Page texts start from
 // the main font, left and top alignment and alpha 1.
 #pragma once
 

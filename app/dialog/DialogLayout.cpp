@@ -24,6 +24,8 @@ namespace tovarin::dialog {
 namespace {
 
 constexpr int kScrollbarRecompute = 0;
+// The add-student fields end this far short of the window's width.
+constexpr double kAddStudentFieldMargin = 10;
 
 // The foot buttons: Cancel (or Done) 5 from the right and bottom edges, OK
 // (or Add) 10 to its left.
@@ -95,6 +97,14 @@ void LayOutAddStudent(const LayoutFrame& f) {
           std::floor(Get(box, "y") + Get(box, "h") + WrappedHeight(f.window, explanation, f.w - 10) + 5));
     CInstance* welcome = ControlOf(f.window, "welcome_id");
     PutXY(welcome, Get(email, "x"), std::floor(Get(email, "y") + Get(email, "h") + 3 * f.line + 10));
+    // The fields span the window as it is now (a refit may have narrowed
+    // it); a welcome text of another width wraps anew at the next step.
+    const double fieldWidth = f.w - kAddStudentFieldMargin;
+    Put(email, "w", fieldWidth);
+    if (welcome && Get(welcome, "w") != fieldWidth) {
+        Put(welcome, "w", fieldWidth);
+        SetField(welcome, "change", ZVRValue::Bool(true));
+    }
 }
 
 // The update button, centred, 2E + 5 above the bottom edge (desktop only).

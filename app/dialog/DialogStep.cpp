@@ -260,6 +260,7 @@ void FitWelcome(CInstance* window) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_window_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    RefitToRoom(self);
     switch (int(Number(BuiltinVariable("room", self), -1))) {
         case kRoomPreferences:
             StepPreferences(self);

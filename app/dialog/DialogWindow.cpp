@@ -68,9 +68,18 @@ double FittedHeight(CInstance* self, double h) {
     return std::min(h, RoomHeight(self) - top - kRoomMargin / 2);
 }
 
+// The size a dialog wants is kept, so that a room that grows again gives
+// it back what a smaller room took.
 void SetSize(CInstance* self, double w, double h) {
+    SetField(self, "w_wanted", Num(w));
+    SetField(self, "h_wanted", Num(h));
     SetField(self, "w", Num(FittedWidth(self, w)));
     SetField(self, "h", Num(FittedHeight(self, h)));
+}
+
+void NoteRoomSize(CInstance* self) {
+    SetField(self, "room_w_seen", Num(RoomWidth(self)));
+    SetField(self, "room_h_seen", Num(RoomHeight(self)));
 }
 
 void StandardSize(CInstance* self) {
@@ -223,9 +232,30 @@ ZVRValue& ktl_Object_ob_window_Create_0(CInstance* self, CInstance*, ZVRValue& r
     SetField(self, "header_h", Num(ButtonHeight()));
     SizeForRoom(self, room);
     if (DialogRoom(room)) Centre(self);
+    NoteRoomSize(self);
     BuildAfterPlacing(self, room);
     RunUserEvent(Me(self), kEventLayout);
     return result;
+}
+
+void tovarin::dialog::RefitToRoom(CInstance* self) {
+    if (!self || !DialogRoom(Room(self))) return;
+    if (Field(self, "room_w_seen") == RoomWidth(self) && Field(self, "room_h_seen") == RoomHeight(self)) return;
+    NoteRoomSize(self);
+    // What the page grew the window to (the add-student window's welcome
+    // text, a user's resize) counts as wanted too.
+    const double w = std::max(Field(self, "w_wanted"), Field(self, "w"));
+    const double h = std::max(Field(self, "h_wanted"), Field(self, "h"));
+    SetSize(self, w, h);
+    if (Field(self, "w_start") > 0) {
+        // A resize may not have to grow the window past the room.
+        SetField(self, "w_start", Num(std::min(Field(self, "w_start"), Field(self, "w"))));
+        SetField(self, "h_start", Num(std::min(Field(self, "h_start"), Field(self, "h"))));
+    }
+    Centre(self);
+    if (CInstance* list = InstanceOf(FieldOf(self, "navigation_id")))
+        SetField(list, "h", Num(Field(self, "h") - ButtonHeight() - 10));
+    RunUserEvent(Me(self), kEventLayout);
 }
 
 ZVRValue& ktl_Object_ob_window_Destroy_0(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
@@ -280,6 +310,9 @@ ZVRValue& ktl_Object_ob_window_Other_24(CInstance* self, CInstance*, ZVRValue& r
                  Num(Clamp(mx - Field(self, "x_offset"), Field(self, "w_start"), RoomWidth(self) - kRoomMargin)));
         SetField(self, "h",
                  Num(Clamp(my - Field(self, "y_offset"), Field(self, "h_start"), RoomHeight(self) - kRoomMargin)));
+        // The user's size is the one a later refit keeps.
+        SetField(self, "w_wanted", FieldOf(self, "w"));
+        SetField(self, "h_wanted", FieldOf(self, "h"));
         RunUserEvent(Me(self), kEventLayout);
     }
     return result;

@@ -47,6 +47,13 @@ inline constexpr double kRoomMargin = 20;
 // the room (no less than a title strip and a button row).
 double HeightLeftBelow(CInstance* window, double top, double wanted);
 
+// Fits an open dialog to its room again when the room's size has changed
+// since the window last saw it (the program's window was resized): the
+// window takes the size it wants as far as the room holds it, is centred
+// again and lays its page out anew. Nothing happens while the room keeps
+// its size.
+void RefitToRoom(CInstance* window);
+
 // A new instance of the object at (0, 0) on the controls' layer.
 ZVRValue MakeControl(CInstance* window, int object);
 // Runs a user event of an instance (nothing for no instance).

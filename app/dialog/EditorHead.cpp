@@ -14,9 +14,9 @@ namespace tovarin::dialog {
 
 namespace {
 
-constexpr double kMargin = 5;     // from the window's left edge to the head
-constexpr double kBarGap = 10;    // the least gap between the head and the bar
-constexpr double kUnderGap = 5;   // from the bar's bottom to a head under it
+constexpr double kMargin = 5;    // from the window's left edge to the head
+constexpr double kBarGap = 10;   // the least gap between the head and the bar
+constexpr double kUnderGap = 5;  // from the bar's bottom to a head under it
 constexpr int kTabGenerate = 1, kTabImport = 2, kTabShare = 3;
 
 double TextWidth(CInstance* self, const std::string& text) {

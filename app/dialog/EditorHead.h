@@ -29,8 +29,7 @@ std::string EditorHeadText(CInstance* self, int tab, const std::string& word);
 
 // The head of a tab whose head is a text, in the current draw font; the
 // window's rectangle is (x, y, w, h) and `mid` its title strip's height.
-EditorHead TextHead(CInstance* self, CInstance* bar, double x, double y, double w, double mid,
-                    const std::string& text);
+EditorHead TextHead(CInstance* self, CInstance* bar, double x, double y, double w, double mid, const std::string& text);
 // The head of a tab whose head is a row of controls `width` wide, starting
 // 5 right of the window's left edge.
 EditorHead RowHead(CInstance* bar, double x, double y, double mid, double width);

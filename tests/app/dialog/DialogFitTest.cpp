@@ -6,7 +6,9 @@
 // largest text size. For each, the window, its title strip, its close box
 // and its foot buttons lie in the room and are drawn there whole, and every
 // control the page shows lies inside the window, with none over a foot
-// button. Every frame is written as PNG into the build tree (fit-frames/).
+// button; no text runs past the window's right edge, and nothing but the
+// course editor's tab bar draws in the tab bar's box. Every frame is written
+// as PNG into the build tree (fit-frames/).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/Array.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"
@@ -28,6 +33,7 @@ using apptest::Builtin;
 
 constexpr int kSmallestText = 10, kLargestText = 16;
 constexpr int kTabEdit = 0, kTabShare = 3;
+constexpr int kEventStep = 3;
 constexpr double kBlockUnder = 3;  // a button's drawn block may lose this much at its rounded corners
 
 struct RoomSize {
@@ -111,6 +117,25 @@ std::string SaveFrame(const HarnessFrame& frame, const std::string& name) {
     return ec ? written : kept.string();
 }
 
+// Nothing but the course editor's tab bar draws in the tab bar's box: drawn
+// once more without the bar, the box shows the window's body alone (a tab's
+// opening text or its list buttons under the bar would show there).
+void CheckTabBarClear(const HarnessFrames& frames, const std::string& view) {
+    const ZVRValue tabs = First(kViewPicker);
+    if (Room() != kRoomCourseEditor || !InstanceOf(tabs)) return;
+    const Rect bar{FieldNumber(tabs, "x"), FieldNumber(tabs, "y"), FieldNumber(tabs, "w"), FieldNumber(tabs, "h")};
+    Put(tabs, "visible", ZVRValue::Bool(false));
+    frames(1);
+    const HarnessFrame frame = Harness_Frame();
+    Put(tabs, "visible", ZVRValue::Bool(true));
+    frames(1);
+    const auto ink = frame.BoundingBox(HarnessBox{int(bar.x), int(bar.y), int(bar.Right() - 1), int(bar.Bottom() - 1)},
+                                       uint32_t(Number(Global("primary"))));
+    EXPECT_FALSE(ink.has_value()) << "drawn under the tab bar " << bar << ": (" << ink->x1 << ", " << ink->y1 << ")-("
+                                  << ink->x2 << ", " << ink->y2 << "); frame "
+                                  << SaveFrame(frame, view + "_without_tabs");
+}
+
 // The checks on one open dialog, as drawn in the last frame.
 void CheckFits(const std::string& view) {
     SCOPED_TRACE(view);
@@ -156,6 +181,16 @@ void CheckFits(const std::string& view) {
             if (Number(c.id) == Number(button)) continue;
             EXPECT_FALSE(c.box.Meets(b)) << c.name << " " << c.box << " over " << name << " " << b;
         }
+    }
+    // No text runs past the window's right edge: the room's strip just right
+    // of the outline is the veiled background alone, one colour.
+    const int stripLeft = int(win.Right()) + 2, stripRight = std::min(int(win.Right()) + 6, int(room.Right()) - 1);
+    if (stripLeft <= stripRight) {
+        const auto veil = frame.At(stripLeft, win.y + header + 1);
+        ASSERT_TRUE(veil.has_value());
+        const auto ink =
+            frame.BoundingBox(HarnessBox{stripLeft, int(win.y + header), stripRight, int(win.Bottom() - 1)}, *veil);
+        EXPECT_FALSE(ink.has_value()) << "drawn past the window's right edge at (" << ink->x1 << ", " << ink->y1 << ")";
     }
     // Every control the page shows lies in the window, below its title strip.
     const Rect page{win.x, win.y + header, win.w, win.h - header};
@@ -272,6 +307,63 @@ TEST_P(DialogFit, EveryDialogAndPageFitsTheRoom) {
         for (const View& v : Views()) {
             v.open(frames);
             CheckFits(Named(size, look, v.name));
+            CheckTabBarClear(frames, Named(size, look, v.name));
+        }
+    });
+}
+
+// The room as the controller sizes it when the program's window changes
+// size (a headless run's window keeps its size, so the room is set here).
+void SetRoomSize(double w, double h) {
+    for (const auto& [name, value] : {std::pair{"room_width", w}, std::pair{"room_height", h}}) {
+        ZVRValue v{value};
+        Variable_SetBuiltIn_Direct(nullptr, Code_Variable_Find(name), ARRAY_INDEX_NONE, &v);
+    }
+}
+
+void StepWindow() { Call(g_Func_event_perform, {Num(kEventStep), Num(0)}, InstanceOf(Window())); }
+
+// Every shown control of the open dialog lies in its window, and the window
+// in the room.
+void CheckInside(const std::string& view) {
+    SCOPED_TRACE(view);
+    const ZVRValue w = Window();
+    const Rect room{0, 0, RoomWidth(), RoomHeight()};
+    const Rect win{FieldNumber(w, "x"), FieldNumber(w, "y"), FieldNumber(w, "w"), FieldNumber(w, "h")};
+    EXPECT_TRUE((Rect{win.x, win.y, win.w + 1, win.h + 1}).Inside(room)) << "window " << win << " room " << room;
+    for (const Control& c : ShownControls()) EXPECT_TRUE(c.box.Inside(win)) << c.name << " " << c.box;
+}
+
+// The program's window resized while a dialog is open: at its next step the
+// dialog fits the smaller room (clamped and laid out again) and it takes
+// back its own size when the room grows again.
+TEST(DialogRefit, ANewRoomSizeRefitsTheOpenDialog) {
+    SaveArea area;
+    Harness_Run(R"({"tz": "UTC0", "window": [1920, 1080]})", [&](const HarnessFrames& frames) {
+        frames(1);
+        SetLook(frames, Look{false, kLargestText});
+        TeacherWithCourse();
+        Put(Controller(), "temp_list_of_ccs_ordered", Array({Field(Controller(), "course_id")}));
+        for (const View& v : Views()) {
+            const std::string name = v.name;
+            if (name != "add_student" && name != "print" && name != "user_interface" && name != "editor_edit" &&
+                name != "editor_generate")
+                continue;
+            v.open(frames);
+            const double wide = FieldNumber(Window(), "w"), tall = FieldNumber(Window(), "h");
+            SetRoomSize(800, 600);
+            StepWindow();
+            CheckInside("800x600 " + name);
+            SetRoomSize(1920, 1080);
+            StepWindow();
+            EXPECT_EQ(FieldNumber(Window(), "w"), wide) << name;
+            // The add-student window's height follows its welcome text.
+            if (name != "add_student") {
+                EXPECT_EQ(FieldNumber(Window(), "h"), tall) << name;
+            }
+            CheckInside("1920x1080 " + name);
+            Call(g_Func_room_goto, {Num(kRoomBlank)});
+            frames(2);
         }
     });
 }
