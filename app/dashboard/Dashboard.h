@@ -85,6 +85,12 @@ std::string HeaderDate(double datetime, int form);
 // The longest of the three forms whose width in `font_button_bold` is at
 // most `available` (an exact fit counts), or "" when none fits.
 std::string FittingHeaderDate(double datetime, double available);
+// The room-header date's left edge: right of the sidebar when the room
+// shows it, and right of the sidebar's menu button.
+double RoomDateLeft(double roomWidth);
+// The date form the room header draws: the longest that leaves the refresh
+// button its width before the view tabs ("" when none does, or without tabs).
+std::string RoomHeaderDate(CInstance* screen, double roomWidth);
 // The today view's title for the shown day: "Today's Schedule",
 // "Tomorrow's Schedule", "Yesterday's Schedule", else "Friday, January 9".
 std::string DayTitle(CInstance* self, double shown, double today);

@@ -71,11 +71,10 @@ void DrawPanelHeader(CInstance* self, double roomWidth) {
     }
 }
 
-// The longest date form that fits between the sidebar and the view tabs.
-void DrawRoomDate(CInstance* self, double roomWidth) {
+}  // namespace
+
+double tovarin::dashboard::RoomDateLeft(double roomWidth) {
     CInstance* sidebar = FirstInstance(kObjectSidebar);
-    CInstance* picker = FirstInstance(kObjectViewPicker);
-    if (!picker) return;
     double left = 0;
     if (sidebar && roomWidth >= GlobalNumber("calendar_course_selector_show_room_width"))
         left = NumberField(sidebar, "x") - kGap + GlobalNumber("ob_calendar_course_selector_width") + kSidebarMargin;
@@ -83,14 +82,33 @@ void DrawRoomDate(CInstance* self, double roomWidth) {
         const ZVRValue menu = FieldOf(sidebar, "menu_id");
         if (Exists(menu)) left = std::max(left, Get(menu, "x") + Get(menu, "w") + kGap);
     }
-    const double available = NumberField(picker, "x") - left;
-    const std::string text = FittingHeaderDate(Number(Call(g_Func_date_current_datetime, {})), available);
+    return left;
+}
+
+std::string tovarin::dashboard::RoomHeaderDate(CInstance* screen, double roomWidth) {
+    CInstance* picker = FirstInstance(kObjectViewPicker);
+    if (!picker) return "";
+    // The refresh button follows the date, so the date leaves it its width.
+    const ZVRValue refresh = screen ? FieldOf(screen, "refresh_id") : ZVRValue{};
+    const double button = Exists(refresh) ? Get(refresh, "w") + kGap : 0;
+    const double available = NumberField(picker, "x") - RoomDateLeft(roomWidth) - button;
+    return FittingHeaderDate(Number(Call(g_Func_date_current_datetime, {})), available);
+}
+
+namespace {
+
+// The longest date form that fits between the sidebar and the view tabs
+// with the refresh button after it.
+void DrawRoomDate(CInstance* self, double roomWidth) {
+    CInstance* picker = FirstInstance(kObjectViewPicker);
+    if (!picker) return;
+    const std::string text = RoomHeaderDate(self, roomWidth);
     if (text.empty()) return;
     Call(g_Func_draw_set_colour, {Global("accent")}, self);
     Call(g_Func_draw_set_font, {Global("font_button_bold")});
     Align(kAlignLeft, kAlignMiddle);
     const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual");
-    Call(g_Func_draw_text, {Num(left), Num(y), Text(text)}, self);
+    Call(g_Func_draw_text, {Num(RoomDateLeft(roomWidth)), Num(y), Text(text)}, self);
     ResetText();
 }
 

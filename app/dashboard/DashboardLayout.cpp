@@ -36,11 +36,13 @@ struct Room {
     double width = 0, height = 0, start = 0, row = 0;
 };
 
-// The refresh button stays right of both the header date and the sidebar's menu button.
+// The refresh button stays right of both the header date (in the form the
+// header draws, which leaves the button its room before the view tabs) and
+// the sidebar's menu button.
 void PlaceRefresh(CInstance* screen, const Room& room) {
     const ZVRValue refresh = FieldOf(screen, "refresh_id");
-    const std::string date = HeaderDate(Number(Call(g_Func_date_current_datetime, {})), 0);
-    double x = room.start + tovarin::daysview::TextWidth("font_button_bold", date + " ");
+    const std::string date = RoomHeaderDate(screen, room.width);
+    double x = room.start + (date.empty() ? 0 : tovarin::daysview::TextWidth("font_button_bold", date + " "));
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) {
         const ZVRValue menu = FieldOf(sidebar, "menu_id");
         if (Exists(menu)) x = std::max(x, Get(menu, "x") + Get(menu, "w") + kGap);

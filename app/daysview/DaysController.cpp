@@ -77,6 +77,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Create_0) {
     Set(self, "h", Global("event_height_max"));
     Set(self, "day_w", Num(kStartWidth / days));
     Set(self, "days_title", Text(""));
+    Set(self, "title_below", ZVRValue::Bool(false));
     Set(self, "only_redraw", ZVRValue::Bool(false));
     Set(self, "event_list", Call(g_Func_ds_grid_create, {Num(2), Num(1)}));
     Set(self, "month_calendar_grid", Call(g_Func_ds_grid_create, {Global("items_max"), Num(kMonthGridRows)}));

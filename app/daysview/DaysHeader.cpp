@@ -1,6 +1,7 @@
 // The days view's header: the title (user event 0 of `ob_days`), built in the
 // longest form that fits between the forward button and the view picker less
-// the controls right of it, and the Draw event that draws the title and, along
+// the controls right of it (or, when the controls stand on a second row and
+// no form fits beside the navigation, opening that second row), and the Draw event that draws the title and, along
 // the header's bottom, the day view's hour axis or the week's column heads.
 #include "app/daysview/DaysHeader.h"
 
@@ -30,9 +31,18 @@ double Width(const std::string& text) { return Number(Call(g_Func_string_width, 
 
 double WidthOrZero(const ZVRValue& instance) { return InstanceOf(instance) ? Get(instance, "w") : 0; }
 
-// The room the title may take: from the forward button's right edge to the
-// view picker, less what the controls right of the title need.
-double AvailableWidth(CInstance* self) {
+// The controls after the title stand beside it, or on a second header row
+// when the layout found no room for them there.
+bool ControlsBesideTitle(const ZVRValue& me) {
+    const ZVRValue lead = InstanceVariable(me, Get(me, "days") == 1 ? "toggle_school_id" : "only_due_dates_id");
+    const ZVRValue forward = InstanceVariable(me, "forward_id");
+    if (!InstanceOf(lead) || !InstanceOf(forward)) return true;
+    return Get(lead, "y") < Get(forward, "y") + Get(forward, "h");
+}
+
+// What the controls after the title take: the check box, and in the day
+// view "Zoom:", both toggles and their gaps.
+double Reserved(CInstance* self) {
     const ZVRValue me = Me(self);
     double reserved = WidthOrZero(InstanceVariable(me, "only_due_dates_id"));
     if (Get(me, "days") == 1) {
@@ -41,11 +51,29 @@ double AvailableWidth(CInstance* self) {
                     WidthOrZero(InstanceVariable(me, "toggle_24_id")) + kToggleGap;
         Call(g_Func_draw_set_font, {Global("font_button_bold")});
     }
+    return reserved;
+}
+
+// The room the title may take: from the forward button's right edge to the
+// view picker, less what the controls right of the title need when they
+// stand beside it.
+double AvailableWidth(CInstance* self, bool beside) {
+    const ZVRValue me = Me(self);
     const ZVRValue picker = FirstOf(kObjectViewPicker);
     const double pickerX = InstanceOf(picker) ? Get(picker, "x") : Number(BuiltinVariable("room_width", self));
     const ZVRValue forward = InstanceVariable(me, "forward_id");
     const double forwardEnd = InstanceOf(forward) ? Get(forward, "x") + Get(forward, "w") : Get(me, "x");
-    return pickerX - (forwardEnd + reserved);
+    return pickerX - (forwardEnd + (beside ? Reserved(self) : 0));
+}
+
+// Stores the longest form that fits the width (the last one when none does)
+// and tells whether one did.
+bool ChooseForm(CInstance* self, const std::vector<std::string>& forms, double available) {
+    for (size_t i = 0; i < forms.size(); ++i) {
+        Set(self, "days_title", Text(forms[i]));
+        if (available >= Width(forms[i]) + kTitleMargin) return true;
+    }
+    return false;
 }
 
 void Align(double h, double v) {
@@ -103,8 +131,15 @@ std::vector<std::string> TitleForms(int days, double firstDay) {
     const std::string endMonth = e.month == s.month ? "" : Name("month", e.month - 1) + " ";
     const std::string range = std::to_string(s.day) + " - " + endMonth + std::to_string(e.day);
     const std::string year = ", " + std::to_string(e.year);
-    return {Name("month", s.month - 1) + " " + range + year, Name("month_3", s.month - 1) + " " + range + year,
-            Name("month_3", s.month - 1) + " " + range};
+    std::vector<std::string> forms{Name("month", s.month - 1) + " " + range + year,
+                                   Name("month_3", s.month - 1) + " " + range + year,
+                                   Name("month_3", s.month - 1) + " " + range};
+    // Last, a week across two months names the second one short too
+    // ("Dec 29 - Jan 4"), where that is shorter.
+    const std::string bothShort = Name("month_3", s.month - 1) + " " + std::to_string(s.day) + " - " +
+                                  Name("month_3", e.month - 1) + " " + std::to_string(e.day);
+    if (!endMonth.empty() && bothShort != forms.back()) forms.push_back(bothShort);
+    return forms;
 }
 
 std::vector<ColumnHead> ColumnHeads(int days, double firstDay) {
@@ -152,12 +187,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
     const ZVRValue font = Call(g_Func_draw_get_font, {});
     Call(g_Func_draw_set_font, {Global("font_button_bold")});
     const ZVRValue me = Me(self);
-    const double available = AvailableWidth(self);
+    const bool beside = ControlsBesideTitle(me);
     const std::vector<std::string> forms = TitleForms(int(Get(me, "days")), Get(me, "view_start_date"));
-    for (size_t i = 0; i < forms.size(); ++i) {
-        Set(self, "days_title", Text(forms[i]));
-        if (i + 1 == forms.size() || available >= Width(forms[i]) + kTitleMargin) break;
+    bool below = false;
+    if (!ChooseForm(self, forms, AvailableWidth(self, beside)) && !beside) {
+        // Not even the shortest form fits between the navigation and the
+        // view picker: the title opens the second header row instead, before
+        // the controls there (the layout moves them after it).
+        below = true;
+        ChooseForm(self, forms, Get(me, "w") - kTitleGap - Reserved(self));
     }
+    Set(self, "title_below", ZVRValue::Bool(below));
     Call(g_Func_draw_set_font, {font});
     return result;
 }
@@ -170,7 +210,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
     Call(g_Func_draw_set_colour, {Global("accent")});
     Align(kAlignLeft, kAlignMiddle);
     Call(g_Func_draw_set_font, {Global("font_button_bold")});
-    if (InstanceOf(forward))
+    const ZVRValue lead = InstanceVariable(me, Get(me, "days") == 1 ? "toggle_school_id" : "only_due_dates_id");
+    if (Truthy(InstanceVariable(me, "title_below")) && InstanceOf(lead))
+        DrawText(std::floor(Get(me, "x") + kTitleGap), std::floor(Get(lead, "y") + Get(lead, "h") / 2),
+                 TextOf(InstanceVariable(me, "days_title")));
+    else if (InstanceOf(forward))
         DrawText(std::floor(Get(forward, "x") + Get(forward, "w") + kTitleGap),
                  std::floor(Get(forward, "y") + Get(forward, "h") / 2), TextOf(InstanceVariable(me, "days_title")));
 

@@ -34,9 +34,7 @@ double CompactTitleWidth(const ZVRValue& days) {
     const DayParts s = PartsOf(first);
     std::string title;
     if (shown != 1) {
-        const DayParts e = PartsOf(first + shown - 1);
-        const std::string endMonth = e.month == s.month ? "" : MonthName("month", e.month) + " ";
-        title = MonthName("month_3", s.month) + " " + std::to_string(s.day) + " - " + endMonth + std::to_string(e.day);
+        title = TitleForms(shown, first).back();
     } else {
         // The weekday of the first shown day with the date navigated to.
         const ZVRValue persistent = FirstOf(kObjectPersistent);
@@ -78,6 +76,13 @@ void PlaceHeaderControls(const ZVRValue& days, const ZVRValue& picker, double zo
             Put(lead, "y", Get(today, "y") + pickerH + kRowGap);
         else
             Put(lead, "y", std::floor(Get(today, "y") + (Get(today, "h") - Get(check, "h")) / 2 + pickerH + kRowGap));
+        // A title too long for the navigation row opens this row; the
+        // controls follow it.
+        if (CInstance* controller = InstanceOf(days)) Call(g_Func_event_user, {Num(0)}, controller);
+        if (Truthy(InstanceVariable(days, "title_below"))) {
+            const double titleWidth = Number(Call(g_Func_string_width, {InstanceVariable(days, "days_title")}));
+            Put(lead, "x", Get(lead, "x") + titleWidth + kRowGap + kRowGap);
+        }
     } else {
         Put(lead, "x", leadOffset + forwardEnd);
         Put(lead, "y",

@@ -29,9 +29,11 @@ double Reserved(const ZVRValue& days) {
     return r;
 }
 
-// Leaves exactly `available` pixels for the title and builds it.
+// Leaves exactly `available` pixels for the title, with the controls beside
+// it on the navigation row, and builds it.
 std::string TitleWith(const ZVRValue& days, double available) {
     const ZVRValue forward = Get(days, "forward_id");
+    Set(Get(days, Num(days, "days") == 1 ? "toggle_school_id" : "only_due_dates_id"), "y", N(Num(forward, "y")));
     Set(First(kViewPicker), "x", N(Num(forward, "x") + Num(forward, "w") + Reserved(days) + available));
     UserEvent0(days);
     return TextOf(Get(days, "days_title"));
@@ -46,7 +48,11 @@ TEST(DaysTitle, TheLongestFormThatFitsIsChosenAndTheShortestStaysWhole) {
         {1, 2026, 9, 10, {"Thursday, September 10, 2026", "Thursday, September 10", "Thursday, Sep 10", "Thu, Sep 10"}},
         {7, 2026, 9, 10, {"September 7 - 13, 2026", "Sep 7 - 13, 2026", "Sep 7 - 13"}},
         {7, 2026, 4, 27, {"April 27 - May 3, 2026", "Apr 27 - May 3, 2026", "Apr 27 - May 3"}},
-        {7, 2026, 12, 28, {"December 28 - January 3, 2027", "Dec 28 - January 3, 2027", "Dec 28 - January 3"}},
+        {7,
+         2026,
+         12,
+         28,
+         {"December 28 - January 3, 2027", "Dec 28 - January 3, 2027", "Dec 28 - January 3", "Dec 28 - Jan 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.forms[0]);
@@ -240,6 +246,65 @@ TEST(DaysHeaderPicture, TheWeekViewCentresEachDaysNameAboveItsNumber) {
     }
     // Nothing of the header below its band.
     EXPECT_FALSE(d.frame.BoundingBox(Area(d.x, d.y + d.h + 1, d.x + d.w - 1, d.y + d.h + 30), d.background));
+}
+
+// The week's title keeps clear of the view tabs at every window size and
+// text size: drawn with the tabs hidden, no accent ink of the navigation row
+// reaches the tabs' left edge. A title that fits there in no form opens the
+// second header row instead, ending before the check box that follows it.
+// A week over New Year has the longest short form.
+TEST(DaysHeaderPicture, TheWeekTitleKeepsClearOfTheViewTabs) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1920, 1080}}) {
+        for (const int text : {10, 13, 16}) {
+            const std::string name =
+                "days_title_" + std::to_string(size.w) + "x" + std::to_string(size.h) + "_" + std::to_string(text);
+            SCOPED_TRACE(name);
+            std::optional<HarnessBox> top, second;
+            double tabs = 0, check = 0;
+            bool below = false;
+            std::string title;
+            const std::string fixture =
+                R"({"tz": "UTC0", "window": [)" + std::to_string(size.w) + ", " + std::to_string(size.h) + "]}";
+            Harness_Run(fixture, [&](const HarnessFrames& frames) {
+                frames(1);
+                tovarin::rt::SetGlobal("font_size", N(text));
+                apptest::Script(ktl_Script_sc_fonts_set);
+                Enter(frames, kRoomDays, 7, LocalDate(2026, 1, 1, 12));
+                apptest::Script(ktl_Script_sc_rm_calendar_days_arrange_objects);
+                const ZVRValue picker = First(kViewPicker);
+                Set(picker, "visible", B(false));
+                frames(1);
+                const HarnessFrame frame = Harness_Frame();
+                frame.SavePNG(name);
+                const ZVRValue view = First(kDays);
+                const ZVRValue forward = Get(view, "forward_id"), box = Get(view, "only_due_dates_id");
+                tabs = Num(picker, "x");
+                check = Num(box, "x");
+                below = Truthy(Get(view, "title_below"));
+                title = TextOf(Get(view, "days_title"));
+                const uint32_t accent = uint32_t(GlobalNum("accent"));
+                const double forwardEnd = Num(forward, "x") + Num(forward, "w");
+                top = InkOf(
+                    frame,
+                    Area(forwardEnd + 1, Num(forward, "y"), size.w - 1, Num(forward, "y") + Num(forward, "h") - 1),
+                    accent);
+                second = InkOf(frame, Area(Num(view, "x"), Num(box, "y"), check - 1, Num(box, "y") + Num(box, "h") - 1),
+                               accent);
+            });
+            if (top) {
+                EXPECT_LT(top->x2, tabs) << "'" << title << "' reaches the view tabs at " << tabs;
+            }
+            if (below) {
+                ASSERT_TRUE(second.has_value()) << "no title before the check box";
+                EXPECT_LT(second->x2, check);
+            } else {
+                EXPECT_TRUE(top.has_value()) << "no title drawn";
+            }
+        }
+    }
 }
 
 }  // namespace
