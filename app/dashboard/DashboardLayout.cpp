@@ -42,7 +42,10 @@ struct Room {
 void PlaceRefresh(CInstance* screen, const Room& room) {
     const ZVRValue refresh = FieldOf(screen, "refresh_id");
     const std::string date = RoomHeaderDate(screen, room.width);
-    double x = room.start + (date.empty() ? 0 : tovarin::daysview::TextWidth("font_button_bold", date + " "));
+    // The date starts where the header draws it (right of the menu button
+    // when the sidebar is hidden), not at the view's left edge.
+    const double left = std::max(room.start, RoomDateLeft(room.width));
+    double x = left + (date.empty() ? 0 : tovarin::daysview::TextWidth("font_button_bold", date + " "));
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) {
         const ZVRValue menu = FieldOf(sidebar, "menu_id");
         if (Exists(menu)) x = std::max(x, Get(menu, "x") + Get(menu, "w") + kGap);

@@ -89,6 +89,51 @@ TEST(DashboardPicture, TheScheduleViewShowsItsSelectedButtonAndTheDate) {
     EXPECT_GT(date->x2 - date->x1, 50);
 }
 
+// The room-header date and the refresh button after it keep clear of the
+// view tabs at every window size and text size: the button ends before the
+// tabs, and the date (drawn with the tabs and the button hidden) ends before
+// the button.
+TEST(DashboardPicture, TheDateAndTheRefreshButtonKeepClearOfTheViewTabs) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1920, 1080}}) {
+        for (const int text : {10, 13, 16}) {
+            const std::string name = "dashboard_header_" + std::to_string(size.w) + "x" + std::to_string(size.h) + "_" +
+                                     std::to_string(text);
+            SCOPED_TRACE(name);
+            double tabs = 0, refreshX = 0, refreshRight = 0;
+            std::optional<HarnessBox> date;
+            const std::string fixture =
+                R"({"tz": "UTC0", "window": [)" + std::to_string(size.w) + ", " + std::to_string(size.h) + "]}";
+            Harness_Run(fixture, [&](const HarnessFrames& frames) {
+                frames(1);
+                SetGlobal("font_size", N(text));
+                apptest::Script(ktl_Script_sc_fonts_set);
+                EnterDashboard(frames);
+                Layout();
+                frames(1);
+                Harness_Frame().SavePNG(name);
+                const ZVRValue picker = First(kViewPicker), refresh = Get(Screen(), "refresh_id");
+                tabs = Num(picker, "x");
+                refreshX = Num(refresh, "x"), refreshRight = refreshX + Num(refresh, "w");
+                Set(picker, "visible", B(false));
+                Set(refresh, "visible", B(false));
+                frames(1);
+                const double row = Number(Global("event_height_max"));
+                const double dateY = 2 * row + Num(picker, "h_visual");
+                date = Harness_Frame().BoundingBox(
+                    {int(Number(Global("x_start")) - 5), int(dateY - row / 2), size.w - 1, int(dateY + row / 2)},
+                    Rgb(Number(Global("primary"))));
+            });
+            EXPECT_LE(refreshRight, tabs) << "the refresh button reaches the view tabs";
+            if (date) {
+                EXPECT_LT(date->x2, refreshX) << "the date reaches the refresh button";
+            }
+        }
+    }
+}
+
 TEST(DashboardPicture, WhileWaitingOnlyTheSpinnerIsDrawnInThePanelArea) {
     struct Seen {
         std::optional<HarnessBox> ink;
