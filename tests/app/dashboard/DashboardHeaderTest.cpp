@@ -92,7 +92,8 @@ TEST(DashboardPicture, TheScheduleViewShowsItsSelectedButtonAndTheDate) {
 // The room-header date and the refresh button after it keep clear of the
 // view tabs at every window size and text size: the button ends before the
 // tabs, and the date (drawn with the tabs and the button hidden) ends before
-// the button.
+// the button. A long date (Wednesday, September 30, 2026) shows when the
+// date must take a shorter form.
 TEST(DashboardPicture, TheDateAndTheRefreshButtonKeepClearOfTheViewTabs) {
     struct Size {
         int w, h;
@@ -104,8 +105,8 @@ TEST(DashboardPicture, TheDateAndTheRefreshButtonKeepClearOfTheViewTabs) {
             SCOPED_TRACE(name);
             double tabs = 0, refreshX = 0, refreshRight = 0;
             std::optional<HarnessBox> date;
-            const std::string fixture =
-                R"({"tz": "UTC0", "window": [)" + std::to_string(size.w) + ", " + std::to_string(size.h) + "]}";
+            const std::string fixture = R"({"tz": "UTC0", "clock": 1790769600000000, "window": [)" +
+                                        std::to_string(size.w) + ", " + std::to_string(size.h) + "]}";
             Harness_Run(fixture, [&](const HarnessFrames& frames) {
                 frames(1);
                 SetGlobal("font_size", N(text));
