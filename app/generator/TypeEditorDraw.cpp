@@ -35,6 +35,7 @@ constexpr double kLeftButton = 1;
 constexpr double kSpriteAdd = 3, kSpriteInfo = 13, kCurrentFrame = -1;
 constexpr int kMostTypesForAdd = 8;
 constexpr double kAddButtonLines = 3;
+constexpr double kAddTextMargin = 5;  // from the panel's edges to the wrapped add text and its icon
 // A block without its description and task list: the band, three widget
 // lines and the gaps between them.
 constexpr double kBlockLines = 3, kBlockGaps = 55;
@@ -157,14 +158,24 @@ double DrawAddButton(const Panel& p, double top) {
         p.Colour(p.Mix(p.primary, p.accent, p.alpha));
     }
     p.Fill(0, top, p.w, top + bh);
-    const double s = p.Width(kAddType);
+    // In a narrow panel the text (without its leading blank) wraps to what
+    // the icon leaves of the width (the block stays centred on the button's
+    // height).
+    const double room = p.w - p.band - 2 * kAddTextMargin;
+    const bool wraps = p.Width(kAddType) > room;
+    const double s = wraps ? room : p.Width(kAddType);
+    const double textX = wraps ? kAddTextMargin + p.band : std::floor((p.w - s) / 2 + p.band / 2);
     Call(g_Func_draw_sprite_stretched_ext,
-         {Num(kSpriteAdd), Num(kCurrentFrame), Num(std::floor((p.w - s) / 2 - p.band / 2)),
+         {Num(kSpriteAdd), Num(kCurrentFrame), Num(std::floor(textX - p.band)),
           Num(std::floor(top + (bh - p.band) / 2)), Num(p.band), Num(p.band), Num(p.accent), Num(p.alpha)},
          p.self);
     p.Align(kAlignLeft, kAlignMiddle);
     p.Colour(p.inverse);
-    p.Write(std::floor((p.w - s) / 2 + p.band / 2), std::floor(top + bh / 2), kAddType);
+    if (wraps)
+        Call(g_Func_draw_text_ext, {Num(textX), Num(std::floor(top + bh / 2)), Text(kAddType + 1), Num(-1), Num(room)},
+             p.self);
+    else
+        p.Write(textX, std::floor(top + bh / 2), kAddType);
     p.Align(kAlignLeft, kAlignTop);
     return top + bh;
 }
