@@ -201,6 +201,31 @@ TEST(TypeEditorDraw, AnOpenChipMenuIsDrawnOverTheOtherChips) {
     EXPECT_TRUE(Near(seen, menu)) << std::hex << seen << " menu " << menu << " chip " << chipOwn;
 }
 
+// In a panel narrower than the add button's text, the text wraps inside the
+// panel: the button's ink (its icon and text) keeps off both of the panel's
+// edges instead of being cut by them.
+TEST(TypeEditorDraw, TheAddButtonsTextWrapsInANarrowPanel) {
+    std::optional<HarnessBox> ink;
+    double x = 0, w = 0;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue editor = GeneratePage(frames);
+        PointerAt(1010, 750);
+        Put(editor, "w", Num(TextWidth(" Add another recurring assignment type") * 0.6));
+        Put(editor, "update", Num(1));
+        frames(2);
+        const HarnessFrame shot = Shot("type_editor_narrow");
+        x = FieldNumber(editor, "x"), w = FieldNumber(editor, "w");
+        const Rect add = AddButton(editor);
+        const double buttonColour =
+            Merge(Number(Global("primary")), Number(Global("accent")), Number(Global("alpha_highlight")));
+        // Inside the panel's outline.
+        ink = Ink(shot, x + 1, add.y1 + 1, x + w - 2, add.y2 - 1, buttonColour);
+    });
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_GE(ink->x1, x + 3) << "cut at the panel's left edge";
+    EXPECT_LE(ink->x2, x + w - 4) << "cut at the panel's right edge";
+}
+
 // A new size of the panel gives its surface the same size at the next
 // redraw.
 TEST(TypeEditorDraw, AResizedPanelIsRedrawnAtItsNewSize) {
