@@ -124,20 +124,24 @@ TEST(CourseEditorLayout, TheWorkedExampleOfEveryTab) {
     EXPECT_EQ(nameX, expected - 472 + list.w) << "the right-hand column starts 25 right of the list";
     for (const auto& [name, box] : editBoxes) EXPECT_LE(box.x + box.w, 168 + 944) << name << " past the window";
     EXPECT_EQ(publishY, 564);
+    // The Generate tab's hint and the Share tab's text are wider than the
+    // room left of the tab bar: they stand under it, and what follows them
+    // moves down by the bar's height and 5 (26).
+    constexpr double kUnderBar = kMid + 5;
     EXPECT_EQ(types.x, 173);
-    EXPECT_EQ(types.y, 167);
+    EXPECT_EQ(types.y, 167 + kUnderBar);
     EXPECT_NEAR(types.w, 566.4, 1e-4);
-    EXPECT_EQ(types.h, 508);
+    EXPECT_EQ(types.h, 508 - kUnderBar);
     // Instance positions are single precision.
     EXPECT_NEAR(preview.x, 764.4, 1e-4);
-    EXPECT_EQ(preview.y, 198);
+    EXPECT_EQ(preview.y, 198 + kUnderBar);
     EXPECT_NEAR(preview.w, 322.6, 1e-4);
-    EXPECT_EQ(preview.h, 404);
+    EXPECT_EQ(preview.h, 404 - kUnderBar);
     EXPECT_EQ(table, (Box{173, 199, 592, 476}));
     EXPECT_EQ(search.y, 166);
     EXPECT_EQ(search.x, 173);
     EXPECT_EQ(search.w, 592);
-    EXPECT_EQ(students, (Box{173, 199, 918, 450}));
+    EXPECT_EQ(students, (Box{173, 199 + kUnderBar, 918, 450 - kUnderBar}));
 }
 
 // After a resize the course list keeps at most half the width and the bottom stack
@@ -282,7 +286,8 @@ TEST(CourseEditorLayout, AStudentListWithoutBarAndATabOutsideTheFour) {
         tabsBox = BoxOf(tabs);
         tabsW = FieldNumber(tabs, "w"), gap = FieldNumber(tabs, "gap");
     });
-    EXPECT_EQ(students, (Box{173, 199, 918, 450}));
+    // Under the tab bar, as its text is wider than the room left of the bar.
+    EXPECT_EQ(students, (Box{173, 199 + kMid + 5, 918, 450 - kMid - 5}));
     EXPECT_EQ(update, 1);
     EXPECT_EQ(listAfter, listBefore);
     EXPECT_EQ(tabsBox.x, 200 + 944 - tabsW - gap - 5);
