@@ -167,6 +167,33 @@ TEST(Operators, AThrowingSlowPathKeepsTheOperandValid) {
     EXPECT_EQ(shared.pRefString->m_refCount, 1);
 }
 
+// A two-operand operator whose left operand is a string gives the general
+// path a copy with a share of its own: whether the result is a new string, a
+// number or an error, the left operand keeps its text and its count.
+TEST(Operators, ATwoOperandFormLeavesAStringOperandItsShare) {
+    struct Case {
+        const char* name;
+        ZVRValue (*apply)(const ZVRValue& l);
+        const char* error;
+    } const cases[] = {
+        {"joined", [](const ZVRValue& l) { return l + S("cd"); }, ""},
+        {"converted", [](const ZVRValue& l) { return l - 2.0; }, ""},
+        {"refused", [](const ZVRValue& l) { return l * N(3); }, "invalid type for *= lhs=5 (type=1), rhs=3 (type=0)"},
+        {"remainder", [](const ZVRValue& l) { return l % 2; }, ""},
+    };
+    for (const Case& c : cases) {
+        ZVRValue text = S("5");
+        std::string error = ErrorOf([&] {
+            ZVRValue result = c.apply(text);
+            EXPECT_NE(result.kind, KIND_UNDEFINED) << c.name;
+        });
+        EXPECT_EQ(error, c.error) << c.name;
+        ASSERT_EQ(text.kind, KIND_STRING) << c.name;
+        EXPECT_EQ(text.pRefString->m_refCount, 1) << c.name;
+        EXPECT_STREQ(RValueStringText(&text), "5") << c.name;
+    }
+}
+
 TEST(Operators, Comparisons) {
     EXPECT_TRUE(N(0.3) == N(0.30000001));
     EXPECT_FALSE(N(0.3) == N(0.31));
