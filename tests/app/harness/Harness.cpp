@@ -1263,6 +1263,9 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     if (!f.is_object()) throw HarnessError("the fixture must be a JSON object");
     // Checked before anything global is changed: a refusal leaves the process as it was.
     const int64_t steps = f.contains("steps") ? CheckSteps(f["steps"], "steps") : 0;
+    // The most frames `during` may run (a bench that watches thousands of
+    // frames asks for more than the usual bound).
+    const int64_t duringFrames = f.contains("during_frames") ? CheckSteps(f["during_frames"], "during_frames") : 1000;
     if (f.contains("clock") && !(f["clock"].is_number_integer() && f["clock"] >= 0))
         throw HarnessError("\"clock\" must be microseconds since 1970, 0 or more");
     const int64_t startClock = f.value("clock", kDefaultClock);
@@ -1349,9 +1352,8 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     std::string failure;
     {
         // The run ends by itself one frame after the fixture's last; a run
-        // with `during` may take up to kDuringFrames more and is ended after it.
-        constexpr int64_t kDuringFrames = 1000;
-        const int64_t lastFrame = 2 + steps + actionSteps + (during ? kDuringFrames : 0);
+        // with `during` may take up to duringFrames more and is ended after it.
+        const int64_t lastFrame = 2 + steps + actionSteps + (during ? duringFrames : 0);
         const WindowScope windowed(window);
         RunnerDriver driver(HarnessInitLLVM, lastFrame + 1);
         driver.ApplicationDidFinishLaunching();

@@ -8,6 +8,7 @@
 //             "http": "recorded" or "live",
 //             "save_area": {path: text}, "clipboard": text, "replies": [reply],
 //             "globals": {name: value}, "actions": [action], "steps": n,
+//             "during_frames": n (the most `during` may run, 1000),
 //             "dump": {"globals": [names], "instances": [object names],
 //                      "fields": {object: [names]}, "ds_lists": [global names],
 //                      "ds_maps": [global names], "files": true or [paths],

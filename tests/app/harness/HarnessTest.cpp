@@ -281,6 +281,18 @@ TEST(HarnessVariants, EachFontMeasuresItsChosenHeight) {
     EXPECT_GT(heights[3], 0);  // the face's own
 }
 
+// `during` may run the frames the fixture allows it, and no more.
+TEST(Harness, DuringRunsAsManyFramesAsTheFixtureAllows) {
+    int64_t ran = 0;
+    Harness_Run(R"({"during_frames": 3})", [&](const HarnessFrames& frames) {
+        frames(2);
+        frames(1);
+        ran = 3;
+        EXPECT_THROW(frames(1), HarnessError);
+    });
+    EXPECT_EQ(ran, 3);
+}
+
 TEST(Harness, BadFixturesAreRefusedWithAMessage) {
     struct Case {
         const char* fixture;
@@ -288,6 +300,7 @@ TEST(Harness, BadFixturesAreRefusedWithAMessage) {
     } const cases[] = {
         {"[1]", "the fixture must be a JSON object"},
         {R"({"steps": -1})", "\"steps\" must be 0 to 100000"},
+        {R"({"during_frames": "many"})", "\"during_frames\" must be 0 to 100000"},
         {R"({"globals": {"a": {"b": 1}}})", "global a: only numbers, booleans, strings and lists can be set"},
         {R"({"actions": [{"jump": 1}]})",
          "an action is an object with one of globals, set, create, call, user_event, steps, reply, pointer, "
