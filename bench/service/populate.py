@@ -5,7 +5,7 @@ import http.client
 import os
 import sys
 
-KEY_HEADER = os.path.join(os.path.dirname(__file__), "..", "..", "app", "core", "ServiceDefaults.h")
+KEY_HEADER = os.path.join(os.path.dirname(__file__), "..", "..", "shared", "ServiceDefaults.h")
 
 
 def access_key():
