@@ -8,6 +8,7 @@
 
 #include "runtime/core/code/Code.h"
 #include "runtime/core/support/MainThread.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/run/startup/GameData.h"
@@ -19,10 +20,9 @@
 
 namespace {
 
-void Nothing(CInstance*, CInstance*) {}
+ZVRValue& Nothing(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
 
-CompiledCodeEntry g_code[1] = {
-    {"ktl_Object_bench_Gesture_0", reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(Nothing)), nullptr}};
+CompiledCodeEntry g_code[1] = {{"ktl_Object_bench_Gesture_0", Nothing, nullptr}};
 SLLVMVars g_vars{};
 
 // One object with the pinch and drag events when `gestures`, else none.

@@ -10,6 +10,7 @@
 #include "runtime/core/code/Code.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProfileHooks.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/Profiler.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -28,10 +29,12 @@
 namespace {
 
 int64_t g_steps = 0;
-void Step(CInstance*, CInstance*) { ++g_steps; }
+ZVRValue& Step(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    ++g_steps;
+    return result;
+}
 
-CompiledCodeEntry g_code[1] = {
-    {"ktl_Object_bench_Step_0", reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(Step)), nullptr}};
+CompiledCodeEntry g_code[1] = {{"ktl_Object_bench_Step_0", Step, nullptr}};
 SLLVMVars g_vars{};
 
 constexpr int kObjects = 50;

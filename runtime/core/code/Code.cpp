@@ -15,6 +15,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/ProfileHooks.h"
+#include "runtime/core/values/ZVRValue.h"
 
 CCode* g_pFirstCode = nullptr;
 int32_t g_TotalCodeBlocks = 0;
@@ -93,13 +94,12 @@ void ExecuteIt(CInstance* self, CInstance* other, CCode* block, RValue* result) 
     if ((block->m_kind == 1 || block->m_kind == 2) && block->m_pFunc) {
         CompiledCodeEntry* entry = block->m_pFunc;
         if (!entry->function) return;
-        if (block->m_compiledScript == 1) {
-            // A compiled script writes into the compiled value class, which has
-            // the value's layout.
-            entry->function(self, other, *reinterpret_cast<ZVRValue*>(result), 0, nullptr);
-        } else {
-            reinterpret_cast<CompiledEventFn>(reinterpret_cast<void*>(entry->function))(self, other);
-        }
+        // A compiled script writes into the compiled value class, which has
+        // the value's layout; an event's result, and a script's nobody asked
+        // for, goes to a scratch value released here.
+        ZVRValue scratch;
+        ZVRValue& into = block->m_compiledScript == 1 && result ? *static_cast<ZVRValue*>(result) : scratch;
+        entry->function(self, other, into, 0, nullptr);
         return;
     }
     if (block->m_kind == 3 && result) COPY_RValue(result, &block->m_value);

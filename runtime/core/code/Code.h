@@ -11,10 +11,6 @@ class ZVObjectBase;
 class VMBuffer;
 struct CompiledCodeEntry;
 
-// An object event's compiled routine takes only self and other; its code
-// entry stores it in the entry's function field.
-using CompiledEventFn = void (*)(CInstance* self, CInstance* other);
-
 class CCode {
 public:
     // Makes the block of code index `index` (top bit kept as a code flag) and

@@ -24,6 +24,10 @@ struct CompiledScriptRef {
     int32_t id;
 };
 using CompiledScriptFn = ZVRValue& (*)(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
+// Every compiled routine, an object event's as well as a script's, has the
+// script's type and is called through it: an event is handed a scratch result
+// and no arguments and ignores them. A routine of any other type cast into the
+// table would be called through a type that is not its own.
 struct CompiledCodeEntry {
     const char* name;
     CompiledScriptFn function;

@@ -34,6 +34,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/core/EventEntry.h"
 #include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/packer/Packer.h"
@@ -102,12 +103,8 @@ void CreateThenRestart(CInstance* self, CInstance* other) {
     CallBuiltin("game_restart", {});
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) {
-    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
-}
-
-CompiledCodeEntry g_code[] = {{"ktl_Object_ob_zip_Create_0", AsScript(Create), nullptr},
-                              {"ktl_Object_ob_zip_Other_72", AsScript(SaveLoad), nullptr}};
+CompiledCodeEntry g_code[] = {{"ktl_Object_ob_zip_Create_0", EventEntry<Create>, nullptr},
+                              {"ktl_Object_ob_zip_Other_72", EventEntry<SaveLoad>, nullptr}};
 CompiledVarRef* g_vars[] = {nullptr};
 CompiledFuncRef* g_funcs[] = {nullptr};
 
@@ -119,8 +116,8 @@ void InitZipGame(SLLVMVars* vars) {
     vars->pKTLFuncs = g_code;
 }
 
-CompiledCodeEntry g_restartCode[] = {{"ktl_Object_ob_zip_Create_0", AsScript(CreateThenRestart), nullptr},
-                                     {"ktl_Object_ob_zip_Other_72", AsScript(SaveLoad), nullptr}};
+CompiledCodeEntry g_restartCode[] = {{"ktl_Object_ob_zip_Create_0", EventEntry<CreateThenRestart>, nullptr},
+                                     {"ktl_Object_ob_zip_Other_72", EventEntry<SaveLoad>, nullptr}};
 
 void InitRestartingGame(SLLVMVars* vars) {
     InitZipGame(vars);

@@ -26,6 +26,7 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "tests/support/GameStateReset.h"
+#include "tests/support/core/EventEntry.h"
 #include "tools/packer/Packer.h"
 
 std::vector<SeenEvent> g_seenEvents;
@@ -59,11 +60,7 @@ void Async(CInstance*, CInstance*) {
     g_seenEvents.push_back(e);
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) {
-    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
-}
-
-CompiledCodeEntry g_code[] = {{"ktl_Object_ev_Async_0", AsScript(Async), nullptr}};
+CompiledCodeEntry g_code[] = {{"ktl_Object_ev_Async_0", EventEntry<Async>, nullptr}};
 SLLVMVars g_vars{};
 
 const char* kGame = R"({"code": ["ktl_Object_ev_Async_0"],

@@ -23,6 +23,7 @@
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
+#include "tests/support/core/EventEntry.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 
@@ -53,16 +54,12 @@ void RoomChange(CInstance* self, CInstance*) {
     New_Room = 1;
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) {
-    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
-}
-
 CompiledCodeEntry g_code[kCodeCount] = {
-    {"ktl_Object_test_Record_0", AsScript(Record), nullptr},
-    {"ktl_Object_test_Recurse_0", AsScript(Recurse), nullptr},
-    {"ktl_Object_test_Throw_0", AsScript(Throw), nullptr},
-    {"ktl_Object_test_RoomChange_0", AsScript(RoomChange), nullptr},
-    {"ktl_Object_test_Record2_0", AsScript(Record2), nullptr},
+    {"ktl_Object_test_Record_0", EventEntry<Record>, nullptr},
+    {"ktl_Object_test_Recurse_0", EventEntry<Recurse>, nullptr},
+    {"ktl_Object_test_Throw_0", EventEntry<Throw>, nullptr},
+    {"ktl_Object_test_RoomChange_0", EventEntry<RoomChange>, nullptr},
+    {"ktl_Object_test_Record2_0", EventEntry<Record2>, nullptr},
 };
 SLLVMVars g_vars{};
 

@@ -38,15 +38,9 @@ ZVRValue& ScriptBody(CInstance* self, CInstance* other, ZVRValue& result, int ar
     return result;
 }
 
-void EventBody(CInstance* self, CInstance* other) {
-    g_call.self = self;
-    g_call.other = other;
-    ++g_call.count;
-}
-
 CompiledCodeEntry g_entries[] = {
     {"ktl_GlobalScript_sc_x", ScriptBody, nullptr},
-    {"ktl_Object_ob_login_Create_0", reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(EventBody)), nullptr},
+    {"ktl_Object_ob_login_Create_0", ScriptBody, nullptr},
     {"ktl_Script_sc_x", ScriptBody, nullptr},
     {"ktl_GlobalScrip", ScriptBody, nullptr},
 };
@@ -129,10 +123,22 @@ TEST_F(CodeBlocks, ScriptPrefixesAndEventRoutines) {
     EXPECT_EQ(notScript.m_compiledScript, 0);
     EXPECT_EQ(event.m_compiledScript, 0);
     auto* self = reinterpret_cast<CInstance*>(0x30);
+    // An event routine has the script's type and is called through it: no
+    // arguments, and a scratch result of its own, with or without a caller's.
     EXPECT_TRUE(Code_Execute_Special(self, self, &event, nullptr, 0));
     EXPECT_EQ(g_call.count, 1);
-    EXPECT_EQ(g_call.argc, -1);  // the event routine got only self and other
+    EXPECT_EQ(g_call.argc, 0);
+    EXPECT_EQ(g_call.args, nullptr);
     EXPECT_EQ(g_call.self, self);
+    RValue untouched{};
+    untouched.kind = KIND_UNDEFINED;
+    EXPECT_TRUE(Code_Execute(self, self, &event, &untouched, 0));
+    EXPECT_EQ(g_call.count, 2);
+    EXPECT_EQ(untouched.kind, KIND_UNDEFINED);
+    // A script whose caller wants no result writes into the scratch value too.
+    EXPECT_TRUE(Code_Execute(self, self, &script, nullptr, 0));
+    EXPECT_EQ(g_call.count, 3);
+    EXPECT_EQ(g_call.argc, 0);
 }
 
 TEST_F(CodeBlocks, BlocksWithoutCodeRunAsNothing) {

@@ -13,6 +13,7 @@
 #include "runtime/effects/particles/Emission.h"
 #include "runtime/world/Instance.h"
 #include "tests/runtime/run/events/EventsFixture.h"
+#include "tests/support/core/EventEntry.h"
 
 namespace {
 
@@ -110,14 +111,10 @@ void DrawEnd(CInstance*, CInstance*) {
     ++g_reward.drawn;
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) {
-    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
-}
-
 CompiledCodeEntry g_code[] = {
-    {"ktl_Object_ob_reward_Create_0", AsScript(Create), nullptr},
-    {"ktl_Object_ob_reward_Step_0", AsScript(Step), nullptr},
-    {"ktl_Object_ob_reward_DrawEnd_0", AsScript(DrawEnd), nullptr},
+    {"ktl_Object_ob_reward_Create_0", EventEntry<Create>, nullptr},
+    {"ktl_Object_ob_reward_Step_0", EventEntry<Step>, nullptr},
+    {"ktl_Object_ob_reward_DrawEnd_0", EventEntry<DrawEnd>, nullptr},
 };
 SLLVMVars g_rewardApp{};
 

@@ -27,6 +27,7 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
+#include "tests/support/core/EventEntry.h"
 #include "tools/packer/Packer.h"
 
 std::vector<EventRun> g_eventRuns;
@@ -67,19 +68,15 @@ void EventData(CInstance* self, CInstance*) {
     g_eventData.push_back(g_EventDataMap);
 }
 
-CompiledScriptFn AsScript(CompiledEventFn fn) {
-    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
-}
-
 CompiledCodeEntry g_code[] = {
-    {"ktl_Object_ev_Record_0", AsScript(Record), nullptr},
-    {"ktl_Object_ev_PreCode_0", AsScript(PreCode), nullptr},
-    {"ktl_Object_ev_CreationCode_0", AsScript(CreationCode), nullptr},
-    {"ktl_Object_ev_RoomCode_0", AsScript(RoomCode), nullptr},
-    {"ktl_Object_ev_GoRoom1_0", AsScript(GoRoom1), nullptr},
-    {"ktl_Object_ev_MoveRight_0", AsScript(MoveRight), nullptr},
-    {"ktl_Object_ev_Async_0", AsScript(Async), nullptr},
-    {"ktl_Object_ev_EventData_0", AsScript(EventData), nullptr},
+    {"ktl_Object_ev_Record_0", EventEntry<Record>, nullptr},
+    {"ktl_Object_ev_PreCode_0", EventEntry<PreCode>, nullptr},
+    {"ktl_Object_ev_CreationCode_0", EventEntry<CreationCode>, nullptr},
+    {"ktl_Object_ev_RoomCode_0", EventEntry<RoomCode>, nullptr},
+    {"ktl_Object_ev_GoRoom1_0", EventEntry<GoRoom1>, nullptr},
+    {"ktl_Object_ev_MoveRight_0", EventEntry<MoveRight>, nullptr},
+    {"ktl_Object_ev_Async_0", EventEntry<Async>, nullptr},
+    {"ktl_Object_ev_EventData_0", EventEntry<EventData>, nullptr},
 };
 constexpr int kCodeCount = int(sizeof g_code / sizeof g_code[0]);
 SLLVMVars g_vars{};

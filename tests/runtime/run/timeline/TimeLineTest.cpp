@@ -18,6 +18,7 @@
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/RoomChangeCode.h"
+#include "tests/support/core/EventEntry.h"
 #include "tests/support/core/ScriptTableFixture.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
@@ -69,17 +70,14 @@ void Throw(CInstance*, CInstance*) {
     throw std::runtime_error("moment failed");
 }
 
-CompiledScriptFn AsScript(void (*fn)(CInstance*, CInstance*)) {
-    return reinterpret_cast<CompiledScriptFn>(reinterpret_cast<void*>(fn));
-}
 CompiledCodeEntry g_code[kCodeCount] = {
-    {"ktl_Timeline_test_Record_0", AsScript(Record), nullptr},
-    {"ktl_Timeline_test_MoveTo100_0", AsScript(MoveTo100), nullptr},
-    {"ktl_Timeline_test_DeleteOwnMoment_0", AsScript(DeleteOwnMoment), nullptr},
-    {"ktl_Timeline_test_DeleteTimeLine_0", AsScript(DeleteTimeLine), nullptr},
-    {"ktl_Timeline_test_RequestRoom_0", AsScript(RequestRoom), nullptr},
-    {"ktl_Timeline_test_SelfOther_0", AsScript(SelfOther), nullptr},
-    {"ktl_Timeline_test_Throw_0", AsScript(Throw), nullptr},
+    {"ktl_Timeline_test_Record_0", EventEntry<Record>, nullptr},
+    {"ktl_Timeline_test_MoveTo100_0", EventEntry<MoveTo100>, nullptr},
+    {"ktl_Timeline_test_DeleteOwnMoment_0", EventEntry<DeleteOwnMoment>, nullptr},
+    {"ktl_Timeline_test_DeleteTimeLine_0", EventEntry<DeleteTimeLine>, nullptr},
+    {"ktl_Timeline_test_RequestRoom_0", EventEntry<RequestRoom>, nullptr},
+    {"ktl_Timeline_test_SelfOther_0", EventEntry<SelfOther>, nullptr},
+    {"ktl_Timeline_test_Throw_0", EventEntry<Throw>, nullptr},
 };
 SLLVMVars g_vars{};
 
