@@ -132,19 +132,39 @@ private:
 
 bool RunDebugCode(CCode* code, RValue* result);
 
-// Whether the debugger's code can only run forward: a watch or a condition is
-// an expression, whose branches all jump ahead; a branch back could loop
-// for ever and stop the game inside a reply. (A `with` block's own jump back
-// ends with its instances.)
+// Whether the debugger's code can be run inside a reply. A watch or a
+// condition is an expression, whose branches all jump ahead; a branch back
+// could loop for ever and stop the game inside a reply. (A `with` block's own
+// jump back ends with its instances.) Code that only runs forward runs each
+// instruction at most once, so the value stack it can grow to is the sum of
+// what each instruction pushes: one value, or a duplicate's copies, up to
+// 32,768 values in one word. That sum is held to kDbgCodeStackLimit, so that
+// the packet's bytes cannot make the stack, and the copies each growth
+// makes, grow without bound.
 constexpr uint32_t kFirstBreakWord = 0xFF000000u;  // words from here on are break words
+constexpr int64_t kPushedValueBytes = 16;          // the most one instruction pushes, but a duplicate
+constexpr uint32_t kDupSwapBit = 0x8000u;          // a duplicate word with this bit shuffles, pushing nothing
+constexpr int kLastDupType = 6;                    // types past it make a duplicate do nothing
 
-bool RunsForward(const std::vector<uint8_t>& code) {
+int64_t PushedBytes(uint32_t word) {
+    const int op = int((word >> 24) & 31);
+    if (op != VMO_DUP || word >= kFirstBreakWord) return kPushedValueBytes;
+    const uint32_t imm = word & 0xFFFFu;
+    const int type = VMType1(word);
+    if ((imm & kDupSwapBit) || type > kLastDupType) return 0;
+    return int64_t((imm & 0x7FFFu) + 1) * ParamSizeOnStack(type);
+}
+
+bool Runnable(const std::vector<uint8_t>& code) {
+    int64_t stack = 0;
     for (size_t at = 0; at + 4 <= code.size();) {
         uint32_t word;
         std::memcpy(&word, code.data() + at, 4);
         const int op = int((word >> 24) & 31);
         const bool branch = op == VMO_BRANCH || op == VMO_BRANCHTRUE || op == VMO_BRANCHFALSE;
         if (word < kFirstBreakWord && branch && VMJumpWords(word) <= 0) return false;
+        stack += PushedBytes(word);
+        if (stack > kDbgCodeStackLimit) return false;
         at += size_t(VMInstructionLength(word));
     }
     return true;
@@ -153,7 +173,7 @@ bool RunsForward(const std::vector<uint8_t>& code) {
 // Runs compiled code; true when it raised or was refused (the result is then
 // "Unable to evaluate").
 bool RunCompiled(CompiledCode& compiled, RValue* result) {
-    if (!RunsForward(compiled.code)) {
+    if (!Runnable(compiled.code)) {
         result->v64 = 0;
         result->flags = 0;
         result->kind = KIND_UNSET;

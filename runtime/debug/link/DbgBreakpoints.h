@@ -25,6 +25,11 @@ inline constexpr int kDbgStepOut = 2;
 inline constexpr const char* kDbgUnableToEvaluate = "Unable to evaluate";
 // The value stack of a watch or condition.
 inline constexpr int kDbgWatchStackSize = 16384;
+// The most value stack a watch's or condition's code may push in all (1 MiB,
+// 65,536 values; an expression needs a few dozen): code that could push more
+// is not run, a watch's result is then "Unable to evaluate" and a condition
+// stops at its breakpoint.
+inline constexpr int64_t kDbgCodeStackLimit = int64_t(1) << 20;
 
 extern bool bDebug_GotBreakpoints;
 extern bool g_DoLineSingleStep;

@@ -9,17 +9,19 @@
 #include "tools/fuzz/dbglink/FuzzDbgLink.h"
 #include "tools/fuzz/support/FuzzCollector.h"
 
+// The link's tables and the objects the packets name are made once, before
+// the first input, so that no input is charged with them.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetMainThread();
+    g_subFunctionsOption = true;
+    g_fInhibitDefaultOutput = true;
+    Code_Variable_Init(0, 4, 0);
+    FuzzCollector_Start();
+    FuzzDbgLinkSetUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        SetMainThread();
-        g_subFunctionsOption = true;
-        g_fInhibitDefaultOutput = true;
-        Code_Variable_Init(0, 4, 0);
-        FuzzCollector_Start();
-        FuzzDbgLinkSetUp();
-        return true;
-    }();
-    (void)ready;
     FuzzDbgLinkOnce(data, size);
     FuzzCollector_Collect();
     return 0;

@@ -2,6 +2,7 @@
 // run by the interpreter with a stand-in server installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -273,6 +274,51 @@ TEST_F(DebuggerBreakpoints, AWatchThatBranchesBackIsNotRun) {
     EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER));
     EXPECT_EQ(reply.F64(), 5.0);
     EXPECT_EQ(reply.Left(), 0u);
+}
+
+// Code that only runs forward grows the value stack by what each word
+// pushes; a duplicate word pushes up to 32,768 values. A packet of such words
+// would grow the stack, and copy it at each growth, without bound: code that
+// could push more than the link allows is not run.
+TEST_F(DebuggerBreakpoints, CodeThatWouldGrowTheStackPastItsBoundIsNotRun) {
+    // Doubles the values on the stack `times` times (at most 32,768 copied at once).
+    const auto doubling = [](int times) {
+        Code code;
+        code.Number(0);
+        int values = 1;
+        for (int i = 0; i < times; ++i) {
+            const int copies = std::min(values, 32768);
+            code.Word(W(VMO_DUP, VMT_VARIABLE, 0, copies - 1));
+            values += copies;
+        }
+        return code.Return();
+    };
+    const int64_t kValue = 16;
+    ASSERT_LE((int64_t(1) << 12) * kValue, kDbgCodeStackLimit);  // 12 doublings fit
+    ASSERT_GT((int64_t(1) << 17) * kValue, kDbgCodeStackLimit);  // 17 do not
+    Request r(10);
+    r.U32(2);
+    const Bytes small = Compiled(doubling(12), false);
+    r.U32(1).Str("small").Put(small.data(), int(small.size()));
+    const Bytes large = Compiled(doubling(17), false);
+    r.U32(2).Str("large").Put(large.data(), int(large.size()));
+    const Bytes packet = r.Done();
+    RecordingSocket socket;
+    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+    ASSERT_EQ(socket.replies.size(), 1u);
+    ReplyReader reply(socket.replies[0]);
+    reply.Skip(12);
+    EXPECT_EQ(reply.U32(), 2u);
+    EXPECT_EQ(reply.U32(), 1u);
+    EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(reply.F64(), 0.0);
+    EXPECT_EQ(reply.U32(), 2u);
+    EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
+    EXPECT_EQ(reply.Str(), "Unable to evaluate");
+    EXPECT_EQ(reply.Left(), 0u);
+    // A condition that cannot be run stops at its breakpoint.
+    const Bytes condition = Compiled(doubling(17), true);
+    EXPECT_EQ(Debug_ExecuteBreakCondition(condition.data(), uint32_t(condition.size())), 1.0);
 }
 
 TEST_F(DebuggerBreakpoints, ThePausedLoopEndsOnAStepOrAResume) {
