@@ -1,7 +1,9 @@
 #include "runtime/debug/link/DbgBreakpoints.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/code/Code.h"
@@ -134,21 +136,26 @@ bool RunDebugCode(CCode* code, RValue* result);
 
 // Whether the debugger's code can be run inside a reply. A watch or a
 // condition is an expression, whose branches all jump ahead; a branch back
-// could loop for ever and stop the game inside a reply. (A `with` block's own
-// jump back ends with its instances.) Code that only runs forward runs each
-// instruction at most once, so the value stack it can grow to is the sum of
-// what each instruction pushes: one value, or a duplicate's copies, up to
-// 32,768 values in one word. That sum is held to kDbgCodeStackLimit, so that
-// the packet's bytes cannot make the stack, and the copies each growth
-// makes, grow without bound.
+// could loop for ever and stop the game inside a reply. A `with` block is the
+// one loop allowed, in its own form: its opening word jumps ahead to its
+// closing word, which jumps back to just after that opening word once for
+// each further instance, so it ends with the instances. An opening word that
+// jumps nowhere ahead would run again, adding a record each time, for ever.
+// Code that only runs forward runs each instruction once (a `with` body once
+// an instance), so the value stack it can grow to is bounded by what the
+// instructions push: one value each, or a duplicate's copies, up to 32,768
+// values in one word. That sum is held to kDbgCodeStackLimit, so that a
+// packet's bytes cannot grow the stack, and the copies each growth makes,
+// without bound.
 constexpr uint32_t kFirstBreakWord = 0xFF000000u;  // words from here on are break words
 constexpr int64_t kPushedValueBytes = 16;          // the most one instruction pushes, but a duplicate
 constexpr uint32_t kDupSwapBit = 0x8000u;          // a duplicate word with this bit shuffles, pushing nothing
 constexpr int kLastDupType = 6;                    // types past it make a duplicate do nothing
+constexpr uint32_t kLeaveWithType = 0xF0;          // a closing word of this type leaves the block, jumping nowhere
 
 int64_t PushedBytes(uint32_t word) {
     const int op = int((word >> 24) & 31);
-    if (op != VMO_DUP || word >= kFirstBreakWord) return kPushedValueBytes;
+    if (op != VMO_DUP) return kPushedValueBytes;
     const uint32_t imm = word & 0xFFFFu;
     const int type = VMType1(word);
     if ((imm & kDupSwapBit) || type > kLastDupType) return 0;
@@ -156,16 +163,30 @@ int64_t PushedBytes(uint32_t word) {
 }
 
 bool Runnable(const std::vector<uint8_t>& code) {
+    // Each `with` opening word: where its body starts -> where its closing word is.
+    std::vector<std::pair<int64_t, int64_t>> withBlocks;
     int64_t stack = 0;
     for (size_t at = 0; at + 4 <= code.size();) {
         uint32_t word;
         std::memcpy(&word, code.data() + at, 4);
-        const int op = int((word >> 24) & 31);
-        const bool branch = op == VMO_BRANCH || op == VMO_BRANCHTRUE || op == VMO_BRANCHFALSE;
-        if (word < kFirstBreakWord && branch && VMJumpWords(word) <= 0) return false;
-        stack += PushedBytes(word);
-        if (stack > kDbgCodeStackLimit) return false;
-        at += size_t(VMInstructionLength(word));
+        const size_t next = at + size_t(VMInstructionLength(word));
+        if (word < kFirstBreakWord) {
+            const int op = int((word >> 24) & 31);
+            const int64_t target = int64_t(at) + 4 * int64_t(VMJumpWords(word));
+            const bool branch = op == VMO_BRANCH || op == VMO_BRANCHTRUE || op == VMO_BRANCHFALSE;
+            if (branch && target <= int64_t(at)) return false;
+            if (op == VMO_PUSHENV) {
+                if (target <= int64_t(at)) return false;
+                withBlocks.emplace_back(int64_t(next), target);
+            }
+            if (op == VMO_POPENV && ((word >> 16) & 0xFF) != kLeaveWithType && target <= int64_t(at)) {
+                const std::pair<int64_t, int64_t> own(target, int64_t(at));
+                if (std::find(withBlocks.begin(), withBlocks.end(), own) == withBlocks.end()) return false;
+            }
+            stack += PushedBytes(word);
+            if (stack > kDbgCodeStackLimit) return false;
+        }
+        at = next;
     }
     return true;
 }

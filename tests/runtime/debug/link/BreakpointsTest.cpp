@@ -276,6 +276,51 @@ TEST_F(DebuggerBreakpoints, AWatchThatBranchesBackIsNotRun) {
     EXPECT_EQ(reply.Left(), 0u);
 }
 
+// A `with` block is the one loop a watch may hold: its opening word jumps
+// ahead to its closing word, which jumps back to just after the opening.
+// An opening word that jumps nowhere ahead would run again for ever, adding
+// a record to the stack each time; a closing word that jumps back anywhere
+// else is no block of that form. Neither is run.
+TEST_F(DebuggerBreakpoints, AWatchRunsOnlyWithBlocksOfTheirOwnForm) {
+    constexpr uint32_t kBack1 = 0x7FFFFFu, kBack2 = 0x7FFFFEu;  // jumps of -1 and -2 words
+    const auto with = [](int16_t target, uint32_t open, uint32_t close) {
+        return Code()
+            .Word(W(VMO_PUSHIMMEDIATE, VMT_SHORT, 0, target))
+            .Word(W(VMO_PUSHENV) | open)
+            .Word(W(VMO_BRANCH) | 1u)  // the body: on to the next word
+            .Word(W(VMO_POPENV) | close)
+            .Number(5)
+            .Return();
+    };
+    struct Case {
+        const char* what;
+        Code code;
+        bool runs;
+    };
+    const std::vector<Case> cases = {
+        {"self, closed back to its body", with(-1, 2, kBack1), true},
+        {"no instances, opening onto itself", with(-4, 0, kBack1), false},
+        {"closed back onto its opening word", with(-1, 2, kBack2), false},
+    };
+    for (const Case& c : cases) {
+        const Bytes watch = Compiled(c.code, false);
+        const Bytes packet = Request(10).U32(1).U32(7).Str(c.what).Put(watch.data(), int(watch.size())).Done();
+        RecordingSocket socket;
+        ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+        ASSERT_EQ(socket.replies.size(), 1u) << c.what;
+        ReplyReader reply(socket.replies[0]);
+        reply.Skip(16);
+        EXPECT_EQ(reply.U32(), 7u) << c.what;
+        if (c.runs) {
+            EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER)) << c.what;
+            EXPECT_EQ(reply.F64(), 5.0) << c.what;
+        } else {
+            EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING)) << c.what;
+            EXPECT_EQ(reply.Str(), "Unable to evaluate") << c.what;
+        }
+    }
+}
+
 // Code that only runs forward grows the value stack by what each word
 // pushes; a duplicate word pushes up to 32,768 values. A packet of such words
 // would grow the stack, and copy it at each growth, without bound: code that
