@@ -62,6 +62,36 @@ function(kestova_sanitizer_defaults target)
 endfunction()
 
 find_package(Threads REQUIRED)
+
+# Precompiled headers for the libraries of the programs (the runtime's, the
+# application's, the service's and the data-file writer's): a source spends
+# most of its compile time parsing the standard headers it includes, so each
+# library parses them once into a precompiled header that every source of it
+# loads instead (README: build times). The header lists are cmake/pch/*.h,
+# named in angle brackets so that the generated header holds no absolute path.
+# GCC's precompiled header differs each time it is made, so sources compiled
+# with it miss the compiler cache once it is made again (a fresh clone, or a
+# change to a header it holds); -DKESTOVA_PCH=OFF builds without it.
+option(KESTOVA_PCH "Precompile the standard headers once per library of the programs" ON)
+function(kestova_library_pch target header)
+  if(NOT KESTOVA_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE <${header}>)
+  # GCC 12 loses track of the standard headers being system headers once they
+  # come from a precompiled header, and reports its known false -Warray-bounds
+  # inside std::string's inlined copies as if they were ours. The test programs
+  # (compiled without it) and builds with -DKESTOVA_PCH=OFF keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+  endif()
+  if(KESTOVA_CCACHE)
+    # The compiler cache takes a precompiled header only with these allowances.
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
+  endif()
+endfunction()
+
 target_link_libraries(kestova_options INTERFACE Threads::Threads)
 
 set(KESTOVA_RUNTIME_LIBRARIES "")
@@ -77,6 +107,7 @@ function(kestova_runtime_library name)
   endif()
   add_library(kestova_${name} STATIC ${sources})
   target_link_libraries(kestova_${name} PUBLIC kestova_options)
+  kestova_library_pch(kestova_${name} cmake/pch/Standard.h)
   set(KESTOVA_LIBRARY kestova_${name})
   include(${dir}/build.cmake OPTIONAL)
   list(APPEND KESTOVA_RUNTIME_LIBRARIES kestova_${name})
