@@ -72,19 +72,23 @@ find_package(Threads REQUIRED)
 # GCC's precompiled header differs each time it is made, so sources compiled
 # with it miss the compiler cache once it is made again (a fresh clone, or a
 # change to a header it holds); -DKESTOVA_PCH=OFF builds without it.
+# GCC 12 loses track of the standard headers being system headers once they
+# come from a precompiled header, and reports its known false -Warray-bounds
+# inside std::string's inlined copies as if they were ours: a target compiled
+# with a precompiled header goes without that warning (builds with
+# -DKESTOVA_PCH=OFF -DKESTOVA_TEST_PCH=OFF keep it).
+function(kestova_pch_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+  endif()
+endfunction()
 option(KESTOVA_PCH "Precompile the standard headers once per library of the programs" ON)
 function(kestova_library_pch target header)
   if(NOT KESTOVA_PCH)
     return()
   endif()
   target_precompile_headers(${target} PRIVATE <${header}>)
-  # GCC 12 loses track of the standard headers being system headers once they
-  # come from a precompiled header, and reports its known false -Warray-bounds
-  # inside std::string's inlined copies as if they were ours. The test programs
-  # (compiled without it) and builds with -DKESTOVA_PCH=OFF keep the warning.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
-  endif()
+  kestova_pch_warnings(${target})
   if(KESTOVA_CCACHE)
     # The compiler cache takes a precompiled header only with these allowances.
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
@@ -163,11 +167,12 @@ endfunction()
 #   the tests use, made once and reused by every test program;
 # - the tests' code optimised lightly (-Og), which still inlines and keeps
 #   the warnings of an optimised build.
-# The precompiled header is off by default: GCC's header differs every time it
-# is built, so with it a fresh clone (as CI makes) misses the compiler cache
-# for every test source, and it must be built with the very flags of every
-# test program (a package that adds -pthread to some of them makes it refused).
-option(KESTOVA_TEST_PCH "Precompile GoogleTest and the standard headers once for all test programs" OFF)
+# The precompiled header is on, as the libraries' are (KESTOVA_PCH): GCC's
+# header differs every time it is built, so a fresh clone misses the compiler
+# cache for every test source, and it must be built with the very flags of
+# every test program (a package that adds -pthread to some of them makes it
+# refused); -DKESTOVA_TEST_PCH=OFF builds without it.
+option(KESTOVA_TEST_PCH "Precompile GoogleTest and the standard headers once for all test programs" ON)
 set(KESTOVA_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own code")
 
 # Applies the test programs' compile settings to `target` (a test program or
@@ -178,6 +183,7 @@ function(kestova_test_compile_settings target)
   endif()
   if(KESTOVA_TEST_PCH)
     target_precompile_headers(${target} REUSE_FROM kestova_test_pch)
+    kestova_pch_warnings(${target})
     if(KESTOVA_CCACHE)
       # The compiler cache takes a precompiled header only with these
       # allowances; the header's contents are part of every entry's key.
@@ -267,6 +273,7 @@ function(kestova_discover_benchmarks)
       file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${child}/*.cpp)
       if(sources)
         add_executable(bench_${child} ${sources})
+        kestova_library_pch(bench_${child} cmake/pch/Standard.h)
         target_link_libraries(bench_${child} PRIVATE kestova_options kestova_runtime kestova_bench_main benchmark::benchmark)
         set(KESTOVA_BENCH_TARGET bench_${child})
         include(${PROJECT_SOURCE_DIR}/bench/${child}/build.cmake OPTIONAL)
