@@ -75,12 +75,12 @@ find_package(Threads REQUIRED)
 # GCC 12 loses track of the standard headers being system headers once they
 # come from a precompiled header, and reports its known false positives inside
 # std::string's inlined copies (-Warray-bounds, -Wstringop-overflow,
-# -Wrestrict) as if they were in our code: a target compiled with a
-# precompiled header goes without those three warnings (builds with
+# -Wstringop-overread, -Wrestrict) as if they were in our code: a target
+# compiled with a precompiled header goes without those four warnings (builds with
 # -DKESTOVA_PCH=OFF -DKESTOVA_TEST_PCH=OFF keep them).
 function(kestova_pch_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
   endif()
 endfunction()
 option(KESTOVA_PCH "Precompile the standard headers once per library of the programs" ON)
