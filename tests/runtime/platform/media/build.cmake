@@ -6,4 +6,9 @@ target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE kestova_gamedata kestova_pa
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE OpenGL::OpenGL OpenGL::EGL)
 # The clips are made with GStreamer linked directly (the runtime opens it at run time).
-target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE PkgConfig::GSTREAMER)
+# Its headers and libraries only: its compile flags (-pthread) would differ from
+# the precompiled header every test program shares, which GCC then refuses.
+get_target_property(gstreamer_includes PkgConfig::GSTREAMER INTERFACE_INCLUDE_DIRECTORIES)
+get_target_property(gstreamer_libraries PkgConfig::GSTREAMER INTERFACE_LINK_LIBRARIES)
+target_include_directories(${KESTOVA_TEST_TARGET} SYSTEM PRIVATE ${gstreamer_includes})
+target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE ${gstreamer_libraries})
