@@ -15,8 +15,17 @@ and the student sees the grade.
 Usage: teacher_journey.py BUILD_DIR
 """
 
+import ctypes
+import ctypes.util
 import datetime
+import itertools
+import os
+import sqlite3
+import subprocess
 import sys
+import tempfile
+
+from PIL import Image
 
 import journey as j
 
@@ -39,15 +48,14 @@ def body(t):
     app = t.start(teacher_area)
     register(app, "Grace", "Hopper", TEACHER, TEACHER_PASSWORD)
     app.wait_for("Sunday")
-    month = app.save("teacher-registered")[0]
+    app.save("teacher-registered")
     t.expect(not app.shows("Students", region=(500, 20, app.width, 80)),
              "a new account has no Students tab before it is made a teacher")
-    del month
 
     t.step("the service makes her a teacher; she signs in again from the saved account")
     t.service.admin("make-teacher", TEACHER)
     t.expect(app.close() == 0, "tovarin ended with 0")
-    app = sign_in_saved(t, teacher_area, "Grace Hopper")
+    app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER_PASSWORD)
     tab = app.wait_for("Students", region=(500, 20, app.width, 80))
     dashboard = app.save("teacher-dashboard")[0]
     t.expect_words(app, dashboard, ["Progress", "Grades", "Schedule", "Assignments"])
@@ -55,8 +63,10 @@ def body(t):
     app.wait_for("Sunday")
     month = app.wait_still()
     app.save("teacher-month", month)
-    t.expect(j.find_phrase(app.words(month), "Add Course Template") is not None
-             or j.find_phrase(app.words(month), "Add Course...") is not None,
+    # The caption is shortened to "Add Course..." when the sidebar is too narrow for it.
+    sidebar = app.words(month, region=(0, app.height // 2, 215, app.height))
+    t.expect(j.find_phrase(sidebar, "Add Course Template") is not None
+             or j.find_phrase(sidebar, "Add Course...") is not None,
              "the teacher's sidebar offers Add Course Template")
 
     t.step("two students added from the dashboard; each first password read off the window")
@@ -74,7 +84,7 @@ def body(t):
         # The message window fades in and takes its height from its text: read it once it is still.
         created = app.wait_still()
         app.save("student-created", created)
-        passwords[email] = read_password(t, app, created)
+        passwords[email] = read_password(t, app, created, email)
         t.expect_words(app, created, [f"Email Address: {email}"])
         app.click_word("Ok")
         app.wait_for("Create student account", absent=True)
@@ -87,8 +97,8 @@ def body(t):
     t.step("a course of three assignments with due dates in the course editor")
     app.click_word("Month", region=(500, 20, app.width, 80))
     app.wait_for("Sunday")
-    press_sidebar_button(app, "Add Course Template", from_bottom=2)
-    app.wait_for("Course Editor")
+    press_sidebar_button(app, "Add Course", from_bottom=2)
+    app.wait_for("Generate", region=(450, 45, app.width, 90))
     app.click_word("Edit", region=(450, 45, app.width, 90))
     app.click_word("Add course name")
     app.type(COURSE)
@@ -104,18 +114,18 @@ def body(t):
     t.expect_words(app, editor, ASSIGNMENTS + [f"(Last day: {days[-1]:%b} {days[-1].day}, {days[-1].year})"])
 
     t.step("shared with both students")
-    app.click_word("Share with Students")
+    app.click_word("Share", region=(780, 45, app.width, 90))
     for email in STUDENTS:
         row = app.wait_for(email)
         app.click_word("Add to student's account", region=(400, row.top - 8, app.width - 30, row.bottom + 8))
         app.wait_for("Shared", region=(row.right, row.top - 8, app.width, row.bottom + 8))
-    shared = app.save("course-shared")[0]
+    app.save("course-shared")
     t.expect(not app.shows("Not shared", region=(0, 120, app.width, 300)), "every student's row reads Shared")
-    del shared
-    press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Course Editor")
+    press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Generate")
     month = app.wait_still()
     app.save("course-in-month", month)
     t.expect_words(app, month, [COURSE])
+    expect_chips_on_due_days(t, app, month, days)
     t.expect(app.close() == 0, "tovarin ended with 0")
 
     t.step("on the student's computer: sign in with the first password")
@@ -127,16 +137,19 @@ def body(t):
     student.click(*password_field.centre)
     student.type(passwords[STUDENTS[0]])
     student.save("student-login-typed")
-    student.click_word("Login")
+    student.click_word("Login", region=(0, password_field.bottom + 5, student.width, student.height))
     first = student.wait_for_any(["Pick a color", "Sunday"])
     if first.text == "Pick a color":
         student.save("student-wizard")
         student.click_word("Next")
-        name = student.wait_for("Your name")
-        student.click(*name.centre)
+        # The page's title also reads "your name": the field is the line under it.
+        title = student.wait_for("What's your name")
+        field = student.wait_for("Your name", region=(0, title.bottom + 2, student.width, title.bottom + 60))
+        student.click(*field.centre)
         student.type("Ann Student")
-        field = (name.left - 10, name.top - 8, name.left + 320, name.bottom + 8)
-        t.expect(wait_shows(student, "Ann Student", field), "the wizard's name field draws the typed name")
+        box = (field.left - 10, field.top - 8, field.left + 320, field.bottom + 8)
+        t.expect(wait_shows(student, "Ann Student", box), "the wizard's name field draws the typed name")
+        student.save("student-wizard-name")
         student.click_word("Next")
         student.wait_for("pick a custom profile image")
         student.save("student-wizard-done")
@@ -148,12 +161,17 @@ def body(t):
 
     t.step("the student's week: the course's work planned, one assignment ticked done")
     student.click_word("Week", region=(500, 20, student.width, 80))
+    today = datetime.date.today()
+    if days[0] > today + datetime.timedelta(days=6 - today.weekday()):
+        # The week view opens on this week (Monday to Sunday); the first due day is in the next.
+        student.wait_for(f"{today:%A}")
+        student.click(387, 49)
     day_head = student.wait_for(f"{days[0]:%A}")
     week = student.wait_still()
     student.save("student-week", week)
     blocks = [w for w in student.words(week) if w.text.startswith("Compl")]
-    t.expect(len(blocks) >= len(ASSIGNMENTS),
-             f"{len(ASSIGNMENTS)} planned blocks with a Completed box are drawn (found {len(blocks)})")
+    shown = sum(1 for d in days if d <= days[0] + datetime.timedelta(days=6 - days[0].weekday()))
+    t.expect(len(blocks) >= shown, f"{shown} planned blocks with a Completed box are drawn (found {len(blocks)})")
     first_block = min((w for w in blocks if abs(w.centre[0] - day_head.centre[0]) < 60),
                       key=lambda w: w.top, default=None)
     if first_block is None:
@@ -164,40 +182,57 @@ def body(t):
     ticked = student.wait_still()
     student.save("student-ticked", ticked)
     t.expect(ticked.getpixel(box) != before, "the Completed box is drawn ticked")
+    # The controller posts its upload queue every 90 steps: give it one round before closing.
+    j.time.sleep(4)
     t.expect(student.close() == 0, "tovarin ended with 0")
 
     t.step("back on the teacher's computer: the dashboard shows the progress")
-    app = sign_in_saved(t, teacher_area, "Grace Hopper")
+    app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER_PASSWORD)
     app.wait_for("Students", region=(500, 20, app.width, 80))
-    app.click_word("Progress")
+    app.click_word("Progress", region=(200, 70, app.width, 130))
     progress = app.wait_still()
     app.save("teacher-progress", progress)
-    t.expect_words(app, progress, [COURSE])
+    t.expect_words(app, progress, [COURSE, "33%"])
+    t.expect_words(app, progress, ["Ann Student"])
 
     t.step("the teacher grades the ticked assignment, which pushes the grade")
     app.click_word("Assignments", region=(200, 70, app.width, 130))
     marking = app.wait_for_image("Assignments & Marking")
     app.save("teacher-marking", marking)
+    t.expect_words(app, marking, ["Needs Marking (1)"])
     row = app.wait_for(ASSIGNMENTS[0])
     grade = app.wait_for("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10))
     app.click(*grade.centre)
-    app.key("ctrl+a", "BackSpace", "BackSpace", "BackSpace")
     app.type("87")
     app.key("Return")
+    # A press on an empty stretch puts the field's tooltip away.
+    app.click(app.width // 2, app.height - 100)
     graded = app.wait_still()
     app.save("teacher-graded", graded)
-    t.expect_words(app, graded, ["87"])
-    t.expect(app.close() == 0, "tovarin ended with 0")
+    t.expect_words(app, graded, ["87"], region=(row.right, row.top - 10, app.width, row.bottom + 10))
+    j.time.sleep(4)
+    t.expect(app.close() == 0, "tovarin ended with 0 after grading")
 
     t.step("the student sees the grade")
     student = sign_in_saved(t, student_area, "Ann Student")
-    student.wait_for("Sunday")
-    chip = student.wait_for(ASSIGNMENTS[0][:6])
-    student.click(*chip.centre)
-    details = student.wait_for_image("Grade:")
-    student.save("student-grade", details)
-    t.expect_words(student, details, ["87"])
+    day_head = student.wait_for(f"{days[0]:%A}")
+    week = student.wait_still()
+    student.save("student-grade", week)
+    t.expect_words(student, week, ["grade: 87%"],
+                   region=(day_head.left - 40, day_head.bottom, day_head.right + 40, student.height))
     t.expect(student.close() == 0, "tovarin ended with 0")
+
+
+def expect_chips_on_due_days(t, app, month, days):
+    """Each assignment's chip stands in the month view's cell of its due day."""
+    for name, day in zip(ASSIGNMENTS, days):
+        number = app.find(month, str(day.day), region=(215, 100, app.width, app.height))
+        chip = app.find(month, name.split()[0])
+        if number is None or chip is None:
+            t.expect(False, f"{name!r} and day {day.day} are read in the month view")
+            continue
+        t.expect(abs(chip.left - number.left) < 40 and 0 < chip.top - number.top < 60,
+                 f"{name!r} is drawn on {day:%b} {day.day} (chip {chip}, day {number})")
 
 
 def school_days(today, count):
@@ -236,12 +271,20 @@ def register(app, first_name, last_name, email, password):
     app.click_word("Finish")
 
 
-def sign_in_saved(t, area, name):
-    """Starts Tovarin on a save area and signs in from its saved account."""
+def sign_in_saved(t, area, name, password=None):
+    """Starts Tovarin on a save area and signs in from its saved account.
+
+    A teacher's account keeps no password on the computer: after its circle
+    is clicked the password is typed and Login pressed."""
     app = t.start(area)
     account = app.wait_for(name)
     app.save("saved-account")
     app.click(*account.centre)
+    if password is not None:
+        field = app.wait_for("Password", region=(0, account.bottom, app.width, app.height))
+        app.click(*field.centre)
+        app.type(password)
+        app.click_word("Login", region=(0, field.bottom + 5, app.width, app.height))
     app.wait_for_any(["Sunday", "Schedule", "Today"])
     return app
 
@@ -295,18 +338,88 @@ def set_due_date(app, day):
     app.wait_for(f"{day:%B %Y}", region=(15, button.bottom, 430, app.height - 50), absent=True)
 
 
-def read_password(t, app, image):
-    """The first password shown on the student-created window, read off its line."""
+def read_password(t, app, image, email):
+    """The first password shown on the student-created window, as a person reads it off.
+
+    Tesseract reads a random password letter by letter with no words to lean
+    on, and mixes up letters whose capital and small forms share a shape
+    (c/C, s/S, v/V, ...). Each reading of the line, and then each of its
+    variants in those letters, is tried against the account's verifier in the
+    service's store; the first that matches is the password. A window that
+    shows some other text matches none, and the journey stops there."""
     words = app.words(image)
     label = next((w for w in words if w.text.lower() == "password:"), None)
     ok = j.find_phrase(words, "Ok")
     if label is None or ok is None:
         raise j.JourneyError("the student-created window shows no password line")
     line = image.crop((label.right + 2, label.top - 5, ok.right + 4, label.bottom + 6))
-    read = "".join(w.text for w in j.read_words(line, scale=3))
-    password = "".join(c for c in read if c in PASSWORD_LETTERS)
-    t.expect(len(password) >= 8 and password == read, f"the first password is read whole ({read!r})")
-    return password
+    readings = []
+    for scale in (3, 4, 2, 5):
+        read = read_line(line, scale)
+        if read and read not in readings:
+            readings.append(read)
+    verifier = stored_verifier(t.service, email)
+    tried = set()
+    for candidate in password_candidates(readings):
+        if candidate in tried:
+            continue
+        tried.add(candidate)
+        if password_matches(verifier, candidate):
+            t.expect(candidate in readings, f"the first password is read whole ({readings} for {candidate!r})")
+            return candidate
+        if len(tried) >= MAX_PASSWORD_TRIES:
+            break
+    raise j.JourneyError(f"no reading of the first password of {email} matches the account ({readings})")
+
+
+# Letters whose capital and small forms differ mostly in size.
+LOOK_ALIKE = set("cksuvwxyzp")
+MAX_PASSWORD_TRIES = 48
+
+
+def read_line(image, scale):
+    """One line of the password's letters, read by tesseract as a single line."""
+    picture = j.ink(image).resize((image.width * scale, image.height * scale), Image.BICUBIC)
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        picture.save(f.name)
+        out = subprocess.run(["tesseract", f.name, "-", "--psm", "7", "-c",
+                                "tessedit_char_whitelist=" + "".join(sorted(PASSWORD_LETTERS))],
+                               capture_output=True, text=True, env={**os.environ, "OMP_THREAD_LIMIT": "1"}).stdout
+    return "".join(c for c in out if c in PASSWORD_LETTERS)
+
+
+def password_candidates(readings):
+    """The readings as read, then with the case of one, two or three look-alike letters turned."""
+    yield from readings
+    for turns in (1, 2, 3):
+        for read in readings:
+            spots = [i for i, c in enumerate(read) if c.lower() in LOOK_ALIKE]
+            for chosen in itertools.combinations(spots, turns):
+                letters = list(read)
+                for i in chosen:
+                    letters[i] = letters[i].swapcase()
+                yield "".join(letters)
+
+
+def stored_verifier(service, name):
+    """The account's password verifier, as the service keeps it in its store."""
+    db = sqlite3.connect(os.path.join(service.data, "tovarin.sqlite"))
+    try:
+        row = db.execute("SELECT verifier FROM accounts WHERE name = ?", (name,)).fetchone()
+    finally:
+        db.close()
+    if row is None:
+        raise j.JourneyError(f"the service has no account {name}")
+    return row[0]
+
+
+def password_matches(verifier, password):
+    """Whether the password matches an Argon2id verifier (libsodium, as the service checks it)."""
+    sodium = ctypes.CDLL(ctypes.util.find_library("sodium") or "libsodium.so.23")
+    if sodium.sodium_init() < 0:
+        raise j.JourneyError("libsodium did not start")
+    data = password.encode()
+    return sodium.crypto_pwhash_str_verify(verifier.encode(), data, ctypes.c_ulonglong(len(data))) == 0
 
 
 if __name__ == "__main__":
