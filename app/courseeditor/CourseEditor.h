@@ -93,7 +93,8 @@ struct ReadTasks {
 ReadTasks ReadChecklistTasks(CInstance* editor, const ZVRValue& names, const ZVRValue& progress);
 
 // Row i of the editor read back from its widgets, the due date limited to
-// [start, end]; slots 6 to 13 but 10 copied from `list[i]`.
+// [start, end] (to start alone while the editor's schedule is "manual");
+// slots 6 to 13 but 10 copied from `list[i]`.
 ZVRValue ReadBackRow(CInstance* editor, int i, double start, double end, bool* allDone);
 
 }  // namespace tovarin::courseeditor

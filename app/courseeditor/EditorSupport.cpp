@@ -1,6 +1,7 @@
 // The course editor's shared helpers: new and completed rows, and rows read
 // back from their widgets (see CourseEditor.h).
 #include <algorithm>
+#include <limits>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
@@ -95,7 +96,13 @@ ZVRValue ReadBackRow(CInstance* editor, int i, double start, double end, bool* a
     SetElement(row, kTime, shown(time, "number", kTime));
     const bool noDate = due ? FlagField(due, "allow_no_date_value") : Number(Element(old, kDue), kNoDate) == kNoDate;
     const double date = due ? NumberField(due, "date") : Number(Element(old, kDue));
-    SetElement(row, kDue, noDate ? Num(kNoDate) : Num(std::min(end, std::max(start, date))));
+    // A manual course's end is what planning made of it (its last planned
+    // day, or the planning range's estimate while the course is still
+    // empty), not a limit anyone set: it never cuts a picked due date, just
+    // as the due-date picker's own limits leave it open.
+    const bool manual = TextOf(FieldOf(editor, "schedule_type")) == "manual";
+    const double last = manual ? std::numeric_limits<double>::infinity() : end;
+    SetElement(row, kDue, noDate ? Num(kNoDate) : Num(std::min(last, std::max(start, date))));
     SetElement(row, kMark, shown(mark, "number", kMark));
     for (int s : {kCompletedDate, kCompletedTime, kCarried, kGrade, kPlannedDate, kPlannedStart, kPlannedEnd})
         SetElement(row, s, Element(old, s));

@@ -176,7 +176,9 @@ Saved SaveCourse(const SaveArea& area, bool allowPast) {
         });
         // The account's data holder, made first: it loads the account's courses.
         const ZVRValue holder = Count(kPersistentEvents) == 0 ? Make(kPersistentEvents) : First(kPersistentEvents);
-        OpenCourse(frames, rows, 46000, 46030);
+        const ZVRValue course = OpenCourse(frames, rows, 46000, 46030);
+        // An automatic course: its end is a limit the due dates keep to.
+        Put(course, "schedule_type", Text("automatic"));
         Put(holder, "uninitiated", Bool(false));
         const ZVRValue editor = Make(kCourseEditor);
         // Edits the Step has not copied yet: the save reads the widgets.
@@ -229,6 +231,37 @@ TEST(ItemEditing, WithChangesToCompletedAssignmentsAllowedEveryCompletedDateIsCl
     SaveArea area;
     const Saved s = SaveCourse(area, true);
     EXPECT_EQ(s.completed, (std::vector<double>{-1, -1, -1, -1}));
+}
+
+// A manual course's saved end is what planning made of it: the planning
+// range shortens an empty new course's end to a few days ahead, so a due
+// date picked past it must survive both the scratch copy (a page change)
+// and the save; an automatic course's end does limit it. The start limits both.
+TEST(ItemEditing, OnlyAnAutomaticCoursesEndCutsAPickedDueDate) {
+    struct Case {
+        const char* schedule;
+        int event;  // 4: the scratch copy of a page change; 0: the save
+        double picked, kept;
+    };
+    const Case cases[] = {
+        {"manual", 4, 46010, 46010},    {"manual", 0, 46010, 46010},    {"manual", 0, 45990, 46000},
+        {"automatic", 4, 46010, 46005}, {"automatic", 0, 46010, 46005}, {"automatic", 0, 45990, 46000},
+    };
+    for (const Case& c : cases) {
+        SaveArea area;
+        double kept = 0;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            const ZVRValue course = OpenCourse(frames, Rows({Row("Lab report", 46001)}), 46000, 46005);
+            Put(course, "schedule_type", Text(c.schedule));
+            const ZVRValue editor = Make(kCourseEditor);
+            Put(Widget(editor, "due_date_id", 0), "date", Num(c.picked));
+            UserEvent(editor, c.event);
+            const ZVRValue rows =
+                c.event == 4 ? Field(Controller(), "course_content") : Field(course, "course_content");
+            kept = Number(Element(Element(rows, 0), 3));
+        });
+        EXPECT_EQ(kept, c.kept) << c.schedule << " course, user event " << c.event << ", picked " << c.picked;
+    }
 }
 
 TEST(ItemEditing, TheScratchCopyBuildsTheSameEditorAgain) {
