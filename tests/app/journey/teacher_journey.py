@@ -55,7 +55,7 @@ def body(t):
     t.step("the service makes her a teacher; she signs in again from the saved account")
     t.service.admin("make-teacher", TEACHER)
     t.expect(app.close() == 0, "tovarin ended with 0")
-    app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER_PASSWORD)
+    app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
     tab = app.wait_for("Students", region=(500, 20, app.width, 80))
     dashboard = app.save("teacher-dashboard")[0]
     t.expect_words(app, dashboard, ["Progress", "Grades", "Schedule", "Assignments"])
@@ -187,7 +187,7 @@ def body(t):
     t.expect(student.close() == 0, "tovarin ended with 0")
 
     t.step("back on the teacher's computer: the dashboard shows the progress")
-    app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER_PASSWORD)
+    app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
     app.wait_for("Students", region=(500, 20, app.width, 80))
     app.click_word("Progress", region=(200, 70, app.width, 130))
     progress = app.wait_still()
@@ -271,21 +271,36 @@ def register(app, first_name, last_name, email, password):
     app.click_word("Finish")
 
 
-def sign_in_saved(t, area, name, password=None):
+def sign_in_saved(t, area, name, email=None, password=None):
     """Starts Tovarin on a save area and signs in from its saved account.
 
-    A teacher's account keeps no password on the computer: after its circle
-    is clicked the password is typed and Login pressed."""
+    An account the computer knows as a teacher's keeps no password there:
+    after its circle is clicked the login form shows its address and waits
+    for the password, which is typed and Login pressed."""
     app = t.start(area)
     account = app.wait_for(name)
     app.save("saved-account")
     app.click(*account.centre)
-    if password is not None:
+    signed_in = ["Sunday", "Schedule", "Today"]
+    asked = j._norm(email or "")[:10]
+    state = {}
+
+    def settled(image):
+        words = app.words(image)
+        if any(j.find_phrase(words, phrase) for phrase in signed_in):
+            state["in"] = True
+            return True
+        return bool(asked) and any(j._norm(w.text).startswith(asked) for w in words)
+    app.wait_until("the signed-in view or the password asked for", settled)
+    if not state.get("in"):
+        if password is None:
+            raise j.JourneyError(f"{name} was asked for a password")
+        app.save("password-asked")
         field = app.wait_for("Password", region=(0, account.bottom, app.width, app.height))
         app.click(*field.centre)
         app.type(password)
         app.click_word("Login", region=(0, field.bottom + 5, app.width, app.height))
-    app.wait_for_any(["Sunday", "Schedule", "Today"])
+        app.wait_for_any(signed_in)
     return app
 
 
