@@ -133,7 +133,11 @@ void MakeStudentRecord(CInstance* controller, const std::string& username, const
     const ZVRValue hue = Call(g_Func_random_range, {Num(0), Num(kHueRange)});
     const ZVRValue value = Call(g_Func_random_range, {Num(0), Num(kHueRange)});
     SetInstanceVariable(student, "color", Call(g_Func_make_color_hsv, {hue, Num(kStudentSaturation), value}));
-    SetInstanceVariable(student, "name", Text(""));
+    // Named by its account (the part after '#' of a name-only account), as
+    // the student-created reply and the sidebar file's restore name one: a
+    // student this computer never listed would otherwise be a blank row.
+    const size_t hash = username.find('#');
+    SetInstanceVariable(student, "name", Text(hash == std::string::npos ? username : username.substr(hash + 1)));
     SetInstanceVariable(student, "username", Text(username));
     SetInstanceVariable(student, "password", Text(password));
 }

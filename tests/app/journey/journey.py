@@ -449,7 +449,9 @@ class Journey:
         self.name = name
         self.build = os.path.abspath(build)
         self.scratch = tempfile.mkdtemp(prefix=f"journey-{name}-")
-        self.pictures = os.path.join(self.build, "journey-pictures", name)
+        # JOURNEY_PICTURES moves the pictures (runs side by side need a folder each).
+        self.pictures = os.path.join(os.environ.get("JOURNEY_PICTURES") or os.path.join(self.build, "journey-pictures"),
+                                     name)
         shutil.rmtree(self.pictures, ignore_errors=True)
         os.makedirs(self.pictures)
         self._pictures = 0

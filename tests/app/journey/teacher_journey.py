@@ -54,7 +54,7 @@ def body(t):
 
     t.step("the service makes her a teacher; she signs in again from the saved account")
     t.service.admin("make-teacher", TEACHER)
-    t.expect(app.close() == 0, "tovarin ended with 0")
+    close(t, app)
     app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
     tab = app.wait_for("Students", region=(500, 20, app.width, 80))
     dashboard = app.save("teacher-dashboard")[0]
@@ -126,7 +126,7 @@ def body(t):
     app.save("course-in-month", month)
     t.expect_words(app, month, [COURSE])
     expect_chips_on_due_days(t, app, month, days)
-    t.expect(app.close() == 0, "tovarin ended with 0")
+    close(t, app)
 
     t.step("on the student's computer: sign in with the first password")
     student = t.start(student_area)
@@ -184,7 +184,7 @@ def body(t):
     t.expect(ticked.getpixel(box) != before, "the Completed box is drawn ticked")
     # The controller posts its upload queue every 90 steps: give it one round before closing.
     j.time.sleep(4)
-    t.expect(student.close() == 0, "tovarin ended with 0")
+    close(t, student)
 
     t.step("back on the teacher's computer: the dashboard shows the progress")
     app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
@@ -192,8 +192,8 @@ def body(t):
     app.click_word("Progress", region=(200, 70, app.width, 130))
     progress = app.wait_still()
     app.save("teacher-progress", progress)
-    t.expect_words(app, progress, [COURSE, "33%"])
-    t.expect_words(app, progress, ["Ann Student"])
+    # The teacher knows her students by their accounts.
+    t.expect_words(app, progress, [COURSE, "33%", STUDENTS[0]])
 
     t.step("the teacher grades the ticked assignment, which pushes the grade")
     app.click_word("Assignments", region=(200, 70, app.width, 130))
@@ -211,7 +211,7 @@ def body(t):
     app.save("teacher-graded", graded)
     t.expect_words(app, graded, ["87"], region=(row.right, row.top - 10, app.width, row.bottom + 10))
     j.time.sleep(4)
-    t.expect(app.close() == 0, "tovarin ended with 0 after grading")
+    close(t, app)
 
     t.step("the student sees the grade")
     student = sign_in_saved(t, student_area, "Ann Student")
@@ -220,19 +220,61 @@ def body(t):
     student.save("student-grade", week)
     t.expect_words(student, week, ["grade: 87%"],
                    region=(day_head.left - 40, day_head.bottom, day_head.right + 40, student.height))
-    t.expect(student.close() == 0, "tovarin ended with 0")
+    close(t, student)
+
+
+def close(t, app, wait=60):
+    """Closes the window as its close box does; the program must end with 0.
+
+    A close request that the program lets go (it keeps running its frames)
+    is recorded and sent once more, so that the journey goes on to show
+    what comes after."""
+    if app.proc.poll() is None:
+        app.request_close()
+        try:
+            app.proc.wait(wait)
+        except subprocess.TimeoutExpired:
+            t.expect(False, "one close request ends tovarin (it was still running after "
+                            f"{wait} s; a second request was sent)")
+            app.save("close-ignored")
+    t.expect(app.close() == 0, "tovarin ended with 0")
 
 
 def expect_chips_on_due_days(t, app, month, days):
-    """Each assignment's chip stands in the month view's cell of its due day."""
-    for name, day in zip(ASSIGNMENTS, days):
-        number = app.find(month, str(day.day), region=(215, 100, app.width, app.height))
-        chip = app.find(month, name.split()[0])
-        if number is None or chip is None:
-            t.expect(False, f"{name!r} and day {day.day} are read in the month view")
-            continue
-        t.expect(abs(chip.left - number.left) < 40 and 0 < chip.top - number.top < 60,
-                 f"{name!r} is drawn on {day:%b} {day.day} (chip {chip}, day {number})")
+    """A course chip stands in the month view's cell of each due day, and in
+    no cell of the days between them that are not due days.
+
+    The grid is six rows of seven days under the weekday names, from the
+    Sunday on or before the 1st; a chip is a run of the course's saturated
+    colour in the upper part of a cell, under its day number."""
+    sunday = app.find(month, "Sunday", region=(215, 70, app.width, 110))
+    if sunday is None:
+        t.expect(False, "the month view's weekday names are read")
+        return
+    left, top = 215, sunday.bottom + 3
+    width, height = (app.width - left) / 7, (app.height - top) / 6
+    first = days[0].replace(day=1)
+    first -= datetime.timedelta(days=(first.weekday() + 1) % 7)
+    day = days[0]
+    while day <= days[-1]:
+        index = (day - first).days
+        x, y = left + (index % 7) * width, top + (index // 7) * height
+        band = (int(x) + 4, int(y) + 18, int(x + width) - 8, int(y) + 48)
+        due = day in days
+        t.expect((coloured_pixels(month, band) > 150) == due,
+                 f"{day:%a %b} {day.day} {'has' if due else 'has no'} assignment chip")
+        day += datetime.timedelta(days=1)
+
+
+def coloured_pixels(image, box):
+    """How many pixels of the box are strongly coloured (not white, grey or black)."""
+    count = 0
+    for x in range(max(0, box[0]), min(image.width, box[2])):
+        for y in range(max(0, box[1]), min(image.height, box[3])):
+            r, g, b = image.getpixel((x, y))[:3]
+            if max(r, g, b) - min(r, g, b) > 60:
+                count += 1
+    return count
 
 
 def school_days(today, count):

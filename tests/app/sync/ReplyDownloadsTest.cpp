@@ -326,6 +326,23 @@ namespace {
 
 using namespace replytest;
 
+// A student the teacher's computer has never listed (made on another
+// computer, or added after the sidebar file was last written) is named by
+// its account, as the student-created reply names a new one: the sidebar
+// and the dashboard never show a blank row.
+TEST(ReplyStudentFiles, ANewStudentRecordIsNamedByItsAccount) {
+    SaveArea area;
+    std::map<std::string, std::string> names;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        Reply("DOWNLOAD_STUDENT_FILES:t@q.org#lu(c1):a.info,ann@q.org(c2):b.info,");
+        tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+            names[TextOf(tovarin::rt::InstanceVariable(s, "username"))] =
+                TextOf(tovarin::rt::InstanceVariable(s, "name"));
+        });
+    });
+    EXPECT_EQ(names, (std::map<std::string, std::string>{{"t@q.org#lu", "lu"}, {"ann@q.org", "ann@q.org"}}));
+}
+
 // A student whose deletion is waiting for its answer gets no new record
 // and no files from a students' list that still names it.
 TEST(ReplyStudentFiles, AStudentBeingDeletedIsLeftToTheDeletionsAnswer) {

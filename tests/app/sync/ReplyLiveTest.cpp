@@ -232,7 +232,9 @@ TEST(ReplyLive, ATeachersDashboardFetchesTheStudentsFiles) {
     for (size_t i = 0; i < usernames.size(); ++i) records.emplace_back(usernames[i], passwords[i]);
     std::sort(records.begin(), records.end());
     EXPECT_EQ(records, (std::vector<std::pair<std::string, std::string>>{{lu, credential(lu)}, {mo, credential(mo)}}));
-    EXPECT_EQ(names, (Texts{"", ""}));
+    // Named by their accounts: this computer's sidebar file lists neither.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Texts{"lu", "mo"}));
     EXPECT_TRUE(area.Has(lu + "/noaccess.txt"));
     EXPECT_FALSE(area.Has(mo + "/noaccess.txt"));
     EXPECT_EQ(area.Read(lu + "/math.course"), course);
