@@ -197,7 +197,7 @@ def body(t):
 
     t.step("the teacher grades the ticked assignment, which pushes the grade")
     app.click_word("Assignments", region=(200, 70, app.width, 130))
-    marking = app.wait_for_image("Assignments & Marking")
+    marking = app.wait_for_image("Needs Marking")
     app.save("teacher-marking", marking)
     t.expect_words(app, marking, ["Needs Marking (1)"])
     row = app.wait_for(ASSIGNMENTS[0])
