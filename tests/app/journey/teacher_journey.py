@@ -209,7 +209,16 @@ def body(t):
     app.click(app.width // 2, app.height - 100)
     graded = app.wait_still()
     app.save("teacher-graded", graded)
-    t.expect_words(app, graded, ["87"], region=(row.right, row.top - 10, app.width, row.bottom + 10))
+    # The grade's field, read as digits alone (its letter and check box beside it read as noise).
+    # Two digits with no word around them read unsteadily: a few crops and
+    # sizes, and one reading of 87 is enough.
+    reads = [read_line(graded.crop(box), scale, letters="0123456789")
+             for box in ((grade.left - 2, row.top - 4, grade.right + 4, row.bottom + 5),
+                         (grade.left, row.top - 6, grade.left + 57, row.bottom + 6))
+             for scale in (2, 3, 4, 5)]
+    t.expect("87" in reads, f"the grade field shows 87 (read {reads})")
+    t.expect(not app.shows("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10)),
+             "the grade field no longer shows its placeholder")
     j.time.sleep(4)
     close(t, app)
 
@@ -373,7 +382,12 @@ def press_until_gone(t, app, caption, region, gone, tries=3):
     """Presses a button until the window stops showing gone; a press that needs a
     second try is recorded (under a heavy load the window has let a click go)."""
     for attempt in range(tries):
-        app.click_word(caption, region=region)
+        try:
+            app.click_word(caption, region=region, timeout=15)
+        except j.JourneyError:
+            # A light caption on a light course colour can defeat the reading:
+            # the button is then found as the filled box it is.
+            app.click(*foot_button(app, app.screenshot(), caption))
         try:
             app.wait_for(gone, absent=True, timeout=30)
             t.expect(attempt == 0, f"one press of {caption!r} closes {gone!r} (took {attempt + 1})")
@@ -381,6 +395,28 @@ def press_until_gone(t, app, caption, region, gone, tries=3):
         except j.JourneyError:
             app.save("pressed-again")
     raise j.JourneyError(f"{caption!r} pressed {tries} times and {gone!r} is still shown")
+
+
+def foot_button(app, image, caption):
+    """The middle of a dialog's foot button, OK or Cancel, found by its filled box.
+
+    Along a line through the foot row, from the right edge leftwards, the
+    buttons are the first two runs of coloured pixels wider than 40: Cancel,
+    then OK."""
+    y = app.height - 30
+    runs, start = [], None
+    for x in range(app.width - 1, app.width - 320, -1):
+        r, g, b = image.getpixel((x, y))[:3]
+        filled = max(r, g, b) - min(r, g, b) > 40 or max(r, g, b) < 120
+        if filled and start is None:
+            start = x
+        elif not filled and start is not None:
+            if start - x > 40:
+                runs.append((x + start) // 2)
+            start = None
+    if len(runs) < 2:
+        raise j.JourneyError(f"no {caption!r} button is drawn in the dialog's foot")
+    return (runs[1] if caption.upper() == "OK" else runs[0], y)
 
 
 def set_due_date(app, day):
@@ -434,15 +470,15 @@ LOOK_ALIKE = set("cksuvwxyzp")
 MAX_PASSWORD_TRIES = 48
 
 
-def read_line(image, scale):
-    """One line of the password's letters, read by tesseract as a single line."""
+def read_line(image, scale, letters=PASSWORD_LETTERS):
+    """One line of the given letters (the password's by default), read by tesseract as a single line."""
     picture = j.ink(image).resize((image.width * scale, image.height * scale), Image.BICUBIC)
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
         picture.save(f.name)
         out = subprocess.run(["tesseract", f.name, "-", "--psm", "7", "-c",
-                                "tessedit_char_whitelist=" + "".join(sorted(PASSWORD_LETTERS))],
+                                "tessedit_char_whitelist=" + "".join(sorted(letters))],
                                capture_output=True, text=True, env={**os.environ, "OMP_THREAD_LIMIT": "1"}).stdout
-    return "".join(c for c in out if c in PASSWORD_LETTERS)
+    return "".join(c for c in out if c in letters)
 
 
 def password_candidates(readings):
