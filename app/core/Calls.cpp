@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/core/InstanceFields.h"
+#include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -138,7 +139,16 @@ int Length(const ZVRValue& value) {
 
 void SetElement(ZVRValue& array, int index, const ZVRValue& value) {
     RValue* slot = ARRAY_LVAL_RValue(&array, index);
-    if (slot) static_cast<ZVRValue&>(*slot) = value;
+    if (!slot) return;
+    // The store runs with the array's holder on the context stack, as a
+    // compiled element store does, so that the collector's write barrier
+    // knows which array took the value. A collection of the younger
+    // generations does not look inside an older array: unless the barrier
+    // records the older array, a young value held only there is freed while
+    // the array still refers to it.
+    PushContextStack(KIND_OF(&array) == KIND_ARRAY && array.pRefArray ? array.pRefArray->m_holder : nullptr);
+    static_cast<ZVRValue&>(*slot) = value;
+    PopContextStack(1);
 }
 
 ZVRValue BuiltinVariable(const char* name, CInstance* self) {
