@@ -175,8 +175,25 @@ def read_words(image, scale=2):
         if float(cols[10]) < 20:
             continue
         left, top, width, height = (int(cols[i]) // scale for i in (6, 7, 8, 9))
-        words.append(Word(cols[11].strip(), left, top, width, height, float(cols[10])))
+        words.extend(_split_at_commas(Word(cols[11].strip(), left, top, width, height, float(cols[10]))))
     return words
+
+
+def _split_at_commas(word):
+    """The word as the words it holds when tesseract read two across a comma.
+
+    A comma followed by a narrow space ("20, 2026") is sometimes read as one
+    word ("20,2026"); on the screen the comma ends a word, so the parts are
+    words of their own, each with its share of the box by its letters."""
+    parts = re.findall(r"[^,]+,?|,", word.text)
+    if len(parts) < 2:
+        return [word]
+    out, left = [], word.left
+    for part in parts:
+        width = max(1, round(word.width * len(part) / len(word.text)))
+        out.append(Word(part, left, word.top, width, word.height, word.conf))
+        left += width
+    return out
 
 
 def _distance(a, b):
