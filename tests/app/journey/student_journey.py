@@ -10,6 +10,7 @@ Usage: student_journey.py BUILD_DIR
 """
 
 import sys
+import time
 
 import journey as j
 
@@ -66,13 +67,17 @@ def body(t):
         app.click_word("User interface")
     colour = app.wait_for("Accent color")
     size = app.wait_for("Font size")
+    # The window takes clicks once it has opened: wait for its picture to rest.
+    app.wait_still()
     app.save("preferences")
     # A click on the colour strip moves its knob there: the right end is a deep red.
-    app.click(colour.left + 235, colour.bottom + 17)
-    # Two presses of the counter's upper arrow: 13 -> 15.
-    for _ in range(2):
-        app.click(size.left + 77, size.bottom + 5)
-    app.wait_for("15", region=(size.left - 5, size.bottom, size.left + 70, size.bottom + 25))
+    strip = (colour.left - 5, colour.bottom + 5, colour.left + 265, colour.bottom + 30)
+    click_until_changed(app, colour.left + 235, colour.bottom + 17, strip)
+    # Two presses of the counter's upper arrow: 13 -> 15, each seen before the next.
+    number = (size.left - 5, size.bottom, size.left + 70, size.bottom + 25)
+    for shown in ("14", "15"):
+        click_until_changed(app, size.left + 77, size.bottom + 5, number)
+        app.wait_for(shown, region=number)
     prefs = app.save("preferences-changed")[0]
     t.expect_words(app, prefs, ["OK", "Cancel"])
     app.click_word("OK")
@@ -114,6 +119,23 @@ def body(t):
     app.key("a", "Return", "Tab", "Escape")
     app.save("stray-input")
     t.expect(app.close() == 0, "tovarin ended with 0 after stray input")
+
+
+def click_until_changed(app, x, y, region, wait=20.0, tries=3):
+    """Clicks until the region's picture changes: on a loaded machine a click
+    made while a frame is late can be lost, and is then made again. A click
+    that was taken changes the region within the wait, so none is repeated."""
+    # The pointer rests there first, so that a hover look is no change.
+    app.move(x, y)
+    before = app.wait_still(quiet=0.5, timeout=10).crop(region)
+    for _ in range(tries):
+        app.click(x, y)
+        deadline = time.time() + wait
+        while time.time() < deadline:
+            if list(app.screenshot().crop(region).getdata()) != list(before.getdata()):
+                return
+            time.sleep(j.POLL_INTERVAL)
+    raise j.JourneyError(f"a click at ({x}, {y}) changed nothing in {region}")
 
 
 def tab_colour(app, image, name):
