@@ -217,8 +217,14 @@ void RunnerDriver::ShowDownloadPanels() {
     g_DownloadView.mySetMessage(m_panel.message.c_str());
     g_DownloadView.progress =
         m_panel.expected > 0 ? std::min(1.0, double(m_panel.received) / double(m_panel.expected)) : -1.0;
-    DesktopWindow_Show();
+    ShowWindow();
     PanelOverlay_PresentFrame();
+}
+
+void RunnerDriver::ShowWindow() {
+    Window_HoldShowing(false);
+    DesktopWindow_Show();
+    m_windowShown = true;
 }
 
 void RunnerDriver::Enter(int state) {
@@ -226,9 +232,16 @@ void RunnerDriver::Enter(int state) {
     m_stateEntered = Timing_Time();
 }
 
+bool RunnerDriver::HasSplashPicture() const {
+    if (!m_splashFile.empty()) return true;
+    if (g_pGLView && g_pGLView->splash.tid) return true;
+    return FileExists(std::string(GetBundlePrePend()) + "splash.png");
+}
+
 bool RunnerDriver::BeenInStateFor(double seconds) const {
-    // Without a window there is no splash to show; test runs pass every wait.
-    if (g_RunTest || !HasWindow()) return true;
+    // Without a window, or without a picture, there is no splash to show;
+    // test runs pass every wait.
+    if (g_RunTest || !HasWindow() || !HasSplashPicture()) return true;
     return static_cast<double>(Timing_Time() - m_stateEntered) >= seconds * 1000000.0;
 }
 
@@ -399,6 +412,8 @@ void RunnerDriver::RunningStep() {
     if (present) g_pGLView->beginRender(false);
     if (g_pGLView) g_pGLView->updateEvents();
     Mac_Process();
+    // A window still hidden (no splash) appears with its first frame's picture.
+    if (!m_windowShown && HasWindow()) ShowWindow();
     // Every running frame is shown until the back end says which frames drew.
     if (present) g_pGLView->endRender({}, true, true);
     ++m_frames;
@@ -436,6 +451,7 @@ void RunnerDriver::PerformGameStep() {
             break;
         case kStartup:
             m_retryDelay = kFirstRetryDelay;
+            Window_HoldShowing(HasWindow() && !HasSplashPicture());
             Mac_Startup();
             m_startedUp = true;
             if (g_GameLoadFailed) {
@@ -451,18 +467,22 @@ void RunnerDriver::PerformGameStep() {
             break;
         case kSplashDelay:
             if (BeenInStateFor(0.2)) {
-                PresentView(true);
-                DesktopWindow_Show();
+                // Without a splash picture nothing is shown before the game's
+                // first frame: the window appears with it (RunningStep).
+                if (HasSplashPicture()) {
+                    PresentView(true);
+                    ShowWindow();
+                }
                 Enter(kSplash);
             }
             break;
         case kSplash:
-            PresentView(true);
+            if (HasSplashPicture()) PresentView(true);
             if (BeenInStateFor(0.2)) Enter(kSplashHold);
             break;
         case kSplashHold:
             if (BeenInStateFor(3.0)) {
-                PresentView(false);
+                if (HasSplashPicture()) PresentView(false);
                 Enter(kSecondPhase);
             } else {
                 PresentView(true);
@@ -470,7 +490,7 @@ void RunnerDriver::PerformGameStep() {
             break;
         case kSecondPhase:
             Enter(kRunning);
-            if (g_pGLView && g_pGLView->bContextCreated) {
+            if (g_pGLView && g_pGLView->bContextCreated && m_windowShown) {
                 g_pGLView->beginRender(false);
                 g_pGLView->clearToBlack();
                 g_pGLView->endRender({}, false, true);

@@ -99,6 +99,9 @@ public:
 private:
     void Enter(int state);
     bool BeenInStateFor(double seconds) const;
+    // A picture to show in the splash states: the bundle's "splash.png" or
+    // the downloaded package's. Without one they would hold a black window.
+    bool HasSplashPicture() const;
     void StartGame();
     void DownloadSetup();
     void Unpack();
@@ -107,6 +110,7 @@ private:
     // download states (and hides them after).
     void ShowDownloadPanels();
     void RunningStep();
+    void ShowWindow();
 
     int m_state = kStartup;
     int64_t m_stateEntered = 0;
@@ -121,6 +125,7 @@ private:
     bool m_terminate = false;
     bool m_singleStep = false;
     bool m_launched = false;
+    bool m_windowShown = false;
     DownloadPanel m_panel;
     std::string m_splashFile;
 };

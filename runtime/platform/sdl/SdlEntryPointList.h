@@ -71,6 +71,7 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_GetWindowSize) \
     X(SDL_GetWindowTitle) \
     X(SDL_HasClipboardText) \
+    X(SDL_HideWindow) \
     X(SDL_InitSubSystem) \
     X(SDL_IsGameController) \
     X(SDL_JoystickAttachVirtualEx) \

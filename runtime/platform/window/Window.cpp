@@ -138,6 +138,21 @@ void Window_Forget() {
 
 // --- set-up ------------------------------------------------------------------
 
+namespace {
+bool g_holdShowing = false;
+bool g_shownWhenReleased = false;
+}  // namespace
+
+void Window_HoldShowing(bool hold) {
+    g_holdShowing = hold;
+    if (hold || !g_shownWhenReleased) return;
+    g_shownWhenReleased = false;
+    if (SDL_Window* w = Win()) {
+        SDL_ShowWindow(w);
+        SDL_RaiseWindow(w);
+    }
+}
+
 void setWindowOptions() {
     const uint32_t flags = g_InitialScreenFlags;
     if (flags & 0x100) g_FS_Flags_AllowDockAndMenuPopup = true;
@@ -150,8 +165,12 @@ void setWindowOptions() {
     if (SDL_Window* w = Win()) {
         SDL_SetWindowResizable(w, (flags & 0x40) ? SDL_TRUE : SDL_FALSE);
         PassedInitialSetup = true;
-        SDL_ShowWindow(w);
-        SDL_RaiseWindow(w);
+        if (g_holdShowing) {
+            g_shownWhenReleased = true;
+        } else {
+            SDL_ShowWindow(w);
+            SDL_RaiseWindow(w);
+        }
     } else {
         PassedInitialSetup = true;
     }

@@ -48,6 +48,10 @@ void Window_Forget();
 // First set-up from g_InitialScreenFlags.
 void setWindowOptions();
 void DisplayMainWindow();
+// While held, the window options leave the window hidden: a start without a
+// splash picture shows it with the game's first frame, never black before.
+// Releasing the hold shows (and raises) a window the options left hidden.
+void Window_HoldShowing(bool hold);
 
 // The content size the wanted size (w0, h0) gets on a visible frame of
 // vw x vh with the window's minimum height m: the aspect kept, fitted in.

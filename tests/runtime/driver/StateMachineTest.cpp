@@ -139,8 +139,16 @@ protected:
     std::vector<char*> m_argv;
 };
 
+bool WindowShown() {
+    SDL_Window* window = DesktopWindow_Handle();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+}
+
 TEST_F(StateMachine, SplashHoldsItsTimesAndTerminateShutsDownOnceAtOnce) {
     std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary) << SampleGame();
+    // The bundle's picture is what the splash states hold (the dummy video
+    // driver draws nothing, so its bytes are never read).
+    std::ofstream(m_dir / "bundle" / "splash.png", std::ios::binary) << "picture";
     Arguments({"kestova"});
     FakeClock clock;
     Timing_SetClock(&clock);
@@ -188,6 +196,35 @@ TEST_F(StateMachine, SplashHoldsItsTimesAndTerminateShutsDownOnceAtOnce) {
     EXPECT_EQ(d.EndCalls(), 1);
     Timing_SetClock(nullptr);
     EXPECT_EQ(d.Run(), 0);
+}
+
+// Without a splash picture the splash states would hold a black window for
+// 3.4 s: they pass at once, and the window stays hidden until the game's
+// first frame is ready to be shown.
+TEST_F(StateMachine, WithoutASplashPictureTheWindowAppearsWithTheFirstFrame) {
+    std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary) << SampleGame();
+    Arguments({"kestova"});
+    FakeClock clock;
+    Timing_SetClock(&clock);
+    RunnerDriver d(InitLLVM);
+    d.ApplicationDidFinishLaunching();
+    ASSERT_TRUE(DesktopWindow_Exists());
+    // The process keeps one window across tests: an earlier one showed it.
+    SDL_HideWindow(DesktopWindow_Handle());
+    const int states[] = {RunnerDriver::kSplashDelay, RunnerDriver::kSplash, RunnerDriver::kSplashHold,
+                          RunnerDriver::kSecondPhase, RunnerDriver::kRunning};
+    for (int state : states) {
+        d.PerformGameStep();  // the clock stands still: no state waits for it
+        EXPECT_EQ(d.State(), state);
+        EXPECT_FALSE(WindowShown()) << "shown before the first frame, in state " << state;
+    }
+    EXPECT_TRUE(d.GameStarted());
+    d.PerformGameStep();
+    EXPECT_EQ(d.Frames(), 1);
+    EXPECT_TRUE(WindowShown());
+    d.ApplicationShouldTerminate();
+    EXPECT_EQ(d.EndCalls(), 1);
+    Timing_SetClock(nullptr);
 }
 
 TEST_F(StateMachine, MinimisedRunsNoStepButTheEndStillEndsTheProgram) {
