@@ -217,14 +217,8 @@ void RunnerDriver::ShowDownloadPanels() {
     g_DownloadView.mySetMessage(m_panel.message.c_str());
     g_DownloadView.progress =
         m_panel.expected > 0 ? std::min(1.0, double(m_panel.received) / double(m_panel.expected)) : -1.0;
-    ShowWindow();
-    PanelOverlay_PresentFrame();
-}
-
-void RunnerDriver::ShowWindow() {
-    Window_HoldShowing(false);
     DesktopWindow_Show();
-    m_windowShown = true;
+    PanelOverlay_PresentFrame();
 }
 
 void RunnerDriver::Enter(int state) {
@@ -412,10 +406,11 @@ void RunnerDriver::RunningStep() {
     if (present) g_pGLView->beginRender(false);
     if (g_pGLView) g_pGLView->updateEvents();
     Mac_Process();
-    // A window still hidden (no splash) appears with its first frame's picture.
-    if (!m_windowShown && HasWindow()) ShowWindow();
     // Every running frame is shown until the back end says which frames drew.
+    // A window held hidden (no splash) appears just before the first frame's
+    // picture is presented, or here when it has nothing to present it with.
     if (present) g_pGLView->endRender({}, true, true);
+    if (Window_ShowingHeld()) Window_HoldShowing(false);
     ++m_frames;
     if (m_frames == 1) {
         StartupStamp(StartupPhase::FirstFrame);
@@ -471,7 +466,7 @@ void RunnerDriver::PerformGameStep() {
                 // first frame: the window appears with it (RunningStep).
                 if (HasSplashPicture()) {
                     PresentView(true);
-                    ShowWindow();
+                    DesktopWindow_Show();
                 }
                 Enter(kSplash);
             }
@@ -490,7 +485,7 @@ void RunnerDriver::PerformGameStep() {
             break;
         case kSecondPhase:
             Enter(kRunning);
-            if (g_pGLView && g_pGLView->bContextCreated && m_windowShown) {
+            if (g_pGLView && g_pGLView->bContextCreated && !Window_ShowingHeld()) {
                 g_pGLView->beginRender(false);
                 g_pGLView->clearToBlack();
                 g_pGLView->endRender({}, false, true);

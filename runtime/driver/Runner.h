@@ -110,7 +110,6 @@ private:
     // download states (and hides them after).
     void ShowDownloadPanels();
     void RunningStep();
-    void ShowWindow();
 
     int m_state = kStartup;
     int64_t m_stateEntered = 0;
@@ -125,7 +124,6 @@ private:
     bool m_terminate = false;
     bool m_singleStep = false;
     bool m_launched = false;
-    bool m_windowShown = false;
     DownloadPanel m_panel;
     std::string m_splashFile;
 };

@@ -201,6 +201,8 @@ void ZVGLView::endRender(ZVSize, bool shouldFlip, bool shouldFlush) {
     // (the main loop's Platform_PresentFrame); the swap interval governs the flush.
     // The platform's panels go over the finished frame, just before it shows.
     if (shouldFlush) PanelOverlay_Render(oglContext->DrawableWidth(), oglContext->DrawableHeight());
+    // A window held hidden until it has a picture appears with this one.
+    if (shouldFlush && Window_ShowingHeld()) Window_HoldShowing(false);
     if (shouldFlush) oglContext->SwapBuffers();
 }
 

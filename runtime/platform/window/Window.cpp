@@ -143,6 +143,8 @@ bool g_holdShowing = false;
 bool g_shownWhenReleased = false;
 }  // namespace
 
+bool Window_ShowingHeld() { return g_holdShowing; }
+
 void Window_HoldShowing(bool hold) {
     g_holdShowing = hold;
     if (hold || !g_shownWhenReleased) return;

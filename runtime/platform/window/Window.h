@@ -52,6 +52,7 @@ void DisplayMainWindow();
 // splash picture shows it with the game's first frame, never black before.
 // Releasing the hold shows (and raises) a window the options left hidden.
 void Window_HoldShowing(bool hold);
+bool Window_ShowingHeld();
 
 // The content size the wanted size (w0, h0) gets on a visible frame of
 // vw x vh with the window's minimum height m: the aspect kept, fitted in.
