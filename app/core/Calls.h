@@ -409,7 +409,9 @@ class CInstance;
     X(part_emitter_stream)                 \
     X(part_emitter_interval)               \
     X(part_emitter_destroy_all)            \
-    X(draw_sprite)
+    X(draw_sprite)                         \
+    X(gpu_get_blendenable)                 \
+    X(gpu_set_blendenable)
 
 #define TOVARIN_DECLARE_BUILTIN(name) extern CompiledFuncRef g_Func_##name;
 TOVARIN_BUILTINS(TOVARIN_DECLARE_BUILTIN)

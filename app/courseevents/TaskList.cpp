@@ -124,6 +124,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* s
     SetField(self, "surface", Num(-1));
     SetField(self, "update", Bool(true));
     SetField(self, "hover", Bool(false));
+    SetField(self, "paint_count", Num(0));
+    SetField(self, "boxes_drawn", Bool(false));
     SetField(self, "course_color", Global("primary"));
     SetField(self, "line", Array({}));
     SetField(self, "line_links", Array({}));

@@ -6,6 +6,10 @@
 //
 // Invariants: a list of height 0 or less has no surface and draws nothing;
 // the surface is `floor(w)` by `floor(h)` after every Draw Begin.
+// `paint_count` grows whenever the surface is made, resized or repainted,
+// so that the boxes drawn into it know when their pictures were wiped;
+// `boxes_drawn` is raised by a box that drew into it since the list last
+// put its surface into the days view's lower pane.
 #include <algorithm>
 #include <cmath>
 
@@ -58,7 +62,10 @@ double DrawGroup(CInstance* self, const ZVRValue& group, double top, bool ticked
     return top;
 }
 
+void CountPaint(CInstance* self) { SetField(self, "paint_count", Num(NumberField(self, "paint_count") + 1)); }
+
 void Redraw(CInstance* self) {
+    CountPaint(self);
     SetField(self, "update", ZVRValue::Bool(false));
     UserEvent(self, kUserLayout);
     Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
@@ -73,16 +80,52 @@ void Redraw(CInstance* self) {
     if (!PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(false));
 }
 
-// Draws the list's surface into the surface of the host instance.
+// What the list last put into the days view's lower pane: its picture (by
+// its paint count and surface), the pane's surface and the place in it.
+constexpr const char* kPaneDrawn[] = {"pane_drawn_paint", "pane_drawn_surface", "pane_drawn_target",
+                                      "pane_drawn_left", "pane_drawn_top"};
+constexpr int kPaneDrawnFields = 5;
+
+// True when the lower pane still holds exactly what drawing the list now
+// would put there: the pane and the block under the list were not painted
+// since (a block's repaint raises the list's `update`, the pane's own keeps
+// its `update` up until its Draw End), no box drew into the list, and
+// neither the list's picture nor its place changed. Drawing it again would
+// lay the same picture over itself.
+bool PaneHoldsPicture(CInstance* self, CInstance* pane, const ZVRValue (&drawn)[kPaneDrawnFields]) {
+    if (FlagField(pane, "update") || FlagField(self, "update") || FlagField(self, "boxes_drawn")) return false;
+    for (int i = 0; i < kPaneDrawnFields; ++i)
+        if (!(FieldOf(self, kPaneDrawn[i]) == drawn[i])) return false;
+    return true;
+}
+
+// Draws the list's surface into the surface of the host instance; in the
+// days view's lower pane only when the pane does not hold it already.
 void DrawInto(CInstance* self, int hostObject) {
     CInstance* host = FirstInstance(hostObject);
     if (!host) return;
     const ZVRValue target = FieldOf(host, "surface");
     if (!Truthy(Call(g_Func_surface_exists, {target}))) return;
+    const double left = NumberField(self, "x") - NumberField(host, "x");
+    const double top = NumberField(self, "y") - NumberField(host, "y");
+    const ZVRValue drawn[kPaneDrawnFields] = {FieldOf(self, "paint_count"), FieldOf(self, "surface"), target,
+                                              Num(left), Num(top)};
+    const bool pane = hostObject == kObjectDaysBottom;
+    if (pane && PaneHoldsPicture(self, host, drawn)) return;
     Call(g_Func_surface_set_target, {target});
-    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(NumberField(self, "x") - NumberField(host, "x")),
-                               Num(NumberField(self, "y") - NumberField(host, "y"))});
+    // Into the pane the picture is copied as it is: blended, the partly
+    // covered pixels at the edges of its letters would be mixed with what
+    // lay under them, and again with every frame drawn, so that they crept
+    // towards the list's own pixels frame after frame. The copy is where
+    // they settled, from the first frame on.
+    const ZVRValue blending = pane ? Call(g_Func_gpu_get_blendenable, {}) : ZVRValue{};
+    if (pane) Call(g_Func_gpu_set_blendenable, {ZVRValue::Bool(false)});
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(left), Num(top)});
+    if (pane) Call(g_Func_gpu_set_blendenable, {blending});
     Call(g_Func_surface_reset_target, {});
+    if (!pane) return;
+    for (int i = 0; i < kPaneDrawnFields; ++i) SetField(self, kPaneDrawn[i], drawn[i]);
+    SetField(self, "boxes_drawn", ZVRValue::Bool(false));
 }
 
 }  // namespace
@@ -99,11 +142,13 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
     if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
         surface = Call(g_Func_surface_create, {Num(sw), Num(sh)});
         SetField(self, "surface", surface);
+        CountPaint(self);
     }
     if (Number(Call(g_Func_surface_get_width, {surface})) != sw ||
         Number(Call(g_Func_surface_get_height, {surface})) != sh) {
         Call(g_Func_surface_resize, {surface, Num(sw), Num(sh)});
         SetField(self, "update", ZVRValue::Bool(true));
+        CountPaint(self);
     }
     if (PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(true));
     if (FlagField(self, "update") || FlagField(self, "hover")) Redraw(self);

@@ -1,12 +1,15 @@
 // The push button `ob_button`: a rectangle with a centred caption, or a
 // stretched picture, that sets `pressed` when a click both began and ended
-// on it. It repaints its own surface every frame (so its hover tint is
-// always current) and shows it in the room, or in the surface of the host
+// on it. It repaints its own surface in every frame whose picture would
+// differ from the one the surface holds (so its hover tint is always
+// current) and shows it in the room, or in the surface of the host
 // `draw_to_surface` names, at its room position less the host's.
 //
 // Invariants: `pressed` only ever goes from false to true here (the owner
 // clears it); an accepted click resets the dispatcher's state, so quick
 // clicks on a button never make a double click; `update` stays true.
+// `painted_inputs` holds everything the surface's picture was painted
+// from; a new or resized surface is always painted.
 #include <cmath>
 
 #include "app/core/AppIndices.h"
@@ -114,6 +117,27 @@ void PaintText(CInstance* self) {
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
 }
 
+// Everything a caption button's picture is made of: the surface, its size,
+// the look's fields, the hover and the theme's colours that reach the
+// picture. A picture button has none: a sprite may get new pixels under the
+// same index (a profile picture loaded or made again), so it is painted
+// every frame.
+ZVRValue PictureInputs(CInstance* self, const ZVRValue& surface) {
+    if (FlagField(self, "image")) return Array({});
+    return Array({surface, FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "text"), FieldOf(self, "font"),
+                  FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "outline"),
+                  FieldOf(self, "alpha"), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
+                  Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode")});
+}
+
+bool SameInputs(const ZVRValue& a, const ZVRValue& b) {
+    const int n = Length(a);
+    if (n != Length(b)) return false;
+    for (int i = 0; i < n; ++i)
+        if (!(Element(a, i) == Element(b, i))) return false;
+    return true;
+}
+
 void Repaint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {ColourOr(self, "color_background", Global("primary"))}, self);
@@ -132,17 +156,19 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 
 // A new surface is a pixel larger each way for its first frame and is
 // brought to the button's size the frame after; either way it is repainted.
-ZVRValue KeepSurface(CInstance* self) {
+ZVRValue KeepSurface(CInstance* self, bool* fresh) {
     ZVRValue surface = FieldOf(self, "surface");
     const double w = NumberField(self, "w"), h = NumberField(self, "h");
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
+        *fresh = true;
     } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
                Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
         Set(self, "update", ZVRValue::Bool(true));
+        *fresh = true;
     }
     return surface;
 }
@@ -170,6 +196,7 @@ ZVRValue& ktl_Object_ob_button_Create_0(CInstance* self, CInstance*, ZVRValue& r
     Set(self, "font", Global("font_button"));
     Set(self, "draw_end", ZVRValue::Bool(false));
     Set(self, "version", Text(""));
+    Set(self, "painted_inputs", Array({}));
     return result;
 }
 
@@ -197,8 +224,16 @@ ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& r
 
 ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (FlagField(self, "disabled") || HostWithoutSurface(self)) return result;
-    const ZVRValue surface = KeepSurface(self);
-    if (FlagField(self, "update")) Repaint(self, surface);
+    bool fresh = false;
+    const ZVRValue surface = KeepSurface(self, &fresh);
+    if (FlagField(self, "update")) {
+        // The same inputs paint the same picture: the surface holds it already.
+        const ZVRValue inputs = PictureInputs(self, surface);
+        if (fresh || Length(inputs) == 0 || !SameInputs(inputs, FieldOf(self, "painted_inputs"))) {
+            Repaint(self, surface);
+            Set(self, "painted_inputs", inputs);
+        }
+    }
 
     CInstance* host = nullptr;
     const ZVRValue hostId = FieldOf(self, "draw_to_surface");

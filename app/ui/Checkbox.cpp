@@ -9,6 +9,12 @@
 // `update`; only the owner clears `change`. The surface keeps the size of
 // the Draw that made it (`w` + 1 by `h` + 1) until it is lost.
 //
+// A host that counts its repaints (`paint_count`, the task checklist) keeps
+// the box's picture until it repaints: the box draws into it again only
+// when that count, its own picture, its place, its opacity or its highlight
+// changed, and then raises the host's `boxes_drawn`. Any other host gets the
+// box every frame.
+//
 // In the days view a box right of the calendar sidebar answers only where
 // the view lets it: "Only show due dates" anywhere on itself, the others
 // only while no event is open in the details panel and the pointer lies in
@@ -105,6 +111,49 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
     Set(self, "update", ZVRValue::Bool(false));
 }
 
+// What the box last drew into a host that counts its repaints: the host,
+// its paint count and surface, the box's surface, place, opacity and highlight.
+constexpr const char* kHostDrawn[] = {"host_drawn_host",  "host_drawn_paint", "host_drawn_target",
+                                      "host_drawn_surface", "host_drawn_left",  "host_drawn_top",
+                                      "host_drawn_alpha", "host_drawn_highlight"};
+constexpr int kHostDrawnFields = 8;
+
+// The record of drawing the box now, or false when the host keeps no count.
+bool HostDrawing(CInstance* self, CInstance* host, const ZVRValue& surface, bool highlight,
+                 ZVRValue (&drawing)[kHostDrawnFields]) {
+    if (!host) return false;
+    const ZVRValue paint = FieldOf(host, "paint_count");
+    double count = 0;
+    if (!NumberOf(paint, &count)) return false;
+    const ZVRValue drawing_[kHostDrawnFields] = {Me(host),
+                                                 paint,
+                                                 FieldOf(host, "surface"),
+                                                 surface,
+                                                 Num(NumberField(self, "x") - NumberField(host, "x")),
+                                                 Num(NumberField(self, "y") - NumberField(host, "y")),
+                                                 FieldOf(self, "alpha"),
+                                                 ZVRValue::Bool(highlight)};
+    for (int i = 0; i < kHostDrawnFields; ++i) drawing[i] = drawing_[i];
+    return true;
+}
+
+// The host still holds what drawing the box now would put there, with no
+// highlight before or now: drawing it again would lay it over itself.
+bool HostHoldsPicture(CInstance* self, const ZVRValue& surface, bool highlight) {
+    ZVRValue drawing[kHostDrawnFields];
+    if (highlight || !HostDrawing(self, HostInstance(self), surface, highlight, drawing)) return false;
+    for (int i = 0; i < kHostDrawnFields; ++i)
+        if (!(FieldOf(self, kHostDrawn[i]) == drawing[i])) return false;
+    return true;
+}
+
+void NoteDrawnIntoHost(CInstance* self, CInstance* host, const ZVRValue& surface, bool highlight) {
+    ZVRValue drawing[kHostDrawnFields];
+    if (!HostDrawing(self, host, surface, highlight, drawing)) return;
+    for (int i = 0; i < kHostDrawnFields; ++i) Set(self, kHostDrawn[i], drawing[i]);
+    Set(host, "boxes_drawn", ZVRValue::Bool(true));
+}
+
 }  // namespace
 
 ZVRValue& ktl_Object_ob_checkbox_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
@@ -155,16 +204,20 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
     }
-    if (Flag(self, "update")) Repaint(self, surface);
+    const bool repainted = Flag(self, "update");
+    if (repainted) Repaint(self, surface);
 
+    const bool highlight = Reachable(self) && !Flag(self, "readonly") && PointerOn(self);
+    if (!repainted && HostHoldsPicture(self, surface, highlight)) return result;
     CInstance* host = TargetHost(self);
     const double alpha = NumberField(self, "alpha");
     const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
     const double top = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
     Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
     Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
+    NoteDrawnIntoHost(self, host, surface, highlight);
 
-    if (Reachable(self) && !Flag(self, "readonly") && PointerOn(self)) {
+    if (highlight) {
         const double h = NumberField(self, "h");
         Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
         Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);

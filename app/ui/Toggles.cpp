@@ -46,6 +46,8 @@ void DrawTick(CInstance* self, double left, double h, double top) {
          self);
 }
 
+CInstance* HostInstance(CInstance* self) { return HostOf(self); }
+
 CInstance* TargetHost(CInstance* self) {
     CInstance* host = HostOf(self);
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);

@@ -32,6 +32,10 @@ void DrawTick(CInstance* self, double left, double h, double top = 0);
 // position; with no host they are 0 and the target is left alone.
 CInstance* TargetHost(CInstance* self);
 
+// The host `draw_to_surface` names while it exists, or null; the drawing
+// target is left alone.
+CInstance* HostInstance(CInstance* self);
+
 // The widget is drawn into a host that has no surface (yet): it has nowhere
 // to land this frame, and targeting a missing surface is an error.
 bool HostWithoutSurface(CInstance* self);

@@ -1,0 +1,97 @@
+// The task lists of the week's course-work blocks in the lower pane: a
+// resting week keeps the picture it settles on after a repaint, and what
+// changes in a list (a tick, the highlight of the box under the pointer)
+// still reaches the screen and goes again.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "tests/app/days/CourseBlockScene.h"
+
+namespace {
+
+using namespace blockscene;
+
+constexpr int kTaskList = 17, kCheckbox = 10;
+
+// The pixels of a rectangle of the room in the frame.
+std::vector<uint32_t> Region(const HarnessFrame& f, double x, double y, double w, double h) {
+    std::vector<uint32_t> out;
+    for (double py = y; py < y + h; ++py)
+        for (double px = x; px < x + w; ++px) out.push_back(f.At(px, py).value_or(0xFFFFFFFF));
+    return out;
+}
+
+// The count of pixels that differ between two frames.
+size_t Differing(const HarnessFrame& a, const HarnessFrame& b) {
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+        n += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
+    return n + (a.rgba.size() != b.rgba.size() ? 1 : 0);
+}
+
+TEST(TaskListPane, AfterARepaintTheRestingWeekKeepsItsPicture) {
+    HarnessFrame settled, later;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({false, false}),
+                    Named("Quiz").Due(S + 4).Tasks({})},
+                   S, S + 30);
+        Replan(frames);
+        frames(3);
+        Set(First(kDaysBottom), "update", B(true));
+        // The repaint frame, then the frame in which the lists paint again.
+        frames(2);
+        settled = Harness_Frame();
+        frames(6);
+        later = Harness_Frame();
+    });
+    ASSERT_FALSE(settled.Empty());
+    // Nothing changed: the letters of the lists did not creep frame by frame.
+    EXPECT_EQ(Differing(settled, later), 0u);
+}
+
+TEST(TaskListPane, ATickAndTheHighlightOfABoxReachTheScreenAndGoAgain) {
+    HarnessFrame before, ticked, unticked, hovered, left;
+    double bx = 0, by = 0, bh = 0;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({false, false})}, S, S + 30);
+        Replan(frames);
+        frames(4);
+        const ZVRValue block = BlockOfRow(0);
+        ASSERT_GE(Number(block), 0);
+        const ZVRValue list = Get(block, "tasks_id");
+        ASSERT_EQ(Num(list, "object_index"), kTaskList);
+        const ZVRValue box = tovarin::rt::Element(Get(list, "checkbox_list"), 0);
+        ASSERT_EQ(Num(box, "object_index"), kCheckbox);
+        bx = Num(box, "x"), by = Num(box, "y"), bh = Num(box, "h");
+        before = Harness_Frame();
+        // As a click does, without the re-plan the owner would start.
+        Set(box, "value", B(true));
+        Set(box, "update", B(true));
+        frames(3);
+        ticked = Harness_Frame();
+        Set(box, "value", B(false));
+        Set(box, "update", B(true));
+        frames(3);
+        unticked = Harness_Frame();
+        PointerAt(bx + bh / 2, by + bh / 2);
+        frames(3);
+        hovered = Harness_Frame();
+        PointerAt(0, 0);
+        frames(3);
+        left = Harness_Frame();
+    });
+    ASSERT_FALSE(before.Empty());
+    const auto box = [&](const HarnessFrame& f) { return Region(f, bx, by, bh, bh); };
+    EXPECT_NE(box(ticked), box(before)) << "the tick reaches the screen";
+    EXPECT_EQ(box(unticked), box(before)) << "and goes again";
+    EXPECT_NE(box(hovered), box(before)) << "the highlight reaches the screen";
+    EXPECT_EQ(box(left), box(before)) << "and goes again";
+}
+
+}  // namespace
