@@ -82,8 +82,8 @@ void Redraw(CInstance* self) {
 
 // What the list last put into the days view's lower pane: its picture (by
 // its paint count and surface), the pane's surface and the place in it.
-constexpr const char* kPaneDrawn[] = {"pane_drawn_paint", "pane_drawn_surface", "pane_drawn_target",
-                                      "pane_drawn_left", "pane_drawn_top"};
+constexpr const char* kPaneDrawn[] = {"pane_drawn_paint", "pane_drawn_surface", "pane_drawn_target", "pane_drawn_left",
+                                      "pane_drawn_top"};
 constexpr int kPaneDrawnFields = 5;
 
 // True when the lower pane still holds exactly what drawing the list now
@@ -108,8 +108,8 @@ void DrawInto(CInstance* self, int hostObject) {
     if (!Truthy(Call(g_Func_surface_exists, {target}))) return;
     const double left = NumberField(self, "x") - NumberField(host, "x");
     const double top = NumberField(self, "y") - NumberField(host, "y");
-    const ZVRValue drawn[kPaneDrawnFields] = {FieldOf(self, "paint_count"), FieldOf(self, "surface"), target,
-                                              Num(left), Num(top)};
+    const ZVRValue drawn[kPaneDrawnFields] = {FieldOf(self, "paint_count"), FieldOf(self, "surface"), target, Num(left),
+                                              Num(top)};
     const bool pane = hostObject == kObjectDaysBottom;
     if (pane && PaneHoldsPicture(self, host, drawn)) return;
     Call(g_Func_surface_set_target, {target});

@@ -113,9 +113,9 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 
 // What the box last drew into a host that counts its repaints: the host,
 // its paint count and surface, the box's surface, place, opacity and highlight.
-constexpr const char* kHostDrawn[] = {"host_drawn_host",  "host_drawn_paint", "host_drawn_target",
-                                      "host_drawn_surface", "host_drawn_left",  "host_drawn_top",
-                                      "host_drawn_alpha", "host_drawn_highlight"};
+constexpr const char* kHostDrawn[] = {"host_drawn_host",    "host_drawn_paint",    "host_drawn_target",
+                                      "host_drawn_surface", "host_drawn_left",     "host_drawn_top",
+                                      "host_drawn_alpha",   "host_drawn_highlight"};
 constexpr int kHostDrawnFields = 8;
 
 // The record of drawing the box now, or false when the host keeps no count.
