@@ -13,10 +13,17 @@
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/accounts/LoginTestSupport.h"
+#include "tests/app/harness/LiveRun.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
 
 namespace {
+
+using livetest::Reachable;
+// Live replies in these tests come within 400 frames.
+bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
+    return livetest::WaitUntil(frames, done, 400);
+}
 
 using namespace logintest;
 using tovarin::testing::ServerProcess;
@@ -24,25 +31,6 @@ using tovarin::testing::ServerProcess;
 constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 16})";
 constexpr double kLoginRoom = 11;
 constexpr int kSidebarObject = 6;  // ob_calendar_course_selector
-
-class Reachable {
-public:
-    Reachable() {
-        Zuvo_SetNetworkReachable(+[] { return true; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
-
-bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-        if (done()) return true;
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
 bool StatementShown() { return !Statements().empty(); }

@@ -17,34 +17,19 @@
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/accounts/WizardTestSupport.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/LiveRun.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
 
 namespace {
 
+using livetest::Reachable;
+using livetest::WaitUntil;
+
 using tovarin::testing::ServerProcess;
 
 constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 20})";
 constexpr double kLoginRoom = 11;
-
-class Reachable {
-public:
-    Reachable() {
-        Zuvo_SetNetworkReachable(+[] { return true; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
-
-bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
-    for (int i = 0; i < 600; ++i) {
-        if (done()) return true;
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
                           const std::string& student, const std::string& welcome) {

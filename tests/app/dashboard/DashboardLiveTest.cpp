@@ -16,32 +16,20 @@
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/dashboard/DashboardScene.h"
+#include "tests/app/harness/LiveRun.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
 
 namespace {
 
+using livetest::Reachable;
+// Live replies in these tests come within 400 frames.
+bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
+    return livetest::WaitUntil(frames, done, 400);
+}
+
 using namespace dashscene;
 using tovarin::testing::ServerProcess;
-
-class Reachable {
-public:
-    Reachable() {
-        Zuvo_SetNetworkReachable(+[] { return true; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
-
-bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-        if (done()) return true;
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& password,
                           const std::string& student) {
