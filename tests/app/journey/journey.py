@@ -324,6 +324,28 @@ class Tovarin:
         _xdotool(self.desktop, "type", "--delay", 60, "--window", self.window, text)
         time.sleep(0.2)
 
+    def fill(self, label, text):
+        """Clicks the field the label names and types into it."""
+        field = self.wait_for(label)
+        self.click(*field.centre)
+        self.type(text)
+
+    def register(self, first_name, last_name, email, password):
+        """Registers a new account on the login screen's two pages and finishes."""
+        self.fill("Email", email)
+        self.fill("Password", password)
+        self.save("login-typed")
+        self.click_word("Register")
+        self.wait_for("First name")
+        self.save("register-page")
+        self.fill("First name", first_name)
+        self.fill("Last name", last_name)
+        self.fill("Repeat password", password)
+        self.click_word("Create User")
+        self.wait_for("Finish")
+        self.save("account-created")
+        self.click_word("Finish")
+
     def key(self, *names):
         for name in names:
             _xdotool(self.desktop, "key", "--delay", 60, "--window", self.window, name)

@@ -27,7 +27,7 @@ def body(t):
     app.save("login")
 
     t.step("register an account")
-    register(app)
+    app.register("Ada", "Lovelace", EMAIL, PASSWORD)
 
     t.step("the month view with the sidebar's add buttons")
     app.wait_for("Sunday")
@@ -151,31 +151,6 @@ def far(a, b):
     if a is None or b is None:
         return False
     return sum(abs(x - y) for x, y in zip(a, b)) > 60
-
-
-def register(app):
-    email = app.wait_for("Email")
-    app.click(*email.centre)
-    app.type(EMAIL)
-    password = app.wait_for("Password")
-    app.click(*password.centre)
-    app.type(PASSWORD)
-    app.save("login-typed")
-    app.click_word("Register")
-    first = app.wait_for("First name")
-    app.save("register-page")
-    app.click(*first.centre)
-    app.type("Ada")
-    last = app.wait_for("Last name")
-    app.click(*last.centre)
-    app.type("Lovelace")
-    repeat = app.wait_for("Repeat password")
-    app.click(*repeat.centre)
-    app.type(PASSWORD)
-    app.click_word("Create User")
-    app.wait_for("Finish")
-    app.save("account-created")
-    app.click_word("Finish")
 
 
 if __name__ == "__main__":

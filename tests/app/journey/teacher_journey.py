@@ -46,7 +46,7 @@ def body(t):
 
     t.step("the teacher registers")
     app = t.start(teacher_area)
-    register(app, "Grace", "Hopper", TEACHER, TEACHER_PASSWORD)
+    app.register("Grace", "Hopper", TEACHER, TEACHER_PASSWORD)
     app.wait_for("Sunday")
     app.save("teacher-registered")
     t.expect(not app.shows("Students", region=(500, 20, app.width, 80)),
@@ -297,31 +297,6 @@ def school_days(today, count):
         # The date picker opens on today's month; the journey keeps to it.
         days = [today + datetime.timedelta(days=i) for i in range(1, count + 1)]
     return days
-
-
-def register(app, first_name, last_name, email, password):
-    field = app.wait_for("Email")
-    app.click(*field.centre)
-    app.type(email)
-    field = app.wait_for("Password")
-    app.click(*field.centre)
-    app.type(password)
-    app.click_word("Register")
-    field = app.wait_for("First name")
-    app.click(*field.centre)
-    app.type(first_name)
-    field = app.wait_for("Last name")
-    app.click(*field.centre)
-    app.type(last_name)
-    field = app.wait_for("Repeat password")
-    app.click(*field.centre)
-    app.type(password)
-    app.click_word("Create User")
-    app.wait_for("Finish")
-    app.save("account-created")
-    app.click_word("Finish")
-
-
 def sign_in_saved(t, area, name, email=None, password=None):
     """Starts Tovarin on a save area and signs in from its saved account.
 
