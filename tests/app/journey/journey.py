@@ -463,7 +463,10 @@ class Tovarin:
             event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(event, event_mask=X.NoEventMask)
-            d.flush()
+            # A round trip before the connection closes: the X server drops
+            # the requests of a client whose socket it finds hung up before
+            # it has read them, so a flush alone loses the request now and then.
+            d.sync()
         finally:
             d.close()
 

@@ -411,10 +411,14 @@ def read_password(t, app, image, email):
 
     Tesseract reads a random password letter by letter with no words to lean
     on, and mixes up letters whose capital and small forms share a shape
-    (c/C, s/S, v/V, ...). Each reading of the line, and then each of its
-    variants in those letters, is tried against the account's verifier in the
-    service's store; the first that matches is the password. A window that
-    shows some other text matches none, and the journey stops there."""
+    (c/C, s/S, v/V, ...). A person tells those apart by their height, and so
+    does this: each glyph of the line is measured against the label's capital
+    and tall small letter, and a reading's letters take the case (or, for
+    g/9, the character) their glyph's height says. Each reading so corrected,
+    and then each of its variants in the characters still confused (5/S, 2/Z,
+    8/B, ...), is tried against the account's verifier in the service's store;
+    the first that matches is the password. A window that shows some other
+    text matches none, and the journey stops there."""
     words = app.words(image)
     label = next((w for w in words if w.text.lower() == "password:"), None)
     ok = j.find_phrase(words, "Ok")
@@ -426,6 +430,10 @@ def read_password(t, app, image, email):
         read = read_line(line, scale)
         if read and read not in readings:
             readings.append(read)
+    levels = letter_levels(image.crop((label.left, label.top - 5, label.right, label.bottom + 6)))
+    glyphs = glyph_extents(j.ink(line), PASSWORD_LENGTH)
+    if levels and glyphs:
+        readings = [shaped(r, glyphs, levels) if len(r) == PASSWORD_LENGTH else r for r in readings]
     verifier = stored_verifier(t.service, email)
     tried = set()
     for candidate in password_candidates(readings):
@@ -440,6 +448,88 @@ def read_password(t, app, image, email):
         if len(tried) >= MAX_PASSWORD_TRIES:
             break
     raise j.JourneyError(f"no reading of the first password of {email} matches the account ({readings})")
+
+
+def ink_columns(ink):
+    """The runs of columns of a black-on-white image that hold ink, as (left, right) pairs."""
+    px = ink.load()
+    inked = [any(px[x, y] == 0 for y in range(ink.height)) for x in range(ink.width)]
+    runs, x = [], 0
+    while x < ink.width:
+        if inked[x]:
+            start = x
+            while x < ink.width and inked[x]:
+                x += 1
+            runs.append((start, x))
+        else:
+            x += 1
+    return runs
+
+
+def ink_rows(ink, left, right):
+    """The first and last rows holding ink between two columns."""
+    px = ink.load()
+    rows = [y for y in range(ink.height) if any(px[x, y] == 0 for x in range(left, right))]
+    return (rows[0], rows[-1]) if rows else None
+
+
+def glyph_extents(ink, count):
+    """The (top, bottom) rows of each of `count` glyphs on a line, or None.
+
+    Glyphs are the runs of inked columns; two that touch (a kerned pair such
+    as "KV") are one run, split at its faintest column until there are as many
+    glyphs as the line has characters."""
+    runs = ink_columns(ink)
+    px = ink.load()
+    while 0 < len(runs) < count:
+        i = max(range(len(runs)), key=lambda k: runs[k][1] - runs[k][0])
+        left, right = runs[i]
+        if right - left < 4:
+            return None
+        inner = range(left + 2, right - 1)
+        cut = min(inner, key=lambda x: sum(px[x, y] == 0 for y in range(ink.height)))
+        runs[i:i + 1] = [(left, cut), (cut, right)]
+    if len(runs) != count:
+        return None
+    extents = [ink_rows(ink, left, right) for left, right in runs]
+    return None if None in extents else extents
+
+
+def letter_levels(label_image):
+    """The capital's top, the tall small letter's top and the baseline, from the "Password:" label.
+
+    In this font a small letter's ascender (the d) stands a pixel above a
+    capital (the P), which is what tells k from K."""
+    ink = j.ink(label_image)
+    runs = ink_columns(ink)
+    if len(runs) < 8:
+        return None
+    capital = ink_rows(ink, *runs[0])      # P
+    tall = ink_rows(ink, *runs[7])         # d
+    if not capital or not tall:
+        return None
+    return {"capital": capital[0], "tall": tall[0], "baseline": capital[1]}
+
+
+def shaped(reading, glyphs, levels):
+    """A reading with each confusable letter made what its glyph's height shows."""
+    out = []
+    for c, (top, bottom) in zip(reading, glyphs):
+        low = c.lower()
+        short = top > levels["capital"] + 1
+        descends = bottom > levels["baseline"] + 1
+        if low in "csuvwxz":
+            c = low if short else c.upper()
+        elif low in "py":
+            c = low if descends else c.upper()
+        elif low == "k":
+            c = "k" if top < levels["capital"] else "K"
+        elif c in "g9q":
+            c = c if c != "9" and descends else ("g" if descends else "9")
+        elif c in "2Z7" and short:
+            c = "z"
+        out.append(c)
+    return "".join(out)
 
 
 # Letters whose capital and small forms differ mostly in size.
