@@ -7,6 +7,10 @@
 // written as a course file into the student's folder: every row with all
 // its tasks unticked (one false per task of the row's task list) and not
 // completed (-1), the ten settings, "share" true and a fresh sync stamp.
+// The teacher's planned day and minutes (the last three values) stay
+// behind: they are the teacher's own plan, and a student who has not
+// planned the course yet has no planned days (the student's planning fills
+// them in), so a pushed row ends with its task list.
 // The teacher's generator file for the course goes along when there is
 // one. Both are queued for the web service under the student's account,
 // the generator file first.
@@ -38,8 +42,9 @@ constexpr const char* kCourseEnding = ".course";
 constexpr const char* kGeneratorEnding = ".ag";
 constexpr double kNotCompleted = -1;
 constexpr double kNoFile = -1;
-// Row fields: those copied as they are around the two the push resets.
-constexpr int kFirstKept = 4, kProgress = 5, kCompleted = 6, kLastField = 13, kTasks = 10;
+// Row fields: those copied as they are around the two the push resets, up
+// to the task list; the planned day and minutes after it are not sent.
+constexpr int kFirstKept = 4, kProgress = 5, kCompleted = 6, kTasks = 10, kLastSent = kTasks;
 
 // A name that stays one name inside a folder: not empty, no separator,
 // no "..", not hidden.
@@ -99,7 +104,7 @@ std::string StudentCourseText(CInstance* controller) {
         for (int k = 0; k <= kFirstKept; ++k) ListAdd(list, Element(row, k));
         ListAdd(list, ClearedProgress(row));
         ListAdd(list, Num(kNotCompleted));
-        for (int k = kCompleted + 1; k <= kLastField; ++k) ListAdd(list, Element(row, k));
+        for (int k = kCompleted + 1; k <= kLastSent; ++k) ListAdd(list, Element(row, k));
         Call(g_Func_ds_map_add_list, {content, Call(g_Func_ds_map_size, {content}), list});
     }
     Call(g_Func_ds_map_add_map, {map, Text("content"), content});

@@ -1,22 +1,27 @@
 // The dashboard's marking data, run on the "assignments" panel:
 // `sc_dashboard_assignments_data` gathers one row for every assignment of
-// every course file of every student shown in the sidebar, with a grade
-// field and a "Completed" box per row; `sc_dashboard_assignments_button_titles`
+// every course file of every student shown in the sidebar, with room for a
+// grade field and a "Completed" box per row (made when the row is first
+// drawn in view, MarkingWidgets.h); `sc_dashboard_assignments_button_titles`
 // picks the rows the current filter shows and captions the five filter
 // buttons with their counts.
 //
 // Invariants: every gathering call rebuilds the rows and their companions
 // from the files; `assignments_array`, `assignments_ds_map`,
 // `assignments_color`, `assignments_grade_id_array` and
-// `assignments_completed_id_array` have one entry per row, indexed by the
-// row's element 0; the row copy in element 11 and the two widgets of a row
+// `assignments_completed_id_array`, `assignments_course_file` and
+// `assignments_username` have one entry per row, indexed by the row's
+// element 0; a row is overdue only when not done and planned (a day above
+// 0) before today; the row copy in element 11 and the two widgets of a row
 // belong to the panel and are freed by the next call (widgets are woken
 // first, since a deactivated instance cannot be destroyed). Decoded course
 // documents never outlive the call. Rows come in sidebar order of the
 // students, then in index order of the files, then in content-key order.
 // A course file without "settings" ends the gathering, keeping the rows so
 // far. The filtered list is only rebuilt by the titles script, so a mark
-// given meanwhile leaves it and the captions as they were.
+// given meanwhile leaves the rows on screen where they are; the captions
+// are counted again at once (CaptionFilterButtons), so that they tell the
+// marks as they stand.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -26,6 +31,7 @@
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/dashboard/DashboardFiles.h"
+#include "app/dashboard/MarkingWidgets.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/sync/SyncStamp.h"
 
@@ -35,14 +41,8 @@ using namespace tovarin::dashboard;
 
 namespace {
 
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectTextLine = 64;
 constexpr double kNoMap = -1;
 constexpr double kNoGrade = -1;
-constexpr double kHighestGrade = 100;
-constexpr double kGradeFieldRows = 2.5;
-constexpr double kBoxLabelGap = 5;
-constexpr int kGradeDigits = 3;
 inline constexpr const char* kCourseEnding = ".course";
 
 // Values of a stored assignment row.
@@ -115,46 +115,17 @@ struct Gathering {
     ZVRValue colours = Array({});
     ZVRValue fields = Array({});
     ZVRValue boxes = Array({});
+    ZVRValue files = Array({});
+    ZVRValue usernames = Array({});
     bool ended = false;
 };
-
-ZVRValue GradeField(Gathering& g, const Student& s, const std::string& path, int m, const ZVRValue& stored,
-                    const ZVRValue& colour) {
-    const ZVRValue field = Make(g.self, kObjectTextLine, kWidgetLayer);
-    double grade = kNoGrade;
-    const bool graded = NumberOf(ListItem(stored, kGrade), &grade) && grade >= 0 && grade <= kHighestGrade;
-    SetInstanceVariable(field, "draw_to_surface", Me(g.self));
-    SetInstanceVariable(field, "color_accent", colour);
-    SetInstanceVariable(field, "maximum_characters", Num(kGradeDigits));
-    SetInstanceVariable(field, "type", Text("digits"));
-    SetInstanceVariable(field, "select_all_on_active", Bool(true));
-    SetInstanceVariable(field, "text_initial", Text("Grade"));
-    SetInstanceVariable(field, "course_file", Text(path));
-    SetInstanceVariable(field, "course_event_index", Num(m));
-    SetInstanceVariable(field, "username_connected", Text(s.username));
-    SetInstanceVariable(field, "w", Num(std::floor(kGradeFieldRows * Number(Global("event_height_max")))));
-    SetInstanceVariable(field, "text_actual", graded ? Call(g_Func_string, {ListItem(stored, kGrade)}) : Text(""));
-    SetInstanceVariable(field, "disabled", Bool(!CountsForMarks(stored)));
-    return field;
-}
-
-ZVRValue CompletedBox(Gathering& g, const ZVRValue& field, const ZVRValue& colour) {
-    const ZVRValue box = Make(g.self, kObjectCheckbox, kWidgetLayer);
-    SetInstanceVariable(box, "draw_to_surface", Me(g.self));
-    SetInstanceVariable(box, "color_accent", colour);
-    SetInstanceVariable(box, "value", Bool(!TextOf(InstanceVariable(field, "text_actual")).empty()));
-    SetInstanceVariable(box, "text", Text("Completed"));
-    const double label = Number(Call(g_Func_string_width, {Text("Completed")}));
-    SetInstanceVariable(box, "w", Num(label + Number(Global("event_height_max")) + kBoxLabelGap + kBoxLabelGap));
-    return box;
-}
 
 void AppendRow(Gathering& g, const Student& s, const std::string& path, const std::string& courseName, int m,
                const ZVRValue& stored, const ZVRValue& colour) {
     const bool done = AllDone(ListItem(stored, kProgress));
     const ZVRValue planned = ListItem(stored, kPlannedDay);
     double day = 0;
-    const bool overdue = !done && NumberOf(planned, &day) && day < g.today;
+    const bool overdue = !done && IsPlannedDay(planned, &day) && day < g.today;
     const ZVRValue copy = NewList();
     Call(g_Func_ds_list_copy, {copy, stored});
     const bool counts = CountsForMarks(stored);
@@ -163,9 +134,11 @@ void AppendRow(Gathering& g, const Student& s, const std::string& path, const st
                           ListItem(stored, kGrade), planned, copy}));
     Append(g.written, Call(g_Func_ds_list_write, {stored}));
     Append(g.colours, colour);
-    const ZVRValue field = GradeField(g, s, path, m, stored, colour);
-    Append(g.fields, field);
-    Append(g.boxes, CompletedBox(g, field, colour));
+    // The row's grade field and box are made when it is first drawn in view.
+    Append(g.fields, Num(kNoInstance));
+    Append(g.boxes, Num(kNoInstance));
+    Append(g.files, Text(path));
+    Append(g.usernames, Text(s.username));
 }
 
 // The decoder wraps text that is no JSON object as a map holding only
@@ -252,6 +225,25 @@ constexpr Caption kCaptions[] = {{"all", "All"},
 
 }  // namespace
 
+namespace tovarin::dashboard {
+
+void CaptionFilterButtons(CInstance* dashboard, const ZVRValue& rows) {
+    const ZVRValue buttons = InstanceVariable(Me(dashboard), "filter_buttons_array");
+    for (int b = 0; b < Length(buttons); ++b) {
+        const ZVRValue button = Element(buttons, b);
+        if (!Exists(button)) continue;
+        const std::string version = TextOf(InstanceVariable(button, "version"));
+        for (const Caption& c : kCaptions) {
+            if (version != c.filter) continue;
+            int n = 0;
+            for (int r = 0; r < Length(rows); ++r) n += Passes(c.filter, Element(rows, r)) ? 1 : 0;
+            SetInstanceVariable(button, "text", Text(std::string(c.title) + " (" + std::to_string(n) + ")"));
+        }
+    }
+}
+
+}  // namespace tovarin::dashboard
+
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_assignments_data) {
     (void)other, (void)argc, (void)args;
     const ZVRValue old = InstanceVariable(Me(self), "assignments_array");
@@ -286,6 +278,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_assignments_data) {
     Set(self, "assignments_color", g.colours);
     Set(self, "assignments_grade_id_array", g.fields);
     Set(self, "assignments_completed_id_array", g.boxes);
+    Set(self, "assignments_course_file", g.files);
+    Set(self, "assignments_username", g.usernames);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_dashboard_assignments_data)
@@ -304,18 +298,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_assignments_button_titles) {
         if (Passes(filter, Element(rows, r))) Append(filtered, Element(rows, r));
     Set(panel, "assignments_array_filtered", filtered);
 
-    const ZVRValue buttons = InstanceVariable(Me(dashboard), "filter_buttons_array");
-    for (int b = 0; b < Length(buttons); ++b) {
-        const ZVRValue button = Element(buttons, b);
-        if (!Exists(button)) continue;
-        const std::string version = TextOf(InstanceVariable(button, "version"));
-        for (const Caption& c : kCaptions) {
-            if (version != c.filter) continue;
-            int n = 0;
-            for (int r = 0; r < Length(rows); ++r) n += Passes(c.filter, Element(rows, r)) ? 1 : 0;
-            SetInstanceVariable(button, "text", Text(std::string(c.title) + " (" + std::to_string(n) + ")"));
-        }
-    }
+    CaptionFilterButtons(dashboard, rows);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_dashboard_assignments_button_titles)

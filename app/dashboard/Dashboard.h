@@ -60,6 +60,10 @@ inline constexpr View kViews[] = {
 // The assignment filters, in the order of their buttons.
 inline constexpr const char* kFilters[] = {"all", "not_marked", "marked", "overdue", "needs_marking"};
 
+// Captions each filter button of the dashboard with the number of the rows
+// (the gathered assignment rows) that its filter passes: "All (n)",
+// "Not marked (n)", "Marked (n)", "Overdue (n)", "Needs Marking (n)".
+void CaptionFilterButtons(CInstance* dashboard, const ZVRValue& rows);
 // The day-navigation buttons' versions, in their order.
 inline constexpr const char* kNavigationToday = "today";
 inline constexpr const char* kNavigationBackward = "backward";

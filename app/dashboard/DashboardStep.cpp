@@ -5,7 +5,7 @@
 // Invariants: while a refresh runs no button is polled, so a press made
 // meanwhile keeps its `pressed` flag and is handled once the refresh ends;
 // at most one assignment row goes to the student per step, the lowest
-// changed row first; `angle` stays within [0, 365].
+// changed row first, and the filter captions are counted again with it; `angle` stays within [0, 365].
 #include <string>
 
 #include "app/core/Calls.h"
@@ -129,6 +129,8 @@ void SyncOneGrade(CInstance* self) {
             SetElement(assignment, kAssignmentGradeColumn, grade);
             SetElement(rows, row, assignment);
             SetField(panel, "assignments_array", rows);
+            // The captions count marks: they follow the new one at once.
+            CaptionFilterButtons(self, rows);
         }
         SetField(panel, "update", Yes());
         return;

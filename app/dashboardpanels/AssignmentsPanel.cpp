@@ -5,7 +5,11 @@
 // one lighter band per assignment with its name on the left and its due day
 // or mark on the right; each visible row's grade field and "Completed" box
 // are placed at the row's right end, and the row under the pointer is
-// darkened and left in `tooltip_array` for the day tooltip.
+// darkened and left in `tooltip_array` for the day tooltip. Only what can
+// reach the surface is drawn: the other rows are walked for their heights
+// and the pointer test alone, so a class of thousands of rows draws the
+// few in view, and a row's widgets are made when its band is first drawn
+// (MarkingWidgets.h).
 //
 // Invariants: `tooltip_array` is -1 or the hover record of the one row
 // under the pointer, rebuilt at every call; after a call exactly the
@@ -21,6 +25,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/dashboard/MarkingWidgets.h"
 #include "app/sync/SyncStamp.h"
 #include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
@@ -77,7 +82,14 @@ struct Panel {
     CInstance* self;
     double x, y, w, h, E, mid;
     ZVRValue rows, colours, fields, boxes, sidebar;
+    double mouseX, mouseY;
+    bool madeWidgets = false;
 };
+
+// Whether anything drawn between the surface ys top and bottom can reach
+// the surface: one band height of slack covers text that hangs below its
+// line and lines drawn wider than one pixel.
+bool InView(const Panel& p, double top, double bottom) { return bottom >= -p.E && top <= p.h + p.E; }
 
 // The course-work record the day tooltip draws for a hovered row: course,
 // colour, the stored row, and its tasks with their done flags ("Completed"
@@ -124,7 +136,7 @@ std::string StatusText(CInstance* self, const ZVRValue& row, const ZVRValue& fie
     const ZVRValue mark = InstanceVariable(field, "text_actual");
     if (TextOf(mark).empty()) {
         double planned = 0;
-        if (!NumberOf(Element(row, kRowPlanned), &planned)) return "";
+        if (!tovarin::dashboard::IsPlannedDay(Element(row, kRowPlanned), &planned)) return "";
         return DueText(planned, Number(Global("today")), available);
     }
     if (Truthy(InstanceVariable(field, "disabled"))) return "Done";
@@ -160,48 +172,73 @@ struct Walk {
     std::vector<bool> shown;
 };
 
-void DrawRow(const Panel& p, Walk& walk, int i, const ZVRValue& row) {
+// Walks one row: its heading and course band when they change, then its
+// band. Only what can reach the surface is drawn and only the rows in view
+// get (and place) their widgets, but every row moves the walk on and is
+// tested against the pointer, so the content height and the hover record
+// are those of the whole list.
+void DrawRow(Panel& p, Walk& walk, int i, const ZVRValue& row) {
     const int r = int(Number(Element(row, kRowIndex)));
     const double E = p.E;
-    const std::string username = StudentField(p.sidebar, int(Number(Element(row, kRowStudent))), "username");
+    const int student = int(Number(Element(row, kRowStudent)));
+    const std::string username = StudentField(p.sidebar, student, "username");
     if (username != walk.student) {
         if (i > 0) {
-            Colour(Global("accent"));
             const double lineY = std::floor(walk.y + p.mid / 2);
-            Call(g_Func_draw_line_width,
-                 {Num(2 * p.mid), Num(lineY), Num(p.w - 2 * p.mid), Num(lineY), Num(kSeparatorWidth)});
+            if (InView(p, lineY, lineY)) {
+                Colour(Global("accent"));
+                Call(g_Func_draw_line_width,
+                     {Num(2 * p.mid), Num(lineY), Num(p.w - 2 * p.mid), Num(lineY), Num(kSeparatorWidth)});
+            }
             walk.y += p.mid;
         }
         walk.student = username;
-        Colour(Global("primary_inverse"));
-        Call(g_Func_draw_set_font, {Global("font_button_bold")});
-        Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
-        Call(g_Func_draw_text, {Num(std::floor(p.w / 2)), Num(walk.y),
-                                Text(StudentField(p.sidebar, int(Number(Element(row, kRowStudent))), "name"))});
-        Call(g_Func_draw_set_font, {Global("font_main")});
-        Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+        if (InView(p, walk.y, walk.y + E)) {
+            Colour(Global("primary_inverse"));
+            Call(g_Func_draw_set_font, {Global("font_button_bold")});
+            Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
+            Call(g_Func_draw_text,
+                 {Num(std::floor(p.w / 2)), Num(walk.y), Text(StudentField(p.sidebar, student, "name"))});
+            Call(g_Func_draw_set_font, {Global("font_main")});
+            Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
+        }
         walk.y += E + kGap;
     }
     const ZVRValue colour = Element(p.colours, r);
     const std::string course = TextOf(Element(row, kRowCourse));
     if (course != walk.course) {
         walk.course = course;
-        Colour(colour);
-        Fill(0, walk.y, p.w, walk.y + E);
-        Colour(RunScript(ktl_Script_sc_text_color, p.self, {colour}));
-        Call(g_Func_draw_text, {Num(kGap), Num(walk.y), Element(row, kRowCourseName)});
+        if (InView(p, walk.y, walk.y + E)) {
+            Colour(colour);
+            Fill(0, walk.y, p.w, walk.y + E);
+            Colour(RunScript(ktl_Script_sc_text_color, p.self, {colour}));
+            Call(g_Func_draw_text, {Num(kGap), Num(walk.y), Element(row, kRowCourseName)});
+        }
         walk.y += E + kGap;
     }
-    const ZVRValue field = Element(p.fields, r), box = Element(p.boxes, r);
-    if (walk.y > -E && walk.y < p.h) {
-        if (r >= 0 && r < int(walk.shown.size())) walk.shown[r] = true;
-        PlaceWidgets(p, field, box, walk.y);
+    const bool hovered =
+        p.mouseX >= p.x && p.mouseX <= p.x + p.w && p.mouseY >= p.y + walk.y && p.mouseY <= p.y + walk.y + E;
+    if (!InView(p, walk.y, walk.y + E)) {
+        if (hovered) Set(p.self, "tooltip_array", HoverRecord(p.self, Element(p.rows, r), colour));
+        walk.y += E + kGap;
+        return;
     }
+    // A band drawn needs its widgets' settings (its status text stands left
+    // of them), also one just outside the surface.
+    if (r >= 0 && r < int(walk.shown.size()) && !Alive(Element(p.fields, r))) {
+        const ZVRValue before = Element(p.fields, r);
+        tovarin::dashboard::EnsureRowWidgets(p.self, p.fields, p.boxes, r);
+        p.madeWidgets |= Number(Element(p.fields, r), -1) != Number(before, -1);
+    }
+    if (walk.y > -E && walk.y < p.h && r >= 0 && r < int(walk.shown.size())) {
+        walk.shown[r] = true;
+        PlaceWidgets(p, Element(p.fields, r), Element(p.boxes, r), walk.y);
+    }
+    const ZVRValue field = Element(p.fields, r), box = Element(p.boxes, r);
 
     const ZVRValue base = Call(g_Func_merge_colour, {Global("primary"), colour, Global("alpha_highlight")});
     ZVRValue band = base;
-    const double mx = Number(BuiltinVariable("mouse_x", p.self)), my = Number(BuiltinVariable("mouse_y", p.self));
-    if (mx >= p.x && mx <= p.x + p.w && my >= p.y + walk.y && my <= p.y + walk.y + E) {
+    if (hovered) {
         band = RunScript(ktl_Script_sc_color_selected_darker, p.self, {base});
         Set(p.self, "tooltip_array", HoverRecord(p.self, Element(p.rows, r), colour));
     }
@@ -232,6 +269,7 @@ void DrawRow(const Panel& p, Walk& walk, int i, const ZVRValue& row) {
 void SetActivity(const Panel& p, const std::vector<bool>& shown) {
     for (size_t r = 0; r < shown.size(); ++r) {
         const ZVRValue field = Element(p.fields, int(r)), box = Element(p.boxes, int(r));
+        if (KIND_OF(&field) != KIND_REF && Number(field, -1) < 0) continue;  // never made
         const bool active = Alive(field);
         if (shown[r] && !active) {
             Call(g_Func_instance_activate_object, {field});
@@ -256,21 +294,27 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
         [&] {
             Set(self, "tooltip_array", Num(kNoRecord));
             const ZVRValue me = Me(self);
-            const Panel p{self,
-                          Number(InstanceVariable(me, "x")),
-                          Number(InstanceVariable(me, "y")),
-                          Number(InstanceVariable(me, "w")),
-                          Number(InstanceVariable(me, "h")),
-                          Number(Global("event_height_max")),
-                          Number(Global("height_mid")),
-                          InstanceVariable(me, "assignments_array"),
-                          InstanceVariable(me, "assignments_color"),
-                          InstanceVariable(me, "assignments_grade_id_array"),
-                          InstanceVariable(me, "assignments_completed_id_array"),
-                          SidebarRows()};
+            Panel p{self,
+                    Number(InstanceVariable(me, "x")),
+                    Number(InstanceVariable(me, "y")),
+                    Number(InstanceVariable(me, "w")),
+                    Number(InstanceVariable(me, "h")),
+                    Number(Global("event_height_max")),
+                    Number(Global("height_mid")),
+                    InstanceVariable(me, "assignments_array"),
+                    InstanceVariable(me, "assignments_color"),
+                    InstanceVariable(me, "assignments_grade_id_array"),
+                    InstanceVariable(me, "assignments_completed_id_array"),
+                    SidebarRows(),
+                    Number(BuiltinVariable("mouse_x", self)),
+                    Number(BuiltinVariable("mouse_y", self))};
             walk.shown.assign(size_t(Length(p.fields)), false);
             const ZVRValue drawn = InstanceVariable(me, "assignments_array_filtered");
             for (int i = 0; i < Length(drawn); ++i) DrawRow(p, walk, i, Element(drawn, i));
+            if (p.madeWidgets) {
+                Set(self, "assignments_grade_id_array", p.fields);
+                Set(self, "assignments_completed_id_array", p.boxes);
+            }
             SetActivity(p, walk.shown);
         },
         // The drawing stopped part-way: the text settings go back to the panel's.

@@ -201,6 +201,7 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     if (place) {
         Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
         RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
+        if (EndsWith(real, slash + kAccountFile)) tovarin::sync::TakeStudentDisplayName(controller, real);
     } else {
         // The local copy stays, but the teacher flag is the service's own: a
         // promotion or demotion reaches a copy stamped later than it.

@@ -62,6 +62,13 @@ void FetchAccountFile(CInstance* controller, const std::string& url, const std::
 // Ends the batch when nothing of it is left: the index file written, then
 // `sc_done_downloading` on the controller.
 void EndBatchIfEmpty(CInstance* controller);
+// A student's "account.info" just put in place (path: the student's account
+// name, the separator, "account.info"): the display name the student chose
+// (its "main" value 1, when not empty) becomes the name of the teacher's
+// record of that student and of its sidebar row, and the teacher's sidebar
+// file keeps it. A newer account file is the student's newer choice, so it
+// wins over the name held so far; nothing happens without such a record.
+void TakeStudentDisplayName(CInstance* controller, const std::string& path);
 
 // The GET address of an account file: every character of the account name,
 // password and file name other than letters, digits, "@", ".", "_" and "-"

@@ -4,6 +4,7 @@
 // "ss.info" and each student's "account.info" on disk. One record per
 // student: a rebuild adds none for a student that has one.
 #include <string>
+#include <vector>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
@@ -85,6 +86,52 @@ void RebuildFromDisk(CInstance* self, const std::string& teacher) {
 }
 
 }  // namespace
+
+namespace tovarin::sync {
+
+void TakeStudentDisplayName(CInstance* controller, const std::string& path) {
+    const std::string slash = Slash();
+    const size_t cut = path.find(slash);
+    if (cut == std::string::npos || path.substr(cut) != slash + "account.info") return;
+    const std::string username = path.substr(0, cut);
+    if (!HasRecord(username)) return;
+    const ZVRValue map = DecodeFile(controller, path);
+    if (Number(map, -1) < 0) return;
+    const ZVRValue main = Member(map, "main");
+    const std::string name = Present(main) ? Unescaped(Item(main, 1)) : "";
+    Call(g_Func_ds_map_destroy, {map});
+    if (name.empty()) return;
+    std::vector<ZVRValue> records;
+    ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
+        if (tovarin::sync::RequestText(InstanceVariable(student, "username")) != username) return;
+        SetInstanceVariable(student, "name", Text(name));
+        records.push_back(student);
+    });
+    ForEachInstance(kObjectCalendarSidebar, [&](const ZVRValue& sidebar) {
+        ZVRValue list = InstanceVariable(sidebar, "list");
+        bool renamed = false;
+        for (int i = 0; i < Length(list); ++i) {
+            ZVRValue row = Element(list, i);
+            const ZVRValue record = Element(row, 2);
+            for (const ZVRValue& r : records) {
+                if (KIND_OF(&row) != KIND_ARRAY || Number(record, -1) != Number(r, -2)) continue;
+                SetElement(row, 0, Text(name));
+                SetElement(list, i, row);
+                renamed = true;
+            }
+        }
+        if (!renamed) return;
+        SetInstanceVariable(sidebar, "list", list);
+        SetInstanceVariable(sidebar, "update", ZVRValue::Bool(true));
+        // The teacher's sidebar file names the students when they are next
+        // listed: it keeps the new name (it is the students' file only in
+        // the dashboard).
+        if (Number(BuiltinVariable("room"), -1) == kRoomDashboard)
+            if (CInstance* target = InstanceOf(sidebar)) RunScript(ktl_Script_sc_save_ccs, target);
+    });
+}
+
+}  // namespace tovarin::sync
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_download_dashboard) {
     (void)other, (void)argc, (void)args;

@@ -107,15 +107,17 @@ TEST(PushCourse, TheStudentGetsTheWorkingCopyWithNothingTickedAndTheGeneratorFil
     EXPECT_EQ(file["share"], json::array({true}));
     ASSERT_EQ(file["content"].size(), 2u);
     const json first = file["content"]["0"], second = file["content"]["1"];
-    ASSERT_EQ(first.size(), 14u);
-    ASSERT_EQ(second.size(), 14u);
+    // The teacher's planned day and minutes stay behind: the student has not
+    // planned the course, so no day of it is overdue yet.
+    ASSERT_EQ(first.size(), 11u) << first.dump();
+    ASSERT_EQ(second.size(), 11u) << second.dump();
     EXPECT_EQ(first[0], "Lab 1");
     EXPECT_EQ(first[1], "Lab 1 & notes") << "no text is escaped";
     EXPECT_EQ(first[5], push.falses3) << "one false per task";
     EXPECT_EQ(first[6], -1);
     EXPECT_EQ(first[9], 80) << "grades pass on";
     EXPECT_EQ(first[8], "carried");
-    EXPECT_EQ(first[13], 1);
+    EXPECT_TRUE(first[10].is_string()) << "the task list is the last value";
     EXPECT_EQ(second[0], "Lab 2");
     EXPECT_EQ(second[6], -1);
     EXPECT_EQ(second[9], -1);

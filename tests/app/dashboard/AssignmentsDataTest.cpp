@@ -31,7 +31,7 @@ TEST(AssignmentsData, EachStoredRowGivesItsStateGradeFieldAndBox) {
     struct Case {
         const char* what;
         bool done, overdue, counts;
-        json grade, planned;  // planned: days from today, null for none
+        json grade, planned;  // planned: days from today, null for none, "zero" for a stored 0
         std::string text;
         bool disabled, ticked;
     };
@@ -40,6 +40,9 @@ TEST(AssignmentsData, EachStoredRowGivesItsStateGradeFieldAndBox) {
         {"not done, planned yesterday: overdue", false, true, true, -1, -1, "", false, false},
         {"not done, planned today: not overdue", false, false, true, -1, 0, "", false, false},
         {"not done, not planned: never overdue", false, false, true, -1, nullptr, "", false, false},
+        // A short row read back and written again gets 0 for its planned day:
+        // still no day the student planned.
+        {"not done, planned day 0: never overdue", false, false, true, -1, "zero", "", false, false},
         {"grade 0 shows 0 and ticks its box", true, false, true, 0, 1, "0", false, true},
         {"grade 150 shows the placeholder", true, false, true, 150, 1, "", false, false},
         {"grade 88 shows 88", true, false, true, 88, 1, "88", false, true},
@@ -55,12 +58,18 @@ TEST(AssignmentsData, EachStoredRowGivesItsStateGradeFieldAndBox) {
         for (const Case& c : cases) {
             const std::string progress = c.done ? (c.grade == 0 ? Flags({1}) : Flags({})) : Flags({1, 0});
             std::optional<double> planned;
-            if (!c.planned.is_null()) planned = s.today + double(c.planned);
+            if (c.planned == "zero")
+                planned = 0;
+            else if (!c.planned.is_null())
+                planned = s.today + double(c.planned);
             stored.push_back(Row(c.what, c.counts ? 2 : 0, progress, c.grade, planned));
         }
         s.File("bo/math.course", Course(tovarin::sync::SafeForServer("Math & more"), stored));
         s.Make({{"Bo", "bo", 255}});
         s.Gather();
+        // The widgets of a row are made as it is drawn in view.
+        s.Filter("all");
+        s.Redraw(frames);
         rows = ToJson(s.Rows());
         for (size_t r = 0; r < cases.size(); ++r) widgets.push_back(WidgetsOf(s, int(r)));
         for (json& row : rows) row[11] = nullptr;  // a list handle
@@ -103,6 +112,8 @@ TEST(AssignmentsData, StudentsSharingACourseNameKeepTheirOwnIndexAndColour) {
         s.Make({{"Bo", "bo", 255}, {"Dee", "dee", 1, false}, {"Eve", "eve", 2}, {"Cy", "cy", 65280}},
                Array({Array({Text("cy/bio.course"), N(16711680)})}));
         s.Gather();
+        s.Filter("all");
+        s.Redraw(frames);
         rows = ToJson(s.Rows());
         colours = ToJson(Get(s.panel, "assignments_color"));
         for (int r = 0; r < Length(s.Rows()); ++r) fieldFiles.push_back(ToJson(Get(s.Field(r), "course_file")));
@@ -138,7 +149,7 @@ TEST(AssignmentsData, AFileWithoutSettingsEndsTheGatheringAndBadFilesAreSkipped)
 
 TEST(AssignmentsData, ARebuildLeavesNoWidgetOrListOfTheOneBefore) {
     SaveArea area;
-    int fieldsBefore = -1, fieldsAfter = -1, boxesAfter = -1;
+    int fieldsBefore = -1, widgetsGathered = -1, fieldsAfter = -1, boxesAfter = -1;
     bool oldFieldAlive = true, oldListKept = true;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         Scene s{area, {}, {}};
@@ -148,6 +159,8 @@ TEST(AssignmentsData, ARebuildLeavesNoWidgetOrListOfTheOneBefore) {
         s.Make({{"Bo", "bo", 255}});
         auto count = [](int object) { return int(Number(apptest::Builtin("instance_number", {N(object)}))); };
         s.Gather();
+        s.Filter("all");
+        s.Redraw(frames);
         fieldsBefore = count(kTextLine);
         const ZVRValue oldField = s.Field(1);
         const ZVRValue oldList = Element(Element(s.Rows(), 0), 11);
@@ -156,6 +169,9 @@ TEST(AssignmentsData, ARebuildLeavesNoWidgetOrListOfTheOneBefore) {
         apptest::Builtin("instance_deactivate_object", {s.Box(0)});
         s.Gather();
         apptest::Builtin("instance_activate_all");
+        widgetsGathered = count(kTextLine) + count(kCheckbox);
+        s.Filter("all");
+        s.Redraw(frames);
         fieldsAfter = count(kTextLine);
         boxesAfter = count(kCheckbox);
         oldFieldAlive = tovarin::rt::Truthy(apptest::Builtin("instance_exists", {oldField}));
@@ -166,6 +182,7 @@ TEST(AssignmentsData, ARebuildLeavesNoWidgetOrListOfTheOneBefore) {
         oldListKept = !reused && tovarin::rt::Truthy(apptest::Builtin("ds_exists", {oldList, N(2)}));
     });
     EXPECT_EQ(fieldsBefore, 2);
+    EXPECT_EQ(widgetsGathered, 0);  // the rebuilt rows make theirs when drawn
     EXPECT_EQ(fieldsAfter, 2);
     EXPECT_EQ(boxesAfter, 2);
     EXPECT_FALSE(oldFieldAlive);
@@ -221,14 +238,13 @@ TEST(AssignmentFilter, EachFilterPicksItsRowsAndEveryButtonCountsItsOwn) {
             picked[f] = Filtered(s);
         }
         titles = Titles(s);
-        // The controller marks the first row: the list and captions stay
-        // until the next press.
+        // The teacher marks the first row in its grade field: the controller
+        // counts the captions again at once, while the list on screen stays
+        // until the next press (the row does not vanish under the pointer).
         s.Filter("needs_marking");
-        ZVRValue rows = s.Rows();
-        ZVRValue row = Element(rows, 0);
-        tovarin::rt::SetElement(row, 9, N(75));
-        tovarin::rt::SetElement(rows, 0, row);
-        Set(s.panel, "assignments_array", rows);
+        s.Redraw(frames);
+        Set(s.Field(0), "text_actual", Text("75"));
+        Set(s.Field(0), "change", B(true));
         frames(1);
         afterMark = Filtered(s);
         titlesAfterMark = Titles(s);
@@ -247,9 +263,10 @@ TEST(AssignmentFilter, EachFilterPicksItsRowsAndEveryButtonCountsItsOwn) {
     EXPECT_EQ(picked["needs_marking"], (json{"done unmarked"}));
     EXPECT_EQ(picked["bogus"], json::array());
     EXPECT_EQ(afterMark, (json{"done unmarked"}));
-    EXPECT_EQ(titlesAfterMark, all);
+    const json marked = {"All (5)", "Not marked (2)", "Marked (3)", "Overdue (1)", "Needs Marking (0)"};
+    EXPECT_EQ(titlesAfterMark, marked);
     EXPECT_EQ(refiltered, json::array());
-    EXPECT_EQ(refreshedTitles, (json{"All (5)", "Not marked (2)", "Marked (3)", "Overdue (1)", "Needs Marking (0)"}));
+    EXPECT_EQ(refreshedTitles, marked);
 }
 
 TEST(AssignmentFilter, NoStudentsGiveEmptyListsAndZeroCounts) {

@@ -139,6 +139,7 @@ TEST(AssignmentsPanel, TheDueTextShortensAsThePanelNarrowsThenIsClipped) {
             s.Make({{"Bo", "bo", 255}});
             s.Gather();
             s.Filter("all");
+            DrawOnce(s);  // the row in view makes its widgets
             const std::string day = c.planned < 0 ? "3" : "4";
             const std::string prefix = c.planned < 0 ? "was due " : "due on ";
             const std::string forms[] = {prefix + "March " + day, prefix + "Mar " + day, "Mar " + day};
@@ -188,10 +189,15 @@ TEST(AssignmentsPanel, MarkedRowsShowTheirLetterAndRowsWithoutMarksShowDone) {
     EXPECT_EQ(statuses[1].x, boxX - px - 5);  // a disabled field gives its place to the box
 }
 
-TEST(AssignmentsPanel, OnlyBandsInsideTheSurfacePlaceAndWakeTheirWidgets) {
+// A row gets its grade field and box when it is first drawn in view: the
+// gathering makes none, a row filtered out or below the panel has none,
+// and scrolling makes those of the rows coming into view.
+TEST(AssignmentsPanel, OnlyBandsInsideTheSurfaceMakePlaceAndWakeTheirWidgets) {
     SaveArea area;
     std::vector<bool> top, scrolled;
     std::vector<double> xs;
+    std::vector<bool> made;
+    int widgetsGathered = -1;
     double noRows = -1;
     bool anyAwake = false;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
@@ -203,6 +209,8 @@ TEST(AssignmentsPanel, OnlyBandsInsideTheSurfacePlaceAndWakeTheirWidgets) {
         s.File("bo/math.course", Course("Math", rows));
         s.Make({{"Bo", "bo", 255}});
         s.Gather();
+        widgetsGathered = int(Number(apptest::Builtin("instance_number", {N(kTextLine)}))) +
+                          int(Number(apptest::Builtin("instance_number", {N(kCheckbox)})));
         s.Filter("not_marked");  // row 1 is marked and filtered out
         const double step = s.E() + 5;
         // Heading, band and three rows fit; the band of the fourth starts at h.
@@ -210,7 +218,8 @@ TEST(AssignmentsPanel, OnlyBandsInsideTheSurfacePlaceAndWakeTheirWidgets) {
         s.Redraw(frames);
         for (int r = 0; r < 8; ++r) {
             top.push_back(s.Active(s.Field(r)) && s.Active(s.Box(r)));
-            xs.push_back(Number(Get(s.Field(r), "x")));
+            made.push_back(Number(s.Field(r), -1) >= 0 && Number(s.Box(r), -1) >= 0);
+            if (made.back()) xs.push_back(Number(Get(s.Field(r), "x")));
         }
         // Scrolled by four rows: the first three go to sleep, the last wake.
         Set(s.panel, "draw_y_offset", N(-4 * step));
@@ -222,8 +231,12 @@ TEST(AssignmentsPanel, OnlyBandsInsideTheSurfacePlaceAndWakeTheirWidgets) {
         noRows = DrawOnce(s, 0);
     });
     EXPECT_EQ(top, (std::vector<bool>{true, false, true, true, false, false, false, false}));
+    EXPECT_EQ(widgetsGathered, 0);
+    // Row 4's band starts where the panel ends: its widgets are made (the
+    // text drawn beside them needs their places) but sleep.
+    EXPECT_EQ(made, (std::vector<bool>{true, false, true, true, true, false, false, false}));
+    ASSERT_FALSE(xs.empty());
     EXPECT_GT(xs[0], kPanelX);
-    for (int r : {1, 4, 5, 6, 7}) EXPECT_EQ(xs[r], 0) << r;  // never placed
     EXPECT_EQ(scrolled, (std::vector<bool>{false, false, false, true, true, true, true, true}));
     EXPECT_FALSE(anyAwake);  // with no rows every widget sleeps
     EXPECT_EQ(noRows, 5);
@@ -330,6 +343,7 @@ TEST(AssignmentsPanel, AnErrorInsideTheDrawingEndsItAtTheYReached) {
         s.Gather();
         s.Filter("all");
         step = s.E() + 5;
+        DrawOnce(s);  // the rows in view make their widgets
         // A mark that is no number: reading it as one fails.
         Set(s.Field(0), "text_actual", Text("abc"));
         end = Number(tovarin::rt::RunScript(ktl_Script_sc_draw_dashboard_assignments, tovarin::rt::InstanceOf(s.panel),
