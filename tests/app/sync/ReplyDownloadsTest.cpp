@@ -343,6 +343,41 @@ TEST(ReplyStudentFiles, ANewStudentRecordIsNamedByItsAccount) {
     EXPECT_EQ(names, (std::map<std::string, std::string>{{"t@q.org#lu", "lu"}, {"ann@q.org", "ann@q.org"}}));
 }
 
+// A student's account file that arrives newer than the teacher's copy
+// brings the display name the student chose (in the first sign-in wizard)
+// to the teacher's record of the student; an empty name, or a copy that is
+// not newer, leaves the record as it was.
+TEST(ReplyStudentFiles, TheNameAStudentChoseReachesTheTeachersRecord) {
+    struct Case {
+        const char* what;
+        long long servedStamp;
+        std::string chosen;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"newer, with a name", 200, "Ann Lee", "Ann Lee"},
+        {"newer, no name chosen", 200, "", "ann@q.org"},
+        {"not newer than the teacher's copy", 50, "Ann Lee", "ann@q.org"},
+    };
+    for (const Case& c : cases) {
+        SaveArea area;
+        area.Write("ann@q.org/account.info", R"({"sync_time":[100],"main":[false,"","","ann@q.org","x","1"]})");
+        std::string name;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            Script(ktl_Script_sc_add_to_list_of_files, {Text("ann@q.org/account.info")});
+            Reply("DOWNLOAD_STUDENT_FILES:ann@q.org(c2):account.info,");
+            const std::vector<HarnessRequest> gets = Requests("get_file");
+            ASSERT_EQ(gets.size(), 1u);
+            Answer(frames, gets[0],
+                   "{\"sync_time\":[" + std::to_string(c.servedStamp) + "],\"main\":[false,\"" + c.chosen +
+                       "\",\"\",\"ann@q.org\",\"x\",\"1\"]}");
+            tovarin::rt::ForEachInstance(
+                kObjectStudent, [&](const ZVRValue& s) { name = TextOf(tovarin::rt::InstanceVariable(s, "name")); });
+        });
+        EXPECT_EQ(name, c.want) << c.what;
+    }
+}
+
 // A student whose deletion is waiting for its answer gets no new record
 // and no files from a students' list that still names it.
 TEST(ReplyStudentFiles, AStudentBeingDeletedIsLeftToTheDeletionsAnswer) {
