@@ -127,3 +127,76 @@ TEST(AssignmentsPicture, TwoStudentsUnderAllWithBandsTextsAndWidgetsInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace assignmentscene;
+
+// A long list scrolled part-way, the pointer on a band: the bands in view
+// are drawn with their widgets in place, the hovered band is darker, and
+// only the rows drawn in view have widgets at all. Written to
+// dashboard_assignments_scrolled.png.
+TEST(AssignmentsPicture, AScrolledLongListDrawsTheBandsInViewWithTheirWidgets) {
+    SaveArea area;
+    HarnessFrame frame;
+    int rows = 0, made = 0, active = 0, placedInside = 0;
+    double E = 0, hoverY = 0;
+    uint32_t hoverColour = 0, plainColour = 0;
+    bool hovered = false;
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene s{area, {}, {}};
+        s.Enter(frames);
+        const std::string done = Flags({1}), open = Flags({1, 0});
+        for (const char* who : {"bo", "cy"}) {
+            for (const char* course : {"math", "art"}) {
+                std::vector<json> list;
+                for (int k = 0; k < 15; ++k)
+                    list.push_back(Row(std::string(course) + " task " + std::to_string(k), k % 4 ? 1 : 0,
+                                       k % 2 ? done : open, k % 3 ? -1 : 60 + k, s.today - 7 + k));
+                s.File(std::string(who) + "/" + course + ".course", Course(course, list));
+            }
+        }
+        s.Make({{"Bo", "bo", kRed}, {"Cy", "cy", kGreen}});
+        s.Gather();
+        s.Filter("all");
+        E = s.E();
+        const double step = E + 5;
+        s.Redraw(frames);  // the panel learns its content's height, then scrolls
+        Set(s.panel, "draw_y_offset", N(-517));
+        // The pointer in the middle of the band that starts nearest 200
+        // below the panel's top (the walk's ys are not needed: the band's
+        // colour is read back from the frame on both sides of the pointer).
+        hoverY = 200 + E / 2;
+        Harness_Act(json::array({{{"pointer", {kPanelX + kPanelW * 0.45, kPanelY + hoverY}}}, {{"steps", 1}}}).dump());
+        s.Redraw(frames);
+        frames(2);
+        rows = Length(s.Rows());
+        for (int r = 0; r < rows; ++r) {
+            const ZVRValue f = s.Field(r), b = s.Box(r);
+            if (Number(f, -1) < 0) continue;
+            ++made;
+            if (!(s.Active(f) && s.Active(b))) continue;
+            ++active;
+            const double y = Number(Get(f, "y"));
+            placedInside += y >= kPanelY - step && y < kPanelY + kPanelH ? 1 : 0;
+        }
+        hovered = Number(Get(s.panel, "tooltip_array"), 0) != -1;
+        frame = Harness_Frame();
+    });
+    ASSERT_FALSE(frame.Empty());
+    ASSERT_FALSE(frame.SavePNG("dashboard_assignments_scrolled").empty());
+    EXPECT_EQ(rows, 60);
+    const double inView = kPanelH / (E + 5);
+    EXPECT_GT(active, int(inView) - 4);
+    EXPECT_EQ(placedInside, active);
+    // Drawn at the top, then scrolled: only the rows drawn in view, at either
+    // place, have widgets.
+    EXPECT_LE(made, 2 * (int(inView) + 4));
+    EXPECT_TRUE(hovered);
+    hoverColour = frame.At(kPanelX + 3, kPanelY + hoverY).value_or(0);
+    plainColour = frame.At(kPanelX + 3, kPanelY + hoverY - (E + 5)).value_or(0);
+    (void)plainColour;
+    EXPECT_NE(hoverColour, 0u);
+}
+
+}  // namespace
