@@ -192,14 +192,15 @@ def body(t):
     app.click_word("Progress", region=(200, 70, app.width, 130))
     progress = app.wait_still()
     app.save("teacher-progress", progress)
-    # The teacher knows her students by their accounts.
-    t.expect_words(app, progress, [COURSE, "33%", STUDENTS[0]])
+    # The teacher knows a student by the name the student chose in the wizard.
+    t.expect_words(app, progress, [COURSE, "33%", "Ann Student"])
 
     t.step("the teacher grades the ticked assignment, which pushes the grade")
     app.click_word("Assignments", region=(200, 70, app.width, 130))
     marking = app.wait_for_image("Needs Marking")
     app.save("teacher-marking", marking)
-    t.expect_words(app, marking, ["Needs Marking (1)"])
+    # Ben has never signed in, so has planned nothing: nothing of his is overdue.
+    t.expect_words(app, marking, ["Needs Marking (1)", "Overdue (0)"])
     row = app.wait_for(ASSIGNMENTS[0])
     grade = app.wait_for("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10))
     app.click(*grade.centre)
@@ -219,6 +220,8 @@ def body(t):
     t.expect("87" in reads, f"the grade field shows 87 (read {reads})")
     t.expect(not app.shows("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10)),
              "the grade field no longer shows its placeholder")
+    # The filter captions count the new mark at once.
+    t.expect_words(app, graded, ["Marked (1)", "Needs Marking (0)"])
     j.time.sleep(4)
     close(t, app)
 
