@@ -2,7 +2,9 @@
 // is asked for them (its "DOWNLOAD_STUDENT_FILES:" reply fetches them and
 // makes the records); without, the records are rebuilt from the teacher's
 // "ss.info" and each student's "account.info" on disk. One record per
-// student: a rebuild adds none for a student that has one.
+// student: a rebuild adds none for a student that has one. A student's
+// newer "account.info" put in place names the record, its sidebar row and
+// the teacher's "ss.info" with the display name the student chose.
 #include <string>
 #include <vector>
 

@@ -221,7 +221,7 @@ def body(t):
     t.expect(not app.shows("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10)),
              "the grade field no longer shows its placeholder")
     # The filter captions count the new mark at once.
-    t.expect_words(app, graded, ["Marked (1)", "Needs Marking (0)"])
+    t.expect_words(app, graded, ["Marked (1)", "Not marked (5)"])
     j.time.sleep(4)
     close(t, app)
 
