@@ -13,6 +13,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/interpreter/VMInternal.h"
+#include "runtime/core/interpreter/VMVerify.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
@@ -192,9 +193,12 @@ bool Runnable(const std::vector<uint8_t>& code) {
 }
 
 // Runs compiled code; true when it raised or was refused (the result is then
-// "Unable to evaluate").
+// "Unable to evaluate"). Beside running forward within its bound, the code
+// must pass the interpreter's check of untrusted code: the interpreter reads
+// the stack as each word's operand types say, so words that contradict what
+// lies there would read past the stack or use bytes as pointers.
 bool RunCompiled(CompiledCode& compiled, RValue* result) {
-    if (!Runnable(compiled.code)) {
+    if (!Runnable(compiled.code) || !VM_VerifyUntrusted(compiled.code.data(), compiled.code.size())) {
         result->v64 = 0;
         result->flags = 0;
         result->kind = KIND_UNSET;
