@@ -210,6 +210,17 @@ std::vector<Contradiction> Contradictions() {
                          .Word(0x80000000u)
                          .Return(),
                      false});
+    // The release loop's own store-to-local handler takes no index for a
+    // prepared array reference without one; the general store takes it.
+    cases.push_back({"a store to a local its two handlers read differently",
+                     WatchWords()
+                         .Number(1)
+                         .Short(0)
+                         .Word(CheckedWord(VMO_POP, VMT_VARIABLE, VMT_VARIABLE, -7, true))
+                         .Word(0xB0000000u)
+                         .Number(0)
+                         .Return(),
+                     false});
     cases.push_back({"a shuffle that splits a value",
                      WatchWords().Number(1).Number(2).Word(CheckedWord(VMO_POP, VMT_SHORT, VMT_VARIABLE, 2)).Return(),
                      false});
