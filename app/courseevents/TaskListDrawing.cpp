@@ -1,8 +1,10 @@
 // The task checklist's picture: its own surface, cleared to the host's
 // colour, with each task's wrapped text beside its box (unticked tasks in
 // the text colour, ticked ones grey and struck through), redrawn on request
-// and while the pointer is over it; then shown where the room wants it (in
-// the catch-up window's panel, in the days view's lower pane, or in the room).
+// and while the pointer is over it (a request with nothing changed since
+// the last picture painted without the pointer over it keeps that picture);
+// then shown where the room wants it (in the catch-up window's panel, in the
+// days view's lower pane, or in the room).
 //
 // Invariants: a list of height 0 or less has no surface and draws nothing;
 // the surface is `floor(w)` by `floor(h)` after every Draw Begin.
@@ -64,10 +66,40 @@ double DrawGroup(CInstance* self, const ZVRValue& group, double top, bool ticked
 
 void CountPaint(CInstance* self) { SetField(self, "paint_count", Num(NumberField(self, "paint_count") + 1)); }
 
+// Everything a picture painted without the pointer over the list is made
+// of: the surface and size, the colours, font and row height, the tasks
+// with their groups, the scroll offset and the place links are measured at.
+ZVRValue PictureInputs(CInstance* self) {
+    return Array({FieldOf(self, "surface"), FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "course_color"),
+                  Global("font_main"), Global("primary_inverse"), Global("blue"), Global("event_height_max"),
+                  FieldOf(self, "tasks_text"), FieldOf(self, "tasks_uncompleted"), FieldOf(self, "tasks_completed"),
+                  FieldOf(self, "draw_y_offset"), FieldOf(self, "x"), FieldOf(self, "y")});
+}
+
+// Exactly the same value, arrays compared element by element.
+bool Same(const ZVRValue& a, const ZVRValue& b) {
+    const bool arrays = KIND_OF(&a) == KIND_ARRAY, numbers = KIND_OF(&a) == KIND_NUMBER;
+    if (KIND_OF(&a) != KIND_OF(&b)) return false;
+    if (numbers) return a.val == b.val;
+    if (!arrays) return a == b;
+    const int n = Length(a);
+    if (n != Length(b)) return false;
+    for (int i = 0; i < n; ++i)
+        if (!Same(Element(a, i), Element(b, i))) return false;
+    return true;
+}
+
 void Redraw(CInstance* self) {
-    CountPaint(self);
     SetField(self, "update", ZVRValue::Bool(false));
     UserEvent(self, kUserLayout);
+    // Asked to repaint with nothing changed since a picture painted without
+    // the pointer over the list, the surface holds that picture already,
+    // the boxes' pictures in it included: the count stays, so they stay.
+    const bool hovered = FlagField(self, "hover");
+    const ZVRValue inputs = PictureInputs(self);
+    if (!hovered && Same(inputs, FieldOf(self, "painted_inputs"))) return;
+    CountPaint(self);
+    SetField(self, "painted_inputs", hovered ? ZVRValue{} : inputs);
     Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
     Call(g_Func_draw_clear, {FieldOf(self, "course_color")});
     Call(g_Func_draw_set_font, {Global("font_main")});
@@ -142,12 +174,14 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
     if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
         surface = Call(g_Func_surface_create, {Num(sw), Num(sh)});
         SetField(self, "surface", surface);
+        SetField(self, "painted_inputs", ZVRValue{});
         CountPaint(self);
     }
     if (Number(Call(g_Func_surface_get_width, {surface})) != sw ||
         Number(Call(g_Func_surface_get_height, {surface})) != sh) {
         Call(g_Func_surface_resize, {surface, Num(sw), Num(sh)});
         SetField(self, "update", ZVRValue::Bool(true));
+        SetField(self, "painted_inputs", ZVRValue{});
         CountPaint(self);
     }
     if (PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(true));

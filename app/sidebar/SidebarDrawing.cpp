@@ -4,8 +4,10 @@
 // the row labels cut to fit, the drag preview and the hover highlights; a
 // repaint also places the rows' widgets, enables the settings button of each
 // lit row, and brings the scroll bar when the content is taller than the
-// panel (and takes it away when it fits). Draw End paints the full-height
-// backdrop and copies the surface to the screen.
+// panel (and takes it away when it fits); `paint_count` counts the repaints,
+// so that the check boxes drawn into the panel draw again only after one.
+// Draw End paints the full-height backdrop and copies the surface to the
+// screen.
 //
 // Invariants: a repaint leaves the font `font_main`, alignment top-left and
 // alpha 1; a settings button is enabled only on a lit row that no pop-up or
@@ -333,6 +335,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
     Call(g_Func_draw_set_font, {Global("font_main")}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", ZVRValue::Bool(false));
+    Set(self, "paint_count", Num(NumberField(self, "paint_count") + 1));
     KeepScrollbar(self);
     return result;
 }

@@ -1,19 +1,20 @@
 // The check box `ob_checkbox`: a square box of side `h` with its label to
 // the right, one truth `value` that a click toggles. It paints box, tick
 // (or a grey cross) and label into a surface of its own when `update` is
-// set, shows that surface in the room or in its host every frame, and
-// covers the box (never the label) with a highlight while the pointer is on
-// a box that would take a click.
+// set and something its picture is made of changed since it last painted
+// (`painted_inputs`), shows that surface in the room or in its host every
+// frame, and covers the box (never the label) with a highlight while the
+// pointer is on a box that would take a click.
 //
 // Invariants: a click stores a boolean in `value` and sets `change` and
 // `update`; only the owner clears `change`. The surface keeps the size of
 // the Draw that made it (`w` + 1 by `h` + 1) until it is lost.
 //
-// A host that counts its repaints (`paint_count`, the task checklist) keeps
-// the box's picture until it repaints: the box draws into it again only
-// when that count, its own picture, its place, its opacity or its highlight
-// changed, and then raises the host's `boxes_drawn`. Any other host gets the
-// box every frame.
+// A host that counts its repaints (`paint_count`: the task checklist, the
+// calendar sidebar) keeps the box's picture until it repaints: the box draws
+// into it again only when that count, its own picture, its place, its
+// opacity or its highlight changed, and then raises the host's
+// `boxes_drawn`. Any other host gets the box every frame.
 //
 // In the days view a box right of the calendar sidebar answers only where
 // the view lets it: "Only show due dates" anywhere on itself, the others
@@ -111,6 +112,23 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
     Set(self, "update", ZVRValue::Bool(false));
 }
 
+// Everything the box's picture is made of: the surface, the side, the
+// colours (the theme's page colour stands in for a fill that names none),
+// the tick or cross, and the label with its font and colour.
+ZVRValue PictureInputs(CInstance* self, const ZVRValue& surface) {
+    return Array({surface, FieldOf(self, "h"), FieldOf(self, "background"), FieldOf(self, "color_background"),
+                  Global("primary"), FieldOf(self, "color_accent"), FieldOf(self, "show_x"), FieldOf(self, "value"),
+                  FieldOf(self, "font"), FieldOf(self, "color"), FieldOf(self, "text")});
+}
+
+bool SameInputs(const ZVRValue& a, const ZVRValue& b) {
+    const int n = Length(a);
+    if (KIND_OF(&b) != KIND_ARRAY || n != Length(b)) return false;
+    for (int i = 0; i < n; ++i)
+        if (!(Element(a, i) == Element(b, i))) return false;
+    return true;
+}
+
 // What the box last drew into a host that counts its repaints: the host,
 // its paint count and surface, the box's surface, place, opacity and highlight.
 constexpr const char* kHostDrawn[] = {"host_drawn_host",    "host_drawn_paint",    "host_drawn_target",
@@ -199,13 +217,24 @@ ZVRValue& ktl_Object_ob_checkbox_Other_21(CInstance* self, CInstance*, ZVRValue&
 ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (Flag(self, "disabled") || HostWithoutSurface(self)) return result;
     ZVRValue surface = FieldOf(self, "surface");
+    bool fresh = false;
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(NumberField(self, "w") + 1), Num(NumberField(self, "h") + 1)}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
+        fresh = true;
     }
-    const bool repainted = Flag(self, "update");
-    if (repainted) Repaint(self, surface);
+    bool repainted = false;
+    if (Flag(self, "update")) {
+        // The same inputs paint the same picture: the surface holds it already.
+        const ZVRValue inputs = PictureInputs(self, surface);
+        repainted = fresh || !SameInputs(inputs, FieldOf(self, "painted_inputs"));
+        if (repainted) {
+            Repaint(self, surface);
+            Set(self, "painted_inputs", inputs);
+        }
+        Set(self, "update", ZVRValue::Bool(false));
+    }
 
     const bool highlight = Reachable(self) && !Flag(self, "readonly") && PointerOn(self);
     if (!repainted && HostHoldsPicture(self, surface, highlight)) return result;

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,10 @@ void Frames(benchmark::State& state, bool repaint) {
         frames(1);
     }
     state.counters["blocks"] = Count(kBlock);
+    // To compare builds pixel for pixel: the last frame as a PNG in the
+    // temporary folder's "tovarin-frames".
+    if (const char* name = std::getenv("APP_DAYS_FRAME_PNG"))
+        Harness_Frame().SavePNG(std::string(name) + (repaint ? "-repaint" : "-idle"));
     RemoveBlocks(week);
     frames(1);
 }

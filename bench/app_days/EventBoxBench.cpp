@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/core/Calls.h"
 #include "app/days/EventBoxScripts.h"
@@ -104,6 +105,13 @@ void Courses() {
 // `count` events of the calendar: the first `inWeek` in the shown week,
 // the rest spread over two years around it. Row 0 is the one dragged.
 void Store(const ZVRValue& calendar, int count, int inWeek) {
+    // The strip's rebuild writes every box it finds back into the store
+    // first: the boxes of the store this one replaces go beforehand, or
+    // their rows would overwrite the new ones.
+    std::vector<ZVRValue> boxes;
+    const int shown = int(Number(Call(g_Func_instance_number, {N(kDayEvent)})));
+    for (int i = 0; i < shown; ++i) boxes.push_back(Call(g_Func_instance_find, {N(kDayEvent), N(i)}));
+    for (const ZVRValue& box : boxes) Call(g_Func_instance_destroy, {box});
     ZVRValue store = Array({});
     for (int i = 0; i < count; ++i) {
         const double day = i < inWeek ? g_firstDay + i % 7 : g_firstDay - 365 + (i * 7) % 730;
@@ -133,6 +141,10 @@ ZVRValue DraggedBox() {
 void Drag(benchmark::State& state, bool neutral) {
     const ZVRValue box = DraggedBox();
     CInstance* self = InstanceOf(box);
+    if (!self || (Number(InstanceVariable(box, "calendar")) == Number(Global("neutral_id"))) != neutral) {
+        state.SkipWithError(neutral ? "the dragged box is not of the neutral calendar" : "no ordinary box to drag");
+        return;
+    }
     const ZVRValue strip = First(kDaysTop);
     const double x = Number(InstanceVariable(strip, "x")), dayW = Number(InstanceVariable(strip, "day_w"));
     const double y = Number(InstanceVariable(strip, "y")) + 5;

@@ -107,7 +107,8 @@ TEST(TaskListLayout, ScrollingMovesBoxesAndTextsTogether) {
         Set(list, "ds_progress_string", ProgressText({false, false}));
         UserEvent(list, 2);
         UserEvent(list, 1);
-        frames(1);
+        // No frame before the first capture: a frame would paint the list,
+        // and asked again with nothing changed it keeps that picture.
         auto capture = [&](std::vector<double>& ys, std::vector<std::string>& drawn) {
             apptest::BuiltinSpy spy("draw_text", true);
             Set(list, "update", B(true));

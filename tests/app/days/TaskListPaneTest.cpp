@@ -94,4 +94,44 @@ TEST(TaskListPane, ATickAndTheHighlightOfABoxReachTheScreenAndGoAgain) {
     EXPECT_EQ(box(left), box(before)) << "and goes again";
 }
 
+// A repaint of the pane with nothing changed keeps each list's picture, and
+// a change of what a list's picture is made of (the tasks' texts, the
+// course's colour under them, the theme's text colour) shows after it.
+TEST(TaskListPane, ARepaintShowsEveryChangeOfWhatAListsPictureIsMadeOf) {
+    std::vector<std::vector<uint32_t>> shots;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        const ZVRValue course =
+            MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({false, false})}, S, S + 30);
+        Replan(frames);
+        frames(4);
+        const ZVRValue list = Get(BlockOfRow(0), "tasks_id");
+        ASSERT_EQ(Num(list, "object_index"), kTaskList);
+        const double x = Num(list, "x"), y = Num(list, "y"), w = Num(list, "w"), h = Num(list, "h");
+        auto repaintAndShoot = [&] {
+            Set(First(kDaysBottom), "update", B(true));
+            frames(3);
+            shots.push_back(Region(Harness_Frame(), x, y, w, h));
+        };
+        repaintAndShoot();
+        repaintAndShoot();
+        // Other texts for the two tasks, as the list reads them.
+        const ZVRValue texts = apptest::Builtin("ds_list_create");
+        for (const char* t : {"Wash up", "Walk"}) apptest::Builtin("ds_list_add", {texts, Text(t)});
+        Set(list, "ds_list_string", apptest::Builtin("ds_list_write", {texts}));
+        apptest::Builtin("ds_list_destroy", {texts});
+        repaintAndShoot();
+        Set(course, "color", N(0x2080F0));
+        repaintAndShoot();
+        tovarin::rt::SetGlobal("primary_inverse", N(0x0000FF));
+        repaintAndShoot();
+    });
+    ASSERT_EQ(shots.size(), 5u);
+    EXPECT_EQ(shots[1], shots[0]) << "a repaint with nothing changed";
+    EXPECT_NE(shots[2], shots[1]) << "the tasks' texts";
+    EXPECT_NE(shots[3], shots[2]) << "the course's colour";
+    EXPECT_NE(shots[4], shots[3]) << "the theme's text colour";
+}
+
 }  // namespace

@@ -245,4 +245,54 @@ TEST(CheckboxDraw, DrawingBeforeAndAfterASurfaceRepaintLandsTheSameWayUp) {
     EXPECT_TRUE(f.At(200, 110) == kBlack || f.At(201, 110) == kBlack);
 }
 
+// A repaint asked for with nothing changed leaves the picture as it was,
+// and a change of anything the picture is made of (one field per box, or
+// the theme's page colour under a fill that names none) shows in the next
+// frame.
+TEST(CheckboxDraw, ARepaintShowsEveryChangeOfWhatThePictureIsMadeOf) {
+    constexpr uint32_t kRed = 0x0000FF;
+    auto rowTop = [](size_t i) { return 40.0 + 30.0 * double(i); };
+    auto same = [&](const HarnessFrame& a, const HarnessFrame& b, size_t i) {
+        for (int y = int(rowTop(i)); y <= int(rowTop(i) + kH); ++y)
+            for (int x = 100; x <= 220; ++x)
+                if (a.At(x, y) != b.At(x, y)) return false;
+        return true;
+    };
+    std::vector<std::string> unchanged;
+    bool controlKept = false, themeShown = false;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const std::vector<std::pair<const char*, ZVRValue>> changes = {
+            {"value", ZVRValue::Bool(true)},
+            {"show_x", ZVRValue::Bool(true)},
+            {"text", Text("Nodes")},
+            {"color", Num(kRed)},
+            {"color_accent", Num(kRed)},
+            {"background", Num(kRed)},
+            {"color_background", Num(kRed)},
+            {"font", Global("font_main_bold")},
+            {"h", Num(kH - 6)},
+        };
+        std::vector<ZVRValue> boxes;
+        for (size_t i = 0; i <= changes.size(); ++i) boxes.push_back(Notes(100, rowTop(i)));
+        PointerAt(600, 700);
+        frames(2);
+        const HarnessFrame before = Shot("checkbox_inputs_before");
+        for (size_t i = 0; i < changes.size(); ++i) SetFields(boxes[i], {changes[i]});
+        for (const ZVRValue& box : boxes) SetFields(box, {{"update", ZVRValue::Bool(true)}});
+        frames(1);
+        const HarnessFrame after = Shot("checkbox_inputs_after");
+        for (size_t i = 0; i < changes.size(); ++i)
+            if (same(before, after, i)) unchanged.push_back(changes[i].first);
+        const size_t control = changes.size();
+        controlKept = same(before, after, control);
+        tovarin::rt::SetGlobal("primary", Num(kRed));
+        SetFields(boxes[control], {{"update", ZVRValue::Bool(true)}});
+        frames(1);
+        themeShown = !same(after, Shot("checkbox_inputs_theme"), control);
+    });
+    EXPECT_EQ(unchanged, std::vector<std::string>{});
+    EXPECT_TRUE(controlKept);
+    EXPECT_TRUE(themeShown);
+}
+
 }  // namespace
