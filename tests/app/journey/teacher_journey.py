@@ -476,26 +476,72 @@ def ink_rows(ink, left, right):
     return (rows[0], rows[-1]) if rows else None
 
 
+def ink_blobs(ink):
+    """The 8-connected patches of ink, as [left, right, top, bottom, pixels] (right and bottom exclusive)."""
+    px = ink.load()
+    seen = set()
+    blobs = []
+    for x0 in range(ink.width):
+        for y0 in range(ink.height):
+            if px[x0, y0] != 0 or (x0, y0) in seen:
+                continue
+            box = [x0, x0 + 1, y0, y0 + 1, 0]
+            todo = [(x0, y0)]
+            seen.add((x0, y0))
+            while todo:
+                x, y = todo.pop()
+                box[0], box[1] = min(box[0], x), max(box[1], x + 1)
+                box[2], box[3] = min(box[2], y), max(box[3], y + 1)
+                box[4] += 1
+                for dx in (-1, 0, 1):
+                    for dy in (-1, 0, 1):
+                        n = (x + dx, y + dy)
+                        if 0 <= n[0] < ink.width and 0 <= n[1] < ink.height and n not in seen and px[n] == 0:
+                            seen.add(n)
+                            todo.append(n)
+            blobs.append(box)
+    return blobs
+
+
+DOT_PIXELS = 9      # the dot of an i or j at this size, as a patch of its own
+
+
 def glyph_extents(ink, count):
     """The (top, bottom) rows of each of `count` glyphs on a line, or None.
 
-    Glyphs are the runs of inked columns; two that touch (a kerned pair such
-    as "KV") are one run, split at its faintest column until there are as many
+    Glyphs are the connected patches of ink, the dot of an i or j joined to
+    the stem under it (a j's hook reaches under the letter before it, so
+    columns alone would join them); two glyphs whose ink touches (a kerned
+    pair) are one patch, split at its faintest column until there are as many
     glyphs as the line has characters."""
-    runs = ink_columns(ink)
+    blobs = ink_blobs(ink)
+    dots = [b for b in blobs if b[4] <= DOT_PIXELS]
+    glyphs = [b for b in blobs if b[4] > DOT_PIXELS]
+    for dot in dots:
+        centre = (dot[0] + dot[1]) / 2
+        under = [g for g in glyphs if g[0] <= centre < g[1] and g[2] >= dot[3] - 1]
+        if not under:
+            return None
+        stem = min(under, key=lambda g: g[2])
+        stem[2] = min(stem[2], dot[2])
+    glyphs.sort()
     px = ink.load()
-    while 0 < len(runs) < count:
-        i = max(range(len(runs)), key=lambda k: runs[k][1] - runs[k][0])
-        left, right = runs[i]
+    while 0 < len(glyphs) < count:
+        i = max(range(len(glyphs)), key=lambda k: glyphs[k][1] - glyphs[k][0])
+        left, right, _, _, _ = glyphs[i]
         if right - left < 4:
             return None
-        inner = range(left + 2, right - 1)
-        cut = min(inner, key=lambda x: sum(px[x, y] == 0 for y in range(ink.height)))
-        runs[i:i + 1] = [(left, cut), (cut, right)]
-    if len(runs) != count:
+        cut = min(range(left + 2, right - 1), key=lambda x: sum(px[x, y] == 0 for y in range(ink.height)))
+        halves = []
+        for a, b in ((left, cut), (cut, right)):
+            rows = ink_rows(ink, a, b)
+            if rows is None:
+                return None
+            halves.append([a, b, rows[0], rows[1] + 1, 0])
+        glyphs[i:i + 1] = halves
+    if len(glyphs) != count:
         return None
-    extents = [ink_rows(ink, left, right) for left, right in runs]
-    return None if None in extents else extents
+    return [(g[2], g[3] - 1) for g in glyphs]
 
 
 def letter_levels(label_image):
@@ -554,7 +600,7 @@ def read_line(image, scale, letters=PASSWORD_LETTERS):
 
 
 # Characters tesseract takes for one another in this font, beyond case.
-CONFUSED = {"Z": "72", "7": "Z", "2": "Z", "S": "5", "5": "S", "B": "8", "8": "B", "g": "9", "9": "gq6", "o": "96", "6": "G9",
+CONFUSED = {"Y": "V", "V": "Y", "Z": "72", "7": "Z", "2": "Z", "S": "5", "5": "S", "B": "8", "8": "B", "g": "9", "9": "gq6", "o": "96", "6": "G9",
             "q": "9g", "G": "6", "u": "v", "v": "u", "n": "h", "h": "n", "m": "rn"}
 PASSWORD_LENGTH = 12
 
