@@ -577,6 +577,8 @@ def shaped(reading, glyphs, levels):
             c = c if c != "9" and descends else ("g" if descends else "9")
         elif c in "2Z7" and short:
             c = "z"
+        elif c in "ao" and descends:
+            c = "q"     # of the round small letters only the q reaches below the line
         elif c == "o" and not short:
             c = "9"     # a small o stands no higher than an x; a tall round glyph is a digit
         out.append(c)
@@ -600,8 +602,8 @@ def read_line(image, scale, letters=PASSWORD_LETTERS):
 
 
 # Characters tesseract takes for one another in this font, beyond case.
-CONFUSED = {"Y": "V", "V": "Y", "Z": "72", "7": "Z", "2": "Z", "S": "5", "5": "S", "B": "8", "8": "B", "g": "9", "9": "gq6", "o": "96", "6": "G9",
-            "q": "9g", "G": "6", "u": "v", "v": "u", "n": "h", "h": "n", "m": "rn"}
+CONFUSED = {"Y": "V", "V": "Y", "Z": "72", "7": "Z", "2": "Z", "S": "5", "5": "S", "B": "8", "8": "B", "g": "9q", "9": "gq6", "o": "96", "6": "G9",
+            "q": "9ga", "a": "q", "G": "6", "u": "v", "v": "u", "n": "h", "h": "n", "m": "rn"}
 PASSWORD_LENGTH = 12
 
 
