@@ -174,6 +174,14 @@ endfunction()
 # every test program (a package that adds -pthread to some of them makes it
 # refused); -DKESTOVA_TEST_PCH=OFF builds without it.
 option(KESTOVA_TEST_PCH "Precompile GoogleTest and the standard headers once for all test programs" ON)
+# A test program's sources are compiled in batches, each batch one
+# translation unit (a unity build): the runtime's and the application's
+# headers a folder's tests share are parsed once per batch instead of once per
+# source, which is most of what the tests cost to build, in both builds.
+# cmake/UnityGroups.py puts together only sources whose file-local names
+# (anonymous namespaces, statics, macros) cannot clash; a source whose names
+# do is compiled on its own. 0 compiles every source on its own.
+set(KESTOVA_TEST_UNITY_BATCH "8" CACHE STRING "Test sources per translation unit (0: one each)")
 set(KESTOVA_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own code")
 
 # Applies the test programs' compile settings to `target` (a test program or
@@ -194,8 +202,24 @@ function(kestova_test_compile_settings target)
   endif()
 endfunction()
 
+# A source that many programs list (the application's test harness) is
+# compiled once into `library` (an object library) and each program that
+# lists it links that instead.
+function(kestova_take_shared_object target source library)
+  if(NOT TARGET ${library})
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  if(source IN_LIST sources)
+    list(REMOVE_ITEM sources ${source})
+    set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+    target_link_libraries(${target} PRIVATE ${library})
+  endif()
+endfunction()
+
 function(kestova_discover_tests)
   find_package(GTest REQUIRED)
+  find_package(Python3 COMPONENTS Interpreter)
   include(GoogleTest)
   set(root ${PROJECT_SOURCE_DIR}/tests)
   if(KESTOVA_TEST_PCH)
@@ -227,6 +251,17 @@ function(kestova_discover_tests)
   target_link_libraries(kestova_test_support PUBLIC kestova_options kestova_runtime GTest::gtest GTest::gmock)
   kestova_test_compile_settings(kestova_test_support)
 
+  # The application's harness, which most of the application's test programs
+  # add to their sources, compiled once for them all.
+  set(harness ${root}/app/harness/Harness.cpp)
+  if(TARGET tovarin_app AND EXISTS ${harness})
+    find_package(nlohmann_json 3 REQUIRED)
+    add_library(kestova_test_app_harness OBJECT ${harness})
+    target_link_libraries(kestova_test_app_harness PUBLIC kestova_options kestova_runtime tovarin_app
+                          nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
+    kestova_test_compile_settings(kestova_test_app_harness)
+  endif()
+
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
   set(dirs "")
   foreach(f IN LISTS all)
@@ -238,11 +273,44 @@ function(kestova_discover_tests)
   endforeach()
   list(REMOVE_DUPLICATES dirs)
   list(SORT dirs)
+  if(KESTOVA_TEST_UNITY_BATCH AND Python3_EXECUTABLE)
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/UnityGroups.py
+                            ${PROJECT_SOURCE_DIR} ${KESTOVA_TEST_UNITY_BATCH} ${dirs}
+                    OUTPUT_VARIABLE grouping RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "cmake/UnityGroups.py failed (${status})")
+    endif()
+    # Which batch each source is in depends on the names it defines: a
+    # changed test source configures again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${all})
+    string(REPLACE "\n" ";" grouping "${grouping}")
+    foreach(line IN LISTS grouping)
+      if(line MATCHES "^([^ ]+) ([0-9]+) (.+)$")
+        string(REPLACE "/" "_" owner "test_${CMAKE_MATCH_1}")
+        list(APPEND unity_groups_${owner} "${CMAKE_MATCH_2}|${CMAKE_MATCH_3}")
+      endif()
+    endforeach()
+  endif()
   foreach(rel IN LISTS dirs)
     file(GLOB sources CONFIGURE_DEPENDS ${root}/${rel}/*.cpp)
     string(REPLACE "/" "_" tname "test_${rel}")
     add_executable(${tname} ${sources})
     kestova_test_compile_settings(${tname})
+    if(unity_groups_${tname})
+      set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+      foreach(entry IN LISTS unity_groups_${tname})
+        string(REPLACE "|" ";" entry "${entry}")
+        list(GET entry 0 group)
+        list(GET entry 1 source)
+        set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${tname}_${group})
+      endforeach()
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC takes a source included into a batch for a header, and a test
+        # fixture in an anonymous namespace for a header's type that every
+        # includer would see differently; in a source of its own it is not.
+        target_compile_options(${tname} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endif()
     target_link_libraries(${tname} PRIVATE kestova_test_support_core GTest::gtest_main GTest::gmock)
     kestova_sanitizer_defaults(${tname})
     if(rel MATCHES "^runtime/core(/|$)")
@@ -254,6 +322,7 @@ function(kestova_discover_tests)
     set(KESTOVA_TEST_TARGET ${tname})
     set(KESTOVA_TEST_DIR ${root}/${rel})
     include(${root}/${rel}/build.cmake OPTIONAL)
+    kestova_take_shared_object(${tname} ${harness} kestova_test_app_harness)
     gtest_discover_tests(${tname}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
@@ -262,22 +331,53 @@ function(kestova_discover_tests)
   endforeach()
 endfunction()
 
+# A benchmark's sources use the benchmarks' one precompiled header.
+function(kestova_bench_pch_settings target)
+  if(TARGET kestova_bench_pch)
+    target_precompile_headers(${target} REUSE_FROM kestova_bench_pch)
+    kestova_pch_warnings(${target})
+    get_target_property(launcher kestova_bench_pch CXX_COMPILER_LAUNCHER)
+    if(launcher)
+      set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${launcher})
+    endif()
+  endif()
+endfunction()
+
 function(kestova_discover_benchmarks)
   find_package(benchmark REQUIRED)
   # The shared main (an archive, so a program with its own main keeps it):
   # the block pools are on before any benchmark runs, as in the programs.
   add_library(kestova_bench_main STATIC ${PROJECT_SOURCE_DIR}/bench/BenchMain.cpp)
   target_link_libraries(kestova_bench_main PRIVATE kestova_options kestova_runtime benchmark::benchmark)
+  # One precompiled header for every benchmark, as for the test programs:
+  # most benchmarks are one source, for which a header of their own would
+  # cost as much again as the source.
+  if(KESTOVA_PCH)
+    add_library(kestova_bench_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(kestova_bench_pch PRIVATE kestova_options kestova_runtime benchmark::benchmark)
+    kestova_library_pch(kestova_bench_pch cmake/pch/Standard.h)
+  endif()
+  # The application's test harness, which the benchmarks of a running Tovarin
+  # add, compiled once for them all, as the benchmarks are compiled.
+  set(harness ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp)
+  if(TARGET tovarin_app AND EXISTS ${harness})
+    find_package(nlohmann_json 3 REQUIRED)
+    add_library(kestova_bench_app_harness OBJECT ${harness})
+    target_link_libraries(kestova_bench_app_harness PUBLIC kestova_options kestova_runtime tovarin_app
+                          nlohmann_json::nlohmann_json)
+    kestova_bench_pch_settings(kestova_bench_app_harness)
+  endif()
   file(GLOB children RELATIVE ${PROJECT_SOURCE_DIR}/bench CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/bench/${child})
       file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${child}/*.cpp)
       if(sources)
         add_executable(bench_${child} ${sources})
-        kestova_library_pch(bench_${child} cmake/pch/Standard.h)
+        kestova_bench_pch_settings(bench_${child})
         target_link_libraries(bench_${child} PRIVATE kestova_options kestova_runtime kestova_bench_main benchmark::benchmark)
         set(KESTOVA_BENCH_TARGET bench_${child})
         include(${PROJECT_SOURCE_DIR}/bench/${child}/build.cmake OPTIONAL)
+        kestova_take_shared_object(bench_${child} ${harness} kestova_bench_app_harness)
       endif()
     endif()
   endforeach()
