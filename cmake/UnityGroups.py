@@ -57,7 +57,13 @@ def names_of(path):
         return names, shared, includes, qualified
     space = []
     for line in lines:
-        if not line or line[0].isspace():
+        if line[:1].isspace():
+            # A using-directive inside a function reaches names the same way.
+            m = DIRECTIVE.match(line.strip())
+            if m:
+                shared.setdefault(" namespaces", set()).add(m.group(1))
+            continue
+        if not line:
             continue
         m = NAMESPACE.match(line)
         if m:
