@@ -202,9 +202,9 @@ function(kestova_test_compile_settings target)
   endif()
 endfunction()
 
-# A source that many programs list (the application's test harness) is
-# compiled once into `library` (an object library) and each program that
-# lists it links that instead.
+# A source that many programs list (a shared test fixture) is compiled once
+# into `library` (an object library) and each program that lists it links
+# that instead.
 function(kestova_take_shared_object target source library)
   if(NOT TARGET ${library})
     return()
@@ -251,16 +251,28 @@ function(kestova_discover_tests)
   target_link_libraries(kestova_test_support PUBLIC kestova_options kestova_runtime GTest::gtest GTest::gmock)
   kestova_test_compile_settings(kestova_test_support)
 
-  # The application's harness, which most of the application's test programs
-  # add to their sources, compiled once for them all.
-  set(harness ${root}/app/harness/Harness.cpp)
-  if(TARGET tovarin_app AND EXISTS ${harness})
-    find_package(nlohmann_json 3 REQUIRED)
-    add_library(kestova_test_app_harness OBJECT ${harness})
-    target_link_libraries(kestova_test_app_harness PUBLIC kestova_options kestova_runtime tovarin_app
-                          nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
-    kestova_test_compile_settings(kestova_test_app_harness)
-  endif()
+  # Fixtures that several test programs list in their build.cmake, compiled
+  # once for them all (each program links the objects instead). Only sources
+  # that read no definition a program adds of its own belong here.
+  set(shared_fixtures app/harness/Harness.cpp app/core/scripts/ScriptCalls.cpp app/core/layout/Stubs.cpp
+                      runtime/world/WorldFixture.cpp runtime/graphics/images/ImageFixtures.cpp
+                      runtime/run/events/EventsFixture.cpp)
+  set(fixture_libraries "")
+  foreach(fixture IN LISTS shared_fixtures)
+    if(NOT EXISTS ${root}/${fixture} OR (fixture MATCHES "^app/" AND NOT TARGET tovarin_app))
+      continue()
+    endif()
+    get_filename_component(stem ${fixture} NAME_WE)
+    set(library kestova_test_fixture_${stem})
+    add_library(${library} OBJECT ${root}/${fixture})
+    target_link_libraries(${library} PUBLIC kestova_options kestova_runtime GTest::gtest GTest::gmock)
+    if(fixture MATCHES "^app/")
+      find_package(nlohmann_json 3 REQUIRED)
+      target_link_libraries(${library} PUBLIC tovarin_app nlohmann_json::nlohmann_json)
+    endif()
+    kestova_test_compile_settings(${library})
+    list(APPEND fixture_libraries "${root}/${fixture}|${library}")
+  endforeach()
 
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
   set(dirs "")
@@ -322,7 +334,10 @@ function(kestova_discover_tests)
     set(KESTOVA_TEST_TARGET ${tname})
     set(KESTOVA_TEST_DIR ${root}/${rel})
     include(${root}/${rel}/build.cmake OPTIONAL)
-    kestova_take_shared_object(${tname} ${harness} kestova_test_app_harness)
+    foreach(entry IN LISTS fixture_libraries)
+      string(REPLACE "|" ";" entry "${entry}")
+      kestova_take_shared_object(${tname} ${entry})
+    endforeach()
     gtest_discover_tests(${tname}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
