@@ -19,13 +19,14 @@ import ctypes
 import ctypes.util
 import datetime
 import itertools
+import math
 import os
 import sqlite3
 import subprocess
 import sys
 import tempfile
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 import journey as j
 
@@ -437,6 +438,9 @@ def read_password(t, app, image, email):
     glyphs = glyph_extents(j.ink(line), PASSWORD_LENGTH)
     if levels and glyphs:
         readings = [shaped(r, glyphs, levels) if len(r) == PASSWORD_LENGTH else r for r in readings]
+    # The likeliest readings by the font first (they match each glyph's shape
+    # and place, with no word to guess), then tesseract's.
+    readings = read_by_font(image, label, ok) + readings
     verifier = stored_verifier(t.service, email)
     tried = set()
     for candidate in password_candidates(readings):
@@ -451,6 +455,65 @@ def read_password(t, app, image, email):
         if len(tried) >= MAX_PASSWORD_TRIES:
             break
     raise j.JourneyError(f"no reading of the first password of {email} matches the account ({readings})")
+
+
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FONT_BEAM = 6
+
+
+def font_file():
+    """The system's DejaVu Sans, the face the window's text is drawn in."""
+    found = subprocess.run(["fc-match", "-f", "%{file}", "DejaVu Sans"], capture_output=True, text=True).stdout
+    return found if found.endswith(".ttf") and os.path.exists(found) else FONT_FILE
+
+
+def read_by_font(image, label, ok):
+    """The password line read by drawing it: the likeliest passwords, best first.
+
+    The window draws "Password: " and the password as one line of DejaVu Sans,
+    each glyph at a whole pixel, advanced by its width rounded. The label's
+    part fixes the size, the place and the rule of advancing (the one that
+    draws "Password: " closest to the window's own); then the password is
+    grown a character at a time, keeping the few drawings of the line that
+    differ least from the window. Unlike tesseract this needs no word to lean
+    on, and tells c from C and ff from TT by shape and place."""
+    from PIL import ImageDraw, ImageFont, ImageStat
+    crop = image.crop((label.left - 4, label.top - 6, ok.right + 4, label.bottom + 8))
+    r, g, b = crop.convert("RGB").split()
+    darkest = ImageChops.invert(ImageChops.darker(ImageChops.darker(r, g), b))
+    floor = sorted(darkest.getdata())[len(darkest.getdata()) // 2]
+    ink = darkest.point(lambda v: max(0, v - floor))
+    path = font_file()
+    fonts = {}
+
+    def draw(text, size, dx, dy, step):
+        font = fonts.setdefault(size, ImageFont.truetype(path, size))
+        picture = Image.new("L", crop.size, 0)
+        pen = ImageDraw.Draw(picture)
+        x = float(dx)
+        for c in text:
+            pen.text((x if step is None else int(x), dy), c, fill=255, font=font)
+            x += font.getlength(c) if step is None else step(font.getlength(c))
+        return picture
+
+    def difference(picture, width=None):
+        diff = ImageChops.difference(picture, ink)
+        if width is not None:
+            diff = diff.crop((0, 0, width, crop.height))
+        return ImageStat.Stat(diff).sum[0]
+
+    steps = {"round": round, "floor": math.floor, "ceil": math.ceil, "fraction": None}
+    label_width = label.right - label.left + 6
+    fit = min(((difference(draw("Password: ", size, dx, dy, step), label_width), size, dx, dy, name)
+               for name, step in steps.items() for size in range(14, 20)
+               for dx in range(0, 9) for dy in range(-6, 6)))
+    _, size, dx, dy, name = fit
+    beams = [""]
+    for _ in range(PASSWORD_LENGTH):
+        grown = sorted((difference(draw("Password: " + p + c, size, dx, dy, steps[name])), p + c)
+                       for p in beams for c in sorted(PASSWORD_LETTERS))
+        beams = [text for _, text in grown[:FONT_BEAM]]
+    return beams
 
 
 def ink_columns(ink):
