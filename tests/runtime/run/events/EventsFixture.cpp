@@ -132,6 +132,11 @@ void EventsTest::TearDown() {
     AsyncMethods_Clear();
     DsMap_FreeAll();
     ResetLoadedGameState();
+    // The fixture owns the data file and frees it with the test: what the
+    // header and the loaded chunks point into it (the display name, the
+    // tags, the room order, ...) goes back to no game, as at the program's
+    // end, so that a later test never reads the freed file.
+    GameData_Reset();
 }
 
 void EventsTest::StartGameFrom(const std::string& json) {
