@@ -458,7 +458,8 @@ def read_password(t, app, image, email):
 
 
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-FONT_BEAM = 6
+FONT_BEAM = 24
+FONT_GLYPH_MARGIN = 4
 
 
 def font_file():
@@ -474,46 +475,76 @@ def read_by_font(image, label, ok):
     each glyph at a whole pixel, advanced by its width rounded. The label's
     part fixes the size, the place and the rule of advancing (the one that
     draws "Password: " closest to the window's own); then the password is
-    grown a character at a time, keeping the few drawings of the line that
-    differ least from the window. Unlike tesseract this needs no word to lean
-    on, and tells c from C and ff from TT by shape and place."""
+    grown a character at a time, keeping the drawings of the line that differ
+    least from the window. Unlike tesseract this needs no word to lean on, and
+    tells c from C and ff from TT by shape and place. Each glyph is drawn once
+    and laid onto the line where it falls."""
     from PIL import ImageDraw, ImageFont, ImageStat
     crop = image.crop((label.left - 4, label.top - 6, ok.right + 4, label.bottom + 8))
     r, g, b = crop.convert("RGB").split()
     darkest = ImageChops.invert(ImageChops.darker(ImageChops.darker(r, g), b))
     floor = sorted(darkest.getdata())[len(darkest.getdata()) // 2]
     ink = darkest.point(lambda v: max(0, v - floor))
+    width, height = crop.size
     path = font_file()
-    fonts = {}
+    margin = FONT_GLYPH_MARGIN
+    glyphs = {}
 
-    def draw(text, size, dx, dy, step):
-        font = fonts.setdefault(size, ImageFont.truetype(path, size))
-        picture = Image.new("L", crop.size, 0)
-        pen = ImageDraw.Draw(picture)
-        x = float(dx)
-        for c in text:
-            pen.text((x if step is None else int(x), dy), c, fill=255, font=font)
-            x += font.getlength(c) if step is None else step(font.getlength(c))
-        return picture
+    def glyph(size, c):
+        """The glyph drawn with its pen at (margin, 0), and its advance."""
+        key = (size, c)
+        if key not in glyphs:
+            font = ImageFont.truetype(path, size)
+            picture = Image.new("L", (int(font.getlength(c)) + 2 * margin + 4, height), 0)
+            ImageDraw.Draw(picture).text((margin, 0), c, fill=255, font=font)
+            glyphs[key] = (picture, font.getlength(c))
+        return glyphs[key]
 
-    def difference(picture, width=None):
+    def lay(line, x, size, c, dy):
+        """The line with one more glyph laid at pen position x (pixels may only grow darker)."""
+        picture, _ = glyph(size, c)
+        left = x - margin
+        box = (left, dy, left + picture.width, dy + height)
+        out = line.copy()
+        out.paste(ImageChops.lighter(line.crop(box), picture), box[:2])
+        return out
+
+    def difference(picture, upto=None):
         diff = ImageChops.difference(picture, ink)
-        if width is not None:
-            diff = diff.crop((0, 0, width, crop.height))
+        if upto is not None:
+            diff = diff.crop((0, 0, upto, height))
         return ImageStat.Stat(diff).sum[0]
 
-    steps = {"round": round, "floor": math.floor, "ceil": math.ceil, "fraction": None}
+    steps = {"round": round, "floor": math.floor, "ceil": math.ceil}
     label_width = label.right - label.left + 6
-    fit = min(((difference(draw("Password: ", size, dx, dy, step), label_width), size, dx, dy, name)
-               for name, step in steps.items() for size in range(14, 20)
-               for dx in range(0, 9) for dy in range(-6, 6)))
-    _, size, dx, dy, name = fit
-    beams = [""]
+    best = None
+    for name, step in steps.items():
+        for size in range(14, 20):
+            for dx in range(0, 9):
+                for dy in range(-6, 6):
+                    line, x = Image.new("L", (width, height), 0), dx
+                    for c in "Password: ":
+                        line = lay(line, x, size, c, dy)
+                        x += step(glyph(size, c)[1])
+                    fit = (difference(line, label_width), size, dx, dy, name)
+                    if best is None or fit < best:
+                        best = fit
+    _, size, dx, dy, name = best
+    step = steps[name]
+    line, x = Image.new("L", (width, height), 0), dx
+    for c in "Password: ":
+        line = lay(line, x, size, c, dy)
+        x += step(glyph(size, c)[1])
+    beams = [("", line, x)]
     for _ in range(PASSWORD_LENGTH):
-        grown = sorted((difference(draw("Password: " + p + c, size, dx, dy, steps[name])), p + c)
-                       for p in beams for c in sorted(PASSWORD_LETTERS))
-        beams = [text for _, text in grown[:FONT_BEAM]]
-    return beams
+        grown = []
+        for text, picture, pen in beams:
+            for c in sorted(PASSWORD_LETTERS):
+                drawn = lay(picture, pen, size, c, dy)
+                grown.append((difference(drawn), text + c, drawn, pen + step(glyph(size, c)[1])))
+        grown.sort(key=lambda g: (g[0], g[1]))
+        beams = [(text, picture, pen) for _, text, picture, pen in grown[:FONT_BEAM]]
+    return [text for text, _, _ in beams]
 
 
 def ink_columns(ink):
