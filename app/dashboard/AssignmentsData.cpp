@@ -227,6 +227,8 @@ constexpr Caption kCaptions[] = {{"all", "All"},
 
 namespace tovarin::dashboard {
 
+bool IsPlannedDay(const ZVRValue& planned, double* day) { return NumberOf(planned, day) && *day > 0; }
+
 void CaptionFilterButtons(CInstance* dashboard, const ZVRValue& rows) {
     const ZVRValue buttons = InstanceVariable(Me(dashboard), "filter_buttons_array");
     for (int b = 0; b < Length(buttons); ++b) {

@@ -64,6 +64,10 @@ inline constexpr const char* kFilters[] = {"all", "not_marked", "marked", "overd
 // (the gathered assignment rows) that its filter passes: "All (n)",
 // "Not marked (n)", "Marked (n)", "Overdue (n)", "Needs Marking (n)".
 void CaptionFilterButtons(CInstance* dashboard, const ZVRValue& rows);
+// Whether a stored planned day names a day the student planned: a day
+// count above 0 (readers that pad a short row write 0 for "not planned").
+// Only a planned row can be overdue.
+bool IsPlannedDay(const ZVRValue& planned, double* day);
 // The day-navigation buttons' versions, in their order.
 inline constexpr const char* kNavigationToday = "today";
 inline constexpr const char* kNavigationBackward = "backward";

@@ -63,8 +63,6 @@ ZVRValue CompletedBox(CInstance* panel, const ZVRValue& field, const ZVRValue& c
 
 }  // namespace
 
-bool IsPlannedDay(const ZVRValue& planned, double* day) { return NumberOf(planned, day) && *day > 0; }
-
 void EnsureRowWidgets(CInstance* panel, ZVRValue& fields, ZVRValue& boxes, int r) {
     if (r < 0 || Made(Element(fields, r))) return;
     const ZVRValue me = Me(panel);

@@ -16,10 +16,6 @@ class CInstance;
 
 namespace tovarin::dashboard {
 
-// Whether a stored planned day names a day the student planned: a day
-// count above 0 (readers that pad a short row write 0 for "not planned").
-bool IsPlannedDay(const ZVRValue& planned, double* day);
-
 // Row r's grade field and box, made now on the panel when the row has none
 // yet; `fields` and `boxes` are the panel's two widget arrays, updated in
 // place (the caller stores them on the panel).

@@ -25,6 +25,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/dashboard/Dashboard.h"
 #include "app/dashboard/MarkingWidgets.h"
 #include "app/sync/SyncStamp.h"
 #include "app/ui/SoftErrorGuard.h"

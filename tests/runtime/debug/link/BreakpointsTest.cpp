@@ -25,36 +25,8 @@
 
 namespace {
 
-constexpr uint32_t W(int op, int t1 = 0, int t2 = 0, int imm = 0, bool operand = false) {
-    return (uint32_t(op & 31) << 24) | (operand ? 0x40000000u : 0u) | (uint32_t(t2 & 15) << 20) |
-           (uint32_t(t1 & 15) << 16) | (uint32_t(imm) & 0xFFFFu);
-}
-
-// Bytecode as words.
-struct Code {
-    std::vector<uint32_t> words;
-    Code& Word(uint32_t w) {
-        words.push_back(w);
-        return *this;
-    }
-    Code& Number(double d) {
-        Word(W(VMO_PUSH, VMT_DOUBLE, 0, 0, true));
-        uint32_t halves[2];
-        std::memcpy(halves, &d, 8);
-        return Word(halves[0]).Word(halves[1]).Word(W(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE));
-    }
-    Code& Return() { return Word(W(VMO_RET, VMT_VARIABLE)); }
-    // An error: reads a variable of self where there is no self.
-    Code& Raise() { return Word(W(VMO_PUSH, VMT_VARIABLE, 0, -1, true)).Word(0xA0000000u | 12345); }
-    Bytes AsBytes() const {
-        Bytes b(words.size() * 4);
-        std::memcpy(b.data(), words.data(), b.size());
-        return b;
-    }
-};
-
 // A code block of the game over a copy of the words (freed with it).
-CCode* Block(const Code& code) {
+CCode* Block(const WatchCode& code) {
     auto* block = new CCode(0x7FFFFFFF, false);
     const Bytes bytes = code.AsBytes();
     // The buffer owns its bytes and gives them back to the memory manager.
@@ -63,25 +35,6 @@ CCode* Block(const Code& code) {
     block->m_pVM = new VMBuffer(int32_t(bytes.size()), memory, true);
     block->m_pName = "ktl_Script_probe";
     return block;
-}
-
-// The compiled form of a condition: source text, code, no names, the given
-// string constants and their references.
-Bytes Compiled(const Code& code, bool withSource, const std::vector<std::pair<std::string, uint32_t>>& vars = {},
-               const std::vector<std::string>& strings = {}, const std::vector<uint32_t>& stringRefs = {}) {
-    Request r(0);
-    r.bytes.clear();
-    if (withSource) r.Str("source");
-    const Bytes b = code.AsBytes();
-    r.U32(uint32_t(b.size())).Put(b.data(), int(b.size()));
-    r.U32(uint32_t(vars.size()));
-    for (const auto& [name, offset] : vars) r.Str(name).U32(1).U32(0).U32(offset);
-    r.U32(0);  // functions
-    r.U32(uint32_t(strings.size()));
-    for (const std::string& s : strings) r.Str(s);
-    r.U32(uint32_t(stringRefs.size()));
-    for (uint32_t o : stringRefs) r.U32(o);
-    return r.bytes;
 }
 
 class DebuggerBreakpoints : public testing::Test {
@@ -135,7 +88,7 @@ protected:
 };
 
 TEST_F(DebuggerBreakpoints, OnlyInstructionBoundariesOfLoadedCodeTakeABreakpoint) {
-    CCode* block = Keep(Block(Code().Number(4).Return()));  // push (12 bytes), conv, ret
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));  // push (12 bytes), conv, ret
     uint8_t* code = block->m_pVM->m_pBuffer;
     const Bytes before(code, code + 20);
     uint32_t elsewhere = 0x12345678;
@@ -158,7 +111,7 @@ TEST_F(DebuggerBreakpoints, OnlyInstructionBoundariesOfLoadedCodeTakeABreakpoint
     EXPECT_EQ(elsewhere, 0x12345678u);
     uint32_t word;
     std::memcpy(&word, code + 4, 4);
-    EXPECT_EQ(word, Code().Number(4).words[1]);
+    EXPECT_EQ(word, WatchCode().Number(4).words[1]);
     std::memcpy(&word, code + 12, 4);
     EXPECT_EQ(word, VM_BREAKPOINT_WORD);
     VM::ClearBreakpointsFromMemory();
@@ -171,7 +124,7 @@ TEST_F(DebuggerBreakpoints, OnlyInstructionBoundariesOfLoadedCodeTakeABreakpoint
 }
 
 TEST_F(DebuggerBreakpoints, AListRunningPastItsPacketChangesNothing) {
-    CCode* block = Keep(Block(Code().Number(4).Return()));
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
     uint8_t* code = block->m_pVM->m_pBuffer;
     Request r(9);
     r.U32(2);
@@ -188,18 +141,18 @@ TEST_F(DebuggerBreakpoints, AListRunningPastItsPacketChangesNothing) {
 TEST_F(DebuggerBreakpoints, AConditionStopsAboveOneHalfOrWhenItRaises) {
     struct Case {
         const char* what;
-        Code condition;
+        WatchCode condition;
         int stops;
     };
     const std::vector<Case> cases = {
-        {"0.5", Code().Number(0.5).Return(), 0},
-        {"0.51", Code().Number(0.51).Return(), 1},
-        {"raises", Code().Raise().Return(), 1},
-        {"no condition", Code(), 1},
+        {"0.5", WatchCode().Number(0.5).Return(), 0},
+        {"0.51", WatchCode().Number(0.51).Return(), 1},
+        {"raises", WatchCode().Raise().Return(), 1},
+        {"no condition", WatchCode(), 1},
     };
     for (const Case& c : cases) {
-        CCode* block = Keep(Block(Code().Number(4).Return()));
-        const Bytes condition = c.condition.words.empty() ? Bytes{} : Compiled(c.condition, true);
+        CCode* block = Keep(Block(WatchCode().Number(4).Return()));
+        const Bytes condition = c.condition.words.empty() ? Bytes{} : CompiledWatch(c.condition, true);
         SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, condition}});
         const int before = s_server->turns;
         EXPECT_EQ(Run(block), 4.0) << c.what;  // the replaced instruction still runs
@@ -210,7 +163,7 @@ TEST_F(DebuggerBreakpoints, AConditionStopsAboveOneHalfOrWhenItRaises) {
 
 TEST_F(DebuggerBreakpoints, AConditionPatchOutsideItsCodeStops) {
     // A string reference at offset 0 would patch the word before the code.
-    const Bytes condition = Compiled(Code().Number(0).Return(), true, {}, {"x"}, {0});
+    const Bytes condition = CompiledWatch(WatchCode().Number(0).Return(), true, {}, {"x"}, {0});
     EXPECT_EQ(Debug_ExecuteBreakCondition(condition.data(), uint32_t(condition.size())), 1.0);
     const Bytes cut(condition.begin(), condition.begin() + 10);
     EXPECT_EQ(Debug_ExecuteBreakCondition(cut.data(), uint32_t(cut.size())), 1.0);
@@ -219,13 +172,14 @@ TEST_F(DebuggerBreakpoints, AConditionPatchOutsideItsCodeStops) {
 TEST_F(DebuggerBreakpoints, AWatchNamingAnUnknownVariableCannotBeEvaluated) {
     Request r(10);
     r.U32(3);
-    const Bytes seven = Compiled(Code().Number(7).Return(), false);
+    const Bytes seven = CompiledWatch(WatchCode().Number(7).Return(), false);
     r.U32(100).Str("7").Put(seven.data(), int(seven.size()));
-    const Bytes unknown = Compiled(Code().Word(W(VMO_PUSH, VMT_VARIABLE, 0, -1, true)).Word(0xA0000000u).Return(),
-                                   false, {{"no_such_variable_anywhere", 0}});
+    const Bytes unknown =
+        CompiledWatch(WatchCode().Word(VMWord(VMO_PUSH, VMT_VARIABLE, 0, -1, true)).Word(0xA0000000u).Return(), false,
+                      {{"no_such_variable_anywhere", 0}});
     r.U32(200).Str("no_such_variable_anywhere").Put(unknown.data(), int(unknown.size()));
-    const Bytes text =
-        Compiled(Code().Word(0).Word(0).Word(W(VMO_CONV, VMT_STRING, VMT_VARIABLE)).Return(), false, {}, {"abc"}, {4});
+    const Bytes text = CompiledWatch(
+        WatchCode().Word(0).Word(0).Word(VMWord(VMO_CONV, VMT_STRING, VMT_VARIABLE)).Return(), false, {}, {"abc"}, {4});
     r.U32(300).Str("\"abc\"").Put(text.data(), int(text.size()));
     const Bytes packet = r.Done();
     RecordingSocket socket;
@@ -252,11 +206,11 @@ TEST_F(DebuggerBreakpoints, AWatchNamingAnUnknownVariableCannotBeEvaluated) {
 TEST_F(DebuggerBreakpoints, AWatchThatBranchesBackIsNotRun) {
     Request r(10);
     r.U32(3);
-    const Bytes onItself = Compiled(Code().Word(W(VMO_BRANCH)).Return(), false);
+    const Bytes onItself = CompiledWatch(WatchCode().Word(VMWord(VMO_BRANCH)).Return(), false);
     r.U32(1).Str("loop").Put(onItself.data(), int(onItself.size()));
-    const Bytes back = Compiled(Code().Number(1).Word(W(VMO_BRANCHTRUE) | 0x7FFFFCu).Return(), false);
+    const Bytes back = CompiledWatch(WatchCode().Number(1).Word(VMWord(VMO_BRANCHTRUE) | 0x7FFFFCu).Return(), false);
     r.U32(2).Str("back").Put(back.data(), int(back.size()));
-    const Bytes ahead = Compiled(Code().Word(W(VMO_BRANCH) | 1u).Number(5).Return(), false);
+    const Bytes ahead = CompiledWatch(WatchCode().Word(VMWord(VMO_BRANCH) | 1u).Number(5).Return(), false);
     r.U32(3).Str("ahead").Put(ahead.data(), int(ahead.size()));
     const Bytes packet = r.Done();
     RecordingSocket socket;
@@ -284,17 +238,17 @@ TEST_F(DebuggerBreakpoints, AWatchThatBranchesBackIsNotRun) {
 TEST_F(DebuggerBreakpoints, AWatchRunsOnlyWithBlocksOfTheirOwnForm) {
     constexpr uint32_t kBack1 = 0x7FFFFFu, kBack2 = 0x7FFFFEu;  // jumps of -1 and -2 words
     const auto with = [](int16_t target, uint32_t open, uint32_t close) {
-        return Code()
-            .Word(W(VMO_PUSHIMMEDIATE, VMT_SHORT, 0, target))
-            .Word(W(VMO_PUSHENV) | open)
-            .Word(W(VMO_BRANCH) | 1u)  // the body: on to the next word
-            .Word(W(VMO_POPENV) | close)
+        return WatchCode()
+            .Word(VMWord(VMO_PUSHIMMEDIATE, VMT_SHORT, 0, target))
+            .Word(VMWord(VMO_PUSHENV) | open)
+            .Word(VMWord(VMO_BRANCH) | 1u)  // the body: on to the next word
+            .Word(VMWord(VMO_POPENV) | close)
             .Number(5)
             .Return();
     };
     struct Case {
         const char* what;
-        Code code;
+        WatchCode code;
         bool runs;
     };
     const std::vector<Case> cases = {
@@ -303,7 +257,7 @@ TEST_F(DebuggerBreakpoints, AWatchRunsOnlyWithBlocksOfTheirOwnForm) {
         {"closed back onto its opening word", with(-1, 2, kBack2), false},
     };
     for (const Case& c : cases) {
-        const Bytes watch = Compiled(c.code, false);
+        const Bytes watch = CompiledWatch(c.code, false);
         const Bytes packet = Request(10).U32(1).U32(7).Str(c.what).Put(watch.data(), int(watch.size())).Done();
         RecordingSocket socket;
         ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
@@ -321,19 +275,19 @@ TEST_F(DebuggerBreakpoints, AWatchRunsOnlyWithBlocksOfTheirOwnForm) {
     }
 }
 
-// Code that only runs forward grows the value stack by what each word
+// WatchCode that only runs forward grows the value stack by what each word
 // pushes; a duplicate word pushes up to 32,768 values. A packet of such words
 // would grow the stack, and copy it at each growth, without bound: code that
 // could push more than the link allows is not run.
 TEST_F(DebuggerBreakpoints, CodeThatWouldGrowTheStackPastItsBoundIsNotRun) {
     // Doubles the values on the stack `times` times (at most 32,768 copied at once).
     const auto doubling = [](int times) {
-        Code code;
+        WatchCode code;
         code.Number(0);
         int values = 1;
         for (int i = 0; i < times; ++i) {
             const int copies = std::min(values, 32768);
-            code.Word(W(VMO_DUP, VMT_VARIABLE, 0, copies - 1));
+            code.Word(VMWord(VMO_DUP, VMT_VARIABLE, 0, copies - 1));
             values += copies;
         }
         return code.Return();
@@ -343,9 +297,9 @@ TEST_F(DebuggerBreakpoints, CodeThatWouldGrowTheStackPastItsBoundIsNotRun) {
     ASSERT_GT((int64_t(1) << 17) * kValue, kDbgCodeStackLimit);  // 17 do not
     Request r(10);
     r.U32(2);
-    const Bytes small = Compiled(doubling(12), false);
+    const Bytes small = CompiledWatch(doubling(12), false);
     r.U32(1).Str("small").Put(small.data(), int(small.size()));
-    const Bytes large = Compiled(doubling(17), false);
+    const Bytes large = CompiledWatch(doubling(17), false);
     r.U32(2).Str("large").Put(large.data(), int(large.size()));
     const Bytes packet = r.Done();
     RecordingSocket socket;
@@ -362,7 +316,7 @@ TEST_F(DebuggerBreakpoints, CodeThatWouldGrowTheStackPastItsBoundIsNotRun) {
     EXPECT_EQ(reply.Str(), "Unable to evaluate");
     EXPECT_EQ(reply.Left(), 0u);
     // A condition that cannot be run stops at its breakpoint.
-    const Bytes condition = Compiled(doubling(17), true);
+    const Bytes condition = CompiledWatch(doubling(17), true);
     EXPECT_EQ(Debug_ExecuteBreakCondition(condition.data(), uint32_t(condition.size())), 1.0);
 }
 
@@ -407,7 +361,7 @@ TEST_F(DebuggerBreakpoints, ARestartTakesTheWordsOutUntilItTookEffect) {
     DbgLinkHost host;
     host.restartGame = [] { ++s_restarts; };
     DbgLink_SetHost(host);
-    CCode* block = Keep(Block(Code().Number(4).Return()));
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
     uint8_t* at = block->m_pVM->m_pBuffer + 12;
     SetBreakpoints({{at, true, {}}});
     VM::WriteBreakpointsToMemory();
@@ -427,7 +381,7 @@ TEST_F(DebuggerBreakpoints, ARestartTakesTheWordsOutUntilItTookEffect) {
 }
 
 TEST_F(DebuggerBreakpoints, AnUpdateAtABreakpointSendsTheStoppedFrame) {
-    CCode* block = Keep(Block(Code().Number(4).Return()));
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
     SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
     static Bytes s_reply;
     s_reply.clear();
@@ -481,7 +435,7 @@ protected:
     void SetUp() override {
         DebuggerBreakpoints::SetUp();
         // The callee, script 0, on a line of its own source.
-        m_callee = Block(Code().Number(5).Return());
+        m_callee = Block(WatchCode().Number(5).Return());
         m_callee->m_pName = "ktl_Script_callee";
         m_callee->m_pSource = kCalleeSource;
         m_callee->m_pVMDebugInfo = new VMBuffer(sizeof m_calleeLines, reinterpret_cast<uint8_t*>(m_calleeLines));
@@ -494,8 +448,8 @@ protected:
         Script_Table_Set(0, script);
         ZVKTL_ForgetScriptArray();
         // The caller: line 1 calls the script, line 2 returns 8.
-        Code caller;
-        caller.Word(W(VMO_CALL, VMT_INT, 0, 0, true)).Word(100000).Word(W(VMO_POPNULL, VMT_VARIABLE));
+        WatchCode caller;
+        caller.Word(VMWord(VMO_CALL, VMT_INT, 0, 0, true)).Word(100000).Word(VMWord(VMO_POPNULL, VMT_VARIABLE));
         m_callerLines[2] = int32_t(caller.words.size() * 4);
         caller.Number(8).Return();
         m_caller = Keep(Block(caller));

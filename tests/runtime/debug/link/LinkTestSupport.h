@@ -120,3 +120,36 @@ private:
     std::vector<std::string> m_lines;
     void (*m_previous)(const char*);
 };
+
+// An instruction word: opcode, the two type nibbles, the 16-bit immediate
+// and the flag of an operand that follows the word.
+constexpr uint32_t VMWord(int op, int t1 = 0, int t2 = 0, int imm = 0, bool operand = false) {
+    return (uint32_t(op & 31) << 24) | (operand ? 0x40000000u : 0u) | (uint32_t(t2 & 15) << 20) |
+           (uint32_t(t1 & 15) << 16) | (uint32_t(imm) & 0xFFFFu);
+}
+
+// Bytecode as words, for watches and conditions.
+struct WatchCode {
+    std::vector<uint32_t> words;
+    WatchCode& Word(uint32_t w) {
+        words.push_back(w);
+        return *this;
+    }
+    // Pushes a raw double, long or short.
+    WatchCode& Double(double d);
+    WatchCode& Long(uint64_t v);
+    WatchCode& Short(int v);
+    // Pushes a number as a whole value.
+    WatchCode& Number(double d);
+    WatchCode& Return();
+    // An error: reads a variable of self where there is no self.
+    WatchCode& Raise();
+    Bytes AsBytes() const;
+};
+
+// The compiled form of a watch or condition as the link reads it: the
+// source text (conditions), the code, the variables it names, no
+// functions, the string constants and their references.
+Bytes CompiledWatch(const WatchCode& code, bool withSource = false,
+                    const std::vector<std::pair<std::string, uint32_t>>& vars = {},
+                    const std::vector<std::string>& strings = {}, const std::vector<uint32_t>& stringRefs = {});

@@ -25,55 +25,10 @@
 
 namespace {
 
-constexpr uint32_t CheckedWord(int op, int t1 = 0, int t2 = 0, int imm = 0, bool operand = false) {
-    return (uint32_t(op & 31) << 24) | (operand ? 0x40000000u : 0u) | (uint32_t(t2 & 15) << 20) |
-           (uint32_t(t1 & 15) << 16) | (uint32_t(imm) & 0xFFFFu);
-}
 constexpr uint64_t kForgedPointer = 0x4141414141414141ull;  // no mapped address
 constexpr uint32_t kPatchStringPush = 0xC0070000u;
 constexpr uint32_t kBreakpointWord = 0xFFFF0000u;
 constexpr uint32_t kNoIndexSelfRef = 0xA0000000u;  // no index, scope in the immediate
-
-// Bytecode as words, for the checked watches.
-struct WatchWords {
-    std::vector<uint32_t> words;
-    WatchWords& Word(uint32_t w) {
-        words.push_back(w);
-        return *this;
-    }
-    WatchWords& Double(double d) {
-        uint32_t halves[2];
-        std::memcpy(halves, &d, 8);
-        return Word(CheckedWord(VMO_PUSH, VMT_DOUBLE, 0, 0, true)).Word(halves[0]).Word(halves[1]);
-    }
-    WatchWords& Long(uint64_t v) {
-        return Word(CheckedWord(VMO_PUSH, VMT_LONG, 0, 0, true)).Word(uint32_t(v)).Word(uint32_t(v >> 32));
-    }
-    WatchWords& Short(int v) { return Word(CheckedWord(VMO_PUSH, VMT_SHORT, 0, v)); }
-    WatchWords& Number(double d) { return Double(d).Word(CheckedWord(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE)); }
-    WatchWords& Return() { return Word(CheckedWord(VMO_RET, VMT_VARIABLE)); }
-    Bytes AsBytes() const {
-        Bytes b(words.size() * 4);
-        std::memcpy(b.data(), words.data(), b.size());
-        return b;
-    }
-};
-
-// The compiled form of a watch: code, no names, string constants and their references.
-Bytes CompiledWatch(const WatchWords& code, const std::vector<std::string>& strings = {},
-                    const std::vector<uint32_t>& stringRefs = {}) {
-    Request r(0);
-    r.bytes.clear();
-    const Bytes b = code.AsBytes();
-    r.U32(uint32_t(b.size())).Put(b.data(), int(b.size()));
-    r.U32(0);  // variables
-    r.U32(0);  // functions
-    r.U32(uint32_t(strings.size()));
-    for (const std::string& s : strings) r.Str(s);
-    r.U32(uint32_t(stringRefs.size()));
-    for (uint32_t o : stringRefs) r.U32(o);
-    return r.bytes;
-}
 
 struct WatchResult {
     uint32_t kind = 0;
@@ -101,7 +56,7 @@ WatchResult EvaluateWatch(const Bytes& compiled) {
 
 // Runs the words as the debugger's script without any check, the way every
 // watch ran before; the result is released as the link releases it.
-void RunUnchecked(const WatchWords& code) {
+void RunUnchecked(const WatchCode& code) {
     auto* block = new CCode(0x7FFFFFFF, false);
     const Bytes bytes = code.AsBytes();
     auto* memory = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
@@ -134,110 +89,104 @@ protected:
 
 struct Contradiction {
     const char* what;
-    WatchWords code;
+    WatchCode code;
     bool crashesUnchecked;  // a certain crash when run without the check
 };
 
 std::vector<Contradiction> Contradictions() {
-    const auto ret = CheckedWord(VMO_RET, VMT_VARIABLE);
+    const auto ret = VMWord(VMO_RET, VMT_VARIABLE);
     std::vector<Contradiction> cases;
     cases.push_back({"a long added as two strings",
-                     WatchWords()
+                     WatchCode()
                          .Long(kForgedPointer)
                          .Long(kForgedPointer)
-                         .Word(CheckedWord(VMO_ADD, VMT_STRING, VMT_STRING))
-                         .Word(CheckedWord(VMO_CONV, VMT_STRING, VMT_VARIABLE))
+                         .Word(VMWord(VMO_ADD, VMT_STRING, VMT_STRING))
+                         .Word(VMWord(VMO_CONV, VMT_STRING, VMT_VARIABLE))
                          .Return(),
                      true});
     cases.push_back({"a long converted as a string",
-                     WatchWords().Long(kForgedPointer).Word(CheckedWord(VMO_CONV, VMT_STRING, VMT_VARIABLE)).Return(),
-                     true});
+                     WatchCode().Long(kForgedPointer).Word(VMWord(VMO_CONV, VMT_STRING, VMT_VARIABLE)).Return(), true});
     cases.push_back({"a long duplicated as a string",
-                     WatchWords().Long(kForgedPointer).Word(CheckedWord(VMO_DUP, VMT_STRING)).Number(0).Return(),
-                     true});
+                     WatchCode().Long(kForgedPointer).Word(VMWord(VMO_DUP, VMT_STRING)).Number(0).Return(), true});
     cases.push_back({"an int converted as a value",
-                     WatchWords().Short(5).Word(CheckedWord(VMO_CONV, VMT_VARIABLE, VMT_DOUBLE)).Number(0).Return(),
+                     WatchCode().Short(5).Word(VMWord(VMO_CONV, VMT_VARIABLE, VMT_DOUBLE)).Number(0).Return(), false});
+    cases.push_back({"an int popped where a string was pushed",
+                     WatchCode().Word(kPatchStringPush).Word(0).Word(VMWord(VMO_CONV, VMT_INT, VMT_VARIABLE)).Return(),
                      false});
-    cases.push_back(
-        {"an int popped where a string was pushed",
-         WatchWords().Word(kPatchStringPush).Word(0).Word(CheckedWord(VMO_CONV, VMT_INT, VMT_VARIABLE)).Return(),
-         false});
     cases.push_back({"a conversion from a double that is a value",
-                     WatchWords().Number(1).Word(CheckedWord(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE)).Return(), false});
+                     WatchCode().Number(1).Word(VMWord(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE)).Return(), false});
     cases.push_back({"more popped than pushed",
-                     WatchWords()
+                     WatchCode()
                          .Number(1)
-                         .Word(CheckedWord(VMO_POPNULL, VMT_VARIABLE))
-                         .Word(CheckedWord(VMO_POPNULL, VMT_VARIABLE))
+                         .Word(VMWord(VMO_POPNULL, VMT_VARIABLE))
+                         .Word(VMWord(VMO_POPNULL, VMT_VARIABLE))
                          .Number(2)
                          .Return(),
                      false});
     cases.push_back({"a store of a string where a double lies",
-                     WatchWords()
+                     WatchCode()
                          .Double(1)
-                         .Word(CheckedWord(VMO_POP, VMT_VARIABLE, VMT_STRING, -1, true))
+                         .Word(VMWord(VMO_POP, VMT_VARIABLE, VMT_STRING, -1, true))
                          .Word(kNoIndexSelfRef)
                          .Number(0)
                          .Return(),
                      false});
     cases.push_back({"a call with more arguments than the stack holds",
-                     WatchWords().Number(1).Word(CheckedWord(VMO_CALL, VMT_INT, 0, 5, true)).Word(100000).Return(),
-                     false});
+                     WatchCode().Number(1).Word(VMWord(VMO_CALL, VMT_INT, 0, 5, true)).Word(100000).Return(), false});
     cases.push_back({"a call through a value without its callee",
-                     WatchWords().Number(1).Word(CheckedWord(VMO_CALL, VMT_VARIABLE, 0, 0)).Return(), false});
-    cases.push_back({"a call that names a double",
-                     WatchWords().Number(1).Word(CheckedWord(VMO_CALL, VMT_DOUBLE, 0, 0)).Return(), false});
+                     WatchCode().Number(1).Word(VMWord(VMO_CALL, VMT_VARIABLE, 0, 0)).Return(), false});
+    cases.push_back(
+        {"a call that names a double", WatchCode().Number(1).Word(VMWord(VMO_CALL, VMT_DOUBLE, 0, 0)).Return(), false});
     // [0] push 1, [4] branch-true to [24], [8] a value, [24] the end: one path brings a value, the other none.
     cases.push_back({"paths that meet with different stacks",
-                     WatchWords().Short(1).Word(CheckedWord(VMO_BRANCHTRUE) | 5u).Number(5).Return(), false});
+                     WatchCode().Short(1).Word(VMWord(VMO_BRANCHTRUE) | 5u).Number(5).Return(), false});
     // [0] code, [4] open to [12], [8] the body drops the record, [12] close back to [8].
     cases.push_back({"a with record dropped as a value",
-                     WatchWords()
-                         .Word(CheckedWord(VMO_PUSHIMMEDIATE, VMT_SHORT, 0, -1))
-                         .Word(CheckedWord(VMO_PUSHENV) | 2u)
-                         .Word(CheckedWord(VMO_POPNULL, VMT_VARIABLE))
-                         .Word(CheckedWord(VMO_POPENV) | 0x7FFFFFu)
+                     WatchCode()
+                         .Word(VMWord(VMO_PUSHIMMEDIATE, VMT_SHORT, 0, -1))
+                         .Word(VMWord(VMO_PUSHENV) | 2u)
+                         .Word(VMWord(VMO_POPNULL, VMT_VARIABLE))
+                         .Word(VMWord(VMO_POPENV) | 0x7FFFFFu)
                          .Number(5)
                          .Return(),
                      false});
     cases.push_back({"a with block closed with nothing open",
-                     WatchWords().Number(1).Word(CheckedWord(VMO_POPENV, 0xF0 & 15, 0xF0 >> 4)).Return(), false});
+                     WatchCode().Number(1).Word(VMWord(VMO_POPENV, 0xF0 & 15, 0xF0 >> 4)).Return(), false});
     cases.push_back({"a scope code computed at run time",
-                     WatchWords()
+                     WatchCode()
                          .Number(1)
-                         .Word(CheckedWord(VMO_CONV, VMT_VARIABLE, VMT_INT))
-                         .Word(CheckedWord(VMO_PUSH, VMT_VARIABLE, 0, 0, true))
+                         .Word(VMWord(VMO_CONV, VMT_VARIABLE, VMT_INT))
+                         .Word(VMWord(VMO_PUSH, VMT_VARIABLE, 0, 0, true))
                          .Word(0x80000000u)
                          .Return(),
                      false});
     // The release loop's own store-to-local handler takes no index for a
     // prepared array reference without one; the general store takes it.
     cases.push_back({"a store to a local its two handlers read differently",
-                     WatchWords()
+                     WatchCode()
                          .Number(1)
                          .Short(0)
-                         .Word(CheckedWord(VMO_POP, VMT_VARIABLE, VMT_VARIABLE, -7, true))
+                         .Word(VMWord(VMO_POP, VMT_VARIABLE, VMT_VARIABLE, -7, true))
                          .Word(0xB0000000u)
                          .Number(0)
                          .Return(),
                      false});
     cases.push_back({"a shuffle that splits a value",
-                     WatchWords().Number(1).Number(2).Word(CheckedWord(VMO_POP, VMT_SHORT, VMT_VARIABLE, 2)).Return(),
+                     WatchCode().Number(1).Number(2).Word(VMWord(VMO_POP, VMT_SHORT, VMT_VARIABLE, 2)).Return(),
                      false});
     cases.push_back({"a negation of a long as an int",
-                     WatchWords().Long(1).Word(CheckedWord(VMO_NEG, VMT_INT)).Number(0).Return(), false});
-    cases.push_back(
-        {"a push that names no type", WatchWords().Word(CheckedWord(VMO_PUSH, 9)).Number(0).Return(), false});
+                     WatchCode().Long(1).Word(VMWord(VMO_NEG, VMT_INT)).Number(0).Return(), false});
+    cases.push_back({"a push that names no type", WatchCode().Word(VMWord(VMO_PUSH, 9)).Number(0).Return(), false});
     cases.push_back({"a double push without its operand",
-                     WatchWords().Word(CheckedWord(VMO_PUSH, VMT_DOUBLE)).Number(0).Return(), false});
-    cases.push_back({"a breakpoint word in the code", WatchWords().Number(1).Word(kBreakpointWord).Return(), false});
-    cases.push_back({"two raw doubles where the result is taken", WatchWords().Double(1).Double(2).Word(ret), false});
+                     WatchCode().Word(VMWord(VMO_PUSH, VMT_DOUBLE)).Number(0).Return(), false});
+    cases.push_back({"a breakpoint word in the code", WatchCode().Number(1).Word(kBreakpointWord).Return(), false});
+    cases.push_back({"two raw doubles where the result is taken", WatchCode().Double(1).Double(2).Word(ret), false});
     // [0] branch to [8], inside the push at [4].
     cases.push_back(
-        {"a jump into an instruction", WatchWords().Word(CheckedWord(VMO_BRANCH) | 2u).Number(1).Return(), false});
-    cases.push_back({"an element read without its container", WatchWords().Short(0).Word(0xFF0FFFFEu).Return(), false});
+        {"a jump into an instruction", WatchCode().Word(VMWord(VMO_BRANCH) | 2u).Number(1).Return(), false});
+    cases.push_back({"an element read without its container", WatchCode().Short(0).Word(0xFF0FFFFEu).Return(), false});
     cases.push_back({"a comparison of a value named as bools",
-                     WatchWords().Number(1).Number(2).Word(CheckedWord(VMO_SET, VMT_BOOL, VMT_BOOL, 3 << 8)).Return(),
+                     WatchCode().Number(1).Number(2).Word(VMWord(VMO_SET, VMT_BOOL, VMT_BOOL, 3 << 8)).Return(),
                      false});
     return cases;
 }
@@ -277,54 +226,54 @@ TEST_F(WatchCodeCheck, ContradictoryCodeCrashedWithoutTheCheck) {
 TEST_F(WatchCodeCheck, OrdinaryExpressionsStillEvaluate) {
     struct Case {
         const char* what;
-        WatchWords code;
+        WatchCode code;
         std::vector<std::string> strings;
         std::vector<uint32_t> refs;
         double number;
         const char* text;
     };
-    const auto d = [](int op) { return CheckedWord(op, VMT_DOUBLE, VMT_DOUBLE); };
+    const auto d = [](int op) { return VMWord(op, VMT_DOUBLE, VMT_DOUBLE); };
     const std::vector<Case> cases = {
         {"1 + 2 * 3",
-         WatchWords()
+         WatchCode()
              .Double(1)
              .Double(2)
              .Double(3)
              .Word(d(VMO_MUL))
              .Word(d(VMO_ADD))
-             .Word(CheckedWord(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE))
+             .Word(VMWord(VMO_CONV, VMT_DOUBLE, VMT_VARIABLE))
              .Return(),
          {},
          {},
          7,
          nullptr},
         {"6 * 7 in ints",
-         WatchWords()
+         WatchCode()
              .Short(6)
-             .Word(CheckedWord(VMO_PUSH, VMT_INT, 0, 0, true))
+             .Word(VMWord(VMO_PUSH, VMT_INT, 0, 0, true))
              .Word(7)
-             .Word(CheckedWord(VMO_MUL, VMT_INT, VMT_INT))
-             .Word(CheckedWord(VMO_CONV, VMT_INT, VMT_VARIABLE))
+             .Word(VMWord(VMO_MUL, VMT_INT, VMT_INT))
+             .Word(VMWord(VMO_CONV, VMT_INT, VMT_VARIABLE))
              .Return(),
          {},
          {},
          42,
          nullptr},
         {"values added",
-         WatchWords().Number(1.5).Number(2).Word(CheckedWord(VMO_ADD, VMT_VARIABLE, VMT_VARIABLE)).Return(),
+         WatchCode().Number(1.5).Number(2).Word(VMWord(VMO_ADD, VMT_VARIABLE, VMT_VARIABLE)).Return(),
          {},
          {},
          3.5,
          nullptr},
         // [0] 2, [12] 2, [24] ==, [28] false: to [52], [32] 10, [48] to [68], [52] 20, [68] the end.
         {"2 == 2 ? 10 : 20",
-         WatchWords()
+         WatchCode()
              .Double(2)
              .Double(2)
-             .Word(CheckedWord(VMO_SET, VMT_DOUBLE, VMT_DOUBLE, 3 << 8))
-             .Word(CheckedWord(VMO_BRANCHFALSE) | 6u)
+             .Word(VMWord(VMO_SET, VMT_DOUBLE, VMT_DOUBLE, 3 << 8))
+             .Word(VMWord(VMO_BRANCHFALSE) | 6u)
              .Number(10)
-             .Word(CheckedWord(VMO_BRANCH) | 5u)
+             .Word(VMWord(VMO_BRANCH) | 5u)
              .Number(20)
              .Return(),
          {},
@@ -332,32 +281,28 @@ TEST_F(WatchCodeCheck, OrdinaryExpressionsStillEvaluate) {
          10,
          nullptr},
         {"\"ab\" + \"cd\"",
-         WatchWords()
+         WatchCode()
              .Word(0)
              .Word(0)
              .Word(0)
              .Word(1)
-             .Word(CheckedWord(VMO_ADD, VMT_STRING, VMT_STRING))
-             .Word(CheckedWord(VMO_CONV, VMT_STRING, VMT_VARIABLE))
+             .Word(VMWord(VMO_ADD, VMT_STRING, VMT_STRING))
+             .Word(VMWord(VMO_CONV, VMT_STRING, VMT_VARIABLE))
              .Return(),
          {"ab", "cd"},
          {4, 12},
          0,
          "abcd"},
         {"a value duplicated and one copy dropped",
-         WatchWords()
-             .Number(4)
-             .Word(CheckedWord(VMO_DUP, VMT_VARIABLE))
-             .Word(CheckedWord(VMO_POPNULL, VMT_VARIABLE))
-             .Return(),
+         WatchCode().Number(4).Word(VMWord(VMO_DUP, VMT_VARIABLE)).Word(VMWord(VMO_POPNULL, VMT_VARIABLE)).Return(),
          {},
          {},
          4,
          nullptr},
-        {"-(5)", WatchWords().Number(5).Word(CheckedWord(VMO_NEG, VMT_VARIABLE)).Return(), {}, {}, -5, nullptr},
+        {"-(5)", WatchCode().Number(5).Word(VMWord(VMO_NEG, VMT_VARIABLE)).Return(), {}, {}, -5, nullptr},
     };
     for (const Case& c : cases) {
-        const WatchResult r = EvaluateWatch(CompiledWatch(c.code, c.strings, c.refs));
+        const WatchResult r = EvaluateWatch(CompiledWatch(c.code, false, {}, c.strings, c.refs));
         if (c.text) {
             EXPECT_EQ(r.kind, uint32_t(KIND_STRING)) << c.what;
             EXPECT_EQ(r.text, c.text) << c.what;
@@ -374,8 +319,8 @@ TEST_F(WatchCodeCheck, CodeThatRegistersAnExceptionHandlerIsRefused) {
     int id = -1;
     if (!Code_Function_Find("@@try_hook@@", &id)) InitJavaScriptFunctions();
     ASSERT_TRUE(Code_Function_Find("@@try_hook@@", &id));
-    const WatchWords code =
-        WatchWords().Number(4).Number(0).Word(CheckedWord(VMO_CALL, VMT_INT, 0, 2, true)).Word(uint32_t(id)).Return();
+    const WatchCode code =
+        WatchCode().Number(4).Number(0).Word(VMWord(VMO_CALL, VMT_INT, 0, 2, true)).Word(uint32_t(id)).Return();
     const Bytes bytes = code.AsBytes();
     EXPECT_FALSE(VM_VerifyUntrusted(bytes.data(), bytes.size()));
     EXPECT_EQ(EvaluateWatch(CompiledWatch(code)).text, "Unable to evaluate");
