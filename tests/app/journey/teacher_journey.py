@@ -463,9 +463,10 @@ FONT_GLYPH_MARGIN = 4
 
 
 def font_file():
-    """The system's DejaVu Sans, the face the window's text is drawn in."""
-    found = subprocess.run(["fc-match", "-f", "%{file}", "DejaVu Sans"], capture_output=True, text=True).stdout
-    return found if found.endswith(".ttf") and os.path.exists(found) else FONT_FILE
+    """DejaVu Sans as fonts-dejavu-core installs it: the face the window's text is drawn from."""
+    if not os.path.exists(FONT_FILE):
+        raise j.JourneyError(f"{FONT_FILE} is missing (scripts/setup installs fonts-dejavu-core)")
+    return FONT_FILE
 
 
 def read_by_font(image, label, ok):
