@@ -249,7 +249,14 @@ void RunnerDriver::ApplicationDidFinishLaunching() {
         ProcessCommandArguments(args);
         g_CommandLineProcessed = true;
     }
-    if (!g_fHeadless && !g_fDisableWindow) DesktopWindow_Create(g_GameDisplayName.c_str(), 1024, 768);
+    if (!g_fHeadless && !g_fDisableWindow && !DesktopWindow_Create(g_GameDisplayName.c_str(), 1024, 768) &&
+        DesktopWindow_DisplayRefused()) {
+        // A program nobody can see would run on for ever: the run ends here
+        // (the reason is printed), before the game starts.
+        Enter(kEnded);
+        m_terminate = true;
+        return;
+    }
     dbg_csol.Output("Data path = <%s>\n", GetSavePrePend());
     StartGame();
 }

@@ -5,7 +5,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/WindowSize.h"
@@ -84,14 +89,65 @@ void ReadBackingScale() {
     g_backingScaleFactor = (points > 0 && pixels > 0) ? double(pixels) / double(points) : 1.0;
 }
 
+// A display named in the environment, when the user has not chosen SDL's
+// video driver himself, must be the one the window opens on: otherwise SDL
+// quietly falls back to its offscreen driver and the program runs with a
+// window nobody can see. An X server that is starting or resetting refuses
+// connections for a moment, so a named display is tried again for a while.
+constexpr auto kNamedDisplayWait = std::chrono::seconds(3);
+constexpr auto kNamedDisplayRetry = std::chrono::milliseconds(100);
+
+bool g_displayRefused = false;
+
+std::string NamedDisplay() {
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return value;
+    }
+    return {};
+}
+
+bool VideoDriverChosenByUser() {
+    const char* value = std::getenv("SDL_VIDEODRIVER");
+    return value && *value;
+}
+
+// SDL's stand-ins for a display: a window there is never seen.
+bool OnADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+bool OpenVideoDevice() {
+    const std::string display = NamedDisplay();
+    const bool mustShow = !display.empty() && !VideoDriverChosenByUser();
+    const auto deadline = std::chrono::steady_clock::now() + kNamedDisplayWait;
+    for (;;) {
+        const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (opened && (!mustShow || OnADisplay())) return true;
+        if (!opened && !mustShow) {
+            dbg_csol.Output("No window: %s\n", SDL_GetError());
+            return false;
+        }
+        if (opened) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            g_displayRefused = true;
+            std::fprintf(stderr, "No window: the display \"%s\" could not be opened\n", display.c_str());
+            dbg_csol.Output("No window: the display \"%s\" could not be opened\n", display.c_str());
+            return false;
+        }
+        std::this_thread::sleep_for(kNamedDisplayRetry);
+    }
+}
+
 }  // namespace
+
+bool DesktopWindow_DisplayRefused() { return g_displayRefused; }
 
 bool DesktopWindow_Create(const char* title, int width, int height) {
     if (g_window) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        dbg_csol.Output("No window: %s\n", SDL_GetError());
-        return false;
-    }
+    g_displayRefused = false;
+    if (!OpenVideoDevice()) return false;
     g_title = title ? title : "";
     width = width > 0 ? width : 1024;
     height = height > 0 ? height : 768;

@@ -10,7 +10,12 @@ enum class DesktopEvent { None, Quit, Close, Minimised, Restored, FocusLost, Foc
 // Creates the window hidden, with its view and the view's OpenGL context
 // (installed for the back end); false when no video device is available. On a
 // video device without OpenGL the window and view exist without a context.
+// A display named in the environment (DISPLAY, WAYLAND_DISPLAY) with no video
+// driver chosen in SDL_VIDEODRIVER must open within a few seconds: when it
+// does not, the window is refused (false) rather than made where nobody
+// sees it, and DesktopWindow_DisplayRefused says so until the next attempt.
 bool DesktopWindow_Create(const char* title, int width, int height);
+bool DesktopWindow_DisplayRefused();
 bool DesktopWindow_Exists();
 SDL_Window* DesktopWindow_Handle();
 void DesktopWindow_SetSize(int width, int height);

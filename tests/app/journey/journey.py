@@ -48,7 +48,11 @@ class Desktop:
         read_fd, write_fd = os.pipe()
         self._log = open(os.path.join(scratch, "xvfb.log"), "w")
         self._proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             # By default the server resets when its last client hangs up, and
+             # refuses connections while it does: a program started just after
+             # the one before it closed would find no display.
+             "-noreset"],
             pass_fds=(write_fd,), stdout=self._log, stderr=self._log)
         os.close(write_fd)
         number = b""
@@ -64,6 +68,13 @@ class Desktop:
 
     def env(self):
         return {"DISPLAY": self.display}
+
+    def print_log_tail(self, lines=40):
+        self._log.flush()
+        print("--- the X server's log:", flush=True)
+        with open(self._log.name, errors="replace") as f:
+            for line in f.readlines()[-lines:]:
+                print("  | " + line.rstrip(), flush=True)
 
     def close(self):
         self._proc.terminate()
@@ -269,8 +280,49 @@ class Tovarin:
             else:
                 time.sleep(POLL_INTERVAL)
         if self.window is None:
+            self._report_no_window()
+            self.proc.kill()
+            self.proc.wait()
             raise JourneyError("tovarin opened no window")
         self.geometry()
+
+    def _report_no_window(self):
+        """Prints what the program was doing when no window of its own came up:
+        the end of its log, the desktop's windows, and where its threads stand."""
+        print(f"--- tovarin (pid {self.proc.pid}) opened no window; the end of its log:", flush=True)
+        self._log.flush()
+        with open(self._log.name, errors="replace") as f:
+            for line in f.readlines()[-25:]:
+                print("  | " + line.rstrip(), flush=True)
+        print("--- the desktop's windows:", flush=True)
+        tree = subprocess.run(["xwininfo", "-root", "-children"], env={**os.environ, **self.desktop.env()},
+                              capture_output=True, text=True) if shutil.which("xwininfo") else None
+        if tree is not None:
+            print(tree.stdout[-2000:], flush=True)
+        for wid in _xdotool(self.desktop, "search", "--pid", self.proc.pid, check=False).split():
+            print(f"  its window {wid} (not viewable)", flush=True)
+        self.desktop.print_log_tail()
+        print("--- its threads:", flush=True)
+        task = f"/proc/{self.proc.pid}/task"
+        for tid in sorted(os.listdir(task)) if os.path.isdir(task) else []:
+            try:
+                with open(f"{task}/{tid}/stat") as f:
+                    stat = f.read()
+                with open(f"{task}/{tid}/wchan") as f:
+                    wchan = f.read()
+            except OSError:
+                continue
+            name = stat[stat.find("(") + 1:stat.rfind(")")]
+            state = stat[stat.rfind(")") + 2:].split()[0]
+            print(f"  {tid} {name} {state} {wchan}", flush=True)
+        if shutil.which("gdb"):
+            try:
+                stacks = subprocess.run(["gdb", "-p", str(self.proc.pid), "-batch", "-nx",
+                                         "-ex", "thread apply 1 bt 40", "-ex", "thread apply all bt 10"], capture_output=True, text=True, timeout=120)
+            except subprocess.TimeoutExpired:
+                return
+            lines = [l for l in stacks.stdout.splitlines() if l.startswith(("#", "Thread"))]
+            print("\n".join(lines[:160]), flush=True)
 
     def geometry(self):
         out = _xdotool(self.desktop, "getwindowgeometry", "--shell", self.window)

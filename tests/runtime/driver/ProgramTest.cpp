@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,39 @@ TEST_F(Program, AStartWritesItsPhaseStampsInOrderWhenAsked) {
     EXPECT_EQ(names, (std::vector<std::string>{"static_init", "main", "command_line", "data_file", "window",
                                                "gl_context", "shaders", "preparation", "first_frame"}));
     for (size_t i = 1; i < times.size(); ++i) EXPECT_LE(times[i - 1], times[i]) << names[i];
+}
+
+// A windowed run on a display that nobody serves must not go on with SDL's
+// offscreen stand-in (a program running where no one can see it): it ends
+// with 1 and names the display. The X server's socket folder has no entry for
+// the display chosen, so nothing can answer on it.
+TEST_F(Program, AWindowedRunOnADisplayThatCannotBeOpenedEndsAndSaysWhich) {
+    const std::string game = Game(m_dir / "game.ios");
+    int number = 4000 + ::getpid() % 1000;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+    const std::string display = ":" + std::to_string(number);
+    // The user has chosen no video driver and names no other display.
+    struct Saved {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value != nullptr, value ? value : ""});
+        ::unsetenv(name);
+    }
+    std::string output;
+    const int status = RunProgram(m_program, {"-noaudio", "-game", game, "-frames", "2"}, &output, 120,
+                                  {"XDG_DATA_HOME=" + (m_dir / "data").string(), "DISPLAY=" + display});
+    for (const Saved& s : saved) {
+        if (s.set) ::setenv(s.name.c_str(), s.value.c_str(), 1);
+    }
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("No window: the display \"" + display + "\" could not be opened"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Entering main loop."), std::string::npos) << output;
 }
 
 }  // namespace
