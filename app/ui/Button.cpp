@@ -17,6 +17,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Gestures.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
@@ -117,13 +118,22 @@ void PaintText(CInstance* self) {
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
 }
 
-// Everything a caption button's picture is made of: the surface, its size,
-// the look's fields, the hover and the theme's colours that reach the
-// picture. A picture button has none: a sprite may get new pixels under the
-// same index (a profile picture loaded or made again), so it is painted
-// every frame.
+// Everything a button's picture is made of: the surface, its size, the
+// look's fields, the hover and the theme's colours that reach the picture.
+// A picture button's also holds its sprite, the frame the instance shows and
+// the sprite's pixel generation, which moves on whenever the sprite gets new
+// pixels under the same index (a profile picture loaded or made again).
 ZVRValue PictureInputs(CInstance* self, const ZVRValue& surface) {
-    if (FlagField(self, "image")) return Array({});
+    if (FlagField(self, "image")) {
+        const ZVRValue sprite = FieldOf(self, "sprite");
+        const int index = int(Number(sprite, -1));
+        const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index", self))));
+        const double generation = double(Sprite_PixelGeneration(index));
+        return Array({surface, FieldOf(self, "w"), FieldOf(self, "h"), sprite, Num(frame), Num(generation),
+                      FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "highlight_color"),
+                      FieldOf(self, "outline"), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
+                      Global("alpha_highlight")});
+    }
     return Array({surface, FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "text"), FieldOf(self, "font"),
                   FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "outline"),
                   FieldOf(self, "alpha"), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
@@ -229,7 +239,7 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     if (FlagField(self, "update")) {
         // The same inputs paint the same picture: the surface holds it already.
         const ZVRValue inputs = PictureInputs(self, surface);
-        if (fresh || Length(inputs) == 0 || !SameInputs(inputs, FieldOf(self, "painted_inputs"))) {
+        if (fresh || !SameInputs(inputs, FieldOf(self, "painted_inputs"))) {
             Repaint(self, surface);
             Set(self, "painted_inputs", inputs);
         }

@@ -1,6 +1,7 @@
 // The texture slots.
 #include "runtime/graphics/Texture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,6 +39,9 @@ std::vector<EmbeddedImage> s_embedded;
 // after another would otherwise each pass all the others).
 int s_firstMaybeFree = 0;
 
+std::atomic<uint64_t> s_pictureGeneration{0};
+std::atomic<uint64_t> s_texturePixelGeneration{0};
+
 int Count() { return static_cast<int>(tex_textures.size()); }
 
 RTexture* InUse(int id) {
@@ -66,6 +70,7 @@ int Attach(int id, Texture* texture, int width, int height, int texWidth, int te
 }
 
 void FreeSlot(RTexture* t) {
+    Texture_PixelsChanged();
     if (t->pTexture && !t->placeholder) {
         Graphics::FreeTexture(t->pTexture);
         t->pTexture = nullptr;
@@ -193,6 +198,7 @@ bool GR_Texture_Fill(int id, const uint32_t* pixels, int format) {
     RTexture* t = GR_Texture_Get(id, false, true, true, true);
     if (!t || t->placeholder || !t->pTexture || !pixels) return false;
     const int64_t length = int64_t(t->width) * t->height * TextureFormatBytes(format);
+    Texture_PixelsChanged();
     return Graphics::CopySurface(t->pTexture, 0, t->width, t->height, pixels, static_cast<int>(length), format);
 }
 
@@ -253,6 +259,7 @@ RTexture* GR_Texture_Get(int id, bool acceptUnloaded, bool forceLoad, bool synch
     if (!found) return nullptr;
     t->pTexture = found;
     t->placeholder = 1;
+    Texture_PixelsChanged();
     return t;
 }
 
@@ -348,3 +355,9 @@ void SetupFallbackTexture() {
             return;
         }
 }
+
+uint64_t PictureGeneration_Next() { return s_pictureGeneration.fetch_add(1) + 1; }
+
+uint64_t Texture_PixelGeneration() { return s_texturePixelGeneration.load(std::memory_order_relaxed); }
+
+void Texture_PixelsChanged() { s_texturePixelGeneration.store(PictureGeneration_Next(), std::memory_order_relaxed); }

@@ -81,6 +81,18 @@ void GR_Texture_End();
 int GR_Texture_Count();
 void FINALIZE_Graphics_Texture();
 
+// Picture generations: one counter, shared by the texture slots and the
+// sprites, that only ever moves forward. Whatever keeps a picture painted
+// from a texture or a sprite compares the generation it painted at with the
+// current one instead of painting again every frame.
+// A new generation, larger than every one handed out before (any thread).
+uint64_t PictureGeneration_Next();
+// The generation of the last change to the pixels any texture slot shows:
+// a texture loaded, filled, flushed or freed, or a placeholder lent to a
+// slot whose own texture is not in memory yet.
+uint64_t Texture_PixelGeneration();
+void Texture_PixelsChanged();
+
 // Whether textures load on demand (off: only internal groups load).
 extern bool g_TextureAutoLoad;
 

@@ -112,6 +112,7 @@ Texture* CreateFromBytes(STextureLoadRequest* r) {
     tex->slot = r->m_TextureID;
     t->pTexture = tex;
     t->placeholder = 0;
+    Texture_PixelsChanged();
     t->loadError = 0;
     t->width = static_cast<int16_t>(info.width);
     t->height = static_cast<int16_t>(info.height);
@@ -576,6 +577,9 @@ TextureDebugHooks s_debugHooks;
 
 void TextureStatus(Texture* texture, int status) {
     if (!texture) return;
+    // A texture made ready by its first bind shows the pixels it already
+    // had; a flush or a failed decode may change what a slot shows.
+    if (status != 1) Texture_PixelsChanged();
     GR_Refresh_Texture_Status(texture->slot);
     if (g_TextureDebugMessages == 0) return;
     if (status == 1 && s_debugHooks.ready) s_debugHooks.ready(texture);

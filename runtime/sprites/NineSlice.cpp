@@ -203,6 +203,13 @@ CNineSliceData::CNineSliceData(const CNineSliceData& other)
     std::copy(std::begin(other.tilemode), std::end(other.tilemode), tilemode);
 }
 
+void CNineSliceData::MarkDirty() {
+    cache.dirty = true;
+    PictureChanged();
+}
+
+void CNineSliceData::PictureChanged() { m_generation = PictureGeneration_Next(); }
+
 void CNineSliceData::Release(CNineSliceData* data) {
     if (data && data->m_refs.fetch_sub(1) <= 1) delete data;
 }

@@ -149,7 +149,10 @@ ZVRValue& NineSlice_prop_SetEnabled(CInstance* self, CInstance*, ZVRValue& resul
     if (IndexedScalar(args, 1)) return result;
     CNineSliceData* d = DataOf(self);
     // The cache holds geometry, which switching the drawing on and off leaves as it was.
-    if (d && args && args[0]) d->enabled = BOOL_RValue(args[0]);
+    if (d && args && args[0]) {
+        d->enabled = BOOL_RValue(args[0]);
+        d->PictureChanged();
+    }
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/sprites/SpriteTextures.h"
 
@@ -123,7 +124,10 @@ void CSprite::ClearMasks() {
 
 void CSprite::FreeMask() { ClearMasks(); }
 
+void CSprite::PixelsChanged() { m_pixelGeneration = PictureGeneration_Next(); }
+
 void CSprite::Clear() {
+    PixelsChanged();
     ClearSWFData();
     ClearVectorData();
     if (m_pSkeleton && g_SkeletonSpriteHooks.free) g_SkeletonSpriteHooks.free(m_pSkeleton);
@@ -179,6 +183,7 @@ void CSprite::FreeBitmapData() {
 }
 
 void CSprite::FreeTexture() {
+    PixelsChanged();
     for (int i = 0; i < m_numTextures; ++i)
         if (m_pTextures && m_pTextures[i] >= 0) {
             GR_Texture_Free(m_pTextures[i]);
@@ -338,6 +343,7 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
 
 void CSprite::Set_NineSliceData(CNineSliceData* data) {
     if (data == m_pNineSlice) return;
+    PixelsChanged();
     if (data) data->AddRef();
     CNineSliceData::Release(m_pNineSlice);
     m_pNineSlice = data;
@@ -403,6 +409,7 @@ bool CSprite::Assign(const CSprite* source) {
 }
 
 void CSprite::InitTexture(bool fromRaw, bool mipmaps) {
+    PixelsChanged();
     FreeTexture();
     if (m_ppTPE && !m_bLocalTPE) return;
     delete[] m_pTextures;
@@ -416,6 +423,7 @@ void CSprite::InitTexture(bool fromRaw, bool mipmaps) {
 }
 
 void CSprite::InitLocalTPE() {
+    PixelsChanged();
     if (m_ppTPE && !m_bLocalTPE) return;
     if (m_bLocalTPE && m_ppTPE) {
         for (int i = 0; i < m_numLocalTPE; ++i) {

@@ -128,12 +128,19 @@ public:
     int32_t tilemode[5] = {0, 0, 0, 0, 0};
     // Drawing state, not settings: a const draw may rebuild it.
     mutable CNineSliceCacheData cache;
-    // The cached geometry must be rebuilt before the next draw.
-    void MarkDirty() { cache.dirty = true; }
+    // The settings changed: the cached geometry must be rebuilt before the
+    // next draw, and the sprites showing them draw another picture.
+    void MarkDirty();
+    // The settings changed in a way that keeps the cached geometry (drawing
+    // switched on or off): only the generation moves on.
+    void PictureChanged();
+    // The picture generation of the last change to the settings.
+    uint64_t Generation() const { return m_generation; }
     bool Dirty() const { return cache.dirty; }
 
 private:
     std::atomic<int32_t> m_refs{0};
+    uint64_t m_generation = 0;
 };
 
 class CSprite {
@@ -217,6 +224,11 @@ public:
     };
     void DrawInstance(const InstancePose& pose) const;
     void DrawSimpleInstance(const InstancePose& pose) const;
+
+    // Moves m_pixelGeneration on (to a new picture generation, Texture.h).
+    // Every operation that may change what the sprite draws calls it: its
+    // frames, textures, page entries, kind, origin or nine-slice settings.
+    void PixelsChanged();
 
     // Sprites made at run time: frames held as bitmaps with textures of their
     // own. The loaders return false, the sprite cleared or unchanged, on data
@@ -348,6 +360,8 @@ public:
     // The length of m_ppTPE (the frame count of a bitmap sprite, the atlas
     // pages of a skeletal one).
     int32_t m_numTPE = 0;
+    // The picture generation of the sprite's last change (never 0 once made).
+    uint64_t m_pixelGeneration = 0;
 
     // Becomes a skeletal sprite showing this skeleton (which it then owns),
     // sized and boxed by its setup pose, colliding by that box.

@@ -383,6 +383,7 @@ bool CSprite::AddFromBitmap(IBitmap* bitmap, bool removeBack, bool smooth, bool 
 }
 
 void CSprite::AppendTexture(bool fromRaw) {
+    PixelsChanged();
     if (m_ppTPE && !m_bLocalTPE) return;
     const int count = std::max(m_numFrames, 0);
     if (count == 0) return;
@@ -402,6 +403,7 @@ void CSprite::AppendTexture(bool fromRaw) {
 
 void CSprite::AddFromSprite(const CSprite* source) {
     if (!source) return;
+    PixelsChanged();
     if (m_bFromGameData || (m_ppTPE && !m_bLocalTPE)) {
         ZVError("sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
         return;
@@ -441,6 +443,7 @@ void CSprite::AddFromSprite(const CSprite* source) {
 
 void CSprite::SetAlphaFromSprite(const CSprite* source) {
     if (!source || source->m_numFrames <= 0) return;
+    PixelsChanged();
     if (m_bFromGameData || (m_ppTPE && !m_bLocalTPE)) {
         ZVError("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
         return;

@@ -1,6 +1,7 @@
 // The sprite table and its name lookup.
 #include "runtime/sprites/SpriteTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/Sprite.h"
@@ -115,6 +117,20 @@ int Sprite_Find(const char* name) {
 }
 
 CSprite* Sprite_Data(int id) { return Filled(id) ? g_SpriteItems[size_t(id)] : nullptr; }
+
+uint64_t Sprite_PixelGeneration(int id) {
+    const CSprite* s = Sprite_Data(id);
+    if (!s) return 0;
+    uint64_t generation = std::max(s->m_pixelGeneration, Texture_PixelGeneration());
+    if (s->m_pNineSlice) generation = std::max(generation, s->m_pNineSlice->Generation());
+    return generation;
+}
+
+int Sprite_FrameShown(int id, float imageIndex) {
+    const CSprite* s = Sprite_Data(id);
+    if (!s || s->m_numFrames <= 0 || (imageIndex < 0 && s->m_pSequence)) return -1;
+    return GetIndexFromImageIndex(imageIndex, s->m_numFrames);
+}
 
 void Sprite_List(std::vector<int>& out) {
     for (size_t i = 0; i < g_SpriteItems.size(); ++i)

@@ -22,6 +22,15 @@ const char* Sprite_Name(int id);
 // The id of the sprite of that name (letter case counts), -1 when none.
 int Sprite_Find(const char* name);
 CSprite* Sprite_Data(int id);
+// A number that changes whenever the picture sprite `id` draws may have
+// changed: its frames or their pixels (added, replaced, merged, loaded in the
+// background, deleted), its origin or nine-slice settings, or the pixels of
+// any texture (pages loaded or flushed). 0 for an empty slot or a bad id; an
+// unchanged number means the same frames draw the same pixels.
+uint64_t Sprite_PixelGeneration(int id);
+// The frame a draw of sprite `id` at `imageIndex` shows (a draw with an
+// image index below 0 passes the drawing instance's); -1 when it draws none.
+int Sprite_FrameShown(int id, float imageIndex);
 void Sprite_List(std::vector<int>& out);
 int CountSprites();
 bool Sprite_Delete(int id);

@@ -556,6 +556,7 @@ void CSprite::ClearVectorData() {
 
 bool CSprite::BuildSWFData(const uint8_t* payload, uint32_t length, int xOrigin, int yOrigin) {
     if (!payload) return false;
+    PixelsChanged();
     ClearSWFData();
     g_lastError = "";
     try {
@@ -682,6 +683,7 @@ bool CSprite::BuildSWFData(const uint8_t* payload, uint32_t length, int xOrigin,
 
 bool CSprite::BuildVectorData(const uint8_t* payload, uint32_t length, int xOrigin, int yOrigin, int version) {
     if (!payload) return false;
+    PixelsChanged();
     ClearVectorData();
     g_lastError = "";
     try {

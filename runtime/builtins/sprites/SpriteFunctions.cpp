@@ -275,6 +275,7 @@ void F_SpriteSetOffset(RValue&, CInstance*, CInstance*, int, RValue* args) {
     sprite->m_xOrigin = x;
     sprite->m_yOrigin = y;
     sprite->ComputeCullRadius();
+    sprite->PixelsChanged();
     MarkInstancesAsDirty(index);
 }
 

@@ -2,7 +2,8 @@
 // argument is read, refusals by sprite kind, masks and bounding boxes,
 // sprites made from surfaces, PNG files written and read back, sprites
 // added from files, data URLs and the web, and the refresh of instances
-// that use a changed sprite.
+// that use a changed sprite, and the pixel generation every change of what
+// a sprite draws moves on.
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpClient.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/SpriteAdd.h"
 #include "runtime/sprites/skeleton/Skeleton.h"
 #include "runtime/world/Instance.h"
@@ -704,6 +707,127 @@ TEST_F(SpriteBuiltins, PrefetchAndFlushByKind) {
         << "the skeleton sprite ends the walk before the vector one";
     RValue empty = builtincall::Array({});
     EXPECT_EQ(Number("sprite_prefetch_multi", {empty}), 0);
+}
+
+// Whatever keeps a picture painted from a sprite repaints only when the
+// sprite's pixel generation moved: every way a sprite can come to draw other
+// pixels under the same index must move it, and reads must not.
+TEST_F(SpriteBuiltins, EveryChangeOfWhatASpriteDrawsMovesItsPixelGeneration) {
+    Call("sprite_save_strip", {Num(1), Str("two.png")});
+    const std::vector<uint32_t> grey(16, 0xFF808080u);
+    const int source = Sprite_Add_BIN(grey.data(), 4, 4, 1, false, false, 0, 0);
+    const int copy = IndexOf(Call("sprite_duplicate", {Num(1)}));
+    const int fromSurface = IndexOf(
+        Call("sprite_create_from_surface", {Num(1), Num(0), Num(0), Num(4), Num(4), Num(0), Num(0), Num(0), Num(0)}));
+    ASSERT_GE(fromSurface, 0);
+    // The nine-slice settings' "enabled" property, set from a script.
+    auto enableNineSlice = [](int sprite) {
+        RValue settings = Call("sprite_get_nineslice", {Num(sprite)});
+        RValue on = Num(1), index;
+        index.v64 = int64_t(ARRAY_INDEX_NONE);
+        index.flags = 0;
+        index.kind = KIND_INT64;
+        ZVRValue* args[2] = {static_cast<ZVRValue*>(&on), static_cast<ZVRValue*>(&index)};
+        ZVRValue scratch;
+        NineSlice_prop_SetEnabled(reinterpret_cast<CInstance*>(settings.pObj), nullptr, scratch, 1, args);
+        FREE_RValue(&settings);
+    };
+    struct Case {
+        const char* what;
+        int sprite;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"sprite_replace", 1,
+         [] {
+             Call("sprite_replace", {Num(1), Str("two.png"), Num(2), Num(0), Num(0), Num(0), Num(0)});
+         },
+         true},
+        {"sprite_assign", copy,
+         [&] {
+             Call("sprite_assign", {Num(copy), Num(source)});
+         },
+         true},
+        {"sprite_merge", copy,
+         [&] {
+             Call("sprite_merge", {Num(copy), Num(1)});
+         },
+         true},
+        {"sprite_set_alpha_from_sprite", copy,
+         [&] {
+             Call("sprite_set_alpha_from_sprite", {Num(copy), Num(source)});
+         },
+         true},
+        {"sprite_add_from_surface", fromSurface,
+         [&] {
+             Call("sprite_add_from_surface",
+                  {Num(fromSurface), Num(1), Num(0), Num(0), Num(4), Num(4), Num(0), Num(0)});
+         },
+         true},
+        {"sprite_set_offset", 1,
+         [] {
+             Call("sprite_set_offset", {Num(1), Num(3), Num(4)});
+         },
+         true},
+        {"nine-slice settings attached", 1,
+         [] {
+             RValue s = Call("sprite_get_nineslice", {Num(1)});
+             FREE_RValue(&s);
+         },
+         true},
+        {"nine-slice drawing switched on", 1, [&] { enableNineSlice(1); }, true},
+        {"nine-slice settings detached", 1,
+         [] {
+             Call("sprite_set_nineslice", {Num(1), Num(-1)});
+         },
+         true},
+        {"a texture slot freed", source,
+         [] { GR_Texture_Free(GR_Texture_Create_Bytes(2, 2, std::vector<uint8_t>(16, 0xFF).data())); }, true},
+        {"sprite_delete", copy, [&] { Call("sprite_delete", {Num(copy)}); }, true},
+        {"sprite_set_speed", source,
+         [&] {
+             Call("sprite_set_speed", {Num(source), Num(4), Num(0)});
+         },
+         false},
+        {"sprite_get_width", source, [&] { Call("sprite_get_width", {Num(source)}); }, false},
+        {"sprite_save", source,
+         [&] {
+             Call("sprite_save", {Num(source), Num(0), Str("grey.png")});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = Sprite_PixelGeneration(c.sprite);
+        c.change();
+        const uint64_t after = Sprite_PixelGeneration(c.sprite);
+        if (c.moves)
+            EXPECT_NE(after, before) << c.what;
+        else
+            EXPECT_EQ(after, before) << c.what;
+    }
+    EXPECT_EQ(Sprite_PixelGeneration(copy), 0u) << "a deleted sprite has none";
+    EXPECT_EQ(Sprite_PixelGeneration(-1), 0u);
+    // A slot given back and taken again holds another sprite: never the
+    // number the first one had.
+    const int last = Sprite_AddEmpty(nullptr);
+    const uint64_t first = Sprite_PixelGeneration(last);
+    Sprite_RemoveLast();
+    ASSERT_EQ(Sprite_AddEmpty(nullptr), last);
+    EXPECT_NE(Sprite_PixelGeneration(last), first);
+}
+
+// A sprite loaded in the background gets its frames when the load manager
+// sets it up, frames later than its index was handed out.
+TEST_F(SpriteBuiltins, ABackgroundLoadSetUpMovesThePixelGeneration) {
+    Call("sprite_save_strip", {Num(1), Str("later.png")});
+    const int32_t s = IndexOf(Call("sprite_add_ext", {Str("later.png"), Num(2), Num(0), Num(0), Bool(false)}));
+    ASSERT_GE(s, 0);
+    const uint64_t empty = Sprite_PixelGeneration(s);
+    const std::vector<ImageEvent> events = PumpLoads(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, 0);
+    EXPECT_NE(Sprite_PixelGeneration(s), empty);
 }
 
 TEST_F(SpriteBuiltins, NineSliceSettingsAttachAndDetach) {
