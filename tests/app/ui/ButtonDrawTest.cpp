@@ -2,7 +2,8 @@
 // back from the frame (each written as PNG under the temporary folder):
 // its fill by hover and opacity, the readable caption centred on it, the
 // outline, a tinted picture, drawing into a host, drawing again at the end,
-// hover under a message window, and a lost surface made again.
+// hover under a message window, a lost surface made again, and a picture
+// whose sprite gets new pixels under the same index.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,6 +183,61 @@ TEST(ButtonDraw, APictureButtonStretchesAndTintsItsSpriteAndHighlightsItWhenHove
     EXPECT_EQ(plusHovered, kRed);
     ExpectNear(cornerHovered, cornerWant, 1, "highlight over the page colour");
     EXPECT_NE(cornerHovered, kWhite);
+}
+
+// A picture button keeps the picture it painted only while its sprite draws
+// the same pixels: a sprite given new pixels under the same index (a profile
+// picture loaded later), a new frame or a new tint shows in the next frame.
+TEST(ButtonDraw, APictureButtonShowsItsSpritesNewPixelsInTheNextFrame) {
+    struct Seen {
+        const char* what;
+        uint32_t centre, want;
+    };
+    std::vector<Seen> seen;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        // 8 x 8 sprites of one colour each, made from surfaces.
+        auto spriteOf = [](uint32_t colour) {
+            const ZVRValue surface = Call(g_Func_surface_create, {Num(8), Num(8)});
+            Call(g_Func_surface_set_target, {surface});
+            Call(g_Func_draw_clear, {Num(colour)});
+            Call(g_Func_surface_reset_target, {});
+            const ZVRValue sprite =
+                Builtin("sprite_create_from_surface", {surface, Num(0), Num(0), Num(8), Num(8), ZVRValue::Bool(false),
+                                                       ZVRValue::Bool(false), Num(0), Num(0)});
+            Call(g_Func_surface_free, {surface});
+            return sprite;
+        };
+        const ZVRValue shown = spriteOf(kBlue), red = spriteOf(kRed), black = spriteOf(kBlack);
+        const ZVRValue b = Button(400, 100, 64, 64, kWhite);
+        SetInstanceVariable(b, "image", ZVRValue::Bool(true));
+        SetInstanceVariable(b, "sprite", shown);
+        frames(2);
+        auto look = [&](const char* what, uint32_t want) {
+            frames(1);
+            seen.push_back({what, *Harness_Frame().At(432, 132), want});
+        };
+        look("first picture", kBlue);
+        look("nothing changed", kBlue);
+        Builtin("sprite_assign", {shown, red});
+        look("sprite_assign under the same index", kRed);
+        Builtin("sprite_save", {black, Num(0), Text("button_black.png")});
+        Builtin("sprite_replace", {shown, Text("button_black.png"), Num(1), ZVRValue::Bool(false),
+                                   ZVRValue::Bool(false), Num(0), Num(0)});
+        look("sprite_replace from a file", kBlack);
+        // Frames 1 and 2 blue and red, shown one after the other.
+        Builtin("sprite_merge", {shown, spriteOf(kBlue)});
+        Builtin("sprite_merge", {shown, red});
+        SetInstanceVariable(b, "image_speed", Num(0));
+        SetInstanceVariable(b, "image_index", Num(1));
+        look("frame 1", kBlue);
+        SetInstanceVariable(b, "image_index", Num(2));
+        look("frame 2 of the same sprite", kRed);
+        SetInstanceVariable(b, "color", Num(kBlack));
+        look("a black tint", kBlack);
+        Shot("button_picture_replaced");
+    });
+    ASSERT_EQ(seen.size(), 7u);
+    for (const Seen& s : seen) EXPECT_EQ(s.centre, s.want) << s.what << ": " << std::hex << s.centre;
 }
 
 // Drawn into a host, the button lands in the host's surface at its room
