@@ -235,8 +235,7 @@ void SetSlotValue(ZVObjectBase* obj, int slot, const ZVRValue& value) {
 }
 
 ZVRValue FieldOf(CInstance* instance, const char* name) {
-    if (!instance) return ZVRValue();
-    return SlotValue(reinterpret_cast<ZVObjectBase*>(instance), VariableSlotOf(name, false));
+    return VariableByName(reinterpret_cast<ZVObjectBase*>(instance), name);
 }
 
 double NumberField(CInstance* instance, const char* name, double fallback) {
