@@ -1,6 +1,7 @@
 // The load manager stepped frame by frame, the workers running out between
 // frames: request traces, placeholders, group loads and unloads, failures,
-// aborts and the sprite loads' events.
+// aborts, the sprite loads' events, and the texture pixel generation each
+// change of what a slot shows moves on.
 #include <climits>
 #include <cstring>
 
@@ -54,9 +55,14 @@ TEST_F(TextureLoadManagerTest, ADrawnSlotLoadsOnceWithPrefetchAndShowsTheFallbac
     EmbeddedImage_Add("__zv_fallbacktexture", entry);
     SetupFallbackTexture();
 
+    // Each change of what a slot shows moves the texture pixel generation:
+    // the fallback lent, then the slot's own pixels arrived.
+    const uint64_t beforeLent = Texture_PixelGeneration();
     RTexture* shown = GR_Texture_Get(slot);
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->placeholder);
+    const uint64_t lent = Texture_PixelGeneration();
+    EXPECT_GT(lent, beforeLent);
     EXPECT_EQ(shown->pTexture, GR_Texture_Get_NoLoad(fallback)->pTexture);
     EXPECT_FALSE(GR_Texture_Exists(slot));  // the second look in the frame finds it queued
     ASSERT_EQ(Queued().size(), 1u);
@@ -65,6 +71,7 @@ TEST_F(TextureLoadManagerTest, ADrawnSlotLoadsOnceWithPrefetchAndShowsTheFallbac
     for (int frame = 0; frame < 4; ++frame) Frame();
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(TraceOf(request), kPrefetchTrace);
+    EXPECT_GT(Texture_PixelGeneration(), lent);
     RTexture* t = GR_Texture_Get_NoLoad(slot);
     EXPECT_FALSE(t->placeholder);
     ASSERT_NE(t->pTexture, nullptr);
@@ -162,8 +169,11 @@ TEST_F(TextureLoadManagerTest, ASynchronousGroupLoadFetchesEveryPage) {
     LoadStandardGroups();
     PutBundle("levels/levels_0.png", Png(4, 4, 0x10));
     PutBundle("levels/levels_1.png", Png(2, 2, 0x20));
+    const uint64_t beforeLoad = Texture_PixelGeneration();
     EXPECT_TRUE(TextureLoadManager::LoadGroup(1, true, false));
     EXPECT_EQ(TextureGroupInfo_GetStatus(1), 3);
+    const uint64_t loaded = Texture_PixelGeneration();
+    EXPECT_GT(loaded, beforeLoad) << "pages loaded";
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(GR_Texture_Get_NoLoad(m_slot[2])->width, 2);
     // Loaded and fetched: nothing more to do.
@@ -172,6 +182,7 @@ TEST_F(TextureLoadManagerTest, ASynchronousGroupLoadFetchesEveryPage) {
     // Unloading frees the pages; the slots stay in use.
     EXPECT_TRUE(TextureLoadManager::UnloadGroup("LEVELS"));
     EXPECT_EQ(GR_Texture_Get_NoLoad(m_slot[1])->pTexture, nullptr);
+    EXPECT_GT(Texture_PixelGeneration(), loaded) << "pages unloaded";
     EXPECT_EQ(TextureGroupInfo_GetStatus(1), 0);
 }
 
