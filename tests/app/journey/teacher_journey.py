@@ -362,7 +362,7 @@ def press_until_gone(t, app, caption, region, gone, tries=3):
     second try is recorded (under a heavy load the window has let a click go)."""
     for attempt in range(tries):
         try:
-            app.click_word(caption, region=region, timeout=15)
+            app.click_word(caption, region=region, timeout=5)
         except j.JourneyError:
             # A light caption on a light course colour can defeat the reading:
             # the button is then found as the filled box it is.
