@@ -99,6 +99,52 @@ endfunction()
 
 target_link_libraries(kestova_options INTERFACE Threads::Threads)
 
+# The libraries of the programs (the runtime's, the application's and the
+# service's) compile their sources in unity batches as the test programs do
+# (KESTOVA_TEST_UNITY_BATCH below): each batch parses the project headers its
+# sources share once. cmake/UnityGroups.py keeps apart sources whose
+# file-local names could clash, here with the names of every project header
+# they include. 0 compiles every source on its own.
+set(KESTOVA_UNITY_BATCH "8" CACHE STRING "Library sources per translation unit (0: one each)")
+find_package(Python3 COMPONENTS Interpreter)
+function(kestova_library_unity target)
+  if(NOT KESTOVA_UNITY_BATCH OR NOT Python3_EXECUTABLE)
+    return()
+  endif()
+  # A source its folder's build.cmake keeps out of the batches
+  # (SKIP_UNITY_BUILD_INCLUSION) stays an object of its own: a program that
+  # links a few objects of the library takes it without its batch's others.
+  set(sources "")
+  foreach(source IN LISTS ARGN)
+    get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(source MATCHES "\\.cpp$" AND NOT alone)
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/UnityGroups.py
+                          ${PROJECT_SOURCE_DIR} ${KESTOVA_UNITY_BATCH} --sources ${target} ${sources}
+                  OUTPUT_VARIABLE grouping RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake/UnityGroups.py failed for ${target} (${status})")
+  endif()
+  if(NOT grouping)
+    return()
+  endif()
+  # The batches depend on the names the sources define.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  string(REPLACE "\n" ";" grouping "${grouping}")
+  foreach(line IN LISTS grouping)
+    if(line MATCHES "^([^ ]+) ([0-9]+) (.+)$")
+      set_source_files_properties(${CMAKE_MATCH_3} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # See the test programs' batches below.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 set(KESTOVA_RUNTIME_LIBRARIES "")
 
 function(kestova_runtime_library name)
@@ -115,6 +161,9 @@ function(kestova_runtime_library name)
   kestova_library_pch(kestova_${name} cmake/pch/Standard.h)
   set(KESTOVA_LIBRARY kestova_${name})
   include(${dir}/build.cmake OPTIONAL)
+  if(NOT sources MATCHES "cmake/empty.cpp")
+    kestova_library_unity(kestova_${name} ${sources})
+  endif()
   list(APPEND KESTOVA_RUNTIME_LIBRARIES kestova_${name})
   set(KESTOVA_RUNTIME_LIBRARIES ${KESTOVA_RUNTIME_LIBRARIES} PARENT_SCOPE)
 endfunction()
@@ -285,6 +334,9 @@ function(kestova_discover_tests)
   endforeach()
   list(REMOVE_DUPLICATES dirs)
   list(SORT dirs)
+  # Every test program, and through their dependencies the programs they
+  # start (the checked build builds this alone).
+  add_custom_target(kestova_test_programs)
   if(KESTOVA_TEST_UNITY_BATCH AND Python3_EXECUTABLE)
     execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/UnityGroups.py
                             ${PROJECT_SOURCE_DIR} ${KESTOVA_TEST_UNITY_BATCH} ${dirs}
@@ -331,6 +383,7 @@ function(kestova_discover_tests)
     else()
       target_link_libraries(${tname} PRIVATE kestova_test_support)
     endif()
+    add_dependencies(kestova_test_programs ${tname})
     set(KESTOVA_TEST_TARGET ${tname})
     set(KESTOVA_TEST_DIR ${root}/${rel})
     include(${root}/${rel}/build.cmake OPTIONAL)
