@@ -32,14 +32,30 @@ out=$(TOVARIN_PORT=99999 run 2>&1) || status=$?
 [[ $status -eq 2 ]] && grep -q "not '99999'" <<<"$out" || fail "TOVARIN_PORT=99999 was not refused: $out"
 
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-port=
-for _ in $(seq 20); do
-  candidate=$((20000 + RANDOM % 40000))
-  port_free "$candidate" && { port=$candidate; break; }
+# Below the range the system hands out as the local ports of outgoing
+# connections: a port there that nobody listens on can still be taken by one
+# (a test beside this one connecting somewhere), and the service's bind fails.
+read -r ephemeral _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || ephemeral=32768
+low=10000
+# A system that hands out nearly every port: any port, as before.
+(( ephemeral - low > 1000 )) || { low=20000; ephemeral=60000; }
+free_port() {
+  for _ in $(seq 20); do
+    candidate=$((low + RANDOM % (ephemeral - low)))
+    port_free "$candidate" && { echo "$candidate"; return; }
+  done
+}
+# A port found free can still be taken before the service binds it: another
+# port is tried then.
+for attempt in 1 2 3; do
+  port=$(free_port)
+  [[ -n $port ]] || { echo "no free port found: the run is not checked"; exit 0; }
+  status=0
+  out=$(run --port "$port" 2>&1) || status=$?
+  [[ $status -ne 0 ]] && grep -q "Address already in use" <<<"$out" && continue
+  break
 done
-[[ -n $port ]] || { echo "no free port found: the run is not checked"; exit 0; }
-
-out=$(run --port "$port" 2>&1) || fail "a headless run on port $port failed: $out"
+[[ $status -eq 0 ]] || fail "a headless run on port $port failed: $out"
 grep -q "The web service listens on 127.0.0.1:$port" <<<"$out" || fail "the service was not announced on $port: $out"
 grep -Eq ' (POST|GET) /' "$scratch/tree/tovarin-server.log" ||
   fail "Tovarin's requests did not reach the service on $port: $(tail -n 20 "$scratch/tree/tovarin-server.log")"

@@ -114,8 +114,11 @@ class Service:
 
     def admin(self, *args):
         """Runs `tovarin-server --data DIR admin ...` on this service's data."""
-        return subprocess.run([self.binary, "--data", self.data, "admin", *args], check=True,
-                              capture_output=True, text=True).stdout
+        done = subprocess.run([self.binary, "--data", self.data, "admin", *args], capture_output=True, text=True)
+        if done.returncode != 0:
+            raise JourneyError(f"tovarin-server admin {' '.join(args)} ended with {done.returncode}: "
+                               f"{done.stderr.strip()}")
+        return done.stdout
 
     def close(self):
         self._proc.terminate()

@@ -25,6 +25,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image, ImageChops
 
@@ -54,7 +55,7 @@ def body(t):
              "a new account has no Students tab before it is made a teacher")
 
     t.step("the service makes her a teacher; she signs in again from the saved account")
-    t.service.admin("make-teacher", TEACHER)
+    make_teacher(t, TEACHER)
     close(t, app)
     app = sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
     tab = app.wait_for("Students", region=(500, 20, app.width, 80))
@@ -184,7 +185,7 @@ def body(t):
     student.save("student-ticked", ticked)
     t.expect(ticked.getpixel(box) != before, "the Completed box is drawn ticked")
     # The controller posts its upload queue every 90 steps: give it one round before closing.
-    j.time.sleep(4)
+    time.sleep(4)
     close(t, student)
 
     t.step("back on the teacher's computer: the dashboard shows the progress")
@@ -223,7 +224,7 @@ def body(t):
              "the grade field no longer shows its placeholder")
     # The filter captions count the new mark at once.
     t.expect_words(app, graded, ["Marked (1)", "Not marked (5)"])
-    j.time.sleep(4)
+    time.sleep(4)
     close(t, app)
 
     t.step("the student sees the grade")
@@ -234,6 +235,21 @@ def body(t):
     t.expect_words(student, week, ["grade: 87%"],
                    region=(day_head.left - 40, day_head.bottom, day_head.right + 40, student.height))
     close(t, student)
+
+
+def make_teacher(t, email):
+    """The operator's make-teacher, run again (as it asks) until the account's
+    account.info has reached the service: the program sends it in the
+    background after registering, so on a busy machine the month view can be
+    shown before it has arrived."""
+    deadline = time.time() + j.STEP_TIMEOUT
+    while True:
+        try:
+            return t.service.admin("make-teacher", email)
+        except j.JourneyError as e:
+            if "has no account.info yet" not in str(e) or time.time() > deadline:
+                raise
+            time.sleep(0.5)
 
 
 def close(t, app, wait=60):
