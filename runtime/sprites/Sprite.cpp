@@ -409,8 +409,7 @@ bool CSprite::Assign(const CSprite* source) {
 }
 
 void CSprite::InitTexture(bool fromRaw, bool mipmaps) {
-    PixelsChanged();
-    FreeTexture();
+    FreeTexture();  // moves the pixel generation on
     if (m_ppTPE && !m_bLocalTPE) return;
     delete[] m_pTextures;
     m_numTextures = m_numFrames > 0 ? m_numFrames : 0;

@@ -40,6 +40,14 @@ def _free_port():
         return s.getsockname()[1]
 
 
+def _print_tail(log, lines):
+    """Prints the last lines of a log file still open for writing."""
+    log.flush()
+    with open(log.name, errors="replace") as f:
+        for line in f.readlines()[-lines:]:
+            print("  | " + line.rstrip(), flush=True)
+
+
 class Desktop:
     """An X server of its own, of the given size."""
 
@@ -70,11 +78,8 @@ class Desktop:
         return {"DISPLAY": self.display}
 
     def print_log_tail(self, lines=40):
-        self._log.flush()
         print("--- the X server's log:", flush=True)
-        with open(self._log.name, errors="replace") as f:
-            for line in f.readlines()[-lines:]:
-                print("  | " + line.rstrip(), flush=True)
+        _print_tail(self._log, lines)
 
     def close(self):
         self._proc.terminate()
@@ -293,10 +298,7 @@ class Tovarin:
         """Prints what the program was doing when no window of its own came up:
         the end of its log, the desktop's windows, and where its threads stand."""
         print(f"--- tovarin (pid {self.proc.pid}) opened no window; the end of its log:", flush=True)
-        self._log.flush()
-        with open(self._log.name, errors="replace") as f:
-            for line in f.readlines()[-25:]:
-                print("  | " + line.rstrip(), flush=True)
+        _print_tail(self._log, 25)
         print("--- the desktop's windows:", flush=True)
         tree = subprocess.run(["xwininfo", "-root", "-children"], env={**os.environ, **self.desktop.env()},
                               capture_output=True, text=True) if shutil.which("xwininfo") else None
