@@ -395,11 +395,16 @@ function(kestova_discover_tests)
       string(REPLACE "|" ";" entry "${entry}")
       kestova_take_shared_object(${tname} ${entry})
     endforeach()
+    # The software OpenGL driver draws the tests' frames. Left to itself it
+    # starts a drawing thread per core in every test process, and with one
+    # test per core already running those threads only hand the work back
+    # and forth: drawing in the test's own thread gives the same pixels for
+    # less CPU (a fifth less on two cores, nearly half on eight).
     gtest_discover_tests(${tname}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
       TEST_PREFIX "${rel}/"
-      PROPERTIES LABELS "${rel}" TIMEOUT 300)
+      PROPERTIES LABELS "${rel}" TIMEOUT 300 ENVIRONMENT "LP_NUM_THREADS=0")
   endforeach()
 endfunction()
 

@@ -75,7 +75,10 @@ void AppTest::TearDown() {
 }
 
 bool AppTest::LoadTovarin() {
-    m_file = packer::PackGameData(App_Description(), App_SourceRoot() + "/assets");
+    // Packed once per process (every load packs the same description); each
+    // test loads its own copy, as the loader may write into the file it reads.
+    static const std::vector<uint8_t> packed = packer::PackGameData(App_Description(), App_SourceRoot() + "/assets");
+    m_file = packed;
     g_pLLVMVars = new SLLVMVars{};
     Tovarin_InitLLVM(g_pLLVMVars);
     const bool header = GetResolution(m_file.data(), uint32_t(m_file.size()));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -685,18 +686,97 @@ std::vector<CompiledCodeEntry>& TableWithRecorders() {
     return table;
 }
 
+// 64-bit FNV-1a: a name for the cache, not a safeguard against anyone.
+struct Digest {
+    uint64_t value = 1469598103934665603ull;
+    void Add(const std::string& text) {
+        for (unsigned char c : text) value = (value ^ c) * 1099511628211ull;
+        value = (value ^ 0xff) * 1099511628211ull;  // ends each part, so "ab"+"c" differs from "a"+"bc"
+    }
+    // A file by path, size and time of change ("-" when it is missing).
+    void AddFile(const std::filesystem::path& path) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, ec);
+        Add(path.string());
+        Add(ec ? "-" : std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count()));
+    }
+};
+
+// Files of earlier packers and assets pile up as the build changes:
+// those not used for a day go, and so do leftovers of packers that died.
+void PruneVariants(const std::filesystem::path& folder) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code own;
+        if (it->last_write_time(own) < old && !own) std::filesystem::remove(it->path(), own);
+    }
+}
+
+std::string PackedVariant(const std::string& text, const std::filesystem::path& assets,
+                          const std::filesystem::path& folder) {
+    const json description = json::parse(text);
+    const std::filesystem::path packer = std::filesystem::current_path() / "tools" / "packer";
+    Digest digest;
+    digest.Add(text);
+    digest.AddFile(packer);
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(assets, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) digest.AddFile(file);
+    if (description.contains("fonts") && description["fonts"].is_array())
+        for (const json& font : description["fonts"])
+            if (font.contains("face") && font["face"].is_string()) digest.AddFile(font["face"].get<std::string>());
+
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw HarnessError("cannot make the folder for variant data files: " + folder.string());
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(digest.value));
+    const std::filesystem::path packed = folder / (std::string(name) + ".ios");
+    if (std::filesystem::exists(packed)) {
+        // Marks it as in use, so that the pruning below never takes it.
+        std::filesystem::last_write_time(packed, std::filesystem::file_time_type::clock::now(), ec);
+        return packed.string();
+    }
+    PruneVariants(folder);
+    const std::string own = (folder / (std::string(name) + "." + std::to_string(getpid()))).string();
+    std::string descriptionPath = own + ".json";
+    const std::string output = own + ".ios";
+    std::ofstream(descriptionPath, std::ios::binary) << text;
+    std::string packerPath = packer.string();
+    std::string assetsPath = assets.string();
+    char* argv[] = {packerPath.data(), descriptionPath.data(), const_cast<char*>(output.c_str()), assetsPath.data(),
+                    nullptr};
+    pid_t pid = -1;
+    int status = -1;
+    const bool packedWell = posix_spawn(&pid, packerPath.c_str(), nullptr, nullptr, argv, environ) == 0 &&
+                            waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::filesystem::remove(descriptionPath, ec);
+    if (!packedWell) {
+        std::filesystem::remove(output, ec);
+        throw HarnessError("packing the variant data file failed (" + packerPath + ")");
+    }
+    std::filesystem::rename(output, packed, ec);
+    if (ec) throw HarnessError("cannot put the variant data file in place: " + packed.string());
+    return packed.string();
+}
+
 // A data file packed for the fixture's variant (debug mode, chosen "M"
-// heights, the recording objects); once per variant and process, removed
-// when the process ends.
+// heights, the recording objects). Packing renders every font and encodes
+// every texture page, which took about half of a short test's run, and each
+// test runs in a process of its own: the packed files are kept on disk in
+// the build folder ("harness-variants"), named by a digest of everything the
+// packer reads (the description, the packer program itself, the asset files
+// and the font faces the description names, each by path, size and time of
+// change). A file is written under a name of its own and renamed into place,
+// so processes packing the same variant at once never read a partial file.
 class Variants {
 public:
-    // Only the process that made the folder removes it: a death test's child
-    // ends with its own copy of this object while the parent still packs
-    // and reads the files there.
-    ~Variants() {
-        std::error_code ec;
-        if (!m_folder.empty() && m_owner == getpid()) std::filesystem::remove_all(m_folder, ec);
-    }
     std::string Get(const json& f) {
         const bool debug = f.value("debug", false);
         const json heights = f.contains("m_height") ? f["m_height"] : json();
@@ -705,6 +785,15 @@ public:
         const std::string key = std::string(debug ? "debug" : "release") + (recorder ? "+recorder" : "") +
                                 (login ? "+login" : "") + heights.dump();
         if (auto it = m_files.find(key); it != m_files.end()) return it->second;
+        const std::string packed = PackedVariant(Description(debug, heights, recorder, login).dump(),
+                                                 SourceRoot() + "/assets",
+                                                 std::filesystem::current_path() / "harness-variants");
+        m_files[key] = packed;
+        return packed;
+    }
+
+private:
+    static json Description(bool debug, const json& heights, bool recorder, bool login) {
         std::ifstream in(SourceRoot() + "/assets/tovarin.json", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -729,32 +818,9 @@ public:
                 if (index < heights.size() && !heights[index].is_null()) font["lineHeight"] = heights[index];
             }
         }
-        if (m_folder.empty()) {
-            char pattern[] = "/tmp/tovarin-variants-XXXXXX";
-            if (!mkdtemp(pattern)) throw HarnessError("cannot make a folder for a variant data file");
-            m_folder = pattern;
-            m_owner = getpid();
-        }
-        const std::string name = m_folder + "/v" + std::to_string(m_files.size());
-        std::ofstream(name + ".json", std::ios::binary) << description.dump();
-        const std::string packer = (std::filesystem::current_path() / "tools" / "packer").string();
-        const std::string assets = SourceRoot() + "/assets";
-        const std::string output = name + ".ios";
-        std::string descriptionPath = name + ".json";
-        char* argv[] = {const_cast<char*>(packer.c_str()), descriptionPath.data(), const_cast<char*>(output.c_str()),
-                        const_cast<char*>(assets.c_str()), nullptr};
-        pid_t pid = -1;
-        int status = -1;
-        if (posix_spawn(&pid, packer.c_str(), nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw HarnessError("packing the variant data file failed (" + packer + ")");
-        m_files[key] = output;
-        return output;
+        return description;
     }
 
-private:
-    std::string m_folder;
-    pid_t m_owner = -1;
     std::map<std::string, std::string> m_files;
 };
 
@@ -1140,6 +1206,11 @@ void HarnessInitLLVM(SLLVMVars* vars) {
 }
 
 }  // namespace
+
+std::string Harness_PackedVariant(const std::string& descriptionJson, const std::string& assets,
+                                  const std::string& folder) {
+    return PackedVariant(descriptionJson, assets, folder);
+}
 
 const std::vector<HarnessRequest>& Harness_Requests() { return Rec().requests; }
 const std::vector<std::string>& Harness_Links() { return Rec().links; }

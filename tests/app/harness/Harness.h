@@ -55,6 +55,14 @@ using HarnessFrames = std::function<void(int64_t frames)>;
 using HarnessDuring = std::function<void(const HarnessFrames& frames)>;
 std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& during = {});
 
+// The data file tools/packer (of the working folder, the build's) makes of
+// `descriptionJson` and the `assets` folder, kept in `folder` and packed
+// again only when something the packer reads changed (the description, the
+// packer, a file of `assets`, a font face the description names). Returns
+// the file's path; throws HarnessError when packing fails.
+std::string Harness_PackedVariant(const std::string& descriptionJson, const std::string& assets,
+                                  const std::string& folder);
+
 // Runs `hook` in every start from now on, right after the program's own
 // Tovarin_InitLLVM has installed the screens' routines and before any event
 // runs: a test puts its stand-ins for those routines in place there. An

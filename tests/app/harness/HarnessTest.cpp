@@ -2,8 +2,12 @@
 // same fixture under the same clock and zone dumps the same bytes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -279,6 +283,44 @@ TEST(HarnessVariants, EachFontMeasuresItsChosenHeight) {
     EXPECT_EQ(heights[1], 12);
     EXPECT_EQ(heights[2], 13);
     EXPECT_GT(heights[3], 0);  // the face's own
+}
+
+// Variant data files are kept between test processes: a kept file must be
+// packed again when anything the packer reads changes, or tests would run on
+// old assets.
+TEST(HarnessVariants, AKeptFileIsPackedAgainWhenWhatThePackerReadsChanges) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("harness-variants-test-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "assets");
+    const auto write = [](const fs::path& path, const std::string& text) { std::ofstream(path) << text; };
+    write(dir / "assets" / "notes.txt", "a");
+    const std::string folder = (dir / "kept").string(), assets = (dir / "assets").string();
+    const auto inode = [](const std::string& path) {
+        struct stat s {};
+        EXPECT_EQ(stat(path.c_str(), &s), 0) << path;
+        return s.st_ino;
+    };
+
+    const std::string first = Harness_PackedVariant(R"({"name": "g"})", assets, folder);
+    const auto firstInode = inode(first);
+    EXPECT_EQ(Harness_PackedVariant(R"({"name": "g"})", assets, folder), first);
+    EXPECT_EQ(inode(first), firstInode) << "packed again though nothing changed";
+
+    const std::string renamed = Harness_PackedVariant(R"({"name": "h"})", assets, folder);
+    EXPECT_NE(renamed, first);
+    write(dir / "assets" / "notes.txt", "ab");
+    const std::string edited = Harness_PackedVariant(R"({"name": "g"})", assets, folder);
+    EXPECT_NE(edited, first);
+    EXPECT_NE(edited, renamed);
+    write(dir / "assets" / "more.txt", "");
+    EXPECT_NE(Harness_PackedVariant(R"({"name": "g"})", assets, folder), edited);
+
+    // A description the packer refuses leaves no file behind.
+    const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    EXPECT_THROW(Harness_PackedVariant(R"({"debug": "no"})", assets, folder), HarnessError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
+    fs::remove_all(dir);
 }
 
 // `during` may run the frames the fixture allows it, and no more.
