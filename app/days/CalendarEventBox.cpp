@@ -78,18 +78,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Destroy_0) {
     return result;
 }
 
-// Hover: the pointer over one of the pieces, inside the strip.
+// Hover: the pointer over one of the pieces, inside the strip. The pieces
+// are read only for a pointer inside the strip: outside it no piece can
+// hold it, and a box with pieces only needs to know that it has some.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Step_0) {
     (void)other, (void)argc, (void)args;
-    const std::vector<Piece> pieces = PiecesOf(self);
-    if (pieces.empty()) return result;
+    const ZVRValue drawArray = FieldOf(self, "draw_array");
+    if (!HasPieces(drawArray)) return result;
     const bool was = FlagField(self, "mouse_hover");
     const StripFrame strip = ReadStrip();
     const double mx = MouseX(self), my = MouseY(self);
     bool hover = false;
     if (strip.Holds(mx, my)) {
         const double height = PieceHeight(self), indent = NumberField(self, "indent");
-        for (const Piece& piece : pieces)
+        for (const Piece& piece : PiecesOf(drawArray))
             if (PieceRect(strip, piece, height, piece.after ? 0 : indent).Holds(mx, my)) hover = true;
     }
     SetField(self, "mouse_hover", ZVRValue::Bool(hover));

@@ -30,12 +30,16 @@ StripFrame ReadStrip() {
     return strip;
 }
 
+bool HasPieces(const ZVRValue& drawArray) {
+    if (KIND_OF(&drawArray) != KIND_ARRAY || Length(drawArray) == 0) return false;
+    const ZVRValue first = Element(drawArray, 0);
+    return KIND_OF(&first) == KIND_ARRAY && Length(first) >= kPieceFields &&
+           Number(Element(first, kPieceX)) != kNotLaidOut;
+}
+
 std::vector<Piece> PiecesOf(const ZVRValue& drawArray) {
     std::vector<Piece> pieces;
-    if (KIND_OF(&drawArray) != KIND_ARRAY || Length(drawArray) == 0) return pieces;
-    const ZVRValue first = Element(drawArray, 0);
-    if (KIND_OF(&first) != KIND_ARRAY || Length(first) == 0 || Number(Element(first, kPieceX)) == kNotLaidOut)
-        return pieces;
+    if (!HasPieces(drawArray)) return pieces;
     const int count = Length(drawArray);
     pieces.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {

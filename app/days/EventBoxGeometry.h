@@ -52,6 +52,9 @@ StripFrame ReadStrip();
 // The box's pieces; none when it is not laid out or `draw_array` is no list of pieces.
 std::vector<Piece> PiecesOf(const ZVRValue& drawArray);
 std::vector<Piece> PiecesOf(CInstance* box);
+// Whether PiecesOf(drawArray) would give any piece, told from the first
+// entry alone (a damaged later entry only ends the list after it).
+bool HasPieces(const ZVRValue& drawArray);
 
 // A piece's rectangle on screen; `cut` is taken off the right end (the hover
 // test's `indent` on a piece that holds the event's end).

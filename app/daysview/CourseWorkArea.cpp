@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
@@ -31,23 +32,26 @@ constexpr int kAlignLeft = 0, kAlignCentre = 1;
 
 ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
 
-bool Graded(const ZVRValue& block) {
-    const ZVRValue course = Field(block, "course");
-    if (!InstanceOf(course)) return false;
-    const ZVRValue row = Element(Field(course, "course_content"), int(Get(block, "course_item")));
+const FieldName kCourse("course"), kCourseContent("course_content"), kCourseItem("course_item"),
+    kTasksId("tasks_id"), kH("h"), kHOld("h_old"), kLine("line");
+
+bool Graded(CInstance* block) {
+    CInstance* course = InstanceOf(FieldOf(block, kCourse));
+    if (!course) return false;
+    const ZVRValue row = Element(FieldOf(course, kCourseContent), int(Number(FieldOf(block, kCourseItem))));
     return KIND_OF(&row) == KIND_ARRAY && Length(row) > kGradeColumn &&
            Number(Element(row, kGradeColumn), kNoGrade) != kNoGrade;
 }
 
 // A block's height from its task list, grade line and wrapped text lines.
-double BlockHeight(const ZVRValue& block, double heightMid, double row) {
-    const ZVRValue tasks = Field(block, "tasks_id");
+// Read through held names: it runs every frame for every block.
+double BlockHeight(CInstance* block, double heightMid, double row) {
     double h = heightMid + kGap;
-    if (InstanceOf(tasks)) {
-        h = heightMid + Get(tasks, "h") + kTaskListPadding;
+    if (CInstance* tasks = InstanceOf(FieldOf(block, kTasksId))) {
+        h = heightMid + Number(FieldOf(tasks, kH)) + kTaskListPadding;
         if (Graded(block)) h += row;
     }
-    const ZVRValue lines = Field(block, "line");
+    const ZVRValue lines = FieldOf(block, kLine);
     const int count = KIND_OF(&lines) == KIND_ARRAY ? Length(lines) : 0;
     const bool oneEmptyLine = count == 1 && TextOf(Element(Element(lines, 0), 0)).empty();
     if (count > 0 && !oneEmptyLine) h += count * row + kGap;
@@ -190,17 +194,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Alarm_0) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
     (void)other, (void)argc, (void)args;
     KeepSurface(self);
-    const std::vector<ZVRValue> blocks = Blocks();
     const double heightMid = GlobalNumber("height_mid"), row = GlobalNumber("event_height_max");
-    for (const ZVRValue& block : blocks) {
+    // Every block's height, every frame, in one pass over the blocks.
+    ForEachWith(Num(kObjectDayCourseEvent), [&](CInstance* block) {
         const double h = BlockHeight(block, heightMid, row);
-        Put(block, "h", h);
-        if (h != Get(block, "h_old")) {
-            Put(block, "h_old", h);
+        SetField(block, kH, Num(h));
+        if (h != Number(FieldOf(block, kHOld))) {
+            SetField(block, kHOld, Num(h));
             Set(self, "update", ZVRValue::Bool(true));
         }
-    }
+    });
     if (!Truthy(Field(Me(self), "update"))) return result;
+    const std::vector<ZVRValue> blocks = Blocks();
     for (const ZVRValue& block : blocks) SetInstanceVariable(block, "update", ZVRValue::Bool(true));
     PaintBackdrop(self);
     PlaceBlocks(self, blocks);

@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
@@ -45,13 +46,19 @@ SchoolDay School() {
 
 bool SchoolRange() { return TextOf(Global("day_display_type")) == "school"; }
 
+const FieldName kDrawArray("draw_array"), kCalendar("calendar"), kEventHeight("event_height");
+
+// The lowest piece's bottom over every box, in one pass over the boxes and
+// with held names: it runs every frame over every box of the strip. The
+// maximum does not depend on the order the boxes are visited in.
 double RowsHeight() {
     double height = 0;
-    ForEachInstance(kObjectDayEventBox, [&](const ZVRValue& box) {
-        const ZVRValue pieces = Field(box, "draw_array");
+    ForEachWith(Num(kObjectDayEventBox), [&](CInstance* box) {
+        const ZVRValue pieces = FieldOf(box, kDrawArray);
         if (KIND_OF(&pieces) != KIND_ARRAY || Length(pieces) == 0) return;
         if (Number(Element(Element(pieces, 0), 0)) == -1) return;
-        const double rowH = Get(Field(box, "calendar"), "event_height");
+        CInstance* calendar = InstanceOf(FieldOf(box, kCalendar));
+        const double rowH = calendar ? Number(FieldOf(calendar, kEventHeight)) : 0;
         for (int i = 0; i < Length(pieces); ++i)
             height = std::max(height, Number(Element(Element(pieces, i), 1)) + rowH);
     });

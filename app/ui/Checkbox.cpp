@@ -236,7 +236,9 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
         Set(self, "update", ZVRValue::Bool(false));
     }
 
-    const bool highlight = Reachable(self) && !Flag(self, "readonly") && PointerOn(self);
+    // The pointer tests first: they are the cheap ones, and a pointer off the
+    // box settles it (every test here only reads).
+    const bool highlight = !Flag(self, "readonly") && PointerOn(self) && Reachable(self);
     if (!repainted && HostHoldsPicture(self, surface, highlight)) return result;
     CInstance* host = TargetHost(self);
     const double alpha = NumberField(self, "alpha");
