@@ -32,8 +32,8 @@ constexpr int kAlignLeft = 0, kAlignCentre = 1;
 
 ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
 
-const FieldName kCourse("course"), kCourseContent("course_content"), kCourseItem("course_item"),
-    kTasksId("tasks_id"), kH("h"), kHOld("h_old"), kLine("line");
+const FieldName kCourse("course"), kCourseContent("course_content"), kCourseItem("course_item"), kTasksId("tasks_id"),
+    kH("h"), kHOld("h_old"), kLine("line");
 
 bool Graded(CInstance* block) {
     CInstance* course = InstanceOf(FieldOf(block, kCourse));
