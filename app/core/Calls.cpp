@@ -153,7 +153,11 @@ void SetElement(ZVRValue& array, int index, const ZVRValue& value) {
 
 ZVRValue BuiltinVariable(const char* name, CInstance* self) {
     ZVRValue result;
-    const int id = Code_Variable_Find(name);
+    // A built-in's id from the names' kept slots (the same id the registry
+    // gives, checked against its epoch); any other name as the registry finds it.
+    bool builtin = false;
+    int id = VariableSlotOf(name, false, &builtin);
+    if (!builtin) id = Code_Variable_Find(name);
     ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
     Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
     return result;

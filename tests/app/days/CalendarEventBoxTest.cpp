@@ -125,6 +125,47 @@ TEST(CalendarEventBox, StepAsksForAPaintOnlyWhenTheHoverChanges) {
     EXPECT_EQ(steps, (std::vector<std::string>{"away", "hover+update", "hover", "away+update", "away"}));
 }
 
+// A box without pieces leaves its hover and update as they were wherever
+// the pointer is; one with pieces loses a hover the moment the pointer leaves
+// the strip, though the pieces are then never looked at.
+TEST(CalendarEventBox, StepTouchesNothingWithoutPiecesAndDropsTheHoverOffTheStrip) {
+    struct Case {
+        const char* name;
+        int pieces;        // 0 none, 1 not laid out, 2 damaged first piece, 3 a piece
+        bool insideStrip;  // the pointer on the piece's row inside the strip, else below the strip
+        const char* after;
+    };
+    const Case cases[] = {
+        {"empty list, inside", 0, true, "hover"},        {"empty list, outside", 0, false, "hover"},
+        {"not laid out, inside", 1, true, "hover"},      {"not laid out, outside", 1, false, "hover"},
+        {"short first piece, inside", 2, true, "hover"}, {"short first piece, outside", 2, false, "hover"},
+        {"a piece, pointer on it", 3, true, "hover"},    {"a piece, pointer off the strip", 3, false, "away+update"},
+    };
+    std::vector<std::string> seen;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        Boxes(frames, Array({Row(S + 1, S + 1, 600, 660, ShownCalendar(0x40A040, 20))}));
+        const ZVRValue box = First(kDayEvent), strip = Strip();
+        const double x = Num(strip, "x"), y = Num(strip, "y"), h = Num(strip, "h");
+        Set(strip, "draw_y_offset", N(0));
+        for (const Case& c : cases) {
+            const ZVRValue list = c.pieces == 0   ? Array({})
+                                  : c.pieces == 1 ? Array({Array({N(-1)})})
+                                  : c.pieces == 2 ? Array({Array({N(100), N(0), N(120)})})
+                                                  : Array({Piece(100, 0, 120)});
+            Set(box, "draw_array", list);
+            Set(box, "mouse_hover", B(true));
+            Set(box, "update", B(false));
+            Point(x + 150, c.insideStrip ? y + 5 : y + h + 40);
+            tovarin::rt::RunScript(ktl_Object_ob_day_calendar_event_Step_0, tovarin::rt::InstanceOf(box));
+            seen.push_back(std::string(Truthy(Get(box, "mouse_hover")) ? "hover" : "away") +
+                           (Truthy(Get(box, "update")) ? "+update" : ""));
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].after) << cases[i].name;
+}
+
 TEST(CalendarEventBox, AClickOpensThePanelOnTheClickedPieceUnlessItShowsAnEvent) {
     double firstEvent = 0, firstPiece = -9, boxA = 0, afterOther = 0, pieceAfterOther = -9;
     std::vector<std::string> opened, openedAgain;
