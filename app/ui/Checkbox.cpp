@@ -157,9 +157,9 @@ bool HostDrawing(CInstance* self, CInstance* host, const ZVRValue& surface, bool
 
 // The host still holds what drawing the box now would put there, with no
 // highlight before or now: drawing it again would lay it over itself.
-bool HostHoldsPicture(CInstance* self, const ZVRValue& surface, bool highlight) {
+bool HostHoldsPicture(CInstance* self, CInstance* host, const ZVRValue& surface, bool highlight) {
     ZVRValue drawing[kHostDrawnFields];
-    if (highlight || !HostDrawing(self, HostInstance(self), surface, highlight, drawing)) return false;
+    if (highlight || !HostDrawing(self, host, surface, highlight, drawing)) return false;
     for (int i = 0; i < kHostDrawnFields; ++i)
         if (!(FieldOf(self, kHostDrawn[i]) == drawing[i])) return false;
     return true;
@@ -215,7 +215,10 @@ ZVRValue& ktl_Object_ob_checkbox_Other_21(CInstance* self, CInstance*, ZVRValue&
 }
 
 ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Flag(self, "disabled") || HostWithoutSurface(self)) return result;
+    if (Flag(self, "disabled")) return result;
+    // The host is found once: nothing below changes which instance it is.
+    CInstance* const host = HostInstance(self);
+    if (host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface")}, self))) return result;
     ZVRValue surface = FieldOf(self, "surface");
     bool fresh = false;
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
@@ -239,8 +242,8 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     // The pointer tests first: they are the cheap ones, and a pointer off the
     // box settles it (every test here only reads).
     const bool highlight = !Flag(self, "readonly") && PointerOn(self) && Reachable(self);
-    if (!repainted && HostHoldsPicture(self, surface, highlight)) return result;
-    CInstance* host = TargetHost(self);
+    if (!repainted && HostHoldsPicture(self, host, surface, highlight)) return result;
+    TargetHost(self);
     const double alpha = NumberField(self, "alpha");
     const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
     const double top = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
