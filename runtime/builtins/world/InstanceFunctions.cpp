@@ -106,26 +106,39 @@ struct FindMemo {
                changeCount == g_InstanceChangeCount && activationCount == g_InstanceActivateDeactiveCount;
     }
 };
-FindMemo g_findMemo;
+// The instances of the last few targets asked for, each valid while the
+// world's counters stand where they stood when it was filled: a frame's
+// events ask for the first instance of a handful of objects in turn, and a
+// single memo would be refilled at every change of target.
+constexpr size_t kFindMemos = 8;
+FindMemo g_findMemos[kFindMemos];
+size_t g_nextFindMemo = 0;
+
+const FindMemo& MemoOf(CInstance* self, CInstance* other, int target) {
+    for (const FindMemo& m : g_findMemos)
+        if (m.Holds(target)) return m;
+    FindMemo& m = g_findMemos[g_nextFindMemo];
+    g_nextFindMemo = (g_nextFindMemo + 1) % kFindMemos;
+    m.ids.clear();
+    ForEachTarget(self, other, target, [&](CInstance* inst) {
+        if (Present(inst)) m.ids.push_back(inst->i_id);
+        return false;
+    });
+    m.target = target;
+    m.version = g_InstanceWorldVersion;
+    m.room = Run_Room;
+    m.changeCount = g_InstanceChangeCount;
+    m.activationCount = g_InstanceActivateDeactiveCount;
+    return m;
+}
 
 void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     const int target = TargetOf(args, 0);
     const int n = ZVGetInt32(args, 1);
     if (target == -3 || (target >= 0 && target < kFirstInstanceId)) {
-        if (!g_findMemo.Holds(target)) {
-            g_findMemo.ids.clear();
-            ForEachTarget(self, other, target, [&](CInstance* inst) {
-                if (Present(inst)) g_findMemo.ids.push_back(inst->i_id);
-                return false;
-            });
-            g_findMemo.target = target;
-            g_findMemo.version = g_InstanceWorldVersion;
-            g_findMemo.room = Run_Room;
-            g_findMemo.changeCount = g_InstanceChangeCount;
-            g_findMemo.activationCount = g_InstanceActivateDeactiveCount;
-        }
-        const bool inRange = n >= 0 && size_t(n) < g_findMemo.ids.size();
-        SetInstanceRef(result, inRange ? g_findMemo.ids[size_t(n)] : kNoInstance);
+        const std::vector<int32_t>& ids = MemoOf(self, other, target).ids;
+        const bool inRange = n >= 0 && size_t(n) < ids.size();
+        SetInstanceRef(result, inRange ? ids[size_t(n)] : kNoInstance);
         return;
     }
     int counter = -1;

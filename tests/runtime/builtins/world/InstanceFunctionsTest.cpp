@@ -1,5 +1,6 @@
 // The instance built-ins called through the function table on a small room:
 // finding, counting, creation results and errors, destruction and activation.
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -101,6 +102,49 @@ TEST_F(InstanceBuiltins, FindSkipsRemovedAndDeactivatedInstances) {
     CInstance::Find(order[1])->m_InstFlags |= INSTANCE_DEACTIVATED;
     EXPECT_EQ(RefId(Call(find, {Real(0), Real(0)})), order[2]);
     EXPECT_EQ(RefId(Call(find, {Real(0), Real(1)})), -4);
+}
+
+// Finds that alternate between objects (C and D, neither the other's parent)
+// keep each object's answer only while nothing was made, destroyed,
+// deactivated or activated since.
+TEST_F(InstanceBuiltins, FindBetweenObjectsInTurnSeesEveryChange) {
+    const int c1 = Make(2, 0, 0)->i_id;
+    CInstance* d = Make(3, 20, 0);
+    const int c2 = Make(2, 40, 0)->i_id;
+    BuiltinFn find = Builtin("instance_find");
+    // Every instance find gives for an object, in its order, up to the first miss.
+    auto all = [&](int object) {
+        std::vector<int> ids;
+        for (int n = 0;; ++n) {
+            const int id = RefId(Call(find, {Real(object), Real(n)}));
+            if (id == -4) return ids;
+            ids.push_back(id);
+        }
+    };
+    auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<int> both = all(2);
+    EXPECT_EQ(sorted(both), sorted({c1, c2}));
+    EXPECT_EQ(all(3), std::vector<int>{d->i_id});
+    EXPECT_EQ(all(2), both);  // nothing changed since: the same answer
+
+    Call(Builtin("instance_deactivate_object"), {Real(c1)}, d);
+    EXPECT_EQ(all(3), std::vector<int>{d->i_id});
+    EXPECT_EQ(all(2), std::vector<int>{c2});
+
+    Call(Builtin("instance_activate_object"), {Real(c1)}, d);
+    EXPECT_EQ(all(3), std::vector<int>{d->i_id});
+    EXPECT_EQ(sorted(all(2)), sorted({c1, c2}));
+
+    const int c3 = Make(2, 60, 0)->i_id;
+    EXPECT_EQ(all(3), std::vector<int>{d->i_id});
+    EXPECT_EQ(sorted(all(2)), sorted({c1, c2, c3}));
+
+    Call(Builtin("instance_destroy"), {Real(d->i_id)}, CInstance::Find(c1));
+    EXPECT_EQ(sorted(all(2)), sorted({c1, c2, c3}));
+    EXPECT_EQ(all(3), std::vector<int>{});
 }
 
 TEST_F(InstanceBuiltins, ExistsAnswersZeroForNonInstanceValues) {
