@@ -708,8 +708,8 @@ struct Digest {
 void PruneVariants(const std::filesystem::path& folder) {
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
         std::error_code own;
         if (it->last_write_time(own) < old && !own) std::filesystem::remove(it->path(), own);
     }
@@ -785,9 +785,9 @@ public:
         const std::string key = std::string(debug ? "debug" : "release") + (recorder ? "+recorder" : "") +
                                 (login ? "+login" : "") + heights.dump();
         if (auto it = m_files.find(key); it != m_files.end()) return it->second;
-        const std::string packed = PackedVariant(Description(debug, heights, recorder, login).dump(),
-                                                 SourceRoot() + "/assets",
-                                                 std::filesystem::current_path() / "harness-variants");
+        const std::string packed =
+            PackedVariant(Description(debug, heights, recorder, login).dump(), SourceRoot() + "/assets",
+                          std::filesystem::current_path() / "harness-variants");
         m_files[key] = packed;
         return packed;
     }
