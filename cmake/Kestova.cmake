@@ -250,6 +250,18 @@ option(KESTOVA_TEST_PCH "Precompile GoogleTest and the standard headers once for
 # do is compiled on its own. 0 compiles every source on its own.
 set(KESTOVA_TEST_UNITY_BATCH "8" CACHE STRING "Test sources per translation unit (0: one each)")
 set(KESTOVA_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own code")
+# Each test program is compiled and run once by scripts/test, in the checked
+# build, where the sanitizers and the stated invariants check the code it runs:
+# compiling and running them all in build/ as well doubled what scripts/test
+# costs for little it does not check there. The tests of these labels also
+# run in build/: the folders whose code differs there (without the address
+# sanitizer the core's pools and large blocks are mapped from the kernel and
+# the collector scans them; the process heap and the service's memory use are
+# measured, checks their tests skip under the sanitizers; the service's tests
+# also run against PostgreSQL), the journeys (the optimised programs through
+# the real window), the scripts' tests and the benchmarks' link check.
+# `cmake --build build` still builds every test program and ctest runs them all.
+set(KESTOVA_PLAIN_TEST_LABELS "^(runtime/core(/.*)?|runtime/platform|server|scripts|journey|bench)$")
 
 # Applies the test programs' compile settings to `target` (a test program or
 # a support library of the tests).
@@ -355,6 +367,11 @@ function(kestova_discover_tests)
   # Every test program, and through their dependencies the programs they
   # start (the checked build builds this alone).
   add_custom_target(kestova_test_programs)
+  # What scripts/test builds in build/ (kestova_plain_checks_complete adds the
+  # programs, tools and benchmarks); the tests it runs there are those whose
+  # label matches the expression in plain-test-labels.txt.
+  add_custom_target(kestova_plain_checks)
+  file(WRITE ${PROJECT_BINARY_DIR}/plain-test-labels.txt "${KESTOVA_PLAIN_TEST_LABELS}\n")
   if(KESTOVA_TEST_UNITY_BATCH AND Python3_EXECUTABLE)
     execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/UnityGroups.py
                             ${PROJECT_SOURCE_DIR} ${KESTOVA_TEST_UNITY_BATCH} ${dirs}
@@ -400,6 +417,9 @@ function(kestova_discover_tests)
     # test per core already running those threads only hand the work back
     # and forth: drawing in the test's own thread gives the same pixels for
     # less CPU (a fifth less on two cores, nearly half on eight).
+    if(rel MATCHES "${KESTOVA_PLAIN_TEST_LABELS}")
+      add_dependencies(kestova_plain_checks ${tname})
+    endif()
     gtest_discover_tests(${tname}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
@@ -457,5 +477,35 @@ function(kestova_discover_benchmarks)
         kestova_take_shared_object(bench_${child} ${harness} kestova_bench_app_harness)
       endif()
     endif()
+  endforeach()
+endfunction()
+
+# Collects the targets of `dir` and of every folder below it into `out`.
+function(kestova_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kestova_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once every target exists: kestova_plain_checks builds everything a
+# plain build builds (the libraries, programs, tools, packed data and
+# benchmarks) except the test programs that run in the checked build only; the
+# plain ones it already names, and the test libraries come with them.
+function(kestova_plain_checks_complete)
+  if(NOT TARGET kestova_plain_checks)
+    return()
+  endif()
+  kestova_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR excluded OR target MATCHES "^(test_|kestova_test_|kestova_plain_checks$)")
+      continue()
+    endif()
+    add_dependencies(kestova_plain_checks ${target})
   endforeach()
 endfunction()
