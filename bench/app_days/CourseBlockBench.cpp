@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -87,6 +88,18 @@ void RemoveBlocks(const Week& week) {
     Call(g_Func_instance_destroy, {week.course});
 }
 
+// Tells a profiler started with `perf record -D -1 --control=fifo:PATH` to
+// sample only the timed frames (APP_DAYS_PERF_CTL=PATH): the blocks' set-up
+// and first paint would otherwise fill the profile of a resting frame.
+void ProfilerControl(const char* word) {
+    const char* path = std::getenv("APP_DAYS_PERF_CTL");
+    if (!path) return;
+    if (FILE* fifo = std::fopen(path, "w")) {
+        std::fprintf(fifo, "%s\n", word);
+        std::fclose(fifo);
+    }
+}
+
 // A frame per iteration; `repaint` asks the area to repaint every block.
 void Frames(benchmark::State& state, bool repaint) {
     const HarnessFrames& frames = *CourseBlockBenchFrames();
@@ -94,10 +107,12 @@ void Frames(benchmark::State& state, bool repaint) {
     Harness_Act("[{\"pointer\": [0, 0]}]");
     frames(3);
     const ZVRValue area = First(kDaysBottom);
+    ProfilerControl("enable");
     for (auto _ : state) {
         if (repaint) SetInstanceVariable(area, "update", B(true));
         frames(1);
     }
+    ProfilerControl("disable");
     state.counters["blocks"] = Count(kBlock);
     // To compare builds pixel for pixel: the last frame as a PNG in the
     // temporary folder's "tovarin-frames".
