@@ -18,6 +18,11 @@ includes defines (a header's names are seen by every source after it in the
 batch, its using-directives included). Names are compared without regard to
 namespaces or signatures, which keeps apart some sources that could share a
 batch and never puts together two that cannot on this account.
+
+A test source whose anonymous namespace holds a named one of its own
+(`namespace {` then `namespace CourseFilesTestLocal {`) keeps the names it
+declares there to itself: a batchmate cannot see them, so they clash with
+nothing. Its macros and using-directives still count.
 """
 
 import os
@@ -114,6 +119,15 @@ def names_of(path):
         if m:
             names.add(m.group(1))
             continue
+        if not STRICT and hidden(space):
+            # Declarations in the source's own namespace inside its anonymous
+            # one; a using-directive there still opens names to it alone, but
+            # is kept, as before, so that a batchmate's own names are still
+            # kept away from what it brings in.
+            m = DIRECTIVE.match(line)
+            if m:
+                shared.setdefault(" namespaces", set()).add(m.group(1))
+            continue
         m = USING.match(line)
         if m:
             shared[m.group(2)] = m.group(1)
@@ -155,6 +169,13 @@ def names_of(path):
         qualified |= {(here, n, here) for n in names - before}
         going_on = ";" not in line and line.rstrip().endswith(",")
     return names, shared, includes, qualified
+
+
+def hidden(space):
+    """Whether a declaration in namespaces `space` (outermost first, "" for an
+    anonymous one) is in a named namespace inside an anonymous one: a name
+    no other source of the batch can see."""
+    return "" in space and any(space[space.index("") + 1 :])
 
 
 def header_names(root, source, includes, cache, within):

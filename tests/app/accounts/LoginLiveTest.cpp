@@ -18,6 +18,7 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
+namespace LoginLiveTestLocal {
 
 using livetest::Reachable;
 // Live replies in these tests come within 400 frames.
@@ -172,4 +173,5 @@ TEST(LoginLive, RegisteringFinishingAndSigningInElsewhere) {
     }
 }
 
+}  // namespace LoginLiveTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace LoginScreenTestLocal {
 
 using namespace logintest;
 using tovarin::rt::Element;
@@ -243,4 +244,5 @@ TEST(LoginStart, TheScrollBarStaysOnlyForFifteenAccountsUntilThePageChanges) {
     }
 }
 
+}  // namespace LoginScreenTestLocal
 }  // namespace

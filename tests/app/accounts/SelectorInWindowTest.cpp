@@ -11,6 +11,7 @@
 #include "tests/app/harness/MainWindow.h"
 
 namespace {
+namespace SelectorInWindowTestLocal {
 
 using namespace mainwindow;
 
@@ -67,4 +68,5 @@ TEST(SelectorInWindow, ANameIsDrawnWholeAndSmallerRatherThanCutMidWord) {
     }
 }
 
+}  // namespace SelectorInWindowTestLocal
 }  // namespace

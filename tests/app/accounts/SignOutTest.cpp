@@ -17,6 +17,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace SignOutTestLocal {
 
 using namespace selectortest;
 using apptest::Script;
@@ -264,4 +265,5 @@ TEST(ReturnToTeacher, TheTeachersRowComesFirstAndReloadsInTheNextStep) {
     }
 }
 
+}  // namespace SignOutTestLocal
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
+namespace TeacherFlagLiveTestLocal {
 
 using namespace logintest;
 using tovarin::testing::ServerProcess;
@@ -122,4 +123,5 @@ TEST(TeacherFlagLive, TheServicesFlagWinsOverANewerLocalAccountFileAtEverySignIn
     EXPECT_EQ(demoted.display, "Tess Local");
 }
 
+}  // namespace TeacherFlagLiveTestLocal
 }  // namespace

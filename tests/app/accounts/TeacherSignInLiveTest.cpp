@@ -23,6 +23,7 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
+namespace TeacherSignInLiveTestLocal {
 
 using namespace logintest;
 using tovarin::testing::ServerProcess;
@@ -143,4 +144,5 @@ TEST(TeacherSignInLive, ATeacherWithStudentsSignsInAgainFromAFreshRun) {
     EXPECT_EQ(again.pending, 0) << Replies(again);
 }
 
+}  // namespace TeacherSignInLiveTestLocal
 }  // namespace

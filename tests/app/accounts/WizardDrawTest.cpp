@@ -19,6 +19,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace WizardDrawTestLocal {
 
 using namespace wizardtest;
 using tovarin::rt::Global;
@@ -287,4 +288,5 @@ TEST(WizardDraw, OnlyThePendingPicturesSuccessfulLoadCounts) {
     });
 }
 
+}  // namespace WizardDrawTestLocal
 }  // namespace

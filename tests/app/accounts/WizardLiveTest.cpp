@@ -22,6 +22,7 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
+namespace WizardLiveTestLocal {
 
 using livetest::Reachable;
 using livetest::WaitUntil;
@@ -140,4 +141,5 @@ TEST(WizardLive, AGoogleSignInForAnUnknownAddressAsksToRegister) {
     });
 }
 
+}  // namespace WizardLiveTestLocal
 }  // namespace

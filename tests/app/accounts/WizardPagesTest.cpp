@@ -15,6 +15,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace WizardPagesTestLocal {
 
 using namespace wizardtest;
 using tovarin::rt::Global;
@@ -255,4 +256,5 @@ TEST(WizardLayout, EachPageHidesTheOtherWidgetsBelowTheRoom) {
     });
 }
 
+}  // namespace WizardPagesTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace ItemEditingTestLocal {
 
 using namespace editortest;
 using json = nlohmann::json;
@@ -349,4 +350,5 @@ TEST(ItemEditing, NoWidgetIsLeftByARebuildWithSleepingRowsOrByTheEditorsEnd) {
     EXPECT_EQ(bars, 0);
 }
 
+}  // namespace ItemEditingTestLocal
 }  // namespace

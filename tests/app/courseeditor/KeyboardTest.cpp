@@ -10,6 +10,7 @@
 #include "tests/app/courseeditor/EditorScene.h"
 
 namespace {
+namespace KeyboardTestLocal {
 
 using namespace editortest;
 using nlohmann::json;
@@ -160,4 +161,5 @@ TEST(EditorKeyboard, UserEventSevenLeavesNoRowWidgetSleepingOnesIncluded) {
     EXPECT_EQ(counts, std::vector<int>(5, 0));
 }
 
+}  // namespace KeyboardTestLocal
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/app/courseevents/CourseEventScene.h"
 
 namespace {
+namespace PanelGeometryTestLocal {
 
 using namespace eventscene;
 
@@ -215,4 +216,5 @@ TEST(PanelGeometry, AVanishedChipIsLeftAlone) {
     EXPECT_EQ(yAfter, yBefore);
 }
 
+}  // namespace PanelGeometryTestLocal
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/app/courseevents/CourseEventScene.h"
 
 namespace {
+namespace PanelTestLocal {
 
 using namespace eventscene;
 using tovarin::rt::Element;
@@ -416,4 +417,5 @@ TEST(Panel, ThePressedEditButtonHandsTheItemToTheCourseEditor) {
     EXPECT_EQ(room, 8);
 }
 
+}  // namespace PanelTestLocal
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace CourseRecordTestLocal {
 
 using namespace tovarin::rt;
 using apptest::Builtin;
@@ -125,4 +126,5 @@ TEST(CourseRecord, DestroyFreesTheAdvancedListAndEveryFreeTimeListAndNoOther) {
     }
 }
 
+}  // namespace CourseRecordTestLocal
 }  // namespace

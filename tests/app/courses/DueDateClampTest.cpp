@@ -11,6 +11,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace DueDateClampTestLocal {
 
 using namespace tovarin::rt;
 
@@ -61,4 +62,5 @@ TEST(DueDateClamp, TheNeighbouringDueDatesAndTheCourseDatesBoundADate) {
     }
 }
 
+}  // namespace DueDateClampTestLocal
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
+namespace DashboardLiveTestLocal {
 
 using livetest::Reachable;
 // Live replies in these tests come within 400 frames.
@@ -108,4 +109,5 @@ TEST(DashboardLive, AfterTheStudentsFilesTheScreenKnowsTheirCourseColours) {
     EXPECT_EQ(*otherFill, Rgb(accent));
 }
 
+}  // namespace DashboardLiveTestLocal
 }  // namespace

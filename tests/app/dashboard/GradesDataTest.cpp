@@ -16,6 +16,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace GradesDataTestLocal {
 
 using namespace accountfixture;
 using tovarin::rt::Array;
@@ -181,4 +182,5 @@ TEST(GradesData, TheGradesViewGathersAndDrawsFromTheStudentsFiles) {
     EXPECT_GT(height, 0);
 }
 
+}  // namespace GradesDataTestLocal
 }  // namespace

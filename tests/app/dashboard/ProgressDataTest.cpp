@@ -16,6 +16,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace ProgressDataTestLocal {
 
 using namespace accountfixture;
 using tovarin::rt::Array;
@@ -241,4 +242,5 @@ TEST(ProgressData, TheProgressViewGathersItsDataAndDrawsAStripPerCourse) {
     EXPECT_EQ(drawn[2][4], 1);
 }
 
+}  // namespace ProgressDataTestLocal
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace TodayDataTestLocal {
 
 using namespace accountfixture;
 using tovarin::rt::Array;
@@ -306,4 +307,5 @@ TEST(TodayData, ADamagedCourseFileIsSkippedAndThePassGoesOn) {
     EXPECT_EQ(today[0][2], "Art");
 }
 
+}  // namespace TodayDataTestLocal
 }  // namespace

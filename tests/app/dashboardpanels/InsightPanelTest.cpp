@@ -12,6 +12,7 @@
 #include "tests/app/dashboardpanels/InsightScene.h"
 
 namespace {
+namespace InsightPanelTestLocal {
 
 using namespace insightscene;
 
@@ -210,4 +211,5 @@ TEST(InsightPanel, ACourseOfAStudentNotInTheSidebarHasNoHeader) {
     EXPECT_EQ(d.paragraphs[0].text, "     Math: ");
 }
 
+}  // namespace InsightPanelTestLocal
 }  // namespace

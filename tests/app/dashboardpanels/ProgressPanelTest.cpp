@@ -12,6 +12,7 @@
 #include "tests/app/dashboardpanels/ProgressScene.h"
 
 namespace {
+namespace ProgressPanelTestLocal {
 
 using namespace progressscene;
 
@@ -207,4 +208,5 @@ TEST(ProgressPanel, NoEntriesDrawNothingAndReturnTheStartingY) {
     EXPECT_EQ(texts, 0u);
 }
 
+}  // namespace ProgressPanelTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/harness/HarnessFrame.h"
 
 namespace {
+namespace RewardPictureTestLocal {
 
 using namespace rewardscene;
 using tovarin::rt::Number;
@@ -105,4 +106,5 @@ TEST(RewardPicture, SquaresFallIntoTheRoomFromAbove) {
     EXPECT_GT(bottom, std::min(d.h, 568.0) - 40);
 }
 
+}  // namespace RewardPictureTestLocal
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/app/days/CourseBlockScene.h"
 
 namespace {
+namespace CourseBlockDrawingTestLocal {
 
 using namespace blockscene;
 
@@ -268,9 +269,11 @@ TEST(CourseBlockDrawing, TheBandShowsTheEndTimeOrTheSpanOrNoTime) {
     }
 }
 
+}  // namespace CourseBlockDrawingTestLocal
 }  // namespace
 
 namespace {
+namespace CourseBlockDrawingTestLocal {
 
 // In the one-day view a partial block's band names the item, its course
 // and its estimated time after "Start", and never a time of day.
@@ -310,4 +313,5 @@ TEST(CourseBlockDrawing, AOneDayPartialBlockNamesTheCourseAndTheEstimate) {
     EXPECT_FALSE(time);
 }
 
+}  // namespace CourseBlockDrawingTestLocal
 }  // namespace

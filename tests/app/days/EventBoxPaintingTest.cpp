@@ -11,6 +11,7 @@
 #include "tests/app/days/EventBoxScene.h"
 
 namespace {
+namespace EventBoxPaintingTestLocal {
 
 using namespace boxscene;
 
@@ -225,4 +226,5 @@ TEST(EventBoxPainting, ABoxPaintsOnRequestAndAfterEveryRepaintOfTheStrip) {
     EXPECT_EQ(afterRepaint, uint32_t(kColour));
 }
 
+}  // namespace EventBoxPaintingTestLocal
 }  // namespace

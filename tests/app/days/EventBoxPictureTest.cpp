@@ -11,6 +11,7 @@
 #include "tests/app/days/EventBoxScene.h"
 
 namespace {
+namespace EventBoxPictureTestLocal {
 
 using namespace boxscene;
 
@@ -118,4 +119,5 @@ TEST(EventBoxPicture, TheWeekShowsBarsArrowsTitlesAndGripsOnlyWhereThePiecesAre)
     EXPECT_EQ(outside, 0);
 }
 
+}  // namespace EventBoxPictureTestLocal
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/app/days/CourseBlockScene.h"
 
 namespace {
+namespace TaskListPaneTestLocal {
 
 using namespace blockscene;
 
@@ -134,4 +135,5 @@ TEST(TaskListPane, ARepaintShowsEveryChangeOfWhatAListsPictureIsMadeOf) {
     EXPECT_NE(shots[4], shots[3]) << "the theme's text colour";
 }
 
+}  // namespace TaskListPaneTestLocal
 }  // namespace

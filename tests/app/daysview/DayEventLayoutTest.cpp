@@ -9,6 +9,7 @@
 #include "app/daysview/DayEventLayout.h"
 
 namespace {
+namespace DayEventLayoutTestLocal {
 
 using tovarin::daysview::Bar;
 using tovarin::daysview::DaysGeometry;
@@ -210,4 +211,5 @@ TEST(DayEventLayout, WeekViewAFullDayPutsTheNextEventBelowEveryTriedRow) {
     EXPECT_EQ(fill[2], (int64_t(1) << 26) - 1);
 }
 
+}  // namespace DayEventLayoutTestLocal
 }  // namespace

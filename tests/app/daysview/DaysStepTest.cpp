@@ -14,6 +14,7 @@
 #include "tests/app/daysview/DaysRoom.h"
 
 namespace {
+namespace DaysStepTestLocal {
 
 using namespace daysroom;
 
@@ -289,4 +290,5 @@ TEST(DaysStep, OverAnOpenTextMenuTheFlagsWaitForALaterStep) {
     EXPECT_TRUE(handled);
 }
 
+}  // namespace DaysStepTestLocal
 }  // namespace

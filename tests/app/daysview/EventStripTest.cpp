@@ -12,6 +12,7 @@
 #include "tests/app/daysview/DaysRoom.h"
 
 namespace {
+namespace EventStripTestLocal {
 
 using namespace daysroom;
 
@@ -259,4 +260,5 @@ TEST(EventStrip, TheStripGrowsWithItsRowsUpToItsLimitAndKeepsTheOffsetInRange) {
     EXPECT_EQ(offset, fullH - total);
 }
 
+}  // namespace EventStripTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace CourseEditorLayoutTestLocal {
 
 using namespace editortest;
 
@@ -294,4 +295,5 @@ TEST(CourseEditorLayout, AStudentListWithoutBarAndATabOutsideTheFour) {
     EXPECT_EQ(tabsBox.y, 130 + kMid + 5);
 }
 
+}  // namespace CourseEditorLayoutTestLocal
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace DialogWindowTestLocal {
 
 using namespace dialogtest;
 
@@ -477,4 +478,5 @@ TEST(DialogWindow, OnlyAResizableWindowResizesFromItsCornerWithinItsBounds) {
     EXPECT_EQ(roomWins.h, roomH - 20);
 }
 
+}  // namespace DialogWindowTestLocal
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace GradeRangesTestLocal {
 
 using namespace tovarin::rt;
 using apptest::Builtin;
@@ -373,4 +374,5 @@ TEST(GradeRangesEditor, TheBlockAsDrawn) {
     });
 }
 
+}  // namespace GradeRangesTestLocal
 }  // namespace

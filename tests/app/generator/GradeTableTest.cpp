@@ -13,6 +13,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace GradeTableTestLocal {
 
 using namespace tovarin::rt;
 using apptest::Builtin;
@@ -148,4 +149,5 @@ TEST(GradeRow, ARowPastTheEndExtendsTheTableAndTheWidgetRows) {
     EXPECT_EQ(added.counters, 2);
 }
 
+}  // namespace GradeTableTestLocal
 }  // namespace

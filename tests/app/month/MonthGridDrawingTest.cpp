@@ -16,6 +16,7 @@
 #include "tests/app/month/MonthChipScene.h"
 
 namespace {
+namespace MonthGridDrawingTestLocal {
 
 using namespace chipscene;
 
@@ -297,4 +298,5 @@ TEST(MonthOverlayDrawing, TheSelectedDayIsFramedThreeDeepUntilAPress) {
     EXPECT_TRUE(cleared);
 }
 
+}  // namespace MonthGridDrawingTestLocal
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/app/text/TextLineInput.h"
 
 namespace {
+namespace ContextMenuTestLocal {
 
 using namespace textline;
 
@@ -353,9 +354,11 @@ TEST(ContextMenu, OpeningClosesChipDropdowns) {
     EXPECT_FALSE(open);
 }
 
+}  // namespace ContextMenuTestLocal
 }  // namespace
 
 namespace {
+namespace ContextMenuTestLocal {
 
 // A surface read back as a frame (the GUI pass goes to the screen, not the
 // room's surface, so the menu's pass is run into a surface of our own).
@@ -427,4 +430,5 @@ TEST(ContextMenu, DrawnPanelsFollowTheOpenPath) {
     EXPECT_FALSE(f.BoundingBox({0, int(p0.y + p0.h) + 2, int(p1.x) - 2, kH - 1}, kRed).has_value());
 }
 
+}  // namespace ContextMenuTestLocal
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/app/pickers/WidgetScene.h"
 
 namespace {
+namespace CurveEditorTestLocal {
 
 using namespace widgettest;
 using apptest::Builtin;
@@ -318,4 +319,5 @@ TEST(CurveEditor, PressesUnderAQuestionWindowAreIgnored) {
     EXPECT_EQ(points, 3u);
 }
 
+}  // namespace CurveEditorTestLocal
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tests/app/text/TextLineInput.h"
 
 namespace {
+namespace NumberingTestLocal {
 
 using namespace textline;
 
@@ -176,4 +177,5 @@ TEST(Numbering, TheChipsDropdownOpensAtTheRelease) {
     EXPECT_EQ(menusAfter, 0);
 }
 
+}  // namespace NumberingTestLocal
 }  // namespace

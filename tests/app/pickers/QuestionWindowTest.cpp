@@ -11,6 +11,7 @@
 #include "tests/app/pickers/PickerScene.h"
 
 namespace {
+namespace QuestionWindowTestLocal {
 
 using namespace pickertest;
 
@@ -168,4 +169,5 @@ TEST(QuestionWindow, ADraggedWindowIsClampedToTheRoom) {
     EXPECT_EQ(y, roomH - kMid);
 }
 
+}  // namespace QuestionWindowTestLocal
 }  // namespace

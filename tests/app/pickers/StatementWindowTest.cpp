@@ -10,6 +10,7 @@
 #include "tests/app/pickers/PickerScene.h"
 
 namespace {
+namespace StatementWindowTestLocal {
 
 using namespace pickertest;
 
@@ -119,4 +120,5 @@ TEST(StatementWindow, OneMadeUnderAnOpenQuestionGetsNoPressesUntilTheQuestionIsG
     EXPECT_EQ(questions, (std::vector<double>{0}));
 }
 
+}  // namespace StatementWindowTestLocal
 }  // namespace

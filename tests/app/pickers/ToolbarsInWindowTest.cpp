@@ -12,6 +12,7 @@
 #include "tests/app/harness/MainWindow.h"
 
 namespace {
+namespace ToolbarsInWindowTestLocal {
 
 using namespace mainwindow;
 
@@ -202,4 +203,5 @@ TEST(ToolbarsInWindow, StrayInputChangesNothing) {
     EXPECT_EQ(panels, 1);
 }
 
+}  // namespace ToolbarsInWindowTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/scheduler/SchedulerScene.h"
 
 namespace {
+namespace BackOnTrackWindowTestLocal {
 
 using namespace schedtest;
 using apptest::Builtin;
@@ -257,9 +258,11 @@ TEST(BackOnTrackRow, DestroyedWhileDraggedItLeavesItsItemInCourseDrag) {
     EXPECT_TRUE(checklistGone);
 }
 
+}  // namespace BackOnTrackWindowTestLocal
 }  // namespace
 
 namespace {
+namespace BackOnTrackWindowTestLocal {
 
 // The label colour stays readable on the background; a selected item's
 // colour loses value by how dark it is.
@@ -291,9 +294,11 @@ TEST(TextColours, ReadableTextAndTheDarkerSelection) {
     EXPECT_EQ(darkerBlack, 0);
 }
 
+}  // namespace BackOnTrackWindowTestLocal
 }  // namespace
 
 namespace {
+namespace BackOnTrackWindowTestLocal {
 
 // In a running frame the panel lays its rows out through its content script
 // and learns its content height; scrolling past the end is held at the end.
@@ -317,4 +322,5 @@ TEST(BackOnTrackPanel, TheFrameDrawsTheRowsAndTheContentHeightFollows) {
     EXPECT_EQ(held, 50 - total);
 }
 
+}  // namespace BackOnTrackWindowTestLocal
 }  // namespace

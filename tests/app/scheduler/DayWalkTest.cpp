@@ -8,6 +8,7 @@
 #include "tests/app/scheduler/SchedulerScene.h"
 
 namespace {
+namespace DayWalkTestLocal {
 
 using namespace schedtest;
 using tovarin::rt::InstanceOf;
@@ -79,4 +80,5 @@ TEST(AutomaticDayWalk, DaysComparedWithTheScriptsTolerance) {
     }
 }
 
+}  // namespace DayWalkTestLocal
 }  // namespace

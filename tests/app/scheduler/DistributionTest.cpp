@@ -9,6 +9,7 @@
 #include "tests/app/scheduler/SchedulerScene.h"
 
 namespace {
+namespace DistributionTestLocal {
 
 using namespace schedtest;
 using apptest::Script;
@@ -243,4 +244,5 @@ TEST(ManualDistribution, NoRowsLeaveFiveEmptyArraysAndTheEnd) {
     });
 }
 
+}  // namespace DistributionTestLocal
 }  // namespace

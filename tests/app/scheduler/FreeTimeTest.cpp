@@ -11,6 +11,7 @@
 #include "tests/app/scheduler/SchedulerScene.h"
 
 namespace {
+namespace FreeTimeTestLocal {
 
 using namespace schedtest;
 using apptest::Builtin;
@@ -524,4 +525,5 @@ TEST(FreeTime, RunsAfterAnUnchangedOneFollowEachChangeOfTheSharedCurves) {
     });
 }
 
+}  // namespace FreeTimeTestLocal
 }  // namespace

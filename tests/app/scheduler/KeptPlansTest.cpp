@@ -19,6 +19,7 @@
 #include "tests/app/scheduler/ReplanAccounts.h"
 
 namespace {
+namespace KeptPlansTestLocal {
 
 using namespace tovarin::rt;
 using replanaccounts::Exact;
@@ -270,4 +271,5 @@ INSTANTIATE_TEST_SUITE_P(
                          [] { SetInstanceVariable(Course(7), "course_ai_percents_day", Array({})); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+}  // namespace KeptPlansTestLocal
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace ListReadTestLocal {
 
 using apptest::Builtin;
 using tovarin::rt::Text;
@@ -289,4 +290,5 @@ TEST(ListRead, DayListStampsReadAgainAreThoseOfTheArrayAsItIsNow) {
     });
 }
 
+}  // namespace ListReadTestLocal
 }  // namespace

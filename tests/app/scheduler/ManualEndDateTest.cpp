@@ -13,6 +13,7 @@
 #include "tests/app/scheduler/SchedulerScene.h"
 
 namespace {
+namespace ManualEndDateTestLocal {
 
 using namespace schedtest;
 using apptest::Builtin;
@@ -157,4 +158,5 @@ TEST(ManualEndDate, AScriptErrorWhilePlanningGivesNoDateAndTheProgramGoesOn) {
     EXPECT_TRUE(running);
 }
 
+}  // namespace ManualEndDateTestLocal
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/app/scheduler/ReplanAccounts.h"
 
 namespace {
+namespace PlanArraysTestLocal {
 
 using namespace tovarin::rt;
 using replanaccounts::N;
@@ -95,4 +96,5 @@ TEST(PlanArrays, ArraysWrittenInPlaceAreRestoredByTheNextReplan) {
     });
 }
 
+}  // namespace PlanArraysTestLocal
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace CalendarStoreTestLocal {
 
 using accountfixture::ToJson;
 using replantest::Count;
@@ -166,4 +167,5 @@ TEST(CalendarEventStore, MovingEventsToAnotherCalendarRePlansOnceInTheCalendarRo
     }
 }
 
+}  // namespace CalendarStoreTestLocal
 }  // namespace

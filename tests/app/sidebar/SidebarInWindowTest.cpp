@@ -13,6 +13,7 @@
 #include "tests/app/harness/MainWindow.h"
 
 namespace {
+namespace SidebarInWindowTestLocal {
 
 using namespace mainwindow;
 
@@ -152,4 +153,5 @@ TEST(SidebarInWindow, TheBackdropLeavesTheDayViewsFirstLabelAndTickWhole) {
     }
 }
 
+}  // namespace SidebarInWindowTestLocal
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace SidebarModelTestLocal {
 
 using namespace accountfixture;
 using tovarin::rt::Array;
@@ -350,4 +351,5 @@ TEST(SidebarState, InAStudentsAccountTheDashboardsEndLeavesTheRecordsAlone) {
     EXPECT_EQ(bob, json::array({-1, json::array()}));
 }
 
+}  // namespace SidebarModelTestLocal
 }  // namespace

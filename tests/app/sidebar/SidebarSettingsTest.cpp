@@ -10,6 +10,7 @@
 #include "tests/app/sidebar/SidebarScene.h"
 
 namespace {
+namespace SidebarSettingsTestLocal {
 
 using namespace sidebartest;
 using nlohmann::json;
@@ -200,4 +201,5 @@ TEST(SidebarPopUp, APressOutsideClosesItUnlessAQuestionIsOpen) {
     }
 }
 
+}  // namespace SidebarSettingsTestLocal
 }  // namespace

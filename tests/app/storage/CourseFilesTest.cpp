@@ -12,6 +12,7 @@
 #include "tests/app/storage/AccountFilesSupport.h"
 
 namespace {
+namespace CourseFilesTestLocal {
 
 using namespace accountfiles;
 using apptest::Builtin;
@@ -295,4 +296,5 @@ TEST(CourseFiles, ANewCourseStartsEmptyForTheNextThirtyDays) {
     EXPECT_EQ(record["course_end_time"], 960);
 }
 
+}  // namespace CourseFilesTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace IcalListTestLocal {
 
 using namespace accountfixture;
 using apptest::Script;
@@ -91,4 +92,5 @@ TEST(IcalList, ListsWithoutEntriesCreateNothing) {
     }
 }
 
+}  // namespace IcalListTestLocal
 }  // namespace

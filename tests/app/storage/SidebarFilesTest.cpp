@@ -12,6 +12,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace SidebarFilesTestLocal {
 
 using namespace accountfixture;
 using apptest::Script;
@@ -218,4 +219,5 @@ TEST(SidebarFiles, StudentRowsSaveAndComeBackInTheirOrder) {
     EXPECT_EQ(saved["visible"], json::parse("[true,true]"));
 }
 
+}  // namespace SidebarFilesTestLocal
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace StateFileTestLocal {
 
 using json = nlohmann::json;
 using apptest::Builtin;
@@ -313,9 +314,11 @@ TEST(StateFile, LeftoversOfAnInterruptedSaveAreRemovedAtStart) {
     EXPECT_EQ(json::parse(area.Read("state.info"))["version"], json::parse("[202641]"));
 }
 
+}  // namespace StateFileTestLocal
 }  // namespace
 
 namespace {
+namespace StateFileTestLocal {
 
 TEST(StateFile, AWriteThatCannotOpenKeepsTheOldFileAndReportsIt) {
     SaveArea area;
@@ -339,4 +342,5 @@ TEST(StateFile, AWriteThatCannotOpenKeepsTheOldFileAndReportsIt) {
     EXPECT_EQ(kept, R"({"version":[1]})");
 }
 
+}  // namespace StateFileTestLocal
 }  // namespace

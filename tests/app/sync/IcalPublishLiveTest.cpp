@@ -17,6 +17,7 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
+namespace IcalPublishLiveTestLocal {
 
 using namespace accountfixture;
 using tovarin::rt::Array;
@@ -65,4 +66,5 @@ TEST(IcalPublishLive, TheServiceServesThePublishedTextByteForByte) {
     EXPECT_NE(built.find("CATEGORIES:Fees & dues = 100% + tax\n"), std::string::npos);
 }
 
+}  // namespace IcalPublishLiveTestLocal
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/app/storage/AccountFixture.h"
 
 namespace {
+namespace IcalPublishTestLocal {
 
 using namespace accountfixture;
 using apptest::Script;
@@ -230,4 +231,5 @@ TEST(IcalPublish, DatesAreTheUtcFormOfTheLocalTime) {
     }
 }
 
+}  // namespace IcalPublishTestLocal
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/app/sync/ReplyTestSupport.h"
 
 namespace {
+namespace ReplyDownloadsTestLocal {
 
 using namespace replytest;
 using apptest::Script;
@@ -258,9 +259,11 @@ TEST(ReplyDownloads, ADownloadListIsFetchedForTheAccountItAnswers) {
     EXPECT_EQ(remembered, "bo@y.net(k1)");
 }
 
+}  // namespace ReplyDownloadsTestLocal
 }  // namespace
 
 namespace {
+namespace ReplyDownloadsTestLocal {
 
 using namespace replytest;
 
@@ -320,9 +323,11 @@ TEST(ReplyLoginDownloads, SavedAccountsTakeNewerCopiesOnly) {
     }
 }
 
+}  // namespace ReplyDownloadsTestLocal
 }  // namespace
 
 namespace {
+namespace ReplyDownloadsTestLocal {
 
 using namespace replytest;
 
@@ -401,4 +406,5 @@ TEST(ReplyStudentFiles, AStudentBeingDeletedIsLeftToTheDeletionsAnswer) {
     EXPECT_FALSE(area.Has("t@q.org#lu/noaccess.txt"));
 }
 
+}  // namespace ReplyDownloadsTestLocal
 }  // namespace

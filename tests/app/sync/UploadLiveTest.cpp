@@ -21,6 +21,7 @@
 #include "tests/server/ServerProcess.h"
 
 namespace {
+namespace UploadLiveTestLocal {
 
 using apptest::BuiltinSpy;
 using apptest::Script;
@@ -230,4 +231,5 @@ TEST(UploadLive, APostMadeWhileTheServiceWasDownGoesOnceItIsBack) {
     EXPECT_EQ(stored, course);
 }
 
+}  // namespace UploadLiveTestLocal
 }  // namespace

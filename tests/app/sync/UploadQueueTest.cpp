@@ -16,6 +16,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace UploadQueueTestLocal {
 
 using apptest::BuiltinSpy;
 using apptest::Script;
@@ -165,4 +166,5 @@ TEST(UploadDrain, FailedPostsAreQueuedAgainAndPostedAtTheNextTick) {
               (Texts{Body("kim@school.org(pw)/busy.ag", "busy.ag"), Body("kim@school.org(pw)/lost.ag", "lost.ag")}));
 }
 
+}  // namespace UploadQueueTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/text/MultilineInput.h"
 
 namespace {
+namespace MultilineDrawTestLocal {
 
 using namespace multiline;
 
@@ -289,4 +290,5 @@ TEST(MultilineDraw, ANewWidthGivesANewSurfaceInThatFrame) {
     EXPECT_EQ(rewrapped, 1u);
 }
 
+}  // namespace MultilineDrawTestLocal
 }  // namespace

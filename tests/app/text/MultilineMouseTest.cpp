@@ -12,6 +12,7 @@
 #include "tests/app/text/MultilineInput.h"
 
 namespace {
+namespace MultilineMouseTestLocal {
 
 using namespace multiline;
 
@@ -322,4 +323,5 @@ TEST(MultilineMouse, TheGeneratorPageAddsTheIncrementingTextRows) {
     EXPECT_EQ(rows[3][0], "Looping");
 }
 
+}  // namespace MultilineMouseTestLocal
 }  // namespace

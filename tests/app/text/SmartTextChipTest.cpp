@@ -15,6 +15,7 @@
 #include "tests/app/ui/Widgets.h"
 
 namespace {
+namespace SmartTextChipTestLocal {
 
 using json = nlohmann::json;
 using namespace widgettest;
@@ -322,4 +323,5 @@ TEST(SmartTextChip, ItsPictureWithTheEditorOpen) {
     EXPECT_NEAR(second->x1, x + 5, 2);
 }
 
+}  // namespace SmartTextChipTestLocal
 }  // namespace

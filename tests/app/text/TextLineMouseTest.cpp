@@ -12,6 +12,7 @@
 #include "tests/app/text/TextLineInput.h"
 
 namespace {
+namespace TextLineMouseTestLocal {
 
 using namespace textline;
 
@@ -274,4 +275,5 @@ TEST(TextLineMouse, ADoubleClickSelectsTheWordAtTheCaret) {
     }
 }
 
+}  // namespace TextLineMouseTestLocal
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/app/ui/Widgets.h"
 
 namespace {
+namespace TextListTestLocal {
 
 using json = nlohmann::json;
 using namespace widgettest;
@@ -229,4 +230,5 @@ TEST(TextListDraw, RowsBelowTheFrameAreNotDrawn) {
     EXPECT_EQ(inside, accent);
 }
 
+}  // namespace TextListTestLocal
 }  // namespace

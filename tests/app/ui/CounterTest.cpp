@@ -13,6 +13,7 @@
 #include "tests/app/ui/Widgets.h"
 
 namespace {
+namespace CounterTestLocal {
 
 using json = nlohmann::json;
 using namespace widgettest;
@@ -298,4 +299,5 @@ TEST(Counter, AHostWithoutItsSurfaceYetGetsNothingThatFrame) {
     EXPECT_EQ(inHost, primary);
 }
 
+}  // namespace CounterTestLocal
 }  // namespace

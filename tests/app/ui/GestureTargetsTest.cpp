@@ -16,6 +16,7 @@
 #include "tests/app/ui/GestureInput.h"
 
 namespace {
+namespace GestureTargetsTestLocal {
 
 using json = nlohmann::json;
 using namespace tovarin::rt;
@@ -240,4 +241,5 @@ TEST(GestureTargets, APressOnAnOpenToolbarMenuSendsNothingAndKeepsTheRecord) {
     EXPECT_EQ(beside.targets, json::parse("[-3]"));
 }
 
+}  // namespace GestureTargetsTestLocal
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/app/ui/Widgets.h"
 
 namespace {
+namespace RadialTestLocal {
 
 using json = nlohmann::json;
 using namespace widgettest;
@@ -169,4 +170,5 @@ TEST(RadialDraw, TheHoveredOptionIsLitEvenWithAQuestionOpenButNotWhenReadOnly) {
     EXPECT_EQ(lit[2], kWhite);
 }
 
+}  // namespace RadialTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/app/ui/Widgets.h"
 
 namespace {
+namespace ScrollbarTestLocal {
 
 using json = nlohmann::json;
 using namespace widgettest;
@@ -377,4 +378,5 @@ TEST(Scrollbar, ItsBodyColourIsFixedByTheThemeAtCreation) {
     EXPECT_EQ(got, json({true, true}));
 }
 
+}  // namespace ScrollbarTestLocal
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/app/ui/Widgets.h"
 
 namespace {
+namespace SurfaceScrollableTestLocal {
 
 using json = nlohmann::json;
 using namespace widgettest;
@@ -296,9 +297,11 @@ TEST(SurfaceScrollable, ItsPictureHasTitleStripFrameAndAClippedPage) {
         << "the title without its strip";
 }
 
+}  // namespace SurfaceScrollableTestLocal
 }  // namespace
 
 namespace {
+namespace SurfaceScrollableTestLocal {
 
 // "todo" draws nothing and returns no y: no content, no error, no bar.
 TEST(SurfaceScrollable, TheEmptyTodoContentHasHeightZeroAndNoError) {
@@ -319,4 +322,5 @@ TEST(SurfaceScrollable, TheEmptyTodoContentHasHeightZeroAndNoError) {
     EXPECT_EQ(got, json({0, -4, false, 0}));
 }
 
+}  // namespace SurfaceScrollableTestLocal
 }  // namespace

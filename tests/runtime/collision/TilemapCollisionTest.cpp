@@ -10,6 +10,7 @@
 #include "runtime/layers/Tileset.h"
 
 namespace {
+namespace TilemapCollisionTestLocal {
 
 struct TileWorld {
     TileWorld() {
@@ -106,6 +107,7 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
     EXPECT_TRUE(ValidBBoxOverlap(16, 32, -16, 0.6f, 16, 32, 0, 16));
 }
 
+}  // namespace TilemapCollisionTestLocal
 }  // namespace
 
 // ---- the tests against a tilemap in a running room ----------------------------------
@@ -129,6 +131,7 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 #include "tests/support/builtins/WorldBuiltin.h"
 
 namespace {
+namespace TilemapCollisionTestLocal {
 
 std::string ErrorOf(const std::function<void()>& fn) {
     try {
@@ -315,11 +318,13 @@ TEST_F(TilemapTests, ListFormsHoldTilemapsAmongInstances) {
     DestroyDsList(list);
 }
 
+}  // namespace TilemapCollisionTestLocal
 }  // namespace
 
 // ---- ellipse and line by cell, and the per-pixel tests of a precise tileset ----
 
 namespace {
+namespace TilemapCollisionTestLocal {
 
 // A tileset mask set on the right half of every tile's texels (columns 8-15
 // of each 16-px tile); it records which sprite was asked.
@@ -466,4 +471,5 @@ TEST_F(PreciseTilemapTests, InstancePlaceTestsThePixelsUnderItsBox) {
     EXPECT_EQ(PerformColTest(inst, 25.0f - reach, 0, target), ref);
 }
 
+}  // namespace TilemapCollisionTestLocal
 }  // namespace

@@ -42,6 +42,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+namespace BackgroundWorkTestLocal {
 
 ZVRValue Text(const std::string& s) {
     ZVRValue v;
@@ -300,4 +301,5 @@ TEST_F(BackgroundWork, ARestartStopsTheGamesZipWorkAndDestroysItsContainers) {
     fs::remove_all(save);
 }
 
+}  // namespace BackgroundWorkTestLocal
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/runtime/flex/UILayerFixture.h"
 
 namespace {
+namespace UILayerLoadTestLocal {
 
 using namespace gamedata;
 using kt::uilayer::UILayer;
@@ -296,4 +297,5 @@ TEST_F(UILayerLoad, TheDebugTableListsInstancesWithCreationCodeAfterTheRoomsName
     EXPECT_EQ(pos, bytes.size());
 }
 
+}  // namespace UILayerLoadTestLocal
 }  // namespace

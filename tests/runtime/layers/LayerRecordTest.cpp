@@ -13,6 +13,7 @@
 #include "tests/runtime/layers/TestMethod.h"
 
 namespace {
+namespace LayerRecordTestLocal {
 
 std::vector<uint8_t> Bytes(const IBuffer& b) { return {b.Data(), b.Data() + b.UsedSize()}; }
 
@@ -390,9 +391,11 @@ TEST(LayerRecord, AlignedBufferRoundTrips) {
     EXPECT_EQ(into.m_pFirstLayer->m_elementCount, 5);
 }
 
+}  // namespace LayerRecordTestLocal
 }  // namespace
 
 namespace {
+namespace LayerRecordTestLocal {
 
 TEST(LayerRecord, CorruptedBytesAreReadOrRefusedCleanly) {
     // Any byte of a saved record may be damaged: the reader either reads a
@@ -426,4 +429,5 @@ TEST(LayerRecord, CorruptedBytesAreReadOrRefusedCleanly) {
     EXPECT_GT(refused, 0);
 }
 
+}  // namespace LayerRecordTestLocal
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/runtime/physics/PhysicsTestWorld.h"
 
 namespace {
+namespace PhysicsWorldTestLocal {
 
 class WorldFrame : public PhysicsTest {
 protected:
@@ -186,9 +187,11 @@ TEST_F(WorldFrame, TheDebugModeHandlerRaisesFailedChecks) {
     EXPECT_EQ(ErrorOf([] { _b2relassert(false, L"quiet"); }), "");
 }
 
+}  // namespace PhysicsWorldTestLocal
 }  // namespace
 
 namespace {
+namespace PhysicsWorldTestLocal {
 
 class ObjectChange : public PhysicsTest {
 protected:
@@ -213,4 +216,5 @@ TEST_F(ObjectChange, AnInstanceChangedToAnObjectWithoutPhysicsLosesItsBodyAndJoi
     world->Update(60, false);
 }
 
+}  // namespace PhysicsWorldTestLocal
 }  // namespace

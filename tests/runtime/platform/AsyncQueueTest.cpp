@@ -13,6 +13,7 @@
 #include "tests/runtime/platform/AsyncFixture.h"
 
 namespace {
+namespace AsyncQueueTestLocal {
 
 int NoEvent(HTTP_REQ_CONTEXT*, void*, int*) { return 0; }
 
@@ -92,4 +93,5 @@ TEST_F(AsyncGame, ReadyMadeEventWithBufferFreesItAndIdsComeFromOneCounter) {
     EXPECT_EQ(GetIBuffer(buffer), nullptr);
 }
 
+}  // namespace AsyncQueueTestLocal
 }  // namespace

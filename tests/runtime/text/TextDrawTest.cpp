@@ -22,6 +22,7 @@
 #include "tests/runtime/text/FontFixture.h"
 
 namespace {
+namespace TextDrawTestLocal {
 
 std::vector<uint32_t> Codes(const std::string& s) {
     std::vector<uint32_t> out(s.begin(), s.end());
@@ -307,4 +308,5 @@ TEST_F(TextDraw, TheBuiltInFontDrawsReadableText) {
     EXPECT_TRUE(WriteFramePNG("text-draw.png", corner, 320, 140));
 }
 
+}  // namespace TextDrawTestLocal
 }  // namespace

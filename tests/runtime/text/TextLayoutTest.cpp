@@ -14,6 +14,7 @@
 #include "tests/runtime/text/FontFixture.h"
 
 namespace {
+namespace TextLayoutTestLocal {
 
 std::vector<uint32_t> Codes(const std::string& s) {
     std::vector<uint32_t> out(s.begin(), s.end());
@@ -246,9 +247,11 @@ TEST_F(TextLayout, FontAndAlignmentState) {
     EXPECT_EQ(GR_Text_Get_HAlign(), 0);
 }
 
+}  // namespace TextLayoutTestLocal
 }  // namespace
 
 namespace {
+namespace TextLayoutTestLocal {
 
 class IDELayout : public TextLayout {
 protected:
@@ -347,4 +350,5 @@ TEST_F(IDELayout, MeasuringSelectsTheFontForTheCallOnly) {
     EXPECT_EQ(GR_Text_Get_Font(), -1);
 }
 
+}  // namespace TextLayoutTestLocal
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace CrashReportsTestLocal {
 
 using apptest::Builtin;
 using apptest::BuiltinSpy;
@@ -173,4 +174,5 @@ TEST(SoftCrash, WritesTheFixedLineInEveryRunAndReturnsNothing) {
     EXPECT_EQ(KIND_OF(&result), KIND_UNDEFINED);
 }
 
+}  // namespace CrashReportsTestLocal
 }  // namespace

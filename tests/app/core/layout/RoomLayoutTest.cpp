@@ -18,6 +18,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace RoomLayoutTestLocal {
 
 using apptest::Builtin;
 using apptest::BuiltinSpy;
@@ -302,4 +303,5 @@ TEST(RoomLayout, ATooSmallWindowGrowsToItsMinimumKeepingItsCentre) {
     EXPECT_EQ(rectangles, expectedRectangle);
 }
 
+}  // namespace RoomLayoutTestLocal
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace WindowResizeTestLocal {
 
 using apptest::Builtin;
 using apptest::BuiltinStub;
@@ -278,4 +279,5 @@ TEST(WindowResize, DrawEndDrawsTheCornerTextInBlack) {
     EXPECT_EQ(texts, std::vector<std::string>{"5,5,note"});
 }
 
+}  // namespace WindowResizeTestLocal
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace ControllerTestLocal {
 
 using apptest::Builtin;
 using apptest::BuiltinSpy;
@@ -319,9 +320,11 @@ TEST(ControllerTimers, AClickClearsTheEventBanInTheNextStep) {
     EXPECT_EQ(after, 0);
 }
 
+}  // namespace ControllerTestLocal
 }  // namespace
 
 namespace {
+namespace ControllerTestLocal {
 
 TEST(Upload, ATeachersCalendarIsCopiedToEveryStudentAndQueuedForEach) {
     for (bool student : {false, true}) {
@@ -354,4 +357,5 @@ TEST(Upload, ATeachersCalendarIsCopiedToEveryStudentAndQueuedForEach) {
     }
 }
 
+}  // namespace ControllerTestLocal
 }  // namespace

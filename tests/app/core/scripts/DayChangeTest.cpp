@@ -14,6 +14,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace DayChangeTestLocal {
 
 using apptest::Builtin;
 using tovarin::rt::Array;
@@ -206,4 +207,5 @@ TEST(DayChange, TheSameDayChecksAgainWithoutReplanning) {
     EXPECT_EQ(g_replans, 0);
 }
 
+}  // namespace DayChangeTestLocal
 }  // namespace

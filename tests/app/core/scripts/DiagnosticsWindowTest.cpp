@@ -8,6 +8,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace DiagnosticsWindowTestLocal {
 
 using apptest::Builtin;
 using apptest::BuiltinSpy;
@@ -104,4 +105,5 @@ TEST(WindowCursor, AShapeAlreadyShownIsNotSetAgain) {
     EXPECT_EQ(shown, -21);
 }
 
+}  // namespace DiagnosticsWindowTestLocal
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/app/harness/Harness.h"
 
 namespace {
+namespace FontsThemeTestLocal {
 
 using json = nlohmann::json;
 using apptest::Builtin;
@@ -165,4 +166,5 @@ TEST(DarkMode, SwitchingTwiceKeepsTheAccentsHue) {
     });
 }
 
+}  // namespace FontsThemeTestLocal
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
+namespace OverlaySwitchTestLocal {
 
 using apptest::Builtin;
 using apptest::BuiltinSpy;
@@ -201,4 +202,5 @@ TEST(NotificationBanner, ThePictureShowsTheBarWhereItBelongs) {
     EXPECT_EQ(int(beyondEnd) & 0xFFFFFF, 0xFFFFFF);
 }
 
+}  // namespace OverlaySwitchTestLocal
 }  // namespace

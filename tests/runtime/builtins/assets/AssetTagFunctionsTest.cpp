@@ -16,6 +16,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace AssetTagFunctionsTestLocal {
 
 using builtincall::Array;
 using builtincall::Call;
@@ -156,4 +157,5 @@ TEST_F(AssetTags, FindingAssetsByTag) {
     EXPECT_EQ(found, (std::vector<std::string>{"o_key", "spr_c", "spr_e"}));
 }
 
+}  // namespace AssetTagFunctionsTestLocal
 }  // namespace

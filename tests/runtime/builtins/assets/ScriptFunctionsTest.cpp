@@ -19,6 +19,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace ScriptFunctionsTestLocal {
 
 using builtincall::Array;
 using builtincall::Call;
@@ -335,4 +336,5 @@ TEST_F(ScriptBuiltins, AParentCycleEndsTheAncestorWalk) {
     EXPECT_EQ(Number(F_ObjectIsAncestor, {Num(0), Num(0)}), 1);  // the chain leads back to it
 }
 
+}  // namespace ScriptFunctionsTestLocal
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tests/runtime/data/files/FileArea.h"
 
 namespace {
+namespace DsSecureMapTestLocal {
 
 RValue S(const std::string& text) {
     RValue v{};
@@ -175,4 +176,5 @@ TEST_F(SecureMaps, BufferRoundTripReadsFromThePosition) {
     EXPECT_EQ(s_output(), "");
 }
 
+}  // namespace DsSecureMapTestLocal
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace FileFunctionsTestLocal {
 
 RValue S(const std::string& text) {
     RValue v{};
@@ -254,4 +255,5 @@ TEST_F(FileBuiltins, PiecesOfFileNames) {
     EXPECT_EQ(Call(F_EnvironmentGetVariable, {S("KESTOVA_FILE_TEST")}), "");
 }
 
+}  // namespace FileFunctionsTestLocal
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/runtime/data/files/FileArea.h"
 
 namespace {
+namespace IniFunctionsTestLocal {
 
 RValue S(const std::string& text) {
     RValue v{};
@@ -184,4 +185,5 @@ TEST_F(IniBuiltins, TheOptionsFileReadsThroughThePathConstructor) {
     EXPECT_FALSE(ini.HasFileName());
 }
 
+}  // namespace IniFunctionsTestLocal
 }  // namespace

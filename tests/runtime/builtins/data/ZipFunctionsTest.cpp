@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+namespace ZipFunctionsTestLocal {
 
 RValue S(const std::string& text) {
     RValue v{};
@@ -125,4 +126,5 @@ TEST_F(ZipBuiltins, LoadCsvMakesAGridOrRefusesANonName) {
     EXPECT_EQ(error, "load_csv - parameter should be a filename");
 }
 
+}  // namespace ZipFunctionsTestLocal
 }  // namespace

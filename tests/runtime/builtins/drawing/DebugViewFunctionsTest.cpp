@@ -25,6 +25,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace DebugViewFunctionsTestLocal {
 
 using builtincall::Bool;
 using builtincall::Call;
@@ -336,4 +337,5 @@ TEST_F(DebugViewBuiltins, FontGlyphFilesComeFromTheSaveAreaThenTheBundle) {
     std::filesystem::remove_all(root, ec);
 }
 
+}  // namespace DebugViewFunctionsTestLocal
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace TextureFunctionsTestLocal {
 
 using builtincall::Call;
 using builtincall::Console;
@@ -191,9 +192,11 @@ TEST_F(TextureBuiltins, UploadAndReleaseMessagesFollowTheLevel) {
     EXPECT_EQ(Console(), "");
 }
 
+}  // namespace TextureFunctionsTestLocal
 }  // namespace
 
 namespace {
+namespace TextureFunctionsTestLocal {
 
 TEST_F(TextureBuiltins, LoadingAndUnloadingGroupsByName) {
     EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("levels")}), 0);
@@ -205,4 +208,5 @@ TEST_F(TextureBuiltins, LoadingAndUnloadingGroupsByName) {
     EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("ui")}), 2);
 }
 
+}  // namespace TextureFunctionsTestLocal
 }  // namespace

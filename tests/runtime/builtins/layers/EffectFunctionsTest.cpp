@@ -18,6 +18,7 @@
 #include "tests/support/builtins/AssetCall.h"
 
 namespace {
+namespace EffectFunctionsTestLocal {
 
 using namespace assetcall;
 
@@ -247,11 +248,13 @@ TEST_F(EffectBuiltins, LayersCarryTheirEffectUntilCleared) {
     EXPECT_TRUE(m_room.m_effectLayerIDs.empty());
 }
 
+}  // namespace EffectFunctionsTestLocal
 }  // namespace
 
 // ---- rooms, steps and events --------------------------------------------------------
 
 namespace {
+namespace EffectFunctionsTestLocal {
 
 std::vector<double> g_calls;
 
@@ -345,11 +348,13 @@ TEST_F(EffectRooms, LayersGetEffectsFromTheirDescriptionOrTheirName) {
     EXPECT_TRUE(m_room.m_effectLayerIDs.empty());
 }
 
+}  // namespace EffectFunctionsTestLocal
 }  // namespace
 
 // ---- scripted effects ---------------------------------------------------------------
 
 namespace {
+namespace EffectFunctionsTestLocal {
 
 int g_cleanups = 0;
 
@@ -406,4 +411,5 @@ TEST_F(ScriptedEffects, AKindNamedAfterAConstructorScriptBuildsItsHostWithNew) {
     EXPECT_DOUBLE_EQ(Number("fx_create", {Str("effect_other")}), -1);
 }
 
+}  // namespace EffectFunctionsTestLocal
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/support/builtins/AssetCall.h"
 
 namespace {
+namespace FlexPanelFunctionsTestLocal {
 
 using assetcall::Call;
 using assetcall::ErrorOf;
@@ -414,4 +415,5 @@ TEST_F(FlexPanelBuiltins, TheFamilyRegistersSeventyBuiltInsNodesFirst) {
     EXPECT_EQ(Function_GetArguments(last), 3);
 }
 
+}  // namespace FlexPanelFunctionsTestLocal
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/support/builtins/AssetCall.h"
 
 namespace {
+namespace LayerElementFamiliesTestLocal {
 
 using assetcall::Call;
 using assetcall::ErrorOf;
@@ -408,4 +409,5 @@ TEST_F(ElementBuiltins, TheSequencesEventMethodsRunOnItsInstanceThroughItsLife) 
     }
 }
 
+}  // namespace LayerElementFamiliesTestLocal
 }  // namespace

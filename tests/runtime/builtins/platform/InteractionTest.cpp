@@ -18,6 +18,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace InteractionTestLocal {
 
 using namespace builtincall;
 
@@ -241,4 +242,5 @@ TEST_F(Interaction, ChosenFilesHeadTheirWhitelistsAndCancelAddsNothing) {
     EXPECT_EQ(g_panelCalls, 4);
 }
 
+}  // namespace InteractionTestLocal
 }  // namespace

@@ -25,6 +25,7 @@
 using namespace builtincall;
 
 namespace {
+namespace NetworkFunctionsTestLocal {
 
 RValue N(double d) {
     RValue v = Kind(KIND_NUMBER);
@@ -383,4 +384,5 @@ TEST_F(NetworkBuiltins, WebSocketClientAndServerInOneProgram) {
     }
 }
 
+}  // namespace NetworkFunctionsTestLocal
 }  // namespace

@@ -11,6 +11,7 @@
 #include "runtime/sprites/SpriteTable.h"
 
 namespace {
+namespace NineSliceStructBuiltinsTestLocal {
 
 RValue Num(double d) {
     RValue r;
@@ -58,4 +59,5 @@ TEST(NineSliceStructBuiltins, CreatedSettingsAreSharedByTheSpritesTheyAreSetOn) 
     Sprite_Init();
 }
 
+}  // namespace NineSliceStructBuiltinsTestLocal
 }  // namespace

@@ -41,6 +41,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace SpriteFunctionsTestLocal {
 
 using namespace assetcall;
 using builtincall::Bool;
@@ -849,4 +850,5 @@ TEST_F(SpriteBuiltins, NineSliceSettingsAttachAndDetach) {
     EXPECT_EQ(Sprite_Data(1)->m_pNineSlice, nullptr);
 }
 
+}  // namespace SpriteFunctionsTestLocal
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tools/gamedata/SpriteChunk.h"
 
 namespace {
+namespace SpriteInfoHooksTestLocal {
 
 using builtincall::Call;
 
@@ -247,4 +248,5 @@ TEST_F(SpriteInfoHooksTest, FrameInfoOfTracksWithoutKeyframesOrWithoutAFramesTra
     }
 }
 
+}  // namespace SpriteInfoHooksTestLocal
 }  // namespace

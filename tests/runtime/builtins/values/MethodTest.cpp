@@ -17,6 +17,7 @@
 #include "tests/support/builtins/AssetFixture.h"
 
 namespace {
+namespace MethodTestLocal {
 
 int g_firstRuns = 0, g_secondRuns = 0;
 CInstance* g_ranSelf = nullptr;
@@ -224,4 +225,5 @@ TEST_F(MethodBuiltin, CallingAFunctionIndexRunsTheScriptWithTheCallersSelf) {
     EXPECT_EQ(AsMethod(Method(Undefined(), Number(100000)))->m_pCompiledFn, First);
 }
 
+}  // namespace MethodTestLocal
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/runtime/world/WorldFixture.h"
 
 namespace {
+namespace EventFunctionsTestLocal {
 
 RValue Bool(bool b) {
     RValue v = Kind(KIND_BOOL);
@@ -220,4 +221,5 @@ TEST_F(EventBuiltins, OverlaySwitchesClampAndTheLogHidesTheOverlayWithIt) {
     GraphicsPerf::ms_MinimisedFlags = 0;
 }
 
+}  // namespace EventFunctionsTestLocal
 }  // namespace

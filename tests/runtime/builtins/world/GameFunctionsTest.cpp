@@ -23,6 +23,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace GameFunctionsTestLocal {
 
 using namespace builtincall;
 
@@ -304,4 +305,5 @@ TEST_F(GameFunctions, GameChangeSpawnsWithAnArgumentVectorAndItsOwnEnvironment) 
     std::filesystem::remove_all(bundle);
 }
 
+}  // namespace GameFunctionsTestLocal
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tests/support/builtins/WorldBuiltin.h"
 
 namespace {
+namespace InstanceFunctionsTestLocal {
 
 using builtincall::Call;
 
@@ -442,4 +443,5 @@ TEST_F(InstanceBuiltins, WaitingForActivationSeesThePendingSet) {
     EXPECT_FALSE(ZVKTL_instance_waiting_for_activation(2));
 }
 
+}  // namespace InstanceFunctionsTestLocal
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/support/builtins/WorldBuiltin.h"
 
 namespace {
+namespace InstanceStatesTestLocal {
 
 using builtincall::Call;
 
@@ -227,4 +228,5 @@ TEST_F(InstanceStates, EveryViewAgreesInEachPassingState) {
     }
 }
 
+}  // namespace InstanceStatesTestLocal
 }  // namespace

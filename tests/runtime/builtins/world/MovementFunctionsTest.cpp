@@ -17,6 +17,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace MovementFunctionsTestLocal {
 
 using builtincall::Bool;
 using builtincall::Call;
@@ -264,4 +265,5 @@ TEST_F(MovementBuiltins, PlaceTestsAgainstSolidAnyAndATarget) {
     EXPECT_TRUE(ZVKTL_place_free(m, 100, 100));
 }
 
+}  // namespace MovementFunctionsTestLocal
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/runtime/core/memory/RunningCode.h"
 
 namespace {
+namespace MemoryManagerTestLocal {
 
 using MemoryManagerTest = RunningCode;
 
@@ -504,4 +505,5 @@ TEST(MemoryBucket, PageListFindsOnlyBlocksInsidePages) {
     EXPECT_EQ(bucketFreeSize(), freeBefore + 128);
 }
 
+}  // namespace MemoryManagerTestLocal
 }  // namespace

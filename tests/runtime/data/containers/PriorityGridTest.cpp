@@ -17,6 +17,7 @@
 using namespace containers_test;
 
 namespace {
+namespace PriorityGridTestLocal {
 
 template <typename C>
 std::string Write(C& c) {
@@ -360,9 +361,11 @@ TEST(Grid, TextFormIsColumnByColumn) {
     delete g;
 }
 
+}  // namespace PriorityGridTestLocal
 }  // namespace
 
 namespace {
+namespace PriorityGridTestLocal {
 
 std::string g_lines;
 void Collect(const char* text) { g_lines += text; }
@@ -390,4 +393,5 @@ TEST(Grid, DebugChecksWarnOnceAboutMixedExtremes) {
     EXPECT_EQ(g_lines, "");
 }
 
+}  // namespace PriorityGridTestLocal
 }  // namespace

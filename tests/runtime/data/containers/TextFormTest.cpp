@@ -16,6 +16,7 @@
 using namespace containers_test;
 
 namespace {
+namespace TextFormTestLocal {
 
 // Hexadecimal builders of the byte stream.
 std::string H32(int32_t v) {
@@ -288,4 +289,5 @@ TEST(TextForm, LegacyMapText) {
     EXPECT_NE(map.Find(&one), nullptr);
 }
 
+}  // namespace TextFormTestLocal
 }  // namespace

@@ -20,6 +20,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+namespace ZipUnzipTestLocal {
 
 std::string g_output;
 void Capture(const char* text) { g_output += text; }
@@ -169,4 +170,5 @@ TEST_F(ZipUnzip, DamagedEntryIsNotWritten) {
     EXPECT_FALSE(fs::exists(m_dir / "box/bad.txt"));
 }
 
+}  // namespace ZipUnzipTestLocal
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/runtime/debug/link/LinkTestSupport.h"
 
 namespace {
+namespace StructureTestLocal {
 
 constexpr uint32_t kObjects = 0x4F424A5F;
 constexpr uint32_t kScripts = 0x53435254;
@@ -200,4 +201,5 @@ TEST_F(GameStructure, AnInstanceRecordHoldsItsBuiltInsInOrder) {
     delete inst;
 }
 
+}  // namespace StructureTestLocal
 }  // namespace

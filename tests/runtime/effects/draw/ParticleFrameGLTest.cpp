@@ -37,6 +37,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace ParticleFrameGLTestLocal {
 
 constexpr int kW = 320;
 constexpr int kH = 240;
@@ -199,4 +200,5 @@ TEST_F(ParticleFrameGL, TheApplicationsShapesDrawInTheirColoursOnABlackRoom) {
     EXPECT_GT(checked, 100);
 }
 
+}  // namespace ParticleFrameGLTestLocal
 }  // namespace

@@ -9,6 +9,7 @@
 
 namespace kt::flex::test {
 namespace {
+namespace FlexLinesTableTestLocal {
 
 // A wrapping row root holding four 100 x 40 leaves a to d.
 YGNode* WrappingRow(FlexTree& t, float w, float h, YGWrap wrap = YGWrap::Wrap) {
@@ -377,5 +378,6 @@ TEST_P(FlexLinesTable, BoxesAsWorkedOut) { ExpectBoxes(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Trees, FlexLinesTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
+}  // namespace FlexLinesTableTestLocal
 }  // namespace
 }  // namespace kt::flex::test

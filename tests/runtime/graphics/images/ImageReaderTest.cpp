@@ -23,6 +23,7 @@
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 
 namespace {
+namespace ImageReaderTestLocal {
 
 class ImageReaderTest : public ::testing::Test {
 protected:
@@ -684,6 +685,7 @@ TEST_F(AsyncImageTest, OtherFormatsAndRefusedRequests) {
     EXPECT_FALSE(ReadPNGFileAsync(nullptr, 10, OnDecoded, 1, -1, false));
 }
 
+}  // namespace ImageReaderTestLocal
 }  // namespace
 
 // The fuzz targets' seed corpora run as ordinary tests: every seed decodes.
@@ -694,6 +696,7 @@ TEST_F(AsyncImageTest, OtherFormatsAndRefusedRequests) {
 #include "tools/fuzz/images/FuzzImages.h"
 
 namespace {
+namespace ImageReaderTestLocal {
 
 TEST_F(ImageReaderTest, FuzzSeedCorpusOfEveryReaderDecodes) {
     namespace fs = std::filesystem;
@@ -716,4 +719,5 @@ TEST_F(ImageReaderTest, FuzzSeedCorpusOfEveryReaderDecodes) {
     EXPECT_GE(files, 15);
 }
 
+}  // namespace ImageReaderTestLocal
 }  // namespace

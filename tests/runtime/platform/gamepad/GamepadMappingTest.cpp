@@ -10,6 +10,7 @@
 #include "runtime/platform/gamepad/GamepadMapping.h"
 
 namespace {
+namespace GamepadMappingTestLocal {
 
 std::string& Output() {
     static std::string text;
@@ -147,4 +148,5 @@ TEST_F(GamepadMappingTest, EveryBuiltinRowParses) {
     EXPECT_EQ(Output(), "");
 }
 
+}  // namespace GamepadMappingTestLocal
 }  // namespace

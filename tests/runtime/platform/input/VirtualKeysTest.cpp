@@ -20,6 +20,7 @@
 #include "runtime/run/startup/Startup.h"
 
 namespace {
+namespace VirtualKeysTestLocal {
 
 RValue Num(double d) {
     RValue v{};
@@ -356,4 +357,5 @@ TEST_F(VirtualKeys, ReadingLeavesTheTableAloneUntilApplied) {
               (std::array<int32_t, 12>{VKEY_FLAG_ACTIVE, 0, 1, 2, 4, 6, 3, 4, 0, 0, 'A', 0}));
 }
 
+}  // namespace VirtualKeysTestLocal
 }  // namespace

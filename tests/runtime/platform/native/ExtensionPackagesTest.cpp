@@ -36,6 +36,7 @@
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace {
+namespace ExtensionPackagesTestLocal {
 
 // Writes the chunk's records bottom-up into a data file image.
 struct ChunkBuilder {
@@ -533,4 +534,5 @@ TEST_F(Extensions, AChunkFromTheDataFileWriterLoadsAndRuns) {
     EXPECT_EQ(extensionBase64("abcd"), "YWJjZA==");
 }
 
+}  // namespace ExtensionPackagesTestLocal
 }  // namespace

@@ -16,6 +16,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+namespace NativeCallsTestLocal {
 
 std::vector<std::string> g_lines;
 void Collect(const char* text) { g_lines.emplace_back(text); }
@@ -283,4 +284,5 @@ TEST_F(NativeCalls, NamesLeavingTheProgramFoldersAreRefused) {
     fs::remove_all(outside);
 }
 
+}  // namespace NativeCallsTestLocal
 }  // namespace

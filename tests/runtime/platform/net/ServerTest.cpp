@@ -19,6 +19,7 @@
 #include "tests/runtime/platform/net/NetTestSupport.h"
 
 namespace {
+namespace ServerTestLocal {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -344,4 +345,5 @@ TEST_F(ServerFixture, DatagramServerCutsOnlyWholeFramedDatagrams) {
     }
 }
 
+}  // namespace ServerTestLocal
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace PanelOverlayTestLocal {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
@@ -198,4 +199,5 @@ TEST_F(PanelOverlay, TheFilePanelShowsOverTheGameAndEnterAnswersIt) {
     std::filesystem::remove_all(folder);
 }
 
+}  // namespace PanelOverlayTestLocal
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
+namespace ScreenTestLocal {
 
 class Screen : public ::testing::Test {
 protected:
@@ -91,4 +92,5 @@ TEST_F(Screen, TheSplashIsShownCentredAndTheScreenshotSaysSo) {
     EXPECT_GT(at(480, 60)[0], 200);   // the splash's right edge at x 499
 }
 
+}  // namespace ScreenTestLocal
 }  // namespace

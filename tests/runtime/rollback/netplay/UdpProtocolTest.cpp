@@ -15,6 +15,7 @@
 #include "tests/support/rollback/PeerEndpoint.h"
 
 namespace {
+namespace UdpProtocolTestLocal {
 
 using Rollback::GameInput;
 using Rollback::UdpMsg;
@@ -402,4 +403,5 @@ TEST(UdpProtocol, DatagramsFromAnyoneButThePeerAreIgnored) {
     EXPECT_EQ(a.refused, 2);
 }
 
+}  // namespace UdpProtocolTestLocal
 }  // namespace

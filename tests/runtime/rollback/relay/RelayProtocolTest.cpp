@@ -18,6 +18,7 @@
 #include "tests/support/rollback/PeerEndpoint.h"
 
 namespace {
+namespace RelayProtocolTestLocal {
 
 using Rollback::UdpRelayMsg;
 using Rollback::UdpRelayProtocol;
@@ -561,4 +562,5 @@ TEST(TestRelay, ForwardsPeerMessagesBetweenPlayers) {
     }
 }
 
+}  // namespace RelayProtocolTestLocal
 }  // namespace

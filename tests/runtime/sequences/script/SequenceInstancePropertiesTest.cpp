@@ -13,6 +13,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace SequenceInstancePropertiesTestLocal {
 
 using namespace builtincall;
 using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
@@ -215,4 +216,5 @@ TEST_F(SequenceInstanceProperties, AsyncLoadAndEventDataReadTheRunnersSlots) {
     EXPECT_DOUBLE_EQ(Read(SequenceInstance_prop_GetEvent_Data, inst), -1);  // no message delivered
 }
 
+}  // namespace SequenceInstancePropertiesTestLocal
 }  // namespace

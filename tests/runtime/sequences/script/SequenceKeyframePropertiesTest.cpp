@@ -17,6 +17,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace SequenceKeyframePropertiesTestLocal {
 
 using namespace builtincall;
 using seqtest::Access;
@@ -215,4 +216,5 @@ TEST_F(KeyframeChannels, KeysGoWithTheStoreThatHoldsTheirKeyframe) {
     EXPECT_EQ(Put(Struct(Key()), 0), "");  // a face without its keyframe does nothing
 }
 
+}  // namespace SequenceKeyframePropertiesTestLocal
 }  // namespace

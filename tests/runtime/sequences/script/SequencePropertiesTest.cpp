@@ -13,6 +13,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace SequencePropertiesTestLocal {
 
 using namespace builtincall;
 using Accessor = ZVRValue& (*)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**);
@@ -98,4 +99,5 @@ TEST_F(SequenceProperties, EventMembersReadMinusOneUntilAMethodIsStored) {
     EXPECT_DOUBLE_EQ(Number("event_step", face), -1);
 }
 
+}  // namespace SequencePropertiesTestLocal
 }  // namespace

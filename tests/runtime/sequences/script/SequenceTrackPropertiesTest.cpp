@@ -18,6 +18,7 @@
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
+namespace SequenceTrackPropertiesTestLocal {
 
 using namespace builtincall;
 using seqtest::Access;
@@ -194,4 +195,5 @@ TEST_F(SequenceTrackProperties, InterpolationTakesZeroOrOne) {
     EXPECT_DOUBLE_EQ(Read(t, "interpolation"), 1);
 }
 
+}  // namespace SequenceTrackPropertiesTestLocal
 }  // namespace

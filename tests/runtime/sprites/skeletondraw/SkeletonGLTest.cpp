@@ -17,6 +17,7 @@
 #include "tools/gamedata/SpriteChunk.h"
 
 namespace {
+namespace SkeletonGLTestLocal {
 
 // As read back: red lowest.
 constexpr uint32_t kBlack = 0xFF000000u;
@@ -146,4 +147,5 @@ TEST_F(SkeletonGLTest, StateDrawsPoseTheirOwnStateAndASkeletonWithoutAnimationsD
     EXPECT_TRUE(WriteFramePNG("skeleton-state-draws.png", area, 560, 200));
 }
 
+}  // namespace SkeletonGLTestLocal
 }  // namespace

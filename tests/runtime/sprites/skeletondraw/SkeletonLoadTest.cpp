@@ -10,6 +10,7 @@
 #include "tests/runtime/graphics/textureload/TextureLoadTest.h"
 
 namespace {
+namespace SkeletonLoadTestLocal {
 
 const char kJson[] = R"({"bones": [{"name": "root"}],
   "slots": [{"name": "body", "bone": "root", "attachment": "box"}],
@@ -108,4 +109,5 @@ TEST_F(SkeletonLoadTest, ABackgroundLoadWhoseAtlasExistsNowhereEndsInState13) {
     EXPECT_NE(std::find(states.begin(), states.end(), int(eSLS_ReadFailed)), states.end());
 }
 
+}  // namespace SkeletonLoadTestLocal
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tests/support/core/ScriptTableFixture.h"
 
 namespace {
+namespace MethodValuesTestLocal {
 
 template <typename F>
 std::string ErrorOf(F f) {
@@ -236,4 +237,5 @@ TEST_F(CompiledValues, ANewInstanceValueIsAnEmptyStructWithoutPrototype) {
     EXPECT_NE(s.pObj->m_getOwnPropertyHook, nullptr);
 }
 
+}  // namespace MethodValuesTestLocal
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
+namespace OperatorTestLocal {
 
 template <typename F>
 std::string ErrorOf(F f) {
@@ -339,4 +340,5 @@ TEST(Operators, StrBuilderGrows) {
     EXPECT_EQ(b.m_length, static_cast<int>(expected.size()));
 }
 
+}  // namespace OperatorTestLocal
 }  // namespace
