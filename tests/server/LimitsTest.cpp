@@ -322,7 +322,17 @@ TEST(Limits, SilentBodiesAreDroppedAndTheirBudgetReturns) {
     for (int i = 0; i < 4; ++i) {
       silent.emplace_back(s.port(), from);
       ASSERT_TRUE(silent.back().connected());
-      ASSERT_TRUE(silent.back().send(head + fill));
+      ASSERT_TRUE(silent.back().send(head));
+    }
+  }
+  // The bodies go in by turns, a slice each, so that they all fall silent
+  // together: sent one after the other, the first fell silent while the
+  // server still took in the rest, and on a loaded machine (seconds for
+  // these 258 MiB) it was dropped before the refusals below were asked for.
+  const std::size_t slice = std::size_t(1) << 20;
+  for (std::size_t at = 0; at < fill.size(); at += slice) {
+    for (auto& connection : silent) {
+      ASSERT_TRUE(connection.send(std::string_view(fill).substr(at, slice)));
     }
   }
   const std::string upload = rawPost(kSync, form({{"action", "upload"},
