@@ -99,7 +99,10 @@ void DrawPanel(CInstance* self) {
     p.Shape(kCornerFrame, w - h + 1, h, h, highlight);
     p.Colour(primary);
     p.Alpha(1);
-    p.Box(0, h + h / 2 + 1, w, h + dh);
+    // From where the box above ends: a fill leaves out its last row, so a
+    // start one lower left a row to the translucent backdrop, a line across
+    // the panel.
+    p.Box(0, h + h / 2, w, h + dh);
     p.Colour(accent);
     p.Ring(w - h / 2, h + h / 2 - 1, h / 2);
     p.Colour(primary);

@@ -114,10 +114,11 @@ save("spr_profile_frame_3", F, F, lambda x, y: 1.0 if x >= F / 2 and math.hypot(
 save("spr_profile_frame_4", F, F, lambda x, y: 0.0 if math.hypot(x - F / 2, y - F / 2) < F / 2 else 1.0)
 # 7: remove (a cross).
 save("spr_remove_0", S, S, strokes([(8, 8, 24, 24), (24, 8, 8, 24)], 4))
-# 10: the edit badge: a pencil on a disc.
-pencil = strokes([(10, 22, 22, 10)], 5)
-save("spr_picture_badge_0", S, S, lambda x, y: (255, 255, 255, 1.0) if pencil(x, y) and math.hypot(x - c, y - c) <= 15
-     else ((60, 120, 220, 1.0) if math.hypot(x - c, y - c) <= 15 else (0, 0, 0, 0.0)))
+# 10: the edit badge: a pencil (its body, and its point past a gap), white so
+# that the tint it is drawn with is its colour; the square under it is the
+# badge's background.
+pencil = union(strokes([(13, 19, 25, 7)], 7), strokes([(6, 26, 9, 23)], 3))
+save("spr_picture_badge_0", S, S, pencil)
 # 11: due date (a calendar page).
 save("spr_due_date_0", S, S, union(minus(rect(5, 7, 27, 27), rect(8, 13, 24, 24)), rect(9, 4, 12, 9), rect(20, 4, 23, 9),
                                    rect(11, 16, 15, 20)))
@@ -161,8 +162,9 @@ def star(x, y):
     r = 26 + 34 * abs(1 - 2 * k)
     return (250, 200, 40, 1.0) if d <= r else (0, 0, 0, 0.0)
 save("spr_reward_0", 128, 128, star)
-# 21: sort arrow (a small triangle pointing down).
-save("spr_sort_0", 16, 16, lambda x, y: 1.0 if 4 <= y <= 12 and abs(x - 8) <= (12 - y) * 0.75 else 0.0)
+# 21: sort arrow, a triangle pointing down, 128 px with its origin at the
+# centre: the library's table scales it by one line over 128.
+save("spr_sort_0", 128, 128, lambda x, y: 1.0 if 36 <= y <= 92 and abs(x - 64) <= (92 - y) * 5 / 7 else 0.0)
 # ob_delete's own sprite: a bin.
 save("spr_delete_0", S, S, union(rect(7, 7, 25, 9), rect(13, 4, 19, 7), minus(rect(9, 11, 23, 28), union(rect(12, 14, 13.5, 25), rect(15.25, 14, 16.75, 25), rect(18.5, 14, 20, 25)))))
 # ob_account's own sprite: a person in a ring.

@@ -176,6 +176,11 @@ TEST(SelectorDraw, TheOpenPanelRingBadgeAndGreeting) {
             const double E = Number(Global("event_height_max"));
             const double R = cx + 50, B = cy + 50;
             const uint32_t badgeIdle = *f.At(R - E - 1, B - 1);
+            // The badge is a pencil on the box's colour: off its stroke the
+            // box shows (a tinted disc covered it whole before), on it the ink.
+            const auto badge = [&](double u, double v) { return f.At(R - E + u * E / 32, B - E + v * E / 32); };
+            EXPECT_EQ(badge(10, 10), primary);
+            EXPECT_NE(badge(19, 13), primary);
             in.PointerAt(R - 3, B - 3);
             f = Shot(std::string("selector_open_badge_") + ThemeName(dark));
             EXPECT_EQ(badgeIdle, primary);

@@ -2,9 +2,11 @@
 // default window: a full name a little too wide for the header is drawn
 // whole and smaller, never cut off mid-word ("Ada Lovel"); a name that fits
 // is drawn whole at its size; a name far too wide is still cut to end
-// before the picture.
+// before the picture. Opened, its panel is one piece.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,33 @@ TEST(SelectorInWindow, ANameIsDrawnWholeAndSmallerRatherThanCutMidWord) {
             EXPECT_EQ(found, 1) << "the name is drawn once, whole";
         });
     }
+}
+
+// The open panel's body is painted in two boxes, one above and one below the
+// middle of the header's height; the lower one started a row below where
+// the upper one's fill ends, leaving that row to the translucent backdrop,
+// and the sidebar showed through it as a line across the panel beside the
+// picture.
+TEST(SelectorInWindow, TheOpenPanelIsOnePieceUnderItsHeader) {
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        SignIn("Sam Reed", "sam@x.org", true);
+        Enter(frames, kRoomMonth);
+        CInstance* selector = First(0);
+        const double x = Field(selector, "x"), y = Field(selector, "y"), w = Field(selector, "w"),
+                     h = Field(selector, "h");
+        Pointer pointer;
+        pointer.Click(x + w / 2, y + h / 2);
+        ASSERT_TRUE(tovarin::rt::FlagField(selector, "dropdown"));
+        frames(30);
+        const HarnessFrame frame = Picture("selector_in_window_open");
+        // A column left of the picture, from just under the header to a
+        // header's height below it: the panel's own colour all the way.
+        const std::optional<uint32_t> panel = frame.At(x + 3, y + h + 2);
+        ASSERT_TRUE(panel);
+        for (int row = int(y + h + 2); row <= int(y + 2 * h); ++row) {
+            EXPECT_EQ(frame.At(x + 3, row), panel) << "row " << row << " (header " << y << " + " << h << ")";
+        }
+    });
 }
 
 }  // namespace SelectorInWindowTestLocal
