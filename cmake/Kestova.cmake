@@ -54,12 +54,30 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 # A program of an address-sanitizer build (a test program, or one the tests
-# start) gets the project's sanitizer defaults (cmake/SanitizerOptions.cpp).
+# start) gets the project's sanitizer defaults (cmake/SanitizerOptions.cpp),
+# compiled once for them all: as a source of each test program it was
+# compiled over a hundred times, each loading the tests' precompiled header.
+if(KESTOVA_SANITIZE MATCHES "address")
+  add_library(kestova_sanitizer_options OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+endif()
 function(kestova_sanitizer_defaults target)
-  if(KESTOVA_SANITIZE MATCHES "address")
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+  if(TARGET kestova_sanitizer_options)
+    target_link_libraries(${target} PRIVATE kestova_sanitizer_options)
   endif()
 endfunction()
+
+# The linker: lld links the statically linked programs in about half the
+# time and a third of the memory of the default linker, which over a hundred
+# test programs is minutes of every build. Empty keeps the compiler's own.
+set(KESTOVA_LINKER "lld" CACHE STRING "Linker the compiler is told to use (-fuse-ld=); empty for its default")
+if(KESTOVA_LINKER)
+  find_program(KESTOVA_LINKER_PROGRAM NAMES ld.${KESTOVA_LINKER})
+  if(KESTOVA_LINKER_PROGRAM)
+    add_link_options(-fuse-ld=${KESTOVA_LINKER})
+  else()
+    message(STATUS "ld.${KESTOVA_LINKER} not found: the compiler's default linker links")
+  endif()
+endif()
 
 find_package(Threads REQUIRED)
 
@@ -333,9 +351,16 @@ function(kestova_discover_tests)
   # Fixtures that several test programs list in their build.cmake, compiled
   # once for them all (each program links the objects instead). Only sources
   # that read no definition a program adds of its own belong here.
-  set(shared_fixtures app/harness/Harness.cpp app/core/scripts/ScriptCalls.cpp app/core/layout/Stubs.cpp
+  set(shared_fixtures app/harness/Harness.cpp app/harness/AppFixture.cpp app/core/scripts/ScriptCalls.cpp
+                      app/core/layout/Stubs.cpp app/scheduler/SchedulerScene.cpp
                       runtime/world/WorldFixture.cpp runtime/graphics/images/ImageFixtures.cpp
-                      runtime/run/events/EventsFixture.cpp)
+                      runtime/run/events/EventsFixture.cpp runtime/sprites/SpriteFixture.cpp
+                      runtime/layers/draw/DrawFixture.cpp runtime/physics/PhysicsTestWorld.cpp
+                      runtime/platform/AsyncFixture.cpp runtime/rollback/relay/TestRelay.cpp
+                      support/rollback/PeerEndpoint.cpp support/rollback/NetplayTestSupport.cpp
+                      support/builtins/ArrayTestSupport.cpp support/builtins/AssetFixture.cpp
+                      runtime/audio/AudioFixture.cpp runtime/audio/CoreFixture.cpp runtime/audio/FakeCapture.cpp
+                      runtime/audio/InterfaceFixture.cpp runtime/audio/ManualDevice.cpp)
   set(fixture_libraries "")
   foreach(fixture IN LISTS shared_fixtures)
     if(NOT EXISTS ${root}/${fixture} OR (fixture MATCHES "^app/" AND NOT TARGET tovarin_app))
