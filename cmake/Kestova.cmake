@@ -83,9 +83,9 @@ find_package(Threads REQUIRED)
 
 # Precompiled headers for the libraries of the programs (the runtime's, the
 # application's, the service's and the data-file writer's): a source spends
-# most of its compile time parsing the standard headers it includes, so each
-# library parses them once into a precompiled header that every source of it
-# loads instead (README: build times). The header lists are cmake/pch/*.h,
+# most of its compile time parsing the standard headers it includes, so they
+# are parsed once into a precompiled header that every source of the
+# libraries loads instead (README: build times). The header lists are cmake/pch/*.h,
 # named in angle brackets so that the generated header holds no absolute path.
 # GCC's precompiled header differs each time it is made, so sources compiled
 # with it miss the compiler cache once it is made again (a fresh clone, or a
@@ -101,18 +101,40 @@ function(kestova_pch_warnings target)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
   endif()
 endfunction()
-option(KESTOVA_PCH "Precompile the standard headers once per library of the programs" ON)
-function(kestova_library_pch target header)
-  if(NOT KESTOVA_PCH)
-    return()
+option(KESTOVA_PCH "Precompile the standard headers once for the libraries of the programs" ON)
+# The libraries share one precompiled header per header list: each made its
+# own of the same standard headers with the same flags, some twenty copies
+# of about ten CPU-seconds each in every build. Its owner is an object
+# library of nothing with the options every library has (kestova_options);
+# what a library adds of its own (a package's include folders, a definition
+# the standard headers never read) does not make the header refused.
+function(kestova_shared_pch_owner header out)
+  get_filename_component(stem ${header} NAME_WE)
+  set(owner kestova_pch_${stem})
+  if(NOT TARGET ${owner})
+    add_library(${owner} OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(${owner} PRIVATE kestova_options)
+    target_precompile_headers(${owner} PRIVATE <${header}>)
+    kestova_pch_warnings(${owner})
+    kestova_pch_launcher(${owner})
   endif()
-  target_precompile_headers(${target} PRIVATE <${header}>)
-  kestova_pch_warnings(${target})
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+function(kestova_pch_launcher target)
   if(KESTOVA_CCACHE)
     # The compiler cache takes a precompiled header only with these allowances.
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
   endif()
+endfunction()
+function(kestova_library_pch target header)
+  if(NOT KESTOVA_PCH)
+    return()
+  endif()
+  kestova_shared_pch_owner(${header} owner)
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+  kestova_pch_warnings(${target})
+  kestova_pch_launcher(${target})
 endfunction()
 
 target_link_libraries(kestova_options INTERFACE Threads::Threads)
@@ -453,16 +475,11 @@ function(kestova_discover_tests)
   endforeach()
 endfunction()
 
-# A benchmark's sources use the benchmarks' one precompiled header.
+# A benchmark's sources use the libraries' precompiled header of the
+# standard headers: most benchmarks are one source, for which a header of
+# their own would cost as much again as the source.
 function(kestova_bench_pch_settings target)
-  if(TARGET kestova_bench_pch)
-    target_precompile_headers(${target} REUSE_FROM kestova_bench_pch)
-    kestova_pch_warnings(${target})
-    get_target_property(launcher kestova_bench_pch CXX_COMPILER_LAUNCHER)
-    if(launcher)
-      set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${launcher})
-    endif()
-  endif()
+  kestova_library_pch(${target} cmake/pch/Standard.h)
 endfunction()
 
 function(kestova_discover_benchmarks)
@@ -471,14 +488,6 @@ function(kestova_discover_benchmarks)
   # the block pools are on before any benchmark runs, as in the programs.
   add_library(kestova_bench_main STATIC ${PROJECT_SOURCE_DIR}/bench/BenchMain.cpp)
   target_link_libraries(kestova_bench_main PRIVATE kestova_options kestova_runtime benchmark::benchmark)
-  # One precompiled header for every benchmark, as for the test programs:
-  # most benchmarks are one source, for which a header of their own would
-  # cost as much again as the source.
-  if(KESTOVA_PCH)
-    add_library(kestova_bench_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-    target_link_libraries(kestova_bench_pch PRIVATE kestova_options kestova_runtime benchmark::benchmark)
-    kestova_library_pch(kestova_bench_pch cmake/pch/Standard.h)
-  endif()
   # The application's test harness, which the benchmarks of a running Tovarin
   # add, compiled once for them all, as the benchmarks are compiled.
   set(harness ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp)
