@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
@@ -51,16 +52,42 @@ Hash<RSurface>& Table() {
     return *g_surfaces;
 }
 
+// The node of each surface found lately, by its id's low bits. Widgets ask
+// whether their surface exists and how large it is every frame, and a walk
+// of the table's chain is a cold load per node; ids are handed out in turn,
+// so the live surfaces rarely share a place here. A place names its id, so
+// a stale place is a miss, never a wrong answer; a node leaves its place
+// when its record is removed or the table is cleared.
+struct FoundSurface {
+    int id = -1;
+    HashNode<RSurface>* node = nullptr;
+    RSurface* record = nullptr;  // the node's, which a node never changes
+};
+constexpr int kFoundPlaces = 1024;
+FoundSurface s_found[kFoundPlaces];
+
+FoundSurface& FoundPlace(int id) { return s_found[uint32_t(id) & (kFoundPlaces - 1)]; }
+
+void ForgetFound() { std::fill(std::begin(s_found), std::end(s_found), FoundSurface{}); }
+
 HashNode<RSurface>* FindNode(int id) {
+    FoundSurface& found = FoundPlace(id);
+    if (found.node && found.id == id) return found.node;
     Hash<RSurface>& table = Table();
     if (table.m_Mask < 0) return nullptr;
     for (HashNode<RSurface>* n = table.FirstIn(table.BucketOf(uint32_t(id))); n; n = n->m_pNext)
-        if (n->m_Hash == uint32_t(id)) return n;
+        if (n->m_Hash == uint32_t(id)) {
+            found = {id, n, n->m_pObj};
+            return n;
+        }
     return nullptr;
 }
 
 void RemoveRecord(int id) {
-    if (HashNode<RSurface>* n = FindNode(id)) Table().DeleteNode(n, eDelete_FreeEntry);
+    if (HashNode<RSurface>* n = FindNode(id)) {
+        FoundPlace(id) = {};
+        Table().DeleteNode(n, eDelete_FreeEntry);
+    }
 }
 
 bool IsCurrentTarget(int id) {
@@ -165,6 +192,9 @@ int GR_Surface_Create_Special(int width, int height, int id, int kind) {
 bool GR_Surface_Exists(int id) { return GR_Surface_Get(id) != nullptr; }
 
 RSurface* GR_Surface_Get(int id) {
+    // A surface found lately is answered from its place, without its node.
+    const FoundSurface& found = FoundPlace(id);
+    if (found.node && found.id == id) return found.record;
     HashNode<RSurface>* n = FindNode(id);
     return n ? n->m_pObj : nullptr;
 }
@@ -253,6 +283,7 @@ void GR_Surface_FreeAll() {
         FreeTextures(n->m_pObj);
     }
     table.Clear(eDelete_FreeEntry);
+    ForgetFound();
     g_ApplicationSurface = kNoApplicationSurface;
 }
 
@@ -523,6 +554,7 @@ void Surfaces_ResetForTest() {
             if (n->m_pObj) FreeTextures(n->m_pObj);
         g_surfaces->Clear(eDelete_FreeEntry);
     }
+    ForgetFound();
     g_currSurfID = 0;
     g_createsurfacedepthbuffers = 1;
     std::fill(currenttargets, currenttargets + 4, -1);

@@ -125,6 +125,48 @@ TEST_F(SurfacesTest, IdsAreNeverReused) {
     EXPECT_EQ(GR_Surface_Get_Texture_Depth(d), -1);
 }
 
+// Look-ups are answered from the surfaces found lately: whatever takes a
+// record away (a free, a failed re-create, freeing them all) must be seen
+// by the next look-up, also for an id that shares its place with another.
+TEST_F(SurfacesTest, ARecordThatGoesIsNotFoundAgain) {
+    g_createsurfacedepthbuffers = 0;
+    std::vector<int> ids;
+    for (int i = 0; i <= 1024; ++i) ids.push_back(GR_Surface_Create(1, 1 + i % 3, -1, 6));
+    const int first = ids.front(), sharing = ids.back();
+    ASSERT_EQ(sharing - first, 1024);
+    for (int id : ids) ASSERT_TRUE(GR_Surface_Exists(id));
+    EXPECT_EQ(GR_Surface_Get_Height(sharing), 1 + 1024 % 3);
+
+    GR_Surface_Free(first, false);
+    EXPECT_FALSE(GR_Surface_Exists(first));
+    EXPECT_TRUE(GR_Surface_Exists(sharing));
+    EXPECT_FALSE(GR_Surface_Exists(first));
+    GR_Surface_Free(sharing, false);
+    EXPECT_FALSE(GR_Surface_Exists(sharing));
+    EXPECT_EQ(GR_Surface_Get_Width(sharing), -1);
+
+    // A re-create at a size the device cannot make drops the record.
+    const int failed = ids[1];
+    ASSERT_EQ(GR_Surface_Get_Width(failed), 1);
+    EXPECT_EQ(GR_Surface_Create(0, 8, failed, 6), -1);
+    EXPECT_FALSE(GR_Surface_Exists(failed));
+
+    const int kept = ids[2];
+    ASSERT_TRUE(GR_Surface_Exists(kept));
+    GR_Surface_FreeAll();
+    EXPECT_FALSE(GR_Surface_Exists(kept));
+    // Once the table is reset the ids start again, each with its new record.
+    ASSERT_EQ(GR_Surface_Create(4, 4, -1, 6), 1025);
+    EXPECT_TRUE(GR_Surface_Exists(1025));
+    Surfaces_ResetForTest();
+    EXPECT_FALSE(GR_Surface_Exists(1025));
+    EXPECT_EQ(GR_Surface_Create(5, 7, -1, 6), 0);
+    EXPECT_EQ(GR_Surface_Create(9, 3, -1, 6), 1);
+    EXPECT_EQ(GR_Surface_Create(6, 2, -1, 6), 2);
+    EXPECT_EQ(GR_Surface_Get_Width(kept), 6);
+    EXPECT_EQ(GR_Surface_Get_Height(kept), 2);
+}
+
 TEST_F(SurfacesTest, TheStackHoldsSeventeenAndBalancesRepeatedSets) {
     const int s = GR_Surface_Create(32, 32, -1, 6);
     ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
