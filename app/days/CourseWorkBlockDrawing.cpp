@@ -75,16 +75,20 @@ struct VisibleRows {
     double top = 0, bottom = 0;
 };
 VisibleRows RowsInsideArea(const AreaFrame& a, CInstance* self) {
-    const double y = std::floor(NumberField(self, "y")), h = std::floor(NumberField(self, "h"));
+    static const FieldName kY("y"), kH("h");
+    const double y = std::floor(NumberField(self, kY)), h = std::floor(NumberField(self, kH));
     const double top = std::clamp(-y, 0.0, std::max(h, 0.0));
     return {top, std::clamp(std::ceil(a.h) - y, top, std::max(h, top))};
 }
 
+// Held names of the fields every block reads in every frame.
+const FieldName kCardSurface("surface"), kCardW("w"), kCardSurfaceTop("surface_top"), kCardSurfaceRows("surface_rows");
+
 void KeepSurface(CInstance* self, const VisibleRows& rows) {
-    const ZVRValue surface = FieldOf(self, "surface");
-    const double w = NumberField(self, "w"), h = rows.bottom - rows.top;
+    const ZVRValue surface = FieldOf(self, kCardSurface);
+    const double w = NumberField(self, kCardW), h = rows.bottom - rows.top;
     // Rows coming into view (or leaving it) are painted afresh.
-    if (NumberField(self, "surface_top", -1) != rows.top || NumberField(self, "surface_rows", -1) != h) {
+    if (NumberField(self, kCardSurfaceTop, -1) != rows.top || NumberField(self, kCardSurfaceRows, -1) != h) {
         SetField(self, "surface_top", Num(rows.top));
         SetField(self, "surface_rows", Num(h));
         SetField(self, "update", ZVRValue::Bool(true));
@@ -240,7 +244,9 @@ void Paint(CInstance* self, const Kind& kind) {
     const double top = rows.top;
     const bool shown = rows.bottom > rows.top;
     const bool over = PointerOverBlock(a, self);
-    if (!PanelShowsEvent() && over) SetField(self, "mouse_hover", ZVRValue::Bool(true));
+    // The pointer test first: both only read, and the panel's test (two
+    // look-ups and a call) matters only for the block under the pointer.
+    if (over && !PanelShowsEvent()) SetField(self, "mouse_hover", ZVRValue::Bool(true));
     if (!FlagField(self, "mouse_hover") && !FlagField(self, "update") && !FlagField(a.area, "update")) return;
 
     CInstance* course = InstanceOf(FieldOf(self, "course"));

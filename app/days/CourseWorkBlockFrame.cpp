@@ -15,21 +15,24 @@ rt::ScriptFn g_replan = ktl_Script_sc_ai_change;
 void SetCourseBlockReplan(rt::ScriptFn replan) { g_replan = replan ? replan : ktl_Script_sc_ai_change; }
 rt::ScriptFn CourseBlockReplan() { return g_replan; }
 
+// Held names: every block reads these of the area and of itself every frame.
+const FieldName kFrameX("x"), kFrameY("y"), kFrameW("w"), kFrameH("h"), kFrameDayW("day_w");
+
 AreaFrame ReadArea() {
     AreaFrame a;
     a.area = FirstInstance(kObjectDaysBottom);
     if (!a.area) return a;
-    a.x = NumberField(a.area, "x");
-    a.y = NumberField(a.area, "y");
-    a.w = NumberField(a.area, "w");
-    a.h = NumberField(a.area, "h");
-    a.dayW = NumberField(a.area, "day_w");
+    a.x = NumberField(a.area, kFrameX);
+    a.y = NumberField(a.area, kFrameY);
+    a.w = NumberField(a.area, kFrameW);
+    a.h = NumberField(a.area, kFrameH);
+    a.dayW = NumberField(a.area, kFrameDayW);
     return a;
 }
 
 Rect BlockRect(const AreaFrame& a, CInstance* block) {
-    const double left = a.x + NumberField(block, "x"), top = a.y + NumberField(block, "y");
-    return {left, top, left + NumberField(block, "w"), top + NumberField(block, "h")};
+    const double left = a.x + NumberField(block, kFrameX), top = a.y + NumberField(block, kFrameY);
+    return {left, top, left + NumberField(block, kFrameW), top + NumberField(block, kFrameH)};
 }
 
 Rect TitleBand(const AreaFrame& a, CInstance* block) {

@@ -4,6 +4,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 
@@ -30,11 +31,16 @@ StripFrame ReadStrip() {
     return strip;
 }
 
+// Every box asks this every step: the elements are read in place, as a
+// copy of the first piece would retain and release it.
 bool HasPieces(const ZVRValue& drawArray) {
     if (KIND_OF(&drawArray) != KIND_ARRAY || Length(drawArray) == 0) return false;
-    const ZVRValue first = Element(drawArray, 0);
-    return KIND_OF(&first) == KIND_ARRAY && Length(first) >= kPieceFields &&
-           Number(Element(first, kPieceX)) != kNotLaidOut;
+    const RValue* first = ARRAY_RVAL_RValue(&drawArray, 0);
+    if (!first || KIND_OF(first) != KIND_ARRAY) return false;
+    const ZVRValue& firstPiece = static_cast<const ZVRValue&>(*first);
+    if (Length(firstPiece) < kPieceFields) return false;
+    const RValue* x = ARRAY_RVAL_RValue(&firstPiece, kPieceX);
+    return Number(x ? static_cast<const ZVRValue&>(*x) : ZVRValue{}) != kNotLaidOut;
 }
 
 std::vector<Piece> PiecesOf(const ZVRValue& drawArray) {

@@ -17,6 +17,9 @@
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
+#include "runtime/core/code/VariableOwnAccess.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -35,25 +38,53 @@ ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(
 const FieldName kCourse("course"), kCourseContent("course_content"), kCourseItem("course_item"), kTasksId("tasks_id"),
     kH("h"), kHOld("h_old"), kLine("line");
 
+// A field as FieldOf reads it: the instance's own cell read in place where
+// FieldOf would copy that cell whole, else FieldOf's copy kept in `hold`.
+// The heights below read some 500 fields every frame; a copy of an array or
+// a string retains and releases it, a write to a line of its own.
+const ZVRValue& PeekField(CInstance* instance, const FieldName& name, ZVRValue& hold) {
+    const RValue* own = instance ? OwnField(instance, name) : nullptr;
+    if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
+    hold = FieldOf(instance, name);
+    return hold;
+}
+
+// Element `index` of `array` in place, undefined where Element gives undefined.
+const ZVRValue& PeekElement(const ZVRValue& array, int index) {
+    static const ZVRValue undefined;
+    const RValue* item = ARRAY_RVAL_RValue(&array, index);
+    return item ? static_cast<const ZVRValue&>(*item) : undefined;
+}
+
+// TextOf(value).empty(), without making the text.
+bool NoText(const ZVRValue& value) {
+    if (KIND_OF(&value) != KIND_STRING) return true;
+    const char* text = RValueStringText(&value);
+    return !text || !*text;
+}
+
 bool Graded(CInstance* block) {
-    CInstance* course = InstanceOf(FieldOf(block, kCourse));
+    ZVRValue holdCourse, holdContent, holdItem;
+    CInstance* course = InstanceOf(PeekField(block, kCourse, holdCourse));
     if (!course) return false;
-    const ZVRValue row = Element(FieldOf(course, kCourseContent), int(Number(FieldOf(block, kCourseItem))));
+    const ZVRValue& row = PeekElement(PeekField(course, kCourseContent, holdContent),
+                                      int(Number(PeekField(block, kCourseItem, holdItem))));
     return KIND_OF(&row) == KIND_ARRAY && Length(row) > kGradeColumn &&
-           Number(Element(row, kGradeColumn), kNoGrade) != kNoGrade;
+           Number(PeekElement(row, kGradeColumn), kNoGrade) != kNoGrade;
 }
 
 // A block's height from its task list, grade line and wrapped text lines.
-// Read through held names: it runs every frame for every block.
+// Read through held names and in place: it runs every frame for every block.
 double BlockHeight(CInstance* block, double heightMid, double row) {
     double h = heightMid + kGap;
-    if (CInstance* tasks = InstanceOf(FieldOf(block, kTasksId))) {
-        h = heightMid + Number(FieldOf(tasks, kH)) + kTaskListPadding;
+    ZVRValue holdTasks, holdH, holdLines;
+    if (CInstance* tasks = InstanceOf(PeekField(block, kTasksId, holdTasks))) {
+        h = heightMid + Number(PeekField(tasks, kH, holdH)) + kTaskListPadding;
         if (Graded(block)) h += row;
     }
-    const ZVRValue lines = FieldOf(block, kLine);
+    const ZVRValue& lines = PeekField(block, kLine, holdLines);
     const int count = KIND_OF(&lines) == KIND_ARRAY ? Length(lines) : 0;
-    const bool oneEmptyLine = count == 1 && TextOf(Element(Element(lines, 0), 0)).empty();
+    const bool oneEmptyLine = count == 1 && NoText(PeekElement(PeekElement(lines, 0), 0));
     if (count > 0 && !oneEmptyLine) h += count * row + kGap;
     return h;
 }
@@ -199,7 +230,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
     ForEachWith(Num(kObjectDayCourseEvent), [&](CInstance* block) {
         const double h = BlockHeight(block, heightMid, row);
         SetField(block, kH, Num(h));
-        if (h != Number(FieldOf(block, kHOld))) {
+        if (h != NumberField(block, kHOld)) {
             SetField(block, kHOld, Num(h));
             Set(self, "update", ZVRValue::Bool(true));
         }

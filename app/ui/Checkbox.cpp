@@ -55,6 +55,16 @@ bool Flag(CInstance* self, const char* name) {
     return BOOL_RValue(&value);
 }
 
+// The names every box reads in every Draw, held: a frame draws every box of
+// every task list, most of them only to find their picture still in place.
+const FieldName kCheckDisabled("disabled"), kCheckReadonly("readonly"), kCheckUpdate("update"),
+    kCheckSurface("surface"), kCheckX("x"), kCheckY("y"), kCheckAlpha("alpha"), kCheckPaintCount("paint_count");
+
+bool Flag(CInstance* self, const FieldName& name) {
+    const ZVRValue value = FieldOf(self, name);
+    return BOOL_RValue(&value);
+}
+
 // The days view's gate: true when the click (and the highlight) may go on.
 bool DaysViewAllows(CInstance* self) {
     if (BuiltinVariable("room", self) != Num(kRoomDays)) return true;
@@ -135,21 +145,24 @@ constexpr const char* kHostDrawn[] = {"host_drawn_host",    "host_drawn_paint", 
                                       "host_drawn_surface", "host_drawn_left",     "host_drawn_top",
                                       "host_drawn_alpha",   "host_drawn_highlight"};
 constexpr int kHostDrawnFields = 8;
+const FieldName kHostDrawnNames[] = {FieldName(kHostDrawn[0]), FieldName(kHostDrawn[1]), FieldName(kHostDrawn[2]),
+                                     FieldName(kHostDrawn[3]), FieldName(kHostDrawn[4]), FieldName(kHostDrawn[5]),
+                                     FieldName(kHostDrawn[6]), FieldName(kHostDrawn[7])};
 
 // The record of drawing the box now, or false when the host keeps no count.
 bool HostDrawing(CInstance* self, CInstance* host, const ZVRValue& surface, bool highlight,
                  ZVRValue (&drawing)[kHostDrawnFields]) {
     if (!host) return false;
-    const ZVRValue paint = FieldOf(host, "paint_count");
+    const ZVRValue paint = FieldOf(host, kCheckPaintCount);
     double count = 0;
     if (!NumberOf(paint, &count)) return false;
     const ZVRValue drawing_[kHostDrawnFields] = {Me(host),
                                                  paint,
-                                                 FieldOf(host, "surface"),
+                                                 FieldOf(host, kCheckSurface),
                                                  surface,
-                                                 Num(NumberField(self, "x") - NumberField(host, "x")),
-                                                 Num(NumberField(self, "y") - NumberField(host, "y")),
-                                                 FieldOf(self, "alpha"),
+                                                 Num(NumberField(self, kCheckX) - NumberField(host, kCheckX)),
+                                                 Num(NumberField(self, kCheckY) - NumberField(host, kCheckY)),
+                                                 FieldOf(self, kCheckAlpha),
                                                  ZVRValue::Bool(highlight)};
     for (int i = 0; i < kHostDrawnFields; ++i) drawing[i] = drawing_[i];
     return true;
@@ -161,7 +174,7 @@ bool HostHoldsPicture(CInstance* self, CInstance* host, const ZVRValue& surface,
     ZVRValue drawing[kHostDrawnFields];
     if (highlight || !HostDrawing(self, host, surface, highlight, drawing)) return false;
     for (int i = 0; i < kHostDrawnFields; ++i)
-        if (!(FieldOf(self, kHostDrawn[i]) == drawing[i])) return false;
+        if (!(FieldOf(self, kHostDrawnNames[i]) == drawing[i])) return false;
     return true;
 }
 
@@ -215,11 +228,11 @@ ZVRValue& ktl_Object_ob_checkbox_Other_21(CInstance* self, CInstance*, ZVRValue&
 }
 
 ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Flag(self, "disabled")) return result;
+    if (Flag(self, kCheckDisabled)) return result;
     // The host is found once: nothing below changes which instance it is.
     CInstance* const host = HostInstance(self);
-    if (host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface")}, self))) return result;
-    ZVRValue surface = FieldOf(self, "surface");
+    if (host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, kCheckSurface)}, self))) return result;
+    ZVRValue surface = FieldOf(self, kCheckSurface);
     bool fresh = false;
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(NumberField(self, "w") + 1), Num(NumberField(self, "h") + 1)}, self);
@@ -228,7 +241,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
         fresh = true;
     }
     bool repainted = false;
-    if (Flag(self, "update")) {
+    if (Flag(self, kCheckUpdate)) {
         // The same inputs paint the same picture: the surface holds it already.
         const ZVRValue inputs = PictureInputs(self, surface);
         repainted = fresh || !SameInputs(inputs, FieldOf(self, "painted_inputs"));
@@ -241,7 +254,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
 
     // The pointer tests first: they are the cheap ones, and a pointer off the
     // box settles it (every test here only reads).
-    const bool highlight = !Flag(self, "readonly") && PointerOn(self) && Reachable(self);
+    const bool highlight = !Flag(self, kCheckReadonly) && PointerOn(self) && Reachable(self);
     if (!repainted && HostHoldsPicture(self, host, surface, highlight)) return result;
     TargetHost(self);
     const double alpha = NumberField(self, "alpha");

@@ -18,10 +18,13 @@ constexpr double kEpsilon = 0.0001;
 
 bool AtMost(double a, double b) { return a <= b + kEpsilon; }
 
+// Held names: every widget asks this of itself every frame.
+const FieldName kBoxX("x"), kBoxY("y"), kBoxW("w"), kBoxH("h");
+
 bool Inside(double px, double py, CInstance* box) {
-    const double x = NumberField(box, "x"), y = NumberField(box, "y");
-    return AtMost(x, px) && AtMost(px, x + NumberField(box, "w")) && AtMost(y, py) &&
-           AtMost(py, y + NumberField(box, "h"));
+    const double x = NumberField(box, kBoxX), y = NumberField(box, kBoxY);
+    return AtMost(x, px) && AtMost(px, x + NumberField(box, kBoxW)) && AtMost(y, py) &&
+           AtMost(py, y + NumberField(box, kBoxH));
 }
 
 double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
