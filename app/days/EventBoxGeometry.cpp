@@ -46,14 +46,20 @@ bool HasPieces(const ZVRValue& drawArray) {
 std::vector<Piece> PiecesOf(const ZVRValue& drawArray) {
     std::vector<Piece> pieces;
     if (!HasPieces(drawArray)) return pieces;
+    // Read in place, as HasPieces reads: the hover test does this every step.
+    static const ZVRValue undefined;
+    auto at = [](const ZVRValue& array, int i) -> const ZVRValue& {
+        const RValue* item = ARRAY_RVAL_RValue(&array, i);
+        return item ? static_cast<const ZVRValue&>(*item) : undefined;
+    };
     const int count = Length(drawArray);
     pieces.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        const ZVRValue e = Element(drawArray, i);
+        const ZVRValue& e = at(drawArray, i);
         // A damaged entry ends the list rather than placing a piece at 0.
         if (KIND_OF(&e) != KIND_ARRAY || Length(e) < kPieceFields) break;
-        pieces.push_back(Piece{Number(Element(e, kPieceX)), Number(Element(e, kPieceY)), Number(Element(e, kPieceW)),
-                               Truthy(Element(e, kPieceBefore)), Truthy(Element(e, kPieceAfter))});
+        pieces.push_back(Piece{Number(at(e, kPieceX)), Number(at(e, kPieceY)), Number(at(e, kPieceW)),
+                               Truthy(at(e, kPieceBefore)), Truthy(at(e, kPieceAfter))});
     }
     return pieces;
 }

@@ -17,6 +17,7 @@
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -52,15 +53,21 @@ const FieldName kDrawArray("draw_array"), kCalendar("calendar"), kEventHeight("e
 // with held names: it runs every frame over every box of the strip. The
 // maximum does not depend on the order the boxes are visited in.
 double RowsHeight() {
+    // The pieces' elements are read in place: a copy of each piece would
+    // retain and release it, a write to a line of its own for every piece.
+    static const ZVRValue undefined;
+    auto at = [](const ZVRValue& array, int i) -> const ZVRValue& {
+        const RValue* item = ARRAY_RVAL_RValue(&array, i);
+        return item ? static_cast<const ZVRValue&>(*item) : undefined;
+    };
     double height = 0;
     ForEachWith(Num(kObjectDayEventBox), [&](CInstance* box) {
         const ZVRValue pieces = FieldOf(box, kDrawArray);
         if (KIND_OF(&pieces) != KIND_ARRAY || Length(pieces) == 0) return;
-        if (Number(Element(Element(pieces, 0), 0)) == -1) return;
+        if (Number(at(at(pieces, 0), 0)) == -1) return;
         CInstance* calendar = InstanceOf(FieldOf(box, kCalendar));
         const double rowH = calendar ? Number(FieldOf(calendar, kEventHeight)) : 0;
-        for (int i = 0; i < Length(pieces); ++i)
-            height = std::max(height, Number(Element(Element(pieces, i), 1)) + rowH);
+        for (int i = 0; i < Length(pieces); ++i) height = std::max(height, Number(at(at(pieces, i), 1)) + rowH);
     });
     return height + kRowsPadding;
 }
