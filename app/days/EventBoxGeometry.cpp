@@ -23,11 +23,13 @@ StripFrame ReadStrip() {
     StripFrame strip;
     CInstance* top = FirstInstance(kObjectDaysTop);
     if (!top) return strip;
-    strip.x = NumberField(top, "x");
-    strip.y = NumberField(top, "y");
-    strip.w = NumberField(top, "w");
-    strip.h = NumberField(top, "h");
-    strip.offset = NumberField(top, "draw_y_offset");
+    // Held names: every box reads the strip every step.
+    static const FieldName x("x"), y("y"), w("w"), h("h"), offset("draw_y_offset");
+    strip.x = NumberField(top, x);
+    strip.y = NumberField(top, y);
+    strip.w = NumberField(top, w);
+    strip.h = NumberField(top, h);
+    strip.offset = NumberField(top, offset);
     return strip;
 }
 

@@ -30,6 +30,7 @@
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::ui;
@@ -278,7 +279,14 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
 
 // Drawn once more over what the other instances drew, when asked.
 ZVRValue& ktl_Object_ob_checkbox_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FieldOf(self, "draw_rule") == Text(kDrawEnd))
-        Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
+    // Most boxes have no rule, the empty text, which names no rule: every
+    // frame, no text is made for them to be compared with.
+    static const FieldName rule("draw_rule");
+    const ZVRValue drawRule = FieldOf(self, rule);
+    if (KIND_OF(&drawRule) == KIND_STRING) {
+        const char* text = RValueStringText(&drawRule);
+        if (!text || !*text) return result;
+    }
+    if (drawRule == Text(kDrawEnd)) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     return result;
 }
