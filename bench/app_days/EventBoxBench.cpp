@@ -196,7 +196,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
-    Harness_Run("{}", [](const HarnessFrames& frames) {
+    // Room for every frame the benchmarks may ask for: on a quiet machine a
+    // frame bench runs a hundred frames or more per repetition, past the
+    // thousand a run takes by default.
+    Harness_Run("{\"during_frames\": 100000}", [](const HarnessFrames& frames) {
         g_frames = &frames;
         const ZVRValue persistent = First(kPersistent);
         SetInstanceVariable(persistent, "days", N(7));
