@@ -108,6 +108,13 @@ option(KESTOVA_PCH "Precompile the standard headers once for the libraries of th
 # library of nothing with the options every library has (kestova_options);
 # what a library adds of its own (a package's include folders, a definition
 # the standard headers never read) does not make the header refused.
+function(kestova_pch_launcher target)
+  if(KESTOVA_CCACHE)
+    # The compiler cache takes a precompiled header only with these allowances.
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
+  endif()
+endfunction()
 function(kestova_shared_pch_owner header out)
   get_filename_component(stem ${header} NAME_WE)
   set(owner kestova_pch_${stem})
@@ -119,13 +126,6 @@ function(kestova_shared_pch_owner header out)
     kestova_pch_launcher(${owner})
   endif()
   set(${out} ${owner} PARENT_SCOPE)
-endfunction()
-function(kestova_pch_launcher target)
-  if(KESTOVA_CCACHE)
-    # The compiler cache takes a precompiled header only with these allowances.
-    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
-  endif()
 endfunction()
 function(kestova_library_pch target header)
   if(NOT KESTOVA_PCH)

@@ -65,6 +65,12 @@ std::string TextOf(const ZVRValue& value) {
     return text ? text : "";
 }
 
+bool TextIsEmpty(const ZVRValue& value) {
+    if (KIND_OF(&value) != KIND_STRING) return true;
+    const char* text = RValueStringText(&value);
+    return !text || !*text;
+}
+
 bool NumberOf(const ZVRValue& value, double* out) {
     switch (KIND_OF(&value)) {
         case KIND_NUMBER:
@@ -122,6 +128,12 @@ ZVRValue Array(std::initializer_list<ZVRValue> items) {
     if (items.size() == 0) return Call(g_Func_array_create, {ZVRValue{0.0}});
     for (const ZVRValue& item : items) SetElement(array, i++, item);
     return array;
+}
+
+const ZVRValue& ElementInPlace(const ZVRValue& array, int index) {
+    static const ZVRValue undefined;
+    const RValue* item = ARRAY_RVAL_RValue(&array, index);
+    return item ? static_cast<const ZVRValue&>(*item) : undefined;
 }
 
 ZVRValue Element(const ZVRValue& array, int index) {

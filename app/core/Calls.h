@@ -430,6 +430,8 @@ inline ZVRValue Num(double v) { return ZVRValue{v}; }
 ZVRValue Text(std::string_view text);
 // The text of a string value; "" for every other kind.
 std::string TextOf(const ZVRValue& value);
+// TextOf(value).empty(), without making the text.
+bool TextIsEmpty(const ZVRValue& value);
 // A value's number (reals, integers, booleans and references), else the fallback.
 bool NumberOf(const ZVRValue& value, double* out);
 double Number(const ZVRValue& value, double fallback = 0);
@@ -443,6 +445,9 @@ bool GlobalExists(const char* name);
 ZVRValue Array(std::initializer_list<ZVRValue> items);
 // Element i of an array, undefined outside it or for a non-array.
 ZVRValue Element(const ZVRValue& array, int index);
+// The same element read in place, without the copy (which retains and
+// releases an array or a string): valid until the array changes.
+const ZVRValue& ElementInPlace(const ZVRValue& array, int index);
 // The number of elements of an array, 0 for any other value.
 int Length(const ZVRValue& value);
 // Stores the value at index i of the array held in `array` (made when absent).

@@ -4,7 +4,6 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
-#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 
@@ -37,23 +36,16 @@ StripFrame ReadStrip() {
 // copy of the first piece would retain and release it.
 bool HasPieces(const ZVRValue& drawArray) {
     if (KIND_OF(&drawArray) != KIND_ARRAY || Length(drawArray) == 0) return false;
-    const RValue* first = ARRAY_RVAL_RValue(&drawArray, 0);
-    if (!first || KIND_OF(first) != KIND_ARRAY) return false;
-    const ZVRValue& firstPiece = static_cast<const ZVRValue&>(*first);
-    if (Length(firstPiece) < kPieceFields) return false;
-    const RValue* x = ARRAY_RVAL_RValue(&firstPiece, kPieceX);
-    return Number(x ? static_cast<const ZVRValue&>(*x) : ZVRValue{}) != kNotLaidOut;
+    const ZVRValue& first = ElementInPlace(drawArray, 0);
+    return KIND_OF(&first) == KIND_ARRAY && Length(first) >= kPieceFields &&
+           Number(ElementInPlace(first, kPieceX)) != kNotLaidOut;
 }
 
 std::vector<Piece> PiecesOf(const ZVRValue& drawArray) {
     std::vector<Piece> pieces;
     if (!HasPieces(drawArray)) return pieces;
     // Read in place, as HasPieces reads: the hover test does this every step.
-    static const ZVRValue undefined;
-    auto at = [](const ZVRValue& array, int i) -> const ZVRValue& {
-        const RValue* item = ARRAY_RVAL_RValue(&array, i);
-        return item ? static_cast<const ZVRValue&>(*item) : undefined;
-    };
+    const auto at = ElementInPlace;
     const int count = Length(drawArray);
     pieces.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {

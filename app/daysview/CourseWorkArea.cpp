@@ -18,8 +18,6 @@
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
 #include "runtime/core/code/VariableOwnAccess.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -49,28 +47,14 @@ const ZVRValue& PeekField(CInstance* instance, const FieldName& name, ZVRValue& 
     return hold;
 }
 
-// Element `index` of `array` in place, undefined where Element gives undefined.
-const ZVRValue& PeekElement(const ZVRValue& array, int index) {
-    static const ZVRValue undefined;
-    const RValue* item = ARRAY_RVAL_RValue(&array, index);
-    return item ? static_cast<const ZVRValue&>(*item) : undefined;
-}
-
-// TextOf(value).empty(), without making the text.
-bool NoText(const ZVRValue& value) {
-    if (KIND_OF(&value) != KIND_STRING) return true;
-    const char* text = RValueStringText(&value);
-    return !text || !*text;
-}
-
 bool Graded(CInstance* block) {
     ZVRValue holdCourse, holdContent, holdItem;
     CInstance* course = InstanceOf(PeekField(block, kCourse, holdCourse));
     if (!course) return false;
-    const ZVRValue& row = PeekElement(PeekField(course, kCourseContent, holdContent),
-                                      int(Number(PeekField(block, kCourseItem, holdItem))));
+    const ZVRValue& row = ElementInPlace(PeekField(course, kCourseContent, holdContent),
+                                         int(Number(PeekField(block, kCourseItem, holdItem))));
     return KIND_OF(&row) == KIND_ARRAY && Length(row) > kGradeColumn &&
-           Number(PeekElement(row, kGradeColumn), kNoGrade) != kNoGrade;
+           Number(ElementInPlace(row, kGradeColumn), kNoGrade) != kNoGrade;
 }
 
 // A block's height from its task list, grade line and wrapped text lines.
@@ -84,7 +68,7 @@ double BlockHeight(CInstance* block, double heightMid, double row) {
     }
     const ZVRValue& lines = PeekField(block, kLine, holdLines);
     const int count = KIND_OF(&lines) == KIND_ARRAY ? Length(lines) : 0;
-    const bool oneEmptyLine = count == 1 && NoText(PeekElement(PeekElement(lines, 0), 0));
+    const bool oneEmptyLine = count == 1 && TextIsEmpty(ElementInPlace(ElementInPlace(lines, 0), 0));
     if (count > 0 && !oneEmptyLine) h += count * row + kGap;
     return h;
 }

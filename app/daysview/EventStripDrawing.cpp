@@ -17,7 +17,6 @@
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
-#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -55,11 +54,7 @@ const FieldName kDrawArray("draw_array"), kCalendar("calendar"), kEventHeight("e
 double RowsHeight() {
     // The pieces' elements are read in place: a copy of each piece would
     // retain and release it, a write to a line of its own for every piece.
-    static const ZVRValue undefined;
-    auto at = [](const ZVRValue& array, int i) -> const ZVRValue& {
-        const RValue* item = ARRAY_RVAL_RValue(&array, i);
-        return item ? static_cast<const ZVRValue&>(*item) : undefined;
-    };
+    const auto at = ElementInPlace;
     double height = 0;
     ForEachWith(Num(kObjectDayEventBox), [&](CInstance* box) {
         const ZVRValue pieces = FieldOf(box, kDrawArray);

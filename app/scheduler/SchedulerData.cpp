@@ -63,11 +63,7 @@ ZVRValue Val(double number) { return ZVRValue{number}; }
 
 ZVRValue Sized(int n) { return Invoke(g_Func_array_create, Val(n), Val(0)); }
 
-const ZVRValue& ElementInOfAnyKind(const ZVRValue& array, int index) {
-    static const ZVRValue undefined;
-    const RValue* item = ARRAY_RVAL_RValue(&array, index);
-    return item ? static_cast<const ZVRValue&>(*item) : undefined;
-}
+const ZVRValue& ElementInOfAnyKind(const ZVRValue& array, int index) { return ElementInPlace(array, index); }
 
 ZVRValue NumbersArray(const double* values, int n) {
     ZVRValue array = Sized(n);

@@ -30,7 +30,6 @@
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/core/values/String.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::ui;
@@ -283,10 +282,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_73(CInstance* self, CInstance*, ZVRValue& 
     // frame, no text is made for them to be compared with.
     static const FieldName rule("draw_rule");
     const ZVRValue drawRule = FieldOf(self, rule);
-    if (KIND_OF(&drawRule) == KIND_STRING) {
-        const char* text = RValueStringText(&drawRule);
-        if (!text || !*text) return result;
-    }
+    if (KIND_OF(&drawRule) == KIND_STRING && TextIsEmpty(drawRule)) return result;
     if (drawRule == Text(kDrawEnd)) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     return result;
 }
