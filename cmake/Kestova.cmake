@@ -303,12 +303,33 @@ set(KESTOVA_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test progr
 # `cmake --build build` still builds every test program and ctest runs them all.
 set(KESTOVA_PLAIN_TEST_LABELS "^(runtime/core(/.*)?|runtime/platform|server|scripts|journey|bench)$")
 
+# In the sanitized build the test programs' own code is instrumented more
+# cheaply than the code it tests, which keeps every check: the tests' code was
+# three fifths of that build's compile time, most of it spent instrumenting
+# the code GoogleTest's macros expand to.
+# - The address sanitizer checks each access through a call instead of inline
+#   code: the same checks, a smaller program to compile.
+# - The undefined-behaviour sanitizer leaves out its null, alignment and
+#   object-size checks there (most of its cost in the tests' code: every
+#   reference a test macro takes); the runtime's and the application's code
+#   keeps them, as every other check.
+set(KESTOVA_TEST_SANITIZER_OPTIONS "")
+if(KESTOVA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(KESTOVA_SANITIZE MATCHES "address")
+    list(APPEND KESTOVA_TEST_SANITIZER_OPTIONS "SHELL:--param asan-instrumentation-with-call-threshold=0")
+  endif()
+  if(KESTOVA_SANITIZE MATCHES "undefined")
+    list(APPEND KESTOVA_TEST_SANITIZER_OPTIONS -fno-sanitize=null,alignment,object-size)
+  endif()
+endif()
+
 # Applies the test programs' compile settings to `target` (a test program or
 # a support library of the tests).
 function(kestova_test_compile_settings target)
   if(KESTOVA_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${KESTOVA_TEST_OPTIMIZATION})
   endif()
+  target_compile_options(${target} PRIVATE ${KESTOVA_TEST_SANITIZER_OPTIONS})
   if(KESTOVA_TEST_PCH)
     target_precompile_headers(${target} REUSE_FROM kestova_test_pch)
     kestova_pch_warnings(${target})
@@ -350,6 +371,7 @@ function(kestova_discover_tests)
     if(KESTOVA_TEST_OPTIMIZATION)
       target_compile_options(kestova_test_pch PRIVATE ${KESTOVA_TEST_OPTIMIZATION})
     endif()
+    target_compile_options(kestova_test_pch PRIVATE ${KESTOVA_TEST_SANITIZER_OPTIONS})
     target_precompile_headers(kestova_test_pch PRIVATE
       <gtest/gtest.h> <gmock/gmock.h>
       <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>

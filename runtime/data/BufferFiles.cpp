@@ -316,16 +316,30 @@ uint8_t* IBuffer::Decompress(int* length) {
     const int64_t step = std::max<int64_t>(8192, int64_t(m_UsedSize) * 2);
     int64_t capacity = step;
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(capacity), __FILE__, __LINE__, false));
+    if (!out) {
+        inflateEnd(&zs);
+        return nullptr;
+    }
     int64_t produced = 0;
     int answer = Z_OK;
     while (true) {
         if (produced == capacity) {
-            if (capacity + step > g_decompressLimit || capacity + step > INT32_MAX) {
+            const int64_t most = std::min<int64_t>(g_decompressLimit, INT32_MAX);
+            if (capacity >= most) {
                 answer = Z_MEM_ERROR;
                 break;
             }
-            capacity += step;
-            out = static_cast<uint8_t*>(MemoryManager::ReAlloc(out, size_t(capacity), __FILE__, __LINE__, false));
+            // The room doubles: growing by a fixed step copied the output
+            // made so far at every step, which for a stream that inflates a
+            // thousandfold (a peer's state, a download) took minutes.
+            const int64_t wanted = std::min(most, std::max(capacity * 2, capacity + step));
+            auto* grown = static_cast<uint8_t*>(MemoryManager::ReAlloc(out, size_t(wanted), __FILE__, __LINE__, false));
+            if (!grown) {
+                answer = Z_MEM_ERROR;
+                break;
+            }
+            out = grown;
+            capacity = wanted;
         }
         zs.next_out = out + produced;
         zs.avail_out = uInt(capacity - produced);
@@ -346,6 +360,11 @@ uint8_t* IBuffer::Decompress(int* length) {
         return nullptr;
     }
     inflateEnd(&zs);
+    // The doubled room's unused end is given back.
+    if (produced < capacity) {
+        void* fitted = MemoryManager::ReAlloc(out, size_t(std::max<int64_t>(produced, 1)), __FILE__, __LINE__, false);
+        if (fitted) out = static_cast<uint8_t*>(fitted);
+    }
     if (length) *length = int(produced);
     return out;
 }

@@ -368,6 +368,34 @@ TEST_F(BufferBuiltins, DecompressRefusesCutStreamsAndOutputBeyondTheLimit) {
     EXPECT_NE(Output().find("inflate failed with error:-5 "), std::string::npos);
 }
 
+TEST_F(BufferBuiltins, DecompressGivesOutputUpToTheLimitWhole) {
+    // A stream that inflates a thousandfold grows its room many times over.
+    constexpr int kSize = 3 << 20;
+    std::string text(kSize, '\0');
+    for (int i = 0; i < kSize; i += 4096) text[size_t(i)] = char('a' + i / 4096 % 26);
+    const int plain = Make(kSize, eBuffer_Format_Fixed, text);
+    const int packed = Slot(F_BUFFER_Compress, {B(plain), N(0), N(-1)});
+    ASSERT_GE(packed, 0);
+    ASSERT_LT(GetIBuffer(packed)->m_UsedSize, kSize / 100);
+    struct Case {
+        int64_t limit;
+        bool whole;
+    };
+    for (const Case& c : {Case{kSize, true}, Case{kSize - 1, false}, Case{int64_t(1) << 30, true}}) {
+        SCOPED_TRACE(c.limit);
+        Buffer_SetDecompressLimit(c.limit);
+        const int back = Slot(F_BUFFER_Decompress, {B(packed)});
+        Buffer_SetDecompressLimit(int64_t(1) << 30);
+        if (!c.whole) {
+            EXPECT_EQ(back, -1);
+            continue;
+        }
+        ASSERT_GE(back, 0);
+        EXPECT_EQ(GetIBuffer(back)->m_UsedSize, kSize);
+        EXPECT_EQ(Bytes(back), text);
+    }
+}
+
 // A 3 x 2 surface of rgba8 pixels numbered 0 to 23, and one without depth.
 uint8_t g_pixels[24];
 bool g_setCalled = false;

@@ -49,8 +49,10 @@ const ZVObjectBase* Unhide(uintptr_t hidden) { return reinterpret_cast<const ZVO
 ZVObjectBase* NewVictim() { return ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_ACCESSOR); }
 
 // Overwrites the stack below the caller, where the frames of finished calls
-// leave copies of the addresses they handled.
-__attribute__((noinline)) void ScrubStack() {
+// leave copies of the addresses they handled. Without the address
+// sanitizer's frame: its redzones around `area` are never written, and a copy
+// left where one lies would survive the scrub.
+__attribute__((noinline, no_sanitize_address)) void ScrubStack() {
     volatile char area[32768];
     for (size_t i = 0; i < sizeof area; ++i) area[i] = 0;
 }
