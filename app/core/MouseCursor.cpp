@@ -72,20 +72,23 @@ bool InResizeCorner(const Mouse& m, Widget window) {
 }
 
 double DragCursor() {
+    // Read on every block of the shown days in every step: held names.
+    static const FieldName changeMiddle("change_middle"), changeStart("change_start"), changeEnd("change_end"),
+        change("change");
     double cursor = kArrow;
     auto calendarEvent = [&](Widget block) {
-        if (Flag(block, "change_middle")) {
+        if (FlagField(block, changeMiddle)) {
             cursor = kMove;
             return true;
         }
-        if (Flag(block, "change_start") || Flag(block, "change_end")) {
+        if (FlagField(block, changeStart) || FlagField(block, changeEnd)) {
             cursor = kHorizontal;
             return true;
         }
         return false;
     };
     auto courseEvent = [&](Widget block) {
-        if (!Flag(block, "change")) return false;
+        if (!FlagField(block, change)) return false;
         cursor = kMove;
         return true;
     };

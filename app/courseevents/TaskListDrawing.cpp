@@ -114,9 +114,14 @@ void Redraw(CInstance* self) {
 
 // What the list last put into the days view's lower pane: its picture (by
 // its paint count and surface), the pane's surface and the place in it.
-constexpr const char* kPaneDrawn[] = {"pane_drawn_paint", "pane_drawn_surface", "pane_drawn_target", "pane_drawn_left",
-                                      "pane_drawn_top"};
 constexpr int kPaneDrawnFields = 5;
+const FieldName kPaneDrawn[kPaneDrawnFields] = {FieldName("pane_drawn_paint"), FieldName("pane_drawn_surface"),
+                                                FieldName("pane_drawn_target"), FieldName("pane_drawn_left"),
+                                                FieldName("pane_drawn_top")};
+
+// The names every list reads in every frame, held.
+const FieldName kSurface("surface"), kUpdate("update"), kHover("hover"), kBoxesDrawn("boxes_drawn"),
+    kPaintCount("paint_count"), kX("x"), kY("y"), kW("w"), kH("h");
 
 // True when the lower pane still holds exactly what drawing the list now
 // would put there: the pane and the block under the list were not painted
@@ -125,7 +130,7 @@ constexpr int kPaneDrawnFields = 5;
 // neither the list's picture nor its place changed. Drawing it again would
 // lay the same picture over itself.
 bool PaneHoldsPicture(CInstance* self, CInstance* pane, const ZVRValue (&drawn)[kPaneDrawnFields]) {
-    if (FlagField(pane, "update") || FlagField(self, "update") || FlagField(self, "boxes_drawn")) return false;
+    if (FlagField(pane, kUpdate) || FlagField(self, kUpdate) || FlagField(self, kBoxesDrawn)) return false;
     for (int i = 0; i < kPaneDrawnFields; ++i)
         if (!(FieldOf(self, kPaneDrawn[i]) == drawn[i])) return false;
     return true;
@@ -136,11 +141,11 @@ bool PaneHoldsPicture(CInstance* self, CInstance* pane, const ZVRValue (&drawn)[
 void DrawInto(CInstance* self, int hostObject) {
     CInstance* host = FirstInstance(hostObject);
     if (!host) return;
-    const ZVRValue target = FieldOf(host, "surface");
+    const ZVRValue target = FieldOf(host, kSurface);
     if (!Truthy(Call(g_Func_surface_exists, {target}))) return;
-    const double left = NumberField(self, "x") - NumberField(host, "x");
-    const double top = NumberField(self, "y") - NumberField(host, "y");
-    const ZVRValue drawn[kPaneDrawnFields] = {FieldOf(self, "paint_count"), FieldOf(self, "surface"), target, Num(left),
+    const double left = NumberField(self, kX) - NumberField(host, kX);
+    const double top = NumberField(self, kY) - NumberField(host, kY);
+    const ZVRValue drawn[kPaneDrawnFields] = {FieldOf(self, kPaintCount), FieldOf(self, kSurface), target, Num(left),
                                               Num(top)};
     const bool pane = hostObject == kObjectDaysBottom;
     if (pane && PaneHoldsPicture(self, host, drawn)) return;
@@ -166,11 +171,11 @@ void DrawInto(CInstance* self, int hostObject) {
 // to, and in every frame while the pointer is over the list.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                    ZVRValue**) {
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double w = NumberField(self, kW), h = NumberField(self, kH);
     if (!(h > 0)) return result;
     // A surface needs at least one pixel each way.
     const double sw = std::max(1.0, std::floor(w)), sh = std::max(1.0, std::floor(h));
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, kSurface);
     if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
         surface = Call(g_Func_surface_create, {Num(sw), Num(sh)});
         SetField(self, "surface", surface);
@@ -184,8 +189,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
         SetField(self, "painted_inputs", ZVRValue{});
         CountPaint(self);
     }
-    if (PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(true));
-    if (FlagField(self, "update") || FlagField(self, "hover")) Redraw(self);
+    if (PointerOver(self)) SetField(self, kHover, ZVRValue::Bool(true));
+    if (FlagField(self, kUpdate) || FlagField(self, kHover)) Redraw(self);
     return result;
 }
 
@@ -193,8 +198,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
 // lower pane, or straight in the room.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                   ZVRValue**) {
-    if (!(NumberField(self, "h") > 0)) return result;
-    if (!Truthy(Call(g_Func_surface_exists, {FieldOf(self, "surface")}))) return result;
+    if (!(NumberField(self, kH) > 0)) return result;
+    if (!Truthy(Call(g_Func_surface_exists, {FieldOf(self, kSurface)}))) return result;
     switch (Room(self)) {
         case kRoomCatchUp:
             DrawInto(self, kObjectScrollable);

@@ -83,9 +83,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Destroy_0) {
 // hold it, and a box with pieces only needs to know that it has some.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Step_0) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue drawArray = FieldOf(self, "draw_array");
+    // Every box in every step: held names.
+    static const FieldName drawArrayName("draw_array"), hoverName("mouse_hover");
+    const ZVRValue drawArray = FieldOf(self, drawArrayName);
     if (!HasPieces(drawArray)) return result;
-    const bool was = FlagField(self, "mouse_hover");
+    const bool was = FlagField(self, hoverName);
     const StripFrame strip = ReadStrip();
     const double mx = MouseX(self), my = MouseY(self);
     bool hover = false;
@@ -94,7 +96,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Step_0) {
         for (const Piece& piece : PiecesOf(drawArray))
             if (PieceRect(strip, piece, height, piece.after ? 0 : indent).Holds(mx, my)) hover = true;
     }
-    SetField(self, "mouse_hover", ZVRValue::Bool(hover));
+    SetField(self, hoverName, ZVRValue::Bool(hover));
     if (hover != was) SetField(self, "update", ZVRValue::Bool(true));
     return result;
 }

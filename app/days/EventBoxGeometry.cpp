@@ -58,7 +58,10 @@ std::vector<Piece> PiecesOf(const ZVRValue& drawArray) {
     return pieces;
 }
 
-std::vector<Piece> PiecesOf(CInstance* box) { return PiecesOf(FieldOf(box, "draw_array")); }
+std::vector<Piece> PiecesOf(CInstance* box) {
+    static const FieldName drawArray("draw_array");
+    return PiecesOf(FieldOf(box, drawArray));
+}
 
 Rect PieceRect(const StripFrame& strip, const Piece& piece, double height, double cut) {
     Rect r;
