@@ -333,12 +333,8 @@ function(kestova_test_compile_settings target)
   if(KESTOVA_TEST_PCH)
     target_precompile_headers(${target} REUSE_FROM kestova_test_pch)
     kestova_pch_warnings(${target})
-    if(KESTOVA_CCACHE)
-      # The compiler cache takes a precompiled header only with these
-      # allowances; the header's contents are part of every entry's key.
-      set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-        ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
-    endif()
+    # The header's contents are part of every cache entry's key.
+    kestova_pch_launcher(${target})
   endif()
 endfunction()
 
@@ -376,10 +372,7 @@ function(kestova_discover_tests)
       <gtest/gtest.h> <gmock/gmock.h>
       <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream>
       <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread> <unordered_map> <vector>)
-    if(KESTOVA_CCACHE)
-      set_property(TARGET kestova_test_pch PROPERTY CXX_COMPILER_LAUNCHER
-        ${CMAKE_COMMAND} -E env "CCACHE_SLOPPINESS=pch_defines,time_macros" ${KESTOVA_CCACHE})
-    endif()
+    kestova_pch_launcher(kestova_test_pch)
   endif()
   # Support of every test program, the core's included: it needs the core alone.
   file(GLOB core_support CONFIGURE_DEPENDS ${root}/support/core/*.cpp)

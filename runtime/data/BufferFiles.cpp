@@ -332,7 +332,7 @@ uint8_t* IBuffer::Decompress(int* length) {
             // The room doubles: growing by a fixed step copied the output
             // made so far at every step, which for a stream that inflates a
             // thousandfold (a peer's state, a download) took minutes.
-            const int64_t wanted = std::min(most, std::max(capacity * 2, capacity + step));
+            const int64_t wanted = std::min(most, capacity * 2);
             auto* grown = static_cast<uint8_t*>(MemoryManager::ReAlloc(out, size_t(wanted), __FILE__, __LINE__, false));
             if (!grown) {
                 answer = Z_MEM_ERROR;
