@@ -11,6 +11,8 @@ Every step saves the window as a PNG in the journey's picture folder, so a
 failing step leaves the pictures that show why.
 """
 
+import collections
+import hashlib
 import os
 import re
 import shutil
@@ -176,11 +178,35 @@ def ink(image):
     return ImageChops.difference(darkest, background).point(lambda v: 0 if v > 60 else 255)
 
 
+# The words read from the pictures read last, by the picture's bytes and the
+# scale: a wait polls a window that mostly has not changed, and looks for
+# several phrases in one picture, each of which would otherwise be read
+# (inked, enlarged and put through tesseract) again. Tesseract reads the same
+# picture the same way every time (one thread), so a kept reading is the one
+# it would give.
+_READINGS = collections.OrderedDict()
+_READINGS_KEPT = 64
+
+
 def read_words(image, scale=2):
     """The words tesseract reads in an image, with boxes in the image's pixels.
 
     The window's text is small and anti-aliased: it is made into ink (above)
-    and enlarged before it is read."""
+    and enlarged before it is read. Each call returns words of its own, which
+    the caller may move."""
+    key = (image.mode, image.size, scale, hashlib.blake2b(image.tobytes(), digest_size=20).digest())
+    reading = _READINGS.get(key)
+    if reading is None:
+        reading = _read_words_now(image, scale)
+        _READINGS[key] = reading
+        if len(_READINGS) > _READINGS_KEPT:
+            _READINGS.popitem(last=False)
+    else:
+        _READINGS.move_to_end(key)
+    return [Word(w.text, w.left, w.top, w.width, w.height, w.conf) for w in reading]
+
+
+def _read_words_now(image, scale):
     picture = ink(image).resize((image.width * scale, image.height * scale), Image.BICUBIC)
     words = []
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
@@ -499,7 +525,7 @@ class Tovarin:
         while True:
             time.sleep(quiet)
             now = self.screenshot()
-            if list(now.getdata()) == list(before.getdata()):
+            if now.tobytes() == before.tobytes():
                 return now
             if time.time() > deadline:
                 return now

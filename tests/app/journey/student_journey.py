@@ -132,7 +132,7 @@ def click_until_changed(app, x, y, region, wait=20.0, tries=3):
         app.click(x, y)
         deadline = time.time() + wait
         while time.time() < deadline:
-            if list(app.screenshot().crop(region).getdata()) != list(before.getdata()):
+            if app.screenshot().crop(region).tobytes() != before.tobytes():
                 return
             time.sleep(j.POLL_INTERVAL)
     raise j.JourneyError(f"a click at ({x}, {y}) changed nothing in {region}")
