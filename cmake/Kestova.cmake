@@ -35,6 +35,12 @@ if(KESTOVA_SANITIZE)
   set(KESTOVA_OWN_ALLOCATOR OFF CACHE BOOL "" FORCE)
   add_compile_options(-fsanitize=${KESTOVA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KESTOVA_SANITIZE})
+  # Its programs are linked at a fixed address: a position-independent one
+  # carries a relocation for every pointer in the sanitizers' tables of
+  # globals (1.7 million in the application's test program), which the loader
+  # applies, page by page, at every start: 0.2 s of each test program's run
+  # and of every program a test starts.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(KESTOVA_OWN_ALLOCATOR)
   target_compile_definitions(kestova_options INTERFACE KESTOVA_OWN_ALLOCATOR=1)
