@@ -2,8 +2,8 @@
 // - 100 blocks whose descriptions are 5 KB with 20 links: a frame in which
 //   nothing changed (`frame_ms`, under 1 ms of the blocks' own work), and a
 //   frame in which the area asks every block to repaint (within 16.7 ms);
-//   the resting frame's commands are left out when they would draw the
-//   picture already shown, as in a window, and are also timed all drawn;
+//   the resting frame also as a window runs it, where the frame's commands
+//   are left out when they would draw the picture already shown;
 // - one applied due-date drag move of a block over the scheduler's typical
 //   world set up by the event box benchmarks: the re-plan (`ai_change_ms`,
 //   the rebuild of the view's objects included) is reported beside the
@@ -105,35 +105,36 @@ void ProfilerControl(const char* word) {
 
 // How the timed frames reach OpenGL.
 enum class Drawing {
-    // As a window and a headless run draw: each frame's commands are held
-    // until its end and left out when they would draw the picture already
-    // shown (the frame's events run all the same).
-    kHeld,
-    // Every frame's commands run (the log off), as headless runs drew before.
+    // As a headless run draws: every frame's commands run.
     kEveryFrame,
+    // As the window's view brackets each frame: its commands are held until
+    // its end and left out when they would draw the picture already shown
+    // (the frame's events run all the same).
+    kAsTheWindow,
 };
 
 // A frame per iteration; `repaint` asks the area to repaint every block.
-void Frames(benchmark::State& state, bool repaint, Drawing drawing = Drawing::kHeld) {
+void Frames(benchmark::State& state, bool repaint, Drawing drawing = Drawing::kEveryFrame) {
     const HarnessFrames& frames = *CourseBlockBenchFrames();
     const Week week = MakeBlocks();
     Harness_Act("[{\"pointer\": [0, 0]}]");
     frames(3);
     const ZVRValue area = First(kDaysBottom);
-    const bool everyFrame = drawing == Drawing::kEveryFrame;
-    if (everyFrame) GLCommandLog::SetEnabled(false);
+    const bool held = drawing == Drawing::kAsTheWindow;
+    if (held) GLCommandLog::SetEnabled(true);
     const uint64_t drawnBefore = GLCommandLog::FramesDrawn(), leftOutBefore = GLCommandLog::FramesReused();
     ProfilerControl("enable");
     for (auto _ : state) {
         if (repaint) SetInstanceVariable(area, "update", B(true));
+        if (held) GLCommandLog::BeginFrame();
         frames(1);
+        if (held) GLCommandLog::EndFrame(true);
     }
     ProfilerControl("disable");
-    if (everyFrame) {
-        GLCommandLog::SetEnabled(true);
-    } else {
+    if (held) {
         state.counters["frames_drawn"] = double(GLCommandLog::FramesDrawn() - drawnBefore);
         state.counters["frames_left_out"] = double(GLCommandLog::FramesReused() - leftOutBefore);
+        GLCommandLog::SetEnabled(false);
     }
     state.counters["blocks"] = Count(kBlock);
     // To compare builds pixel for pixel: the last frame as a PNG in the
@@ -210,9 +211,10 @@ BENCHMARK(BM_CourseBlockDragMove)->Iterations(20)->Unit(benchmark::kMillisecond)
 void BM_CourseBlocksIdleFrame(benchmark::State& state) { Frames(state, false); }
 BENCHMARK(BM_CourseBlocksIdleFrame)->Unit(benchmark::kMillisecond);
 
-// The resting frame with every frame's commands run, for comparison.
-void BM_CourseBlocksIdleFrameEveryFrameDrawn(benchmark::State& state) { Frames(state, false, Drawing::kEveryFrame); }
-BENCHMARK(BM_CourseBlocksIdleFrameEveryFrameDrawn)->Unit(benchmark::kMillisecond);
+// The resting frame as a window runs it: the frames whose commands would
+// draw the picture already shown are left out after their events.
+void BM_CourseBlocksIdleFrameInAWindow(benchmark::State& state) { Frames(state, false, Drawing::kAsTheWindow); }
+BENCHMARK(BM_CourseBlocksIdleFrameInAWindow)->Unit(benchmark::kMillisecond);
 
 void BM_CourseBlocksRepaintFrame(benchmark::State& state) { Frames(state, true); }
 BENCHMARK(BM_CourseBlocksRepaintFrame)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,6 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/PackageUnzip.h"
 #include "runtime/data/SaveAreaResolver.h"
-#include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
@@ -413,12 +412,7 @@ void RunnerDriver::RunningStep() {
     const bool present = g_pGLView && g_pGLView->bContextCreated;
     if (present) g_pGLView->beginRender(false);
     if (g_pGLView) g_pGLView->updateEvents();
-    // With no view, a headless context's frame is held here as the view
-    // holds a window's (the log is on only while that context lives).
-    const bool held = !present && GLCommandLog::Enabled();
-    if (held) GLCommandLog::BeginFrame();
     Mac_Process();
-    if (held) GLCommandLog::EndFrame(true);
     // Every running frame is shown until the back end says which frames drew.
     // A window held hidden (no splash) appears just before the first frame's
     // picture is presented, or here when it has nothing to present it with.

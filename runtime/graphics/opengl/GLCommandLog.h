@@ -11,9 +11,7 @@
 //   hold its settled contents, every target is cleared whole before it is
 //   drawn into, and nothing reached OpenGL outside the log since. Its result
 //   is then provably the picture on screen.
-// - Off (the default), every call goes straight to OpenGL. A window's context
-//   and a headless one turn it on; a headless frame is read back only after
-//   it ends, when its buffer holds the picture whether it ran or was left out.
+// - Off (the default, and headless), every call goes straight to OpenGL.
 #pragma once
 
 #ifndef GL_GLEXT_PROTOTYPES

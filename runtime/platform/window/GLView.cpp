@@ -64,7 +64,7 @@ void ZVGLView::initOpenGL() {
     setRenderSize(m_frame.width, m_frame.height);
     bContextCreated = true;
     // A window keeps its picture between frames, so a frame that would draw
-    // it again can be left out (a headless context turns the log on itself).
+    // it again can be left out; a headless context's frames are read back.
     GLCommandLog::SetEnabled(DesktopWindow_Exists());
     g_ClientWidth = g_WindowWidth = static_cast<int>(m_frame.width);
     g_WindowHeight = g_ClientHeight = static_cast<int>(m_frame.height);

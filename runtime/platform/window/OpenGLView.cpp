@@ -7,7 +7,6 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/WindowSize.h"
-#include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/window/GLView.h"
@@ -28,11 +27,6 @@ bool CreateOpenGLContext() {
         return false;
     }
     Graphics_SetContext(s_pHeadless.get());
-    // A headless frame is held and left out, as a window's is, when it would
-    // draw the picture its buffer already holds (the runner brackets each
-    // frame): the buffer keeps its contents between frames, so a frame read
-    // back after one left out reads the same picture.
-    GLCommandLog::SetEnabled(true);
     if (s_pHeadless->MakeCurrent()) return true;
     dbg_csol.Output("Cannot make the OpenGL context current\n");
     return false;
@@ -42,7 +36,6 @@ void DestroyHeadlessOpenGLContext() {
     if (!s_pHeadless) return;
     if (Graphics_GetContext() == s_pHeadless.get()) Graphics_SetContext(nullptr);
     s_pHeadless.reset();
-    GLCommandLog::SetEnabled(false);
 }
 
 void OpenGLView_Present() {
