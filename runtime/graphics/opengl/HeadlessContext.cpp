@@ -16,6 +16,11 @@
 
 namespace {
 
+// The stencil's depth the configuration asks for, and the masks a new
+// context starts with.
+constexpr int kStencilBits = 8;
+constexpr GLuint kStencilMask = (1u << kStencilBits) - 1;
+
 std::string EglFailure(const char* step) {
     char text[96];
     std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", step, static_cast<unsigned>(eglGetError()));
@@ -132,7 +137,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int heig
                                        EGL_DEPTH_SIZE,
                                        24,
                                        EGL_STENCIL_SIZE,
-                                       8,
+                                       kStencilBits,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -163,14 +168,93 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::Create(int width, int heig
 }
 
 HeadlessGLContext::~HeadlessGLContext() {
-    if (eglGetCurrentContext() == m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    ReleaseCurrent();
     eglDestroyContext(m_Display, m_Context);
     eglDestroySurface(m_Display, m_Surface);
 }
 
 bool HeadlessGLContext::MakeCurrent() {
     if (!eglBindAPI(EGL_OPENGL_API)) return false;
-    return eglMakeCurrent(m_Display, m_Surface, m_Surface, m_Context) == EGL_TRUE;
+    if (eglMakeCurrent(m_Display, m_Surface, m_Surface, m_Context) != EGL_TRUE) return false;
+    if (m_InitialDrawBuffer < 0) {
+        glGetIntegerv(GL_DRAW_BUFFER, &m_InitialDrawBuffer);
+        glGetIntegerv(GL_READ_BUFFER, &m_InitialReadBuffer);
+    }
+    return true;
+}
+
+void HeadlessGLContext::ReleaseCurrent() {
+    if (eglGetCurrentContext() == m_Context) eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void HeadlessGLContext::ResetToNewState() {
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    GLint fixedUnits = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &fixedUnits);
+    for (GLint unit = 0; unit < units; ++unit) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (unit < fixedUnits) {
+            glDisable(GL_TEXTURE_2D);
+            glMatrixMode(GL_TEXTURE);
+            glLoadIdentity();
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    for (GLint i = 0; i < attributes; ++i) {
+        glDisableVertexAttribArray(static_cast<GLuint>(i));
+        glVertexAttribPointer(static_cast<GLuint>(i), 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    for (GLenum cap : {GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_FOG, GL_ALPHA_TEST,
+                       GL_COLOR_LOGIC_OP})
+        glDisable(cap);
+    glEnable(GL_DITHER);
+    glEnable(GL_MULTISAMPLE);
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glDepthFunc(GL_LESS);
+    glDepthRange(0.0, 1.0);
+    // The masks of a new context cover the stencil's 8 bits (the configuration's).
+    glStencilFunc(GL_ALWAYS, 0, kStencilMask);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    if (m_InitialDrawBuffer >= 0) {
+        glDrawBuffer(static_cast<GLenum>(m_InitialDrawBuffer));
+        glReadBuffer(static_cast<GLenum>(m_InitialReadBuffer));
+    }
+    glViewport(0, 0, m_Width, m_Height);
+    glScissor(0, 0, m_Width, m_Height);
+    // A new framebuffer holds zeros; the masks and clear values end at their
+    // defaults.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(kStencilMask);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(0.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearDepth(1.0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
 }
 
 void HeadlessGLContext::SwapBuffers() {

@@ -29,6 +29,8 @@ public:
     HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
 
     bool MakeCurrent() override;
+    // Leaves the calling thread with no current context if this one is.
+    void ReleaseCurrent();
     // No window to show: waits until the frame is finished.
     void SwapBuffers() override;
     void* GetProcAddress(const char* name) override;
@@ -39,6 +41,15 @@ public:
     // context must be current).
     std::vector<uint8_t> ReadPixels() const;
 
+    // Puts back, in the current context, the state a new context starts with
+    // wherever the back end can change it (bindings, enables, blending, depth,
+    // stencil, masks, clear values, pixel storage, matrices, viewport,
+    // scissor, draw and read buffers, vertex attribute arrays), clears the
+    // framebuffer as a new one reads and drops pending errors: a process that
+    // starts its game again can keep its context instead of paying for a new
+    // one. Objects are the runs' own to delete.
+    void ResetToNewState();
+
 private:
     HeadlessGLContext() = default;
     void* m_Display = nullptr;
@@ -46,4 +57,8 @@ private:
     void* m_Context = nullptr;
     int m_Width = 0;
     int m_Height = 0;
+    // The draw and read buffers the context started with, read when it was
+    // first made current (-1 before).
+    int m_InitialDrawBuffer = -1;
+    int m_InitialReadBuffer = -1;
 };

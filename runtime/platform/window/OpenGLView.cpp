@@ -16,12 +16,36 @@ bool g_fFlip = false;
 
 namespace {
 std::unique_ptr<HeadlessGLContext> s_pHeadless;
+bool s_keepHeadless = false;
+// The context a run left for the next, while keeping is on. Never destroyed
+// at the process's exit: the driver's own state may be gone by then.
+HeadlessGLContext* s_pKept = nullptr;
+
+// The kept context when it has the size asked for, its state put back as a
+// new context's; null otherwise (a kept one of another size is destroyed).
+std::unique_ptr<HeadlessGLContext> TakeKept(int width, int height) {
+    std::unique_ptr<HeadlessGLContext> kept(s_pKept);
+    s_pKept = nullptr;
+    if (!kept || kept->DrawableWidth() != width || kept->DrawableHeight() != height || !kept->MakeCurrent())
+        return nullptr;
+    kept->ResetToNewState();
+    return kept;
+}
 }  // namespace
+
+void OpenGLView_KeepHeadlessContext(bool keep) {
+    s_keepHeadless = keep;
+    if (!keep) {
+        delete s_pKept;
+        s_pKept = nullptr;
+    }
+}
 
 bool CreateOpenGLContext() {
     if (GLContext* context = Graphics_GetContext()) return context->MakeCurrent();
     std::string whyNot;
-    s_pHeadless = HeadlessGLContext::Create(g_DisplayWidth, g_DisplayHeight, &whyNot);
+    s_pHeadless = TakeKept(g_DisplayWidth, g_DisplayHeight);
+    if (!s_pHeadless) s_pHeadless = HeadlessGLContext::Create(g_DisplayWidth, g_DisplayHeight, &whyNot);
     if (!s_pHeadless) {
         dbg_csol.Output("Cannot create the OpenGL context: %s\n", whyNot.c_str());
         return false;
@@ -35,7 +59,13 @@ bool CreateOpenGLContext() {
 void DestroyHeadlessOpenGLContext() {
     if (!s_pHeadless) return;
     if (Graphics_GetContext() == s_pHeadless.get()) Graphics_SetContext(nullptr);
-    s_pHeadless.reset();
+    if (s_keepHeadless) {
+        delete s_pKept;
+        s_pHeadless->ReleaseCurrent();
+        s_pKept = s_pHeadless.release();
+    } else {
+        s_pHeadless.reset();
+    }
 }
 
 void OpenGLView_Present() {

@@ -11,8 +11,15 @@ extern bool g_fFlip;
 // headless context (g_DisplayWidth x g_DisplayHeight), installs it and makes it
 // current. False (with a message) when no context can be had.
 bool CreateOpenGLContext();
-// Removes and destroys the headless context made by CreateOpenGLContext, if any.
+// Removes the headless context made by CreateOpenGLContext, if any, and
+// destroys it, or keeps it for the next CreateOpenGLContext of the same size
+// while OpenGLView_KeepHeadlessContext is on.
 void DestroyHeadlessOpenGLContext();
+// On: a process that starts its game again (the application's test harness)
+// keeps the headless context between the runs, its state put back as a new
+// context's at each start; a new context under the sanitizers costs tens of
+// milliseconds. Off: a kept context is destroyed.
+void OpenGLView_KeepHeadlessContext(bool keep);
 // When a frame was flipped (g_fFlip), takes the drawable's size into
 // g_DisplayWidth and g_DisplayHeight. The buffers themselves are swapped once,
 // by the window's view at the end of its render (a headless context has

@@ -54,6 +54,7 @@
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/services/PlatformServices.h"
 #include "runtime/platform/window/DisplayLink.h"
+#include "runtime/platform/window/OpenGLView.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
@@ -1426,6 +1427,10 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         // with `during` may take up to duringFrames more and is ended after it.
         const int64_t lastFrame = 2 + steps + actionSteps + (during ? duringFrames : 0);
         const WindowScope windowed(window);
+        // The runs of a process share one headless context (put back as new
+        // at each start): a new one costs each run tens of milliseconds
+        // under the sanitizers.
+        OpenGLView_KeepHeadlessContext(true);
         RunnerDriver driver(HarnessInitLLVM, lastFrame + 1);
         driver.ApplicationDidFinishLaunching();
         auto frames = [&](int64_t n) {
