@@ -14,7 +14,6 @@
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/window/OpenGLView.h"
-#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -189,7 +188,6 @@ std::vector<std::vector<double>> ReadAll() {
 class HeadlessKeep : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "0");
         m_fresh = HeadlessGLContext::Create(kWidth, kHeight, &m_whyNot);
         if (!m_fresh) GTEST_SKIP() << "no headless OpenGL context: " << m_whyNot;
     }
