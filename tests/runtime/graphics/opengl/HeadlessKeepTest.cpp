@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,6 +37,13 @@ std::vector<double> Floats(GLenum name, int count) {
     GLfloat values[16] = {};
     glGetFloatv(name, values);
     return std::vector<double>(values, values + count);
+}
+
+// One integer of each name, in order.
+std::vector<double> EachInteger(std::initializer_list<GLenum> names) {
+    std::vector<double> v;
+    for (GLenum name : names) v.push_back(Integers(name, 1)[0]);
+    return v;
 }
 
 std::vector<double> Enabled(GLenum cap) { return {glIsEnabled(cap) ? 1.0 : 0.0}; }
@@ -74,25 +82,17 @@ const Probe kProbes[] = {
     {"dither", [] { return Enabled(GL_DITHER); }},
     {"blend factors",
      [] {
-         std::vector<double> v = Integers(GL_BLEND_SRC_RGB, 1);
-         for (GLenum n : {GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB,
-                          GL_BLEND_EQUATION_ALPHA})
-             v.push_back(Integers(n, 1)[0]);
-         return v;
+         return EachInteger({GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
+                             GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA});
      }},
     {"depth func and mask",
      [] {
-         std::vector<double> v = Integers(GL_DEPTH_FUNC, 1);
-         v.push_back(Integers(GL_DEPTH_WRITEMASK, 1)[0]);
-         return v;
+         return EachInteger({GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK});
      }},
     {"stencil",
      [] {
-         std::vector<double> v = Integers(GL_STENCIL_FUNC, 1);
-         for (GLenum n : {GL_STENCIL_REF, GL_STENCIL_VALUE_MASK, GL_STENCIL_FAIL, GL_STENCIL_PASS_DEPTH_PASS,
-                          GL_STENCIL_WRITEMASK})
-             v.push_back(Integers(n, 1)[0]);
-         return v;
+         return EachInteger({GL_STENCIL_FUNC, GL_STENCIL_REF, GL_STENCIL_VALUE_MASK, GL_STENCIL_FAIL,
+                             GL_STENCIL_PASS_DEPTH_PASS, GL_STENCIL_WRITEMASK});
      }},
     {"colour mask", [] { return Integers(GL_COLOR_WRITEMASK, 4); }},
     {"clear colour", [] { return Floats(GL_COLOR_CLEAR_VALUE, 4); }},
@@ -101,16 +101,11 @@ const Probe kProbes[] = {
     {"scissor box", [] { return Integers(GL_SCISSOR_BOX, 4); }},
     {"pixel storage",
      [] {
-         std::vector<double> v = Integers(GL_PACK_ALIGNMENT, 1);
-         for (GLenum n : {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS})
-             v.push_back(Integers(n, 1)[0]);
-         return v;
+         return EachInteger({GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS});
      }},
     {"draw and read buffers",
      [] {
-         std::vector<double> v = Integers(GL_DRAW_BUFFER, 1);
-         v.push_back(Integers(GL_READ_BUFFER, 1)[0]);
-         return v;
+         return EachInteger({GL_DRAW_BUFFER, GL_READ_BUFFER});
      }},
     {"projection matrix", [] { return Floats(GL_PROJECTION_MATRIX, 16); }},
     {"modelview matrix", [] { return Floats(GL_MODELVIEW_MATRIX, 16); }},
