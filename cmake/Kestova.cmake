@@ -152,6 +152,12 @@ target_link_libraries(kestova_options INTERFACE Threads::Threads)
 # file-local names could clash, here with the names of every project header
 # they include. 0 compiles every source on its own.
 set(KESTOVA_UNITY_BATCH "8" CACHE STRING "Library sources per translation unit (0: one each)")
+# The configuration's scripts run some thirty times: on Debian's own python3,
+# which scripts/setup installs, rather than whatever python3 comes first on
+# the PATH (a version manager's shim there takes 0.3 s to start each time).
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The python3 the configuration's scripts run on")
+endif()
 find_package(Python3 COMPONENTS Interpreter)
 function(kestova_library_unity target)
   if(NOT KESTOVA_UNITY_BATCH OR NOT Python3_EXECUTABLE)
