@@ -30,7 +30,7 @@ PHASES = [
     ("`build-checked/`: build", [["cmake", "--build", "-checked"]]),
     ("`build/`: build", [["cmake", "--build"]]),
     ("`build/`: configure", [["cmake", "-S"]]),
-    ("set-up and checks", [["scripts/setup"], ["check-layers"], ["check-folders"], ["check-format"], ["dpkg-query"]]),
+    ("set-up and checks", [["scripts/setup"], ["check-layers"], ["check-folders"], ["check-format"], ["check-readme"], ["dpkg-query"]]),
 ]
 
 
