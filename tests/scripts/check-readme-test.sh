@@ -2,7 +2,8 @@
 # The README check itself, on a small tree: a README that names only what the
 # tree holds passes; each kind of drift is reported by its line (a script, a
 # document, a test program, a benchmark, a journey and a program that are
-# gone, a broken link) and so is a folder the map leaves out.
+# gone, a broken link, a link to a section that is not there) and so is a
+# folder the map leaves out.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-readme
 tree=$(mktemp -d)
@@ -46,14 +47,16 @@ See [the engine](docs/engine.md).
 `bench_nothing`
 `journey_parent`
 `build/server/tovarin-proxy`
+[the map](#the-map), [gone](#the-old-map)
 EOF
 if out=$("$check" "$tree"); then fail "a README naming what is gone passed"; fi
 for expect in 'README.md:16: names scripts/deploy' 'README.md:17: names docs/engine.md' 'README.md:17: links to docs/engine.md' \
   'README.md:18: names the program build-checked/test_app_gone' 'README.md:19: names the benchmark bench_nothing' \
-  'README.md:20: names the journey journey_parent' 'README.md:21: names the program build/server/tovarin-proxy'; do
+  'README.md:20: names the journey journey_parent' 'README.md:21: names the program build/server/tovarin-proxy' \
+  'README.md:22: links to #the-old-map, which no title of it makes'; do
   grep -qF "$expect" <<<"$out" || fail "not reported: $expect in $out"
 done
-[[ $(wc -l <<<"$out") -eq 7 ]] || fail "more faults than planted: $out"
+[[ $(wc -l <<<"$out") -eq 8 ]] || fail "more faults than planted: $out"
 
 # A folder the map does not name; a document of docs/ is checked too.
 cp "$tree/good.md" "$tree/README.md"
