@@ -141,15 +141,13 @@ def report(samples, user, system):
         if phase is None and rows:
             phase = rows[-1]["phase"]
         if not rows or rows[-1]["phase"] != phase:
-            rows.append({"phase": phase, "start": t, "cpu0": rows[-1]["cpu1"] if rows else cpu, "loads": []})
-        rows[-1].update(end=t, cpu1=cpu)
+            rows.append({"phase": phase, "start": t, "cpu0": cpu, "loads": []})
         rows[-1]["loads"].append(load)
-    # A phase's children are counted once the next phase has started.
+    # A phase's children are finished, and counted, once the next phase has
+    # started: a phase ends where the next begins, and the last with the command.
     for this, after in zip(rows, rows[1:]):
-        this["cpu1"] = after["cpu0"] = max(this["cpu1"], after["cpu0"])
-        this["end"] = after["start"]
-    # The last phase ends with the script: its children by the whole command's time.
-    rows[-1]["cpu1"] = max(rows[-1]["cpu1"], user + system)
+        this["end"], this["cpu1"] = after["start"], after["cpu0"]
+    rows[-1]["end"], rows[-1]["cpu1"] = samples[-1][0], user + system
     out = sys.stderr
     print("| phase | load (1-min average) | wall | CPU-s |", file=out)
     print("|---|---|---|---|", file=out)
