@@ -123,6 +123,10 @@ TEST_F(Program, BadCommandLinesAndDataFilesAreRefusedWithAReason) {
          "cannot be run: its FORM header gives " + std::to_string(declared) + " bytes of chunks but the file holds " +
              std::to_string(sample.size() - 8)},
         {{"-game", Bytes("headerless.ios", headerless)}, 1, "cannot be run: it has no GEN8 chunk"},
+        // A package that will not unpack ended nowhere: the download was tried again and again.
+        {{"-game", Bytes("x.zip", "not a zip")},
+         1,
+         "The game package " + (m_dir / "x.zip").string() + " cannot be run: it will not unpack as a zip archive"},
         // An unknown option is named once and the run goes on.
         {{"-game", good, "-frames", "2", "-fast", "-fast"},
          0,
