@@ -54,10 +54,12 @@ void MarkAgain(CInstance* self, const std::string& marker) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_clean_accounts) {
     (void)other, (void)argc, (void)args;
     std::vector<std::string> folders;
+    // Every name the folder search gives has an index entry inside it: a
+    // folder for the index without testing it again (one walk of the index
+    // a folder).
     for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(""), Num(kFolders)}));
-         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self))) {
-        if (ScriptTrue(ktl_Script_sc_directory_exists, self, {Text(name)})) folders.push_back(name);
-    }
+         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
+        folders.push_back(name);
     const std::string slash = tovarin::storage::Slash();
     for (const std::string& folder : folders) {
         if (!OneFolder(folder)) continue;

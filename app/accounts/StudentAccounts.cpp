@@ -22,10 +22,11 @@ constexpr int kRowName = 0, kRowRecord = 2;
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_student_accounts_from_file) {
     (void)other, (void)argc, (void)args;
     std::vector<std::string> folders;
+    // Every name the folder search gives has an index entry inside it: a
+    // folder for the index without testing it again.
     for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(""), Num(kFolders)}));
-         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self))) {
-        if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(name)}))) folders.push_back(name);
-    }
+         !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
+        folders.push_back(name);
     const ZVRValue sidebar = Call(g_Func_instance_find, {Num(kObjectCalendarSidebar), Num(0)});
     const ZVRValue list = InstanceOf(sidebar) ? InstanceVariable(sidebar, "list") : ZVRValue{};
     ZVRValue accounts = Array({});

@@ -144,9 +144,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_accounts_from_file) {
     if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text("temp")})))
         RunScript(ktl_Script_sc_directory_destroy, self, {Text("temp")});
     std::vector<std::string> folders;
+    // Every name the folder search gives has an index entry inside it, so
+    // each is a folder for the index: testing each again walked the whole
+    // index once a folder.
     for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(""), Num(16)})); !name.empty();
          name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
-        if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(name)}))) folders.push_back(name);
+        folders.push_back(name);
     SetGlobal("accounts", Array({}));
     const std::string slash = Slash();
     for (const std::string& folder : folders) {

@@ -10,6 +10,7 @@
 #include "app/core/Scripts.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/data/LoadSave.h"
 
 using namespace tovarin::rt;
@@ -185,15 +186,30 @@ TOVARIN_GLOBAL_SCRIPT(sc_remove_from_list_of_files)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_get_list_of_files) {
     (void)self, (void)other, (void)argc, (void)args;
     if (Truthy(Call(g_Func_file_exists, {Text(kIndexFile)}))) {
-        ZVRValue index = Array({});
+        std::vector<std::string> lines;
         const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(kIndexFile)});
         if (Number(handle, -1) >= 0) {
-            int n = 0;
             while (!Truthy(Call(g_Func_file_text_eof, {handle})))
-                SetElement(index, n++, Text(Trim(TextOf(Call(g_Func_file_text_readln, {handle})))));
+                lines.push_back(Trim(TextOf(Call(g_Func_file_text_readln, {handle}))));
             Call(g_Func_file_text_close, {handle});
         }
-        SetGlobal("list_of_files", index);
+        // Entries of files that are gone (removed by hand, or by a run that
+        // stopped half way) are left out once, here, with one line in the log,
+        // and the index file is written without them: every folder test and
+        // search walked them for the rest of the run.
+        std::vector<std::string> kept;
+        kept.reserve(lines.size());
+        for (std::string& line : lines)
+            if (!line.empty() && Truthy(Call(g_Func_file_exists, {Text(line)}))) kept.push_back(std::move(line));
+        if (kept.size() == lines.size()) {
+            ZVRValue index = Array({});
+            for (size_t i = 0; i < kept.size(); ++i) SetElement(index, int(i), Text(kept[i]));
+            SetGlobal("list_of_files", index);
+            return result;
+        }
+        rel_csol.Output("%s: left out %zu entries that name no file of the save area\n", kIndexFile,
+                        lines.size() - kept.size());
+        SetIndex(kept);
         return result;
     }
     // A first run: the index file starts holding its own name. It is closed
@@ -209,24 +225,34 @@ TOVARIN_GLOBAL_SCRIPT(sc_get_list_of_files)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_directory_exists) {
     (void)self, (void)other;
-    return Return(result, ZVRValue::Bool(IndexHasFolder(IndexEntries(), TextOf(Argument(argc, args, 0)))));
+    // Read in place up to the first entry inside the folder.
+    const std::string prefix = TextOf(Argument(argc, args, 0)) + "/";
+    const ZVRValue index = Global("list_of_files");
+    const int n = Length(index);
+    for (int i = 0; i < n; ++i)
+        if (StartsWith(TextOf(Element(index, i)), prefix)) return Return(result, ZVRValue::Bool(true));
+    return Return(result, ZVRValue::Bool(false));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_directory_exists)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_directory_destroy) {
     (void)other;
     const std::string folder = TextOf(Argument(argc, args, 0)) + "/";
-    // A deleted entry leaves the index, so the walk stays on its position. The
-    // index file can be edited by hand: an entry that climbs out of the
-    // folder is not the folder's, and is left with its file.
-    for (size_t i = 0;;) {
-        const std::vector<std::string> entries = IndexEntries();
-        if (i >= entries.size()) break;
-        if (StartsWith(entries[i], folder) && !StepsUp(entries[i]) &&
-            Truthy(RunScript(ktl_Script_sc_file_delete, self, {Text(entries[i])})))
-            continue;
-        ++i;
+    // Each file of the folder is deleted and its entry leaves the index; one
+    // that cannot be deleted (missing from the disk) stays. The index changes
+    // once, at the end: a walk that read it again after every deletion grew
+    // with the square of its length. The index file can be edited by hand:
+    // an entry that climbs out of the folder is not the folder's, and is left
+    // with its file.
+    (void)self;
+    const std::vector<std::string> entries = IndexEntries();
+    std::vector<std::string> kept;
+    kept.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        const bool inside = StartsWith(entry, folder) && !StepsUp(entry);
+        if (!inside || !Truthy(Call(g_Func_file_delete, {Text(entry)}))) kept.push_back(entry);
     }
+    if (kept.size() != entries.size()) SetIndex(kept);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_directory_destroy)

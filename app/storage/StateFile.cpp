@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -72,11 +73,13 @@ bool Window(const ZVRValue& map, double (&rectangle)[4]) {
 // the next free backup number.
 void BackUpEverything() {
     std::vector<std::string> files;
+    std::unordered_set<std::string> taken;  // a search of `files` per entry grew with the square of the index
     for (const std::string& path : IndexEntries()) {
         const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-        if (name.find(kBackupName) == std::string::npos && Exists(path) &&
-            std::find(files.begin(), files.end(), path) == files.end())
+        if (name.find(kBackupName) == std::string::npos && !taken.count(path) && Exists(path)) {
+            taken.insert(path);
             files.push_back(path);
+        }
     }
     if (files.empty()) return;
     const ZVRValue zip = Call(g_Func_zip_create, {});

@@ -9,6 +9,11 @@ the OpenGL context's phase (the driver's own initialisation).
 
     bench/startup/compare_starts.py --game build/tovarin-bundle/game.ios \\
         --runs 15 /tmp/old/tovarin build/tovarin
+
+--missing-index N starts each launch with a save area whose file index
+(list_of_files.txt) names N files that are not there, each in an account
+folder of its own, as a save area whose files were removed by hand leaves it;
+--present-index N the same with the N files there (none an account file).
 """
 import argparse
 import os
@@ -22,9 +27,30 @@ PHASES = ["static_init", "main", "command_line", "data_file", "window", "gl_cont
           "first_frame"]
 
 
-def launch(program, game):
+SAVE_AREA = "org.tovarin.planner"
+
+
+def write_index(home, lines, present):
+    """A file index of `lines` entries, each in a folder of its own; with
+    `present` the files are there, otherwise none of them is."""
+    area = os.path.join(home, SAVE_AREA)
+    os.makedirs(area, exist_ok=True)
+    name = "notes.txt" if present else "account.info"
+    with open(os.path.join(area, "list_of_files.txt"), "w") as f:
+        f.write("list_of_files.txt\n")
+        for i in range(lines):
+            f.write(f"user{i}@example.org/{name}\n")
+            if present:
+                os.makedirs(os.path.join(area, f"user{i}@example.org"))
+                with open(os.path.join(area, f"user{i}@example.org", name), "w") as g:
+                    g.write("x")
+
+
+def launch(program, game, missing_index=0, present_index=0):
     home = tempfile.mkdtemp(prefix="kestova-start-")
     try:
+        if missing_index or present_index:
+            write_index(home, missing_index or present_index, present_index > 0)
         env = dict(os.environ, XDG_DATA_HOME=home, KESTOVA_STARTUP_STAMPS=os.path.join(home, "stamps"))
         launched = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
         subprocess.run([program, "-headless", "-game", game, "-frames", "1"], env=env, stdout=subprocess.DEVNULL,
@@ -52,12 +78,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--missing-index", type=int, default=0, metavar="N")
+    parser.add_argument("--present-index", type=int, default=0, metavar="N")
     parser.add_argument("programs", nargs="+")
     args = parser.parse_args()
     results = {p: {} for p in args.programs}
     for r in range(args.runs):
         for program in (args.programs if r % 2 == 0 else list(reversed(args.programs))):
-            for name, ms in launch(program, args.game).items():
+            for name, ms in launch(program, args.game, args.missing_index, args.present_index).items():
                 results[program].setdefault(name, []).append(ms)
     print("load average: %.1f %.1f %.1f" % os.getloadavg())
     print("median ms".ljust(14) + "".join(f"{i:>12}" for i in range(len(args.programs))))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,22 @@ class DataFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Whether a float of the file truncates to a 32-bit integer: NaN, the
+// infinities and values of 2^31 and more in size have none, and converting
+// them is undefined.
+inline bool FloatTruncatesToInt32(float v) { return double(v) > -2147483649.0 && double(v) < 2147483648.0; }
+
+// A float of the file truncated toward zero, as the loaders keep some of its
+// floats; one that has no 32-bit integer is refused, naming `what`.
+inline int32_t TruncatedFloat(float v, const char* what) {
+    if (!FloatTruncatesToInt32(v)) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", double(v));
+        throw DataFileError(std::string(what) + " " + value + " is not a number between -2147483648 and 2147483647");
+    }
+    return static_cast<int32_t>(v);
+}
 
 class DataFileView {
 public:

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -289,6 +290,7 @@ void RunnerDriver::StartGame() {
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
             candidate.substr(dot + 1) == "zip") {
             SetGameName(candidate);
+            m_packageNamed = true;
             Enter(kUnpacking);
         } else {
             SetRequested(candidate);
@@ -384,16 +386,23 @@ void RunnerDriver::Unpack() {
     const std::string file = g_pGameName ? std::string(g_pGameName) : folder + "/GameAssetsMac.zip";
     const std::string assets = folder + "/assets";
     SaveArea_MakeFolders(assets);
+    // The data file an earlier package left is not this package's.
+    std::remove((assets + "/game.ios").c_str());
     dbg_csol.Output("game name - %s\n", file.c_str());
     dbg_csol.Output("game dir name - %s\n", folder.c_str());
     dbg_csol.Output("assets dir name - %s\n", assets.c_str());
+    // A package named with -game is what the user asked for: one that will
+    // not unpack, or holds no game, ends the run with the reason (exit 1), as
+    // a data file that cannot be run does. Only a downloaded one is fetched again.
     if (Package_ExpandZip(folder, file) <= 0) {
+        if (m_packageNamed) return RefusePackage(file, "it will not unpack as a zip archive");
         m_panel.message = "Error on Expand, will retry...";
         Enter(kDownloadFailed);
         return;
     }
     const std::string game = assets + "/game.ios";
     if (!FileExists(game)) {
+        if (m_packageNamed) return RefusePackage(file, "it holds no assets/game.ios");
         m_panel.message = "Not an iOS package, will retry...";
         Enter(kDownloadFailed);
         return;
@@ -403,6 +412,12 @@ void RunnerDriver::Unpack() {
     if (FileExists(assets + "/splash.png")) m_splashFile = assets + "/splash.png";
     m_panel.visible = false;
     Enter(kStartup);
+}
+
+void RunnerDriver::RefusePackage(const std::string& file, const char* reason) {
+    g_PackageBuild = false;
+    ShowMessage(("The game package " + file + " cannot be run: " + reason).c_str());
+    Enter(kEnded);
 }
 
 void RunnerDriver::RunningStep() {

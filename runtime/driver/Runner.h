@@ -105,6 +105,8 @@ private:
     void StartGame();
     void DownloadSetup();
     void Unpack();
+    // Ends the run, saying why, for a package named with -game that cannot run.
+    void RefusePackage(const std::string& file, const char* reason);
     void DownloadFailed(const std::string& description);
     // Shows the download and settings panels in the window during the
     // download states (and hides them after).
@@ -124,6 +126,7 @@ private:
     bool m_terminate = false;
     bool m_singleStep = false;
     bool m_launched = false;
+    bool m_packageNamed = false;  // the package came with -game, not from the download
     DownloadPanel m_panel;
     std::string m_splashFile;
 };

@@ -5,6 +5,8 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -78,6 +80,24 @@ double Number(json_object* v) {
     }
 }
 
+// A JSON number as a 32-bit whole number, truncated; false for one that has
+// none (NaN, the infinities, beyond the range).
+bool WholeNumber(json_object* v, int32_t* out) {
+    const double d = Number(v);
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
+    *out = int32_t(d);
+    return true;
+}
+
+// An int parameter's value: truncated, and held to the range at its ends.
+int32_t IntValue(json_object* v) {
+    const double d = Number(v);
+    if (std::isnan(d)) return 0;
+    if (d <= -2147483648.0) return INT32_MIN;
+    if (d >= 2147483647.0) return INT32_MAX;
+    return int32_t(d);
+}
+
 int32_t TypeCode(const std::string& t) {
     if (t == "float") return FX_PARAM_FLOAT;
     if (t == "int") return FX_PARAM_INT;
@@ -92,7 +112,7 @@ void Store(EffectValues& values, int32_t type, size_t at, json_object* v) {
             values.f[at] = float(Number(v));
             break;
         case FX_PARAM_INT:
-            values.i[at] = int32_t(Number(v));
+            values.i[at] = IntValue(v);
             break;
         case FX_PARAM_BOOL:
             values.b[at] = Number(v) != 0 ? 1 : 0;
@@ -260,8 +280,16 @@ void EffectInfo::SetupFromJson(const char* text) {
         std::string t;
         String(obj, "type", &t);
         p.type = TypeCode(t);
-        if (json_object* v = Member(obj, "elements")) p.elements = int32_t(Number(v));
-        if (json_object* v = Member(obj, "arraysize")) p.arraySize = int32_t(Number(v));
+        // The counts size the parameter's values: a count no whole number
+        // holds, or values past what one can count, make it malformed.
+        json_object* elements = Member(obj, "elements");
+        json_object* arraySize = Member(obj, "arraysize");
+        if ((elements && !WholeNumber(elements, &p.elements)) || (arraySize && !WholeNumber(arraySize, &p.arraySize)) ||
+            int64_t(p.elements) * std::max<int64_t>(p.arraySize, 1) > INT32_MAX ||
+            int64_t(p.elements) * std::max<int64_t>(p.arraySize, 1) < INT32_MIN) {
+            dbg_csol.Output("Malformed parameter in filter/effect %s\n", name.c_str());
+            continue;
+        }
         ReadValues(p.defaults, p, obj, "defaults", "default", "default", "defaults", true);
         const bool ranged = p.type == FX_PARAM_FLOAT || p.type == FX_PARAM_INT;
         ReadValues(p.minimum, p, obj, "min", nullptr, "min", nullptr, ranged);

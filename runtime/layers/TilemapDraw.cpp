@@ -138,7 +138,9 @@ void DrawTile(const float* rect, const CTileset* ts, uint32_t word, int32_t fram
     const uint32_t colour = Draw_Color;
     const float alpha = float(Draw_Alpha) / 255.0f;
     word &= CLayerManager::m_TiledataMask;
-    const uint32_t image = ImageOf(ts, word, frame);
+    // draw_tile's counter keeps its sign (a tilemap's frame never has one).
+    const uint32_t index = word & TILE_INDEX_MASK;
+    const uint32_t image = index == 0 || ts->tile_columns <= 0 ? 0 : ts->CounterTile(index, frame);
     if (image == 0) return;
     if (p.batchable) {
         const uint32_t* colours = Graphics::GetColourArray(colour, alpha);

@@ -158,6 +158,14 @@ uint32_t CTileset::AnimatedTile(uint32_t tile, int frame) const {
     return frames[size_t(tile) * size_t(frame_count) + size_t(f)];
 }
 
+uint32_t CTileset::CounterTile(uint32_t tile, int counter) const {
+    if (tile == 0 || tile_count <= 0 || tile >= uint32_t(tile_count)) return 0;
+    if (frame_count <= 0 || !frames) return tile;
+    // Tile 1 or later, and a remainder above -frame_count: at entry 1 or later.
+    const int64_t at = int64_t(tile) * frame_count + counter % frame_count;
+    return frames[size_t(at)];
+}
+
 bool CTileset::TileOrigin(uint32_t tile, int* left, int* top) const {
     if (tile_columns <= 0 || tile_width <= 0 || tile_height <= 0) return false;
     const int column = int(tile % uint32_t(tile_columns));

@@ -65,6 +65,12 @@ public:
     // (0: nothing), and the tile's top-left corner in the page entry; false
     // for tiles outside the tileset or a tileset without a layout.
     uint32_t AnimatedTile(uint32_t tile, int frame) const;
+    // The tile number draw_tile shows for tile `tile` at frame counter
+    // `counter`: the table entry at tile x frame_count + the counter's
+    // remainder, which keeps the counter's sign, so that frame -1 of a tile
+    // reads the entry just before the tile's own (the last of the tile
+    // before it). Never outside the table: 0 for tiles outside the tileset.
+    uint32_t CounterTile(uint32_t tile, int counter) const;
     bool TileOrigin(uint32_t tile, int* left, int* top) const;
     // Draws a part of the image; the angle is in degrees; colours are the
     // corners from the top left clockwise, red in the lowest byte.

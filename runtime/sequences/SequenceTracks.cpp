@@ -694,8 +694,10 @@ void HandleSequenceWrapping(const CSequence* sequence, float* head, float* direc
     if (finished) *finished = false;
     if (!sequence || !head) return;
     const float length = sequence->m_length;
-    // With no length there is nothing to wrap into: the head stays.
-    if (!(length > 0)) return;
+    // With no length a loop or a ping-pong has nothing to wrap into: the head
+    // stays. A one-shot still ends: its head is held at the length and it
+    // finishes, below.
+    if (!(length > 0) && sequence->m_loopmode != CKeyFrameStoreBase::kPlayOnce) return;
     float h = *head;
     if (std::isnan(h)) h = 0;
     const float dir = direction ? *direction : 1.0f;

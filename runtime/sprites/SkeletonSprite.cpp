@@ -13,6 +13,7 @@
 #include "runtime/core/memory/JobManager.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
@@ -56,7 +57,10 @@ float g_SpineTintBlackCol[4] = {0, 0, 0, 0};
 float* g_spineTransVerts = nullptr;
 int g_numSpineTransVerts = 0;  // pairs
 
-char g_lastSpineError[1024] = "";
+// The skeleton kit's error of the last payload that gave no skeleton data
+// (the reader's or the atlas's text, or the version refused); the sprite
+// loader reports it as the last skeleton error.
+char g_kitError[1024] = "";
 
 constexpr double kPi = 3.1415927410125732;
 
@@ -239,16 +243,16 @@ CSkeletonSprite* LoadFromPayload(const DataFileView& f, uint32_t payload, const 
         if (int64_t(n) > sprite->m_numTPE) throw DataFileError("skeleton page records beyond the sprite's pages");
         made = new CSkeletonSprite(reinterpret_cast<char*>(f.base() + start), json, atlas, n, sprite);
     } else {
-        std::snprintf(g_lastSpineError, sizeof g_lastSpineError, "unsupported skeleton version %u", version);
-        *error = g_lastSpineError;
+        std::snprintf(g_kitError, sizeof g_kitError, "unsupported skeleton version %u", version);
+        *error = g_kitError;
         return nullptr;
     }
     if (!made->HasData()) {
         const char* why = made->m_pSkeletonJson && made->m_pSkeletonJson->error ? made->m_pSkeletonJson->error
                           : !made->m_pAtlas                                     ? spAtlas_getError()
                                                                                 : "no skeleton data";
-        std::snprintf(g_lastSpineError, sizeof g_lastSpineError, "%s", why);
-        *error = g_lastSpineError;
+        std::snprintf(g_kitError, sizeof g_kitError, "%s", why);
+        *error = g_kitError;
         delete made;
         return nullptr;
     }
@@ -266,7 +270,7 @@ int FrameCountOf(CSkeletonSprite* s) {
 
 }  // namespace
 
-char* g_pLastSpineError = g_lastSpineError;
+char* g_pLastSpineError = g_lastSpineError;  // the recorder's (ReportSpineError)
 bool g_SpinePerSlotBlendmodes = false;
 bool g_SpineOverrideDefaultBlendmode = true;
 

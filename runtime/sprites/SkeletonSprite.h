@@ -113,7 +113,8 @@ void ConvertSpineBlend(int mode, bool premultiplied, int* source, int* destinati
 // The page-texture slot of an atlas page at draw time (-1 when none).
 int SpinePageTextureId(const spAtlasPage* page);
 
-// The skeleton error of the last payload that gave no skeleton data.
+// The last skeleton error recorded (ReportSpineError's text): the sprite
+// loader's report of a payload that gave no skeleton data.
 extern char* g_pLastSpineError;
 
 // Per-slot blend modes, and the override for premultiplied atlases.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/Texture.h"
@@ -288,10 +289,15 @@ bool CSprite::LoadFromChunk(const DataFileView& f, uint32_t record) {
                     m_pSkeleton = g_SkeletonSpriteHooks.load(f, payload + 4 + 4 * pages, this, &error);
                     m_numFrames = kSkeletonFrameCount;
                     if (!m_pSkeleton) {
+                        // Recorded and counted: the start raises one error
+                        // for all of them once the game is loaded.
                         const char* name = f.Text(f.U32(record), "sprite name");
+                        const std::string message =
+                            FormatText("Spine Error Detected: %s - %s\n", name ? name : "", error ? error : "");
+                        ReportSpineError(message.c_str());
                         const std::string bar(77, '!');
                         rel_csol.Output("%s\n%s\n", bar.c_str(), bar.c_str());
-                        rel_csol.Output("Spine Error Detected: %s - %s\n", name ? name : "", error ? error : "");
+                        rel_csol.Output("%s", message.c_str());
                         rel_csol.Output("%s\n%s\n", bar.c_str(), bar.c_str());
                     }
                 }

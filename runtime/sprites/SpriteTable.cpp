@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/Texture.h"
@@ -59,6 +60,8 @@ void Sprite_Load(uint8_t* data, uint32_t length, uint8_t* base) {
     DataFileView f(base, size);
     ChunkView chunk(f, uint32_t(data - base), length);
     const uint32_t n = chunk.Count(0, "sprite list");
+    // The skeleton errors the start raises are this file's.
+    g_totalSpineErrors = 0;
 
     // Read everything first: a damaged record leaves the old table in place.
     std::vector<CSprite*> sprites(n, nullptr);
@@ -222,6 +225,7 @@ void FINALIZE_Sprite_Main() {
     for (CSprite* s : g_SpriteItems)
         if (s) s->FreeTexture();
     Sprite_Init();
+    g_totalSpineErrors = 0;
     // The cached shapes hold device buffers: they go while the device is up.
     VectorShapeCache_Reset();
 }

@@ -217,8 +217,8 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
     m_physicsWorld = false;
     if (g_wadVersion >= 6) {
         m_physicsWorld = w(60) != 0;
-        m_physicsGravityX = static_cast<int32_t>(fl(80));
-        m_physicsGravityY = static_cast<int32_t>(fl(84));
+        m_physicsGravityX = TruncatedFloat(fl(80), "room physics gravity x");
+        m_physicsGravityY = TruncatedFloat(fl(84), "room physics gravity y");
         m_physicsPixToMeters = fl(88);
         if (m_physicsWorld) {
             // Every length of the world is divided by its scale.

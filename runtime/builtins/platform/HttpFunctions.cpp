@@ -10,6 +10,7 @@
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/SaveAreaResolver.h"
@@ -33,6 +34,17 @@ struct BufferTarget {
 const char* TextOf(RValue* args, int argc, int i) {
     if (i >= argc || KIND_OF(&args[i]) != KIND_STRING) return nullptr;
     return RValueStringText(&args[i]);
+}
+
+// A value's text form, as string() prints it.
+std::string ValueText(const RValue* v) {
+    if (KIND_OF(v) == KIND_STRING) {
+        const char* t = RValueStringText(v);
+        return t ? t : "";
+    }
+    ValueTextBuffer text;
+    text.Append(v);
+    return text.Text();
 }
 
 bool IsHttpUrl(const char* url) {
@@ -189,29 +201,19 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         if (buffer && buffer->UsedSize() > 0) length = buffer->UsedSize();
     }
     // "Content-Length" in the map only shortens a buffer body; the header
-    // itself is set by the client from the bytes really sent.
+    // itself is set by the client from the bytes really sent. Keys and values
+    // go out in the text form any value prints in ("5", "1.50").
     std::string headers;
     if (CDS_Map* map = GetDsMap(headerMap)) {
         for (int i = 0; i < map->Size(); ++i) {
             const RValue* key = map->KeyAt(i);
             if (KIND_OF(key) != KIND_STRING || strcasecmp(RValueStringText(key), "Content-Length") != 0) continue;
-            const RValue* value = map->ValueAt(i);
-            const char* text = KIND_OF(value) == KIND_STRING ? RValueStringText(value) : nullptr;
-            const long long v = text ? std::strtoll(text, nullptr, 10) : static_cast<long long>(REAL_RValue(value));
+            const long long v = std::strtoll(ValueText(map->ValueAt(i)).c_str(), nullptr, 10);
             length = length < 0 ? v : (v < length ? v : length);
         }
         for (int i = 0; i < map->Size(); ++i) {
-            const RValue* k = map->KeyAt(i);
-            const RValue* v = map->ValueAt(i);
-            const std::string ks = KIND_OF(k) == KIND_STRING ? RValueStringText(k) : std::to_string(REAL_RValue(k));
-            std::string vs;
-            if (KIND_OF(v) == KIND_STRING)
-                vs = RValueStringText(v);
-            else if (KIND_OF(v) == KIND_NUMBER && REAL_RValue(v) == double(int64_t(REAL_RValue(v))))
-                vs = std::to_string(int64_t(REAL_RValue(v)));
-            else
-                vs = std::to_string(REAL_RValue(v));
-            if (ks == "Content-Length") vs = std::to_string(length);
+            const std::string ks = ValueText(map->KeyAt(i));
+            const std::string vs = ks == "Content-Length" ? std::to_string(length) : ValueText(map->ValueAt(i));
             headers += ks + ": " + vs + "\r\n";
         }
     }

@@ -511,6 +511,11 @@ private:
             if (id >= 0 && id < kFirstScriptId && id < the_numb && the_functions &&
                 the_functions[id].f_routine == F_JSTryHook)
                 return Fail("the code registers an exception handler");
+            // A built-in reads as many arguments as it takes, whatever the call
+            // passes: the ones missing would be read past the arguments.
+            if (id >= 0 && id < kFirstScriptId && id < the_numb && the_functions &&
+                the_functions[id].f_argnumb > int32_t(argc))
+                return Fail("a call passes a built-in fewer arguments than it takes");
             if (id == kScriptFromArgumentId && argc == 0) return Fail("a call takes its script from no argument");
         } else {
             return Fail("a call names a type it does not handle");

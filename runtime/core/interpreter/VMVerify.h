@@ -22,6 +22,7 @@
 // - a scope code taken from the stack is a constant the code pushed;
 // - where the code ends, the stack is empty or holds a whole value on top (the
 //   result the execution takes);
+// - a call of a built-in passes at least the arguments it takes;
 // - it uses no instruction the interpreter does not handle for its types, no
 //   breakpoint or single-step word, no static-variable words, and no call to
 //   the hook that registers catch offsets (a later throw would jump to an

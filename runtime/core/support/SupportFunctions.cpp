@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
 
 char g_lastSpineError[1024];
 int g_totalSpineErrors = 0;
@@ -91,7 +92,7 @@ void Buffer::ReadByteArray(uint32_t length, uint8_t* bytes) {
 
 void ReportSpineError(const char* text) {
     if (!text) text = "";
-    std::fprintf(stdout, "Spine Error:%s\n", text);
+    dbg_csol.Output("Spine Error:%s\n", text);
     std::snprintf(g_lastSpineError, sizeof g_lastSpineError, "%s", text);
     ++g_totalSpineErrors;
 }

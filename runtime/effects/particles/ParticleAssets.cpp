@@ -7,6 +7,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/DataFileView.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/ParticleTypes.h"
 #include "runtime/layers/Layer.h"
@@ -19,6 +20,10 @@ namespace {
 // Bytes before the record offsets: a word the loaders skip, then the count.
 constexpr uint32_t kChunkHeaderBytes = 8;
 constexpr float kByteToAlpha = 1.0f / 255.0f;
+// Where an emitter template's record keeps the floats its type truncates.
+constexpr uint32_t kPsemFrame = 80;
+constexpr uint32_t kPsemLifeMin = 112;
+constexpr uint32_t kPsemLifeMax = 116;
 
 int32_t I32(const uint8_t* p) {
     int32_t v;
@@ -100,7 +105,7 @@ int32_t TypeFromRecord(const uint8_t* r) {
     RParticleType* t = ParticleType_Get(id);
     t->sprite = I32(r + 72);
     t->shape = I32(r + 76);
-    t->frame = int32_t(F32(r + 80));
+    t->frame = int32_t(F32(r + kPsemFrame));
     t->animate = U32(r + 84) != 0;
     t->stretch = U32(r + 88) != 0;
     t->random = U32(r + 92) != 0;
@@ -112,8 +117,8 @@ int32_t TypeFromRecord(const uint8_t* r) {
     t->alpha2 = float(ColourAlpha(t->color2)) * kByteToAlpha;
     t->alpha3 = float(ColourAlpha(t->color3)) * kByteToAlpha;
     t->additive = U32(r + 108) != 0;
-    t->life_min = int32_t(F32(r + 112));
-    t->life_max = int32_t(F32(r + 116));
+    t->life_min = int32_t(F32(r + kPsemLifeMin));
+    t->life_max = int32_t(F32(r + kPsemLifeMax));
     t->xscale = F32(r + 120);
     t->yscale = F32(r + 124);
     t->size_xmin = F32(r + 128);
@@ -189,6 +194,10 @@ bool ParticleSystem_Emitters_Load(const uint8_t* data, uint32_t length, const ui
         if (!r) continue;
         if (!RecordFits(r, kPsemRecordBytes, data, length)) return Refuse("PSEM", "a record runs past the chunk");
         if (!NameFits(U32(r), base, end)) return Refuse("PSEM", "a template's name lies outside the file");
+        // The particle type keeps these three as whole numbers.
+        for (const uint32_t at : {kPsemFrame, kPsemLifeMin, kPsemLifeMax})
+            if (!FloatTruncatesToInt32(F32(r + at)))
+                return Refuse("PSEM", "a template's frame or life is not a number between -2147483648 and 2147483647");
     }
     for (const uint8_t* r : table.records) g_PSEmitters.push_back(r ? TemplateFromRecord(r, base) : nullptr);
     return true;

@@ -250,10 +250,12 @@ void zvServer::ProcessTCP() {
         }
         const int id = SlotOf(socket);
         const int read = socket->ReadAndProcessDataStream(this);
-        if (socket->m_dropPending) {
+        if (socket->m_dropPending && socket->m_state != eSocketState_Connected) {
+            // Refused before it was connected: the game never heard of it.
             ReleaseDropped(socket);
-        } else if (read == 0) {
-            // Readable with nothing to read: the client has gone.
+        } else if (read == 0 || socket->m_dropPending) {
+            // Readable with nothing to read: the client has gone. A connected
+            // client that was let go (a malformed frame) goes the same way.
             dbg_csol.Output("Client(%d) Disconnected: %s\n", socket->m_socketId, socket->m_addressText);
             const int state = socket->m_state;
             const int port = socket->m_port;

@@ -326,7 +326,16 @@ bool RawWebSocketClient::UnpackMessage(uint8_t** data, int* length, bool* text) 
             continue;
         }
         WSFrameHeader h;
-        if (ReadWSFrameHeader(HeldBytes(), Held(), &h) == 0) return false;
+        const int header = ReadWSFrameHeader(HeldBytes(), Held(), &h);
+        if (header == 0) return false;
+        if (header == kWSFrameMalformed) {
+            // Nothing after it can be read as frames: receiving ends as a
+            // close frame ends it.
+            dbg_csol.Output("WebSocket connection closed, malformed frame (header is 0x%x).\n", HeldBytes()[0]);
+            m_closed = true;
+            Drop(Held());
+            return false;
+        }
         const bool dataFrame = h.opcode == 0 || h.opcode == 1 || h.opcode == 2;
         // The socket's limit holds for what a server sends too.
         if (h.length > static_cast<uint64_t>(m_maxMessageSize)) {

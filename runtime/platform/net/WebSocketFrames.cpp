@@ -102,6 +102,7 @@ int ReadWSFrameHeader(const uint8_t* p, size_t available, WSFrameHeader* header)
         if (available < 10) return 0;
         length = 0;
         for (int i = 0; i < 8; ++i) length = length << 8 | p[2 + i];
+        if (length >> 63) return kWSFrameMalformed;
         at = 10;
     }
     if (header->masked) {
@@ -204,6 +205,11 @@ bool zvSocket::GatherUpgradeRequest(uint8_t** cursor, uint8_t** end, uint8_t** m
 
 bool zvSocket::UnpackWS(uint8_t** cursor, uint8_t** end, uint8_t** message, int* length, bool* text) {
     KESTOVA_ASSERT(m_kind == eSocketType_ws);
+    // A connection on its way out reads nothing more.
+    if (m_dropPending) {
+        *cursor = *end;
+        return false;
+    }
     if (m_frameAcc.skip > 0) {
         int64_t skip = std::min<int64_t>(m_frameAcc.skip, *end - *cursor);
         *cursor += skip;
@@ -220,7 +226,21 @@ bool zvSocket::UnpackWS(uint8_t** cursor, uint8_t** end, uint8_t** message, int*
     while (*cursor < *end) {
         size_t available = static_cast<size_t>(*end - *cursor);
         WSFrameHeader h;
-        if (ReadWSFrameHeader(*cursor, available, &h) == 0) break;
+        const int header = ReadWSFrameHeader(*cursor, available, &h);
+        if (header == 0) break;
+        if (header == kWSFrameMalformed) {
+            // No later frame can be found in what follows: the server lets
+            // the connection go (a connected client's game hears of it as a
+            // disconnection).
+            dbg_csol.Output("Socket(%d): Malformed WebSocket frame (header is 0x%x), closing the connection\n",
+                            m_socketId, (*cursor)[0]);
+            m_dropPending = true;
+            m_frameAcc.used = 0;
+            m_frameAcc.skip = 0;
+            m_wsMessageLength = 0;
+            *cursor = *end;
+            return false;
+        }
         uint8_t* payload = *cursor + h.headerSize;
         // Every frame, control frames too, is bounded: a peer cannot make
         // this side keep an arbitrary amount of bytes.

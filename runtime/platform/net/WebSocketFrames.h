@@ -25,7 +25,13 @@ struct WSFrameHeader {
     int headerSize = 0;  // with the masking key
     uint8_t key[4] = {};
 };
-// Reads the header at p: its size when all of it is there, else 0.
+// What ReadWSFrameHeader answers for a header no frame may have: a 64-bit
+// length with its top bit set. Nothing after it can be found again, so the
+// connection it came on ends.
+constexpr int kWSFrameMalformed = -1;
+// Reads the header at p: its size when all of it is there, 0 while it is
+// not, kWSFrameMalformed for an impossible one. A header read whole has a
+// length below 2^63, so length + header size never wraps.
 int ReadWSFrameHeader(const uint8_t* p, size_t available, WSFrameHeader* header);
 // XORs the payload with the key, byte i with key byte (i mod 4).
 void UnmaskWSPayload(uint8_t* payload, size_t length, const uint8_t key[4]);

@@ -183,6 +183,8 @@ void Header_Load(const ChunkView& chunk) {
         g_WadDateTime2 = check;
         float speed;
         std::memcpy(&speed, chunk.data() + tail + 40, 4);
+        // Rooms and the frame loop take the speed as a whole number of frames.
+        (void)TruncatedFloat(speed, "game speed");
         g_WadGameSpeed = speed;
         g_GameTimer.SetFrameRate(speed);
     }

@@ -30,6 +30,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/core/support/StartupStamps.h"
+#include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"  // g_flagBitPattern
 #include "runtime/data/Buffer.h"
@@ -68,6 +69,9 @@ int64_t g_StartTime = 0;
 bool g_GameLoadFailed = false;
 
 namespace {
+
+// The start's skeleton error: the count, the last error and its words.
+constexpr size_t kSkeletonErrorTextSize = 1536;
 
 // The built-in data area's entries for the particle textures.
 const uint8_t* RomDiskEntry(int index, int32_t* size) {
@@ -112,6 +116,17 @@ void RunFirstPhase() {
     g_bGetResolution = 0;
 }
 
+// The skeleton sprites that gave no skeleton were each reported as the data
+// file was read; the start raises one error naming how many and the last.
+void RaiseSkeletonErrors() {
+    if (g_totalSpineErrors <= 0) return;
+    char text[kSkeletonErrorTextSize];
+    std::snprintf(text, sizeof text,
+                  "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+                  g_totalSpineErrors, g_lastSpineError);
+    ZVError("%s", text);
+}
+
 void RunSecondPhase() {
     // A headless start's OpenGL driver is still loading on its thread: the
     // wait starts the back ends that need neither OpenGL nor the game.
@@ -137,6 +152,7 @@ void RunSecondPhase() {
     init_csol.Output("Create Load Form\n");
     init_csol.Output("Do The Work\n");
     if (!DoTheWork()) g_GameLoadFailed = true;
+    RaiseSkeletonErrors();
 }
 
 bool LaunchInt(LaunchVariable variable, int* value) {

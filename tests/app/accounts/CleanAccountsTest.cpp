@@ -24,6 +24,9 @@ TEST(CleanAccounts, MarkedFoldersTheIndexListsAreRemovedWhole) {
         Paths hidden;   // on disk but not in the index
         Paths gone;     // expected removed from disk
         Paths indexed;  // the index afterwards
+        // Entered into the index once the start has run: it leaves out the
+        // entries that name no file of the save area.
+        Paths enteredLater = {};
     } const cases[] = {
         {"one of three marked",
          {"ann@x.org/account.info", "ann@x.org/delete.info", "bob@x.org/account.info", "cy@x.org/account.info"},
@@ -49,7 +52,8 @@ TEST(CleanAccounts, MarkedFoldersTheIndexListsAreRemovedWhole) {
          {"../outside/delete.info", "../outside/keep.txt"},
          {},
          {},
-         {"list_of_files.txt", "../outside/delete.info", "../outside/keep.txt"}},
+         {"list_of_files.txt", "../outside/delete.info", "../outside/keep.txt"},
+         {"../outside/delete.info", "../outside/keep.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,6 +67,7 @@ TEST(CleanAccounts, MarkedFoldersTheIndexListsAreRemovedWhole) {
         area.Write("list_of_files.txt", index);
         Paths after;
         Harness_Run("{}", [&](const HarnessFrames&) {
+            for (const std::string& f : c.enteredLater) tovarin::storage::AddToIndex(f);
             apptest::Script(ktl_Script_sc_clean_accounts);
             after = tovarin::storage::IndexEntries();
         });

@@ -8,6 +8,7 @@
 #include "app/sync/SyncStamp.h"
 #include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/ConsoleLines.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -65,22 +66,49 @@ TEST(FileIndex, AddingKeepsOneEntryInItsPlaceAndTheFileAgrees) {
     EXPECT_FALSE(area.Has("list_of_files.txt.part"));
 }
 
+// The lines of files that are there load trimmed; an empty line names no file.
 TEST(FileIndex, LinesLoadTrimmedAsTheyStand) {
     const struct {
         const char* file;
         Names index;
     } cases[] = {
         {"  a/b.info \r\nc\n", {"a/b.info", "c"}},
-        {"a\n\nb", {"a", "", "b"}},
+        {"a\n\nb", {"a", "b"}},
         {"", {}},
     };
     for (const auto& c : cases) {
         SaveArea area;
         area.Write("list_of_files.txt", c.file);
+        for (const std::string& name : c.index) area.Write(name, "x");
         Names index;
         Harness_Run("{}", [&](const HarnessFrames&) { index = tovarin::storage::IndexEntries(); });
         EXPECT_EQ(index, c.index) << c.file;
     }
+}
+
+// A save area whose index names 20,000 files that are not there (removed by
+// hand, each in an account folder of its own): the start leaves them out
+// with one line in the log and writes the index without them. It walked the
+// whole index once an account folder (27 s on a quiet machine).
+TEST(FileIndex, AStartLeavesOutTheEntriesOfMissingFilesWithOneLine) {
+    SaveArea area;
+    std::string text = "list_of_files.txt\n";
+    for (int i = 0; i < 20000; ++i) text += "user" + std::to_string(i) + "@example.org/account.info\n";
+    text += "kept/a.info\n\n";
+    area.Write("list_of_files.txt", text);
+    area.Write("kept/a.info", "{}");
+    Names index;
+    std::vector<std::string> logged;
+    {
+        ConsoleLines console;
+        Harness_Run("{}", [&](const HarnessFrames&) { index = tovarin::storage::IndexEntries(); });
+        logged = console.With("list_of_files.txt:");
+    }
+    EXPECT_EQ(index, (Names{"list_of_files.txt", "kept/a.info"}));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "list_of_files.txt: left out 20001 entries that name no file of the save area\n");
+    // The run's end saved the state file, which joined the index.
+    EXPECT_EQ(Lines(area.Read("list_of_files.txt")), (Names{"list_of_files.txt", "kept/a.info", "state.info"}));
 }
 
 TEST(FileIndex, SearchesFoldersAndRenamesFollowTheIndex) {

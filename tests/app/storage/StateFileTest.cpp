@@ -11,6 +11,7 @@
 #include "app/storage/StoredFiles.h"
 #include "runtime/core/support/Console.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/ConsoleLines.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -215,30 +216,6 @@ TEST(StateFile, MembersOfTheWrongShapeApplyNothing) {
         EXPECT_EQ(notesLater, 0) << stored;
     }
 }
-
-// The console lines of a scope, the harness's own output still silenced.
-class ConsoleLines {
-public:
-    ConsoleLines() : m_before(g_pOutputFunc) {
-        Lines().clear();
-        g_pOutputFunc = [](const char* text) { Lines().push_back(text); };
-    }
-    ~ConsoleLines() { g_pOutputFunc = m_before; }
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    // The lines that mention the text.
-    std::vector<std::string> With(const std::string& text) const {
-        std::vector<std::string> found;
-        for (const std::string& line : Lines())
-            if (line.find(text) != std::string::npos) found.push_back(line);
-        return found;
-    }
-
-private:
-    ConsoleOutputFunc m_before;
-};
 
 TEST(StateFile, ADamagedFileAppliesNothing) {
     SaveArea area;

@@ -15,7 +15,11 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tools/gamedata/GameDataFile.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/Sample.h"
+#include "tools/gamedata/SpriteChunk.h"
+#include "tools/gamedata/StartupChunks.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +123,10 @@ TEST_F(Program, BadCommandLinesAndDataFilesAreRefusedWithAReason) {
          "cannot be run: its FORM header gives " + std::to_string(declared) + " bytes of chunks but the file holds " +
              std::to_string(sample.size() - 8)},
         {{"-game", Bytes("headerless.ios", headerless)}, 1, "cannot be run: it has no GEN8 chunk"},
+        // A package that will not unpack ended nowhere: the download was tried again and again.
+        {{"-game", Bytes("x.zip", "not a zip")},
+         1,
+         "The game package " + (m_dir / "x.zip").string() + " cannot be run: it will not unpack as a zip archive"},
         // An unknown option is named once and the run goes on.
         {{"-game", good, "-frames", "2", "-fast", "-fast"},
          0,
@@ -135,6 +143,44 @@ TEST_F(Program, BadCommandLinesAndDataFilesAreRefusedWithAReason) {
             EXPECT_EQ(output.find(c.message, at + 1), std::string::npos) << "said twice: " << c.message;
         }
     }
+}
+
+// A game whose skeletal sprite yields no skeleton still starts: the sprite
+// loader reports it with its name as it reads the file, and once the game is
+// loaded the start raises one error with the count and the last report.
+TEST_F(Program, SkeletonErrorsAreRaisedOnceTheGameIsLoaded) {
+    gamedata::GameDataWriter w;
+    gamedata::Gen8Header h;
+    h.gameName = "Skeletons";
+    h.roomOrder = {0};
+    h.gameSpeed = 60.0f;
+    gamedata::WriteGen8(w, h);
+    std::vector<gamedata::Label> entries;
+    gamedata::WriteTpag(w, {{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, 0}}, &entries);
+    std::vector<gamedata::SpriteRecord> sprites(2);
+    for (int i = 0; i < 2; ++i) {
+        sprites[size_t(i)].name = i == 0 ? "spr_first" : "spr_second";
+        sprites[size_t(i)].kind = 2;
+        sprites[size_t(i)].frames = {0};
+        sprites[size_t(i)].payload =
+            gamedata::SkeletonPayload(2, "{\"bones\": [", "page p.png\nsize 32 32\n", {{32, 32, 0}});
+    }
+    gamedata::WriteSprt(w, sprites, entries);
+    gamedata::WriteCode(w, {});
+    gamedata::WriteVari(w, 0, 0, 0, {});
+    gamedata::WriteFunc(w, {});
+    w.stringChunk();
+    const fs::path path = m_dir / "skeletons.ios";
+    std::string error;
+    ASSERT_TRUE(gamedata::WriteFile(path.string(), w.finish(), &error)) << error;
+    std::string output;
+    EXPECT_EQ(Run({"-headless", "-noaudio", "-game", path.string(), "-frames", "2"}, &output), 0) << output;
+    EXPECT_NE(output.find("Spine Error:Spine Error Detected: spr_first - "), std::string::npos) << output;
+    const size_t raised = output.find(
+        "Spine Errors Detected: 2 errors found - last error:\nSpine Error Detected: "
+        "spr_second - ");
+    ASSERT_NE(raised, std::string::npos) << output;
+    EXPECT_NE(output.find("see console output for further errors", raised), std::string::npos) << output;
 }
 
 TEST_F(Program, SigtermAndSigintEndAHeadlessRunWithoutAFrameLimit) {

@@ -325,6 +325,63 @@ TEST_F(StateMachine, APackageWithoutTheGameOrAFailedDownloadWaitsLongerEachTime)
     EXPECT_EQ(d.EndCalls(), 0);
 }
 
+// A package named with -game unpacks and runs; one that will not unpack, or
+// holds no game, ends the run with the reason instead of fetching the
+// download package for ever (headless, nobody could even see the panel).
+TEST_F(StateMachine, APackageNamedWithGameRunsOrEndsTheRunWithTheReason) {
+    int requests = 0;
+    LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+        ++requests;
+        c.Reply(404, "");
+    });
+    UserDefaults_Set("host_ip_address_preference", "127.0.0.1");
+    UserDefaults_Set("host_port_preference", std::to_string(server.Port()));
+    ASSERT_TRUE(UserDefaults_Synchronize());
+    static std::string message;
+    Platform_SetMessageRecorder([](const char* text) { message = text; });
+    const fs::path good = m_dir / "good.zip", broken = m_dir / "broken.zip", empty = m_dir / "empty.zip";
+    ZipOf({{"assets/game.ios", SampleGame()}}, good);
+    std::ofstream(broken, std::ios::binary) << "this is no zip archive";
+    ZipOf({{"assets/other.txt", "x"}}, empty);
+    struct Case {
+        fs::path package;
+        bool headless;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {good, true, 0, ""},
+        {broken, true, 1, "it will not unpack as a zip archive"},
+        {broken, false, 1, "it will not unpack as a zip archive"},
+        // After the good one: the game.ios it left is not this package's.
+        {empty, true, 1, "it holds no assets/game.ios"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.package.string() + (c.headless ? " headless" : " in a window"));
+        message.clear();
+        CommandLine_Reset();
+        g_fHeadless = g_fDisableWindow = false;
+        g_GameLoadFailed = false;
+        g_bGetResolution = 1;
+        std::vector<std::string> args = {"kestova", "-game", c.package.string(), "-runTest"};
+        if (c.headless) args.push_back("-headless");
+        Arguments(args);
+        RunnerDriver d(InitLLVM, 1);
+        EXPECT_EQ(d.Run(), c.status);
+        EXPECT_EQ(d.State(), RunnerDriver::kEnded);
+        if (c.status == 0) {
+            EXPECT_EQ(d.Frames(), 1);
+        } else {
+            EXPECT_EQ(message, "The game package " + c.package.string() + " cannot be run: " + c.said);
+            EXPECT_EQ(d.EndCalls(), 0);
+        }
+        g_fDoGC = true;
+    }
+    Platform_SetMessageRecorder(nullptr);
+    g_fHeadless = g_fDisableWindow = false;
+    EXPECT_EQ(requests, 0);
+}
+
 TEST_F(StateMachine, ArgumentsReachTheParserAsTheyWereGiven) {
     // Each argument is one token from main to the options, however it is
     // spelt: spaces, double quotes, accented letters, an empty argument.

@@ -1,6 +1,8 @@
 // Particle system assets and emitter templates read from the data file, the
 // systems made from them, and chunks that reach past their end.
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/effects/particles/ParticleAssets.h"
@@ -194,6 +196,39 @@ TEST_F(ParticleAssets, AChunkThatRunsPastItsEndIsRefusedWhole) {
             EXPECT_TRUE(CParticleSystem::instances.empty());
         }
     }
+}
+
+// A template's frame and lives are kept as whole numbers: a float that has
+// none refuses the chunk (converting it was undefined), as damage does.
+TEST_F(ParticleAssets, ATemplateWhoseFrameOrLifeNoWholeNumberHoldsIsRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {std::nanf(""), inf, -inf, 2147483648.0f, -3.0e9f}) {
+        for (float EmitterTemplateRecord::*field :
+             {&EmitterTemplateRecord::frame, &EmitterTemplateRecord::lifeMin, &EmitterTemplateRecord::lifeMax}) {
+            FINALIZE_Particle_Main();
+            Console().clear();
+            EmitterTemplateRecord t = Template("A", 1, 1);
+            t.*field = bad;
+            Write({t}, {});
+            EXPECT_FALSE(LoadChunk("PSEM")) << bad;
+            EXPECT_NE(Console().find("PSEM chunk refused: a template's frame or life is not a number between "
+                                     "-2147483648 and 2147483647"),
+                      std::string::npos)
+                << Console();
+            EXPECT_TRUE(g_PSEmitters.empty());
+        }
+    }
+    // The largest that truncate still load.
+    FINALIZE_Particle_Main();
+    EmitterTemplateRecord t = Template("A", 1, 1);
+    t.lifeMax = 2147483520.0f;
+    t.lifeMin = -2147483648.0f;
+    Write({t}, {});
+    ASSERT_TRUE(LoadChunk("PSEM"));
+    const RParticleType* type = ParticleType_Get(g_PSEmitters[0]->parttype);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->life_max, 2147483520);
+    EXPECT_EQ(type->life_min, INT32_MIN);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game data file: both passes, the chunk table, the header, textures and damage.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Script.h"
 #include "runtime/run/startup/Startup.h"
+#include "runtime/world/RoomList.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tools/fuzz/gamedata/FuzzGameData.h"
 #include "tools/gamedata/GameDataFile.h"
@@ -491,6 +493,44 @@ TEST_F(GameData, DebugInformationFile) {
 }
 
 TEST_F(GameData, SampleFileLoads) { EXPECT_TRUE(LoadBoth(BuildSampleFile())) << Output(); }
+
+// A seed of the fuzz corpus whose room holds a gravity x of -2.66e36 (bytes
+// 892-895, with the word before it): the file is refused with the reason
+// instead of the float being converted to an integer it has no value in.
+TEST_F(GameData, ARoomGravityBeyondTheWholeNumbersRefusesTheFile) {
+    std::ifstream in(std::string(KESTOVA_FUZZ_CORPUS) + "/psys-record-past-chunk.ios", std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 1636u);
+    const uint8_t damage[] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfb};
+    std::memcpy(file.data() + 888, damage, sizeof damage);
+    EXPECT_FALSE(LoadBoth(file));
+    EXPECT_NE(Output().find("Error loading the game data file: chunk ROOM: room physics gravity x -2.65846e+36 is "
+                            "not a number between -2147483648 and 2147483647\n"),
+              std::string::npos)
+        << Output();
+    // The rooms read before the refusal keep names in the file: they go
+    // before it does.
+    Room_Init();
+}
+
+// A game speed the frame loop cannot take as a whole number of frames.
+TEST_F(GameData, AGameSpeedBeyondTheWholeNumbersRefusesTheFile) {
+    for (const float speed : {std::nanf(""), 1.0e10f}) {
+        ClearOutput();
+        GameDataWriter w;
+        Gen8Header h;
+        h.version = 14;
+        h.gameName = "Fixture";
+        h.gameSpeed = speed;
+        WriteGen8(w, h);
+        w.stringChunk();
+        EXPECT_FALSE(LoadBoth(w.finish())) << speed;
+        EXPECT_NE(Output().find("game speed " + std::string(std::isnan(speed) ? "nan" : "1e+10") +
+                                " is not a number between"),
+                  std::string::npos)
+            << Output();
+    }
+}
 
 // The fuzz target's seed corpus runs as an ordinary test: every file must load or fail cleanly.
 TEST_F(GameData, FuzzSeedCorpusLoadsOrFailsCleanly) {

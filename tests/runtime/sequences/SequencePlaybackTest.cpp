@@ -265,6 +265,10 @@ TEST_F(SequencePlayback, HeadsAdvanceAndWrapByPlaybackMode) {
         {"one-shot reaches the end", 0, 40, 30, 0, 1, 1, 39.75f, 40, 1, true, true},
         {"one-shot back past 0", 0, 40, 1, 1, 1, -1, 0.5f, 0, -1, true, true},
         {"one-shot forwards from 0", 0, 40, 0, 1, 1, 1, 0, 0, 1, false, false},
+        // Without a length a one-shot ends at its first step (it ran on for ever).
+        {"one-shot of length 0", 0, 0, 1, 1, 1, 1, 0, 0, 1, true, true},
+        {"one-shot of a negative length", 0, -5, 1, 1, 1, 1, 0, -5, 1, true, true},
+        {"one-shot of length 0 run back", 0, 0, 1, 1, 1, -1, 0, 0, -1, true, true},
     };
     for (const Case& c : cases) {
         CSequence* s = NewSequence(c.length, c.mode, c.speed, c.speedType);
@@ -282,15 +286,33 @@ TEST_F(SequencePlayback, HeadsAdvanceAndWrapByPlaybackMode) {
     }
 }
 
-TEST_F(SequencePlayback, ASequenceWithoutLengthLeavesTheHeadAlone) {
-    for (int mode : {0, 1, 2}) {
-        CSequence s;
-        s.m_loopmode = mode;
-        float head = 6, direction = 1;
-        bool wrapped = false, finished = false;
-        HandleSequenceWrapping(&s, &head, &direction, &wrapped, &finished);
-        EXPECT_EQ(head, 6) << mode;
-        EXPECT_FALSE(wrapped || finished) << mode;
+// Loops and ping-pongs have nothing to wrap into; a one-shot's head is held
+// at the length and the sequence finishes, whichever way it ran.
+TEST_F(SequencePlayback, ASequenceWithoutLengthLeavesALoopAloneAndEndsAOneShot) {
+    for (const float length : {0.0f, -3.0f}) {
+        for (int mode : {1, 2}) {
+            CSequence s;
+            s.m_loopmode = mode;
+            s.m_length = length;
+            float head = 6, direction = 1;
+            bool wrapped = false, finished = false;
+            HandleSequenceWrapping(&s, &head, &direction, &wrapped, &finished);
+            EXPECT_EQ(head, 6) << mode << " " << length;
+            EXPECT_FALSE(wrapped || finished) << mode << " " << length;
+        }
+        struct Case {
+            float head, direction, wantHead;
+        };
+        for (const Case& c : {Case{6, 1, length}, Case{-2, -1, 0}}) {
+            CSequence s;
+            s.m_loopmode = 0;
+            s.m_length = length;
+            float head = c.head, direction = c.direction;
+            bool wrapped = false, finished = false;
+            HandleSequenceWrapping(&s, &head, &direction, &wrapped, &finished);
+            EXPECT_EQ(head, c.wantHead) << length << " from " << c.head;
+            EXPECT_TRUE(wrapped && finished) << length << " from " << c.head;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsList.h"
@@ -156,9 +157,15 @@ TEST_F(SkeletonSpriteTest, ASkeletonThatDoesNotParseIsReportedAndTheSpriteDrawsN
     r.kind = 2;
     r.frames = {0};
     r.payload = Payload("{\"bones\": [", kAtlas, 1);
+    g_totalSpineErrors = 5;  // an earlier file's: the count is this file's
     SpriteFile f({{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(Page())}}, {r});
     f.Load();
     EXPECT_NE(Text().find("Spine Error Detected: spr_broken - "), std::string::npos) << Text();
+    // Recorded for the start: the one last error text, counted once.
+    EXPECT_EQ(g_pLastSpineError, g_lastSpineError);
+    EXPECT_EQ(std::string(g_lastSpineError).rfind("Spine Error Detected: spr_broken - ", 0), 0u) << g_lastSpineError;
+    EXPECT_NE(Text().find(std::string("Spine Error:") + g_lastSpineError), std::string::npos) << Text();
+    EXPECT_EQ(g_totalSpineErrors, 1);
     const CSprite* s = Sprite_Data(0);
     ASSERT_NE(s, nullptr);  // still in the table
     EXPECT_EQ(s->m_pSkeleton, nullptr);

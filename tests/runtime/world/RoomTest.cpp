@@ -1,6 +1,8 @@
 // Rooms from "ROOM", the running copy with its creation order, two-phase
 // removal, activation, the room list and its order, and instance iteration.
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Exception.h"
@@ -257,6 +259,42 @@ TEST_F(Rooms, APhysicsRoomWithoutAUsableScaleIsRefused) {
         r.pixelsToMetres = scale;
         EXPECT_THROW(Load({Obj("A")}, {r}), DataFileError) << scale;
     }
+}
+
+// The room keeps its gravity as whole numbers: a float that has none (NaN,
+// an infinity, 2^31 and more in size) refuses the room, physics world or
+// not, as a scale that is not above 0 does; converting it was undefined.
+TEST_F(Rooms, AGravityNoWholeNumberHoldsIsRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const bool physics : {true, false}) {
+        for (const float bad : {std::nanf(""), inf, -inf, 2147483648.0f, -2.658e36f}) {
+            for (const bool y : {false, true}) {
+                gamedata::RoomRecord r;
+                r.name = "rm";
+                r.physics = physics;
+                (y ? r.gravityY : r.gravityX) = bad;
+                try {
+                    Load({Obj("A")}, {r});
+                    ADD_FAILURE() << "gravity " << bad << " loaded";
+                } catch (const DataFileError& e) {
+                    EXPECT_NE(std::string(e.what()).find(std::string("room physics gravity ") + (y ? "y " : "x ")),
+                              std::string::npos)
+                        << e.what();
+                    EXPECT_NE(std::string(e.what()).find("is not a number between -2147483648 and 2147483647"),
+                              std::string::npos)
+                        << e.what();
+                }
+            }
+        }
+    }
+    gamedata::RoomRecord r;
+    r.name = "rm";
+    r.physics = true;
+    r.gravityX = -2147483648.0f;
+    r.gravityY = 2147483520.0f;
+    Load({Obj("A")}, {r});
+    EXPECT_EQ(Room_Data(0)->m_physicsGravityX, INT32_MIN);
+    EXPECT_EQ(Room_Data(0)->m_physicsGravityY, 2147483520);
 }
 
 TEST_F(Rooms, PhysicsViewsAndLayersOfARoom) {

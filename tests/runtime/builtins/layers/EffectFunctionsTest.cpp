@@ -86,10 +86,10 @@ protected:
         FINALIZE_Effects();
         ResourceBuiltins::TearDown();
     }
-    void LoadChunk() {
+    void LoadChunk(const char* kind = "_filter_tint", const char* text = kTintJson) {
         Bytes f;
         f.Word(0);
-        const uint32_t name = f.Text("_filter_tint"), json = f.Text(kTintJson);
+        const uint32_t name = f.Text(kind), json = f.Text(text);
         const uint32_t chunk = f.Word(0);
         f.Word(1);
         f.Word(uint32_t(f.b.size() + 4));
@@ -122,6 +122,32 @@ TEST_F(EffectBuiltins, DefinitionsReadTheirParametersFromJson) {
     EXPECT_TRUE(info->parameters[4].repeat);
     EXPECT_TRUE(info->parameters[4].filter);
     EXPECT_EQ(info->parameters[5].type, FX_PARAM_NONE);
+}
+
+// Counts that no whole number holds, or that together count more values
+// than one can, make their parameter malformed (converting them was
+// undefined); an int parameter's values beyond the range are held at its ends.
+TEST_F(EffectBuiltins, CountsBeyondTheWholeNumbersMakeAParameterMalformed) {
+    builtincall::Console().clear();
+    LoadChunk("_filter_counts", R"({"name": "_filter_counts", "type": "filter", "parameters": [
+        {"name": "a", "type": "float", "elements": 1e300},
+        {"name": "b", "type": "float", "elements": 1, "arraysize": -1e300},
+        {"name": "c", "type": "float", "elements": 65536, "arraysize": 65536},
+        {"name": "d", "type": "int", "elements": 1, "default": 1e300, "min": -1e300, "max": "nan"},
+        {"name": "e", "type": "float", "elements": 2, "arraysize": 3}]})");
+    const EffectInfo* info = g_EffectsManager.GetEffectInfo("_filter_counts");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->parameters.size(), 2u);
+    const std::string& console = builtincall::Console();
+    const std::string line = "Malformed parameter in filter/effect _filter_counts\n";
+    size_t lines = 0;
+    for (size_t at = console.find(line); at != std::string::npos; at = console.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, 3u) << console;
+    EXPECT_EQ(info->parameters[0].name, "d");
+    EXPECT_EQ(info->parameters[0].defaults.i, std::vector<int32_t>{INT32_MAX});
+    EXPECT_EQ(info->parameters[0].minimum.i, std::vector<int32_t>{INT32_MIN});
+    EXPECT_EQ(info->parameters[0].maximum.i, std::vector<int32_t>{0});
+    EXPECT_EQ(info->parameters[1].ValueCount(), 6);
 }
 
 TEST_F(EffectBuiltins, AnInstanceStartsWithItsDefaultsOfEveryKind) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/values/MathFunctions.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/interpreter/VM.h"
@@ -29,6 +30,15 @@ constexpr uint64_t kForgedPointer = 0x4141414141414141ull;  // no mapped address
 constexpr uint32_t kPatchStringPush = 0xC0070000u;
 constexpr uint32_t kBreakpointWord = 0xFFFF0000u;
 constexpr uint32_t kNoIndexSelfRef = 0xA0000000u;  // no index, scope in the immediate
+
+// The id of a built-in of the values' set, registered for the test program
+// the first time one is asked for.
+int ValuesBuiltin(const char* name) {
+    int id = -1;
+    if (!Code_Function_Find(name, &id)) InitMathFunctions();
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    return id;
+}
 
 struct WatchResult {
     uint32_t kind = 0;
@@ -137,6 +147,18 @@ std::vector<Contradiction> Contradictions() {
                      WatchCode().Number(1).Word(VMWord(VMO_CALL, VMT_VARIABLE, 0, 0)).Return(), false});
     cases.push_back(
         {"a call that names a double", WatchCode().Number(1).Word(VMWord(VMO_CALL, VMT_DOUBLE, 0, 0)).Return(), false});
+    // string_char_at takes two arguments: given one, it takes for its second
+    // the 16 bytes above the first on the stack, here a forged string record.
+    const int charAt = ValuesBuiltin("string_char_at");
+    cases.push_back({"a built-in given fewer arguments than it takes",
+                     WatchCode()
+                         .Long(uint64_t(KIND_STRING) << 32)
+                         .Long(kForgedPointer)
+                         .Number(1)
+                         .Word(VMWord(VMO_CALL, VMT_INT, 0, 1, true))
+                         .Word(uint32_t(charAt))
+                         .Return(),
+                     true});
     // [0] push 1, [4] branch-true to [24], [8] a value, [24] the end: one path brings a value, the other none.
     cases.push_back({"paths that meet with different stacks",
                      WatchCode().Short(1).Word(VMWord(VMO_BRANCHTRUE) | 5u).Number(5).Return(), false});
@@ -211,7 +233,7 @@ TEST_F(WatchCodeCheck, ContradictoryCodeIsUnableToEvaluate) {
 }
 
 // Without the check the same words crash the game: the interpreter reads the
-// forged long as a string record.
+// forged long as a string record, or the built-in reads past its arguments.
 TEST_F(WatchCodeCheck, ContradictoryCodeCrashedWithoutTheCheck) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     int crashing = 0;
@@ -233,6 +255,7 @@ TEST_F(WatchCodeCheck, OrdinaryExpressionsStillEvaluate) {
         const char* text;
     };
     const auto d = [](int op) { return VMWord(op, VMT_DOUBLE, VMT_DOUBLE); };
+    const int absId = ValuesBuiltin("abs"), maxId = ValuesBuiltin("max");
     const std::vector<Case> cases = {
         {"1 + 2 * 3",
          WatchCode()
@@ -300,6 +323,24 @@ TEST_F(WatchCodeCheck, OrdinaryExpressionsStillEvaluate) {
          4,
          nullptr},
         {"-(5)", WatchCode().Number(5).Word(VMWord(VMO_NEG, VMT_VARIABLE)).Return(), {}, {}, -5, nullptr},
+        {"abs(-3)",
+         WatchCode().Number(-3).Word(VMWord(VMO_CALL, VMT_INT, 0, 1, true)).Word(uint32_t(absId)).Return(),
+         {},
+         {},
+         3,
+         nullptr},
+        {"max(2, 9, 4), which takes any number",
+         WatchCode()
+             .Number(4)
+             .Number(9)
+             .Number(2)
+             .Word(VMWord(VMO_CALL, VMT_INT, 0, 3, true))
+             .Word(uint32_t(maxId))
+             .Return(),
+         {},
+         {},
+         9,
+         nullptr},
     };
     for (const Case& c : cases) {
         const WatchResult r = EvaluateWatch(CompiledWatch(c.code, false, {}, c.strings, c.refs));

@@ -229,6 +229,37 @@ TEST_F(TilemapDrawTest, ALayerPlacesTheElementAtItsOffsetAndTheCurrentDepth) {
     EXPECT_FLOAT_EQ(v[0].z, 12);
 }
 
+// draw_tile's frame is the counter's remainder with the counter's sign: a
+// negative counter reads the entries before the tile's own (frame -1 of tile
+// 2 is the last frame of tile 1), where it was wrapped to a positive frame.
+TEST_F(TilemapDrawTest, DrawTileKeepsTheSignOfItsFrameCounter) {
+    ts->frame_count = 4;
+    m_frames.assign(16 * 4, 0);
+    for (uint32_t f = 0; f < 4; ++f) {
+        m_frames[1 * 4 + f] = 4 + f;  // tile 1: images 4 to 7
+        m_frames[2 * 4 + f] = 8 + f;  // tile 2: images 8 to 11
+    }
+    ts->frames = m_frames.data();
+    CLayerManager::m_TiledataMask = 0x7FFFFFFFu;
+    struct Case {
+        int counter;
+        uint32_t image;
+    };
+    for (const Case& c : {Case{1, 9}, Case{6, 10}, Case{-1, 7}, Case{-4, 8}, Case{-6, 6}}) {
+        DrawTile(kWide, ts, 2, c.counter, 0, 0, 0);
+        const auto v = Drawn();
+        ASSERT_EQ(v.size(), 6u) << c.counter;
+        // Image n is column n mod 4, row n div 4 of the 64 x 64 image at (32, 64).
+        EXPECT_FLOAT_EQ(v[0].u, (32 + 16 * (c.image % 4)) * kTexel) << c.counter;
+        EXPECT_FLOAT_EQ(v[0].v, (64 + 16 * (c.image / 4)) * kTexel) << c.counter;
+        Graphics::ResetVBuffers();
+        m_device->Clear();
+    }
+    // Tile 1 at frame -1 reads the empty tile's last entry: nothing is drawn.
+    DrawTile(kWide, ts, 1, -1, 0, 0, 0);
+    EXPECT_TRUE(Drawn().empty());
+}
+
 TEST_F(TilemapDrawTest, TheLinkFillsOnlyTheTilemapSlot) {
     LayerDrawHooks hooks;
     hooks.layoutUILayers = [](const float*, int32_t) {};

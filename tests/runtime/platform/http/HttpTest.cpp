@@ -243,6 +243,32 @@ TEST_F(Http, RequestDropsHeadersWithSeparatorsInValuesAndSendsTheBodyItsLength) 
     FreeIBuffer(body);
 }
 
+// Numbers in the header map go out in the text form values print in: two
+// decimals for a fraction, none for a whole number of any kind (they went out
+// as "1.500000" and "5.000000"); a number key the same.
+TEST_F(Http, HeaderNumbersGoOutInTheirTextForm) {
+    LoopbackHttpServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, "ok"); });
+    const int headers = CreateDsMap();
+    CDS_Map* map = GetDsMap(headers);
+    map->AddNumber("X-Ratio", 1.5);
+    map->AddNumber("X-Count", 5);
+    RValue key{}, value{};
+    key.kind = KIND_NUMBER;
+    key.val = 7;
+    value.kind = KIND_INT64;
+    value.v64 = 5;
+    map->Add(&key, &value);
+    Args a;
+    a.Str(server.Url("/n").c_str()).Str("POST").Num(headers).Str("abcdef");
+    const int id = Call(F_HttpRequest, a);
+    ASSERT_TRUE(Completed(id));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].headers.at("x-ratio"), "1.50");
+    EXPECT_EQ(requests[0].headers.at("x-count"), "5");
+    EXPECT_EQ(requests[0].headers.at("7"), "5");
+}
+
 TEST_F(Http, AnEmptyBufferReceivesTheReply) {
     const std::string reply = std::string("bytes\0with zero", 15);
     LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, reply); });

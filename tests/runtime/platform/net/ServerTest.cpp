@@ -285,6 +285,35 @@ TEST_F(ServerFixture, FramedWebSocketServerIdentifiesAndTakesTheLoginAsAMessage)
     EXPECT_EQ(GetLE32(reply + 2), kReplyWord1);
 }
 
+// A connected client that sends a frame no peer may send (a 64-bit length
+// with its top bit set) is let go and the game hears of it as of any client
+// that leaves; the server goes on serving the others.
+TEST_F(ServerFixture, MalformedFrameEndsTheConnectionAsALeaving) {
+    ConsoleCapture console;
+    const int server = MakeServer(eSocketType_ws, true, 4);
+    const int bad = Connect(Port(server));
+    const int good = Connect(Port(server));
+    ASSERT_TRUE(PumpUntil([&] { return UsedSlots() == 3; }));
+    const std::string request = Upgrade(kGoodHeaders);
+    for (int fd : {bad, good}) ASSERT_TRUE(WriteAll(fd, request.data(), request.size()));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvents(2); }));
+    for (int fd : {bad, good}) ASSERT_NE(ReadHeaderBlock(fd).find("101"), std::string::npos);
+    const Bytes malformed = Join(
+        {Bytes{0x82, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF2, 1, 2, 3, 4}, Frame(true, 1, "never", true)});
+    ASSERT_TRUE(WriteAll(bad, malformed.data(), malformed.size()));
+    ASSERT_TRUE(PumpUntil([&] { return UsedSlots() == 2 && HasEvents(3); }));
+    EXPECT_TRUE(AtEnd(bad));
+    EXPECT_TRUE(console.Contains("Malformed WebSocket frame (header is 0x82), closing the connection\n"))
+        << console.Text();
+    EXPECT_EQ(m_events[2].values.at("type"), "2");
+    EXPECT_EQ(Keys(m_events[2]), kConnectKeys);
+    EXPECT_EQ(Server(server)->m_clientCount, 1);
+    const Bytes hello = Frame(true, 1, "still here", true);
+    ASSERT_TRUE(WriteAll(good, hello.data(), hello.size()));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvents(4); }));
+    EXPECT_EQ(Text(m_events[3].data.data(), 10), "still here");
+}
+
 TEST_F(ServerFixture, BadUpgradeRequestsDropTheConnection) {
     struct Case {
         std::string request;

@@ -189,6 +189,22 @@ TEST(WebSocketClientDecode, CloseWithStatusAndEndOfStream) {
     EXPECT_TRUE(gone.client->ConnectionClosed());
 }
 
+// A 64-bit length with its top bit set is no frame: receiving ends as a
+// close frame ends it. Lengths near 2^64 made the decoder meet the same
+// frame again for ever (its size with the header wrapped to nothing).
+TEST(WebSocketClientDecode, ImpossibleLengthClosesTheConnection) {
+    for (const uint8_t top : {uint8_t(0x80), uint8_t(0xFF)}) {
+        ConsoleCapture capture;
+        PairClient pair("ws://h/", nullptr);
+        pair.Open();
+        pair.Send(Join({Bytes{0x82, 0x7F, top, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF6}, Frame(true, 1, "x", false)}));
+        EXPECT_TRUE(pair.Receive().empty()) << int(top);
+        EXPECT_TRUE(pair.client->ConnectionClosed()) << int(top);
+        EXPECT_TRUE(capture.Contains("WebSocket connection closed, malformed frame (header is 0x82).\n"))
+            << capture.Text();
+    }
+}
+
 TEST(WebSocketClientDecode, BeforeTheHandshakeNothingIsReceived) {
     ConsoleCapture capture;
     PairClient pair("ws://h/", nullptr);

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "runtime/platform/net/NetProtocol.h"
 #include "runtime/platform/net/Socket.h"
 #include "runtime/platform/net/WebSocketClient.h"
 #include "runtime/platform/net/WebSocketFrames.h"
 #include "tests/runtime/platform/net/NetTestSupport.h"
+#include "tools/fuzz/netframes/FuzzNetFrames.h"
 
 namespace {
 
@@ -149,9 +152,22 @@ TEST(WebSocketServerDecode, FramesIntoMessages) {
          {Join({Frame(true, 5, "??", true), Frame(true, 1, "lost", true)})},
          {{}},
          "Socket(11): Unknown WebSocket opcode 5 (header is 0x85, length is 18)\n"},
-        {"64-bit length with its top bit set",
+        {"64-bit length with its top bit set, then a frame, then a read",
          64,
-         {Bytes{0x82, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 1, 1, 2, 3, 4, 9, 9}},
+         {Join({Bytes{0x82, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 1, 1, 2, 3, 4, 9, 9}, Frame(true, 1, "lost", true)}),
+          Frame(true, 1, "gone", true)},
+         {{}, {}},
+         "Socket(11): Malformed WebSocket frame (header is 0x82), closing the connection\n"},
+        // 2^64 - 14: with its header the frame's size wrapped to nothing, so
+        // the reader skipped no bytes and met the same frame again for ever.
+        {"64-bit length that wraps with its header",
+         64,
+         {Bytes{0x82, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF2, 1, 2, 3, 4, 9, 9}},
+         {{}},
+         "Socket(11): Malformed WebSocket frame (header is 0x82), closing the connection\n"},
+        {"the largest 64-bit length a frame may have",
+         64,
+         {Join({Bytes{0x82, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4}, Bytes(20, 7)})},
          {{}},
          "WARNING: Discarding 2147483647 byte"},
     };
@@ -162,7 +178,24 @@ TEST(WebSocketServerDecode, FramesIntoMessages) {
         if (c.line) {
             EXPECT_TRUE(capture.Contains(c.line)) << c.name << ": " << capture.Text();
         }
+        // Only a frame no peer may send lets the connection go.
+        const bool malformed = c.line && std::strstr(c.line, "Malformed") != nullptr;
+        EXPECT_EQ(connection.socket.m_dropPending, malformed) << c.name;
     }
+}
+
+// The input fuzz_netframes found (its first byte cuts the rest into reads):
+// the decoders of every socket kind end on it (the server's WebSocket reader
+// met one frame again for ever), and both WebSocket ends close on its frame
+// of an impossible length.
+TEST(WebSocketServerDecode, FuzzInputWithAWrappingLengthEnds) {
+    ConsoleCapture quiet;
+    std::ifstream in(std::string(KESTOVA_NETFRAMES_CORPUS) + "/ws_frame_length_wraps", std::ios::binary);
+    const Bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(input.size(), 768u);
+    FuzzNetFramesOnce(input.data(), input.size());
+    EXPECT_TRUE(quiet.Contains("Socket(0): Malformed WebSocket frame (header is 0xff), closing the connection\n"));
+    EXPECT_TRUE(quiet.Contains("WebSocket connection closed, malformed frame (header is 0xff).\n"));
 }
 
 TEST(WebSocketServerDecode, PingBetweenFramesGetsItsPong) {
