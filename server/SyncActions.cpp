@@ -1,5 +1,6 @@
 // File sync: upload, the download list, removal, and the GET of account files.
 #include "server/Service.h"
+#include "server/SharedCourseFiles.h"
 #include "server/SyncStamp.h"
 #include "server/TeacherFlag.h"
 
@@ -16,7 +17,8 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   const auto url = body.get("url");
   const auto address = url ? parseFileAddress(*url) : std::nullopt;
   if (!address) return text("SYNC:NO ACCOUNT");
-  const auto account = authenticate(address->account, remote);
+  Side side = Side::Student;
+  const auto account = authenticate(address->account, remote, &side);
   if (!account) return text("SYNC:NO ACCOUNT");
   if (const std::string problem = fileNameProblem(address->file); !problem.empty()) {
     return text("UPLOADED:ERROR " + problem);
@@ -27,9 +29,18 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string content = unescapeText(*escaped);
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
-  // "override" is always "true" from the client and decides nothing: the stamps do.
-  const PutResult result = store_->putFile(account->id, address->file, content,
-                                           readSyncStamp(content), syncId, std::time(nullptr));
+  // "override" is always "true" from the client and decides nothing: the
+  // stamps do, and for a file a teacher and the student both write, a merge
+  // of what the writer changed into the stored copy.
+  const std::optional<double> stamp = readSyncStamp(content);
+  const PutResult result =
+      sharedFile(*account, side, address->file)
+          ? store_->putSharedFile(
+                account->id, address->file, syncId, std::time(nullptr),
+                [&](const std::optional<StoredFile>& current, const std::vector<FileCopy>& copies) {
+                  return decideSharedUpload(side, content, stamp, current, copies);
+                })
+          : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
   if (result == PutResult::KeptNewer)
     return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
   return text("UPLOADED:" + address->file);
@@ -74,7 +85,8 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   const auto found = store_->findAccountAndFile(address->account.name, address->file);
   std::optional<AccountRow> row;
   if (found) row = found->account;
-  const auto account = authenticateFound(address->account, remote, std::move(row));
+  Side side = Side::Student;
+  const auto account = authenticateFound(address->account, remote, std::move(row), &side);
   if (!account) {
     Reply refused = text("Forbidden");
     refused.status = 403;
@@ -91,6 +103,12 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
       reply.body = std::move(*flagged);
       return reply;
     }
+  }
+  // A side handed a copy of a file it shares with the other may write it
+  // back changed: the copy is remembered as one its writes may start from.
+  if (sharedFile(*account, side, address->file)) {
+    store_->noteCopyHad(account->id, address->file, copySide(side), found->file->content,
+                        found->file->stamp);
   }
   // The stored bytes are sent as they are, shared with the store's copy.
   reply.sharedBody = std::shared_ptr<const std::string>(found, &found->file->content);
