@@ -73,13 +73,12 @@ class SharedCourses : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(s.makeTeacher("t@x.com", "teach1"));
-    const std::string created =
-        s.postFields(kStudents, {{"action", "create_student"},
-                                 {"email", "kid@x.com"},
-                                 {"teacher", "t@x.com"},
-                                 {"account", "t@x.com(teach1)"},
-                                 {"welcome", "Hi"},
-                                 {"student_no_email", "FALSE"}});
+    const std::string created = s.postFields(kStudents, {{"action", "create_student"},
+                                                         {"email", "kid@x.com"},
+                                                         {"teacher", "t@x.com"},
+                                                         {"account", "t@x.com(teach1)"},
+                                                         {"welcome", "Hi"},
+                                                         {"student_no_email", "FALSE"}});
     const std::string prefix = "CREATE_STUDENT:DONEkid@x.com|";
     ASSERT_EQ(created.rfind(prefix, 0), 0u) << created;
     student.address = "kid@x.com(" + created.substr(prefix.size()) + ")";
@@ -94,12 +93,11 @@ class SharedCourses : public ::testing::Test {
   void put(Client& c, bool sameSecond = false) {
     if (!sameSecond) clock_ += 10;
     c.local["sync_time"] = Json::array({clock_});
-    const std::string reply =
-        s.postFields(kSync, {{"action", "upload"},
-                             {"url", c.address + "/" + kFile},
-                             {"text", escapeText(c.local.dump())},
-                             {"sync_id", "run"},
-                             {"override", "true"}});
+    const std::string reply = s.postFields(kSync, {{"action", "upload"},
+                                                   {"url", c.address + "/" + kFile},
+                                                   {"text", escapeText(c.local.dump())},
+                                                   {"sync_id", "run"},
+                                                   {"override", "true"}});
     EXPECT_EQ(reply, "UPLOADED:" + kFile);
   }
 
@@ -126,7 +124,8 @@ class SharedCourses : public ::testing::Test {
   // The student's program re-plans and saves after every change: the
   // planned days of every row move with it.
   void replan(Client& c) {
-    for (int i = 0; i < 3; ++i) field(c.local, i, kPlanned) = field(c.local, i, kPlanned).get<double>() + 1;
+    for (int i = 0; i < 3; ++i)
+      field(c.local, i, kPlanned) = field(c.local, i, kPlanned).get<double>() + 1;
   }
 
   // Runs one step of an order: "push", "S get", "T get", "S done 2",
@@ -178,8 +177,8 @@ class SharedCourses : public ::testing::Test {
 struct Order {
   const char* name;
   std::vector<std::string> steps;
-  double grade1, grade2;          // rows 1 and 2
-  bool done2, ticked3;            // row 2 completed, row 3 ticked
+  double grade1, grade2;  // rows 1 and 2
+  bool done2, ticked3;    // row 2 completed, row 3 ticked
 };
 
 // The orders in which the two writes (and the student's later one) can reach
@@ -189,38 +188,71 @@ const Order kOrders[] = {
     {"teacher first", {"push", "S get", "T get", "T grade 1 87", "S done 2"}, 87, -1, true, false},
     {"student first: the grade must not undo the completion",
      {"push", "S get", "T get", "S done 2", "T grade 1 87"},
-     87, -1, true, false},
+     87,
+     -1,
+     true,
+     false},
     {"the student's copy without the grade, written later",
      {"push", "S get", "T get", "S done 2", "T grade 1 87", "S tick 3"},
-     87, -1, true, true},
+     87,
+     -1,
+     true,
+     true},
     {"both from the pushed copy, the student writing twice first",
      {"push", "S get", "S done 2", "S tick 3", "T grade 1 87"},
-     87, -1, true, true},
+     87,
+     -1,
+     true,
+     true},
     {"the teacher downloads between the student's writes",
      {"push", "S get", "S done 2", "T get", "T grade 1 87", "S tick 3"},
-     87, -1, true, true},
+     87,
+     -1,
+     true,
+     true},
     {"interleaved within one second",
      {"push", "S get", "T get", "S done 2", "T grade 1 87 same second", "S tick 3 same second"},
-     87, -1, true, true},
+     87,
+     -1,
+     true,
+     true},
     {"the teacher grades twice from an old copy",
      {"push", "S get", "T get", "T grade 1 87", "S done 2", "T grade 2 90"},
-     87, 90, true, false},
+     87,
+     90,
+     true,
+     false},
     {"kill -9 between every write",
      {"push", "kill", "S get", "T get", "S done 2", "kill", "T grade 1 87", "kill", "S tick 3",
       "kill"},
-     87, -1, true, true},
+     87,
+     -1,
+     true,
+     true},
     {"kill -9 between the teacher's download and grade",
      {"push", "S get", "S done 2", "T get", "kill", "T grade 1 87", "S tick 3"},
-     87, -1, true, true},
+     87,
+     -1,
+     true,
+     true},
     {"both grade one row, the student first: the teacher's grade stands",
      {"push", "S get", "T get", "S grade 1 75", "T grade 1 87"},
-     87, -1, false, false},
+     87,
+     -1,
+     false,
+     false},
     {"both grade one row, the teacher first: the teacher's grade stands",
      {"push", "S get", "T get", "T grade 1 87", "S grade 1 75"},
-     87, -1, false, false},
+     87,
+     -1,
+     false,
+     false},
     {"a grade changed by the student after it had the teacher's",
      {"push", "S get", "T get", "T grade 1 87", "S get", "S grade 1 60"},
-     60, -1, false, false},
+     60,
+     -1,
+     false,
+     false},
 };
 
 }  // namespace
@@ -241,9 +273,9 @@ TEST_F(SharedCourses, EveryOrderOfTheWritesKeepsBothWritersChanges) {
     Json file = stored();
     EXPECT_EQ(field(file, 0, kGrade).get<double>(), order.grade1);
     EXPECT_EQ(field(file, 1, kGrade).get<double>(), order.grade2);
-    EXPECT_EQ(field(file, 1, kProgress), order.done2 ? "ticked" : "unticked");
+    EXPECT_EQ(field(file, 1, kProgress).get<std::string>(), order.done2 ? "ticked" : "unticked");
     EXPECT_EQ(field(file, 1, kDoneDate).get<double>(), order.done2 ? 46010.5 : -1);
-    EXPECT_EQ(field(file, 2, kProgress), order.ticked3 ? "ticked" : "unticked");
+    EXPECT_EQ(field(file, 2, kProgress).get<std::string>(), order.ticked3 ? "ticked" : "unticked");
     EXPECT_EQ(field(file, 2, kGrade).get<double>(), -1);
     EXPECT_EQ(file["settings"]["main"][0], "Chemistry");
     EXPECT_EQ(file["content"].size(), 3u);
@@ -297,9 +329,8 @@ TEST_F(SharedCourses, OtherFilesAndAccountsWithoutATeacherKeepTheStampRule) {
   // A linked student's preferences: the newer stamp wins whole, whoever sent it.
   const auto upload = [&](const std::string& address, const std::string& file,
                           const std::string& text) {
-    return s.postFields(kSync, {{"action", "upload"},
-                                {"url", address + "/" + file},
-                                {"text", escapeText(text)}});
+    return s.postFields(
+        kSync, {{"action", "upload"}, {"url", address + "/" + file}, {"text", escapeText(text)}});
   };
   EXPECT_EQ(upload(teacher.address, "view.info", R"({"sync_time":[300],"a":1,"b":1})"),
             "UPLOADED:view.info");
@@ -359,8 +390,9 @@ TEST_F(SharedCourses, AGradeLandsInTheRightFieldOfAnOlderShorterRow) {
   Json graded = teacher.local;
   for (int i = 0; i < 2; ++i) {
     Json r9 = graded["content"][std::to_string(i)];
-    graded["content"][std::to_string(i)] = Json::array(
-        {r9[0], r9[1], r9[2], r9[3], r9[4], r9[5], r9[6], 0, r9[7], r9[8], "2F01000000000000", 0, 0, 0});
+    graded["content"][std::to_string(i)] =
+        Json::array({r9[0], r9[1], r9[2], r9[3], r9[4], r9[5], r9[6], 0, r9[7], r9[8],
+                     "2F01000000000000", 0, 0, 0});
   }
   graded["content"]["0"][kGrade] = 70;
   teacher.local = graded;
@@ -392,8 +424,10 @@ TEST(CourseMerge, RowsAddedByOneSideStayAndAreNumberedWithoutGaps) {
   renamedByStudent["settings"]["main"][0] = "Chem";
   Json renamedByTeacher = base;
   renamedByTeacher["settings"]["main"][0] = "Chemistry II";
-  EXPECT_EQ(mergeCourse(base, renamedByTeacher, renamedByStudent, Side::Teacher)["settings"]["main"][0],
-            "Chem");
-  EXPECT_EQ(mergeCourse(base, renamedByStudent, renamedByTeacher, Side::Student)["settings"]["main"][0],
-            "Chem");
+  EXPECT_EQ(
+      mergeCourse(base, renamedByTeacher, renamedByStudent, Side::Teacher)["settings"]["main"][0],
+      "Chem");
+  EXPECT_EQ(
+      mergeCourse(base, renamedByStudent, renamedByTeacher, Side::Student)["settings"]["main"][0],
+      "Chem");
 }
