@@ -252,9 +252,11 @@ def allow_courses_and_calendars(t, app):
 
 def return_to_teacher(t, app):
     """The account header's drop-down, Return to teacher account: the teacher's own account again."""
-    header = app.wait_for(BEN[:8], region=(40, 25, 215, 75))
-    app.click(*header.centre)
-    app.click_word("Return to teacher account")
+    # The header (the account's name beside its picture, white on the
+    # theme's colour) reads poorly: it is pressed where the sidebar's top draws it.
+    app.click(105, 48)
+    # The drop-down is narrower than its button's caption, which it cuts at both ends.
+    app.click_word("teacher", region=(0, 180, 215, 300))
     app.wait_for("Students", region=(500, 20, app.width, 80))
     app.save("back-to-teacher")
 
