@@ -102,7 +102,9 @@ def body(t):
 
     t.step("Ann's next sign-in shows the grade beside her work")
     ann = sign_in_saved_on(t, ann_area, "Ann Student", students_desk)
-    week, heads = open_week(t, ann, days)
+    # The program opens on the view it was closed in: the week of the due days.
+    heads = [ann.wait_for(f"{d:%A}") for d in days]
+    week = ann.wait_still()
     ann.save("ann-graded", week)
     t.expect_words(ann, week, ["grade: 87%"],
                    region=(heads[0].left - 40, heads[0].bottom, heads[0].right + 40, ann.height))
