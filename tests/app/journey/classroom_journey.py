@@ -106,8 +106,13 @@ def body(t):
     heads = [ann.wait_for(f"{d:%A}") for d in days]
     week = ann.wait_still()
     ann.save("ann-graded", week)
-    t.expect_words(ann, week, ["grade: 87%"],
-                   region=(heads[0].left - 40, heads[0].bottom, heads[0].right + 40, ann.height))
+    # A block shows its grade once the assignment is completed; the first is
+    # not, so Ann's program is asked what it took in: its copy of the course.
+    local = local_rows(ann_area, ANN)
+    t.expect(local is not None and local[0][GRADE] == 87,
+             f"Ann's program holds the grade after her sign-in ({local and local[0][GRADE]})")
+    t.expect(local is not None and done(local[1]) and done(local[2]),
+             "Ann's program holds her completed second and ticked third assignment")
     tj.close(t, ann)
     refreshed = refresh_marking(t, app, ["Needs Marking (2)", "Marked (1)"])
     app.save("teacher-refreshed-again", refreshed)
@@ -174,6 +179,17 @@ def stored_rows(service, email):
     if row is None:
         return None
     content = json.loads(bytes(row[0]).decode())["content"]
+    return [content[str(i)] for i in range(len(content))]
+
+
+def local_rows(area, email):
+    """The rows of the course file in a program's save area (its account folder), or None."""
+    folder = os.path.join(area, "org.tovarin.planner", email)
+    names = [n for n in os.listdir(folder) if n.endswith(".course")] if os.path.isdir(folder) else []
+    if len(names) != 1:
+        return None
+    with open(os.path.join(folder, names[0])) as f:
+        content = json.loads(f.readline())["content"]
     return [content[str(i)] for i in range(len(content))]
 
 
