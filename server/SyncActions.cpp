@@ -10,6 +10,8 @@ namespace tovarin::server {
 namespace {
 
 constexpr std::string_view kAccountFile = "account.info";
+// A reply item that makes the program download what follows it.
+constexpr std::string_view kSyncDownload = "SYNC:DOWNLOAD";
 
 }  // namespace
 
@@ -33,28 +35,42 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   // stamps do, and for a file a teacher and the student both write, a merge
   // of what the writer changed into the stored copy.
   const std::optional<double> stamp = readSyncStamp(content);
+  bool merged = false;
   const PutResult result =
       sharedFile(*account, side, address->file)
           ? store_->putSharedFile(
                 account->id, address->file, syncId, std::time(nullptr),
                 [&](const std::optional<StoredFile>& current, const std::vector<FileCopy>& copies) {
-                  return decideSharedUpload(side, content, stamp, current, copies);
+                  SharedPut put = decideSharedUpload(side, content, stamp, current, copies);
+                  merged = put.content && *put.content != content;
+                  return put;
                 })
           : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
   if (result == PutResult::KeptNewer)
     return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
+  // The student's program reads its courses only at sign-in: a copy merged
+  // into something else (the teacher's grade beside the student's work) is
+  // sent back at once, by asking the program to download that one file
+  // (answered by download() below). The teacher's program reads the
+  // students' files again whenever it shows them.
+  if (merged && side == Side::Student)
+    return text(std::string(kSyncDownload).append(*url).append(","));
   return text("UPLOADED:" + address->file);
 }
 
 Reply Service::download(const FormBody& body, const std::string& remote) {
   const auto url = body.get("url");
-  const auto address = url ? parseAccountAddress(*url) : std::nullopt;
+  // An account address lists the account's files; a file address (what a
+  // "SYNC:DOWNLOAD" reply to a merged upload names) lists that one file.
+  std::optional<AccountAddress> address = url ? parseAccountAddress(*url) : std::nullopt;
+  std::optional<FileAddress> one;
+  if (!address && url && (one = parseFileAddress(*url))) address = one->account;
   if (!address) return text("SYNC:NO ACCOUNT");
   const auto account = authenticate(*address, remote);
   if (!account) return text("SYNC:NO ACCOUNT");
   std::string reply = "DOWNLOAD:";
   for (const std::string& name : store_->listFiles(account->id)) {
-    if (!fileNameProblem(name).empty()) continue;
+    if (!fileNameProblem(name).empty() || (one && name != one->file)) continue;
     reply += name;
     reply += ',';
   }

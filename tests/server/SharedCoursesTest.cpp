@@ -98,7 +98,28 @@ class SharedCourses : public ::testing::Test {
                                                    {"text", escapeText(c.local.dump())},
                                                    {"sync_id", "run"},
                                                    {"override", "true"}});
-    EXPECT_EQ(reply, "UPLOADED:" + kFile);
+    // A student's copy merged into something else comes back at once: the
+    // reply asks the program to download that one file, and it takes it.
+    if (reply == mergedReply(c)) {
+      EXPECT_EQ(&c, &student) << "the teacher's program reads the file again whenever it shows it";
+      EXPECT_NE(tovarin::server::courseDistance(stored(), c.local), 0u)
+          << "a reply for nothing merged";
+      EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", c.address + "/" + kFile}}),
+                "DOWNLOAD:" + kFile + ",");
+      get(c);
+      EXPECT_EQ(tovarin::server::courseDistance(stored(), c.local), 0u)
+          << "the merged copy is the newer";
+    } else {
+      EXPECT_EQ(reply, "UPLOADED:" + kFile);
+      if (&c == &student) {
+        EXPECT_EQ(tovarin::server::courseDistance(stored(), c.local), 0u)
+            << "merged without a word";
+      }
+    }
+  }
+
+  static std::string mergedReply(const Client& c) {
+    return "SYNC:DOWNLOAD" + c.address + "/" + kFile + ",";
   }
 
   // Downloads the file and keeps it when it is newer than the local copy.
@@ -358,6 +379,56 @@ TEST_F(SharedCourses, OtherFilesAndAccountsWithoutATeacherKeepTheStampRule) {
   EXPECT_EQ(r->body, other.dump());
   auto store = s.openStore();
   EXPECT_TRUE(store->fileCopies(store->findAccount("ann@x.com")->id, kFile).empty());
+}
+
+TEST_F(SharedCourses, AMergedStudentCopyIsAskedForByItsFileAlone) {
+  step("push");
+  step("S get");
+  step("T get");
+  step("T grade 1 87");
+  // The student's program, its copy from before the grade, completes row 2:
+  // put() follows the reply's download and checks the copy it takes.
+  field(student.local, 1, kProgress) = "ticked";
+  clock_ += 10;
+  student.local["sync_time"] = Json::array({clock_});
+  const std::string sent = student.local.dump();
+  EXPECT_EQ(s.postFields(kSync, {{"action", "upload"},
+                                 {"url", student.address + "/" + kFile},
+                                 {"text", escapeText(sent)}}),
+            mergedReply(student));
+  // The download of a file address lists that file and no other of the
+  // account; a file it does not hold lists nothing; a wrong password none.
+  ASSERT_EQ(s.postFields(kSync, {{"action", "upload"},
+                                 {"url", student.address + "/view.info"},
+                                 {"text", escapeText(R"({"sync_time":[1]})")}}),
+            "UPLOADED:view.info");
+  EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", student.address + "/" + kFile}}),
+            "DOWNLOAD:" + kFile + ",");
+  EXPECT_EQ(
+      s.postFields(kSync, {{"action", "download"}, {"url", student.address + "/none.course"}}),
+      "DOWNLOAD:");
+  EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", "kid@x.com(wrong)/" + kFile}}),
+            "SYNC:NO ACCOUNT");
+  const std::string listed =
+      s.postFields(kSync, {{"action", "download"}, {"url", student.address}});
+  EXPECT_NE(listed.find(kFile + ","), std::string::npos) << listed;
+  EXPECT_NE(listed.find("view.info,"), std::string::npos) << listed;
+  // What the program downloads holds the grade and the completion, stamped
+  // newer than the copy it sent.
+  auto r = s.get("/php/hidden/accounts/" + student.address + "/" + kFile);
+  ASSERT_TRUE(r);
+  Json served = Json::parse(r->body);
+  EXPECT_EQ(field(served, 0, kGrade).get<double>(), 87);
+  EXPECT_EQ(field(served, 1, kProgress), "ticked");
+  EXPECT_GT(stampOf(served), clock_);
+  // The teacher's merged write is answered as before.
+  field(teacher.local, 1, kGrade) = 90;
+  clock_ += 10;
+  teacher.local["sync_time"] = Json::array({clock_});
+  EXPECT_EQ(s.postFields(kSync, {{"action", "upload"},
+                                 {"url", teacher.address + "/" + kFile},
+                                 {"text", escapeText(teacher.local.dump())}}),
+            "UPLOADED:" + kFile);
 }
 
 TEST_F(SharedCourses, AnUploadThatMergesToItselfIsStoredByteForByte) {
