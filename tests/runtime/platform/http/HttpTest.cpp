@@ -266,9 +266,7 @@ TEST_F(Http, AnEmptyBufferReceivesTheReply) {
     FreeIBuffer(buffer);
 }
 
-// Requests dropped before their replies were handled (the game ended) let go
-// of what they hold: the buffer a reply was to land in is free to go, and the
-// file name a reply was to be written to is freed.
+// A program that is ending waits for what it sent, without a frame between.
 TEST_F(Http, AWaitForTheRequestsOnTheirWayEndsOnceTheyHaveArrived) {
     std::atomic<bool> release{false};
     LoopbackHttpServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
@@ -302,6 +300,9 @@ TEST_F(Http, AWaitForTheRequestsOnTheirWayEndsOnceTheyHaveArrived) {
     EXPECT_EQ(CompletionsOf(held)[0].values.at("result"), "got third");
 }
 
+// Requests dropped before their replies were handled (the game ended) let go
+// of what they hold: the buffer a reply was to land in is free to go, and the
+// file name a reply was to be written to is freed.
 TEST_F(Http, RequestsDroppedBeforeTheirReplyLetGoOfTheirTargets) {
     LoopbackHttpServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Reply(200, "late"); });
     const int buffer = CreateBuffer(0, eBuffer_Format_Grow, 1);
