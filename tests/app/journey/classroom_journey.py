@@ -12,10 +12,12 @@ the second assignment (the service acknowledges it) while the marking view is
 open with its older copy of Ann's course; the teacher grades the first one.
 The service then holds both the completion and the grade, and the teacher's
 refreshed view shows both. Ann, still signed in with her copy from before the
-grade, ticks the third assignment: the grade stays on the service, and at her
-next sign-in her week shows the grade and all her work. Ben signs in for the
-first time: the permissions the teacher set hold, so the Add Course button is
-there and opens the course editor.
+grade, ticks the third assignment: the grade stays on the service, and her
+program takes in the merged copy, so her week shows the grade beside all her
+work. Ben signs in for the first time: the permissions the teacher set hold,
+so the Add Course button is there and opens the course editor. On the way,
+the account header's drop-down in Ben's account fits "Return to teacher
+account" whole.
 
 Usage: classroom_journey.py BUILD_DIR
 """
@@ -98,24 +100,16 @@ def body(t):
     stored = wait_stored(t, ANN, "Ann's third assignment", lambda rows: done(rows[2]))
     t.expect(stored[0][GRADE] == 87, f"the grade stays on the service (it holds {stored[0][GRADE]})")
     t.expect(done(stored[1]), "the completion stays on the service")
-    tj.close(t, ann)
 
-    t.step("Ann's next sign-in shows the grade beside her work")
-    ann = sign_in_saved_on(t, ann_area, "Ann Student", students_desk)
-    # The program opens on the view it was closed in: the week of the due days.
-    heads = [ann.wait_for(f"{d:%A}") for d in days]
-    week = ann.wait_still()
-    ann.save("ann-graded", week)
-    # A block shows its grade once the assignment is completed; the first is
-    # not, so Ann's program is asked what it took in: its copy of the course.
-    local = local_rows(ann_area, ANN)
-    t.expect(local is not None and local[0][GRADE] == 87,
-             f"Ann's program holds the grade after her sign-in ({local and local[0][GRADE]})")
-    t.expect(local is not None and done(local[1]) and done(local[2]),
-             "Ann's program holds her completed second and ticked third assignment")
+    t.step("Ann's program takes in the grade beside her work while she is signed in")
+    # The service's answer to the upload it merged has her program download
+    # the merged copy; her week draws the first block's grade line.
+    ann.wait_for("87%", region=(0, heads[0].bottom, ann.width, ann.height))
+    ann.save("ann-graded", ann.wait_still())
+    local = wait_rows(lambda: local_rows(ann_area, ANN), "the grade in Ann's program's copy",
+                      lambda rows: rows[0][GRADE] == 87)
+    t.expect(done(local[1]) and done(local[2]), "Ann's program holds her completed second and ticked third assignment")
     tj.close(t, ann)
-    refreshed = refresh_marking(t, app, ["Needs Marking (2)", "Marked (1)"])
-    app.save("teacher-refreshed-again", refreshed)
 
     t.step("Ben signs in for the first time: the teacher's permissions hold")
     ben = t.start(ben_area, desktop=students_desk)
@@ -193,16 +187,21 @@ def local_rows(area, email):
     return [content[str(i)] for i in range(len(content))]
 
 
-def wait_stored(t, email, what, holds, timeout=j.STEP_TIMEOUT):
+def wait_stored(t, email, what, holds):
     """The stored rows once they satisfy holds (the upload queue drains every
     90 steps, and the service answers when it has stored)."""
+    return wait_rows(lambda: stored_rows(t.service, email), "the service holding " + what, holds)
+
+
+def wait_rows(read, what, holds, timeout=j.STEP_TIMEOUT):
+    """The rows read once they satisfy holds."""
     deadline = time.time() + timeout
     while True:
-        rows = stored_rows(t.service, email)
+        rows = read()
         if rows is not None and holds(rows):
             return rows
         if time.time() > deadline:
-            raise j.JourneyError(f"the service never held {what} (it holds {rows})")
+            raise j.JourneyError(f"never {what} (rows: {rows})")
         time.sleep(j.POLL_INTERVAL)
 
 
@@ -232,15 +231,6 @@ def open_week(t, app, days):
     week, first = tj.open_week(t, app, days)
     heads = [first] + [app.wait_for(f"{d:%A}") for d in days[1:]]
     return week, heads
-
-
-def sign_in_saved_on(t, area, name, desktop):
-    """The teacher's journey's sign-in from the saved account, on another desktop."""
-    app = t.start(area, desktop=desktop)
-    account = app.wait_for(name)
-    app.click(*account.centre)
-    app.wait_for_any(["Sunday", "Today"])
-    return app
 
 
 def open_student_account(t, app, email):
@@ -273,8 +263,16 @@ def return_to_teacher(t, app):
     # The header (the account's name beside its picture, white on the
     # theme's colour) reads poorly: it is pressed where the sidebar's top draws it.
     app.click(105, 48)
-    # The drop-down is narrower than its button's caption, which it cuts at both ends.
-    app.click_word("teacher", region=(0, 180, 215, 300))
+    # The drop-down is as wide as its longest entry: its caption ends whole
+    # (a narrower panel cut it at both ends, "turn to teacher accou"; white
+    # on the theme's colour, its first word and its box read poorly).
+    region = (0, 60, app.width // 2, 400)
+    entry = app.wait_for("teacher", region=region)
+    menu = app.screenshot()
+    app.save("account-menu", menu)
+    t.expect(any(j._norm(w.text) == "account" and w.left > entry.right for w in app.words(menu, region)),
+             "the drop-down shows \"Return to teacher account\" to its end")
+    app.click(*entry.centre)
     app.wait_for("Students", region=(500, 20, app.width, 80))
     app.save("back-to-teacher")
 

@@ -640,6 +640,10 @@ class Journey:
                 app.proc.kill()
                 app.proc.wait()
         self.service.close()
+        # The service's log stays with the pictures: what it stored and when.
+        log = os.path.join(self.scratch, "service.log")
+        if os.path.exists(log):
+            shutil.copy(log, os.path.join(self.pictures, "service.log"))
         for desktop in self.desktops:
             desktop.close()
         self.desktop.close()
