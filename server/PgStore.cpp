@@ -58,6 +58,14 @@ const std::vector<std::vector<const char*>>& migrations() {
           "TIMESTAMPTZ NOT NULL)",
           "CREATE INDEX rate_limits_by_start ON rate_limits(window_start)",
       },
+      {
+          // Copies of the course files a teacher and a student both write,
+          // as each had them: the bases of the merge of their writes.
+          "CREATE TABLE file_copies(account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE "
+          "CASCADE, name BYTEA NOT NULL, seq BIGINT NOT NULL, content BYTEA NOT NULL, stamp DOUBLE "
+          "PRECISION, seen INTEGER NOT NULL, sent INTEGER NOT NULL, PRIMARY KEY(account_id, name, "
+          "seq))",
+      },
   };
   return steps;
 }
@@ -476,9 +484,163 @@ std::vector<std::string> PgStore::listFiles(std::int64_t accountId) {
 }
 
 void PgStore::removeFile(std::int64_t accountId, std::string_view name) {
+  transaction([&](PgConnection& c) {
+    c.run("DELETE FROM files WHERE account_id = $1::bigint AND name = $2::bytea",
+          PgParams().int64(accountId).bytes(name));
+    c.run("DELETE FROM file_copies WHERE account_id = $1::bigint AND name = $2::bytea",
+          PgParams().int64(accountId).bytes(name));
+  });
+}
+
+namespace {
+
+// The lock that one file's shared writes take for their transaction, from
+// every process on the database: a number made of the account and the name
+// (FNV-1a), the same in every process.
+std::int64_t sharedFileLock(std::int64_t accountId, std::string_view name) {
+  std::uint64_t h = 14695981039346656037ULL;
+  auto mix = [&](unsigned char byte) {
+    h ^= byte;
+    h *= 1099511628211ULL;
+  };
+  for (int i = 0; i < 8; ++i)
+    mix(static_cast<unsigned char>(static_cast<std::uint64_t>(accountId) >> (8 * i)));
+  for (const char ch : name) mix(static_cast<unsigned char>(ch));
+  return static_cast<std::int64_t>(h);
+}
+
+std::vector<FileCopy> readCopies(PgConnection& c, std::int64_t accountId, std::string_view name) {
+  PgResult r = c.run(
+      "SELECT seq, content, stamp, seen::bigint, sent::bigint FROM file_copies WHERE account_id = "
+      "$1::bigint AND name = $2::bytea ORDER BY seq",
+      PgParams().int64(accountId).bytes(name));
+  std::vector<FileCopy> copies;
+  for (int i = 0; i < r.rows(); ++i) {
+    FileCopy copy;
+    copy.seq = r.int64(i, 0);
+    copy.content = r.bytes(i, 1);
+    if (!r.isNull(i, 2)) copy.stamp = r.real(i, 2);
+    copy.seen = static_cast<int>(r.int64(i, 3));
+    copy.sent = static_cast<int>(r.int64(i, 4));
+    copies.push_back(std::move(copy));
+  }
+  return copies;
+}
+
+void deleteCopy(PgConnection& c, std::int64_t accountId, std::string_view name, std::int64_t seq) {
+  c.run(
+      "DELETE FROM file_copies WHERE account_id = $1::bigint AND name = $2::bytea AND seq = "
+      "$3::bigint",
+      PgParams().int64(accountId).bytes(name).int64(seq));
+}
+
+// Adds the copies (a copy already remembered with the same bytes becomes the
+// newest, with both records' sides) and forgets what a file no longer keeps.
+void rememberCopies(PgConnection& c, std::int64_t accountId, std::string_view name,
+                    std::vector<FileCopy> copies, const std::vector<FileCopy>& added) {
+  std::int64_t seq = copies.empty() ? 0 : copies.back().seq;
+  for (FileCopy copy : added) {
+    for (auto it = copies.begin(); it != copies.end(); ++it) {
+      if (it->content != copy.content) continue;
+      copy.seen |= it->seen;
+      copy.sent |= it->sent;
+      if (!copy.stamp) copy.stamp = it->stamp;
+      deleteCopy(c, accountId, name, it->seq);
+      copies.erase(it);
+      break;
+    }
+    copy.seq = ++seq;
+    PgParams p;
+    p.int64(accountId).bytes(name).int64(copy.seq).bytes(copy.content);
+    if (copy.stamp) {
+      p.real(*copy.stamp);
+    } else {
+      p.null();
+    }
+    p.int64(copy.seen).int64(copy.sent);
+    c.run(
+        "INSERT INTO file_copies(account_id, name, seq, content, stamp, seen, sent) "
+        "VALUES($1::bigint, $2::bytea, $3::bigint, $4::bytea, $5::float8, $6::bigint, "
+        "$7::bigint)",
+        p);
+    copies.push_back(std::move(copy));
+  }
+  for (const std::int64_t drop : copiesToForget(copies)) deleteCopy(c, accountId, name, drop);
+}
+
+}  // namespace
+
+PutResult PgStore::putSharedFile(std::int64_t accountId, std::string_view name,
+                                 std::string_view syncId, std::int64_t now,
+                                 const SharedPutDecision& decide) {
+  return transaction([&](PgConnection& c) {
+    c.run("SELECT pg_advisory_xact_lock($1::bigint)",
+          PgParams().int64(sharedFileLock(accountId, name)));
+    std::optional<StoredFile> current;
+    {
+      PgResult r = c.run(
+          "SELECT content, stamp FROM files WHERE account_id = $1::bigint AND name = $2::bytea",
+          PgParams().int64(accountId).bytes(name));
+      if (r.rows() > 0) {
+        StoredFile file;
+        file.content = r.bytes(0, 0);
+        if (!r.isNull(0, 1)) file.stamp = r.real(0, 1);
+        current = std::move(file);
+      }
+    }
+    std::vector<FileCopy> copies = readCopies(c, accountId, name);
+    const SharedPut put = decide(current, copies);
+    if (put.content) {
+      PgParams p;
+      p.int64(accountId).bytes(name).bytes(*put.content);
+      if (put.stamp) {
+        p.real(*put.stamp);
+      } else {
+        p.null();
+      }
+      p.int64(now);
+      if (syncId.empty()) {
+        p.null();
+      } else {
+        p.bytes(syncId);
+      }
+      c.run(
+          "INSERT INTO files AS f(account_id, name, content, stamp, uploaded, sync_id) "
+          "VALUES($1::bigint, $2::bytea, $3::bytea, $4::float8, $5::bigint, $6::bytea) "
+          "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = "
+          "excluded.stamp, uploaded = excluded.uploaded, sync_id = excluded.sync_id",
+          p);
+    }
+    rememberCopies(c, accountId, name, std::move(copies), put.remember);
+    return put.result;
+  });
+}
+
+void PgStore::noteCopyHad(std::int64_t accountId, std::string_view name, int side,
+                          std::string_view content, std::optional<double> stamp) {
+  {
+    // Most GETs hand out a copy the side already had: one read, no write.
+    Lease c = lease();
+    PgResult r = c->run(
+        "SELECT seen::bigint FROM file_copies WHERE account_id = $1::bigint AND name = $2::bytea "
+        "AND content = $3::bytea ORDER BY seq DESC LIMIT 1",
+        PgParams().int64(accountId).bytes(name).bytes(content));
+    if (r.rows() > 0 && (r.int64(0, 0) & side) != 0) return;
+  }
+  transaction([&](PgConnection& c) {
+    c.run("SELECT pg_advisory_xact_lock($1::bigint)",
+          PgParams().int64(sharedFileLock(accountId, name)));
+    FileCopy copy;
+    copy.content = std::string(content);
+    copy.stamp = stamp;
+    copy.seen = side;
+    rememberCopies(c, accountId, name, readCopies(c, accountId, name), {copy});
+  });
+}
+
+std::vector<FileCopy> PgStore::fileCopies(std::int64_t accountId, std::string_view name) {
   Lease c = lease();
-  c->run("DELETE FROM files WHERE account_id = $1::bigint AND name = $2::bytea",
-         PgParams().int64(accountId).bytes(name));
+  return readCopies(*c, accountId, name);
 }
 
 void PgStore::addResetToken(std::int64_t accountId, std::string_view tokenHash,

@@ -103,6 +103,11 @@ class PgStore final : public Store, private RateCounter {
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
+  PutResult putSharedFile(std::int64_t accountId, std::string_view name, std::string_view syncId,
+                          std::int64_t now, const SharedPutDecision& decide) override;
+  void noteCopyHad(std::int64_t accountId, std::string_view name, int side,
+                   std::string_view content, std::optional<double> stamp) override;
+  std::vector<FileCopy> fileCopies(std::int64_t accountId, std::string_view name) override;
   void addResetToken(std::int64_t accountId, std::string_view tokenHash,
                      std::int64_t expires) override;
   std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now) override;

@@ -1,6 +1,7 @@
 #include "server/Service.h"
 
 #include "server/Log.h"
+#include "server/SharedCourseFiles.h"
 
 #include <sodium.h>
 #include <sys/stat.h>
@@ -259,15 +260,17 @@ Outcome Service::resetSubmit(const std::string& token, const std::string& passwo
 }
 
 std::optional<AccountRow> Service::authenticate(const AccountAddress& address,
-                                                const std::string& remote) {
+                                                const std::string& remote, Side* side) {
   if (address.name.size() > kMaxNameBytes || address.password.size() > kMaxPasswordBytes)
     return std::nullopt;
-  return authenticateFound(address, remote, store_->findAccount(address.name));
+  return authenticateFound(address, remote, store_->findAccount(address.name), side);
 }
 
 std::optional<AccountRow> Service::authenticateFound(const AccountAddress& address,
                                                      const std::string& remote,
-                                                     std::optional<AccountRow> account) {
+                                                     std::optional<AccountRow> account,
+                                                     Side* side) {
+  if (side) *side = Side::Student;
   if (address.name.size() > kMaxNameBytes || address.password.size() > kMaxPasswordBytes)
     return std::nullopt;
   if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
@@ -285,6 +288,7 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       const std::string credential = linkCredential(link);
       if (credential.size() == address.password.size() &&
           sodium_memcmp(credential.data(), address.password.data(), credential.size()) == 0) {
+        if (side) *side = Side::Teacher;
         return account;
       }
     }
@@ -315,6 +319,11 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
   }
   failuresByNameAndAddress_.clear(pairKey);
   return account;
+}
+
+bool Service::sharedFile(const AccountRow& account, Side side, std::string_view file) {
+  if (!isSharedFileName(file)) return false;
+  return side == Side::Teacher || !store_->linksOfStudent(account.id).empty();
 }
 
 std::string Service::linkCredential(const Store::StudentLink& link) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server/Config.h"
+#include "server/CourseMerge.h"
 #include "server/Mail.h"
 #include "server/Passwords.h"
 #include "server/Protocol.h"
@@ -152,11 +153,18 @@ class Service {
   // count per (name, address) and per client address, and past either limit
   // that address gets no password checked (a credential verified recently
   // still passes). A name's failures from everywhere only delay its checks.
-  std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote);
+  // `side`, when given, says whose credential it was: the account's own
+  // password (Student) or a teacher's link credential (Teacher).
+  std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote,
+                                         Side* side = nullptr);
   // The same for an account already read from the store (or none of that name).
   std::optional<AccountRow> authenticateFound(const AccountAddress& address,
                                               const std::string& remote,
-                                              std::optional<AccountRow> account);
+                                              std::optional<AccountRow> account,
+                                              Side* side = nullptr);
+  // Whether a file of this account is one that a teacher and the student
+  // both write, so that writes to it are merged (server/SharedCourseFiles.h).
+  bool sharedFile(const AccountRow& account, Side side, std::string_view file);
   void startReset(const std::string& name);
 
   ServerConfig config_;

@@ -82,7 +82,22 @@ CREATE TABLE IF NOT EXISTS resets(
 );
 )SQL";
 
-const char* const kMigrations[] = {kSchemaV1};
+// Copies of the course files a teacher and a student both write, as each
+// had them: the bases of the merge of their writes.
+const char* const kSchemaV2 = R"SQL(
+CREATE TABLE IF NOT EXISTS file_copies(
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  content BLOB NOT NULL,
+  stamp REAL,
+  seen INTEGER NOT NULL,
+  sent INTEGER NOT NULL,
+  PRIMARY KEY(account_id, name, seq)
+);
+)SQL";
+
+const char* const kMigrations[] = {kSchemaV1, kSchemaV2};
 constexpr int kSchemaVersion = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {
@@ -490,8 +505,151 @@ void SqliteStore::removeFile(std::int64_t accountId, std::string_view name) {
         .bind(1, accountId)
         .bind(2, name)
         .run();
+    c.prepare("DELETE FROM file_copies WHERE account_id = ?1 AND name = ?2")
+        .bind(1, accountId)
+        .bind(2, name)
+        .run();
   });
   changed(accountId);
+}
+
+namespace {
+
+std::vector<FileCopy> readCopies(Connection& c, std::int64_t accountId, std::string_view name) {
+  Statement s = c.prepare(
+      "SELECT seq, content, stamp, seen, sent FROM file_copies WHERE account_id = ?1 AND name = ?2 "
+      "ORDER BY seq");
+  s.bind(1, accountId).bind(2, name);
+  std::vector<FileCopy> copies;
+  while (s.step()) {
+    FileCopy copy;
+    copy.seq = s.columnInt(0);
+    copy.content = s.columnBlob(1);
+    if (!s.columnIsNull(2)) copy.stamp = s.columnDouble(2);
+    copy.seen = static_cast<int>(s.columnInt(3));
+    copy.sent = static_cast<int>(s.columnInt(4));
+    copies.push_back(std::move(copy));
+  }
+  return copies;
+}
+
+void insertCopy(Connection& c, std::int64_t accountId, std::string_view name,
+                const FileCopy& copy) {
+  Statement s = c.prepare(
+      "INSERT INTO file_copies(account_id, name, seq, content, stamp, seen, sent) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  s.bind(1, accountId).bind(2, name).bind(3, copy.seq).bindBlob(4, copy.content);
+  if (copy.stamp) {
+    s.bind(5, *copy.stamp);
+  } else {
+    s.bindNull(5);
+  }
+  s.bind(6, static_cast<std::int64_t>(copy.seen)).bind(7, static_cast<std::int64_t>(copy.sent));
+  s.run();
+}
+
+void deleteCopy(Connection& c, std::int64_t accountId, std::string_view name, std::int64_t seq) {
+  c.prepare("DELETE FROM file_copies WHERE account_id = ?1 AND name = ?2 AND seq = ?3")
+      .bind(1, accountId)
+      .bind(2, name)
+      .bind(3, seq)
+      .run();
+}
+
+// Adds the copies (a copy already remembered with the same bytes becomes the
+// newest, with both records' sides) and forgets what a file no longer keeps.
+void rememberCopies(Connection& c, std::int64_t accountId, std::string_view name,
+                    std::vector<FileCopy> copies, const std::vector<FileCopy>& added) {
+  std::int64_t seq = copies.empty() ? 0 : copies.back().seq;
+  for (FileCopy copy : added) {
+    for (auto it = copies.begin(); it != copies.end(); ++it) {
+      if (it->content != copy.content) continue;
+      copy.seen |= it->seen;
+      copy.sent |= it->sent;
+      if (!copy.stamp) copy.stamp = it->stamp;
+      deleteCopy(c, accountId, name, it->seq);
+      copies.erase(it);
+      break;
+    }
+    copy.seq = ++seq;
+    insertCopy(c, accountId, name, copy);
+    copies.push_back(std::move(copy));
+  }
+  for (const std::int64_t drop : copiesToForget(copies)) deleteCopy(c, accountId, name, drop);
+}
+
+}  // namespace
+
+PutResult SqliteStore::putSharedFile(std::int64_t accountId, std::string_view name,
+                                     std::string_view syncId, std::int64_t now,
+                                     const SharedPutDecision& decide) {
+  bool stored = false;
+  const PutResult result = transaction([&](Connection& c) {
+    std::optional<StoredFile> current;
+    {
+      Statement s =
+          c.prepare("SELECT content, stamp FROM files WHERE account_id = ?1 AND name = ?2");
+      s.bind(1, accountId).bind(2, name);
+      if (s.step()) {
+        StoredFile file;
+        file.content = s.columnBlob(0);
+        if (!s.columnIsNull(1)) file.stamp = s.columnDouble(1);
+        current = std::move(file);
+      }
+    }
+    std::vector<FileCopy> copies = readCopies(c, accountId, name);
+    const SharedPut put = decide(current, copies);
+    if (put.content) {
+      Statement s = c.prepare(
+          "INSERT INTO files(account_id, name, content, stamp, uploaded, sync_id) VALUES(?1, ?2, "
+          "?3, ?4, ?5, ?6) "
+          "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = "
+          "excluded.stamp, uploaded = excluded.uploaded, sync_id = excluded.sync_id");
+      s.bind(1, accountId).bind(2, name).bindBlob(3, *put.content);
+      if (put.stamp) {
+        s.bind(4, *put.stamp);
+      } else {
+        s.bindNull(4);
+      }
+      s.bind(5, now);
+      if (syncId.empty()) {
+        s.bindNull(6);
+      } else {
+        s.bind(6, syncId);
+      }
+      s.run();
+      stored = true;
+    }
+    rememberCopies(c, accountId, name, std::move(copies), put.remember);
+    return put.result;
+  });
+  if (stored) changed(accountId);
+  return result;
+}
+
+void SqliteStore::noteCopyHad(std::int64_t accountId, std::string_view name, int side,
+                              std::string_view content, std::optional<double> stamp) {
+  {
+    // Most GETs hand out a copy the side already had: one read, no write.
+    Lease c = lease();
+    Statement s = c->prepare(
+        "SELECT seen FROM file_copies WHERE account_id = ?1 AND name = ?2 AND content = ?3 "
+        "ORDER BY seq DESC LIMIT 1");
+    s.bind(1, accountId).bind(2, name).bindBlob(3, content);
+    if (s.step() && (s.columnInt(0) & side) != 0) return;
+  }
+  transaction([&](Connection& c) {
+    FileCopy copy;
+    copy.content = std::string(content);
+    copy.stamp = stamp;
+    copy.seen = side;
+    rememberCopies(c, accountId, name, readCopies(c, accountId, name), {copy});
+  });
+}
+
+std::vector<FileCopy> SqliteStore::fileCopies(std::int64_t accountId, std::string_view name) {
+  Lease c = lease();
+  return readCopies(*c, accountId, name);
 }
 
 void SqliteStore::addResetToken(std::int64_t accountId, std::string_view tokenHash,

@@ -5,6 +5,7 @@
 #include "server/RateLimiter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,41 @@ struct StoredFile {
 
 enum class PutResult { Stored, KeptNewer };
 
+// A copy of a file that a teacher or the student has had: sent up, or been
+// handed by a GET. Kept for the course files that both write, as the bases
+// their writes are merged against (server/SharedCourseFiles.h).
+struct FileCopy {
+  std::int64_t seq = 0;  // grows with each copy of the file
+  std::string content;
+  std::optional<double> stamp;
+  int seen = 0;  // CopySides bits: who has had this copy
+  int sent = 0;  // CopySides bits: who sent it up
+};
+
+namespace CopySides {
+constexpr int kStudent = 1;
+constexpr int kTeacher = 2;
+}  // namespace CopySides
+
+// What an upload of a shared file comes to, decided from the stored copy and
+// the remembered ones inside the store's transaction.
+struct SharedPut {
+  PutResult result = PutResult::KeptNewer;
+  // What to store (its stamp beside it); nothing keeps the stored file.
+  std::optional<std::string> content;
+  std::optional<double> stamp;
+  // Copies to remember, in order.
+  std::vector<FileCopy> remember;
+};
+using SharedPutDecision =
+    std::function<SharedPut(const std::optional<StoredFile>&, const std::vector<FileCopy>&)>;
+
+// The remembered copies a file keeps: the newest kCopiesPerSide that each
+// side has had, the newest each side sent, and the newest of all; the seqs
+// of the others (oldest first).
+constexpr std::size_t kCopiesPerSide = 4;
+std::vector<std::int64_t> copiesToForget(const std::vector<FileCopy>& copies);
+
 // Every operation is atomic on its own, also when several server processes
 // share one database.
 class Store {
@@ -84,7 +120,22 @@ class Store {
         AccountAndFile{std::move(*account), std::move(file)});
   }
   virtual std::vector<std::string> listFiles(std::int64_t accountId) = 0;
+  // Removes the file and the copies remembered of it.
   virtual void removeFile(std::int64_t accountId, std::string_view name) = 0;
+
+  // A file two people write: the stored copy and the remembered copies
+  // (oldest first) are read, `decide` says what to store and remember, and
+  // all of it is written, in one transaction that holds the file against
+  // every other writer (other processes on the database included) until it
+  // ends; the copies beyond what a file keeps are forgotten in it.
+  virtual PutResult putSharedFile(std::int64_t accountId, std::string_view name,
+                                  std::string_view syncId, std::int64_t now,
+                                  const SharedPutDecision& decide) = 0;
+  // Remembers that a side (CopySides bit) has had this copy of a shared file.
+  virtual void noteCopyHad(std::int64_t accountId, std::string_view name, int side,
+                           std::string_view content, std::optional<double> stamp) = 0;
+  // The remembered copies of a file, oldest first (tests, inspection).
+  virtual std::vector<FileCopy> fileCopies(std::int64_t accountId, std::string_view name) = 0;
 
   // Password-reset tokens, kept only as hashes.
   virtual void addResetToken(std::int64_t accountId, std::string_view tokenHash,

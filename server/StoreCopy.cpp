@@ -50,6 +50,15 @@ const std::vector<TableSpec>& tables() {
        "SELECT COUNT(*) FROM files",
        "SELECT COALESCE(SUM(LENGTH(CAST(content AS BLOB))), 0) FROM files",
        "SELECT COALESCE(SUM(OCTET_LENGTH(content)), 0)::bigint FROM files"},
+      {"file_copies",
+       "SELECT account_id, name, seq, content, stamp, seen, sent FROM file_copies",
+       "INSERT INTO file_copies(account_id, name, seq, content, stamp, seen, sent) "
+       "VALUES($1::bigint, $2::bytea, $3::bigint, $4::bytea, $5::float8, $6::bigint, $7::bigint)",
+       {K::Int, K::Bytes, K::Int, K::Bytes, K::Real, K::Int, K::Int},
+       "SELECT COUNT(*) FROM file_copies",
+       "SELECT COUNT(*) FROM file_copies",
+       "SELECT COALESCE(SUM(LENGTH(CAST(content AS BLOB))), 0) FROM file_copies",
+       "SELECT COALESCE(SUM(OCTET_LENGTH(content)), 0)::bigint FROM file_copies"},
       {"links",
        "SELECT teacher_id, student_id, created_student, nonce, created FROM links",
        "INSERT INTO links(teacher_id, student_id, created_student, nonce, created) "

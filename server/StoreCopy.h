@@ -1,5 +1,6 @@
 // Moving a service from its SQLite store to PostgreSQL: every row of every
-// table that matters (accounts with their verifiers, files, teacher links,
+// table that matters (accounts with their verifiers, files and the copies
+// kept of the course files a teacher and a student both write, teacher links,
 // the library and its audit records, public calendars, crash reports,
 // pending password resets and the store's secrets, on which the teachers'
 // link credentials depend) copied into an empty PostgreSQL database.

@@ -1,5 +1,6 @@
 // File sync: upload, the download list, removal, and the GET of account files.
 #include "server/Service.h"
+#include "server/SharedCourseFiles.h"
 #include "server/SyncStamp.h"
 #include "server/TeacherFlag.h"
 
@@ -9,6 +10,8 @@ namespace tovarin::server {
 namespace {
 
 constexpr std::string_view kAccountFile = "account.info";
+// A reply item that makes the program download what follows it.
+constexpr std::string_view kSyncDownload = "SYNC:DOWNLOAD";
 
 }  // namespace
 
@@ -16,7 +19,8 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   const auto url = body.get("url");
   const auto address = url ? parseFileAddress(*url) : std::nullopt;
   if (!address) return text("SYNC:NO ACCOUNT");
-  const auto account = authenticate(address->account, remote);
+  Side side = Side::Student;
+  const auto account = authenticate(address->account, remote, &side);
   if (!account) return text("SYNC:NO ACCOUNT");
   if (const std::string problem = fileNameProblem(address->file); !problem.empty()) {
     return text("UPLOADED:ERROR " + problem);
@@ -27,23 +31,46 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string content = unescapeText(*escaped);
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
-  // "override" is always "true" from the client and decides nothing: the stamps do.
-  const PutResult result = store_->putFile(account->id, address->file, content,
-                                           readSyncStamp(content), syncId, std::time(nullptr));
+  // "override" is always "true" from the client and decides nothing: the
+  // stamps do, and for a file a teacher and the student both write, a merge
+  // of what the writer changed into the stored copy.
+  const std::optional<double> stamp = readSyncStamp(content);
+  bool merged = false;
+  const PutResult result =
+      sharedFile(*account, side, address->file)
+          ? store_->putSharedFile(
+                account->id, address->file, syncId, std::time(nullptr),
+                [&](const std::optional<StoredFile>& current, const std::vector<FileCopy>& copies) {
+                  SharedPut put = decideSharedUpload(side, content, stamp, current, copies);
+                  merged = put.content && *put.content != content;
+                  return put;
+                })
+          : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
   if (result == PutResult::KeptNewer)
     return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
+  // The student's program reads its courses only at sign-in: a copy merged
+  // into something else (the teacher's grade beside the student's work) is
+  // sent back at once, by asking the program to download that one file
+  // (answered by download() below). The teacher's program reads the
+  // students' files again whenever it shows them.
+  if (merged && side == Side::Student)
+    return text(std::string(kSyncDownload).append(*url).append(","));
   return text("UPLOADED:" + address->file);
 }
 
 Reply Service::download(const FormBody& body, const std::string& remote) {
   const auto url = body.get("url");
-  const auto address = url ? parseAccountAddress(*url) : std::nullopt;
+  // An account address lists the account's files; a file address (what a
+  // "SYNC:DOWNLOAD" reply to a merged upload names) lists that one file.
+  std::optional<AccountAddress> address = url ? parseAccountAddress(*url) : std::nullopt;
+  std::optional<FileAddress> one;
+  if (!address && url && (one = parseFileAddress(*url))) address = one->account;
   if (!address) return text("SYNC:NO ACCOUNT");
   const auto account = authenticate(*address, remote);
   if (!account) return text("SYNC:NO ACCOUNT");
   std::string reply = "DOWNLOAD:";
   for (const std::string& name : store_->listFiles(account->id)) {
-    if (!fileNameProblem(name).empty()) continue;
+    if (!fileNameProblem(name).empty() || (one && name != one->file)) continue;
     reply += name;
     reply += ',';
   }
@@ -74,7 +101,8 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   const auto found = store_->findAccountAndFile(address->account.name, address->file);
   std::optional<AccountRow> row;
   if (found) row = found->account;
-  const auto account = authenticateFound(address->account, remote, std::move(row));
+  Side side = Side::Student;
+  const auto account = authenticateFound(address->account, remote, std::move(row), &side);
   if (!account) {
     Reply refused = text("Forbidden");
     refused.status = 403;
@@ -91,6 +119,12 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
       reply.body = std::move(*flagged);
       return reply;
     }
+  }
+  // A side handed a copy of a file it shares with the other may write it
+  // back changed: the copy is remembered as one its writes may start from.
+  if (sharedFile(*account, side, address->file)) {
+    store_->noteCopyHad(account->id, address->file, copySide(side), found->file->content,
+                        found->file->stamp);
   }
   // The stored bytes are sent as they are, shared with the store's copy.
   reply.sharedBody = std::shared_ptr<const std::string>(found, &found->file->content);

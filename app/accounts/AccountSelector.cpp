@@ -28,6 +28,9 @@ CInstance* LiveWidget(CInstance* selector, const char* name) {
 
 namespace {
 
+// Free room on each side of what the panel holds, as around the name field.
+constexpr double kPanelMargin = 10;
+
 double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
 double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
 
@@ -41,7 +44,27 @@ bool PointerOnHeader(CInstance* s) {
 bool PointerOnPanel(CInstance* s) {
     const double x = NumberField(s, "x"), y = NumberField(s, "y"), h = NumberField(s, "h");
     const double mx = MouseX(s), my = MouseY(s);
-    return x <= mx && mx <= x + NumberField(s, "w") && y + h <= my && my <= y + h + NumberField(s, "dropdown_h");
+    return x <= mx && mx <= x + NumberField(s, "dropdown_w") && y + h <= my &&
+           my <= y + h + NumberField(s, "dropdown_h");
+}
+
+std::string Greeting(CInstance* s) {
+    const std::string name = TextOf(Element(Element(FieldOf(s, "list"), 0), 1));
+    return "Hi, " + name.substr(0, name.find(' '));
+}
+
+double PanelWidth(CInstance* s) {
+    const double header = NumberField(s, "w");
+    if (!FlagField(s, "dropdown")) return header;
+    double need = header;
+    for (const char* widget : {"switch_user_id", "sign_out_id", "edit_account_name_id"})
+        if (CInstance* b = LiveWidget(s, widget)) need = std::max(need, NumberField(b, "w") + 2 * kPanelMargin);
+    Call(g_Func_draw_set_font, {Global("font_button_bold")}, s);
+    need = std::max(need, Number(Call(g_Func_string_width, {Text(Greeting(s))}, s)) + 2 * kPanelMargin);
+    Call(g_Func_draw_set_font, {Global("font_main")}, s);
+    const double room = Number(BuiltinVariable("room_width", s)) - NumberField(s, "x");
+    const double fit = std::floor(std::min(need, room));
+    return fit > header ? fit : header;
 }
 
 bool PointerOnBigPicture(CInstance* s) {
@@ -242,13 +265,16 @@ ZVRValue& ktl_Object_ob_account_selector_Other_11(CInstance* self, CInstance*, Z
         if (AccountRows() > 0) RunScript(ktl_Script_sc_save_account, self);
     }
     Set(self, "account_name_text_id", Num(kNoInstance));
+    Set(self, "dropdown_w", FieldOf(self, "w"));
     return result;
 }
 
-// Layout: the switch button under the greeting, "Forget account" at the
-// panel's foot with "Change name" above it, the name field over the greeting.
+// Layout: the panel as wide as what it holds needs, the switch button under
+// the greeting, "Forget account" at the panel's foot with "Change name"
+// above it, the name field over the greeting; all centred in the panel.
 ZVRValue& ktl_Object_ob_account_selector_Other_12(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double X = NumberField(self, "x"), Y = NumberField(self, "y"), W = NumberField(self, "w");
+    Set(self, "dropdown_w", Num(PanelWidth(self)));
+    const double X = NumberField(self, "x"), Y = NumberField(self, "y"), W = NumberField(self, "dropdown_w");
     const double H = NumberField(self, "h"), DH = NumberField(self, "dropdown_h");
     const double big = NumberField(self, "account_image_big"), row = Number(Global("event_height_max"));
     const double mid = Number(Global("height_mid"));

@@ -14,6 +14,8 @@
 // name field never puts an empty name into `list`[0][1].
 #pragma once
 
+#include <string>
+
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -44,6 +46,12 @@ CInstance* LiveWidget(CInstance* selector, const char* name);
 bool PointerOnHeader(CInstance* selector);
 bool PointerOnPanel(CInstance* selector);
 bool PointerOnBigPicture(CInstance* selector);
+// The greeting the open panel draws under the large picture: "Hi, " and the
+// first word of the shown name.
+std::string Greeting(CInstance* selector);
+// The open panel's width: the header's, or wider where a button or the
+// greeting needs it (a side margin each), up to the room's right edge.
+double PanelWidth(CInstance* selector);
 // The picture shown for the signed-in account: `list`[0][0] when it is a
 // sprite of its own that exists, else the default picture.
 ZVRValue ShownPicture(CInstance* selector);

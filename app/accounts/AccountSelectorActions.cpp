@@ -35,7 +35,7 @@ void OpenNameField(CInstance* self) {
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kWidgetLayerTop), Num(kObjectTextLine)}, self);
     CInstance* f = InstanceOf(field);
     if (!f) return;
-    const double X = NumberField(self, "x"), Y = NumberField(self, "y"), W = NumberField(self, "w");
+    const double X = NumberField(self, "x"), Y = NumberField(self, "y"), W = NumberField(self, "dropdown_w");
     const double w = W - 20;
     const ZVRValue name = Element(Element(FieldOf(self, "list"), 0), 1);
     SetField(f, "w", Num(w));

@@ -72,17 +72,19 @@ void Spinner(const Pen& p, double x, double y, double scale) {
     SetGlobal("angle", Num(angle));
 }
 
-// The first word of a name: the text before its first blank.
-std::string FirstWord(const std::string& name) { return name.substr(0, name.find(' ')); }
-
 void DrawPanel(CInstance* self) {
     const Pen p{self};
-    const double w = NumberField(self, "w"), h = NumberField(self, "h"), dh = NumberField(self, "dropdown_h");
+    // The panel may be wider than the header above it (PanelWidth).
+    const double w = NumberField(self, "dropdown_w"), h = NumberField(self, "h"), dh = NumberField(self, "dropdown_h");
     const double big = NumberField(self, "account_image_big");
     const double cx = NumberField(self, "center_x"), cy = NumberField(self, "center_y");
     const double highlight = Number(Global("alpha_highlight"));
     const ZVRValue primary = Global("primary"), accent = Global("accent");
     ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self)) &&
+        Number(Call(g_Func_surface_get_width, {surface}, self)) != w + 1) {
+        Call(g_Func_surface_free, {surface}, self);
+    }
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + dh + 1)}, self);
         Set(self, "surface", surface);
@@ -131,9 +133,7 @@ void DrawPanel(CInstance* self) {
     if (!LiveWidget(self, "account_name_text_id")) {
         p.Colour(Global("primary_inverse"));
         p.Font("font_button_bold");
-        const std::string name = TextOf(Element(Element(FieldOf(self, "list"), 0), 1));
-        Call(g_Func_draw_text, {Num(std::floor(w / 2)), Num(std::floor(h + big + 20)), Text("Hi, " + FirstWord(name))},
-             self);
+        Call(g_Func_draw_text, {Num(std::floor(w / 2)), Num(std::floor(h + big + 20)), Text(Greeting(self))}, self);
         p.Font("font_main");
     }
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);

@@ -163,9 +163,15 @@ ZVRValue& ktl_Object_ob_student_wizard_Create_0(CInstance* self, CInstance*, ZVR
     Set(self, "line", Array({}));
     Set(self, "line_links", Array({}));
     // The global defaults are set anew (the theme and fonts with them)
-    // before the widgets read them.
-    if (!Truthy(Call(g_Func_instance_exists, {Num(kObjectGlobals)}, self)))
+    // before the widgets read them. That also resets the preferences the
+    // account's load has just read from its file, the permissions a teacher
+    // set before this first sign-in among them: they are read again, so that
+    // the account goes on with them and every later save of the preferences
+    // keeps them. The colour picked here then goes over the file's.
+    if (!Truthy(Call(g_Func_instance_exists, {Num(kObjectGlobals)}, self))) {
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kGlobalsLayer), Num(kObjectGlobals)}, self);
+        if (AccountRows() > 0) RunScript(ktl_Script_sc_load_preferences, self);
+    }
     Set(self, "options", Array({Text("Pick a color"), Text("What's your name?"), Text("")}));
     Set(self, "options_index", Num(kPageColour));
     // The runtime draws the newest instances of a layer first, so the panel

@@ -10,6 +10,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountJson.h"
+#include "app/sync/PlacedCourses.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::storage;
@@ -72,6 +73,8 @@ ZVRValue& ktl_Object_ob_persistent_events_Create_0(CInstance* self, CInstance*, 
     RunScript(ktl_Script_sc_load_icals, self);
 
     const std::string folder = TextOf(AccountField(0, 3)) + Slash();
+    // Every course file is read now, those a download just placed among them.
+    tovarin::sync::ForgetPlacedCourses(FirstInstance(kObjectPersistent));
     const ZVRValue courses = CourseList(self, folder);
     RunScript(ktl_Script_sc_load_courses, self, {courses});
     Call(g_Func_ds_list_destroy, {courses});

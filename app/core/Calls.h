@@ -351,8 +351,11 @@ class CInstance;
     X(zip_unzip)                              \
     TOVARIN_BUILTINS_LIBRARY(X)
 
-// The built-ins of the course library's table and preview.
-#define TOVARIN_BUILTINS_LIBRARY(X) X(ds_map_find_first)
+// The built-ins of the course library's table and preview, and of the walk
+// over the uploads on their way.
+#define TOVARIN_BUILTINS_LIBRARY(X) \
+    X(ds_map_find_first)            \
+    X(ds_map_find_next)
 
 // The built-ins of the share-with-students list.
 #define TOVARIN_BUILTINS_SHARING(X) X(sprite_get_height)

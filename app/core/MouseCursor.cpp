@@ -4,6 +4,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/sync/PlacedCourses.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/ObjectLists.h"
 
@@ -116,6 +117,8 @@ double ChooseCursor(CInstance* self) {
 
 ZVRValue& ktl_Object_ob_persistent_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     RunScript(ktl_Script_sc_window_set_cursor, self, {Num(ChooseCursor(self))});
+    // Course files a download placed while the account is open.
+    tovarin::sync::TakeInPlacedCourses(self);
     return result;
 }
 

@@ -136,6 +136,9 @@ ZVRValue& ktl_Object_ob_persistent_Other_2(CInstance* self, CInstance*, ZVRValue
 }
 
 // Game End: the account's data of a calendar view, and always the state.
+// What these saves and the last edits queued goes up before the program
+// ends: left in the queue it would reach the service only at the next
+// sign-in, and not at all if the service had a newer copy by then.
 ZVRValue& ktl_Object_ob_persistent_Other_3(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double room = CurrentRoom();
     if (room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard) {
@@ -143,6 +146,7 @@ ZVRValue& ktl_Object_ob_persistent_Other_3(CInstance* self, CInstance*, ZVRValue
         RunScript(ktl_Script_sc_save_courses, self);
         RunScript(ktl_Script_sc_save_view, self);
     }
+    tovarin::sync::SendUploadsBeforeEnd(self);
     tovarin::storage::ReleaseIndexWrites();  // a download cut short still leaves its files indexed
     RunScript(ktl_Script_sc_save_state, self);
     return result;

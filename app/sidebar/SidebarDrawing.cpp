@@ -189,7 +189,8 @@ bool Covered(CInstance* self) {
     if (first && FlagField(first, "dropdown")) {
         ForEachWith(Num(kObjectAccountSelector), [&](CInstance* selector) {
             const double sx = NumberField(selector, "x"), sy = NumberField(selector, "y");
-            if (sx <= mx && mx <= sx + NumberField(selector, "w") && sy <= my &&
+            const double wide = std::max(NumberField(selector, "w"), NumberField(selector, "dropdown_w"));
+            if (sx <= mx && mx <= sx + wide && sy <= my &&
                 my <= sy + NumberField(selector, "h") + NumberField(selector, "dropdown_h"))
                 covered = true;
         });

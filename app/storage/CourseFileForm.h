@@ -24,5 +24,9 @@ struct CourseReading {
 // Decodes the text and makes a course record from it; false (reported) when
 // the text does not decode and no record is made.
 bool ReadCourseFile(CInstance* self, const std::string& text, const CourseReading& how);
+// The same into an existing record (its sharing flag, rows and settings),
+// so that whatever holds the record keeps it; false (reported) when the
+// text does not decode or holds no rows, and the record is left as it was.
+bool RereadCourseFile(CInstance* self, const ZVRValue& course, const std::string& text, const CourseReading& how);
 
 }  // namespace tovarin::storage

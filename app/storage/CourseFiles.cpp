@@ -153,14 +153,10 @@ ZVRValue CourseFileMap(CInstance* self, const ZVRValue& course, bool fullRows) {
     return map;
 }
 
-bool ReadCourseFile(CInstance* self, const std::string& text, const CourseReading& how) {
-    const ZVRValue map = DecodeJson(text);
-    if (Number(map, -1) == -1) {
-        RunScript(ktl_Script_sc_corrupt, self, {Text("failed course load event")});
-        return false;
-    }
-    const ZVRValue course =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectCourse)}, self);
+namespace {
+
+// The decoded file's sharing flag, rows and settings into the record.
+void FillCourse(CInstance* self, const ZVRValue& course, const ZVRValue& map, const CourseReading& how) {
     if (MemberIsList(map, "share")) {
         const ZVRValue share = ListItem(Member(map, "share"), 0);
         if (!IsUndefined(share)) SetInstanceVariable(course, "share", share);
@@ -188,8 +184,37 @@ bool ReadCourseFile(CInstance* self, const std::string& text, const CourseReadin
         RunScript(ktl_Script_sc_corrupt, self, {Text("course settings " + how.label + " load main")});
     else
         ReadSettings(self, course, Member(Member(map, "settings"), "main"), how);
+}
+
+}  // namespace
+
+bool ReadCourseFile(CInstance* self, const std::string& text, const CourseReading& how) {
+    const ZVRValue map = DecodeJson(text);
+    if (Number(map, -1) == -1) {
+        RunScript(ktl_Script_sc_corrupt, self, {Text("failed course load event")});
+        return false;
+    }
+    const ZVRValue course =
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectCourse)}, self);
+    FillCourse(self, course, map, how);
     DestroyMap(map);
     return true;
+}
+
+bool RereadCourseFile(CInstance* self, const ZVRValue& course, const std::string& text, const CourseReading& how) {
+    const ZVRValue map = DecodeJson(text);
+    if (Number(map, -1) == -1) {
+        RunScript(ktl_Script_sc_corrupt, self, {Text("failed course reload event")});
+        return false;
+    }
+    // A file without rows would empty a record that has them: it is kept.
+    const bool whole = MemberIsMap(map, "content");
+    if (!whole)
+        RunScript(ktl_Script_sc_corrupt, self, {Text("course " + how.label + " reload main")});
+    else
+        FillCourse(self, course, map, how);
+    DestroyMap(map);
+    return whole;
 }
 
 }  // namespace tovarin::storage

@@ -15,8 +15,10 @@
 #include "app/core/ServiceSettings.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
+#include "app/sync/PlacedCourses.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncStamp.h"
+#include "app/sync/Uploads.h"
 
 using namespace tovarin::rt;
 
@@ -37,6 +39,7 @@ constexpr const char* kTargets = "download_targets";   // map: request id -> loc
 constexpr const char* kNextPlaceholder = "download_waiting_next";
 constexpr const char* kDownloadPosts = "download_posts";  // map: request id -> account address
 constexpr const char* kAccountFile = "account.info";
+constexpr const char* kCourseEnding = ".course";
 
 bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -193,20 +196,26 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     const std::string real = p.substr(folder.size());
     const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
     const bool localExists = Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(real)}));
+    // A local copy whose upload is still to go (queued, or posted without
+    // an answer yet) holds changes the service has not seen: it is never
+    // replaced, or its upload would send the download back in its place.
+    // Its upload's answer brings what the service made of it.
+    const bool unsent = localExists && tovarin::sync::AwaitingUpload(controller, real);
     // The download is moved into place (the same as copying it over and
     // deleting it, without writing the file a second time). A move that was
     // made indexed its file; one that failed leaves no entry for a file that
     // is not there.
-    const bool place = r == 0 || !localExists || EndsWith(p, ".ics");
+    const bool place = !unsent && (r == 0 || !localExists || EndsWith(p, ".ics"));
     if (place) {
         Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
         RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
         if (EndsWith(real, slash + kAccountFile)) tovarin::sync::TakeStudentDisplayName(controller, real);
+        if (EndsWith(real, kCourseEnding)) tovarin::sync::NoteCoursePlaced(controller, real);
     } else {
         // The local copy stays, but the teacher flag is the service's own: a
         // promotion or demotion reaches a copy stamped later than it.
         if (EndsWith(real, slash + kAccountFile)) tovarin::storage::TakeTeacherFlag(controller, p, real);
-        if (r == 1) Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+        if (r == 1 && !unsent) Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
         RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
     }
     const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(real)});

@@ -4,6 +4,7 @@
 // post that fails comes back into the queue (Uploads.h).
 #include "app/sync/Uploads.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/SyncStamp.h"
+#include "runtime/platform/http/HttpClient.h"
 
 using namespace tovarin::rt;
 
@@ -23,6 +25,9 @@ constexpr double kDsTypeMap = 1;
 constexpr double kStatusDone = 0;
 constexpr int kHttpOkFirst = 200, kHttpOkLast = 299;
 constexpr const char* kSyncEndpoint = "/php/sync.php?";
+// How long an ending program waits for its last uploads: long enough for a
+// service that answers at all, short enough that closing never seems to hang.
+constexpr std::chrono::seconds kEndingUploadsWait{5};
 // A file whose name ends so changes what the shared calendar shows.
 constexpr std::string_view kCalendarEndings[] = {".course", ".events", "preferences.info"};
 
@@ -99,6 +104,26 @@ void RequeueUpload(CInstance* controller, const ZVRValue& entry) {
         if (RequestText(Element(queue, i)) == text) return;
     SetElement(queue, Length(queue), Text(text));
     SetInstanceVariable(me, kUploadQueue, queue);
+}
+
+bool AwaitingUpload(CInstance* controller, const std::string& localPath) {
+    if (!controller) return false;
+    const std::string slash = TextOf(Global("slash"));
+    const auto names = [&](const ZVRValue& entry) { return LocalPath(RequestText(entry), slash) == localPath; };
+    const ZVRValue queue = InstanceVariable(Me(controller), kUploadQueue);
+    for (int i = 0; i < Length(queue); ++i)
+        if (names(Element(queue, i))) return true;
+    const ZVRValue inFlight = UploadsInFlight(controller);
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {inFlight}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {inFlight, key}))
+        if (names(Call(g_Func_ds_map_find_value, {inFlight, key}))) return true;
+    return false;
+}
+
+void SendUploadsBeforeEnd(CInstance* controller) {
+    if (!controller) return;
+    RunScript(ktl_Script_sc_upload_array, controller);
+    HttpClient_WaitUntilFinished(kEndingUploadsWait);
 }
 
 bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {

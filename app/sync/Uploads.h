@@ -27,6 +27,17 @@ ZVRValue UploadsInFlight(CInstance* controller);
 // Appends the entry to the controller's queue unless it is queued already.
 void RequeueUpload(CInstance* controller, const ZVRValue& entry);
 
+// Whether the file at the local path (account name, separator, file name)
+// waits in the queue or in a post still on its way: its local copy holds
+// changes the service has not acknowledged yet.
+bool AwaitingUpload(CInstance* controller, const std::string& localPath);
+
+// For a program that is ending: drains the queue (its posts, the files the
+// ending just saved among them) and waits, for a bounded time, until they
+// have reached the service; what does not arrive is sent again from its
+// newer stamp at the next sign-in.
+void SendUploadsBeforeEnd(CInstance* controller);
+
 // For the controller's HTTP event: true when `async_load` is the reply of
 // an upload and the event has nothing more to do with it (a failure, now
 // queued again, or a reply still arriving); false otherwise, also for an

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_outboxMutex);
             m_pending.insert(handle);
+            m_unfinished.insert(handle);
         }
         {
             std::lock_guard<std::mutex> lock(m_inboxMutex);
@@ -96,6 +98,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_outboxMutex);
             m_pending.erase(handle);
+            if (m_unfinished.erase(handle)) m_finishedSignal.notify_all();
         }
         {
             std::lock_guard<std::mutex> lock(m_inboxMutex);
@@ -137,6 +140,11 @@ public:
     int Pending() {
         std::lock_guard<std::mutex> lock(m_outboxMutex);
         return int(m_pending.size());
+    }
+
+    bool WaitUntilFinished(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(m_outboxMutex);
+        return m_finishedSignal.wait_for(lock, limit, [&] { return m_unfinished.empty(); });
     }
 
     std::atomic<int64_t> m_maxBody{int64_t(1) << 30};
@@ -188,6 +196,7 @@ private:
 
     void Post(Event e) {
         std::lock_guard<std::mutex> lock(m_outboxMutex);
+        if (e.kind != EventKind::Bytes && m_unfinished.erase(e.handle)) m_finishedSignal.notify_all();
         m_outbox.push_back(std::move(e));
     }
 
@@ -403,6 +412,10 @@ private:
     std::mutex m_outboxMutex;
     std::deque<Event> m_outbox;
     std::unordered_set<uint64_t> m_pending;
+    // Started and neither finished, failed nor cancelled: what a wait for
+    // the requests on their way waits for (guarded by m_outboxMutex).
+    std::unordered_set<uint64_t> m_unfinished;
+    std::condition_variable m_finishedSignal;
     std::unordered_map<uint64_t, std::unique_ptr<Transfer>> m_active;  // worker only
     std::atomic<uint64_t> m_nextHandle{1};
 };
@@ -467,6 +480,11 @@ int HttpClient_DispatchCompletions() {
 int HttpClient_Pending() {
     Worker* w = ExistingWorker();
     return w ? w->Pending() : 0;
+}
+
+bool HttpClient_WaitUntilFinished(std::chrono::milliseconds limit) {
+    Worker* w = ExistingWorker();
+    return w ? w->WaitUntilFinished(limit) : true;
 }
 
 void HttpClient_SetMaxBodyBytes(int64_t bytes) {

@@ -5,6 +5,7 @@
 // the main thread through HttpClient_DispatchCompletions, never on the worker.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -64,6 +65,11 @@ void HttpClient_Cancel(uint64_t handle);
 int HttpClient_DispatchCompletions();
 // Requests started and not yet dispatched as finished or failed.
 int HttpClient_Pending();
+// Blocks until every request started so far has finished, failed or been
+// cancelled (its completion may still wait for the dispatch), or until the
+// limit has passed; true when none is left on its way. For a program about
+// to end that wants what it just sent to arrive.
+bool HttpClient_WaitUntilFinished(std::chrono::milliseconds limit);
 // The largest body kept (default 1 GiB); a larger reply fails the request.
 void HttpClient_SetMaxBodyBytes(int64_t bytes);
 // Stops the worker (pending requests are dropped).

@@ -4,6 +4,7 @@
 // pictures as sprites, and renaming the account through the name field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,13 +27,15 @@ struct Expected {
     double x, y;
 };
 
-// Where the layout puts a button of the open panel (room coordinates).
+// Where the layout puts a button of the open panel (room coordinates),
+// centred in the panel's width.
 Expected SwitchPlace(const ZVRValue& b) {
     const double E = Number(Global("event_height_max"));
-    return {std::floor(Field("x") + (Field("w") - Of(b, "w")) / 2), std::floor(Field("y") + Field("h") + 100 + E + 30)};
+    return {std::floor(Field("x") + (Field("dropdown_w") - Of(b, "w")) / 2),
+            std::floor(Field("y") + Field("h") + 100 + E + 30)};
 }
 Expected FootPlace(const ZVRValue& b, double above) {
-    return {std::floor(Field("x") + std::floor((Field("w") - Of(b, "w")) / 2)),
+    return {std::floor(Field("x") + std::floor((Field("dropdown_w") - Of(b, "w")) / 2)),
             std::floor(Field("y") + Field("h") + Field("dropdown_h") - Of(b, "h") - 5 - above)};
 }
 
@@ -69,6 +72,20 @@ TEST(AccountSelector, OpensWithTheButtonsThatFitTheAccount) {
             EXPECT_EQ(Of(sw, "y"), s.y);
             EXPECT_EQ(Of(rename, "x"), r.x);
             EXPECT_EQ(Of(rename, "y"), r.y);
+            // The panel fits its longest entry ("Return to teacher account" is
+            // wider than the header): every button lies inside it, clear of
+            // its edges, and a panel wider than needed is the header's width.
+            EXPECT_GE(Field("dropdown_w"), Field("w"));
+            double widest = 0;
+            for (const ZVRValue& b : {sw, rename, forget}) {
+                if (!Exists(b)) continue;
+                widest = std::max(widest, Of(b, "w"));
+                EXPECT_GE(Of(b, "x"), Field("x") + 5) << TextField(b, "text");
+                EXPECT_LE(Of(b, "x") + Of(b, "w"), Field("x") + Field("dropdown_w") - 5) << TextField(b, "text");
+            }
+            if (Field("dropdown_w") > Field("w")) {
+                EXPECT_LE(Field("dropdown_w"), widest + 20 + 1);
+            }
             if (c.teacherInside) {
                 EXPECT_EQ(Number(forget), kNone);
             } else {
@@ -176,7 +193,7 @@ TEST(AccountSelectorName, ChangeNameSelectsTheWholeNameAndTypingShowsAtOnce) {
         EXPECT_EQ(Of(field, "cursor_position_1"), 0);
         EXPECT_EQ(Of(field, "cursor_position_2"), 7);
         EXPECT_TRUE(Truthy(tovarin::rt::InstanceVariable(field, "active")));
-        EXPECT_EQ(Of(field, "w"), Field("w") - 20);
+        EXPECT_EQ(Of(field, "w"), Field("dropdown_w") - 20);
         EXPECT_EQ(Of(field, "y"), std::floor(Field("y") + Field("h") + 120));
         // "Change name" pressed while the field is open (a real click would
         // first take the field's focus away and end it): the same field, the

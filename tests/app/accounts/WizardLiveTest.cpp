@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "shared/TextCipher.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/accounts/WizardTestSupport.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
@@ -31,6 +33,7 @@ using tovarin::testing::ServerProcess;
 
 constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 20})";
 constexpr double kLoginRoom = 11;
+constexpr int kObjectSidebar = 6;  // ob_calendar_course_selector
 
 std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
                           const std::string& student, const std::string& welcome) {
@@ -120,6 +123,62 @@ TEST(WizardLive, ATeacherMadeStudentGoesThroughTheWizardOnce) {
         EXPECT_NE(room, wizardtest::kRoomWizard);
         EXPECT_NE(room, kLoginRoom);
     }
+}
+
+// The teacher's credential for the student, from the teacher's list of students' files.
+std::string LinkCredential(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
+                           const std::string& student) {
+    const std::string list =
+        server.postFields("/php/students.php?",
+                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
+    const auto at = list.find(student + "(");
+    if (at == std::string::npos) return "";
+    const auto start = at + student.size() + 1;
+    return list.substr(start, list.find("):", start) - start);
+}
+
+TEST(WizardLive, PermissionsATeacherSetBeforeTheFirstSignInHoldThere) {
+    // The teacher opened the student's account before the student ever
+    // signed in and allowed adding courses (0) and calendars (7): the
+    // student's preferences file on the service says so.
+    ServerProcess server;
+    Reachable online;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "ida@school.org";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hello");
+    const std::string credential = LinkCredential(server, teacher, teacherPassword, student);
+    ASSERT_FALSE(credential.empty());
+    const std::string json = R"({"sync_time":[)" + std::to_string(tovarin::sync::SyncStampAt(std::time(nullptr))) +
+                             R"(],"ui":[16711680,1,1,0,"Course"],)"
+                             R"("permissions":[true,false,false,false,false,false,false,true,false,false]})";
+    const std::string file = tovarin::sync::SafeForServer(tovarin::shared::encipher(json));
+    ASSERT_EQ(server.postFields("/php/sync.php?", {{"action", "upload"},
+                                                   {"url", student + "(" + credential + ")/preferences.info"},
+                                                   {"text", tovarin::sync::SafeForServer(file)}}),
+              "UPLOADED:preferences.info");
+    pickertest::LiveArea area(server);
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        using namespace wizardtest;
+        SignIn(student, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomWizard && Wizard(); }));
+        frames(2);
+        ClickWidget("next_id");
+        TypeKeys("Ida");
+        ClickWidget("next_id");
+        ClickWidget("next_id");
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomMonthView; }));
+        frames(2);
+        const ZVRValue permissions = tovarin::rt::Global("permissions");
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(tovarin::rt::Truthy(tovarin::rt::Element(permissions, i)), i == 0 || i == 7) << i;
+        CInstance* const sidebar = tovarin::rt::FirstInstance(kObjectSidebar);
+        ASSERT_NE(sidebar, nullptr);
+        for (const char* button : {"add_course_id", "add_calendar_id"}) {
+            const ZVRValue id = tovarin::rt::FieldOf(sidebar, button);
+            ASSERT_GE(Number(id, -4), 0) << button;
+            EXPECT_FALSE(tovarin::rt::Truthy(tovarin::rt::InstanceVariable(id, "disabled"))) << button;
+        }
+    });
 }
 
 TEST(WizardLive, AGoogleSignInForAnUnknownAddressAsksToRegister) {

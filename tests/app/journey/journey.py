@@ -53,10 +53,10 @@ def _print_tail(log, lines):
 class Desktop:
     """An X server of its own, of the given size."""
 
-    def __init__(self, scratch, width=1280, height=800):
+    def __init__(self, scratch, width=1280, height=800, name="xvfb"):
         self.width, self.height = width, height
         read_fd, write_fd = os.pipe()
-        self._log = open(os.path.join(scratch, "xvfb.log"), "w")
+        self._log = open(os.path.join(scratch, name + ".log"), "w")
         self._proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
              # By default the server resets when its last client hangs up, and
@@ -291,9 +291,9 @@ def find_phrase(words, phrase):
 class Tovarin:
     """The study planner in a window on a desktop, with a save area of its own."""
 
-    def __init__(self, journey, save_area, args=()):
+    def __init__(self, journey, save_area, args=(), desktop=None):
         self.journey = journey
-        self.desktop = journey.desktop
+        self.desktop = desktop or journey.desktop
         self.save_area = save_area
         build = journey.build
         env = {**os.environ, **self.desktop.env(), "XDG_DATA_HOME": save_area,
@@ -584,6 +584,7 @@ class Journey:
         self.desktop = Desktop(self.scratch, width, height)
         self.service = Service(self.build, self.scratch)
         self.apps = []
+        self.desktops = []
         self.failures = []
 
     def next_picture(self):
@@ -603,10 +604,18 @@ class Journey:
             f.write(f"service_address={self.service.address}\n")
         return root
 
-    def start(self, save_area, args=()):
-        app = Tovarin(self, save_area, args)
+    def start(self, save_area, args=(), desktop=None):
+        """Tovarin on a save area, on the journey's desktop or another one
+        (two programs whose windows must both be seen each have a desktop)."""
+        app = Tovarin(self, save_area, args, desktop)
         self.apps.append(app)
         return app
+
+    def another_desktop(self, name):
+        """A second X server of the journey's size, closed with the journey."""
+        desktop = Desktop(self.scratch, self.desktop.width, self.desktop.height, name)
+        self.desktops.append(desktop)
+        return desktop
 
     def step(self, text):
         print(f"[{self.name}] {text}", flush=True)
@@ -631,6 +640,12 @@ class Journey:
                 app.proc.kill()
                 app.proc.wait()
         self.service.close()
+        # The service's log stays with the pictures: what it stored and when.
+        log = os.path.join(self.scratch, "service.log")
+        if os.path.exists(log):
+            shutil.copy(log, os.path.join(self.pictures, "service.log"))
+        for desktop in self.desktops:
+            desktop.close()
         self.desktop.close()
         shutil.rmtree(self.scratch, ignore_errors=True)
 

@@ -97,93 +97,25 @@ def body(t):
                  f"{email} is listed in the dashboard's sidebar")
 
     t.step("a course of three assignments with due dates in the course editor")
-    app.click_word("Month", region=(500, 20, app.width, 80))
-    app.wait_for("Sunday")
-    press_sidebar_button(app, "Add Course", from_bottom=2)
-    app.wait_for("Generate", region=(450, 45, app.width, 90))
-    app.click_word("Edit", region=(450, 45, app.width, 90))
-    app.click_word("Add course name")
-    app.type(COURSE)
-    for i, (name, day) in enumerate(zip(ASSIGNMENTS, days)):
-        if i:
-            app.click_word("Collapse All")
-        app.click_word("Insert assignment")
-        app.type(name)
-        set_due_date(app, day)
-    app.click_word("Collapse All")
-    editor = app.wait_still()
-    app.save("course-editor", editor)
-    t.expect_words(app, editor, ASSIGNMENTS + [f"(Last day: {days[-1]:%b} {days[-1].day}, {days[-1].year})"])
+    build_course(t, app, days)
 
     t.step("shared with both students")
-    app.click_word("Share", region=(780, 45, app.width, 90))
-    for email in STUDENTS:
-        row = app.wait_for(email)
-        app.click_word("Add to student's account", region=(400, row.top - 8, app.width - 30, row.bottom + 8))
-        app.wait_for("Shared", region=(row.right, row.top - 8, app.width, row.bottom + 8))
-    app.save("course-shared")
-    t.expect(not app.shows("Not shared", region=(0, 120, app.width, 300)), "every student's row reads Shared")
-    press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Generate")
-    month = app.wait_still()
-    app.save("course-in-month", month)
-    t.expect_words(app, month, [COURSE])
-    expect_chips_on_due_days(t, app, month, days)
+    share_course(t, app, STUDENTS, days)
     close(t, app)
 
     t.step("on the student's computer: sign in with the first password")
     student = t.start(student_area)
-    email_field = student.wait_for("Email")
-    student.click(*email_field.centre)
-    student.type(STUDENTS[0])
-    password_field = student.wait_for("Password")
-    student.click(*password_field.centre)
-    student.type(passwords[STUDENTS[0]])
-    student.save("student-login-typed")
-    student.click_word("Login", region=(0, password_field.bottom + 5, student.width, student.height))
-    first = student.wait_for_any(["Pick a color", "Sunday"])
-    if first.text == "Pick a color":
-        student.save("student-wizard")
-        student.click_word("Next")
-        # The page's title also reads "your name": the field is the line under it.
-        title = student.wait_for("What's your name")
-        field = student.wait_for("Your name", region=(0, title.bottom + 2, student.width, title.bottom + 60))
-        student.click(*field.centre)
-        student.type("Ann Student")
-        box = (field.left - 10, field.top - 8, field.left + 320, field.bottom + 8)
-        t.expect(wait_shows(student, "Ann Student", box), "the wizard's name field draws the typed name")
-        student.save("student-wizard-name")
-        student.click_word("Next")
-        student.wait_for("pick a custom profile image")
-        student.save("student-wizard-done")
-        student.click_word("Done")
-    student.wait_for("Sunday")
+    first_sign_in(t, student, STUDENTS[0], passwords[STUDENTS[0]], "Ann Student")
     month = student.wait_still()
     student.save("student-month", month)
     t.expect_words(student, month, [COURSE], region=(0, 80, 215, 400))
 
     t.step("the student's week: the course's work planned, one assignment ticked done")
-    student.click_word("Week", region=(500, 20, student.width, 80))
-    today = datetime.date.today()
-    if days[0] > today + datetime.timedelta(days=6 - today.weekday()):
-        # The week view opens on this week (Monday to Sunday); the first due day is in the next.
-        student.wait_for(f"{today:%A}")
-        student.click(387, 49)
-    day_head = student.wait_for(f"{days[0]:%A}")
-    week = student.wait_still()
-    student.save("student-week", week)
+    week, day_head = open_week(t, student, days)
     blocks = [w for w in student.words(week) if w.text.startswith("Compl")]
     shown = sum(1 for d in days if d <= days[0] + datetime.timedelta(days=6 - days[0].weekday()))
     t.expect(len(blocks) >= shown, f"{shown} planned blocks with a Completed box are drawn (found {len(blocks)})")
-    first_block = min((w for w in blocks if abs(w.centre[0] - day_head.centre[0]) < 60),
-                      key=lambda w: w.top, default=None)
-    if first_block is None:
-        raise j.JourneyError(f"no planned block under {days[0]:%A}")
-    box = (first_block.left - 17, first_block.centre[1])
-    before = week.getpixel(box)
-    student.click(*box)
-    ticked = student.wait_still()
-    student.save("student-ticked", ticked)
-    t.expect(ticked.getpixel(box) != before, "the Completed box is drawn ticked")
+    tick_completed(t, student, week, day_head, "student-ticked")
     # The controller posts its upload queue every 90 steps: give it one round before closing.
     time.sleep(4)
     close(t, student)
@@ -235,6 +167,105 @@ def body(t):
     t.expect_words(student, week, ["grade: 87%"],
                    region=(day_head.left - 40, day_head.bottom, day_head.right + 40, student.height))
     close(t, student)
+
+
+def build_course(t, app, days, course=COURSE, assignments=ASSIGNMENTS):
+    """From the month view: a new course in the course editor, named, with
+    one assignment per day due on that day, all rows collapsed."""
+    app.click_word("Month", region=(500, 20, app.width, 80))
+    app.wait_for("Sunday")
+    press_sidebar_button(app, "Add Course", from_bottom=2)
+    app.wait_for("Generate", region=(450, 45, app.width, 90))
+    app.click_word("Edit", region=(450, 45, app.width, 90))
+    app.click_word("Add course name")
+    app.type(course)
+    for i, (name, day) in enumerate(zip(assignments, days)):
+        if i:
+            app.click_word("Collapse All")
+        app.click_word("Insert assignment")
+        app.type(name)
+        set_due_date(app, day)
+    app.click_word("Collapse All")
+    editor = app.wait_still()
+    app.save("course-editor", editor)
+    t.expect_words(app, editor, list(assignments) + [f"(Last day: {days[-1]:%b} {days[-1].day}, {days[-1].year})"])
+
+
+def share_course(t, app, emails, days, course=COURSE):
+    """From the course editor: the course added to each student's account on
+    the Share page, then OK back to the month view with its chips."""
+    app.click_word("Share", region=(780, 45, app.width, 90))
+    for email in emails:
+        row = app.wait_for(email)
+        app.click_word("Add to student's account", region=(400, row.top - 8, app.width - 30, row.bottom + 8))
+        app.wait_for("Shared", region=(row.right, row.top - 8, app.width, row.bottom + 8))
+    app.save("course-shared")
+    t.expect(not app.shows("Not shared", region=(0, 120, app.width, 300)), "every student's row reads Shared")
+    press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Generate")
+    month = app.wait_still()
+    app.save("course-in-month", month)
+    t.expect_words(app, month, [course])
+    expect_chips_on_due_days(t, app, month, days)
+
+
+def first_sign_in(t, student, email, password, name):
+    """A teacher-made student's first sign-in on the login form, through the
+    first-login wizard (a colour, the name, no picture) to the month view."""
+    email_field = student.wait_for("Email")
+    student.click(*email_field.centre)
+    student.type(email)
+    password_field = student.wait_for("Password")
+    student.click(*password_field.centre)
+    student.type(password)
+    student.save("student-login-typed")
+    student.click_word("Login", region=(0, password_field.bottom + 5, student.width, student.height))
+    first = student.wait_for_any(["Pick a color", "Sunday"])
+    if first.text == "Pick a color":
+        student.save("student-wizard")
+        student.click_word("Next")
+        # The page's title also reads "your name": the field is the line under it.
+        title = student.wait_for("What's your name")
+        field = student.wait_for("Your name", region=(0, title.bottom + 2, student.width, title.bottom + 60))
+        student.click(*field.centre)
+        student.type(name)
+        box = (field.left - 10, field.top - 8, field.left + 320, field.bottom + 8)
+        t.expect(wait_shows(student, name, box), "the wizard's name field draws the typed name")
+        student.save("student-wizard-name")
+        student.click_word("Next")
+        student.wait_for("pick a custom profile image")
+        student.save("student-wizard-done")
+        student.click_word("Done")
+    student.wait_for("Sunday")
+
+
+def open_week(t, student, days):
+    """The week view of the first due day; its picture and that day's heading."""
+    student.click_word("Week", region=(500, 20, student.width, 80))
+    today = datetime.date.today()
+    if days[0] > today + datetime.timedelta(days=6 - today.weekday()):
+        # The week view opens on this week (Monday to Sunday); the first due day is in the next.
+        student.wait_for(f"{today:%A}")
+        student.click(387, 49)
+    day_head = student.wait_for(f"{days[0]:%A}")
+    week = student.wait_still()
+    student.save("student-week", week)
+    return week, day_head
+
+
+def tick_completed(t, student, week, day_head, picture):
+    """Ticks the Completed box of the topmost planned block under a day's heading."""
+    blocks = [w for w in student.words(week) if w.text.startswith("Compl")]
+    block = min((w for w in blocks if abs(w.centre[0] - day_head.centre[0]) < 60),
+                key=lambda w: w.top, default=None)
+    if block is None:
+        raise j.JourneyError(f"no planned block under {day_head.text}")
+    box = (block.left - 17, block.centre[1])
+    before = week.getpixel(box)
+    student.click(*box)
+    ticked = student.wait_still()
+    student.save(picture, ticked)
+    t.expect(ticked.getpixel(box) != before, "the Completed box is drawn ticked")
+    return ticked
 
 
 def make_teacher(t, email):

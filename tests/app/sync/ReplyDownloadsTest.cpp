@@ -259,6 +259,43 @@ TEST(ReplyDownloads, ADownloadListIsFetchedForTheAccountItAnswers) {
     EXPECT_EQ(remembered, "bo@y.net(k1)");
 }
 
+// The service answers a student's upload that it merged with the teacher's
+// grade by asking for that one file: the merged copy (stamped newer) takes
+// the local one's place, but a local copy whose own upload still waits in
+// the queue stays, and is not counted outdated (its upload goes anyway).
+TEST(ReplyDownloads, AMergedCopyNeverReplacesALocalOneWhoseUploadWaits) {
+    SaveArea area;
+    const std::string a = "bo@y.net/";
+    area.Write(a + "sent.course", Stamped(100, "local"));
+    area.Write(a + "queued.course", Stamped(100, "local"));
+    Texts downloads, fetched, outdated;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        ASSERT_NE(Controller(), nullptr);
+        tovarin::rt::SetInstanceVariable(tovarin::rt::BuiltinVariable("id", Controller()), "upload_array",
+                                         tovarin::rt::Array({Text("bo@y.net(k1)/queued.course")}));
+        Reply("SYNC:DOWNLOADbo@y.net(k1)/sent.course,DOWNLOADbo@y.net(k1)/queued.course,");
+        std::vector<HarnessRequest> posts;
+        for (const HarnessRequest& r : Requests("post"))
+            if (r.url.find("/php/sync.php?") != std::string::npos) posts.push_back(r);
+        ASSERT_EQ(posts.size(), 2u);
+        for (const HarnessRequest& r : posts) downloads.push_back(r.body);
+        Answer(frames, posts[0], "DOWNLOAD:sent.course,");
+        Answer(frames, posts[1], "DOWNLOAD:queued.course,");
+        for (const HarnessRequest& r : Requests("get_file")) {
+            fetched.push_back(r.target);
+            Answer(frames, r, Stamped(200, "merged"));
+        }
+        outdated = ListTexts(tovarin::rt::Global("files_outdated_on_server"));
+    });
+    EXPECT_EQ(downloads, (Texts{"action=download&url=bo@y.net(k1)/sent.course&key=" + kKey,
+                                "action=download&url=bo@y.net(k1)/queued.course&key=" + kKey}));
+    EXPECT_EQ(fetched, (Texts{"downloads/bo@y.net/sent.course", "downloads/bo@y.net/queued.course"}));
+    EXPECT_EQ(area.Read(a + "sent.course"), Stamped(200, "merged"));
+    EXPECT_EQ(area.Read(a + "queued.course"), Stamped(100, "local"));
+    EXPECT_TRUE(outdated.empty());
+    EXPECT_FALSE(area.Has("downloads/" + a + "queued.course"));
+}
+
 }  // namespace ReplyDownloadsTestLocal
 }  // namespace
 

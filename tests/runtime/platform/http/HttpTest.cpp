@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +290,40 @@ TEST_F(Http, AnEmptyBufferReceivesTheReply) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->Data()), size_t(b->UsedSize())), reply);
     EXPECT_EQ(b->m_RefCount, 0);
     FreeIBuffer(buffer);
+}
+
+// A program that is ending waits for what it sent, without a frame between.
+TEST_F(Http, AWaitForTheRequestsOnTheirWayEndsOnceTheyHaveArrived) {
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (r.target == "/held") {
+            while (!release.load()) c.Wait(5);
+        } else {
+            c.Wait(100);
+        }
+        c.Reply(200, "got " + r.body);
+    });
+    // Without a frame in between, as a program that is ending waits.
+    Args a, b;
+    a.Str(server.Url("/slow").c_str()).Str("first");
+    b.Str(server.Url("/slow").c_str()).Str("second");
+    const int id = Call(F_HttpPostString, a);
+    const int id2 = Call(F_HttpPostString, b);
+    EXPECT_TRUE(HttpClient_WaitUntilFinished(std::chrono::seconds(60)));
+    std::vector<std::string> bodies;
+    for (const LoopbackRequest& r : server.Requests()) bodies.push_back(r.body);
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(bodies, (std::vector<std::string>{"first", "second"}));
+    // A request the server holds is still on its way when the limit passes.
+    Args h;
+    h.Str(server.Url("/held").c_str()).Str("third");
+    const int held = Call(F_HttpPostString, h);
+    EXPECT_FALSE(HttpClient_WaitUntilFinished(std::chrono::milliseconds(50)));
+    release = true;
+    EXPECT_TRUE(HttpClient_WaitUntilFinished(std::chrono::seconds(60)));
+    // Their completions still reach the program as events.
+    ASSERT_TRUE(Completed(id) && Completed(id2) && Completed(held));
+    EXPECT_EQ(CompletionsOf(held)[0].values.at("result"), "got third");
 }
 
 // Requests dropped before their replies were handled (the game ended) let go

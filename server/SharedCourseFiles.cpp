@@ -1,0 +1,121 @@
+#include "server/SharedCourseFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace tovarin::server {
+namespace {
+
+constexpr std::string_view kCourseEnding = ".course";
+
+FileCopy copyOf(std::string_view content, std::optional<double> stamp, int seen, int sent) {
+  FileCopy copy;
+  copy.content = std::string(content);
+  copy.stamp = stamp;
+  copy.seen = seen;
+  copy.sent = sent;
+  return copy;
+}
+
+// The stamp rule every other file keeps: the upload is stored unless the
+// stored copy carries a greater stamp.
+SharedPut byStamp(int side, std::string_view content, std::optional<double> stamp,
+                  const std::optional<StoredFile>& current) {
+  SharedPut put;
+  if (current && current->stamp && stamp && *current->stamp > *stamp) return put;
+  put.result = PutResult::Stored;
+  put.content = std::string(content);
+  put.stamp = stamp;
+  put.remember.push_back(copyOf(content, stamp, side, side));
+  return put;
+}
+
+// A stamp newer than both: whole, one past the greater.
+std::optional<double> newerThan(std::optional<double> a, std::optional<double> b) {
+  if (!a && !b) return std::nullopt;
+  const double greater = std::max(a.value_or(0), b.value_or(0));
+  return std::floor(greater) + 1;
+}
+
+}  // namespace
+
+bool isSharedFileName(std::string_view name) {
+  return name.size() > kCourseEnding.size() &&
+         name.substr(name.size() - kCourseEnding.size()) == kCourseEnding;
+}
+
+int copySide(Side side) {
+  return side == Side::Teacher ? CopySides::kTeacher : CopySides::kStudent;
+}
+
+std::vector<std::int64_t> copiesToForget(const std::vector<FileCopy>& copies) {
+  std::set<std::int64_t> kept;
+  std::size_t seenStudent = 0, seenTeacher = 0;
+  bool sentStudent = false, sentTeacher = false;
+  for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+    bool keep = it == copies.rbegin();
+    if ((it->seen & CopySides::kStudent) && seenStudent < kCopiesPerSide) {
+      ++seenStudent;
+      keep = true;
+    }
+    if ((it->seen & CopySides::kTeacher) && seenTeacher < kCopiesPerSide) {
+      ++seenTeacher;
+      keep = true;
+    }
+    if ((it->sent & CopySides::kStudent) && !sentStudent) sentStudent = keep = true;
+    if ((it->sent & CopySides::kTeacher) && !sentTeacher) sentTeacher = keep = true;
+    if (keep) kept.insert(it->seq);
+  }
+  std::vector<std::int64_t> forget;
+  for (const FileCopy& copy : copies)
+    if (!kept.count(copy.seq)) forget.push_back(copy.seq);
+  return forget;
+}
+
+SharedPut decideSharedUpload(Side writer, std::string_view content, std::optional<double> stamp,
+                             const std::optional<StoredFile>& current,
+                             const std::vector<FileCopy>& copies) {
+  const int side = copySide(writer);
+  // An older copy than one this side already sent is kept out.
+  for (const FileCopy& copy : copies) {
+    if ((copy.sent & side) && copy.stamp && stamp && *copy.stamp > *stamp) return SharedPut{};
+  }
+  if (!current) return byStamp(side, content, stamp, current);
+  const auto written = parseCourse(content);
+  const auto stored = parseCourse(current->content);
+  if (!written || !stored) return byStamp(side, content, stamp, current);
+
+  std::vector<CourseJson> had;
+  for (const FileCopy& copy : copies) {
+    if (!(copy.seen & side)) continue;
+    if (auto parsed = parseCourse(copy.content)) had.push_back(std::move(*parsed));
+  }
+  const auto base = closestBase(*written, had);
+  if (!base) return byStamp(side, content, stamp, current);
+
+  CourseJson merged = mergeCourse(had[*base], *written, *stored, writer);
+  SharedPut put;
+  put.result = PutResult::Stored;
+  if (courseDistance(merged, *written) == 0) {
+    put.content = std::string(content);
+    put.stamp = stamp;
+    put.remember.push_back(copyOf(content, stamp, side, side));
+    return put;
+  }
+  put.stamp = newerThan(stamp, current->stamp);
+  if (put.stamp) {
+    auto it = merged.find("sync_time");
+    if (it != merged.end() && it->is_array() && !it->empty()) {
+      (*it)[0] = static_cast<std::int64_t>(*put.stamp);
+    } else {
+      merged["sync_time"] = CourseJson::array({static_cast<std::int64_t>(*put.stamp)});
+    }
+  }
+  put.content = courseText(merged);
+  put.remember.push_back(copyOf(content, stamp, side, side));
+  put.remember.push_back(copyOf(*put.content, put.stamp, 0, 0));
+  return put;
+}
+
+}  // namespace tovarin::server
