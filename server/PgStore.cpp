@@ -788,6 +788,14 @@ bool PgStore::add(const std::string& key, std::chrono::seconds window, int limit
   return r.rows() > 0;
 }
 
+void PgStore::release(const std::string& key, std::chrono::seconds window) {
+  Lease c = lease();
+  c->run(
+      "UPDATE rate_limits SET count = count - 1 WHERE key = $1::bytea AND count > 0 "
+      "AND window_start > clock_timestamp() - $2::bigint * interval '1 second'",
+      PgParams().bytes(key).int64(window.count()));
+}
+
 void PgStore::clear(const std::string& key) {
   Lease c = lease();
   c->run("DELETE FROM rate_limits WHERE key = $1::bytea", PgParams().bytes(key));

@@ -141,6 +141,7 @@ class PgStore final : public Store, private RateCounter {
   // Rate limits counted in the database, windows by the database's clock.
   int current(const std::string& key, std::chrono::seconds window) override;
   bool add(const std::string& key, std::chrono::seconds window, int limit) override;
+  void release(const std::string& key, std::chrono::seconds window) override;
   void clear(const std::string& key) override;
 
   std::string conninfo_;

@@ -274,7 +274,7 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
   const std::string nameKey = "name:" + address.name;
   const std::string pairKey = "name:" + address.name + " addr:" + remote;
   const std::string addressKey = "addr:" + remote;
-  if (failuresByNameAndAddress_.exhausted(pairKey) || failuresByAddress_.exhausted(addressKey)) {
+  if (!reserveCheck(pairKey, addressKey)) {
     logLine("refused a credential check from a failing address (" + address.name + " from " +
             remote + ")");
     return std::nullopt;
@@ -285,6 +285,7 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       const std::string credential = linkCredential(link);
       if (credential.size() == address.password.size() &&
           sodium_memcmp(credential.data(), address.password.data(), credential.size()) == 0) {
+        releaseCheck(pairKey, addressKey);
         return account;
       }
     }
@@ -308,13 +309,32 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       checkPassword(account ? account->verifier : hasher_.dummyVerifier(), address.password) &&
       account.has_value();
   if (!ok) {
-    failuresByNameAndAddress_.count(pairKey);
-    failuresByAddress_.count(addressKey);
+    // The check's reservations stand as its failure.
     failuresByName_.count(nameKey);
+    logLine("a credential check failed (" + address.name + " from " + remote + ")");
     return std::nullopt;
   }
-  failuresByNameAndAddress_.clear(pairKey);
+  releaseCheck(pairKey, addressKey);
   return account;
+}
+
+bool Service::reserveCheck(const std::string& pairKey, const std::string& addressKey) {
+  if (!tryCountOnce(failuresByNameAndAddress_, pairKey)) return false;
+  if (tryCountOnce(failuresByAddress_, addressKey)) return true;
+  rememberOnce("released:" + pairKey, [&] {
+    failuresByNameAndAddress_.release(pairKey);
+    return std::string();
+  });
+  return false;
+}
+
+void Service::releaseCheck(const std::string& pairKey, const std::string& addressKey) {
+  rememberOnce("released:" + pairKey, [&] {
+    // A name's failures from this address are forgotten once it passes.
+    failuresByNameAndAddress_.clear(pairKey);
+    failuresByAddress_.release(addressKey);
+    return std::string();
+  });
 }
 
 std::string Service::linkCredential(const Store::StudentLink& link) {

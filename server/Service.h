@@ -151,12 +151,20 @@ class Service {
   // The account when the address names it with a matching password. Failures
   // count per (name, address) and per client address, and past either limit
   // that address gets no password checked (a credential verified recently
-  // still passes). A name's failures from everywhere only delay its checks.
+  // still passes). A check counts as a failure from the moment it starts and
+  // gives the count back when it passes, so that checks sent at once stop at
+  // the limits as checks sent one after another do. A name's failures from
+  // everywhere only delay its checks.
   std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote);
   // The same for an account already read from the store (or none of that name).
   std::optional<AccountRow> authenticateFound(const AccountAddress& address,
                                               const std::string& remote,
                                               std::optional<AccountRow> account);
+  // Counts a credential check against both allowances of its address once
+  // per request; false (and nothing counted) when either is used up.
+  bool reserveCheck(const std::string& pairKey, const std::string& addressKey);
+  // The check passed: its counts are given back, once per request.
+  void releaseCheck(const std::string& pairKey, const std::string& addressKey);
   void startReset(const std::string& name);
 
   ServerConfig config_;

@@ -577,3 +577,67 @@ TEST(SignInLimits, AVerifiedCredentialIsNeverDelayed) {
   EXPECT_EQ(bodyOf(owner.readReply()), "DOWNLOAD:");
   EXPECT_FALSE(delayed.readable(0ms)) << "the unverified check was not delayed";
 }
+
+// Guesses sent at once from one address are held to the limits as guesses
+// sent one after another: each is counted as it starts, so no more than the
+// limit are checked and the rest are refused unchecked, and the address is
+// then refused even the right password. Per name and address, and per
+// address over many names. Checks are seen in the log (a line for each that
+// failed and for each refusal) and in the memory of the hashes: each holds
+// 16 MiB while it runs, and as many may run at once as there are guesses.
+TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
+  struct Case {
+    const char* name;
+    const char* setting;
+    bool oneName;  // all guesses for ann, or each for a name of its own
+  };
+  const Case cases[] = {{"one name", "fail_limit_per_name_and_address", true},
+                        {"many names", "fail_limit_per_address", false}};
+  constexpr int kLimit = 5;
+  constexpr int kGuesses = 60;
+  for (const Case& c : cases) {
+    ServerProcess s({{c.setting, std::to_string(kLimit)},
+                     {"fail_delay_ms", "0"},
+                     {"hash_memory_kib", "16384"},
+                     {"hash_parallel", std::to_string(kGuesses)}});
+    createAnn(s);
+    const long peak = peakResidentKiB(s.pid());
+    std::vector<RawConnection> guesses;
+    for (int i = 0; i < kGuesses; ++i) {
+      guesses.emplace_back(s.port(), "127.0.0.5");
+      ASSERT_TRUE(guesses.back().connected()) << c.name;
+    }
+    // Every guess is sent before any answer is read.
+    for (int i = 0; i < kGuesses; ++i) {
+      const std::string name = c.oneName ? "ann@x.com" : "n" + std::to_string(i) + "@x.com";
+      ASSERT_TRUE(guesses[static_cast<std::size_t>(i)].send(rawPost(
+          kLogin,
+          form({{"action", "login"}, {"url", name + "(guess" + std::to_string(i) + ")"}}))));
+    }
+    for (auto& guess : guesses) EXPECT_EQ(bodyOf(guess.readReply()), "NO LOGIN") << c.name;
+    [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - peak;
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(grown, (kLimit + 2) * 16 * 1024)
+        << c.name << ": hashes at once held " << grown << " KiB";
+#endif
+    RawConnection again(s.port(), "127.0.0.5");
+    ASSERT_TRUE(
+        again.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    EXPECT_EQ(bodyOf(again.readReply()), "NO LOGIN") << c.name;
+    RawConnection owner(s.port(), "127.0.0.6");
+    ASSERT_TRUE(
+        owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    EXPECT_EQ(bodyOf(owner.readReply()), "LOGIN") << c.name;
+    s.stop();  // the log is whole once the server has stopped
+    const std::string log = tovarin::testing::readFile(s.logPath());
+    auto lines = [&](const std::string& text) {
+      int count = 0;
+      for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
+      return count;
+    };
+    EXPECT_EQ(lines("a credential check failed"), kLimit) << c.name;
+    // All but the limit's guesses, and the right password after them.
+    EXPECT_EQ(lines("refused a credential check from a failing address"), kGuesses - kLimit + 1)
+        << c.name;
+  }
+}
