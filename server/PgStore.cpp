@@ -58,6 +58,10 @@ const std::vector<std::vector<const char*>>& migrations() {
           "TIMESTAMPTZ NOT NULL)",
           "CREATE INDEX rate_limits_by_start ON rate_limits(window_start)",
       },
+      {
+          // Public calendars carry a stamp that every write changes (0: written before).
+          "ALTER TABLE public_calendars ADD COLUMN stamp BIGINT NOT NULL DEFAULT 0",
+      },
   };
   return steps;
 }
@@ -710,18 +714,33 @@ void PgStore::putPublicCalendar(std::string_view userId, std::string_view conten
                                 std::int64_t now) {
   Lease c = lease();
   c->run(
-      "INSERT INTO public_calendars(user_id, content, updated) VALUES($1::bytea, $2::bytea, "
-      "$3::bigint) "
-      "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = excluded.updated",
-      PgParams().bytes(userId).bytes(content).int64(now));
+      "INSERT INTO public_calendars(user_id, content, updated, stamp) VALUES($1::bytea, "
+      "$2::bytea, $3::bigint, $4::bigint) "
+      "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = excluded.updated, "
+      "stamp = excluded.stamp",
+      PgParams().bytes(userId).bytes(content).int64(now).int64(newContentStamp()));
 }
 
-std::optional<std::string> PgStore::getPublicCalendar(std::string_view userId) {
+std::optional<Store::PublicCalendar> PgStore::getPublicCalendar(
+    std::string_view userId, std::optional<std::int64_t> knownStamp) {
   Lease c = lease();
-  PgResult r = c->run("SELECT content FROM public_calendars WHERE user_id = $1::bytea",
-                      PgParams().bytes(userId));
+  // The text is fetched (and detoasted) only when the stamp differs.
+  PgParams params;
+  params.bytes(userId);
+  if (knownStamp) {
+    params.int64(*knownStamp);
+  } else {
+    params.null();
+  }
+  PgResult r = c->run(
+      "SELECT stamp, CASE WHEN stamp = $2::bigint THEN NULL ELSE content END "
+      "FROM public_calendars WHERE user_id = $1::bytea",
+      params);
   if (r.rows() == 0) return std::nullopt;
-  return r.bytes(0, 0);
+  PublicCalendar calendar;
+  calendar.stamp = r.int64(0, 0);
+  if (!knownStamp || calendar.stamp != *knownStamp) calendar.content = r.bytes(0, 1);
+  return calendar;
 }
 
 void PgStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,

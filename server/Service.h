@@ -7,7 +7,7 @@
 #include "server/Passwords.h"
 #include "server/Protocol.h"
 #include "server/RateLimiter.h"
-#include "server/SharedCopies.h"
+#include "server/StampedCopies.h"
 #include "server/Store.h"
 
 #include <chrono>
@@ -76,8 +76,9 @@ class Service {
   Outcome getAccountFile(std::string_view rest, RequestContext& context);
   // "/php//calendars/" + file: only files named in the catalogue.
   Reply getCatalogueFile(std::string_view file);
-  // "/public_calendars/" + id + ".ics", counted per client address. Replies
-  // share one copy of a calendar while its text stays the same.
+  // "/public_calendars/" + id + ".ics", counted per client address. The
+  // calendar is read from the store only when its stamp changed; replies
+  // share one copy of it.
   Reply getPublicCalendar(std::string_view fileName, const std::string& remote);
   // The password-reset page that reset mails link to.
   Reply resetForm(const std::string& token);
@@ -180,7 +181,7 @@ class Service {
   RateLimiter writesById_;
   RateLimiter incrementsByAddress_;
   RateLimiter publicGetsByAddress_;
-  SharedCopies publicCalendars_;
+  StampedCopies publicCalendars_;
   std::string linkSecret_;
   std::unique_ptr<MailTransport> mail_;
   std::string publicBase_;
