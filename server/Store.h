@@ -29,6 +29,8 @@ struct AccountRow {
   bool teacher = false;
   std::optional<std::string> welcome;  // set while the first-login wizard is pending
   std::int64_t lastLogin = 0;
+
+  bool operator==(const AccountRow&) const = default;
 };
 
 struct NewAccount {
@@ -42,6 +44,8 @@ struct NewAccount {
 struct StoredFile {
   std::string content;
   std::optional<double> stamp;
+
+  bool operator==(const StoredFile&) const = default;
 };
 
 enum class PutResult { Stored, KeptNewer };
