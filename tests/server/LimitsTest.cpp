@@ -17,6 +17,7 @@
 using namespace std::chrono_literals;
 using tovarin::testing::accessKey;
 using tovarin::testing::bodyOf;
+using tovarin::testing::ownResidentKiB;
 using tovarin::testing::peakResidentKiB;
 using tovarin::testing::RawConnection;
 using tovarin::testing::rawPost;
@@ -436,6 +437,78 @@ TEST(Limits, UnreadPublicCalendarsShareOneCopyAndAreDropped) {
     EXPECT_EQ(statusOf(reply), 200);
     EXPECT_LT(bodyOf(reply).size(), ical.size()) << "a stalled reply was sent whole";
   }
+}
+
+// Readers of a large account file that read nothing, ten from each of four
+// addresses. Each address's replies may hold up to its share of the
+// replies' budget (an eighth of 1 GiB: four of these 30 MB replies), the
+// rest are refused at once, and the replies share one copy of the file, so
+// the server's memory peak grows by a few copies, not by forty (each reply
+// held its own before). Meanwhile an honest client signs in and reads its
+// files, the large one whole; and once the readers are gone the server's
+// memory is back where it was.
+TEST(Limits, UnreadAccountFilesShareOneCopyWithinTheBudget) {
+  const std::size_t size = 30u << 20;
+  // Replies are held, however slowly they move, until the readers go.
+  ServerProcess s({{"io_threads", "2"}, {"threads", "2"}, {"body_timeout_seconds", "3600"}});
+  createAnn(s);
+  const std::string big(size, 'b');
+  ASSERT_EQ(
+      s.postFields(kSync,
+                   {{"action", "upload"}, {"url", "ann@x.com(secret1)/big.course"}, {"text", big}}),
+      "UPLOADED:big.course");
+  ASSERT_EQ(
+      s.postFields(
+          kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "hello"}}),
+      "UPLOADED:a.course");
+  const std::string get =
+      "GET /php/hidden/accounts/ann@x.com(secret1)/big.course HTTP/1.1\r\nHost: x\r\n\r\n";
+  const long resident = ownResidentKiB(s.pid());
+  const long peak = peakResidentKiB(s.pid());
+  ASSERT_GT(resident, 0);
+  constexpr int kAddresses = 4;
+  constexpr int kReadersEach = 10;
+  constexpr int kHeldEach = 4;  // 4 x 30 MB of the address's 128 MiB
+  std::vector<RawConnection> readers;
+  for (int i = 0; i < kAddresses * kReadersEach; ++i) {
+    readers.emplace_back(s.port(), "127.0.0." + std::to_string(70 + i % kAddresses));
+    ASSERT_TRUE(readers.back().connected());
+    ASSERT_TRUE(readers.back().send(get));
+  }
+  std::vector<int> served(kAddresses), refused(kAddresses);
+  for (int i = 0; i < kAddresses * kReadersEach; ++i) {
+    const int status = readers[static_cast<std::size_t>(i)].peekStatus();
+    if (status == 200) ++served[static_cast<std::size_t>(i % kAddresses)];
+    if (status == 503) ++refused[static_cast<std::size_t>(i % kAddresses)];
+  }
+  for (int a = 0; a < kAddresses; ++a) {
+    EXPECT_EQ(served[static_cast<std::size_t>(a)], kHeldEach) << "address " << a;
+    EXPECT_EQ(refused[static_cast<std::size_t>(a)], kReadersEach - kHeldEach) << "address " << a;
+  }
+  [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - peak;
+#ifndef __SANITIZE_ADDRESS__
+  // The copy the replies share, and the reads of the two threads in flight.
+  EXPECT_LT(grown, static_cast<long>(8 * size / 1024))
+      << "peak resident memory grew by " << grown << " KiB for a " << size / 1024 << " KiB file";
+#endif
+  RawConnection honest(s.port(), "127.0.0.80");
+  ASSERT_TRUE(
+      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
+  ASSERT_TRUE(honest.send(
+      "GET /php/hidden/accounts/ann@x.com(secret1)/a.course HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(bodyOf(honest.readReply()), "hello");
+  ASSERT_TRUE(honest.send(get));
+  const std::string whole = honest.readReply();
+  EXPECT_EQ(statusOf(whole), 200);
+  EXPECT_TRUE(bodyOf(whole) == big) << "the large file came " << bodyOf(whole).size() << " bytes";
+  readers.clear();
+#ifndef __SANITIZE_ADDRESS__
+  // Their replies go as the server finds them gone, and the memory with them.
+  EXPECT_TRUE(waitUntil([&] { return ownResidentKiB(s.pid()) < resident + long(size / 2 / 1024); }))
+      << "resident memory stayed at " << ownResidentKiB(s.pid()) << " KiB, " << resident
+      << " KiB before the readers";
+#endif
 }
 
 // Eight maximum public calendars at once, each from its own address: the
