@@ -309,12 +309,13 @@ TEST(Limits, SlowLargeBodiesDoNotStarveOthers) {
 // budget returns: while they hold their addresses' shares an upload from
 // those addresses is refused, and once they are dropped it is served.
 // (Before, a body's deadline grew with what it had sent: these would have
-// been held for hours.) Each step waits for the state it checks: the server
-// has taken in every byte of the bodies before the refusals are asked for,
-// and the bodies keep a trickle going (so none is dropped early, however
-// slow the machine) until they are meant to fall silent.
+// been held for hours.) Each step waits for the state it checks: the bodies
+// keep a trickle going from their first byte (so none is dropped early,
+// however slowly the server takes them in) until they are meant to fall
+// silent, and the server has taken in what they sent before the refusals
+// are asked for.
 TEST(Limits, SilentBodiesAreDroppedAndTheirBudgetReturns) {
-  ServerProcess s({{"body_timeout_seconds", "5"}, {"body_min_rate", "256"}});
+  ServerProcess s({{"body_timeout_seconds", "5"}, {"body_min_rate", "64"}});
   createAnn(s);
   // One address's share is the largest body, 4 x 32 MiB + 1 MiB: four bodies
   // fill it but for 2 MiB, too little for the upload below, enough for the
@@ -323,40 +324,41 @@ TEST(Limits, SilentBodiesAreDroppedAndTheirBudgetReturns) {
   const std::size_t sent = (share - (std::size_t(2) << 20)) / 4;
   const std::string head = "POST /php/sync.php? HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                            std::to_string(sent * 2) + "\r\n\r\n";
-  const std::string fill = "action=upload&text=" + std::string(sent - 19, 'x');
   const std::vector<std::string> silentFrom = {"127.0.0.31", "127.0.0.32"};
   std::vector<RawConnection> silent;
   for (const auto& from : silentFrom) {
     for (int i = 0; i < 4; ++i) {
       silent.emplace_back(s.port(), from);
       ASSERT_TRUE(silent.back().connected());
-      ASSERT_TRUE(silent.back().send(head));
+      ASSERT_TRUE(silent.back().send(head + "action=upload&text="));
     }
   }
-  // The bodies go in by turns, a slice each, so that they all keep moving.
-  const std::size_t slice = std::size_t(1) << 20;
-  for (std::size_t at = 0; at < fill.size(); at += slice) {
-    for (auto& connection : silent) {
-      ASSERT_TRUE(connection.send(std::string_view(fill).substr(at, slice)));
-    }
-  }
-  ASSERT_TRUE(waitUntil([&] {
-    for (const auto& connection : silent) {
-      if (!connection.takenIn()) return false;
-    }
-    return true;
-  })) << "the server did not read the bodies";
-  // Five times the body's pace (1,280 bytes in every 5 s).
+  // Eight times the body's pace (320 bytes in every 5 s): 256 bytes every
+  // half second, all of them "x" as the rest of each text.
   std::atomic<bool> quiet{false};
   std::thread trickle([&] {
     while (!quiet) {
       for (auto& connection : silent) connection.send(std::string(256, 'x'));
-      std::this_thread::sleep_for(100ms);
+      std::this_thread::sleep_for(500ms);
     }
   });
+  // The texts go in by turns, a slice each.
+  const std::string text(sent - 19, 'x');
+  const std::size_t slice = std::size_t(1) << 20;
+  for (std::size_t at = 0; at < text.size(); at += slice) {
+    for (auto& connection : silent) {
+      ASSERT_TRUE(connection.send(std::string_view(text).substr(at, slice)));
+    }
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& connection : silent) {
+      if (connection.unread() > 64 * 1024) return false;
+    }
+    return true;
+  })) << "the server did not read the bodies";
   const std::string upload = rawPost(kSync, form({{"action", "upload"},
                                                   {"url", "ann@x.com(secret1)/big.course"},
-                                                  {"text", std::string(3 << 20, 'f')}}));
+                                                  {"text", std::string(4 << 20, 'f')}}));
   auto uploadFrom = [&](const std::string& from) {
     RawConnection c(s.port(), from);
     c.send(upload);

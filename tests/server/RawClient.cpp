@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -163,12 +164,13 @@ int RawConnection::peekStatus(std::chrono::milliseconds limit) {
   }
 }
 
-bool RawConnection::takenIn() const {
+std::size_t RawConnection::unread() const {
   sockaddr_in local{}, remote{};
-  if (!ends(fd_, local, remote)) return false;
+  if (!ends(fd_, local, remote)) return SIZE_MAX;
   const auto mine = tcpRow(local, remote);
   const auto theirs = tcpRow(remote, local);
-  return mine && theirs && mine->sendQueue == 0 && theirs->receiveQueue == 0;
+  if (!mine || !theirs) return SIZE_MAX;
+  return mine->sendQueue + theirs->receiveQueue;
 }
 
 bool RawConnection::closedByServer() const {

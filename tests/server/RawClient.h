@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,10 +35,10 @@ class RawConnection {
   // its bytes (the reply stays unread); 0 when none came within the time.
   int peekStatus(std::chrono::milliseconds limit = std::chrono::seconds(60));
 
-  // From the kernel's table of TCP sockets (this machine's loopback):
-  // whether the server has read every byte sent on this connection so far
-  // (none waits in this end's send queue nor in the server's receive queue).
-  bool takenIn() const;
+  // From the kernel's table of TCP sockets (this machine's loopback): the
+  // bytes sent on this connection that the server has not read yet (in this
+  // end's send queue or the server's receive queue); SIZE_MAX when unknown.
+  std::size_t unread() const;
   // Whether the server's end is closed: closed by the server, even while
   // bytes it had sent still wait in the buffers.
   bool closedByServer() const;

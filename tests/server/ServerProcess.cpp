@@ -173,8 +173,11 @@ void ServerProcess::start() {
   }
   port_ = std::stoi(line.substr(prefix.size()));
   client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-  client_->set_connection_timeout(5, 0);
+  // Bounds only a server that never answers reaches: a loaded machine may
+  // take seconds to read a large body.
+  client_->set_connection_timeout(60, 0);
   client_->set_read_timeout(60, 0);
+  client_->set_write_timeout(60, 0);
   client_->set_keep_alive(true);
   client_->set_tcp_nodelay(true);  // headers and body go out as two writes
 }
