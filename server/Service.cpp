@@ -211,10 +211,13 @@ bool Service::checkPassword(const std::string& verifier, const std::string& pass
   wait(std::move(pending));
 }
 
+std::string Service::countMemo(const RateLimiter& limiter, const std::string& key) {
+  return "count:" + std::to_string(reinterpret_cast<std::uintptr_t>(&limiter)) + ":" + key;
+}
+
 bool Service::tryCountOnce(RateLimiter& limiter, const std::string& key) {
-  const std::string memo =
-      "count:" + std::to_string(reinterpret_cast<std::uintptr_t>(&limiter)) + ":" + key;
-  return rememberOnce(memo, [&] { return std::string(limiter.tryCount(key) ? "1" : "0"); }) == "1";
+  return rememberOnce(countMemo(limiter, key),
+                      [&] { return std::string(limiter.tryCount(key) ? "1" : "0"); }) == "1";
 }
 
 std::string Service::rememberOnce(const std::string& key,
@@ -270,10 +273,16 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
                                                      std::optional<AccountRow> account) {
   if (address.name.size() > kMaxNameBytes || address.password.size() > kMaxPasswordBytes)
     return std::nullopt;
-  if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
   const std::string nameKey = "name:" + address.name;
   const std::string pairKey = "name:" + address.name + " addr:" + remote;
   const std::string addressKey = "addr:" + remote;
+  if (account && hasher_.recentlyVerified(account->verifier, address.password)) {
+    // The request runs again once its hash has ended, and by then the hash
+    // has made the credential a recently verified one: the check it started
+    // gives its counts back here.
+    if (checkReserved(pairKey, addressKey)) releaseCheck(pairKey, addressKey);
+    return account;
+  }
   if (!reserveCheck(pairKey, addressKey)) {
     logLine("refused a credential check from a failing address (" + address.name + " from " +
             remote + ")");
@@ -326,6 +335,15 @@ bool Service::reserveCheck(const std::string& pairKey, const std::string& addres
     return std::string();
   });
   return false;
+}
+
+bool Service::checkReserved(const std::string& pairKey, const std::string& addressKey) {
+  const auto& remembered = context().remembered;
+  auto counted = [&](const RateLimiter& limiter, const std::string& key) {
+    const auto it = remembered.find(countMemo(limiter, key));
+    return it != remembered.end() && it->second == "1";
+  };
+  return counted(failuresByNameAndAddress_, pairKey) && counted(failuresByAddress_, addressKey);
 }
 
 void Service::releaseCheck(const std::string& pairKey, const std::string& addressKey) {

@@ -110,6 +110,8 @@ class Service {
   bool checkPassword(const std::string& verifier, const std::string& password);
   // Counts one event against a limiter once per request, whatever the reruns.
   bool tryCountOnce(RateLimiter& limiter, const std::string& key);
+  // The name under which tryCountOnce remembers its answer for the request.
+  static std::string countMemo(const RateLimiter& limiter, const std::string& key);
   // A value made once per request (e.g. a generated password), kept across reruns.
   std::string rememberOnce(const std::string& key, const std::function<std::string()>& make);
 
@@ -164,6 +166,8 @@ class Service {
   // Counts a credential check against both allowances of its address once
   // per request; false (and nothing counted) when either is used up.
   bool reserveCheck(const std::string& pairKey, const std::string& addressKey);
+  // Whether this request counted a check against both allowances.
+  bool checkReserved(const std::string& pairKey, const std::string& addressKey);
   // The check passed: its counts are given back, once per request.
   void releaseCheck(const std::string& pairKey, const std::string& addressKey);
   void startReset(const std::string& name);

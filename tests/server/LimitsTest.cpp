@@ -653,33 +653,38 @@ TEST(SignInLimits, AVerifiedCredentialIsNeverDelayed) {
   EXPECT_FALSE(delayed.readable(0ms)) << "the unverified check was not delayed";
 }
 
-// Guesses sent at once from one address are held to the limits as guesses
-// sent one after another: each is counted as it starts, so no more than the
-// limit are checked and the rest are refused unchecked, and the address is
-// then refused even the right password. Per name and address, and per
-// address over many names. Checks are seen in the log (a line for each that
-// failed and for each refusal) and in the memory of the hashes: each holds
-// 16 MiB while it runs, and as many may run at once as there are guesses.
+// Guesses sent at once are held to the limits as guesses sent one after
+// another: each is counted as it starts, so no more than the limit are
+// checked from an address and the rest are refused unchecked, and the
+// address is then refused even the right password. Per name and address,
+// per address over many names, and from several addresses at once (each held
+// to its own limit). Checks are seen in the log (a line for each that failed
+// and for each refusal) and in the memory of the hashes: each holds 8 MiB
+// while it runs, and as many may run at once as there are guesses.
 TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
   struct Case {
     const char* name;
     const char* setting;
-    bool oneName;  // all guesses for ann, or each for a name of its own
+    bool oneName;   // all guesses for ann, or each for a name of its own
+    int addresses;  // guessing addresses, 127.0.0.5 and on, taking turns
   };
-  const Case cases[] = {{"one name", "fail_limit_per_name_and_address", true},
-                        {"many names", "fail_limit_per_address", false}};
+  const Case cases[] = {{"one name", "fail_limit_per_name_and_address", true, 1},
+                        {"many names", "fail_limit_per_address", false, 1},
+                        {"one name, three addresses", "fail_limit_per_name_and_address", true, 3},
+                        {"many names, three addresses", "fail_limit_per_address", false, 3}};
   constexpr int kLimit = 5;
   constexpr int kGuesses = 60;
+  constexpr long kHashKiB = 8192;
   for (const Case& c : cases) {
     ServerProcess s({{c.setting, std::to_string(kLimit)},
                      {"fail_delay_ms", "0"},
-                     {"hash_memory_kib", "16384"},
+                     {"hash_memory_kib", std::to_string(kHashKiB)},
                      {"hash_parallel", std::to_string(kGuesses)}});
     createAnn(s);
     const long peak = peakResidentKiB(s.pid());
     std::vector<RawConnection> guesses;
     for (int i = 0; i < kGuesses; ++i) {
-      guesses.emplace_back(s.port(), "127.0.0.5");
+      guesses.emplace_back(s.port(), "127.0.0." + std::to_string(5 + i % c.addresses));
       ASSERT_TRUE(guesses.back().connected()) << c.name;
     }
     // Every guess is sent before any answer is read.
@@ -692,14 +697,14 @@ TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
     for (auto& guess : guesses) EXPECT_EQ(bodyOf(guess.readReply()), "NO LOGIN") << c.name;
     [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - peak;
 #ifndef __SANITIZE_ADDRESS__
-    EXPECT_LT(grown, (kLimit + 2) * 16 * 1024)
+    EXPECT_LT(grown, (c.addresses * kLimit + 2) * kHashKiB)
         << c.name << ": hashes at once held " << grown << " KiB";
 #endif
     RawConnection again(s.port(), "127.0.0.5");
     ASSERT_TRUE(
         again.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
     EXPECT_EQ(bodyOf(again.readReply()), "NO LOGIN") << c.name;
-    RawConnection owner(s.port(), "127.0.0.6");
+    RawConnection owner(s.port(), "127.0.0.9");
     ASSERT_TRUE(
         owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
     EXPECT_EQ(bodyOf(owner.readReply()), "LOGIN") << c.name;
@@ -710,9 +715,56 @@ TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
       for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
       return count;
     };
-    EXPECT_EQ(lines("a credential check failed"), kLimit) << c.name;
-    // All but the limit's guesses, and the right password after them.
-    EXPECT_EQ(lines("refused a credential check from a failing address"), kGuesses - kLimit + 1)
+    EXPECT_EQ(lines("a credential check failed"), c.addresses * kLimit) << c.name;
+    // All but each address's limit of guesses, and the right password after them.
+    EXPECT_EQ(lines("refused a credential check from a failing address"),
+              kGuesses - c.addresses * kLimit + 1)
         << c.name;
   }
+}
+
+// A sign-in that passes gives back the count its check took: sign-ins with
+// the right passwords, more of them than an address may fail, all pass
+// from each of two addresses, and such an address may then still fail as
+// often as before (the count was never given back once the password's hash
+// had ended, so the 51st good sign-in from one address was refused).
+TEST(SignInLimits, SignInsThatPassGiveTheirCountsBack) {
+  constexpr int kLimit = 3;
+  constexpr int kAccounts = 2 * (kLimit + 1);
+  ServerProcess s({{"fail_limit_per_address", std::to_string(kLimit)},
+                   {"fail_limit_per_name_and_address", std::to_string(kLimit)},
+                   {"fail_delay_ms", "0"}});
+  for (int i = 0; i < kAccounts; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(s.postFields(kLogin, {{"action", "new"},
+                                    {"argument0", "u" + n + "@x.com"},
+                                    {"argument1", "secret" + n}}),
+              "USER CREATED");
+  }
+  for (const std::string from : {"127.0.0.7", "127.0.0.8"}) {
+    RawConnection c(s.port(), from);
+    // Each account's first sign-in from here is checked (a second one
+    // would pass on the credential just verified).
+    for (int i = from == "127.0.0.7" ? 0 : 1; i < kAccounts; i += 2) {
+      const std::string n = std::to_string(i);
+      ASSERT_TRUE(c.send(rawPost(
+          kLogin, form({{"action", "login"}, {"url", "u" + n + "@x.com(secret" + n + ")"}}))));
+      EXPECT_EQ(bodyOf(c.readReply()), "LOGIN") << from << " u" << n;
+    }
+  }
+  for (int i = 0; i < kLimit; ++i) {
+    RawConnection c(s.port(), "127.0.0.7");
+    ASSERT_TRUE(c.send(rawPost(
+        kLogin, form({{"action", "login"}, {"url", "n" + std::to_string(i) + "@x.com(guess)"}}))));
+    EXPECT_EQ(bodyOf(c.readReply()), "NO LOGIN");
+  }
+  s.stop();  // the log is whole once the server has stopped
+  const std::string log = tovarin::testing::readFile(s.logPath());
+  auto lines = [&](const std::string& text) {
+    int count = 0;
+    for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines("a credential check failed"), kLimit);
+  EXPECT_EQ(lines("refused a credential check"), 0);
 }
