@@ -2,6 +2,7 @@
 
 #include "server/BodyBudget.h"
 #include "server/Log.h"
+#include "server/MemoryTrim.h"
 #include "server/ReplyBudget.h"
 
 #include <sys/resource.h>
@@ -499,18 +500,23 @@ struct HttpServer::Impl {
     // Given back before the reply lets go of its copy, so that the copy's
     // address is never counted for another's.
     held.release();
+    const int status = answer.reply.status;
     if (config.accessLog) {
       // Paths are masked: GET paths carry the account's password in "(...)".
       std::string line = client;
       const std::string masked = maskCredentials(path);
       line.reserve(line.size() + method.size() + masked.size() + 24);
       line.append(" ").append(method).append(" ").append(masked).append(" ");
-      line.append(std::to_string(answer.reply.status)).append(" ").append(std::to_string(size));
+      line.append(std::to_string(status)).append(" ").append(std::to_string(size));
       logLine(line);
     }
+    // The reply's bytes are let go of here (the request's body went with the
+    // handler), and a large transfer's memory given back to the system.
+    answer.reply = Reply{};
+    trim.transferEnded(std::max(size, parser.content_length().value_or(0)));
     if (keep && !writeError) co_return Next::Keep;
     // A timed-out client gets no more time.
-    co_return writeError || answer.reply.status == 408 ? Next::Close : Next::Linger;
+    co_return writeError || status == 408 ? Next::Close : Next::Linger;
   }
 
   awaitable<Answer> handle(const std::shared_ptr<Connection>& connection,
@@ -682,6 +688,7 @@ struct HttpServer::Impl {
   std::atomic<int> queued{0};  // jobs waiting for a store or hashing thread
   BodyBudget bodyBudget;
   ReplyBudget replyBudget;
+  MemoryTrim trim;
   const bool readsInline;  // account-file GETs read a local store on the I/O thread
   std::atomic<bool> stopping{false};
   std::mutex connectionsMutex;

@@ -6,7 +6,6 @@
 #include "server/Service.h"
 #include "server/StoreCopy.h"
 
-#include <malloc.h>
 #include <pthread.h>
 #include <csignal>
 #include <cstdio>
@@ -77,15 +76,7 @@ int runAdmin(const CommandLine& cmd) {
   return 0;
 }
 
-// Large blocks (request bodies, files read for replies) are mapped one by
-// one and unmapped when freed. Left to itself the allocator raises this
-// threshold to the largest block freed so far, and from then on serves such
-// blocks from its per-thread heaps, which seldom give memory back: after a
-// burst of replies of 30 MB files the service kept a gigabyte it no longer used.
-constexpr int kMappedBlockBytes = 256 * 1024;
-
 int runServer(const ServerConfig& config) {
-  mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
   // Signals are taken by one thread with sigwait, so no handler runs inside the server's threads.
   sigset_t signals;
   sigemptyset(&signals);
