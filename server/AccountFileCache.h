@@ -8,8 +8,11 @@
 //   answer never predates a committed change to the account or its files;
 // - only accounts and files that exist are remembered (a miss costs a read,
 //   and a request for a file that does not exist leaves nothing behind);
-// - memory is bounded: files above kLargestFile are not kept, and a shard
-//   that would grow past its share of kBytes or kEntries is emptied first.
+// - memory is bounded: files above kLargestFile are not kept, only found
+//   again while some reply still holds them, and a shard that would grow
+//   past its share of kBytes or kEntries is emptied first;
+// - the replies of one large file share one copy: a read equal in every
+//   field to the copy replies hold is answered with that copy.
 #pragma once
 
 #include "server/ChangeCounters.h"
@@ -49,9 +52,7 @@ class AccountFileCache {
     // not see raises it past this value.
     const std::optional<std::uint64_t> seen =
         knownId ? std::optional<std::uint64_t>(counters_.read(*knownId)) : std::nullopt;
-    std::shared_ptr<const Found> found = read();
-    keep(shard, key, found, knownId, seen);
-    return found;
+    return keep(shard, key, read(), knownId, seen);
   }
 
   explicit AccountFileCache(const ChangeCounters& counters) : counters_(counters) {}
@@ -63,6 +64,9 @@ class AccountFileCache {
     // known (from a read made before the id was), and nothing is answered.
     std::optional<std::uint64_t> seen;
     std::shared_ptr<const Found> found;
+    // A large file, while replies hold it: found to be shared whatever
+    // `seen` says, answered only with it.
+    std::weak_ptr<const Found> held;
     std::size_t bytes = 0;
   };
   struct Shard {
@@ -76,8 +80,12 @@ class AccountFileCache {
   Shard& shardOf(const std::string& key);
   std::shared_ptr<const Found> lookUp(Shard& shard, const std::string& key,
                                       std::optional<std::int64_t>& knownId);
-  void keep(Shard& shard, const std::string& key, const std::shared_ptr<const Found>& found,
-            std::optional<std::int64_t> knownId, std::optional<std::uint64_t> seen);
+  // Remembers what a read found; what to answer (the read, or the equal copy
+  // replies hold already).
+  std::shared_ptr<const Found> keep(Shard& shard, const std::string& key,
+                                    std::shared_ptr<const Found> found,
+                                    std::optional<std::int64_t> knownId,
+                                    std::optional<std::uint64_t> seen);
 
   const ChangeCounters& counters_;
   std::array<Shard, kShards> shards_;

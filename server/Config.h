@@ -107,8 +107,7 @@ struct ServerConfig {
   // reports): per client address, and writes per id, in the window above.
   int openActionsPerAddress = 60;
   int writesPerId = 20;
-  // GETs of public calendars per client address in the window above: each
-  // reads the whole calendar from the store.
+  // GETs of public calendars per client address in the window above.
   int publicGetsPerAddress = 600;
 };
 

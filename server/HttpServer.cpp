@@ -2,6 +2,8 @@
 
 #include "server/BodyBudget.h"
 #include "server/Log.h"
+#include "server/MemoryTrim.h"
+#include "server/ReplyBudget.h"
 
 #include <sys/resource.h>
 #include <boost/asio.hpp>
@@ -42,6 +44,12 @@ constexpr std::size_t kAddressShareDivisor = 8;
 // A body's share of the budget grows in steps of this many bytes.
 constexpr std::size_t kBudgetGranule = 64 * 1024;
 constexpr std::size_t kResetBodyLimit = 16 * 1024;
+// 1 GiB of replies not yet sent at once, a copy that replies share counted once.
+constexpr std::size_t kReplyBudget = std::size_t(1) << 30;
+// One client address's replies: an eighth of the budget, or one largest file.
+constexpr std::size_t kReplyAddressShareDivisor = 8;
+// Replies this small are never counted (sign-ins, lists, refusals).
+constexpr std::size_t kSmallReply = 64 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
 constexpr auto kLingerTime = std::chrono::seconds(2);
@@ -215,6 +223,7 @@ struct HttpServer::Impl {
         storePool(static_cast<std::size_t>(storeThreads(c))),
         hashPool(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores())),
         bodyBudget(budgetLimits(s)),
+        replyBudget(replyLimits(c)),
         readsInline(s.store().readsAreLocal()) {
     for (int i = 0; i < ioThreads(config); ++i) {
       contexts.push_back(std::make_unique<asio::io_context>(1));
@@ -232,6 +241,15 @@ struct HttpServer::Impl {
     const std::size_t largest = std::max(service.bodyLimit("/php/sync.php"), kResetBodyLimit);
     limits.perAddress = std::min(std::max(kBodyBudget / kAddressShareDivisor, largest),
                                  kBodyBudget - kSmallBodyReserve);
+    return limits;
+  }
+
+  static ReplyBudget::Limits replyLimits(const ServerConfig& config) {
+    ReplyBudget::Limits limits;
+    limits.total = kReplyBudget;
+    limits.smallReply = kSmallReply;
+    limits.perAddress = std::min(
+        std::max(kReplyBudget / kReplyAddressShareDivisor, config.maxFileBytes), kReplyBudget);
     return limits;
   }
 
@@ -439,6 +457,21 @@ struct HttpServer::Impl {
     }
 
     const Request& req = parser.get();
+    const std::string client = clientAddress(req, peer);
+    // The body is held from here until its last byte is sent: it counts
+    // against the replies' budget until then, or is refused past it.
+    ReplyBudget::Hold held(replyBudget);
+    if (method != "HEAD") {
+      const std::string& body =
+          answer.reply.sharedBody ? *answer.reply.sharedBody : answer.reply.body;
+      if (!held.take(client, answer.reply.sharedBody.get(), body.size())) {
+        logLine("refused a reply of " + std::to_string(body.size()) + " bytes to " + client +
+                ": replies not yet sent hold " + std::to_string(replyBudget.inFlight()) +
+                " bytes, " + std::to_string(replyBudget.inFlightFrom(client)) + " of them for " +
+                client);
+        answer.reply = statusReply(503, "ERROR:BUSY");
+      }
+    }
     const bool keep = !answer.close && !ec && req.keep_alive();
     // The body is sent from where it lies (the answer's own string or the
     // bytes it shares), both alive in this frame until the write is done.
@@ -464,18 +497,26 @@ struct HttpServer::Impl {
       if (writeError) break;
       progress.moved(n, Clock::now());
     }
+    // Given back before the reply lets go of its copy, so that the copy's
+    // address is never counted for another's.
+    held.release();
+    const int status = answer.reply.status;
     if (config.accessLog) {
       // Paths are masked: GET paths carry the account's password in "(...)".
-      std::string line = clientAddress(req, peer);
+      std::string line = client;
       const std::string masked = maskCredentials(path);
       line.reserve(line.size() + method.size() + masked.size() + 24);
       line.append(" ").append(method).append(" ").append(masked).append(" ");
-      line.append(std::to_string(answer.reply.status)).append(" ").append(std::to_string(size));
+      line.append(std::to_string(status)).append(" ").append(std::to_string(size));
       logLine(line);
     }
+    // The reply's bytes are let go of here (the request's body went with the
+    // handler), and a large transfer's memory given back to the system.
+    answer.reply = Reply{};
+    trim.transferEnded(std::max(size, parser.content_length().value_or(0)));
     if (keep && !writeError) co_return Next::Keep;
     // A timed-out client gets no more time.
-    co_return writeError || answer.reply.status == 408 ? Next::Close : Next::Linger;
+    co_return writeError || status == 408 ? Next::Close : Next::Linger;
   }
 
   awaitable<Answer> handle(const std::shared_ptr<Connection>& connection,
@@ -494,6 +535,13 @@ struct HttpServer::Impl {
     if (req.method() == http::verb::get || req.method() == http::verb::head) {
       if (hasBody) co_return Answer{statusReply(400, "ERROR:BAD REQUEST"), true};
       std::function<Outcome()> work;
+      // Files, of any size up to max_file_bytes: a client whose replies (or
+      // everyone's) fill the budget already gets no more started.
+      const bool file = path.rfind(kAccountsPrefix, 0) == 0 || path.rfind(kPublicPrefix, 0) == 0 ||
+                        cataloguePath(path).has_value();
+      if (file && !replyBudget.roomFor(context.remote)) {
+        co_return Answer{statusReply(503, "ERROR:BUSY")};
+      }
       if (path.rfind(kAccountsPrefix, 0) == 0) {
         const std::string rest = path.substr(kAccountsPrefix.size());
         work = [this, rest, &context] { return service.getAccountFile(rest, context); };
@@ -501,8 +549,8 @@ struct HttpServer::Impl {
           Reply reply = co_await runToReply(std::move(work), context, true);
           co_return Answer{std::move(reply)};
         }
-      } else if (const auto file = cataloguePath(path)) {
-        work = [this, name = std::string(*file)] {
+      } else if (const auto catalogued = cataloguePath(path)) {
+        work = [this, name = std::string(*catalogued)] {
           return Outcome(service.getCatalogueFile(name));
         };
       } else if (path.rfind(kPublicPrefix, 0) == 0) {
@@ -639,6 +687,8 @@ struct HttpServer::Impl {
   std::atomic<std::size_t> nextContext{0};
   std::atomic<int> queued{0};  // jobs waiting for a store or hashing thread
   BodyBudget bodyBudget;
+  ReplyBudget replyBudget;
+  MemoryTrim trim;
   const bool readsInline;  // account-file GETs read a local store on the I/O thread
   std::atomic<bool> stopping{false};
   std::mutex connectionsMutex;

@@ -41,7 +41,9 @@ class LogWriter {
         return;
       }
       lines_.push_back(std::move(line));
-      wake = lines_.size() == kBatchLines;
+      // The first line of a batch wakes the writer, which then waits a
+      // little for the others; a full batch wakes it again at once.
+      wake = lines_.size() == 1 || lines_.size() == kBatchLines;
     }
     if (wake) wake_.notify_one();
   }

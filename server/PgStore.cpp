@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -65,6 +66,10 @@ const std::vector<std::vector<const char*>>& migrations() {
           "CASCADE, name BYTEA NOT NULL, seq BIGINT NOT NULL, content BYTEA NOT NULL, stamp DOUBLE "
           "PRECISION, seen INTEGER NOT NULL, sent INTEGER NOT NULL, PRIMARY KEY(account_id, name, "
           "seq))",
+      },
+      {
+          // Public calendars carry a stamp that every write changes (0: written before).
+          "ALTER TABLE public_calendars ADD COLUMN stamp BIGINT NOT NULL DEFAULT 0",
       },
   };
   return steps;
@@ -139,6 +144,17 @@ PgResult::~PgResult() {
 }
 
 int PgResult::rows() const { return PQntuples(result_); }
+
+std::size_t PgResult::bytes(std::size_t limit) const {
+  std::size_t total = 0;
+  const int columns = PQnfields(result_);
+  for (int row = 0; row < PQntuples(result_) && total < limit; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      total += static_cast<std::size_t>(PQgetlength(result_, row, column));
+    }
+  }
+  return std::min(total, limit);
+}
 bool PgResult::isNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
 
 std::int64_t PgResult::int64(int row, int column) const {
@@ -212,6 +228,10 @@ PgResult PgConnection::check(pg_result* result, const char* what) {
   throw StoreError(std::string(what) + ": " + message);
 }
 
+// A connection that moved a value past this is closed rather than kept in
+// the pool (see PgConnection::swollen).
+constexpr std::size_t kSwollenBytes = std::size_t(1) << 20;
+
 PgResult PgConnection::run(const char* sql, const PgParams& params) {
   const std::string* name = nullptr;
   for (const auto& [key, prepared] : prepared_) {
@@ -227,9 +247,14 @@ PgResult PgConnection::run(const char* sql, const PgParams& params) {
     name = &prepared_.back().second;
   }
   const auto pointers = params.pointers();
-  return check(PQexecPrepared(conn_, name->c_str(), params.size(), pointers.data(),
-                              params.lengths().data(), params.formats().data(), 1),
-               "query");
+  for (const int length : params.lengths()) {
+    if (static_cast<std::size_t>(length) > kSwollenBytes) swollen_ = true;
+  }
+  PgResult result = check(PQexecPrepared(conn_, name->c_str(), params.size(), pointers.data(),
+                                         params.lengths().data(), params.formats().data(), 1),
+                          "query");
+  if (result.bytes(kSwollenBytes) >= kSwollenBytes) swollen_ = true;
+  return result;
 }
 
 void PgConnection::command(const char* sql) {
@@ -277,8 +302,9 @@ void PgStore::release(PgConnection* raw) {
   std::unique_ptr<PgConnection> c(raw);
   {
     std::lock_guard lock(mutex_);
-    if (c->broken()) {
-      // A lost connection is dropped; the next lease opens a fresh one.
+    if (c->broken() || c->swollen()) {
+      // A lost connection is dropped, as is one whose buffers grew to a
+      // large file's size; the next lease opens a fresh one.
       --open_;
     } else {
       free_.push_back(std::move(c));
@@ -360,13 +386,11 @@ int PgStore::schemaVersion() {
 
 // ---- accounts and files ----
 
-std::optional<AccountRow> PgStore::findAccount(std::string_view canonicalName) {
-  Lease c = lease();
-  PgResult r = c->run(
-      "SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE "
-      "name = $1::bytea",
-      PgParams().bytes(canonicalName));
-  if (r.rows() == 0) return std::nullopt;
+namespace {
+
+// The account columns "id, name, verifier, kind, mail, teacher, welcome,
+// last_login", which a statement selects first in this order.
+AccountRow accountFrom(const PgResult& r) {
   AccountRow row;
   row.id = r.int64(0, 0);
   row.name = r.bytes(0, 1);
@@ -377,6 +401,18 @@ std::optional<AccountRow> PgStore::findAccount(std::string_view canonicalName) {
   if (!r.isNull(0, 6)) row.welcome = r.bytes(0, 6);
   row.lastLogin = r.int64(0, 7);
   return row;
+}
+
+}  // namespace
+
+std::optional<AccountRow> PgStore::findAccount(std::string_view canonicalName) {
+  Lease c = lease();
+  PgResult r = c->run(
+      "SELECT id, name, verifier, kind, mail, teacher, welcome, last_login FROM accounts WHERE "
+      "name = $1::bytea",
+      PgParams().bytes(canonicalName));
+  if (r.rows() == 0) return std::nullopt;
+  return accountFrom(r);
 }
 
 namespace {
@@ -472,6 +508,71 @@ std::optional<StoredFile> PgStore::getFile(std::int64_t accountId, std::string_v
   file.content = r.bytes(0, 0);
   if (!r.isNull(0, 1)) file.stamp = r.real(0, 1);
   return file;
+}
+
+std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
+    std::string_view canonicalName, std::string_view fileName) {
+  // The name's length first: no name and file pair can spell another's key.
+  std::string key = std::to_string(canonicalName.size()) + ":";
+  key.append(canonicalName).append(fileName);
+  std::shared_ptr<const AccountAndFile> held;
+  std::string heldVersion;
+  {
+    std::lock_guard lock(heldMutex_);
+    const auto it = heldFiles_.find(key);
+    if (it != heldFiles_.end()) {
+      held = it->second.found.lock();
+      heldVersion = it->second.version;
+    }
+  }
+  Lease c = lease();
+  for (;;) {
+    PgParams params;
+    params.bytes(canonicalName).bytes(fileName);
+    if (held) {
+      params.bytes(heldVersion);
+    } else {
+      params.null();
+    }
+    // The content is left out (never read from its table) when the row is
+    // the version of the copy at hand.
+    PgResult r = c->run(
+        "SELECT accounts.id, accounts.name, verifier, kind, mail, teacher, welcome, last_login, "
+        "files.account_id, files.xmin::text, "
+        "CASE WHEN files.xmin::text = $3::text THEN NULL ELSE files.content END, files.stamp "
+        "FROM accounts LEFT JOIN files ON files.account_id = accounts.id AND files.name = "
+        "$2::bytea "
+        "WHERE accounts.name = $1::bytea",
+        params);
+    if (r.rows() == 0) return nullptr;
+    AccountRow account = accountFrom(r);
+    if (r.isNull(0, 8)) {
+      return std::make_shared<const AccountAndFile>(
+          AccountAndFile{std::move(account), std::nullopt});
+    }
+    std::string version = r.bytes(0, 9);
+    if (r.isNull(0, 10)) {
+      // The file is the copy at hand; so is the account, or it is read again whole.
+      if (held && held->account == account) return held;
+      held.reset();
+      continue;
+    }
+    StoredFile file;
+    file.content = r.bytes(0, 10);
+    if (!r.isNull(0, 11)) file.stamp = r.real(0, 11);
+    const bool large = file.content.size() > kHeldFileBytes;
+    auto found =
+        std::make_shared<const AccountAndFile>(AccountAndFile{std::move(account), std::move(file)});
+    if (large) {
+      std::lock_guard lock(heldMutex_);
+      heldFiles_[key] = HeldFile{std::move(version), found};
+      if (heldFiles_.size() >= nextSweep_) {
+        std::erase_if(heldFiles_, [](const auto& entry) { return entry.second.found.expired(); });
+        nextSweep_ = std::max(kFirstSweep, heldFiles_.size() * 2);
+      }
+    }
+    return found;
+  }
 }
 
 std::vector<std::string> PgStore::listFiles(std::int64_t accountId) {
@@ -872,18 +973,33 @@ void PgStore::putPublicCalendar(std::string_view userId, std::string_view conten
                                 std::int64_t now) {
   Lease c = lease();
   c->run(
-      "INSERT INTO public_calendars(user_id, content, updated) VALUES($1::bytea, $2::bytea, "
-      "$3::bigint) "
-      "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = excluded.updated",
-      PgParams().bytes(userId).bytes(content).int64(now));
+      "INSERT INTO public_calendars(user_id, content, updated, stamp) VALUES($1::bytea, "
+      "$2::bytea, $3::bigint, $4::bigint) "
+      "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = excluded.updated, "
+      "stamp = excluded.stamp",
+      PgParams().bytes(userId).bytes(content).int64(now).int64(newContentStamp()));
 }
 
-std::optional<std::string> PgStore::getPublicCalendar(std::string_view userId) {
+std::optional<Store::PublicCalendar> PgStore::getPublicCalendar(
+    std::string_view userId, std::optional<std::int64_t> knownStamp) {
   Lease c = lease();
-  PgResult r = c->run("SELECT content FROM public_calendars WHERE user_id = $1::bytea",
-                      PgParams().bytes(userId));
+  // The text is fetched (and detoasted) only when the stamp differs.
+  PgParams params;
+  params.bytes(userId);
+  if (knownStamp) {
+    params.int64(*knownStamp);
+  } else {
+    params.null();
+  }
+  PgResult r = c->run(
+      "SELECT stamp, CASE WHEN stamp = $2::bigint THEN NULL ELSE content END "
+      "FROM public_calendars WHERE user_id = $1::bytea",
+      params);
   if (r.rows() == 0) return std::nullopt;
-  return r.bytes(0, 0);
+  PublicCalendar calendar;
+  calendar.stamp = r.int64(0, 0);
+  if (!knownStamp || calendar.stamp != *knownStamp) calendar.content = r.bytes(0, 1);
+  return calendar;
 }
 
 void PgStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
@@ -948,6 +1064,14 @@ bool PgStore::add(const std::string& key, std::chrono::seconds window, int limit
       "RETURNING r.count",
       PgParams().bytes(key).int64(window.count()).int64(limit));
   return r.rows() > 0;
+}
+
+void PgStore::release(const std::string& key, std::chrono::seconds window) {
+  Lease c = lease();
+  c->run(
+      "UPDATE rate_limits SET count = count - 1 WHERE key = $1::bytea AND count > 0 "
+      "AND window_start > clock_timestamp() - $2::bigint * interval '1 second'",
+      PgParams().bytes(key).int64(window.count()));
 }
 
 void PgStore::clear(const std::string& key) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -50,6 +51,8 @@ class PgResult {
   ~PgResult();
 
   int rows() const;
+  // The bytes of its values, counted up to `limit` (past it, `limit`).
+  std::size_t bytes(std::size_t limit) const;
   bool isNull(int row, int column) const;
   std::int64_t int64(int row, int column) const;
   double real(int row, int column) const;
@@ -75,12 +78,17 @@ class PgConnection {
   // A statement without parameters through the extended protocol (schema steps).
   void command(const char* sql);
   bool broken() const;
+  // Whether a statement sent or received a large value: libpq grows its
+  // buffers to hold a whole message and never shrinks them, so such a
+  // connection keeps that memory for as long as it lives.
+  bool swollen() const { return swollen_; }
 
  private:
   PgResult check(pg_result* result, const char* what);
 
   pg_conn* conn_ = nullptr;
   std::vector<std::pair<const char*, std::string>> prepared_;
+  bool swollen_ = false;
 };
 
 class PgStore final : public Store, private RateCounter {
@@ -101,6 +109,10 @@ class PgStore final : public Store, private RateCounter {
                     std::optional<double> stamp, std::string_view syncId,
                     std::int64_t now) override;
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
+  // One statement. A large file that replies still hold is not read again
+  // while its row is the same version (see heldFiles_).
+  std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
+                                                           std::string_view fileName) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
   PutResult putSharedFile(std::int64_t accountId, std::string_view name, std::string_view syncId,
@@ -127,7 +139,8 @@ class PgStore final : public Store, private RateCounter {
   bool restoreCourse(std::string_view courseId, std::int64_t now) override;
   void putPublicCalendar(std::string_view userId, std::string_view content,
                          std::int64_t now) override;
-  std::optional<std::string> getPublicCalendar(std::string_view userId) override;
+  std::optional<PublicCalendar> getPublicCalendar(std::string_view userId,
+                                                  std::optional<std::int64_t> knownStamp) override;
   void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
                       std::int64_t keep) override;
   std::int64_t crashReportCount() override;
@@ -146,7 +159,25 @@ class PgStore final : public Store, private RateCounter {
   // Rate limits counted in the database, windows by the database's clock.
   int current(const std::string& key, std::chrono::seconds window) override;
   bool add(const std::string& key, std::chrono::seconds window, int limit) override;
+  void release(const std::string& key, std::chrono::seconds window) override;
   void clear(const std::string& key) override;
+
+  // Large files read for replies, found again while some reply holds them,
+  // by account name and file name, with the version of the row they were
+  // read from (its xmin: every write of a row makes a new version with the
+  // id of its transaction, so an equal xmin is the same content; a copy lives
+  // only while replies send it, far too short for the ids to wrap around).
+  // A read that finds the same version answers with that copy, so the
+  // replies of one large file share it and it is read once.
+  struct HeldFile {
+    std::string version;
+    std::weak_ptr<const AccountAndFile> found;
+  };
+  static constexpr std::size_t kHeldFileBytes = 64 * 1024;  // smaller files are read every time
+  static constexpr std::size_t kFirstSweep = 1024;
+  std::mutex heldMutex_;
+  std::unordered_map<std::string, HeldFile> heldFiles_;
+  std::size_t nextSweep_ = kFirstSweep;
 
   std::string conninfo_;
   std::string password_;

@@ -145,16 +145,25 @@ Reply Service::getPublicCalendar(std::string_view fileName, const std::string& r
   if (fileName.size() < 5 || fileName.substr(fileName.size() - 4) != ".ics") return notFound;
   const std::string_view id = fileName.substr(0, fileName.size() - 4);
   if (!isPublicCalendarId(id)) return notFound;
-  // Each GET reads the whole calendar (up to max_file_bytes) from the store.
   if (!publicGetsByAddress_.tryCount("addr:" + remote)) {
     Reply busy = text("ERROR:BUSY");
     busy.status = 503;
     return busy;
   }
-  auto content = store_->getPublicCalendar(id);
-  if (!content) return notFound;
+  // The store is asked for the stamp; the text (up to max_file_bytes) is
+  // read only when it is not the one of the copy at hand.
+  const std::string key(id);
+  const auto known = publicCalendars_.find(key);
+  auto read = store_->getPublicCalendar(
+      id, known ? std::optional<std::int64_t>(known->stamp) : std::nullopt);
+  if (!read) {
+    publicCalendars_.forget(key);
+    return notFound;
+  }
   Reply reply;
-  reply.sharedBody = publicCalendars_.share(std::string(id), std::move(*content));
+  reply.sharedBody = read->content
+                         ? publicCalendars_.keep(key, read->stamp, std::move(*read->content))
+                         : known->text;
   reply.contentType = "text/calendar; charset=utf-8";
   return reply;
 }

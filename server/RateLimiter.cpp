@@ -47,6 +47,17 @@ bool RateLimiter::tryCount(const std::string& key, Clock::time_point now) {
   return true;
 }
 
+void RateLimiter::release(const std::string& key, Clock::time_point now) {
+  if (shared_) {
+    shared_->release(scope_ + key, window_);
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(key);
+  if (it == entries_.end() || now - it->second.windowStart >= window_) return;
+  if (it->second.count > 0) --it->second.count;
+}
+
 void RateLimiter::clear(const std::string& key) {
   if (shared_) {
     shared_->clear(scope_ + key);

@@ -20,6 +20,8 @@ class RateCounter {
   // Counts one event unless `limit` (> 0) events are already counted in the
   // current window; says whether it was counted. A limit of 0 always counts.
   virtual bool add(const std::string& key, std::chrono::seconds window, int limit) = 0;
+  // Takes back one event counted in the current window (none below 0).
+  virtual void release(const std::string& key, std::chrono::seconds window) = 0;
   virtual void clear(const std::string& key) = 0;
 };
 
@@ -40,6 +42,9 @@ class RateLimiter {
   void count(const std::string& key, Clock::time_point now = Clock::now());
   // Counts one event and says whether it was still within the allowance.
   bool tryCount(const std::string& key, Clock::time_point now = Clock::now());
+  // Takes back one event counted by tryCount (an attempt that turned out
+  // not to count, e.g. a credential check that passed).
+  void release(const std::string& key, Clock::time_point now = Clock::now());
   void clear(const std::string& key);
 
  private:

@@ -212,10 +212,13 @@ bool Service::checkPassword(const std::string& verifier, const std::string& pass
   wait(std::move(pending));
 }
 
+std::string Service::countMemo(const RateLimiter& limiter, const std::string& key) {
+  return "count:" + std::to_string(reinterpret_cast<std::uintptr_t>(&limiter)) + ":" + key;
+}
+
 bool Service::tryCountOnce(RateLimiter& limiter, const std::string& key) {
-  const std::string memo =
-      "count:" + std::to_string(reinterpret_cast<std::uintptr_t>(&limiter)) + ":" + key;
-  return rememberOnce(memo, [&] { return std::string(limiter.tryCount(key) ? "1" : "0"); }) == "1";
+  return rememberOnce(countMemo(limiter, key),
+                      [&] { return std::string(limiter.tryCount(key) ? "1" : "0"); }) == "1";
 }
 
 std::string Service::rememberOnce(const std::string& key,
@@ -273,11 +276,17 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
   if (side) *side = Side::Student;
   if (address.name.size() > kMaxNameBytes || address.password.size() > kMaxPasswordBytes)
     return std::nullopt;
-  if (account && hasher_.recentlyVerified(account->verifier, address.password)) return account;
   const std::string nameKey = "name:" + address.name;
   const std::string pairKey = "name:" + address.name + " addr:" + remote;
   const std::string addressKey = "addr:" + remote;
-  if (failuresByNameAndAddress_.exhausted(pairKey) || failuresByAddress_.exhausted(addressKey)) {
+  if (account && hasher_.recentlyVerified(account->verifier, address.password)) {
+    // The request runs again once its hash has ended, and by then the hash
+    // has made the credential a recently verified one: the check it started
+    // gives its counts back here.
+    if (checkReserved(pairKey, addressKey)) releaseCheck(pairKey, addressKey);
+    return account;
+  }
+  if (!reserveCheck(pairKey, addressKey)) {
     logLine("refused a credential check from a failing address (" + address.name + " from " +
             remote + ")");
     return std::nullopt;
@@ -289,6 +298,7 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       if (credential.size() == address.password.size() &&
           sodium_memcmp(credential.data(), address.password.data(), credential.size()) == 0) {
         if (side) *side = Side::Teacher;
+        releaseCheck(pairKey, addressKey);
         return account;
       }
     }
@@ -312,18 +322,46 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       checkPassword(account ? account->verifier : hasher_.dummyVerifier(), address.password) &&
       account.has_value();
   if (!ok) {
-    failuresByNameAndAddress_.count(pairKey);
-    failuresByAddress_.count(addressKey);
+    // The check's reservations stand as its failure.
     failuresByName_.count(nameKey);
+    logLine("a credential check failed (" + address.name + " from " + remote + ")");
     return std::nullopt;
   }
-  failuresByNameAndAddress_.clear(pairKey);
+  releaseCheck(pairKey, addressKey);
   return account;
 }
 
 bool Service::sharedFile(const AccountRow& account, Side side, std::string_view file) {
   if (!isSharedFileName(file)) return false;
   return side == Side::Teacher || !store_->linksOfStudent(account.id).empty();
+}
+
+bool Service::reserveCheck(const std::string& pairKey, const std::string& addressKey) {
+  if (!tryCountOnce(failuresByNameAndAddress_, pairKey)) return false;
+  if (tryCountOnce(failuresByAddress_, addressKey)) return true;
+  rememberOnce("released:" + pairKey, [&] {
+    failuresByNameAndAddress_.release(pairKey);
+    return std::string();
+  });
+  return false;
+}
+
+bool Service::checkReserved(const std::string& pairKey, const std::string& addressKey) {
+  const auto& remembered = context().remembered;
+  auto counted = [&](const RateLimiter& limiter, const std::string& key) {
+    const auto it = remembered.find(countMemo(limiter, key));
+    return it != remembered.end() && it->second == "1";
+  };
+  return counted(failuresByNameAndAddress_, pairKey) && counted(failuresByAddress_, addressKey);
+}
+
+void Service::releaseCheck(const std::string& pairKey, const std::string& addressKey) {
+  rememberOnce("released:" + pairKey, [&] {
+    // A name's failures from this address are forgotten once it passes.
+    failuresByNameAndAddress_.clear(pairKey);
+    failuresByAddress_.release(addressKey);
+    return std::string();
+  });
 }
 
 std::string Service::linkCredential(const Store::StudentLink& link) {

@@ -8,7 +8,7 @@
 #include "server/Passwords.h"
 #include "server/Protocol.h"
 #include "server/RateLimiter.h"
-#include "server/SharedCopies.h"
+#include "server/StampedCopies.h"
 #include "server/Store.h"
 
 #include <chrono>
@@ -77,8 +77,9 @@ class Service {
   Outcome getAccountFile(std::string_view rest, RequestContext& context);
   // "/php//calendars/" + file: only files named in the catalogue.
   Reply getCatalogueFile(std::string_view file);
-  // "/public_calendars/" + id + ".ics", counted per client address. Replies
-  // share one copy of a calendar while its text stays the same.
+  // "/public_calendars/" + id + ".ics", counted per client address. The
+  // calendar is read from the store only when its stamp changed; replies
+  // share one copy of it.
   Reply getPublicCalendar(std::string_view fileName, const std::string& remote);
   // The password-reset page that reset mails link to.
   Reply resetForm(const std::string& token);
@@ -110,6 +111,8 @@ class Service {
   bool checkPassword(const std::string& verifier, const std::string& password);
   // Counts one event against a limiter once per request, whatever the reruns.
   bool tryCountOnce(RateLimiter& limiter, const std::string& key);
+  // The name under which tryCountOnce remembers its answer for the request.
+  static std::string countMemo(const RateLimiter& limiter, const std::string& key);
   // A value made once per request (e.g. a generated password), kept across reruns.
   std::string rememberOnce(const std::string& key, const std::function<std::string()>& make);
 
@@ -152,7 +155,10 @@ class Service {
   // The account when the address names it with a matching password. Failures
   // count per (name, address) and per client address, and past either limit
   // that address gets no password checked (a credential verified recently
-  // still passes). A name's failures from everywhere only delay its checks.
+  // still passes). A check counts as a failure from the moment it starts and
+  // gives the count back when it passes, so that checks sent at once stop at
+  // the limits as checks sent one after another do. A name's failures from
+  // everywhere only delay its checks.
   // `side`, when given, says whose credential it was: the account's own
   // password (Student) or a teacher's link credential (Teacher).
   std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote,
@@ -165,6 +171,13 @@ class Service {
   // Whether a file of this account is one that a teacher and the student
   // both write, so that writes to it are merged (server/SharedCourseFiles.h).
   bool sharedFile(const AccountRow& account, Side side, std::string_view file);
+  // Counts a credential check against both allowances of its address once
+  // per request; false (and nothing counted) when either is used up.
+  bool reserveCheck(const std::string& pairKey, const std::string& addressKey);
+  // Whether this request counted a check against both allowances.
+  bool checkReserved(const std::string& pairKey, const std::string& addressKey);
+  // The check passed: its counts are given back, once per request.
+  void releaseCheck(const std::string& pairKey, const std::string& addressKey);
   void startReset(const std::string& name);
 
   ServerConfig config_;
@@ -180,7 +193,7 @@ class Service {
   RateLimiter writesById_;
   RateLimiter incrementsByAddress_;
   RateLimiter publicGetsByAddress_;
-  SharedCopies publicCalendars_;
+  StampedCopies publicCalendars_;
   std::string linkSecret_;
   std::unique_ptr<MailTransport> mail_;
   std::string publicBase_;

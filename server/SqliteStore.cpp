@@ -97,7 +97,12 @@ CREATE TABLE IF NOT EXISTS file_copies(
 );
 )SQL";
 
-const char* const kMigrations[] = {kSchemaV1, kSchemaV2};
+// Public calendars carry a stamp that every write changes (0: written before).
+const char* const kSchemaV3 = R"SQL(
+ALTER TABLE public_calendars ADD COLUMN stamp INTEGER NOT NULL DEFAULT 0;
+)SQL";
+
+const char* const kMigrations[] = {kSchemaV1, kSchemaV2, kSchemaV3};
 constexpr int kSchemaVersion = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 
 [[noreturn]] void fail(sqlite3* db, const char* what) {

@@ -102,7 +102,8 @@ class SqliteStore final : public Store {
   bool restoreCourse(std::string_view courseId, std::int64_t now) override;
   void putPublicCalendar(std::string_view userId, std::string_view content,
                          std::int64_t now) override;
-  std::optional<std::string> getPublicCalendar(std::string_view userId) override;
+  std::optional<PublicCalendar> getPublicCalendar(std::string_view userId,
+                                                  std::optional<std::int64_t> knownStamp) override;
   void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
                       std::int64_t keep) override;
   std::int64_t crashReportCount() override;

@@ -231,22 +231,35 @@ void SqliteStore::putPublicCalendar(std::string_view userId, std::string_view co
                                     std::int64_t now) {
   transaction([&](Connection& c) {
     c.prepare(
-         "INSERT INTO public_calendars(user_id, content, updated) VALUES(?1, ?2, ?3) "
+         "INSERT INTO public_calendars(user_id, content, updated, stamp) VALUES(?1, ?2, ?3, ?4) "
          "ON CONFLICT(user_id) DO UPDATE SET content = excluded.content, updated = "
-         "excluded.updated")
+         "excluded.updated, stamp = excluded.stamp")
         .bind(1, userId)
         .bindBlob(2, content)
         .bind(3, now)
+        .bind(4, newContentStamp())
         .run();
   });
 }
 
-std::optional<std::string> SqliteStore::getPublicCalendar(std::string_view userId) {
+std::optional<Store::PublicCalendar> SqliteStore::getPublicCalendar(
+    std::string_view userId, std::optional<std::int64_t> knownStamp) {
   Lease c = lease();
-  Statement s = c->prepare("SELECT content FROM public_calendars WHERE user_id = ?1");
+  // The text's overflow pages are read only when the stamp differs.
+  Statement s = c->prepare(
+      "SELECT stamp, CASE WHEN stamp = ?2 THEN NULL ELSE content END FROM public_calendars "
+      "WHERE user_id = ?1");
   s.bind(1, userId);
+  if (knownStamp) {
+    s.bind(2, *knownStamp);
+  } else {
+    s.bindNull(2);
+  }
   if (!s.step()) return std::nullopt;
-  return s.columnBlob(0);
+  PublicCalendar calendar;
+  calendar.stamp = s.columnInt(0);
+  if (!knownStamp || calendar.stamp != *knownStamp) calendar.content = s.columnBlob(1);
+  return calendar;
 }
 
 void SqliteStore::addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,

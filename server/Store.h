@@ -30,6 +30,8 @@ struct AccountRow {
   bool teacher = false;
   std::optional<std::string> welcome;  // set while the first-login wizard is pending
   std::int64_t lastLogin = 0;
+
+  bool operator==(const AccountRow&) const = default;
 };
 
 struct NewAccount {
@@ -43,6 +45,8 @@ struct NewAccount {
 struct StoredFile {
   std::string content;
   std::optional<double> stamp;
+
+  bool operator==(const StoredFile&) const = default;
 };
 
 enum class PutResult { Stored, KeptNewer };
@@ -179,10 +183,19 @@ class Store {
                             std::int64_t now) = 0;
   virtual bool restoreCourse(std::string_view courseId, std::int64_t now) = 0;
 
-  // Public calendars and crash reports.
+  // Public calendars and crash reports. Each calendar carries a stamp that
+  // every write changes (a random tag, never 0 once written), so a reader
+  // that holds a copy can tell from the stamp alone whether it is current.
+  struct PublicCalendar {
+    std::int64_t stamp = 0;
+    std::optional<std::string> content;  // left out when the stamp was the caller's
+  };
   virtual void putPublicCalendar(std::string_view userId, std::string_view content,
                                  std::int64_t now) = 0;
-  virtual std::optional<std::string> getPublicCalendar(std::string_view userId) = 0;
+  // Nothing when there is no such calendar; its text only when its stamp is
+  // not `knownStamp` (the text is then not read at all).
+  virtual std::optional<PublicCalendar> getPublicCalendar(
+      std::string_view userId, std::optional<std::int64_t> knownStamp) = 0;
   // Stores a report, then drops those older than `oldest` and all but the newest `keep`.
   virtual void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
                               std::int64_t keep) = 0;
@@ -212,5 +225,7 @@ std::unique_ptr<Store> openStore(const ServerConfig& config, int connections);
 std::string sqliteStorePath(const ServerConfig& config);
 // The first line of database_password_file, or empty (libpq's own sources then).
 std::string databasePassword(const ServerConfig& config);
+// A new stamp for a stored text: random, never 0.
+std::int64_t newContentStamp();
 
 }  // namespace tovarin::server

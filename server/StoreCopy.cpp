@@ -93,10 +93,10 @@ const std::vector<TableSpec>& tables() {
        nullptr,
        nullptr},
       {"public_calendars",
-       "SELECT user_id, content, updated FROM public_calendars",
-       "INSERT INTO public_calendars(user_id, content, updated) "
-       "VALUES($1::bytea, $2::bytea, $3::bigint)",
-       {K::Bytes, K::Bytes, K::Int},
+       "SELECT user_id, content, updated, stamp FROM public_calendars",
+       "INSERT INTO public_calendars(user_id, content, updated, stamp) "
+       "VALUES($1::bytea, $2::bytea, $3::bigint, $4::bigint)",
+       {K::Bytes, K::Bytes, K::Int, K::Int},
        "SELECT COUNT(*) FROM public_calendars",
        "SELECT COUNT(*) FROM public_calendars",
        "SELECT COALESCE(SUM(LENGTH(CAST(content AS BLOB))), 0) FROM public_calendars",

@@ -3,6 +3,8 @@
 #include "server/PgStore.h"
 #include "server/SqliteStore.h"
 
+#include <sodium.h>
+
 #include <fstream>
 
 namespace tovarin::server {
@@ -17,6 +19,14 @@ std::string databasePassword(const ServerConfig& config) {
       password.pop_back();
   }
   return password;
+}
+
+std::int64_t newContentStamp() {
+  std::int64_t stamp = 0;
+  // Random rather than counted: a stamp never comes back after a row is
+  // removed and written again, whichever process writes it.
+  while (stamp == 0) randombytes_buf(&stamp, sizeof stamp);
+  return stamp;
 }
 
 std::string sqliteStorePath(const ServerConfig& config) {

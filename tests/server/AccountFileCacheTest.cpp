@@ -144,11 +144,23 @@ TEST_F(AccountFileCacheTest, AFileStoredAfterAMissIsFound) {
   EXPECT_EQ(bob->file->content, "bob's");
 }
 
-TEST_F(AccountFileCacheTest, ALargeFileIsReadWholeEveryTime) {
+// A large file is not kept, only found again while a reply holds it: the
+// replies of one large file share one read, a write is seen at once as for
+// small files, and once no reply holds the file nothing of it is kept.
+TEST_F(AccountFileCacheTest, ALargeFileIsSharedOnlyWhileHeld) {
   const std::string large(200 * 1024, 'x');
   writer_->putFile(annId_, "big.course", large, 1.0, "", 1);
-  EXPECT_EQ(readTwice("ann@x.com", "big.course")->file->content, large);
+  auto held = readTwice("ann@x.com", "big.course");
+  ASSERT_EQ(held->file->content, large);
+  EXPECT_EQ(reader_->findAccountAndFile("ann@x.com", "big.course").get(), held.get());
   writer_->putFile(annId_, "big.course", large + "y", 2.0, "", 2);
+  auto changed = reader_->findAccountAndFile("ann@x.com", "big.course");
+  EXPECT_EQ(changed->file->content, large + "y");
+  EXPECT_EQ(held->file->content, large);  // a reply still sending the old copy keeps it
+  const std::weak_ptr<const Store::AccountAndFile> gone = changed;
+  held.reset();
+  changed.reset();
+  EXPECT_TRUE(gone.expired());
   EXPECT_EQ(reader_->findAccountAndFile("ann@x.com", "big.course")->file->content, large + "y");
 }
 

@@ -32,9 +32,18 @@ std::vector<std::string> mails(const ServerProcess& s) {
   return files;
 }
 
-// Waits (bounded) until the mail directory holds `count` files.
-std::vector<std::string> waitForMails(const ServerProcess& s, std::size_t count) {
-  for (int i = 0; i < 1000 && mails(s).size() < count; ++i)
+// Waits until the mail directory holds a mail to `to` (a bound only a
+// server that never mails reaches). Mails are sent one after another in the
+// order they were asked for, so once it is there every request made before
+// it has had its mail, or none.
+std::vector<std::string> waitForMailTo(const ServerProcess& s, const std::string& to) {
+  auto found = [&] {
+    for (const auto& file : mails(s)) {
+      if (readFile(file).find("To: " + to + "\r\n") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 12000 && !found(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return mails(s);
 }
@@ -147,6 +156,7 @@ TEST(Accounts, FailedSignInsLockTheClientAddress) {
 TEST(Accounts, ForgottenPasswordAnswersAlikeAndMailsOnlyAResetLink) {
   ServerProcess s;
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
+  ASSERT_EQ(create(s, "bob@x.com", "secret2"), "USER CREATED");
   const std::string known =
       s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ANN@x.com"}});
   const std::string unknown =
@@ -157,10 +167,15 @@ TEST(Accounts, ForgottenPasswordAnswersAlikeAndMailsOnlyAResetLink) {
   EXPECT_EQ(unknown, known);
   EXPECT_EQ(invalid, known);
 
-  const auto files = waitForMails(s, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(mails(s).size(), 1u);  // nothing for the unknown name
-  const std::string mail = readFile(files[0]);
+  // Bob's reset is asked for last: once it is mailed, so is whatever the
+  // others made, and the unknown name made nothing.
+  ASSERT_EQ(s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "bob@x.com"}}),
+            "FORGOT:OK");
+  const auto files = waitForMailTo(s, "bob@x.com");
+  ASSERT_EQ(files.size(), 2u);
+  const std::string mail = readFile(files[0]).find("To: ann@x.com") != std::string::npos
+                               ? readFile(files[0])
+                               : readFile(files[1]);
   EXPECT_NE(mail.find("To: ann@x.com"), std::string::npos);
   EXPECT_EQ(mail.find("secret1"), std::string::npos);
   const auto at = mail.find("/reset?token=");
@@ -194,13 +209,15 @@ TEST(Accounts, ForgottenPasswordAnswersAlikeAndMailsOnlyAResetLink) {
 TEST(Accounts, ResetRequestsAreThrottledPerName) {
   ServerProcess s;
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
+  ASSERT_EQ(create(s, "bob@x.com", "secret2"), "USER CREATED");
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "ann@x.com"}}),
               "FORGOT:OK");
   }
-  waitForMails(s, 3);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(mails(s).size(), 3u);
+  // Bob's, asked for last, is mailed after whatever Ann's requests made.
+  ASSERT_EQ(s.postFields(kLogin, {{"action", "forgot_password"}, {"email", "bob@x.com"}}),
+            "FORGOT:OK");
+  EXPECT_EQ(waitForMailTo(s, "bob@x.com").size(), 4u);  // three for Ann, one for Bob
 }
 
 // Behind a reverse proxy every request comes from the proxy's address; the

@@ -47,8 +47,9 @@ TEST(Faults, SigkillDuringUploadsLeavesWholeFiles) {
   for (int w = 0; w < 4; ++w) {
     writers.emplace_back([&, w] {
       httplib::Client c("127.0.0.1", s.port());
-      c.set_connection_timeout(2, 0);
-      c.set_read_timeout(5, 0);
+      // Bounds only a server that never answers reaches: the kill ends them.
+      c.set_connection_timeout(60, 0);
+      c.set_read_timeout(60, 0);
       c.set_tcp_nodelay(true);
       for (int v = 1; v < 400 && !stop; ++v) {
         for (int f = w; f < kFiles && !stop; f += 4) {
@@ -62,8 +63,9 @@ TEST(Faults, SigkillDuringUploadsLeavesWholeFiles) {
       }
     });
   }
-  // Let a good number of uploads land, then kill mid-run (bounded wait).
-  for (int i = 0; i < 1500 && accepted < 40; ++i)
+  // Let a good number of uploads land, then kill mid-run (a bound only a
+  // server that accepts nothing reaches).
+  for (int i = 0; i < 12000 && accepted < 40; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   s.kill();
   stop = true;

@@ -17,11 +17,13 @@
 using namespace std::chrono_literals;
 using tovarin::testing::accessKey;
 using tovarin::testing::bodyOf;
+using tovarin::testing::ownResidentKiB;
 using tovarin::testing::peakResidentKiB;
 using tovarin::testing::RawConnection;
 using tovarin::testing::rawPost;
 using tovarin::testing::ServerProcess;
 using tovarin::testing::statusOf;
+using tovarin::testing::waitUntil;
 
 namespace {
 
@@ -50,16 +52,16 @@ std::chrono::milliseconds timed(F&& f) {
 
 }  // namespace
 
-// Idle and slow connections hold no thread: a normal client is served at
-// once beside them. The bound is generous so that a loaded two-core machine
-// does not fail it (answers take a few milliseconds when the machine is
-// idle); a server that gives each connection a thread waits for seconds.
+// Idle and slow connections hold no thread: a normal client is served
+// beside them while every one of them is still held, unanswered. (A server
+// that gave each connection a thread would serve it only once they let go,
+// at their deadlines, minutes later.)
 TEST(Limits, IdleAndSlowConnectionsDoNotHoldUpOthers) {
   ASSERT_GE(tovarin::testing::raiseOpenFileLimit(), 1400) << "too few file descriptors";
   ServerProcess s({{"max_connections_per_address", "2000"},
                    {"max_connections", "3000"},
-                   {"keep_alive_seconds", "30"},
-                   {"head_timeout_seconds", "60"}});
+                   {"keep_alive_seconds", "240"},
+                   {"head_timeout_seconds", "300"}});
   createAnn(s);
   std::vector<RawConnection> idle;
   for (int i = 0; i < 1000; ++i) {
@@ -75,26 +77,28 @@ TEST(Limits, IdleAndSlowConnectionsDoNotHoldUpOthers) {
   // The slow ones each send a header line every 200 ms while the normal client works.
   std::atomic<bool> done{false};
   std::thread trickle([&] {
-    for (int round = 0; round < 100 && !done; ++round) {
-      for (auto& c : slow) c.send("X-Slow-" + std::to_string(round) + ": 1\r\n");
+    for (int round = 0; !done; ++round) {
+      for (auto& c : slow) c.send("X-Slow-" + std::to_string(round % 50) + ": 1\r\n");
       std::this_thread::sleep_for(200ms);
     }
   });
   std::this_thread::sleep_for(300ms);
-  std::string signIn, upload, got;
-  const auto took = timed([&] {
-    signIn = s.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}});
-    upload = s.postFields(
-        kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "hello"}});
-    auto r = s.get("/php/hidden/accounts/ann@x.com(secret1)/a.course");
-    got = r ? r->body : "<no reply>";
-  });
+  const std::string signIn =
+      s.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}});
+  const std::string upload = s.postFields(
+      kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "hello"}});
+  auto r = s.get("/php/hidden/accounts/ann@x.com(secret1)/a.course");
+  const std::string got = r ? r->body : "<no reply>";
   done = true;
   trickle.join();
   EXPECT_EQ(signIn, "LOGIN");
   EXPECT_EQ(upload, "UPLOADED:a.course");
   EXPECT_EQ(got, "hello");
-  EXPECT_LT(took, 3000ms) << "sign-in, upload and GET took " << took.count() << " ms";
+  // Served while all the others were still held: none was answered or let go.
+  int answered = 0;
+  for (auto& c : idle) answered += c.readable(0ms) ? 1 : 0;
+  for (auto& c : slow) answered += c.readable(0ms) ? 1 : 0;
+  EXPECT_EQ(answered, 0);
   // The idle connections were held, not dropped: one of them is served now.
   ASSERT_TRUE(
       idle[500].send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
@@ -116,21 +120,22 @@ TEST(Limits, StalledHeadsAndBodiesTimeOut) {
     RawConnection c(s.port());
     ASSERT_TRUE(c.send(request));
     std::string reply;
-    const auto took = timed([&] { reply = c.readReply(20s); });
+    const auto took = timed([&] { reply = c.readReply(120s); });
     EXPECT_EQ(statusOf(reply), 408) << request << "\n" << reply;
     EXPECT_EQ(bodyOf(reply), "ERROR:TIMEOUT");
     EXPECT_GE(took, 900ms) << "answered before its deadline";
   }
   // A connection that never sends a byte is closed without an answer.
   RawConnection quiet(s.port());
-  EXPECT_EQ(quiet.readReply(20s), "");
+  EXPECT_EQ(quiet.readReply(120s), "");
+  EXPECT_TRUE(quiet.ended());
 }
 
 // Deadlines move later at every step of a request and then earlier again
 // for the idle wait: a connection kept alive after a request whose own
 // deadlines were long is still closed when its short idle time is up.
 TEST(Limits, IdleAfterARequestClosesOnItsOwnDeadline) {
-  ServerProcess s({{"head_timeout_seconds", "20"},
+  ServerProcess s({{"head_timeout_seconds", "600"},
                    {"keep_alive_seconds", "1"},
                    {"body_timeout_seconds", "20"}});
   RawConnection c(s.port());
@@ -142,10 +147,11 @@ TEST(Limits, IdleAfterARequestClosesOnItsOwnDeadline) {
   ASSERT_TRUE(c.send(request.substr(10)));
   EXPECT_EQ(bodyOf(c.readReply()), "ERROR:ACTION");
   std::string rest;
-  const auto took = timed([&] { rest = c.readReply(15s); });
+  const auto took = timed([&] { rest = c.readReply(120s); });
   EXPECT_EQ(rest, "");
   EXPECT_GE(took, 800ms);
-  EXPECT_LT(took, 5000ms) << "the idle connection was held past its keep-alive time";
+  // Closed by the server long before the head's deadline could have done it.
+  EXPECT_TRUE(c.ended()) << "the idle connection was held past its keep-alive time";
 }
 
 // Heads past their limits and bodies announced past theirs are refused
@@ -300,64 +306,78 @@ TEST(Limits, SlowLargeBodiesDoNotStarveOthers) {
 
 // Bodies that go silent after sending much are dropped one interval after
 // their last progress, however much they sent, and their share of the
-// budget returns: while they hold their addresses' whole shares an upload
-// from those addresses is refused, and once they are dropped it is served.
+// budget returns: while they hold their addresses' shares an upload from
+// those addresses is refused, and once they are dropped it is served.
 // (Before, a body's deadline grew with what it had sent: these would have
-// been held for hours.)
+// been held for hours.) Each step waits for the state it checks: the bodies
+// keep a trickle going from their first byte (so none is dropped early,
+// however slowly the server takes them in) until they are meant to fall
+// silent, and the server has taken in what they sent before the refusals
+// are asked for.
 TEST(Limits, SilentBodiesAreDroppedAndTheirBudgetReturns) {
-  // An interval long enough that a loaded machine sends the silent bodies
-  // and checks the refusals inside the first one.
-  ServerProcess s({{"body_timeout_seconds", "5"}, {"body_min_rate", "1024"}});
+  ServerProcess s({{"body_timeout_seconds", "5"}, {"body_min_rate", "64"}});
   createAnn(s);
-  // One address's share is the largest body, 4 x 32 MiB + 1 MiB: four silent
-  // bodies of a quarter of it each fill it exactly.
+  // One address's share is the largest body, 4 x 32 MiB + 1 MiB: four bodies
+  // fill it but for 2 MiB, too little for the upload below, enough for the
+  // trickle's bytes.
   const std::size_t share = (std::size_t(129) << 20);
-  const std::size_t sent = share / 4;
+  const std::size_t sent = (share - (std::size_t(2) << 20)) / 4;
   const std::string head = "POST /php/sync.php? HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                            std::to_string(sent * 2) + "\r\n\r\n";
-  const std::string fill = "action=upload&text=" + std::string(sent - 19, 'x');
   const std::vector<std::string> silentFrom = {"127.0.0.31", "127.0.0.32"};
   std::vector<RawConnection> silent;
   for (const auto& from : silentFrom) {
     for (int i = 0; i < 4; ++i) {
       silent.emplace_back(s.port(), from);
       ASSERT_TRUE(silent.back().connected());
-      ASSERT_TRUE(silent.back().send(head));
+      ASSERT_TRUE(silent.back().send(head + "action=upload&text="));
     }
   }
-  // The bodies go in by turns, a slice each, so that they all fall silent
-  // together: sent one after the other, the first fell silent while the
-  // server still took in the rest, and on a loaded machine (seconds for
-  // these 258 MiB) it was dropped before the refusals below were asked for.
+  // Eight times the body's pace (320 bytes in every 5 s): 256 bytes every
+  // half second, all of them "x" as the rest of each text.
+  std::atomic<bool> quiet{false};
+  std::thread trickle([&] {
+    while (!quiet) {
+      for (auto& connection : silent) connection.send(std::string(256, 'x'));
+      std::this_thread::sleep_for(500ms);
+    }
+  });
+  // The texts go in by turns, a slice each.
+  const std::string text(sent - 19, 'x');
   const std::size_t slice = std::size_t(1) << 20;
-  for (std::size_t at = 0; at < fill.size(); at += slice) {
+  for (std::size_t at = 0; at < text.size(); at += slice) {
     for (auto& connection : silent) {
-      ASSERT_TRUE(connection.send(std::string_view(fill).substr(at, slice)));
+      ASSERT_TRUE(connection.send(std::string_view(text).substr(at, slice)));
     }
   }
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& connection : silent) {
+      if (connection.unread() > 64 * 1024) return false;
+    }
+    return true;
+  })) << "the server did not read the bodies";
   const std::string upload = rawPost(kSync, form({{"action", "upload"},
                                                   {"url", "ann@x.com(secret1)/big.course"},
-                                                  {"text", std::string(1 << 20, 'f')}}));
+                                                  {"text", std::string(4 << 20, 'f')}}));
   auto uploadFrom = [&](const std::string& from) {
     RawConnection c(s.port(), from);
     c.send(upload);
-    return c.readReply(30s);
+    return c.readReply();
   };
-  // Once every silent body is in, their addresses have no room left; another has.
-  std::this_thread::sleep_for(500ms);
+  // Their addresses have no room left; another has.
   for (const auto& from : silentFrom) {
     const std::string refused = uploadFrom(from);
     EXPECT_EQ(statusOf(refused), 503) << from << ": " << refused.substr(0, 200);
   }
   EXPECT_EQ(bodyOf(uploadFrom("127.0.0.33")), "UPLOADED:big.course");
-  // Each silent body is answered 408 within a few intervals.
-  const auto took = timed([&] {
-    for (auto& c : silent) {
-      const std::string reply = c.readReply(30s);
-      EXPECT_EQ(statusOf(reply), 408) << reply.substr(0, 200);
-    }
-  });
-  EXPECT_LT(took, 25s) << "the silent bodies were held for " << took.count() << " ms";
+  for (auto& c : silent) EXPECT_FALSE(c.readable(0ms)) << "a moving body was answered";
+  // Now silent, each is answered 408 once an interval passes without progress.
+  quiet = true;
+  trickle.join();
+  for (auto& c : silent) {
+    const std::string reply = c.readReply(120s);
+    EXPECT_EQ(statusOf(reply), 408) << reply.substr(0, 200);
+  }
   for (const auto& from : silentFrom) {
     EXPECT_EQ(bodyOf(uploadFrom(from)), "UPLOADED:big.course") << from;
   }
@@ -394,7 +414,7 @@ TEST(Limits, UnreadPublicCalendarsShareOneCopyAndAreDropped) {
         readers.back().send("GET /public_calendars/big.ics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   }
   // Every reply has begun (its copy is held) before the peak is read.
-  for (auto& reader : readers) ASSERT_TRUE(reader.readable(30s));
+  for (auto& reader : readers) ASSERT_TRUE(reader.readable(120s));
   [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - before;
 #ifndef __SANITIZE_ADDRESS__
   // The copy replies share, and the reads of the two store threads in flight.
@@ -405,17 +425,96 @@ TEST(Limits, UnreadPublicCalendarsShareOneCopyAndAreDropped) {
   RawConnection honest(s.port(), "127.0.0.60");
   ASSERT_TRUE(
       honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
-  EXPECT_EQ(bodyOf(honest.readReply(30s)), "LOGIN");
+  EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
   ASSERT_TRUE(honest.send(
       "GET /php/hidden/accounts/ann@x.com(secret1)/a.course HTTP/1.1\r\nHost: x\r\n\r\n"));
-  EXPECT_EQ(bodyOf(honest.readReply(30s)), "hello");
-  // Past the interval with no progress every reply is dropped.
-  std::this_thread::sleep_for(5s);
+  EXPECT_EQ(bodyOf(honest.readReply()), "hello");
+  // Past the interval with no progress every reply is dropped: the server
+  // closes its end, and what its buffers held is all the reader gets.
   for (auto& reader : readers) {
-    const std::string reply = reader.readReply(30s);
+    ASSERT_TRUE(waitUntil([&] { return reader.closedByServer(); })) << "a stalled reply was held";
+  }
+  for (auto& reader : readers) {
+    const std::string reply = reader.readReply();
     EXPECT_EQ(statusOf(reply), 200);
     EXPECT_LT(bodyOf(reply).size(), ical.size()) << "a stalled reply was sent whole";
   }
+}
+
+// Readers of a large account file that read nothing, ten from each of four
+// addresses. Each address's replies may hold up to its share of the
+// replies' budget (an eighth of 1 GiB: four of these 30 MB replies), the
+// rest are refused at once, and the replies share one copy of the file, so
+// the server's memory peak grows by a few copies, not by forty (each reply
+// held its own before). Meanwhile an honest client signs in and reads its
+// files, the large one whole; and once the readers are gone the server's
+// memory goes back down.
+TEST(Limits, UnreadAccountFilesShareOneCopyWithinTheBudget) {
+  const std::size_t size = 30u << 20;
+  // Replies are held, however slowly they move, until the readers go.
+  ServerProcess s({{"io_threads", "2"}, {"threads", "2"}, {"body_timeout_seconds", "3600"}});
+  createAnn(s);
+  const std::string big(size, 'b');
+  ASSERT_EQ(
+      s.postFields(kSync,
+                   {{"action", "upload"}, {"url", "ann@x.com(secret1)/big.course"}, {"text", big}}),
+      "UPLOADED:big.course");
+  ASSERT_EQ(
+      s.postFields(
+          kSync, {{"action", "upload"}, {"url", "ann@x.com(secret1)/a.course"}, {"text", "hello"}}),
+      "UPLOADED:a.course");
+  const std::string get =
+      "GET /php/hidden/accounts/ann@x.com(secret1)/big.course HTTP/1.1\r\nHost: x\r\n\r\n";
+  const long resident = ownResidentKiB(s.pid());
+  const long peak = peakResidentKiB(s.pid());
+  ASSERT_GT(resident, 0);
+  constexpr int kAddresses = 4;
+  constexpr int kReadersEach = 10;
+  constexpr int kHeldEach = 4;  // 4 x 30 MB of the address's 128 MiB
+  std::vector<RawConnection> readers;
+  for (int i = 0; i < kAddresses * kReadersEach; ++i) {
+    readers.emplace_back(s.port(), "127.0.0." + std::to_string(70 + i % kAddresses));
+    ASSERT_TRUE(readers.back().connected());
+    ASSERT_TRUE(readers.back().send(get));
+  }
+  std::vector<int> served(kAddresses), refused(kAddresses);
+  for (int i = 0; i < kAddresses * kReadersEach; ++i) {
+    const int status = readers[static_cast<std::size_t>(i)].peekStatus();
+    if (status == 200) ++served[static_cast<std::size_t>(i % kAddresses)];
+    if (status == 503) ++refused[static_cast<std::size_t>(i % kAddresses)];
+  }
+  for (int a = 0; a < kAddresses; ++a) {
+    EXPECT_EQ(served[static_cast<std::size_t>(a)], kHeldEach) << "address " << a;
+    EXPECT_EQ(refused[static_cast<std::size_t>(a)], kReadersEach - kHeldEach) << "address " << a;
+  }
+  [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - peak;
+#ifndef __SANITIZE_ADDRESS__
+  // The copy the replies share, and the reads of the two threads in flight.
+  EXPECT_LT(grown, static_cast<long>(8 * size / 1024))
+      << "peak resident memory grew by " << grown << " KiB for a " << size / 1024 << " KiB file";
+#endif
+  RawConnection honest(s.port(), "127.0.0.80");
+  ASSERT_TRUE(
+      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
+  ASSERT_TRUE(honest.send(
+      "GET /php/hidden/accounts/ann@x.com(secret1)/a.course HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(bodyOf(honest.readReply()), "hello");
+  ASSERT_TRUE(honest.send(get));
+  const std::string whole = honest.readReply();
+  EXPECT_EQ(statusOf(whole), 200);
+  EXPECT_TRUE(bodyOf(whole) == big) << "the large file came " << bodyOf(whole).size() << " bytes";
+  readers.clear();
+#ifndef __SANITIZE_ADDRESS__
+  // Their replies go as the server finds them gone, and the memory with them
+  // once the service gives back what it freed: all but what the allocator's
+  // per-thread heaps keep at their top for the next large block (up to two
+  // such blocks each, which no trim gives back), within the bound the peak
+  // was held to (the forty copies of before stayed, 0.9 GB).
+  EXPECT_TRUE(waitUntil([&] { return ownResidentKiB(s.pid()) < resident + long(8 * size / 1024); }))
+      << "resident memory stayed at " << ownResidentKiB(s.pid()) << " KiB, " << resident
+      << " KiB before the readers";
+#endif
 }
 
 // Eight maximum public calendars at once, each from its own address: the
@@ -470,8 +569,10 @@ TEST(Limits, ConcurrentMaximumCalendarsStayWithinTwiceTheirSize) {
   EXPECT_EQ(stored->body, tovarin::server::unescapeText(escaped));
 }
 
-// Past a cap a new connection is answered 503 at once and closed; other
-// addresses keep their share until the total is reached.
+// Past a cap a new connection is answered 503 at once and closed, never
+// queued (the connections that fill the cap stay open meanwhile, so a queued
+// one would never be answered); other addresses keep their share until the
+// total is reached.
 TEST(Limits, ConnectionCapsRefuseAtOnce) {
   ServerProcess s({{"max_connections_per_address", "2"}, {"max_connections", "4"}});
   std::vector<RawConnection> held;
@@ -483,9 +584,9 @@ TEST(Limits, ConnectionCapsRefuseAtOnce) {
   };
   auto refused = [&](const std::string& from) {
     RawConnection c(s.port(), from);
-    std::string reply;
-    const auto took = timed([&] { reply = c.readReply(5s); });
-    return statusOf(reply) == 503 && bodyOf(reply) == "ERROR:BUSY" && took < 3000ms;
+    const std::string reply = c.readReply();
+    return statusOf(reply) == 503 && bodyOf(reply) == "ERROR:BUSY" && c.readReply() == "" &&
+           c.ended();
   };
   EXPECT_TRUE(admitted("127.0.0.1"));
   EXPECT_TRUE(admitted("127.0.0.1"));
@@ -493,20 +594,21 @@ TEST(Limits, ConnectionCapsRefuseAtOnce) {
   EXPECT_TRUE(admitted("127.0.0.2"));
   EXPECT_TRUE(admitted("127.0.0.2"));
   EXPECT_TRUE(refused("127.0.0.3"));  // the total is reached
-  held.pop_back();                    // one closes: room again
-  for (int i = 0; i < 100; ++i) {
-    if (admitted("127.0.0.3")) break;
+  held.pop_back();                    // one closes: room again once the server saw it go
+  EXPECT_TRUE(waitUntil([&] {
+    if (admitted("127.0.0.3")) return true;
     held.pop_back();
-    std::this_thread::sleep_for(20ms);
-  }
+    return false;
+  }));
   EXPECT_EQ(held.size(), 4u);
 }
 
 // Guessing a name's password from one address locks that address out, and
 // only slows the name down for everyone else: its owner, from an address
-// that has not failed, gets in at the first try after at most the capped delay.
+// that has not failed, gets in at the first try after the capped delay.
+// (Uncapped, ten failures would make that delay 400 ms x 2^9, minutes.)
 TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
-  ServerProcess s({{"fail_delay_ms", "50"}, {"fail_delay_max_ms", "400"}});
+  ServerProcess s({{"fail_delay_ms", "400"}, {"fail_delay_max_ms", "400"}});
   createAnn(s);
   RawConnection guesser(s.port(), "127.0.0.2");
   ASSERT_TRUE(guesser.connected());
@@ -514,28 +616,159 @@ TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
     ASSERT_TRUE(guesser.send(rawPost(
         kLogin,
         form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
-    ASSERT_EQ(bodyOf(guesser.readReply(20s)), "NO LOGIN") << i;
+    ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN") << i;
   }
   // The guessing address is refused even the right password (until the owner's
   // client has it verified: a verified credential passes from anywhere).
   ASSERT_TRUE(
       guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
-  EXPECT_EQ(bodyOf(guesser.readReply(20s)), "NO LOGIN");
+  EXPECT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");
   RawConnection owner(s.port(), "127.0.0.3");
   ASSERT_TRUE(owner.connected());
   std::string reply;
   const auto took = timed([&] {
     owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ANN@x.com(secret1)"}})));
-    reply = owner.readReply(20s);
+    reply = owner.readReply();
   });
   EXPECT_EQ(bodyOf(reply), "LOGIN");
   EXPECT_GE(took, 400ms) << "the name's failures did not slow its check";
-  EXPECT_LT(took, 5000ms) << "more than the capped delay";
-  // The owner's verified password goes on without any delay.
-  const auto again = timed([&] {
-    owner.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}})));
-    reply = owner.readReply(20s);
-  });
-  EXPECT_EQ(bodyOf(reply), "DOWNLOAD:");
-  EXPECT_LT(again, 400ms);
+}
+
+// A credential verified before the guessing began passes without the
+// name's delay: the owner is answered while a check of the name started
+// before (and delayed for a minute) still waits.
+TEST(SignInLimits, AVerifiedCredentialIsNeverDelayed) {
+  ServerProcess s({{"fail_delay_ms", "60000"}, {"fail_delay_max_ms", "60000"}});
+  createAnn(s);
+  RawConnection owner(s.port(), "127.0.0.3");
+  ASSERT_TRUE(
+      owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_EQ(bodyOf(owner.readReply()), "LOGIN");
+  RawConnection guesser(s.port(), "127.0.0.2");
+  ASSERT_TRUE(
+      guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(guess)"}}))));
+  ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");  // the first failure: not delayed
+  RawConnection delayed(s.port(), "127.0.0.4");
+  ASSERT_TRUE(
+      delayed.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(other)"}}))));
+  ASSERT_TRUE(
+      owner.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(owner.readReply()), "DOWNLOAD:");
+  EXPECT_FALSE(delayed.readable(0ms)) << "the unverified check was not delayed";
+}
+
+// Guesses sent at once are held to the limits as guesses sent one after
+// another: each is counted as it starts, so no more than the limit are
+// checked from an address and the rest are refused unchecked, and the
+// address is then refused even the right password. Per name and address,
+// per address over many names, and from several addresses at once (each held
+// to its own limit). Checks are seen in the log (a line for each that failed
+// and for each refusal) and in the memory of the hashes: each holds 8 MiB
+// while it runs, and as many may run at once as there are guesses.
+TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
+  struct Case {
+    const char* name;
+    const char* setting;
+    bool oneName;   // all guesses for ann, or each for a name of its own
+    int addresses;  // guessing addresses, 127.0.0.5 and on, taking turns
+  };
+  const Case cases[] = {{"one name", "fail_limit_per_name_and_address", true, 1},
+                        {"many names", "fail_limit_per_address", false, 1},
+                        {"one name, three addresses", "fail_limit_per_name_and_address", true, 3},
+                        {"many names, three addresses", "fail_limit_per_address", false, 3}};
+  constexpr int kLimit = 5;
+  constexpr int kGuesses = 60;
+  constexpr long kHashKiB = 8192;
+  for (const Case& c : cases) {
+    ServerProcess s({{c.setting, std::to_string(kLimit)},
+                     {"fail_delay_ms", "0"},
+                     {"hash_memory_kib", std::to_string(kHashKiB)},
+                     {"hash_parallel", std::to_string(kGuesses)}});
+    createAnn(s);
+    const long peak = peakResidentKiB(s.pid());
+    std::vector<RawConnection> guesses;
+    for (int i = 0; i < kGuesses; ++i) {
+      guesses.emplace_back(s.port(), "127.0.0." + std::to_string(5 + i % c.addresses));
+      ASSERT_TRUE(guesses.back().connected()) << c.name;
+    }
+    // Every guess is sent before any answer is read.
+    for (int i = 0; i < kGuesses; ++i) {
+      const std::string name = c.oneName ? "ann@x.com" : "n" + std::to_string(i) + "@x.com";
+      ASSERT_TRUE(guesses[static_cast<std::size_t>(i)].send(rawPost(
+          kLogin,
+          form({{"action", "login"}, {"url", name + "(guess" + std::to_string(i) + ")"}}))));
+    }
+    for (auto& guess : guesses) EXPECT_EQ(bodyOf(guess.readReply()), "NO LOGIN") << c.name;
+    [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - peak;
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(grown, (c.addresses * kLimit + 2) * kHashKiB)
+        << c.name << ": hashes at once held " << grown << " KiB";
+#endif
+    RawConnection again(s.port(), "127.0.0.5");
+    ASSERT_TRUE(
+        again.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    EXPECT_EQ(bodyOf(again.readReply()), "NO LOGIN") << c.name;
+    RawConnection owner(s.port(), "127.0.0.9");
+    ASSERT_TRUE(
+        owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    EXPECT_EQ(bodyOf(owner.readReply()), "LOGIN") << c.name;
+    s.stop();  // the log is whole once the server has stopped
+    const std::string log = tovarin::testing::readFile(s.logPath());
+    auto lines = [&](const std::string& text) {
+      int count = 0;
+      for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
+      return count;
+    };
+    EXPECT_EQ(lines("a credential check failed"), c.addresses * kLimit) << c.name;
+    // All but each address's limit of guesses, and the right password after them.
+    EXPECT_EQ(lines("refused a credential check from a failing address"),
+              kGuesses - c.addresses * kLimit + 1)
+        << c.name;
+  }
+}
+
+// A sign-in that passes gives back the count its check took: sign-ins with
+// the right passwords, more of them than an address may fail, all pass
+// from each of two addresses, and such an address may then still fail as
+// often as before (the count was never given back once the password's hash
+// had ended, so the 51st good sign-in from one address was refused).
+TEST(SignInLimits, SignInsThatPassGiveTheirCountsBack) {
+  constexpr int kLimit = 3;
+  constexpr int kAccounts = 2 * (kLimit + 1);
+  ServerProcess s({{"fail_limit_per_address", std::to_string(kLimit)},
+                   {"fail_limit_per_name_and_address", std::to_string(kLimit)},
+                   {"fail_delay_ms", "0"}});
+  for (int i = 0; i < kAccounts; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(s.postFields(kLogin, {{"action", "new"},
+                                    {"argument0", "u" + n + "@x.com"},
+                                    {"argument1", "secret" + n}}),
+              "USER CREATED");
+  }
+  for (const std::string from : {"127.0.0.7", "127.0.0.8"}) {
+    RawConnection c(s.port(), from);
+    // Each account's first sign-in from here is checked (a second one
+    // would pass on the credential just verified).
+    for (int i = from == "127.0.0.7" ? 0 : 1; i < kAccounts; i += 2) {
+      const std::string n = std::to_string(i);
+      ASSERT_TRUE(c.send(rawPost(
+          kLogin, form({{"action", "login"}, {"url", "u" + n + "@x.com(secret" + n + ")"}}))));
+      EXPECT_EQ(bodyOf(c.readReply()), "LOGIN") << from << " u" << n;
+    }
+  }
+  for (int i = 0; i < kLimit; ++i) {
+    RawConnection c(s.port(), "127.0.0.7");
+    ASSERT_TRUE(c.send(rawPost(
+        kLogin, form({{"action", "login"}, {"url", "n" + std::to_string(i) + "@x.com(guess)"}}))));
+    EXPECT_EQ(bodyOf(c.readReply()), "NO LOGIN");
+  }
+  s.stop();  // the log is whole once the server has stopped
+  const std::string log = tovarin::testing::readFile(s.logPath());
+  auto lines = [&](const std::string& text) {
+    int count = 0;
+    for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines("a credential check failed"), kLimit);
+  EXPECT_EQ(lines("refused a credential check"), 0);
 }

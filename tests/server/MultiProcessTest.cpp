@@ -69,7 +69,7 @@ TEST(MultiProcess, InterleavedUploadsFromTwoServersKeepTheNewestStamp) {
       httplib::Client clients[2] = {httplib::Client("127.0.0.1", a.port()),
                                     httplib::Client("127.0.0.1", b.port())};
       for (auto& client : clients) {
-        client.set_read_timeout(20, 0);
+        client.set_read_timeout(60, 0);  // a bound only a server that never answers reaches
         client.set_keep_alive(true);
       }
       for (int i = next++; i < kUploads; i = next++) {

@@ -7,8 +7,11 @@
 #include "server/Store.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +20,7 @@ using tovarin::testing::bodyOf;
 using tovarin::testing::RawConnection;
 using tovarin::testing::ServerProcess;
 using tovarin::testing::statusOf;
+using tovarin::testing::testingPostgres;
 
 namespace {
 
@@ -59,6 +63,40 @@ std::string uploadCalendar(ServerProcess& s, const std::string& id, const std::s
   return s.postFields(
       "/public_calendars.php?",
       {{"action", "upload_calendar"}, {"user_id", id}, {"calendar_content", escapeText(ical)}});
+}
+
+// Changes a public calendar's text in the server's store without the
+// server, leaving its stamp as it was: the server answers the new text only
+// if it reads the text again although the stamp did not change.
+void rewriteBehindTheServer(const ServerProcess& s, const std::string& id,
+                            const std::string& text) {
+  if (testingPostgres()) {
+    PGconn* conn = PQconnectdb(s.settings().at("database").c_str());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    const char* values[] = {text.c_str(), id.c_str()};
+    PGresult* result = PQexecParams(conn,
+                                    "UPDATE public_calendars SET content = convert_to($1, 'UTF8') "
+                                    "WHERE user_id = convert_to($2, 'UTF8')",
+                                    2, nullptr, values, nullptr, nullptr, 0);
+    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+    EXPECT_STREQ(PQcmdTuples(result), "1");
+    PQclear(result);
+    PQfinish(conn);
+    return;
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((s.dataDir() + "/tovarin.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 60000);
+  sqlite3_stmt* update = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE public_calendars SET content = ?1 WHERE user_id = ?2",
+                               -1, &update, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(update, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(update, 2, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(update), SQLITE_DONE) << sqlite3_errmsg(db);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_finalize(update);
+  sqlite3_close(db);
 }
 
 }  // namespace
@@ -129,9 +167,8 @@ TEST(PublicCalendars, OverwritesAreThrottledPerId) {
   EXPECT_EQ(r->body, ical + "\n");
 }
 
-// Each GET of a public calendar reads it whole from the store: GETs are
-// counted per client address, and one address past its allowance leaves
-// the others served.
+// GETs of public calendars are counted per client address, and one address
+// past its allowance leaves the others served.
 TEST(PublicCalendars, GetsAreCountedPerAddress) {
   ServerProcess s(std::map<std::string, std::string>{{"public_gets_per_address", "3"}});
   const std::string ical = "BEGIN:VCALENDAR\nEND:VCALENDAR";
@@ -149,6 +186,43 @@ TEST(PublicCalendars, GetsAreCountedPerAddress) {
   RawConnection other(s.port(), "127.0.0.42");
   ASSERT_TRUE(other.send(get));
   EXPECT_EQ(bodyOf(other.readReply()), ical);
+}
+
+// A calendar read many times is read from the store once per change: the
+// server asks the store only for its stamp, and reads the text when the
+// stamp changed. A text changed behind the server's back (its stamp kept)
+// shows which GETs read it: none until the next upload, and after it only
+// the first. GETs from several addresses, one after another and at once.
+TEST(PublicCalendars, ACalendarIsReadFromTheStoreOncePerChange) {
+  ServerProcess s;
+  const std::string first = "BEGIN:VCALENDAR\nSUMMARY:first\nEND:VCALENDAR";
+  const std::string second = "BEGIN:VCALENDAR\nSUMMARY:second\nEND:VCALENDAR";
+  const std::string get = "GET /public_calendars/abc.ics HTTP/1.1\r\nHost: x\r\n\r\n";
+  auto readAll = [&](int round) {
+    std::vector<std::string> bodies;
+    std::vector<RawConnection> readers;
+    for (int i = 0; i < 8; ++i) {
+      readers.emplace_back(s.port(), "127.0.0." + std::to_string(50 + (round + i) % 4));
+      EXPECT_TRUE(readers.back().send(get));
+      if (i % 2 == 0) bodies.push_back(bodyOf(readers.back().readReply()));
+    }
+    for (std::size_t i = 1; i < readers.size(); i += 2)
+      bodies.push_back(bodyOf(readers[i].readReply()));
+    return bodies;
+  };
+  auto allAre = [](const std::vector<std::string>& bodies, const std::string& text) {
+    return std::count(bodies.begin(), bodies.end(), text) == static_cast<long>(bodies.size());
+  };
+  ASSERT_EQ(uploadCalendar(s, "abc", first), "PUBLIC_CALENDAR:STORED");
+  EXPECT_TRUE(allAre(readAll(0), first));
+  rewriteBehindTheServer(s, "abc", "BEGIN:VCALENDAR\nSUMMARY:behind\nEND:VCALENDAR");
+  EXPECT_TRUE(allAre(readAll(1), first)) << "an unchanged stamp read the text again";
+  ASSERT_EQ(uploadCalendar(s, "abc", second), "PUBLIC_CALENDAR:STORED");
+  auto r = s.get("/public_calendars/abc.ics");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, second) << "a changed stamp was not read";
+  rewriteBehindTheServer(s, "abc", "BEGIN:VCALENDAR\nSUMMARY:behind again\nEND:VCALENDAR");
+  EXPECT_TRUE(allAre(readAll(2), second)) << "an unchanged stamp read the text again";
 }
 
 TEST(Updates, AnswersFromTheManifest) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,15 +24,35 @@ class RawConnection {
   // False when the bytes could not all be written (e.g. the server closed).
   bool send(std::string_view bytes);
   // The next whole reply (head and Content-Length body), or what arrived
-  // before the server closed or the time ran out.
-  std::string readReply(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // before the server closed or the time ran out (a limit only a server
+  // that never answers reaches).
+  std::string readReply(std::chrono::milliseconds limit = std::chrono::seconds(60));
   // Whether bytes (or the end) arrive within the time, without reading them.
   bool readable(std::chrono::milliseconds limit);
+  // Whether a read met the end of the connection (the server closed it).
+  bool ended() const { return ended_; }
+  // The status of the reply that has begun to arrive, read without taking
+  // its bytes (the reply stays unread); 0 when none came within the time.
+  int peekStatus(std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+  // From the kernel's table of TCP sockets (this machine's loopback): the
+  // bytes sent on this connection that the server has not read yet (in this
+  // end's send queue or the server's receive queue); SIZE_MAX when unknown.
+  std::size_t unread() const;
+  // Whether the server's end is closed: closed by the server, even while
+  // bytes it had sent still wait in the buffers.
+  bool closedByServer() const;
 
  private:
   int fd_ = -1;
+  bool ended_ = false;
   std::string pending_;  // bytes read past the last reply
 };
+
+// Polls `state` every few milliseconds until it holds; false when it did
+// not within `limit`, a bound only a broken server reaches.
+bool waitUntil(const std::function<bool()>& state,
+               std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 // The status of a raw reply ("HTTP/1.1 408 ..."), or 0.
 int statusOf(const std::string& reply);
@@ -45,5 +67,9 @@ long raiseOpenFileLimit();
 
 // The server's resident-memory peak so far (VmHWM), in KiB, from /proc.
 long peakResidentKiB(int pid);
+// The server's own resident memory now (RssAnon: the file pages of its
+// store's memory map are the system's cache, shared and dropped as needed),
+// in KiB, from /proc.
+long ownResidentKiB(int pid);
 
 }  // namespace tovarin::testing

@@ -154,7 +154,9 @@ void ServerProcess::start() {
   close(out[1]);
   pid_ = pid;
   std::string line;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Bounds only a server that never starts reaches (a loaded machine with
+  // the sanitizers starts it in seconds).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
@@ -171,8 +173,11 @@ void ServerProcess::start() {
   }
   port_ = std::stoi(line.substr(prefix.size()));
   client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-  client_->set_connection_timeout(5, 0);
-  client_->set_read_timeout(20, 0);
+  // Bounds only a server that never answers reaches: a loaded machine may
+  // take seconds to read a large body.
+  client_->set_connection_timeout(60, 0);
+  client_->set_read_timeout(60, 0);
+  client_->set_write_timeout(60, 0);
   client_->set_keep_alive(true);
   client_->set_tcp_nodelay(true);  // headers and body go out as two writes
 }

@@ -36,7 +36,7 @@ class ServerProcess {
   ServerProcess(const ServerProcess& other, std::map<std::string, std::string> settings);
   ~ServerProcess();
 
-  // Starts (again) on the same data directory; bounded wait for "listening on".
+  // Starts (again) on the same data directory; waits for "listening on".
   void start();
   // SIGTERM and wait.
   void stop();

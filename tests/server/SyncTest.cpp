@@ -1,10 +1,13 @@
 // File sync against the real server: upload, download list, GET, removal,
 // keep-the-newer, refused names, folder scope and secrets kept out of logs.
+#include "tests/server/RawClient.h"
 #include "tests/server/ServerProcess.h"
 
 #include "server/Protocol.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using tovarin::server::escapeText;
 using tovarin::testing::filesBelow;
@@ -232,4 +235,32 @@ TEST(SyncSecrets, PasswordsStayOutOfTheLogAndTheStore) {
       EXPECT_EQ(readFile(file).find(secret), std::string::npos) << file << " holds " << secret;
     }
   }
+}
+
+// The access log is written as requests are answered, not when the service
+// stops: with standard error a file (as the harness and scripts/run have
+// it), each request's line is in the file while the service still runs,
+// also a line that comes when the log has been quiet for a while (each
+// request is made once the line before it is written). Masked, from several
+// addresses.
+TEST(SyncSecrets, AccessLogLinesAreInTheFileWhileTheServiceRuns) {
+  ServerProcess s;
+  ASSERT_EQ(s.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+            "USER CREATED");
+  for (int i = 0; i < 3; ++i) {
+    const std::string from = "127.0.0." + std::to_string(90 + i);
+    tovarin::testing::RawConnection c(s.port(), from);
+    ASSERT_TRUE(c.send("GET /php/hidden/accounts/ann@x.com(secret1)/f" + std::to_string(i) +
+                       ".course HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_EQ(tovarin::testing::statusOf(c.readReply()), 404);
+    const std::string line =
+        from + " GET /php/hidden/accounts/ann@x.com(***)/f" + std::to_string(i) + ".course 404 9\n";
+    EXPECT_TRUE(tovarin::testing::waitUntil([&] {
+      return readFile(s.logPath()).find(line) != std::string::npos;
+    })) << "no line \""
+        << line << "\" in\n"
+        << readFile(s.logPath());
+  }
+  EXPECT_EQ(::kill(s.pid(), 0), 0) << "the service is no longer running";
 }
