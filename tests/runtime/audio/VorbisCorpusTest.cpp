@@ -27,10 +27,16 @@ using VorbisCorpus = audiotest::AudioTest;
 
 TEST_F(VorbisCorpus, SeedsAreDecodedOrRefused) {
     const auto files = Corpus();
-    ASSERT_GE(files.size(), 7u);
+    ASSERT_GE(files.size(), 9u);
     // 0.05 s at 8,000 Hz, 0.1 s at 22,050 Hz and 0.3 s at 11,025 Hz (rounded up).
     const std::map<std::string, int64_t> known = {
-        {"mono8k", 400}, {"stereo22k_loop", 2205}, {"mono11k_seek_end", 3308}, {"header_cut", -1}, {"bad_page", -1},
+        {"mono8k", 400},
+        {"stereo22k_loop", 2205},
+        {"mono11k_seek_end", 3308},
+        {"header_cut", -1},
+        {"bad_page", -1},
+        // A copy of the last page claims frame 332 of 400: the decode stops there.
+        {"last_page_claims_less", 332},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);

@@ -65,11 +65,15 @@ void Stream(const uint8_t* data, int64_t size, uint8_t options) {
     stream.TimeSeek(duration * ((options >> 1) & 7) / kSeekParts);
     std::vector<uint8_t> block(static_cast<size_t>(BufferQueue::BUFFER_SIZE));
     DecodingBuffer buffer(block.data(), int64_t(block.size()), 0u);
+    const int64_t frameSize = int64_t(stream.GetMetadata().channels) * kBytesPerSample;
+    int64_t bytes = 0;
     for (int pass = 0; pass < kMaxReads && stream.GetState() == CompressedAudioStream::kOpen; ++pass) {
         buffer.Reset();
         stream.Read(buffer);
+        bytes += buffer.GetUsedSize();
         if (!loop) Require(stream.GetPosition() <= stream.GetTotalFrames());
     }
+    if (!loop) Require(bytes <= stream.GetTotalFrames() * frameSize);
 }
 
 }  // namespace
