@@ -31,8 +31,9 @@ TEST(ProtocolFuzzCorpus, EverySeedPassesTheReadersChecks) {
     SCOPED_TRACE(name);
     const int split =
         FuzzProtocolOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (const auto known = fields.find(name); known != fields.end())
+    if (const auto known = fields.find(name); known != fields.end()) {
       EXPECT_EQ(split, known->second);
+    }
   }
 }
 

@@ -41,7 +41,9 @@ TEST_F(VorbisCorpus, SeedsAreDecodedOrRefused) {
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         const int64_t frames = FuzzVorbisOnce(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        if (auto found = known.find(name); found != known.end()) EXPECT_EQ(frames, found->second);
+        if (auto found = known.find(name); found != known.end()) {
+            EXPECT_EQ(frames, found->second);
+        }
     }
 }
 
