@@ -317,7 +317,8 @@ bool EndsInsideBlockComment(const char* p, const char* end) {
         } else if (p + 1 < end && p[0] == '/' && p[1] == '/') {
             while (p < end && *p != '\n') ++p;
         } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
-            const char* close = std::search(p + 2, end, "*/", "*/" + 2);
+            constexpr std::string_view kCommentClose = "*/";
+            const char* close = std::search(p + 2, end, kCommentClose.begin(), kCommentClose.end());
             if (close == end) return true;
             p = close + 1;
         }
