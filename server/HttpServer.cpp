@@ -54,55 +54,6 @@ constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one h
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
 constexpr auto kLingerTime = std::chrono::seconds(2);
 
-// The "%XX" escapes of a path decoded (an invalid one is kept as it is).
-std::string percentDecode(std::string_view text, bool plusIsSpace) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
-      i += 2;
-    } else if (plusIsSpace && text[i] == '+') {
-      out.push_back(' ');
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
-// The first value of `name` in an "a=b&c=d" form (query or body of the reset page).
-std::string formValue(std::string_view form, std::string_view name) {
-  std::size_t at = 0;
-  while (at <= form.size()) {
-    std::size_t end = form.find('&', at);
-    if (end == std::string_view::npos) end = form.size();
-    const std::string_view part = form.substr(at, end - at);
-    const std::size_t eq = part.find('=');
-    if (percentDecode(part.substr(0, eq), true) == name) {
-      return eq == std::string_view::npos ? std::string()
-                                          : percentDecode(part.substr(eq + 1), true);
-    }
-    at = end + 1;
-  }
-  return {};
-}
-
-// "/php/" then any further "/", then "calendars/": the client asks for "/php//calendars/".
-std::optional<std::string_view> cataloguePath(std::string_view path) {
-  if (path.substr(0, 5) != "/php/") return std::nullopt;
-  std::size_t at = 5;
-  while (at < path.size() && path[at] == '/') ++at;
-  if (path.substr(at, 10) != "calendars/") return std::nullopt;
-  return path.substr(at + 10);
-}
-
 // The progress a transfer (a request body, a reply) must make: at least
 // `minimum` bytes in every `interval`, each interval starting when the one
 // before was met. A transfer that stops is dropped one interval later,

@@ -93,4 +93,19 @@ bool hasAcceptedExtension(std::string_view name);
 // logs never hold a password.
 std::string maskCredentials(std::string_view path);
 
+// The HTTP side's texts, apart from the protocol's own fields: request paths
+// and the password-reset page's form.
+
+// The "%XX" escapes decoded (an invalid one is kept as it is); with
+// plusIsSpace, "+" becomes a space as in an HTML form.
+std::string percentDecode(std::string_view text, bool plusIsSpace);
+
+// The first value of `name` in an "a=b&c=d" form (the query or the body of
+// the reset page), names and values percent-decoded; empty when absent.
+std::string formValue(std::string_view form, std::string_view name);
+
+// The file a catalogue path asks for: "/php/" then any further "/", then
+// "calendars/" (the client asks for "/php//calendars/"); none for other paths.
+std::optional<std::string_view> cataloguePath(std::string_view path);
+
 }  // namespace tovarin::server

@@ -29,7 +29,6 @@ constexpr double kNoObject = -1;
 constexpr double kNoDate = -1;
 constexpr double kWidthLines = 23;
 constexpr double kInset = 5;
-constexpr double kChecklistInset = 30;
 constexpr double kGradeMax = 100;
 constexpr double kEditSprite = 10;
 constexpr int kEditPermission = 1;

@@ -45,7 +45,6 @@ constexpr double kBulletLength = 3;
 // Beyond what the page's counter and the type editor can make: a damaged
 // generator file cannot make a build run away.
 constexpr int kMaxItems = 100000, kMaxTypes = 10000;
-constexpr double kBuild = 0;
 enum Field : int { kName = 0, kDescription = 1, kTasks = 2, kMinutes = 3, kWeight = 4 };
 enum RowCopy : int { kCourseProgress = 5, kCourseTasks = 10 };
 

@@ -21,7 +21,7 @@ namespace {
 using namespace tovarin::rt;
 using json = nlohmann::json;
 
-constexpr int kStudents = 30, kEvents = 2000, kImported = 2, kDays = 200, kItems = 100;
+constexpr int kStudents = 30, kEvents = 2000, kDays = 200, kItems = 100;
 constexpr double kSidebar = 6, kDashboard = 21, kHolder = 53, kStudent = 62, kPanel = 63, kRoomDashboard = 9,
                  kPersistent = 54;
 

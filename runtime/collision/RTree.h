@@ -474,7 +474,7 @@ private:
         Node* node;
         if (m_freeList) {
             node = m_freeList;
-            std::memcpy(&m_freeList, node, sizeof m_freeList);
+            std::memcpy(&m_freeList, static_cast<const void*>(node), sizeof m_freeList);
         } else {
             if (m_blockCount == 0 || m_usedInLastBlock == m_nodesPerBlock) {
                 Node** blocks = new Node*[m_blockCount + 1];
@@ -495,7 +495,7 @@ private:
     // Back to the free list, linked through the node's first word.
     void FreeNode(Node* a_node) {
         RTREE_ASSERT(a_node);
-        std::memcpy(a_node, &m_freeList, sizeof m_freeList);
+        std::memcpy(static_cast<void*>(a_node), &m_freeList, sizeof m_freeList);
         m_freeList = a_node;
     }
 

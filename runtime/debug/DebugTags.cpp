@@ -41,8 +41,9 @@ void FreeTagsLocked() {
 void Debug_AddTag(int kind, const char* format, ...) {
     char text[kDebugTagMaxLength];
     va_list args;
+    text[0] = '\0';
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    if (format) std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::lock_guard<std::mutex> hold(g_tagLock);
     if (g_tagCount >= kDebugTagMaxCount) {

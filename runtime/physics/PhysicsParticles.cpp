@@ -220,8 +220,15 @@ void CPhysicsParticleStore::Compact() {
         index = renumbered[size_t(index)];
         return index >= 0;
     };
-    std::erase_if(m_pairs, [&](SParticlePair& p) { return !(now(p.a) & now(p.b)); });
-    std::erase_if(m_triads, [&](SParticleTriad& t) { return !(now(t.a) & now(t.b) & now(t.c)); });
+    // Every index is renumbered, so none of the calls may be skipped.
+    std::erase_if(m_pairs, [&](SParticlePair& p) {
+        const bool a = now(p.a), b = now(p.b);
+        return !(a && b);
+    });
+    std::erase_if(m_triads, [&](SParticleTriad& t) {
+        const bool a = now(t.a), b = now(t.b), c = now(t.c);
+        return !(a && b && c);
+    });
 }
 
 void CPhysicsParticleStore::MakePairsAndTriads(const std::vector<int>& members, const CPhysicsParticleGroup* across) {

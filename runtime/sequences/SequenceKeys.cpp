@@ -24,7 +24,6 @@ const char* const kEventIndexError =
 
 namespace {
 
-constexpr int32_t kByteBits = 8;
 constexpr uint32_t kByteMask = 0xFF;
 
 // Byte position of script colour element i (alpha, red, green, blue) in the

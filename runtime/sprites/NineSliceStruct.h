@@ -7,7 +7,7 @@
 
 class CInstance;
 class CNineSliceData;
-class GCContext;
+struct GCContext;
 struct RValue;
 struct ZVRValue;
 

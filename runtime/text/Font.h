@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct ZVTPageEntry;
-struct ZVObjectBase;
+class ZVObjectBase;
 struct RValue;
 class DataFileView;
 struct ZVFTGlyphCache;

@@ -26,3 +26,7 @@ gtest_discover_tests(${KESTOVA_TEST_TARGET}
   PROPERTIES LABELS server TIMEOUT 300
     ENVIRONMENT TOVARIN_TEST_PG_STATE=${TOVARIN_PG_STATE}
     FIXTURES_REQUIRED tovarin_postgres)
+
+# The request-text fuzz target's seed corpus runs as a test.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/protocol/FuzzProtocol.cpp)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_PROTOCOL_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/protocol/corpus")

@@ -8,7 +8,7 @@
 #include "runtime/core/code/FunctionTable.h"
 
 struct STextureGroupInfo;
-struct ZVObjectBase;
+class ZVObjectBase;
 struct TexGroupSpriteDefinition;
 
 // Struct properties are matched by their names. The text of the last definition problem.

@@ -317,7 +317,8 @@ bool EndsInsideBlockComment(const char* p, const char* end) {
         } else if (p + 1 < end && p[0] == '/' && p[1] == '/') {
             while (p < end && *p != '\n') ++p;
         } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
-            const char* close = std::search(p + 2, end, "*/", "*/" + 2);
+            constexpr std::string_view kCommentClose = "*/";
+            const char* close = std::search(p + 2, end, kCommentClose.begin(), kCommentClose.end());
             if (close == end) return true;
             p = close + 1;
         }
@@ -592,11 +593,38 @@ void F_JsonEncode(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     ZVCreateString(&result, text.c_str());
 }
 
+// Whether the tree nests arrays and objects `levels` deep or more (the
+// outermost one is level 1, as the tokener counts its depth).
+static bool NestsAtLeast(json_object* node, int levels) {
+    const json_type type = node ? json_object_get_type(node) : json_type_null;
+    if (type != json_type_array && type != json_type_object) return false;
+    if (levels <= 1) return true;
+    if (type == json_type_array) {
+        const size_t n = json_object_array_length(node);
+        for (size_t i = 0; i < n; ++i)
+            if (NestsAtLeast(json_object_array_get_idx(node, i), levels - 1)) return true;
+        return false;
+    }
+    json_object_object_foreach(node, name, value) {
+        (void)name;
+        if (NestsAtLeast(value, levels - 1)) return true;
+    }
+    return false;
+}
+
 void F_JsonDecode(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     json_object* top = json_object_new_object();
     if (KIND_OF(&args[0]) == KIND_STRING && RValueStringText(&args[0])) {
         const char* text = RValueStringText(&args[0]);
         json_object* tree = ParseText(text, false);
+        // A value that is no object goes one level down, under "default": one
+        // already at the deepest nesting the reader takes would make a map
+        // whose text json_encode writes and json_decode then refuses. It is
+        // kept as its text, as a text too deep to read is.
+        if (tree && json_object_get_type(tree) != json_type_object && NestsAtLeast(tree, kMaxDepth)) {
+            json_object_put(tree);
+            tree = nullptr;
+        }
         if (tree && json_object_get_type(tree) == json_type_object) {
             json_object_put(top);
             top = tree;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kRefInstance = 0x4000001u;
 constexpr uint32_t kRefPath = 0x1000004u;
 constexpr float kFar = 1000000.0f;
 

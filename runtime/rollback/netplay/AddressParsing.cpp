@@ -9,10 +9,14 @@
 
 // GCC 12 reports a false "maybe uninitialized" inside the standard regex
 // automaton when optimising with sanitizers; the header is not ours to change.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#else
+#include <regex>
+#endif
 
 #include "runtime/rollback/netplay/Log.h"
 

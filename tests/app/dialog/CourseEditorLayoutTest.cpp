@@ -17,7 +17,7 @@ namespace CourseEditorLayoutTestLocal {
 
 using namespace editortest;
 
-constexpr int kCoursePreview = 19, kDataViewer = 22, kScrollable = 63;
+constexpr int kDataViewer = 22, kScrollable = 63;
 constexpr double kMid = 21;
 
 ZVRValue Window() { return First(kDialogWindow); }

@@ -94,7 +94,7 @@ TEST(PreferencesControls, SchoolTimesFollowTheTwelveHourClock) {
         SCOPED_TRACE(texts.first);
         std::string start, end;
         InPreferences(
-            [&] {
+            [&, &minutes = minutes] {
                 SetGlobal("school_start_time_default", Num(minutes.first));
                 SetGlobal("school_end_time_default", Num(minutes.second));
             },

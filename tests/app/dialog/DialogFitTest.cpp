@@ -296,7 +296,7 @@ TEST_P(DialogFit, EveryDialogAndPageFitsTheRoom) {
     SaveArea area;
     const std::string fixture =
         R"({"tz": "UTC0", "window": [)" + std::to_string(size.w) + ", " + std::to_string(size.h) + "]}";
-    Harness_Run(fixture, [&](const HarnessFrames& frames) {
+    Harness_Run(fixture, [&, &size = size, &look = look](const HarnessFrames& frames) {
         frames(1);
         ASSERT_EQ(RoomWidth(), size.w);
         ASSERT_EQ(RoomHeight(), size.h);

@@ -120,7 +120,7 @@ TEST(MonthController, ItemsShownFollowTheGridsHeight) {
     for (const auto& [gridHeight, shown] : std::vector<std::pair<double, double>>{{720, 11}, {96, 0}, {60, -1}}) {
         SCOPED_TRACE(gridHeight);
         double got = -99, h = -1;
-        Harness_Run(R"({"m_height": 15})", [&](const HarnessFrames& frames) {
+        Harness_Run(R"({"m_height": 15})", [&, gridHeight = gridHeight](const HarnessFrames& frames) {
             BuiltinStub width{"window_get_width", N(1280)};
             BuiltinStub height{"window_get_height", N(top + gridHeight)};
             EnterMonth(frames);

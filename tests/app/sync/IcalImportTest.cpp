@@ -124,7 +124,7 @@ TEST(IcalImport, AUtcValueLandsAtTheLocalTime) {
         SaveArea area;
         area.Write(kIcs, file);
         json rows, want;
-        Harness_Run(std::string(R"({"tz": ")") + tz + R"("})", [&](const HarnessFrames&) {
+        Harness_Run(std::string(R"({"tz": ")") + tz + R"("})", [&, minute = minute](const HarnessFrames&) {
             SignIn(false);
             Create(kCalendar);
             const ZVRValue holder = Create(kHolder, "la_9");

@@ -139,6 +139,57 @@ TEST_F(VorbisStreams, AFileStreamReadsItsHeaderAndClosesItsFileWithItself) {
     EXPECT_EQ(MemoryFiles::Closes(), MemoryFiles::Opens());
 }
 
+// The Ogg page checksum (polynomial 0x04c11db7, not reflected, from zero).
+uint32_t OggChecksum(const uint8_t* data, size_t size) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// The sound with a copy of its last page appended that claims it ends at
+// `granule`: the length the header gives is then the copy's, shorter than the
+// audio the pages hold.
+std::vector<uint8_t> WithLastPageClaiming(std::vector<uint8_t> ogg, int64_t granule) {
+    constexpr size_t kGranuleAt = 6, kSequenceAt = 18, kChecksumAt = 22, kSegmentsAt = 26, kHeader = 27;
+    size_t last = 0;
+    for (size_t at = 0; at < ogg.size();) {
+        last = at;
+        const uint8_t segments = ogg[at + kSegmentsAt];
+        size_t body = 0;
+        for (int i = 0; i < segments; ++i) body += ogg[at + kHeader + size_t(i)];
+        at += kHeader + segments + body;
+    }
+    std::vector<uint8_t> page(ogg.begin() + std::ptrdiff_t(last), ogg.end());
+    std::memcpy(page.data() + kGranuleAt, &granule, sizeof granule);
+    page[kSequenceAt] = uint8_t(page[kSequenceAt] + 1);
+    std::memset(page.data() + kChecksumAt, 0, 4);
+    const uint32_t checksum = OggChecksum(page.data(), page.size());
+    std::memcpy(page.data() + kChecksumAt, &checksum, sizeof checksum);
+    ogg.insert(ogg.end(), page.begin(), page.end());
+    return ogg;
+}
+
+// Found by fuzz_vorbis: such a stream was read past the frames its header
+// promised (to frame 912 of 332 here) while the whole decode stopped at 332.
+TEST_F(VorbisStreams, AStreamEndsAtTheLengthItsHeaderGivesAsTheWholeDecodeDoes) {
+    const std::vector<uint8_t> ogg = WithLastPageClaiming(SineOgg(8000, 1, 0.05, 440.0, 0.5), 332);
+    VorbisMemoryStream stream(ogg.data(), int64_t(ogg.size()));
+    stream.Open();
+    ASSERT_EQ(stream.GetState(), CompressedAudioStream::kOpen);
+    ASSERT_EQ(stream.GetTotalFrames(), 332);
+    EXPECT_EQ(ReadToEnd(stream).size(), 332u * 2);
+    EXPECT_EQ(stream.GetPosition(), 332);
+    EXPECT_EQ(stream.GetState(), CompressedAudioStream::kEnded);
+
+    std::unique_ptr<DecodingBuffer> decoded = VorbisMemoryStream::DecodeStream(ogg.data(), int64_t(ogg.size()));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->GetUsedSize(), 332 * 2);
+    zval::free(decoded->GetData());
+}
+
 class VorbisVoices : public audiotest::EngineTest {
 protected:
     // Whether the next period has its frames: a second buffer queued on the

@@ -7,3 +7,6 @@ target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/w
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE KESTOVA_WAV_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/wav/corpus")
 # The sound chunk tests write their fixtures with the data-file writer.
 target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE kestova_gamedata)
+# The Ogg Vorbis fuzz target's seed corpus runs as a test.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/vorbis/FuzzVorbis.cpp)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE KESTOVA_VORBIS_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/vorbis/corpus")

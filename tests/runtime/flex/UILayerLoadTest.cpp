@@ -198,7 +198,10 @@ TEST_F(UILayerLoad, ADamagedChunkIsRefusedWholeWithOneError) {
     UILayerChunk good;
     good.layers = {GuiLayer("ok", {uiSprite(0)}), GuiLayer("ok2", {uiSprite(0)})};
     const std::vector<uint8_t> base = WriteFile(good);
-    const auto [at, length] = FindChunk(base, "UILR");
+    // Plain names, not a structured binding: the cases' lambdas capture them.
+    const auto chunk = FindChunk(base, "UILR");
+    const auto at = chunk.first;
+    const auto length = chunk.second;
     struct Case {
         const char* what;
         std::function<std::vector<uint8_t>()> file;

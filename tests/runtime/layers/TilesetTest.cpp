@@ -23,7 +23,7 @@ class BgndFile {
 public:
     static constexpr uint32_t kChunk = 8;
 
-    explicit BgndFile(int count) : m_count(count) {
+    explicit BgndFile(int count) {
         m_bytes.resize(kChunk);
         Word(uint32_t(count));
         for (int i = 0; i < count; ++i) Word(0);
@@ -76,7 +76,6 @@ private:
         const auto* p = reinterpret_cast<const uint8_t*>(&v);
         m_bytes.insert(m_bytes.end(), p, p + 4);
     }
-    int m_count;
 };
 
 class Tilesets : public ::testing::Test {

@@ -8,10 +8,13 @@
 #include "runtime/core/support/MainThread.h"
 #include "tools/fuzz/dbglink/FuzzDbgLink.h"
 #include "tools/fuzz/support/FuzzCollector.h"
+#include "tools/fuzz/support/FuzzLeakCheck.h"
 
 // The link's tables and the objects the packets name are made once, before
-// the first input, so that no input is charged with them.
+// the first input, so that no input is charged with them; the map and list
+// stay in the container tables until the run ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzLeakCheck_BeforeGlobalsGo();
     SetMainThread();
     g_subFunctionsOption = true;
     g_fInhibitDefaultOutput = true;

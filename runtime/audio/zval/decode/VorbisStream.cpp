@@ -2,6 +2,7 @@
 
 #include <tremor/ivorbisfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -141,6 +142,10 @@ int64_t VorbisStream::FrameSize() const { return int64_t(m_metadata.channels) * 
 
 void VorbisStream::SetAttributes(DecodingBuffer& buffer) const {
     buffer.SetAttributes(m_metadata.sampleRate, m_metadata.channels, kBytesPerSample);
+}
+
+int64_t VorbisStream::LimitRead(int64_t want) const {
+    return std::min(want, std::max<int64_t>(0, m_totalFrames - m_position) * FrameSize());
 }
 
 int64_t VorbisStream::ReadBytes(uint8_t* into, int64_t want) {

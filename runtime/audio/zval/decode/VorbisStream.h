@@ -38,6 +38,10 @@ protected:
 
     int64_t FrameSize() const override;
     void SetAttributes(DecodingBuffer& buffer) const override;
+    // No further than the frames the header promised: a stream whose pages
+    // hold more audio than its last granule position says (or whose granule
+    // positions go back) ends where the whole decode of it ends.
+    int64_t LimitRead(int64_t want) const override;
     int64_t ReadBytes(uint8_t* into, int64_t want) override;
     int64_t TellFrame() override;
     bool SeekFrame(int64_t frame) override;

@@ -216,6 +216,27 @@ TEST_F(Json, NestingIsLimited) {
     EXPECT_EQ(ErrorOf(F_JsonDecodeExt, {Str(deep.c_str())}).rfind("JSON parse error : ", 0), 0u);
 }
 
+// Found by fuzz_json: an array at the deepest nesting the reader takes went
+// under "default" one level deeper, and the map's text no longer decoded.
+TEST_F(Json, AValuePutUnderDefaultStaysWithinTheNestingLimit) {
+    auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    const std::string deepest = nested(128), below = nested(127);
+    const RValue* kept = Member(Decode(below.c_str()), "default");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->kind & DS_MARK_LIST);
+    const int map = Decode(deepest.c_str());
+    const RValue* text = Member(map, "default");
+    ASSERT_EQ(KIND_OF(text), KIND_STRING);
+    EXPECT_EQ(RValueStringText(text), deepest);
+    for (int slot : {map, Decode(below.c_str())}) {
+        const std::string encoded = Encode(slot);
+        EXPECT_GE(JSONToDSMap(encoded.c_str(), -1), 0) << encoded.size();
+    }
+    // An object that deep is the map itself, not put under "default".
+    const std::string object = std::string(127, '[').insert(0, "{\"a\":") + std::string(127, ']') + "}";
+    EXPECT_EQ(Member(Decode(object.c_str()), "default"), nullptr);
+}
+
 TEST_F(Json, ParseErrorsAndStrictTrailingText) {
     EXPECT_EQ(ErrorOf(F_JsonDecodeExt, {Str("1 2")}), "JSON parse error : extra characters at the end of JSON");
     EXPECT_EQ(ErrorOf(F_JsonDecodeExt, {Num(1)}), "json_parse : expects a string argument");

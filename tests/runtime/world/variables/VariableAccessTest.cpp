@@ -576,8 +576,9 @@ TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
                 }
                 // A member the struct lacks is still an error through the value.
                 RValue r{};
-                EXPECT_NE(Raised([&] { get(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false); }),
-                          "<nothing raised>");
+                EXPECT_NE(
+                    Raised([&, get = get] { get(StructTarget(&viaValue), score, ARRAY_INDEX_NONE, &r, false, false); }),
+                    "<nothing raised>");
                 if (displaced) {
                     EXPECT_EQ(viaValue.InternalReadZVVar(neighbour)->val, 99);
                 }

@@ -129,8 +129,8 @@ TEST(FastPaths, ArithmeticMatchesTheGeneralPath) {
             for (const Operand& r : operands) {
                 const ZVRValue right = r.value;
                 const ZVRValue taggedRight = Tagged(r.value);
-                const Outcome fast = Apply([&](ZVRValue& v) { op(v, right); }, l.value);
-                const Outcome general = Apply([&](ZVRValue& v) { op(v, taggedRight); }, Tagged(l.value));
+                const Outcome fast = Apply([&, &op = op](ZVRValue& v) { op(v, right); }, l.value);
+                const Outcome general = Apply([&, &op = op](ZVRValue& v) { op(v, taggedRight); }, Tagged(l.value));
                 EXPECT_EQ(fast, general) << l.name << " " << opName << " " << r.name;
             }
         }
@@ -226,8 +226,9 @@ TEST(FastPaths, TwoOperandFormsMatchTheGeneralPath) {
             for (const Operand& r : operands) {
                 const ZVRValue right = r.value;
                 const ZVRValue taggedRight = Tagged(r.value);
-                const Outcome fast = Apply([&](ZVRValue& v) { v = binary(v, right); }, l.value);
-                const Outcome general = Apply([&](ZVRValue& v) { compound(v, taggedRight); }, Tagged(l.value));
+                const Outcome fast = Apply([&, &binary = binary](ZVRValue& v) { v = binary(v, right); }, l.value);
+                const Outcome general =
+                    Apply([&, &compound = compound](ZVRValue& v) { compound(v, taggedRight); }, Tagged(l.value));
                 EXPECT_EQ(ErrorOnly(fast), ErrorOnly(general)) << l.name << " " << opName << " " << r.name;
             }
         }
