@@ -2,14 +2,18 @@
 #include "runtime/driver/FatalSignals.h"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <ctime>
 #include <iterator>
 
 #include "runtime/core/code/ExceptionHandling.h"
+#include "runtime/core/support/MainThread.h"
 
 namespace {
 
@@ -21,10 +25,22 @@ constexpr unsigned kReportSeconds = 20;
 // The report runs the game's handler (file and date built-ins, its scripts):
 // room for them under the sanitizers, whose frames are large.
 constexpr size_t kSignalStackBytes = size_t(1) << 20;
+// The real-time signal by which a faulting thread asks the main thread for
+// the report (above the C library's own).
+constexpr int kReportRequestOffset = 7;
+constexpr long kWaitStepNanoseconds = 10'000'000;
 
 struct sigaction g_previous[kFatalSignalCount];
-// The signal whose report runs or ran; 0 before any.
-volatile std::sig_atomic_t g_reported = 0;
+// The signal whose report runs or ran; 0 before any. Claimed by one thread.
+std::atomic<int> g_reported{0};
+std::atomic<bool> g_reportDone{false};
+// The main thread's id, the thread the game's code runs on.
+pid_t g_mainThread = 0;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handler's flags are used in signal handlers");
+
+int ReportRequestSignal() { return SIGRTMIN + kReportRequestOffset; }
 
 // What the report says happened (its message; the report adds where).
 const char* Describe(int signal) {
@@ -51,24 +67,51 @@ void PutBackPrevious() {
 // The report has not ended in time: the program ends by the fault's signal
 // the system's way.
 void OnReportTimeout(int) {
-    const int signal = g_reported;
+    const int signal = g_reported.load();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     _exit(128 + signal);
 }
 
+// On the main thread: the game's report of the claimed fault, cut off when
+// it does not end.
+void RunReport() {
+    struct sigaction timeout {};
+    timeout.sa_handler = OnReportTimeout;
+    sigemptyset(&timeout.sa_mask);
+    sigaction(SIGALRM, &timeout, nullptr);
+    alarm(kReportSeconds);
+    ZVReportFatalFault(Describe(g_reported.load()));
+    alarm(0);
+    g_reportDone.store(true);
+}
+
+// The main thread, asked by a faulting thread: the report, then the game
+// goes on until that thread ends the program.
+void OnReportRequest(int, siginfo_t*, void*) {
+    const int savedErrno = errno;
+    if (IsMainThread() && g_reported.load() != 0 && !g_reportDone.load()) RunReport();
+    errno = savedErrno;
+}
+
+// Another thread: the main thread makes the report while this one waits
+// (no longer than the report may take).
+void ReportFromTheMainThread() {
+    if (g_mainThread == 0 || syscall(SYS_tgkill, getpid(), g_mainThread, ReportRequestSignal()) != 0) return;
+    const timespec step{0, kWaitStepNanoseconds};
+    const long steps = long(kReportSeconds + 1) * (1'000'000'000 / kWaitStepNanoseconds);
+    for (long i = 0; i < steps && !g_reportDone.load(); ++i) nanosleep(&step, nullptr);
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     const int savedErrno = errno;
     PutBackPrevious();
-    if (g_reported == 0) {
-        g_reported = signal;
-        struct sigaction timeout {};
-        timeout.sa_handler = OnReportTimeout;
-        sigemptyset(&timeout.sa_mask);
-        sigaction(SIGALRM, &timeout, nullptr);
-        alarm(kReportSeconds);
-        ZVReportFatalFault(Describe(signal));
-        alarm(0);
+    int none = 0;
+    if (g_reported.compare_exchange_strong(none, signal)) {
+        if (IsMainThread())
+            RunReport();
+        else
+            ReportFromTheMainThread();
     }
     errno = savedErrno;
     // A signal that was sent does not come again by itself; a fault does, at
@@ -94,7 +137,13 @@ void FatalSignals_Install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    g_mainThread = pid_t(syscall(SYS_gettid));
     MakeSignalStack();
+    struct sigaction request {};
+    request.sa_sigaction = OnReportRequest;
+    sigemptyset(&request.sa_mask);
+    request.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigaction(ReportRequestSignal(), &request, nullptr);
     struct sigaction action {};
     action.sa_sigaction = OnFatalSignal;
     sigemptyset(&action.sa_mask);
