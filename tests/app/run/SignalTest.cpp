@@ -146,6 +146,8 @@ TEST(TovarinSignals, AFaultLeavesTheCrashReportAndEndsTheProgramByTheFault) {
 #if defined(__SANITIZE_ADDRESS__)
         EXPECT_NE(status, 0) << output;
         EXPECT_NE(status, -1) << output;
+        // The report does not hide the sanitizer's own: the fault reaches it.
+        EXPECT_NE(output.find("AddressSanitizer: SEGV"), std::string::npos) << output;
 #else
         EXPECT_EQ(status, 128 + SIGSEGV) << output;
 #endif
