@@ -1,10 +1,11 @@
 // Random input on the course editor and the dialogs, as a person in a hurry
 // gives it: clicks, double clicks, drags, right clicks, the wheel, keys with
 // and without modifiers and typed text, mostly inside the dialog window,
-// with the service's lists and a library course answered and every other
-// request failing as with the service down. Each dialog is opened as the
-// application opens it, on a signed-in account with a course of three
-// assignments, and opened again when the input closes it.
+// with the service's lists and a library course answered, every other
+// request failing as with the service down, and every file panel answered
+// with a picture's name. Each dialog is opened as the application opens it,
+// on a signed-in account with a course of three assignments, and opened
+// again when the input closes it.
 //
 // It runs in the checked build, under the address and undefined-behaviour
 // sanitizers, and fails on a sanitizer's report, on an uncaught script error
@@ -457,6 +458,13 @@ const std::vector<Dialog>& Dialogs() {
              ClickOn(Field(tabs, "toggle_schedule_automatic_id"));
              ClickOn(Field(tabs, "add_item_button_id"));
          }},
+        // As Ctrl+P in the month view opens it: the view's picture saved,
+        // then the Print window.
+        {"Print", kRoomPrint,
+         [](const HarnessFrames&) {
+             tovarin::rt::ForEachWith(Controller(),
+                                      [](CInstance* i) { tovarin::rt::RunScript(ktl_Script_sc_print, i); });
+         }},
         {"Add Calendars", kRoomAddCalendars,
          [](const HarnessFrames&) { OpenOverlay("Add Calendars", kRoomAddCalendars); }},
         {"Add Student", kRoomAddStudent, [](const HarnessFrames&) { OpenOverlay("Add Student", kRoomAddStudent); }},
@@ -519,14 +527,23 @@ std::string WindowSize() {
     return "[" + std::to_string(width) + ", " + std::to_string(height) + "]";
 }
 
+// What the file panels answer: a name in a folder of the save area, each panel the
+// same (a print's picture, an account's backup, a calendar read from it),
+// then a cancel once as many as the run's actions are taken.
+std::string PanelAnswers(int actions) {
+    json answers = json::array();
+    for (int i = 0; i < actions * int(Dialogs().size()); ++i) answers.push_back("prints/view.png");
+    return answers.dump();
+}
+
 // One run of the program over every dialog: `actions` random actions in
 // each, the dialog opened again whenever the input has closed it.
 void RunRound(uint64_t seed, int actions) {
     // Every frame's budget: an action takes at most twenty frames, and each
     // dialog's opening a few more.
     const int64_t budget = int64_t(actions) * 30 * int64_t(Dialogs().size()) + 2000;
-    Harness_Run(R"({"tz": "UTC0", "window": )" + WindowSize() + R"(, "panels": [], "during_frames": )" +
-                    std::to_string(budget) + "}",
+    Harness_Run(R"({"tz": "UTC0", "window": )" + WindowSize() + R"(, "panels": )" + PanelAnswers(actions) +
+                    R"(, "save_area": {"prints/keep.txt": ""}, "during_frames": )" + std::to_string(budget) + "}",
                 [&](const HarnessFrames& frames) {
                     SignInWithACourse(frames);
                     Input input(seed);
