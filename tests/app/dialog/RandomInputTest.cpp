@@ -69,10 +69,18 @@ public:
     }
     static void Clear() { Actions().clear(); }
     static void Print() {
-        std::fprintf(stderr, "random input: seed %llu, the last %zu actions (oldest first):\n",
-                     static_cast<unsigned long long>(Seed()), Actions().size());
+        std::fprintf(stderr,
+                     "random input: seed %llu, the last %zu actions (oldest first); the same run again: "
+                     "TOVARIN_RANDOM_INPUT_SEED=%llu TOVARIN_RANDOM_INPUT_ACTIONS=%d (and the same window)\n",
+                     static_cast<unsigned long long>(Seed()), Actions().size(), static_cast<unsigned long long>(Seed()),
+                     PerDialog());
         for (const std::string& a : Actions()) std::fprintf(stderr, "  %s\n", a.c_str());
         std::fflush(stderr);
+    }
+    // The round's actions per dialog.
+    static int& PerDialog() {
+        static int actions = 0;
+        return actions;
     }
     static uint64_t& Seed() {
         static uint64_t seed = kSeed;
@@ -583,6 +591,7 @@ void RunOver(uint64_t seed, int actions) {
     for (int round = 0, done = 0; done < actions && !::testing::Test::HasFailure(); ++round) {
         const int now = std::min(actions - done, kActionsPerRound);
         Recent::Seed() = seed + uint64_t(round);
+        Recent::PerDialog() = now;
         std::fprintf(stderr, "random input: seed %llu, %d actions per dialog\n",
                      static_cast<unsigned long long>(Recent::Seed()), now);
         RunRound(Recent::Seed(), now);
