@@ -18,7 +18,7 @@
 // (actions per dialog) TOVARIN_RANDOM_INPUT_WINDOW=800x600 (the window's
 // size) TOVARIN_RANDOM_INPUT_FRAMES=FOLDER (every action's frame as a PNG)
 // ./test_app_dialog --gtest_filter='RandomInput.*'. A
-// long run goes in rounds of 400 actions per dialog, each a start of the
+// long run goes in rounds of some 350 actions per dialog, each a start of the
 // program, round r with the seed N + r (the seed a failure prints).
 #include <gtest/gtest.h>
 
@@ -49,7 +49,9 @@ using nlohmann::json;
 
 constexpr uint64_t kSeed = 20260203;
 constexpr int kActionsPerDialog = 60;
-constexpr int kActionsPerRound = 400;
+// A run's frames: the harness takes at most kFrameBound; an action takes at
+// most twenty (kFramesPerAction leaves room), every dialog's openings a few.
+constexpr int64_t kFrameBound = 100000, kFramesPerAction = 30, kOpeningFrames = 2000;
 constexpr double kRoomMonth = 6, kRoomLogin = 11;
 constexpr int kSidebar = 6;
 constexpr double kAll = -3;
@@ -547,9 +549,7 @@ std::string PanelAnswers(int actions) {
 // One run of the program over every dialog: `actions` random actions in
 // each, the dialog opened again whenever the input has closed it.
 void RunRound(uint64_t seed, int actions) {
-    // Every frame's budget: an action takes at most twenty frames, and each
-    // dialog's opening a few more.
-    const int64_t budget = int64_t(actions) * 30 * int64_t(Dialogs().size()) + 2000;
+    const int64_t budget = int64_t(actions) * kFramesPerAction * int64_t(Dialogs().size()) + kOpeningFrames;
     Harness_Run(R"({"tz": "UTC0", "window": )" + WindowSize() + R"(, "panels": )" + PanelAnswers(actions) +
                     R"(, "save_area": {"prints/keep.txt": ""}, "during_frames": )" + std::to_string(budget) + "}",
                 [&](const HarnessFrames& frames) {
@@ -579,7 +579,10 @@ void RunRound(uint64_t seed, int actions) {
                 });
 }
 
-// Rounds of at most kActionsPerRound actions per dialog (a run's frames are
+// The most actions per dialog one run of the program takes.
+int ActionsPerRound() { return int((kFrameBound - kOpeningFrames) / (kFramesPerAction * int64_t(Dialogs().size()))); }
+
+// Rounds of at most ActionsPerRound() actions per dialog (a run's frames are
 // bounded), round r with the seed + r, until `actions` are done.
 void RunOver(uint64_t seed, int actions) {
     Recent::Clear();
@@ -589,7 +592,7 @@ void RunOver(uint64_t seed, int actions) {
     g_pOutputFunc = [](const char* line) { ConsoleText() += line; };
     Recent::Running() = true;
     for (int round = 0, done = 0; done < actions && !::testing::Test::HasFailure(); ++round) {
-        const int now = std::min(actions - done, kActionsPerRound);
+        const int now = std::min(actions - done, ActionsPerRound());
         Recent::Seed() = seed + uint64_t(round);
         Recent::PerDialog() = now;
         std::fprintf(stderr, "random input: seed %llu, %d actions per dialog\n",
