@@ -6,8 +6,8 @@
 //
 // Invariants: `ds_grid_library` is -1 while nothing is loaded (the table
 // then searches nothing and picks nothing); `ds_grid_displayed` always
-// exists while the table does and is as wide as the library grid once a
-// list is loaded; a reply the table cannot read is reported through
+// exists while the table does and is as wide as the library grid from the
+// moment a list is loaded (the load builds the shown rows); a reply the table cannot read is reported through
 // `sc_corrupt` and leaves the table as it was (loading when it was); an
 // identifier from a reply enters a request body only escaped by
 // `sc_safe_for_server`, so no reply can add a field to a body.
@@ -106,14 +106,6 @@ ZVRValue NewLibraryGrid(CInstance* self, int width, int height) {
     return grid;
 }
 
-// What both loads end with: a redraw, a search at the next Step, and the
-// library order (by the first column, ascending).
-void Loaded(CInstance* self, const ZVRValue& grid) {
-    Set(self, "update", Bool(true));
-    SetField(SearchField(self), "change", Bool(true));
-    Call(g_Func_ds_grid_sort, {grid, Num(0), Bool(true)}, self);
-}
-
 double TextWidth(CInstance* self, const char* text) { return Number(Call(g_Func_string_width, {Text(text)}, self)); }
 
 // q occurs in the cell's text, both in lower case (q already is).
@@ -168,6 +160,18 @@ void Search(CInstance* self) {
     Set(self, "no_search_results", Bool(kept.empty()));
     Set(self, "update", Bool(true));
     SetAlarm(self, kAlarmClamp, 1);
+}
+
+// What both loads end with: a redraw, the library order (by the first
+// column, ascending) and the shown rows built from it at once. The reply
+// arrives in the step's asynchronous events and the same frame draws the
+// table: left for the next Step's search, that drawing would read the rows
+// of the one-cell grid the table starts with (or of the list before) by the
+// new list's columns, past the grid's end.
+void Loaded(CInstance* self, const ZVRValue& grid) {
+    Set(self, "update", Bool(true));
+    Call(g_Func_ds_grid_sort, {grid, Num(0), Bool(true)}, self);
+    if (SearchField(self)) Search(self);
 }
 
 bool MessageWindowOpen() {

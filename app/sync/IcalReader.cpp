@@ -128,6 +128,17 @@ struct Moment {
 
 // A DTSTART or DTEND value: a date, or a date and time "Z" (UTC), in its
 // TZID zone, or floating (in the calendar's zone when it names one).
+//
+// Each time is converted from its own zone, with that zone's rules for the
+// date (summer time included), to the machine's local time. This replaces
+// the older reading, which took every value as the clock time written
+// (dropping "Z" and TZID alike) and then moved every timed value after an
+// X-WR-TIMEZONE line by that zone's one fixed offset, its summer offset all
+// year. In a calendar marked Europe/Paris, read on a machine in UTC, that
+// put a lecture at 14:00Z at 4-5 PM and a Paris seminar at 09:30-11:00 in
+// January at 11:30 AM-1 PM; a person expects, and gets here, 2-3 PM and
+// 8:30-10:00. The fixed offsets now serve only a zone the system's zone
+// database lacks (ZonedToLocal).
 std::optional<Moment> ReadMoment(const Property& p, const std::string& calendarZone) {
     const std::string& v = p.value;
     if (!Digits(v, 0, 8)) return std::nullopt;

@@ -9,7 +9,7 @@
 //
 // Invariants: a cancelled panel or a path without the path separator writes
 // nothing and changes no room; a PNG that cannot be written shows a statement
-// and the view stays; a new capture frees the buffer it replaces; the print
+// and the view stays; the print room's window is titled "Print"; a new capture frees the buffer it replaces; the print
 // view frees the three surfaces it made and never the capture.
 #include <string>
 
@@ -104,6 +104,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
         ShowStatement(self, "Print", "The image could not be saved.");
         return result;
     }
+    // The dialog window takes its title and colour from the controller:
+    // left alone it would show the last dialog's (a course editor's title
+    // over the printed picture).
+    ForEachInstance(kObjectPersistent, [](const ZVRValue& controller) {
+        SetInstanceVariable(controller, "window_title", Text("Print"));
+        SetInstanceVariable(controller, "window_color", Global("accent"));
+    });
     Call(g_Func_room_goto, {Num(kRoomPrint)}, self);
     return result;
 }

@@ -10,6 +10,7 @@
 #include "runtime/core/gc/ScriptStackMark.h"
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/driver/CloseSignals.h"
+#include "runtime/driver/FatalSignals.h"
 #include "runtime/driver/Runner.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/LaunchVariables.h"
@@ -90,6 +91,8 @@ int RunnerMainBody(void* context) {
         return kExitBadCommandLine;
     }
     CloseSignals_Install();
+    // A fault leaves the game's crash report before it ends the program.
+    FatalSignals_Install();
     // Ctrl-C also ends the wait for a debugger that never comes.
     DebuggerLink_SetWaitAbort([] { return CloseSignals_Pending() != 0; });
     // The process ends with the game: its end frees what the game held, also

@@ -1,5 +1,5 @@
 // The entry both programs share (kestova, tovarin): the program's own options,
-// the close signals, the driver's run and the HTTP client's shut-down.
+// the close and fault signals, the driver's run and the HTTP client's shut-down.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Waits until the output holds `text` (false after `seconds`, or when the
     // program ended first).
     bool WaitForOutput(const std::string& text, double seconds);

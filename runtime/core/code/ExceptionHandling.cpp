@@ -15,6 +15,7 @@
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GCPressure.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -24,6 +25,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/Conversions.h"
@@ -357,6 +359,29 @@ void ZVCatchKTLException(const ZVKTLException& e) {
     } catch (...) {
     }
     std::exit(status);
+}
+
+bool ZVReportFatalFault(const char* message) {
+    if (!IsMainThread() || !JS_IsCallable(&g_unhandledException)) return false;
+    // The report may run on the signal stack, which the running code's stack
+    // scan does not cover: no collector step may start inside it.
+    const GCPressureHold hold;
+    try {
+        const ZVKTLException e = Error_MakeException(message);
+        RValue value = e.GetExceptionObject();  // a view; the exception keeps it alive
+        g_fThrownExceptionUnwinding = false;
+        RValue result;
+        SET_UNDEFINED(&result);
+        try {
+            CALL_RValue(g_pGlobal, g_pGlobal, &result, &g_unhandledException, 1, &value);
+        } catch (const ZVKTLException&) {
+            // An error in the handler ends its report there, as for any error.
+        }
+        FREE_RValue(&result);
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 void ZVCatchUnhandledCPUException() {

@@ -35,6 +35,12 @@ void UnwindExceptionStack();
 // The top-level handler: runs the unhandled-exception handler or shows the
 // framed report, shuts down and exits with the status. Never returns.
 [[noreturn]] void ZVCatchKTLException(const ZVKTLException& e);
+// A fault that ends the program (a signal) reported as an uncaught error
+// is: the unhandled-exception handler runs with the error the message makes
+// where the program stands (Error_MakeException). Nothing is shut down and
+// the process goes on to its end as the fault has it. False, having done
+// nothing, off the main thread or when no handler is set.
+bool ZVReportFatalFault(const char* message);
 // Inside a native catch: reports the escaped native exception and rethrows it.
 void ZVCatchUnhandledCPUException();
 // The game's end: forgets the unhandled-exception handler and the last thrown

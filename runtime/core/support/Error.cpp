@@ -188,26 +188,40 @@ int TrailingNumber(const char* name) {
 
 }  // namespace
 
-void Error_Show_Action(const char* message, bool abort, bool noException) {
+namespace {
+
+// Where an error happens and what its report says: the report's text, the
+// script it names, its line and the compiled code's call stack.
+struct ErrorPlace {
+    std::string report;       // what the error window and the log show
+    std::string longMessage;  // the exception's
+    std::string script;
+    int line = 0;
+    std::vector<std::string> stack;
+    VMExec* exec = nullptr;
+};
+
+ErrorPlace DescribeError(const char* message) {
     message = Safe(message);
+    ErrorPlace place;
     int actionNumber = Current_Action_Index + 1;
     VMExec* const exec = g_pCurrentExec;
-    int line = 0;
+    place.exec = exec;
     char* lineFile = nullptr;  // a copy made by the line lookup
     const VMDebugInfoEntry* entry = nullptr;
     if (exec && exec->pDebugInfo) {
         entry = VM::DebugInfo(exec->pDebugInfo, exec->prevoffs);
-        line = VM::DebugLineNumber(entry, exec->pScript, &lineFile);
+        place.line = VM::DebugLineNumber(entry, exec->pScript, &lineFile);
         if (lineFile && std::strncmp(lineFile, "ktl_Object", 10) == 0) actionNumber = TrailingNumber(lineFile);
     }
     std::string fileName = lineFile ? lineFile : "";
-    std::vector<std::string> stack;
+    MemoryManager::Free(lineFile);
     const SZVStackTrace* top = InnermostFrame();
     if (top) {
         fileName = Safe(top->pName);
         for (const SZVStackTrace* f = top; f; f = f->pNext)
-            stack.push_back(f->line < 0 ? std::string(Safe(f->pName))
-                                        : FormatText("%s (line %d)", Safe(f->pName), f->line));
+            place.stack.push_back(f->line < 0 ? std::string(Safe(f->pName))
+                                              : FormatText("%s (line %d)", Safe(f->pName), f->line));
     }
     if (fileName.empty() && exec && exec->pName) fileName = exec->pName;
 
@@ -227,22 +241,36 @@ void Error_Show_Action(const char* message, bool abort, bool noException) {
     console.Output("%s\n", header.c_str());
     if (exec) {
         if (exec->pDebugInfo)
-            console.Output(" at %s (line %d) - %s\n", fileName.empty() ? Safe(exec->pName) : fileName.c_str(), line,
-                           VM::DebugLine(entry, exec->pScript));
+            console.Output(" at %s (line %d) - %s\n", fileName.empty() ? Safe(exec->pName) : fileName.c_str(),
+                           place.line, VM::DebugLine(entry, exec->pScript));
         else
             console.Output("at %s\n", Safe(exec->pName));
     }
-
-    if (!noException && Code_Variable_Initialised() && IsMainThread()) {
-        MemoryManager::Free(lineFile);
-        CInstance* self = reinterpret_cast<CInstance*>(exec ? exec->pSelf : g_pGlobal);
-        CInstance* other = reinterpret_cast<CInstance*>(exec ? exec->pOther : g_pGlobal);
-        throw ZVKTLException(self, other, message, exec ? std::string(console.GetText()) : header,
-                             fileName.empty() ? "unknown" : fileName, line, std::move(stack));
-    }
-    MemoryManager::Free(lineFile);
-    Error_Show(console.GetText(), abort);
+    // Without running interpreted code the exception's long message is the
+    // header alone, as it always was.
+    place.report = console.GetText();
+    place.longMessage = exec ? place.report : header;
+    place.script = fileName.empty() ? "unknown" : fileName;
+    return place;
 }
+
+ZVKTLException ExceptionAt(const char* message, ErrorPlace place) {
+    VMExec* const exec = place.exec;
+    CInstance* self = reinterpret_cast<CInstance*>(exec ? exec->pSelf : g_pGlobal);
+    CInstance* other = reinterpret_cast<CInstance*>(exec ? exec->pOther : g_pGlobal);
+    return ZVKTLException(self, other, Safe(message), std::move(place.longMessage), std::move(place.script), place.line,
+                          std::move(place.stack));
+}
+
+}  // namespace
+
+void Error_Show_Action(const char* message, bool abort, bool noException) {
+    ErrorPlace place = DescribeError(message);
+    if (!noException && Code_Variable_Initialised() && IsMainThread()) throw ExceptionAt(message, std::move(place));
+    Error_Show(place.report.c_str(), abort);
+}
+
+ZVKTLException Error_MakeException(const char* message) { return ExceptionAt(message, DescribeError(message)); }
 
 void Error_Show(const char* text, bool abort) {
     if (aborterror) return;

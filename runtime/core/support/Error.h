@@ -70,6 +70,11 @@ char* zvitoa(int value, char* buffer, int radix);
 
 // Builds the report of an error and raises it as an exception or shows it.
 void Error_Show_Action(const char* message, bool abort, bool noException);
+// The exception Error_Show_Action would raise for the message where the
+// program stands (the running event and object, the compiled code's call
+// stack), made without raising it. Needs the game's variables for its
+// struct (before them its value is the message).
+ZVKTLException Error_MakeException(const char* message);
 
 // What an error report needs of the layers above the core, installed by
 // start-up. Every entry may be null: the report then leaves that step out.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/ServiceSettings.h"
+#include "runtime/core/support/Console.h"
 #include "tests/app/courseevents/LibraryScene.h"
 
 namespace {
@@ -315,6 +316,75 @@ TEST(LibraryTable, ACalendarPickIsItsFile) {
         picked = TextOf(Field(table, "selection_id_text"));
     });
     EXPECT_EQ(picked, "b.ics");
+}
+
+// While alive, the console's lines are kept (the harness keeps them off the
+// test's output).
+class ConsoleLines {
+public:
+    ConsoleLines() : m_saved(g_pOutputFunc) {
+        Text().clear();
+        g_pOutputFunc = [](const char* line) { Text() += line; };
+    }
+    ~ConsoleLines() { g_pOutputFunc = m_saved; }
+    ConsoleLines(const ConsoleLines&) = delete;
+    ConsoleLines& operator=(const ConsoleLines&) = delete;
+    static std::string& Text() {
+        static std::string text;
+        return text;
+    }
+
+private:
+    ConsoleOutputFunc m_saved;
+};
+
+// The list arrives in the step's asynchronous events, and the same frame
+// draws the table: its rows show in that frame, and no cell is read past
+// the end of the one-cell grid the table starts with (the course room's
+// Import page and the Add Calendars window both did, by the new list's
+// columns: "Grid 0, index out of bounds reading [3,0] - size is [1,1]").
+TEST(LibraryTable, AListArrivingAsTheRoomDrawsShowsItsRowsAndReadsOnlyItsCells) {
+    struct Case {
+        const char* name;
+        int room;
+        std::string request, reply;
+        double rows;
+    };
+    const std::string calendars = json{{"calendars",
+                                        {{{"name", "US holidays"}, {"tags", "usa"}, {"file", "us.ics"}},
+                                         {{"name", "Moon phases"}, {"tags", "astronomy"}, {"file", "moon.ics"}}}}}
+                                      .dump();
+    const std::vector<Case> cases = {
+        {"the course room's Import page", kRoomCourseEditor, "action=get_library", "LIBRARY:CONTENTS:" + kCourses, 6},
+        {"the Add Calendars window", int(kRoomAddCalendars), "action=get_calendars", "CALENDARS:" + calendars, 2},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        double drawnHeight = -1;
+        bool answered = false;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            SignInAnn();
+            // A new course opens on the Import page; a dialog needs its title.
+            Put(Controller(), "new_course", Bool(true));
+            Put(Controller(), "window_title", Text("Add Calendars"));
+            Put(Controller(), "window_color", Num(255));
+            MakeOpenCourse(Rows({}), 46000, 46030);
+            Builtin("room_goto", {Num(c.room)});
+            frames(3);
+            const ConsoleLines lines;
+            for (const HarnessRequest& r : Harness_Requests())
+                if (r.body.rfind(c.request, 0) == 0 && !answered) {
+                    Harness_Answer(r.id, {200, 0, c.reply});
+                    answered = true;
+                }
+            frames(1);
+            drawnHeight = FieldNumber(First(kDataViewer), "surface_total_h");
+            console = ConsoleLines::Text();
+        });
+        ASSERT_TRUE(answered) << c.name;
+        EXPECT_EQ(console.find("out of bounds"), std::string::npos) << c.name << "\n" << console;
+        EXPECT_EQ(drawnHeight, c.rows * kLine) << c.name;
+    }
 }
 
 // Replies the table cannot read are reported and leave it as it was:

@@ -15,6 +15,7 @@
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/storage/AccountFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr int kHolder = 53, kCalendar = 8, kSelector = 6, kPersistent = 54, kMon
 constexpr const char* kIcs = "ann@x.org/g_a.ics";
 
 double Day(int d) { return tovarin::core::LocalDayNumber({2024, 1, d}); }
+double July(int d) { return tovarin::core::LocalDayNumber({2024, 7, d}); }
 
 // A row as the reader writes it, with the calendar's id filled in later.
 json Row(double startDate, double endDate, double startTime, double endTime, const std::string& title = "",
@@ -88,6 +90,38 @@ TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
          [] {
              return json{Row(Day(15), 0, 570, 0), Row(Day(15), 0, 870, 0)};
          }},
+        // Each value from its own zone, never shifted by the calendar zone's
+        // one offset: a UTC lecture and a Paris seminar in a Paris calendar,
+        // read on a machine in UTC.
+        {"a UTC value and a zoned value in a calendar with a zone",
+         Calendar("X-WR-TIMEZONE:Europe/Paris\n" +
+                  Event("SUMMARY:UTC lecture\nDTSTART:20240115T140000Z\nDTEND:20240115T150000Z\n") +
+                  Event("SUMMARY:Paris seminar\nDTSTART;TZID=Europe/Paris:20240115T093000\n"
+                        "DTEND;TZID=Europe/Paris:20240115T110000\n")),
+         [] {
+             return json{Row(Day(15), Day(15), 840, 900, "UTC lecture"),
+                         Row(Day(15), Day(15), 510, 600, "Paris seminar")};
+         }},
+        {"a zoned value in summer time takes the summer offset",
+         Calendar(Event("DTSTART;TZID=Europe/Paris:20240715T093000\nDTEND;TZID=Europe/Paris:20240715T110000\n")),
+         [] { return json{Row(July(15), July(15), 450, 540)}; }},
+        {"summer time of the southern half: January in Sydney",
+         Calendar(Event("DTSTART;TZID=Australia/Sydney:20240115T093000\n")),
+         [] { return json{Row(Day(14), 0, 1350, 0)}; }},
+        {"and its winter in July", Calendar(Event("DTSTART;TZID=Australia/Sydney:20240715T093000\n")),
+         [] { return json{Row(July(14), 0, 1410, 0)}; }},
+        {"a quoted zone name", Calendar(Event("DTSTART;TZID=\"America/New_York\":20240715T093000\n")),
+         [] { return json{Row(July(15), 0, 810, 0)}; }},
+        {"a floating value in summer takes the calendar zone's summer offset",
+         Calendar("X-WR-TIMEZONE:Europe/Paris\n" + Event("DTSTART:20240715T093000\n")),
+         [] { return json{Row(July(15), 0, 450, 0)}; }},
+        {"a floating value without a calendar zone stays as written",
+         Calendar(Event("DTSTART:20240715T093000\nDTEND:20240715T110000\n")),
+         [] { return json{Row(July(15), July(15), 570, 660)}; }},
+        {"all-day dates are days, not shifted by any zone",
+         Calendar("X-WR-TIMEZONE:Pacific/Auckland\n" +
+                  Event("DTSTART;VALUE=DATE:20240714\nDTEND;VALUE=DATE:20240717\n")),
+         [] { return json{Row(July(14), July(16), 0, 1439)}; }},
         {"a zone known nowhere leaves floating values as written",
          Calendar("X-WR-TIMEZONE:Mars/Olympus\n" + Event("DTSTART:20240115T093000\n")),
          [] { return json{Row(Day(15), 0, 570, 0)}; }},
@@ -134,6 +168,47 @@ TEST(IcalImport, AUtcValueLandsAtTheLocalTime) {
             want = json{{Day(15), Day(16), minute, 1439, "", "", 7, false, false}};
         });
         EXPECT_EQ(rows, want) << tz;
+    }
+}
+
+// The issue's calendar on machines in other zones, summer time included:
+// each value lands at the machine's local time of its own instant. The
+// machine's zone is the run's (the harness sets it), never the test
+// machine's own, which is set here to one far from all of them.
+TEST(IcalImport, ZonedValuesLandAtTheLocalTimeOfTheirInstant) {
+    const test_env::Scoped testMachine("TZ", std::string("Pacific/Chatham"));
+    const std::string file =
+        Calendar("X-WR-TIMEZONE:Europe/Paris\n" + Event("DTSTART:20240115T140000Z\n") +
+                 Event("DTSTART;TZID=Europe/Paris:20240115T093000\n") + Event("DTSTART:20240715T140000Z\n") +
+                 Event("DTSTART;TZID=Europe/Paris:20240715T093000\n"));
+    struct Machine {
+        const char* tz;
+        int january[2];
+        int july[2];
+    };
+    const Machine machines[] = {
+        {"UTC0", {840, 510}, {840, 450}},
+        {"Europe/Paris", {900, 570}, {960, 570}},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", {900, 570}, {960, 570}},
+        {"America/New_York", {540, 210}, {600, 210}},
+    };
+    for (const Machine& m : machines) {
+        SaveArea area;
+        area.Write(kIcs, file);
+        json rows, want;
+        Harness_Run(std::string(R"({"tz": ")") + m.tz + R"("})", [&](const HarnessFrames&) {
+            SignIn(false);
+            Create(kCalendar);
+            const ZVRValue holder = Create(kHolder, "la_9");
+            Set(holder, "calendar_event", Array({}));
+            Script(ktl_Script_sc_ical_load, {Text(kIcs), N(7)});
+            rows = ToJson(Get(holder, "calendar_event"));
+            want = json{{Day(15), 0, m.january[0], 0, "", "", 7, false, false},
+                        {Day(15), 0, m.january[1], 0, "", "", 7, false, false},
+                        {July(15), 0, m.july[0], 0, "", "", 7, false, false},
+                        {July(15), 0, m.july[1], 0, "", "", 7, false, false}};
+        });
+        EXPECT_EQ(rows, want) << m.tz;
     }
 }
 
