@@ -296,8 +296,12 @@ class Tovarin:
         self.desktop = journey.desktop
         self.save_area = save_area
         build = journey.build
+        # The file panels start in the home folder: one of the save area's
+        # own, so that what a journey saves there stays in its scratch folder.
+        self.home = os.path.join(save_area, "home")
+        os.makedirs(self.home, exist_ok=True)
         env = {**os.environ, **self.desktop.env(), "XDG_DATA_HOME": save_area,
-               "XDG_CACHE_HOME": os.path.join(save_area, "cache"), "SDL_AUDIODRIVER": "dummy"}
+               "XDG_CACHE_HOME": os.path.join(save_area, "cache"), "SDL_AUDIODRIVER": "dummy", "HOME": self.home}
         env.pop("WAYLAND_DISPLAY", None)
         self._log = open(os.path.join(journey.pictures, f"tovarin-{journey.next_run()}.log"), "w")
         self.proc = subprocess.Popen([os.path.join(build, "tovarin"), "-game",
@@ -333,6 +337,10 @@ class Tovarin:
         for wid in _xdotool(self.desktop, "search", "--pid", self.proc.pid, check=False).split():
             print(f"  its window {wid} (not viewable)", flush=True)
         self.desktop.print_log_tail()
+        self._print_threads()
+
+    def _print_threads(self):
+        """Prints where the program's threads stand (and their stacks when gdb is there)."""
         print("--- its threads:", flush=True)
         task = f"/proc/{self.proc.pid}/task"
         for tid in sorted(os.listdir(task)) if os.path.isdir(task) else []:
@@ -391,6 +399,13 @@ class Tovarin:
         self.move(x, y)
         _xdotool(self.desktop, "click", "--repeat", 2, "--delay", 80, 1)
         time.sleep(0.35)
+
+    def resize(self, width, height):
+        """Gives the window a new size as a window manager does when a person
+        drags its edge (the X server resizes it and tells the program), and
+        waits until the X server holds it."""
+        _xdotool(self.desktop, "windowsize", "--sync", self.window, width, height)
+        self.geometry()
 
     def drag(self, x1, y1, x2, y2, steps=12):
         self.move(x1, y1)
@@ -518,6 +533,19 @@ class Tovarin:
                 raise JourneyError(f"the window never showed {what}")
             time.sleep(POLL_INTERVAL)
 
+    def wait_until_value(self, what, read, holds, timeout=STEP_TIMEOUT):
+        """Polls read() until holds(value); returns that value."""
+        deadline = time.time() + timeout
+        while True:
+            self.alive()
+            value = read()
+            if holds(value):
+                return value
+            if time.time() > deadline:
+                self.save("timeout-" + _norm(what)[:30])
+                raise JourneyError(f"never {what} (last: {value})")
+            time.sleep(POLL_INTERVAL)
+
     def wait_still(self, quiet=0.8, timeout=STEP_TIMEOUT):
         """Waits until two screenshots quiet seconds apart are the same (animations done)."""
         deadline = time.time() + timeout
@@ -560,6 +588,10 @@ class Tovarin:
             try:
                 self.proc.wait(timeout)
             except subprocess.TimeoutExpired:
+                print(f"--- tovarin (pid {self.proc.pid}) did not end after a close request; the end of its log:",
+                      flush=True)
+                _print_tail(self._log, 25)
+                self._print_threads()
                 self.proc.kill()
                 self.proc.wait()
                 raise JourneyError("tovarin did not end after a close request")
