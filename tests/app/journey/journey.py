@@ -395,6 +395,13 @@ class Tovarin:
         _xdotool(self.desktop, "mouseup", button)
         time.sleep(settle)
 
+    def tap(self, x, y):
+        """A click whose press and release leave in one go (one xdotool): on a
+        loaded machine two processes apart make a long press, which a
+        counter's arrow repeats."""
+        _xdotool(self.desktop, "mousemove", "--sync", self.x + int(x), self.y + int(y), "click", 1)
+        time.sleep(0.35)
+
     def double_click(self, x, y):
         self.move(x, y)
         _xdotool(self.desktop, "click", "--repeat", 2, "--delay", 80, 1)
