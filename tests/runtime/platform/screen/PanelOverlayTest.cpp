@@ -199,5 +199,40 @@ TEST_F(PanelOverlay, TheFilePanelShowsOverTheGameAndEnterAnswersIt) {
     std::filesystem::remove_all(folder);
 }
 
+// A quick Enter (down and up before the panel's next frame, as xdotool or a
+// slow frame gives it) still answers: the widgets see the key down for a
+// frame and its release in the next.
+TEST_F(PanelOverlay, AQuickEnterAnswersTheFilePanel) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-overlay-quick-enter";
+    std::filesystem::create_directories(folder);
+    GameFrame();
+    static int frames;
+    frames = 0;
+    FilePanel_SetRunner([](FilePanel&) {
+        return PanelOverlay_RunModal(
+            [](void*) {
+                if (g_FilePanel.answered) return true;
+                switch (frames++) {
+                    case 2:
+                        PushText("quick");
+                        break;
+                    case 3:
+                        PushKey(SDL_KEYDOWN);
+                        PushKey(SDL_KEYUP);
+                        break;
+                    default:
+                        break;
+                }
+                return frames > 60;  // never answered: give up
+            },
+            nullptr);
+    });
+    char* path = ZVGetSaveFileName("Text|*.txt", "", folder.c_str(), "Save as");
+    ASSERT_NE(path, nullptr) << "the quick Enter was lost";
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::canonical(folder) / "quick.txt");
+    ZVStrFree(path);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace PanelOverlayTestLocal
 }  // namespace
