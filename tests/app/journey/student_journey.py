@@ -198,8 +198,9 @@ def back_up_and_import(t, app):
     archives = app.wait_until_value("the archive saved", lambda: sorted(
         f for f in os.listdir(app.home) if f.startswith("Tovarin_") and f.endswith("_Ada_Lovelace.zip")), bool)
     t.expect(len(archives) == 1, f"one archive with its extension ({os.listdir(app.home)})")
-    app.click_word("Tools")
-    app.click_word("Import account")
+    # The first press after a panel closed may meet a frame still catching
+    # up: the menu is opened again until its list shows.
+    open_menu_entry(app, "Tools", "Import account")
     # The open panel lists only zip files: the archive is there.
     listed = app.wait_for("Lovelace.zip")
     app.save("import-panel")
@@ -231,6 +232,19 @@ def print_to_png(t, app):
         t.expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "the print is a PNG")
     t.expect(not os.path.exists(os.path.join(app.home, "Tovarin_Print")), "no print without its extension")
     app.save("print-room")
+
+
+def open_menu_entry(app, title, entry, tries=3):
+    """Opens the menu bar's list and clicks the entry, pressing the title again
+    when its list did not come (a press lost to a frame catching up)."""
+    for attempt in range(tries):
+        app.click_word(title)
+        try:
+            app.click_word(entry, timeout=20)
+            return
+        except j.JourneyError:
+            if attempt == tries - 1:
+                raise
 
 
 def click_until_changed(app, x, y, region, wait=20.0, tries=3, tap=False):
