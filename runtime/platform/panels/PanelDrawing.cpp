@@ -17,6 +17,7 @@
 #include "runtime/platform/panels/FilePanel.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/GLView.h"
 
 namespace {
 
@@ -508,6 +509,11 @@ bool PanelOverlay_RunModal(bool (*done)(void* user), void* user) {
                 return false;
             }
             PanelOverlay_HandleEvent(event);
+            // A button or key the game held when the panel came is let go
+            // of while the panel is up: the game hears the release too, or
+            // it would keep the button held and see no later press.
+            if ((event.type == SDL_MOUSEBUTTONUP || event.type == SDL_KEYUP) && g_pGLView)
+                g_pGLView->handleEvent(event);
         }
         PanelOverlay_PresentFrame();
         SDL_Delay(kModalSleepMilliseconds);
