@@ -2,8 +2,6 @@
 // view's frame bracket: typed text and Enter reach each panel from the field
 // it opens with, also when a panel opens right after the previous one
 // answered, and a modal file panel shows over the game's last frame.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +14,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/platform/dialogs/Dialogs.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/FilePanel.h"
@@ -52,7 +51,12 @@ void PushText(const char* text) {
 }
 
 // One frame of the game: the window's events, then the game's drawing with
-// the panels over it, shown.
+// the panels over it, shown. The drawing goes through the runtime's OpenGL
+// calls, as the game's does: a window's frame holds them until it ends, and
+// a call made straight to OpenGL runs before the held ones, so the view's
+// first clear of a new window would cover it. (Only a program's first window
+// let its first frame through at once: the tests passed alone and showed
+// black behind the panel after one another.)
 void GameFrame() {
     while (DesktopWindow_PollEvent() != DesktopEvent::None) {
     }
