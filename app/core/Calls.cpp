@@ -124,9 +124,15 @@ bool GlobalExists(const char* name) { return Truthy(Call(g_Func_variable_global_
 
 ZVRValue Array(std::initializer_list<ZVRValue> items) {
     ZVRValue array;
+    const int n = int(items.size());
+    if (n == 0) return Call(g_Func_array_create, {ZVRValue{0.0}});
+    // The last element first: the array takes its whole length in one
+    // store, and the others are written in place (growing element by
+    // element reallocated its store some seven times for a row of twelve).
+    SetElement(array, n - 1, *(items.end() - 1));
     int i = 0;
-    if (items.size() == 0) return Call(g_Func_array_create, {ZVRValue{0.0}});
-    for (const ZVRValue& item : items) SetElement(array, i++, item);
+    for (const ZVRValue& item : items)
+        if (i < n - 1) SetElement(array, i++, item);
     return array;
 }
 

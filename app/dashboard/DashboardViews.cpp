@@ -6,7 +6,8 @@
 //
 // Invariants: after a switch exactly one panel and at most one button group
 // exist; the chosen `filter` and the shown day outlive switches; the view
-// buttons' colours are left alone (the Step recolours them).
+// buttons' colours are left alone (the Step recolours them); the marking
+// view opens with its filter chosen and its button shown selected.
 #include <string>
 
 #include "app/core/Calls.h"
@@ -110,6 +111,10 @@ bool AnyCaption(const ZVRValue& buttons, const std::string& caption) {
     return false;
 }
 
+// The view opens with its filter chosen as a press on that filter's button
+// would choose it (the filtered rows, the captions, the selected colours),
+// but at once: a press left for the next step would lay the room out and
+// draw the new panel's rows a second time before the view is shown.
 void ShowAssignments(CInstance* self, CInstance* panel) {
     SetField(panel, "header_visible", No());
     SetField(panel, "update", Yes());
@@ -124,12 +129,14 @@ void ShowAssignments(CInstance* self, CInstance* panel) {
                             : !AnyCaption(buttons, kNothingOverdue) ? "overdue"
                                                                     : "all";
         SetField(self, "filter", Text(first));
+        // The rows were picked for no filter yet: picked again for this one.
+        RunWithOther(ktl_Script_sc_dashboard_assignments_button_titles, self, self);
     }
     const std::string filter = TextOf(FieldOf(self, "filter"));
     for (int i = 0; i < Length(buttons); ++i) {
         const ZVRValue button = Element(buttons, i);
         SetInstanceVariable(button, "color", Global("accent"));
-        if (TextOf(InstanceVariable(button, "version")) == filter) SetInstanceVariable(button, "pressed", Yes());
+        SetSelected(button, TextOf(InstanceVariable(button, "version")) == filter);
     }
     DisableInfo(self);
 }

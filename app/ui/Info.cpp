@@ -10,6 +10,8 @@
 // or a disabled icon never shows a bubble; the surface is the symbol's
 // width on each side and is repainted only when made, resized or `update`
 // is set.
+#include <algorithm>
+
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -50,6 +52,22 @@ bool BubbleWanted(CInstance* self) {
     if (!PointerInRect(self, FieldOf(self, "x"), FieldOf(self, "y"), side, side)) return false;
     if (!Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self))) return false;
     return !(FieldOf(self, "description") == Text(""));
+}
+
+// Where the bubble goes: 10 px right of and below the icon's corner; as far
+// left of the icon when it would cross the window's right edge there (an icon
+// at the right edge of a panel), and moved up when it would cross the bottom
+// edge, so that the whole of it lies in the window (never left of or above it).
+struct Place {
+    double left, top;
+};
+Place BubblePlace(CInstance* self, double x, double y, double w, double t) {
+    const double right = Number(BuiltinVariable("room_width", self)) - 1;
+    const double bottom = Number(BuiltinVariable("room_height", self)) - 1;
+    double left = x + kBubbleOffset, top = y + kBubbleOffset;
+    if (left + w > right) left = std::max(0.0, std::min(x - kBubbleOffset - w, right - w));
+    if (top + t > bottom) top = std::max(0.0, bottom - t);
+    return {left, top};
 }
 
 }  // namespace
@@ -127,7 +145,8 @@ ZVRValue& ktl_Object_ob_info_Draw_74(CInstance* self, CInstance*, ZVRValue& resu
     const ZVRValue wrap = Num(w - 2 * kTextMargin);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);
     const double t = Number(Call(g_Func_string_height_ext, {description, Num(kFontSpacing), wrap}, self));
-    const double left = x + kBubbleOffset, top = y + kBubbleOffset;
+    const Place place = BubblePlace(self, x, y, w, t);
+    const double left = place.left, top = place.top;
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_colour, {Global("primary")}, self);

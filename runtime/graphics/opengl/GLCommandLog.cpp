@@ -83,8 +83,19 @@ bool g_outside = true;  // OpenGL was used outside the log since the last frame 
 int g_wholeDraw = 0;
 constexpr int kOpaqueDraw = 1;
 // The targets the frame draws over (8-bit, with blending that settles): the
-// frame is drawn until their contents must have settled.
+// frame is drawn until their contents must have settled, or have been seen
+// to stop changing.
 std::vector<GLuint> g_converging;
+// What a run of identical frames left in the targets it draws over, read
+// back after the last of them was drawn (empty when no such run is on).
+struct TargetContents {
+    GLuint framebuffer;
+    std::vector<uint8_t> pixels;
+};
+std::vector<TargetContents> g_lastContents;
+// The last frame drawn left every target it draws over as the identical
+// frame before it had left it: the repeats have reached their fixed point.
+bool g_fixedPoint = false;
 bool g_reusable = true;  // this frame's result cannot depend on what its targets held
 // The targets this frame writes (framebuffers drawn into or cleared, and
 // textures newly attached): a bound on how many frames a target's contents
@@ -178,6 +189,56 @@ TargetClears& ClearsOf(GLuint framebuffer) {
     return g_clears.back();
 }
 
+// Reads the colour of a framebuffer of known size into `pixels`; false when
+// its size is not known (or it is the window's, whose back buffer need not
+// keep its contents once shown).
+bool ReadTarget(GLuint framebuffer, std::vector<uint8_t>* pixels) {
+    const auto size = g_framebufferSizes.find(framebuffer);
+    if (framebuffer == 0 || size == g_framebufferSizes.end() || !size->second.eightBit) return false;
+    GLint bound = 0, alignment = 4, rowLength = 0, skipPixels = 0, skipRows = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    pixels->resize(static_cast<size_t>(size->second.width) * static_cast<size_t>(size->second.height) * 4);
+    glReadPixels(0, 0, size->second.width, size->second.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+    glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    return true;
+}
+
+// After a frame identical to the one drawn before it: reads back the
+// targets it draws over and tells whether it left each exactly as the
+// frame before had (the contents read then are replaced by these). A
+// frame's result depends only on its commands and on what those targets
+// held, so a repeat that changes none of them changes nothing ever after.
+bool ReachedFixedPoint() {
+    bool unchanged = g_lastContents.size() == g_converging.size();
+    std::vector<TargetContents> now(g_converging.size());
+    for (size_t i = 0; i < g_converging.size(); ++i) {
+        now[i].framebuffer = g_converging[i];
+        if (i < g_lastContents.size()) now[i].pixels.swap(g_lastContents[i].pixels);
+        std::vector<uint8_t> before;
+        before.swap(now[i].pixels);
+        if (!ReadTarget(g_converging[i], &now[i].pixels)) {
+            g_lastContents.clear();
+            return false;
+        }
+        unchanged = unchanged && g_lastContents[i].framebuffer == g_converging[i] && before == now[i].pixels;
+    }
+    g_lastContents.swap(now);
+    return unchanged;
+}
+
 }  // namespace
 
 void SetEnabled(bool on) {
@@ -208,6 +269,8 @@ bool EndFrame(bool mayReuse) {
         if (g_enabled) {
             g_haveShown = false;
             g_settled = 0;
+            g_fixedPoint = false;
+            g_lastContents.clear();
             ++g_drawn;
         }
         return true;
@@ -220,7 +283,9 @@ bool EndFrame(bool mayReuse) {
     constexpr unsigned kFramesForState = 2;  // the state a frame leaves is the state it starts from
     const unsigned written = static_cast<unsigned>(g_framebuffersWritten.size()) + g_targets;
     const unsigned needed = std::max(kFramesForState, written + slow * (kFramesToConverge - 1));
-    if (same && mayReuse && g_settled >= needed) {
+    // Seen to have stopped changing, the targets drawn over count as cleared ones.
+    const unsigned neededAtFixedPoint = std::max(kFramesForState, written);
+    if (same && mayReuse && (g_settled >= needed || (g_fixedPoint && g_settled >= neededAtFixedPoint))) {
         ++g_reused;
         return false;
     }
@@ -232,6 +297,14 @@ bool EndFrame(bool mayReuse) {
         ++g_settled;
     else
         g_settled = g_reusable ? 1 : 0;
+    // Only runs of identical frames that blend over their targets are read
+    // back, so a picture that changes from frame to frame costs nothing more.
+    if (same && mayReuse && slow > 0) {
+        if (ReachedFixedPoint()) g_fixedPoint = true;
+    } else {
+        g_fixedPoint = false;
+        g_lastContents.clear();
+    }
     std::swap(g_frame, g_shown);
     g_haveShown = true;
     g_outside = false;
@@ -257,6 +330,8 @@ void ResetForTest() {
     g_outside = true;
     g_reusable = true;
     g_converging.clear();
+    g_lastContents.clear();
+    g_fixedPoint = false;
     g_wholeDraw = 0;
     g_targets = 0;
     g_clears.clear();

@@ -9,8 +9,9 @@
 //   they read) are byte for byte those of the frames last drawn and shown,
 //   enough of those frames were drawn in a row for every target they write to
 //   hold its settled contents, every target is cleared whole before it is
-//   drawn into, and nothing reached OpenGL outside the log since. Its result
-//   is then provably the picture on screen.
+//   drawn into (or, drawn over with blending that settles, was read back
+//   unchanged by the last of those frames), and nothing reached OpenGL
+//   outside the log since. Its result is then provably the picture on screen.
 // - Off (the default, and headless), every call goes straight to OpenGL.
 #pragma once
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -385,6 +388,64 @@ TEST(EditorPages, TheSharePageWithoutStudentsHasNoRows) {
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(infos, 0);
     EXPECT_EQ(width, 0);
+}
+
+// The note of a "Shared but modified" row (the categories that differ) is
+// shown by the info icon at the panel's right edge, next to the window's:
+// the note lies inside the window. The frame, with the note drawn over it
+// as the GUI pass draws it, is written to share_modified_note.png.
+TEST(EditorPages, TheNoteOfAModifiedCopyLiesInsideTheWindow) {
+    std::vector<std::string> rectangles;
+    double roomW = 0, roomH = 0, noteW = 0, iconX = 0;
+    bool shown = false;
+    Harness_Run(ShareFixture().dump(), [&](const HarnessFrames& frames) {
+        MakeStudent("bo", 0, {"c1.course"});
+        MakeStudent("cy", 1, {"c1.course"});
+        EnterCourseRoom(frames, Rows({Row("A")}));
+        SwitchTo(First(kViewPicker), 3);
+        frames(2);
+        const ZVRValue panel = First(kScrollable);
+        const ZVRValue infos = Field(panel, "share_info_id");
+        ZVRValue note;
+        for (int i = 0; i < Length(infos); ++i)
+            if (!Truthy(Field(Element(infos, i), "disabled"))) note = Element(infos, i);
+        ASSERT_TRUE(InstanceOf(note)) << "the modified row's info icon";
+        iconX = FieldNumber(note, "x");
+        const double x = iconX + 5, y = FieldNumber(note, "y") + 5;
+        Harness_Act("[{\"pointer\": [" + std::to_string(x) + ", " + std::to_string(y) + "]}, {\"steps\": 1}]");
+        {
+            apptest::BuiltinSpy spy("draw_rectangle", true);
+            frames(1);
+            rectangles = spy.Calls();
+        }
+        shown = Truthy(Field(note, "show_description"));
+        noteW = FieldNumber(note, "w");
+        roomW = Number(BuiltinVariable("room_width"));
+        roomH = Number(BuiltinVariable("room_height"));
+        // The GUI pass draws on the window, not the room's surface: the note
+        // is drawn once more into the frame to be looked at.
+        Builtin("surface_set_target", {BuiltinVariable("application_surface")});
+        Call(g_Func_event_perform, {Num(8), Num(74)}, InstanceOf(note));
+        Builtin("surface_reset_target");
+        std::cout << "frame written to " << Harness_Frame().SavePNG("share_modified_note") << "\n";
+    });
+    ASSERT_TRUE(shown);
+    ASSERT_GT(iconX + 10 + noteW, roomW) << "the icon stands where a note to its right would not fit";
+    // The note's two rectangles (filled, then its outline) are the ones as wide as it.
+    std::vector<std::vector<double>> notes;
+    for (const std::string& r : rectangles) {
+        std::vector<double> v;
+        std::stringstream in(r);
+        for (std::string part; std::getline(in, part, ',');) v.push_back(std::atof(part.c_str()));
+        if (v.size() >= 4 && v[2] - v[0] == noteW) notes.push_back(v);
+    }
+    ASSERT_EQ(notes.size(), 2u);
+    for (const auto& n : notes) {
+        EXPECT_GE(n[0], 0);
+        EXPECT_LE(n[2], roomW - 1);
+        EXPECT_GE(n[1], 0);
+        EXPECT_LE(n[3], roomH - 1);
+    }
 }
 
 }  // namespace

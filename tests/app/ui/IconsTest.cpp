@@ -140,6 +140,44 @@ TEST(InfoIcon, ALongDescriptionWrapsAndTheBubbleGrowsDownOverEverything) {
     EXPECT_GT(text->y2, top + line);
 }
 
+// Near the window's right edge the bubble goes as far left of the icon as
+// it would go right; near the bottom edge it rises until it fits; in the
+// open it keeps its place. The window is 1024 x 768; the bubble is 250 wide
+// and 100 tall here.
+TEST(InfoIcon, TheBubbleStaysInsideTheWindow) {
+    struct Case {
+        const char* name;
+        int x, y;
+        double left, top;  // the bubble's corner
+    } const cases[] = {
+        {"in the open", 100, 100, 110, 110},     {"its right edge just inside", 763, 100, 773, 110},
+        {"one pixel more", 764, 100, 504, 110},  {"at the right edge", 990, 100, 730, 110},
+        {"near the bottom", 100, 700, 110, 667}, {"in the bottom right corner", 990, 740, 730, 667},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rectangles;
+        double w = 0;
+        double t = 0;
+        Harness_Run(R"({"m_height": 20})", [&](const HarnessFrames& frames) {
+            // Five lines of 20 px: a bubble 100 px tall.
+            const ZVRValue icon = Icon({{"description", Text("a\nb\nc\nd\ne")}}, c.x, c.y);
+            Call(g_Func_draw_set_font, {Global("font_main")});
+            t = Number(Call(g_Func_string_height_ext, {Text("a\nb\nc\nd\ne"), Num(-1), Num(240)}));
+            PointerAt(c.x + 5, c.y + 5);
+            apptest::BuiltinSpy spy("draw_rectangle", true);
+            frames(1);
+            rectangles = spy.Calls();
+            w = Number(Field(icon, "w"));
+        });
+        ASSERT_EQ(t, 100);
+        ASSERT_FALSE(rectangles.empty());
+        const std::string corner = std::to_string(int(c.left)) + "," + std::to_string(int(c.top)) + "," +
+                                   std::to_string(int(c.left + w)) + "," + std::to_string(int(c.top + 100));
+        EXPECT_EQ(rectangles.back().substr(0, corner.size()), corner) << rectangles.back();
+    }
+}
+
 TEST(InfoIcon, AnOpenMessageWindowKeepsTheBubbleOffThoughItIsDecided) {
     for (const int window : {kQuestion, kStatement}) {
         SCOPED_TRACE(window);

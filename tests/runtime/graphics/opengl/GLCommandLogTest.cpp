@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLCommandLog.h"
@@ -190,6 +195,96 @@ TEST_F(CommandLogTest, BlendingThatSubtractsTheTargetIsNeverTakenToSettle) {
         g_States.SetRenderState(eRS_BlendOp, 0);
         ASSERT_TRUE(GLCommandLog::EndFrame(true)) << "frame " << i;
     }
+}
+
+// A frame that blends into a surface it never clears (as widgets drawn into
+// their host's surface do) and shows that surface: the repeats are drawn
+// while they still change the surface, and dropped once one is read back
+// leaving it as the one before left it, long before the 256 frames that make
+// any such blend settle; the picture is the one drawing every frame gives.
+class CommandLogSurfaceTest : public CommandLogTest {
+protected:
+    void SetUp() override {
+        CommandLogTest::SetUp();
+        if (IsSkipped()) return;
+        SetMainThread();
+        Error_Reset();
+        Code_Variable_Reset();
+        Code_Variable_Init(0, 4, 0);
+        RenderTargets_ResetForTest();
+        Surfaces_ResetForTest();
+        m_surface = GR_Surface_Create(kSide, kSide, -1, kSurfaceFormat);
+        ASSERT_GE(m_surface, 0);
+    }
+    void TearDown() override {
+        if (s_context) {
+            Surfaces_ResetForTest();
+            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
+            RenderTargets_ResetForTest();
+            Error_Reset();
+            Code_Variable_Reset();
+        }
+        CommandLogTest::TearDown();
+    }
+    void ClearSurface() {
+        ZVKTL_surface_set_target_ext(0, m_surface, -1);
+        GR_Draw_Clear(kBlack);
+        ZVKTL_surface_reset_target();
+        Graphics::Flush();
+    }
+    // A quarter-strength red square into the surface, the surface onto a
+    // cleared window.
+    bool SurfaceFrame() {
+        GLCommandLog::BeginFrame();
+        ZVKTL_surface_set_target_ext(0, m_surface, -1);
+        ZVKTL_draw_set_alpha(0.25f);
+        ZVKTL_draw_set_colour(kRed);
+        ZVKTL_draw_rectangle(4, 4, 20, 20, false);
+        ZVKTL_draw_set_alpha(1.0f);
+        Graphics::Flush();
+        ZVKTL_surface_reset_target();
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        GR_Draw_Clear(kBlack);
+        GR_Surface_DrawSimple(m_surface, 100, 100);
+        Graphics::Flush();
+        return GLCommandLog::EndFrame(true);
+    }
+
+    static constexpr int kSide = 32;
+    static constexpr int kSurfaceFormat = 6;  // 8-bit RGBA
+    int m_surface = -1;
+};
+
+TEST_F(CommandLogSurfaceTest, RepeatsBlendingIntoASurfaceAreDroppedOnceTheyChangeNothing) {
+    constexpr int kFrames = 300;
+    GLCommandLog::SetEnabled(false);
+    ClearSurface();
+    for (int i = 0; i < kFrames; ++i) SurfaceFrame();
+    const auto straight = Pixels();
+
+    ClearSurface();
+    GLCommandLog::SetEnabled(true);
+    std::vector<bool> drawn;
+    for (int i = 0; i < kFrames; ++i) drawn.push_back(SurfaceFrame());
+    int count = 0, last = -1;
+    for (int i = 0; i < kFrames; ++i)
+        if (drawn[i]) ++count, last = i;
+    // A quarter of the way at a time, red stops moving in 8 bits within some 20 repeats.
+    EXPECT_GE(count, 10);
+    EXPECT_LT(count, 40);
+    EXPECT_EQ(last, count - 1) << "once dropped, the repeats stay dropped";
+    const auto held = Pixels();
+    EXPECT_GT(PixelAt(held, 110, 110) & 0xFF, 0x30u) << "the square shows red";
+    EXPECT_EQ(held, straight);
+    EXPECT_TRUE(WriteFramePNG("command-log-surface.png", held, kWidth, kHeight));
+
+    // Changed, the frame is drawn again.
+    GLCommandLog::BeginFrame();
+    GR_Draw_Clear(kGreen);
+    Graphics::Flush();
+    EXPECT_TRUE(GLCommandLog::EndFrame(true));
+    EXPECT_TRUE(SurfaceFrame());
 }
 
 TEST_F(CommandLogTest, OffEveryFrameIsDrawn) {
