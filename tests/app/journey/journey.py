@@ -611,6 +611,7 @@ class Journey:
 
     def __init__(self, name, build, width=1280, height=800):
         self.name = name
+        self.started = time.time()
         self.build = os.path.abspath(build)
         self.scratch = tempfile.mkdtemp(prefix=f"journey-{name}-")
         # JOURNEY_PICTURES moves the pictures (runs side by side need a folder each).
@@ -648,7 +649,8 @@ class Journey:
         return app
 
     def step(self, text):
-        print(f"[{self.name}] {text}", flush=True)
+        # The seconds since the journey began: a slow step shows in the log.
+        print(f"[{self.name}] {time.time() - self.started:6.1f} s  {text}", flush=True)
 
     def expect(self, condition, what):
         """Records a failed check and goes on, so one run shows every fault of a journey."""

@@ -202,7 +202,9 @@ def back_up_and_import(t, app):
     # up: the menu is opened again until its list shows.
     open_menu_entry(app, "Tools", "Import account")
     # The open panel lists only zip files: the archive is there.
-    listed = app.wait_for("Lovelace.zip")
+    # The date's digits are read less surely than the name: the file is
+    # looked for by its end.
+    listed = wait_for_listed(app, "Ada_Lovelace.zip")
     app.save("import-panel")
     app.click(*listed.centre)
     app.key("Return")
@@ -219,7 +221,7 @@ def back_up_and_import(t, app):
 
 
 def print_to_png(t, app):
-    t.step("Ctrl+P pressed quickly: a print saved as a PNG")
+    t.step("Ctrl+P pressed quickly: a print saved as a PNG, then the print room closed by its close box")
     app.wait_for("Sunday")
     # Both keys go down and up within a few milliseconds.
     app.key("ctrl+p")
@@ -231,7 +233,76 @@ def print_to_png(t, app):
     with open(path, "rb") as f:
         t.expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "the print is a PNG")
     t.expect(not os.path.exists(os.path.join(app.home, "Tovarin_Print")), "no print without its extension")
-    app.save("print-room")
+    # The print room: a dialog window showing the print, whose OK and
+    # Cancel do nothing; its close box leads back to the month.
+    app.wait_for("Tovarin_Print", absent=True)
+    app.wait_for("Cancel", region=(app.width // 2, app.height - 80, app.width, app.height))
+    room = app.wait_still()
+    app.save("print-room", room)
+    t.expect_words(app, room, ["December 2026", "OK"])
+    close_dialog(app, room)
+    app.wait_for("Cancel", absent=True, region=(app.width // 2, app.height - 80, app.width, app.height))
+
+
+def close_dialog(app, image):
+    """Clicks the close box of the dialog window shown: the square at the
+    right end of its title bar, which has the colour of its buttons. The
+    bar is found above the Cancel button, by that colour."""
+    bottom = (app.width // 2, app.height - 80, app.width, app.height)
+    cancel = app.find(image, "Cancel", region=bottom)
+    if cancel is None:
+        raise j.JourneyError("no dialog window with a Cancel button")
+    # The button's colour: the commonest one behind its white caption.
+    box = image.crop((cancel.left, cancel.top, cancel.right, cancel.bottom))
+    colour = max((c for c in box.getcolors(box.width * box.height) if sum(c[1]) < 600), key=lambda c: c[0])[1]
+
+    def near(x, y):
+        return sum(abs(a - b) for a, b in zip(image.getpixel((x, y)), colour)) < 30
+
+    # Well inside the bar, left of the close box and right of the title.
+    x = cancel.left + cancel.width // 2
+    top = next((y for y in range(cancel.top) if near(x, y)), None)
+    if top is None:
+        raise j.JourneyError(f"no title bar of colour {colour} above the Cancel button")
+    bar = 0
+    while near(x, top + bar):
+        bar += 1
+    right = x
+    while right + 1 < image.width and near(right + 1, top + 1):
+        right += 1
+    app.click(right - bar // 2, top + bar // 2)
+
+
+def wait_for_listed(app, name):
+    """The box of a file name once the window shows it on one line. A long
+    name in the panel's narrow font is read in pieces ("Tovar
+    in_Dec_2026_Ada_Lovelace. zip"), so the words of each line are joined
+    before the name is looked for; the box is that of the words holding it."""
+    wanted = j._norm(name)
+    holder = {}
+
+    def listed(image):
+        for scale in (2, 3):
+            lines = []
+            for w in sorted(app.words(image, scale=scale), key=lambda w: (w.top, w.left)):
+                line = next((l for l in lines if abs(l[0].top - w.top) <= max(6, l[0].height // 2)), None)
+                if line is None:
+                    lines.append([w])
+                else:
+                    line.append(w)
+            for line in lines:
+                line.sort(key=lambda w: w.left)
+                for first in range(len(line)):
+                    for last in range(first, len(line)):
+                        run = line[first:last + 1]
+                        if wanted in "".join(j._norm(w.text) for w in run):
+                            left, top = run[0].left, min(w.top for w in run)
+                            holder["found"] = j.Word(name, left, top, run[-1].right - left,
+                                                     max(w.bottom for w in run) - top, 0)
+                            return True
+        return False
+    app.wait_until(name, listed)
+    return holder["found"]
 
 
 def open_menu_entry(app, title, entry, tries=3):
