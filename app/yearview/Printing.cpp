@@ -33,6 +33,7 @@ constexpr double kEdgeThreshold = 0.2;
 constexpr double kWhite = 0xFFFFFF;
 constexpr double kBufferGrow = 1;
 constexpr double kSidebarMargin = 10;
+constexpr const char* kPrintTitle = "Print";
 
 bool Exists(const ZVRValue& surface) { return Truthy(Call(g_Func_surface_exists, {surface})); }
 
@@ -103,6 +104,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
         if (InstanceOf(daysPreview)) Call(g_Func_instance_destroy, {daysPreview});
         ShowStatement(self, "Print", "The image could not be saved.");
         return result;
+    }
+    // The print room's window takes its title and colour from the controller
+    // as every dialog does: without these it showed the last dialog's (a
+    // print after the course editor stood in "Course Editor: (New course)").
+    if (CInstance* controller = FirstInstance(kObjectPersistent)) {
+        SetField(controller, "window_title", Text(kPrintTitle));
+        SetField(controller, "window_color", Global("accent"));
     }
     Call(g_Func_room_goto, {Num(kRoomPrint)}, self);
     return result;
