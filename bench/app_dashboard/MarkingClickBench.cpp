@@ -102,8 +102,8 @@ std::string Written(bool flag) {
 // The teacher and her class on the service; false when a step failed.
 bool MakeClass(const benchservice::LocalService& local, int students, int courses, int assignments) {
     Service service(local.Address());
-    if (service.Post("/php/login.php?", {{"action", "new"}, {"argument0", kTeacher}, {"argument1", kTeacherPassword}}) !=
-        "USER CREATED")
+    if (service.Post("/php/login.php?",
+                     {{"action", "new"}, {"argument0", kTeacher}, {"argument1", kTeacherPassword}}) != "USER CREATED")
         return false;
     const std::string account = kTeacher + "(" + kTeacherPassword + ")";
     if (!service.Upload(account, "account.info",
@@ -115,9 +115,11 @@ bool MakeClass(const benchservice::LocalService& local, int students, int course
     const std::string done = Written(true), open = Written(false);
     for (int s = 0; s < students; ++s) {
         const std::string email = kTeacher + "#s" + std::to_string(s);
-        const std::string reply = service.Post(
-            "/php/students.php?",
-            {{"action", "create_student"}, {"account", account}, {"teacher", kTeacher}, {"email", email}, {"welcome", ""}});
+        const std::string reply = service.Post("/php/students.php?", {{"action", "create_student"},
+                                                                      {"account", account},
+                                                                      {"teacher", kTeacher},
+                                                                      {"email", email},
+                                                                      {"welcome", ""}});
         const std::string created = "CREATE_STUDENT:DONE" + email + "|";
         if (reply.rfind(created, 0) != 0) return false;
         const std::string student = email + "(" + reply.substr(created.size()) + ")";
@@ -207,8 +209,8 @@ void InClassroom(benchmark::State& state, const std::function<void(const Harness
             failed = "the class could not be made on the service";
             return;
         }
-        SetGlobal("accounts", Array({Array({ZVRValue::Bool(true), Text("Grace"), ZVRValue::Bool(false),
-                                            Text(kTeacher), Text(kTeacherPassword), ZVRValue::Bool(true)})}));
+        SetGlobal("accounts", Array({Array({ZVRValue::Bool(true), Text("Grace"), ZVRValue::Bool(false), Text(kTeacher),
+                                            Text(kTeacherPassword), ZVRValue::Bool(true)})}));
         Call(g_Func_room_goto, {N(kRoomDashboard)});
         int waited = 0;
         for (; waited < kMostFrames && !Drawn("today"); ++waited) {
@@ -254,8 +256,8 @@ void ClickView(benchmark::State& state, const char* view, const char* buttonFiel
         RunScript(ktl_Script_sc_change_dashboard_view, InstanceOf(screen), {Text(view)});
         const ZVRValue panel = InstanceVariable(screen, "surface_scrollable_id");
         state.counters["rows"] = Length(InstanceVariable(panel, "assignments_array"));
-        state.counters["widgets"] = Number(Call(g_Func_instance_number, {N(kTextLine)})) +
-                                    Number(Call(g_Func_instance_number, {N(kCheckbox)}));
+        state.counters["widgets"] =
+            Number(Call(g_Func_instance_number, {N(kTextLine)})) + Number(Call(g_Func_instance_number, {N(kCheckbox)}));
     });
 }
 
