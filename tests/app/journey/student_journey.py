@@ -174,8 +174,17 @@ def make_a_course(t, app):
     t.expect(app.find(edited, "50", region=number) is not None, "the counter shows 50")
     # Ctrl+A in the focused name selects it all: the next text replaces it.
     name = app.wait_for("Essay draft", region=(10, 125, 440, 160))
-    app.click(*name.centre)
-    app.key("ctrl+a")
+    # The field shows it has the keys (its fill changes) before Ctrl+A: a
+    # press and keys that reach the planner in one step meet the keys first.
+    field = (name.left - 4, name.top - 6, 420, name.bottom + 6)
+    click_until_changed(app, *name.centre, field)
+    # Ctrl held while A is tapped, as a person presses it (the quick chord
+    # is Ctrl+P's, below).
+    j._xdotool(app.desktop, "keydown", "--window", app.window, "ctrl")
+    time.sleep(0.2)
+    app.key("a")
+    j._xdotool(app.desktop, "keyup", "--window", app.window, "ctrl")
+    time.sleep(0.2)
     app.type("Lab report")
     renamed = app.wait_for_image("Lab report")
     app.save("course-editor-renamed", renamed)
