@@ -4,7 +4,9 @@
 // the account, back it up or import one, the preferences and about pages,
 // find and replace). While a list is open the pointer carries it to the
 // title it rests on; any other press closes it one step later, so every
-// other handler of that press still sees it open. It draws in Draw End,
+// other handler of that press still sees it open. The entries that ask for
+// a file close the list and run one step later, once a frame without the
+// list was drawn (the panel shows over the last frame). It draws in Draw End,
 // over everything the room drew.
 //
 // Invariants: `menu` is 0 or an array of menus (element 0 the title, then
@@ -32,6 +34,9 @@ constexpr double kClosed = -1;
 // A cell is its text's width plus this padding; titles are centred in it.
 constexpr double kPadding = 20;
 constexpr double kHalfPadding = kPadding / 2;
+// The entries that ask for a file.
+constexpr const char* kExportEntry = "Export account (Backup)";
+constexpr const char* kImportEntry = "Import account";
 
 bool MainRoom(double room) {
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
@@ -50,8 +55,8 @@ ZVRValue BuildMenus(double room) {
         AddEntry(file, desktop, "Print (coming soon)");
         AddEntry(file, true, "Switch Users");
         AddEntry(file, !Truthy(Global("loaded_student_from_teacher")), "Forget Account");
-        AddEntry(tools, desktop, "Export account (Backup)");
-        AddEntry(tools, desktop, "Import account");
+        AddEntry(tools, desktop, kExportEntry);
+        AddEntry(tools, desktop, kImportEntry);
         AddEntry(tools, true, "Preferences");
         AddEntry(help, true, "About");
         return Array({file, tools, help});
@@ -195,12 +200,20 @@ ZVRValue& ktl_Object_ob_toolbar_text_Create_0(CInstance* self, CInstance*, ZVRVa
     Set(self, "h", Num(LineHeight()));
     Set(self, "xx2", FieldOf(self, "x"));
     Set(self, "color_accent", Num(Truthy(Global("dark_mode")) ? kDarkGrey : kLightGrey));
+    Set(self, "pending_entry", Text(""));
     return result;
 }
 
-// The list closes one step after a press that chose nothing.
+// The list closes one step after a press that chose nothing; an entry
+// that asks for a file runs now, a frame after its list closed.
 ZVRValue& ktl_Object_ob_toolbar_text_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Close(self);
+    const std::string pending = TextOf(FieldOf(self, "pending_entry"));
+    Set(self, "pending_entry", Text(""));
+    if (pending == kExportEntry)
+        RunScript(ktl_Script_sc_zip_account, self);
+    else if (pending == kImportEntry)
+        RunScript(ktl_Script_sc_unzip_account, self);
     return result;
 }
 
@@ -253,8 +266,8 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
             Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectFindReplace)}, self);
         return result;
     }
-    const bool known = text == "Switch Users" || text == "Forget Account" || text == "Export account (Backup)" ||
-                       text == "Import account" || text == "Preferences" || text == "About";
+    const bool known = text == "Switch Users" || text == "Forget Account" || text == kExportEntry ||
+                       text == kImportEntry || text == "Preferences" || text == "About";
     if (!known) return result;
     Close(self);
     if (text == "Switch Users") {
@@ -262,10 +275,11 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
         tovarin::accounts::ReloadAccountsAtLogin(self);
     } else if (text == "Forget Account") {
         ForgetAccount(self);
-    } else if (text == "Export account (Backup)") {
-        RunScript(ktl_Script_sc_zip_account, self);
-    } else if (text == "Import account") {
-        RunScript(ktl_Script_sc_unzip_account, self);
+    } else if (text == kExportEntry || text == kImportEntry) {
+        // A file panel shows over the last frame drawn: it waits for one
+        // without the list, so that the list is not left over the panel.
+        Set(self, "pending_entry", label);
+        SetAlarm(self, 0, 1);
     } else if (text == "Preferences") {
         OpenPreferences(self);
     } else {

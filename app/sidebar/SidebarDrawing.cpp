@@ -1,7 +1,7 @@
 // The sidebar's drawing. Draw Begin keeps a private surface of the panel's
 // size and repaints it only on request (`update`), while hovered or while a
 // row is dragged: the view list with the current view filled, a separator,
-// the row labels cut to fit, the drag preview and the hover highlights; a
+// the row labels cut to fit (with "..."), the drag preview and the hover highlights; a
 // repaint also places the rows' widgets, enables the settings button of each
 // lit row, and brings the scroll bar when the content is taller than the
 // panel (and takes it away when it fits); `paint_count` counts the repaints,
@@ -57,6 +57,20 @@ void Line(CInstance* self, double x1, double y1, double x2, double y2) {
     Call(g_Func_draw_line, {Num(x1), Num(y1), Num(x2), Num(y2)}, self);
 }
 
+// The label as it fits the width: whole when it fits, else the longest
+// start that fits with "..." after it (as the add buttons shorten their
+// texts), so that a cut name never passes for a whole one.
+constexpr const char* kEllipsis = "...";
+
+ZVRValue Clipped(CInstance* self, const ZVRValue& text, double width) {
+    const ZVRValue whole = RunScript(ktl_Script_sc_text_clip, self, {text, Num(width)});
+    if (TextOf(whole) == TextOf(text)) return text;
+    const double mark = Number(Call(g_Func_string_width, {Text(kEllipsis)}, self));
+    std::string start = TextOf(RunScript(ktl_Script_sc_text_clip, self, {text, Num(width - mark)}));
+    start.erase(start.find_last_not_of(" \t") + 1);
+    return Text(start + kEllipsis);
+}
+
 // A translucent accent fill over a full-width band of the surface.
 void Highlight(CInstance* self, double top, double height) {
     Colour(self, Global("accent"));
@@ -103,7 +117,7 @@ void ViewLabels(CInstance* self, int current, double* drawY) {
     for (int j = 0; j < Length(views); ++j) {
         Colour(self, j == current ? RunScript(ktl_Script_sc_text_color, self, {Global("accent")})
                                   : Global("primary_inverse"));
-        const ZVRValue label = RunScript(ktl_Script_sc_text_clip, self, {Element(views, j), Num(w - (ih - 10) - 10)});
+        const ZVRValue label = Clipped(self, Element(views, j), w - (ih - 10) - 10);
         Call(g_Func_draw_text, {Num(ih), Num(std::floor(*drawY + ih / 2)), label}, self);
         *drawY += ih;
     }
@@ -144,7 +158,7 @@ void Rows(CInstance* self, double drawY) {
             SetField(button, "y", Num(std::floor(y + drawY + kWidgetInset)));
         }
         const double room = Lit(self, i) ? w - 2 * (ih - 10) - kLabelMargin : w - (ih - 10) - kLabelMargin;
-        const ZVRValue label = RunScript(ktl_Script_sc_text_clip, self, {Element(Element(list, i), 0), Num(room)});
+        const ZVRValue label = Clipped(self, Element(Element(list, i), 0), room);
         Call(g_Func_draw_text, {Num(ih), Num(std::floor(drawY + ih / 2)), label}, self);
         drawY += ih;
     }

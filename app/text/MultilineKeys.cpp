@@ -85,9 +85,10 @@ bool RepeatGatePasses(CInstance* self) {
 
 // ---- requests ------------------------------------------------------------------------------
 
-// Command with A, X, C or V (the first held, in that order) raises its flag.
+// Command or Control with A, X, C or V (the first held, in that order)
+// raises its flag.
 void TakeShortcut(CInstance* self) {
-    if (!KeyHeld(kKeyCommand)) return;
+    if (!KeyHeld(kKeyCommand) && !KeyHeld(kKeyControl)) return;
     static constexpr struct {
         double key;
         const char* flag;

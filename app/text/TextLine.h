@@ -42,6 +42,9 @@ constexpr double kKeyV = 86;
 constexpr double kKeyX = 88;
 // The left Command key; the right one (91) makes no shortcut.
 constexpr double kKeyCommand = 92;
+// Control: on this desktop the shortcut key people press (Ctrl+A, Ctrl+C,
+// ...); it makes the same shortcuts as Command.
+constexpr double kKeyControl = 17;
 // The left mouse button.
 constexpr double kLeftButton = 1;
 

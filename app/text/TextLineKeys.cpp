@@ -72,9 +72,10 @@ bool RepeatGatePasses(CInstance* self) {
                                         ZVNumbersEqual(std::fmod(timer, NumberField(self, "key_rate")), 0));
 }
 
-// Command with A, X, C or V (the first held, in that order) raises its flag.
+// Command or Control with A, X, C or V (the first held, in that order)
+// raises its flag.
 void TakeShortcut(CInstance* self) {
-    if (!KeyHeld(kKeyCommand)) return;
+    if (!KeyHeld(kKeyCommand) && !KeyHeld(kKeyControl)) return;
     static constexpr struct {
         double key;
         const char* flag;

@@ -9,7 +9,7 @@
 //
 // Invariants: a cancelled panel or a path without the path separator writes
 // nothing and changes no room; a PNG that cannot be written shows a statement
-// and the view stays; the print room's window is titled "Print"; a new capture frees the buffer it replaces; the print
+// and the view stays; a new capture frees the buffer it replaces; the print
 // view frees the three surfaces it made and never the capture.
 #include <string>
 
@@ -33,6 +33,7 @@ constexpr double kEdgeThreshold = 0.2;
 constexpr double kWhite = 0xFFFFFF;
 constexpr double kBufferGrow = 1;
 constexpr double kSidebarMargin = 10;
+constexpr const char* kPrintTitle = "Print";
 
 bool Exists(const ZVRValue& surface) { return Truthy(Call(g_Func_surface_exists, {surface})); }
 
@@ -104,13 +105,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
         ShowStatement(self, "Print", "The image could not be saved.");
         return result;
     }
-    // The dialog window takes its title and colour from the controller:
-    // left alone it would show the last dialog's (a course editor's title
-    // over the printed picture).
-    ForEachInstance(kObjectPersistent, [](const ZVRValue& controller) {
-        SetInstanceVariable(controller, "window_title", Text("Print"));
-        SetInstanceVariable(controller, "window_color", Global("accent"));
-    });
+    // The print room's window takes its title and colour from the controller
+    // as every dialog does: without these it showed the last dialog's (a
+    // print after the course editor stood in "Course Editor: (New course)").
+    if (CInstance* controller = FirstInstance(kObjectPersistent)) {
+        SetField(controller, "window_title", Text(kPrintTitle));
+        SetField(controller, "window_color", Global("accent"));
+    }
     Call(g_Func_room_goto, {Num(kRoomPrint)}, self);
     return result;
 }

@@ -68,11 +68,12 @@ char* CopyText(const char* text) {
 int GR_Window_Get_Region_Width() { return wind_regionwidth; }
 int GR_Window_Get_Region_Height() { return wind_regionheight; }
 
-// The window reads the limits from the globals on its next resize.
-void GR_Window_Set_Min_WidthM(int) {}
-void GR_Window_Set_Max_WidthM(int) {}
-void GR_Window_Set_Min_HeightM(int) {}
-void GR_Window_Set_Max_HeightM(int) {}
+// The window system keeps the limits (its size hints), so a person's
+// resize keeps to them as well.
+void GR_Window_Set_Min_WidthM(int) { Window_ApplySizeLimits(); }
+void GR_Window_Set_Max_WidthM(int) { Window_ApplySizeLimits(); }
+void GR_Window_Set_Min_HeightM(int) { Window_ApplySizeLimits(); }
+void GR_Window_Set_Max_HeightM(int) { Window_ApplySizeLimits(); }
 
 void GR_Window_Set_Min_Width(int width) {
     g_WindowMinWidth = width;

@@ -570,10 +570,43 @@ std::vector<gamedata::FontRecord> Fonts(const json& list, const std::string& bas
     return out;
 }
 
+// The window the game starts in: its content size and the start-up flags
+// the runtime reads from the header (a window nobody may resize keeps its
+// size pinned by the window manager).
+constexpr uint32_t kFlagVerticalSync = 1u << 1, kFlagInterpolate = 1u << 3, kFlagShowCursor = 1u << 5,
+                   kFlagSizeable = 1u << 6;
+constexpr int32_t kLargestWindow = 16384;
+
+void Window(const json& w, gamedata::Gen8Header& h) {
+    const std::string where = "window";
+    if (!w.is_object()) throw PackError("\"window\" must be an object");
+    const int32_t width = Get<int32_t>(w, "width", int32_t(h.windowWidth), where);
+    const int32_t height = Get<int32_t>(w, "height", int32_t(h.windowHeight), where);
+    if (width < 1 || height < 1 || width > kLargestWindow || height > kLargestWindow)
+        throw PackError(where + ": the size must be 1 to " + std::to_string(kLargestWindow) + " pixels each way");
+    h.windowWidth = uint32_t(width);
+    h.windowHeight = uint32_t(height);
+    const struct {
+        const char* key;
+        uint32_t bit;
+    } flags[] = {{"sizeable", kFlagSizeable},
+                 {"showCursor", kFlagShowCursor},
+                 {"verticalSync", kFlagVerticalSync},
+                 {"interpolate", kFlagInterpolate}};
+    for (const auto& f : flags) {
+        if (Get<bool>(w, f.key, (h.flags & f.bit) != 0, where))
+            h.flags |= f.bit;
+        else
+            h.flags &= ~f.bit;
+    }
+}
+
 }  // namespace
 
 const char* DescriptionFormat() {
     return "{ \"name\": text, \"version\": 17, \"gameSpeed\": 60, \"debug\": true (false: a release file),\n"
+           "  \"window\": {\"width\": 1024, \"height\": 768, \"sizeable\", \"showCursor\", \"verticalSync\",\n"
+           "             \"interpolate\" (start-up flags, false by default)},\n"
            "  \"code\": [code entry names, in the compiled application's table order],\n"
            "  \"globalScripts\": [code entry names run once before the first room],\n"
            "  \"objects\": [{\"index\", \"name\", \"parent\" (index or name), \"sprite\", \"mask\", \"depth\",\n"
@@ -678,6 +711,7 @@ std::vector<uint8_t> PackGameData(const std::string& jsonText, const std::string
     h.gameSpeed = Get<float>(d, "gameSpeed", 60.0f, "header");
     // A release file sets the header's no-debug bit, so `debug_mode` reads false.
     h.noDebug = Get<bool>(d, "debug", true, "header") ? 0 : 1;
+    if (d.contains("window")) Window(d["window"], h);
     PackedSprites sprites = Sprites(d.contains("sprites") ? d["sprites"] : json::array(), baseFolder);
     const auto fonts = Fonts(d.contains("fonts") ? d["fonts"] : json::array(), baseFolder, sprites);
     const auto objects = Objects(d.contains("objects") ? d["objects"] : json::array(), c);

@@ -10,6 +10,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
+#include "runtime/platform/http/HttpOutages.h"
 
 namespace {
 
@@ -128,14 +129,18 @@ void HTTPRequestHandler::RequestDidReceiveBytes(uint64_t, int32_t tag, int64_t b
 }
 
 void HTTPRequestHandler::RequestFinished(const HttpClientReply& reply) {
+    const std::string back = HTTP_NoteAnswer(reply.finalUrl);
+    if (!back.empty()) dbg_csol.Output("%s", back.c_str());
     const std::string headers = HTTP_HeaderBlock(reply.headers);
     StoreHTTPReply(reply.body.data(), true, reply.status, headers.c_str(), reply.tag,
                    Clamp32(int64_t(reply.body.size())), reply.finalUrl.c_str());
 }
 
 void HTTPRequestHandler::RequestFailed(const HttpClientReply& reply) {
-    // The description only: URLs, headers and bodies may carry credentials.
-    dbg_csol.Output("Download Error : %s\n", reply.errorDescription.c_str());
+    // The description and the server's origin only: URLs, headers and
+    // bodies may carry credentials.
+    const std::string line = HTTP_NoteFailure(reply.finalUrl, reply.errorDescription);
+    if (!line.empty()) dbg_csol.Output("%s", line.c_str());
     int32_t status = reply.status;
     if (status == 200) {
         dbg_csol.Output("http request failed yet has success response code\n");

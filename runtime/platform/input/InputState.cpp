@@ -205,17 +205,23 @@ void IO_UpdateM() {
     g_DoMouseButton_Last = seen;
     _IO_CurrentKey = g_mac_curkey;
     _IO_LastKey = g_mac_lastkey;
-    // Code 255 is never taken from the platform side.
+    // Code 255 is never taken from the platform side. A key pressed and
+    // released since the last step (a quick Ctrl+P, say, or one step of a
+    // loaded machine) is held in this step, pressed in it, and released in
+    // the next, as a click is: a chord is never lost to a long frame.
     constexpr size_t kCopied = IO_KEY_COUNT - 1;
-    std::memcpy(_IO_KeyDown, g_mac_keysDown, kCopied);
-    std::memcpy(_IO_KeyPressed, g_mac_keysDownEdge, kCopied);
-    std::memcpy(_IO_KeyReleased, g_mac_keysUpEdge, kCopied);
+    for (size_t k = 0; k < kCopied; ++k) {
+        const bool quick = g_mac_keysDownEdge[k] && !g_mac_keysDown[k];
+        _IO_KeyDown[k] = (g_mac_keysDown[k] || quick) ? 1 : 0;
+        _IO_KeyPressed[k] = g_mac_keysDownEdge[k];
+        _IO_KeyReleased[k] = (g_mac_keysUpEdge[k] && !quick) ? 1 : 0;
+        g_mac_keysUpEdge[k] = quick ? 1 : 0;
+        g_mac_keysDownEdge[k] = 0;
+    }
     if (keyboardTaken) {
         std::memset(_IO_KeyDown, 0, kCopied);
         std::memset(_IO_KeyPressed, 0, kCopied);
     }
-    std::memset(g_mac_keysDownEdge, 0, kCopied);
-    std::memset(g_mac_keysUpEdge, 0, kCopied);
 }
 
 void IO_Update() {

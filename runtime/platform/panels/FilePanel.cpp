@@ -47,6 +47,22 @@ bool TypeShown(const std::optional<std::vector<std::string>>& types, const std::
     return false;
 }
 
+// The extension a save panel gives a name typed without one: the first
+// type of its filter, none when the filter lists no type or any file.
+std::string DefaultExtension(const std::optional<std::vector<std::string>>& types) {
+    if (!types || types->empty()) return {};
+    const std::string& first = types->front();
+    if (first.empty() || first.find_first_of("*?") != std::string::npos) return {};
+    return first;
+}
+
+// The name's last part (after its last folder separator) holds no dot.
+bool HasNoExtension(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    return !last.empty() && last.find('.') == std::string::npos;
+}
+
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
     return folder + "/" + name;
@@ -145,8 +161,14 @@ void FilePanel::pressOK() {
         return;
     }
     // The field names a file of the listed folder; a path typed in is taken
-    // as it stands.
-    const std::string path = fileName[0] == '/' ? fileName : Join(folder, fileName);
+    // as it stands. A file saved under a name without an extension gets the
+    // filter's, so that the panels that list the filter's files find it.
+    std::string name = fileName;
+    if (save && HasNoExtension(name)) {
+        const std::string extension = DefaultExtension(types);
+        if (!extension.empty()) name += "." + extension;
+    }
+    const std::string path = name[0] == '/' ? name : Join(folder, name);
     if (save) {
         if (IsFolder(path)) {
             problem = "That name is a folder.";

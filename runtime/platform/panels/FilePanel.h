@@ -6,7 +6,8 @@
 // Invariants: the listing holds folders first, then files, each sorted by
 // name, without "." and "..", hidden entries or files of other types; an
 // open panel answers OK only with an existing file, a save panel only with a
-// name that holds no folder separator.
+// name that holds no folder separator; a save panel whose filter lists a
+// file type adds that type's extension to a name typed without one.
 #pragma once
 
 #include <optional>

@@ -6,8 +6,10 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 // The panels draw straight to OpenGL, beside the frame's command log; what
 // they draw is reported to it.
@@ -15,6 +17,7 @@
 #include "runtime/platform/panels/FilePanel.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/GLView.h"
 
 namespace {
 
@@ -261,6 +264,35 @@ bool IsInputEvent(uint32_t type) {
     }
 }
 
+// The panels' widgets read the keys held at each frame: a key pressed and
+// released before a frame is built (a quick Enter, or any key while frames
+// are slow) would never be seen down. Its release waits for the next frame.
+std::vector<int> g_downSinceFrame;
+std::vector<SDL_Event> g_releasesAfterFrame;
+
+bool DownSinceFrame(int scancode) {
+    return std::find(g_downSinceFrame.begin(), g_downSinceFrame.end(), scancode) != g_downSinceFrame.end();
+}
+
+// After a frame was built: the releases it held back reach the widgets.
+void ReleaseHeldBackKeys() {
+    g_downSinceFrame.clear();
+    std::vector<SDL_Event> releases;
+    releases.swap(g_releasesAfterFrame);
+    for (const SDL_Event& e : releases) ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+// Hands a window event to the widgets, holding back the release of a key
+// pressed since the last frame.
+void ProcessPanelEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN) g_downSinceFrame.push_back(int(event.key.keysym.scancode));
+    if (event.type == SDL_KEYUP && DownSinceFrame(int(event.key.keysym.scancode))) {
+        g_releasesAfterFrame.push_back(event);
+        return;
+    }
+    ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
 // Whether the panels' key state holds the key down (the SDL back end keeps
 // keys by scan code).
 bool HeldByPanels(SDL_Scancode key) {
@@ -365,6 +397,7 @@ void DrawPanels(int drawableWidth, int drawableHeight, bool overKeptFrame) {
     if (overKeptFrame) DrawKeptFrameBehind();
     Panels_BuildFrame();
     ImGui::Render();
+    ReleaseHeldBackKeys();
     // The panels draw with the fixed pipeline from client memory: the game's
     // program and buffers are put aside and given back afterwards.
     GLint program = 0, arrayBuffer = 0, elementBuffer = 0, framebuffer = 0;
@@ -419,7 +452,7 @@ bool PanelOverlay_HandleEvent(const SDL_Event& event) {
     PanelContextScope scope;
     if (AnythingToDraw()) {
         if (!EnsureOverlay()) return false;
-        ImGui_ImplSDL2_ProcessEvent(&event);
+        ProcessPanelEvent(event);
         return true;
     }
     // Enter that answered a panel comes up after the panel closed. The panels
@@ -476,6 +509,11 @@ bool PanelOverlay_RunModal(bool (*done)(void* user), void* user) {
                 return false;
             }
             PanelOverlay_HandleEvent(event);
+            // A button or key the game held when the panel came is let go
+            // of while the panel is up: the game hears the release too, or
+            // it would keep the button held and see no later press.
+            if ((event.type == SDL_MOUSEBUTTONUP || event.type == SDL_KEYUP) && g_pGLView)
+                g_pGLView->handleEvent(event);
         }
         PanelOverlay_PresentFrame();
         SDL_Delay(kModalSleepMilliseconds);

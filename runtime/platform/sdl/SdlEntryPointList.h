@@ -67,6 +67,8 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_GetWindowDisplayIndex) \
     X(SDL_GetWindowFlags) \
     X(SDL_GetWindowID) \
+    X(SDL_GetWindowMaximumSize) \
+    X(SDL_GetWindowMinimumSize) \
     X(SDL_GetWindowPosition) \
     X(SDL_GetWindowSize) \
     X(SDL_GetWindowTitle) \

@@ -44,6 +44,16 @@ bool g_borderless = false;
 SDL_Cursor* g_cursor = nullptr;
 int g_cursorShape = -2;
 
+// The content size limits last handed to the window system (0: no maximum).
+struct SizeLimits {
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    bool operator==(const SizeLimits&) const = default;
+};
+constexpr int kNoLimitMinimum = 1;
+constexpr int kLargestMaximum = 16384;
+SizeLimits g_appliedLimits;
+bool g_limitsApplied = false;
+
 int SdlScreens(DisplayScreen* out, int max) {
     const int n = SDL_GetNumVideoDisplays();
     for (int i = 0; i < n && i < max; ++i) {
@@ -129,6 +139,8 @@ void Window_SetLinks(const WindowLinks& links) { g_links = links; }
 
 void Window_Forget() {
     g_borderless = false;
+    g_appliedLimits = {};
+    g_limitsApplied = false;
     g_frameSaved = false;
     g_TransitioningToFullScreen = false;
     if (g_cursor) SDL_FreeCursor(g_cursor);
@@ -207,11 +219,22 @@ void windowWillResize(double proposedWidth, double proposedHeight, double decora
 void Window_ApplySizeLimits() {
     SDL_Window* w = Win();
     if (!w) return;
-    // SDL limits the content area itself: the decoration is not added.
-    SDL_SetWindowMinimumSize(w, g_WindowMinWidth > 0 ? g_WindowMinWidth : 0,
-                             g_WindowMinHeight > 0 ? g_WindowMinHeight : 0);
-    SDL_SetWindowMaximumSize(w, g_WindowMaxWidth > 0 ? g_WindowMaxWidth : 0,
-                             g_WindowMaxHeight > 0 ? g_WindowMaxHeight : 0);
+    // SDL limits the content area itself: the decoration is not added. It
+    // takes no 0 for "none": the smallest minimum is one pixel, and a window
+    // that never had a maximum is given none (SDL cannot take one back, so
+    // a maximum lifted later becomes the largest size it allows).
+    const SizeLimits wanted{std::max(g_WindowMinWidth, kNoLimitMinimum), std::max(g_WindowMinHeight, kNoLimitMinimum),
+                            g_WindowMaxWidth > 0 ? g_WindowMaxWidth : 0, g_WindowMaxHeight > 0 ? g_WindowMaxHeight : 0};
+    // Each change moves and raises the window on X11: a layout that sets the
+    // same limits again changes nothing.
+    if (g_limitsApplied && wanted == g_appliedLimits) return;
+    SDL_SetWindowMinimumSize(w, wanted.minWidth, wanted.minHeight);
+    const bool hadMaximum = g_appliedLimits.maxWidth > 0 || g_appliedLimits.maxHeight > 0;
+    if (wanted.maxWidth > 0 || wanted.maxHeight > 0 || hadMaximum)
+        SDL_SetWindowMaximumSize(w, wanted.maxWidth > 0 ? wanted.maxWidth : kLargestMaximum,
+                                 wanted.maxHeight > 0 ? wanted.maxHeight : kLargestMaximum);
+    g_appliedLimits = wanted;
+    g_limitsApplied = true;
 }
 
 void setContentSize() {

@@ -296,8 +296,12 @@ class Tovarin:
         self.desktop = desktop or journey.desktop
         self.save_area = save_area
         build = journey.build
+        # The file panels start in the home folder: one of the save area's
+        # own, so that what a journey saves there stays in its scratch folder.
+        self.home = os.path.join(save_area, "home")
+        os.makedirs(self.home, exist_ok=True)
         env = {**os.environ, **self.desktop.env(), "XDG_DATA_HOME": save_area,
-               "XDG_CACHE_HOME": os.path.join(save_area, "cache"), "SDL_AUDIODRIVER": "dummy"}
+               "XDG_CACHE_HOME": os.path.join(save_area, "cache"), "SDL_AUDIODRIVER": "dummy", "HOME": self.home}
         env.pop("WAYLAND_DISPLAY", None)
         self._log = open(os.path.join(journey.pictures, f"tovarin-{journey.next_run()}.log"), "w")
         self.proc = subprocess.Popen([os.path.join(build, "tovarin"), "-game",
@@ -333,6 +337,10 @@ class Tovarin:
         for wid in _xdotool(self.desktop, "search", "--pid", self.proc.pid, check=False).split():
             print(f"  its window {wid} (not viewable)", flush=True)
         self.desktop.print_log_tail()
+        self._print_threads()
+
+    def _print_threads(self):
+        """Prints where the program's threads stand (and their stacks when gdb is there)."""
         print("--- its threads:", flush=True)
         task = f"/proc/{self.proc.pid}/task"
         for tid in sorted(os.listdir(task)) if os.path.isdir(task) else []:
@@ -387,10 +395,24 @@ class Tovarin:
         _xdotool(self.desktop, "mouseup", button)
         time.sleep(settle)
 
+    def tap(self, x, y):
+        """A click whose press and release leave in one go (one xdotool): on a
+        loaded machine two processes apart make a long press, which a
+        counter's arrow repeats."""
+        _xdotool(self.desktop, "mousemove", "--sync", self.x + int(x), self.y + int(y), "click", 1)
+        time.sleep(0.35)
+
     def double_click(self, x, y):
         self.move(x, y)
         _xdotool(self.desktop, "click", "--repeat", 2, "--delay", 80, 1)
         time.sleep(0.35)
+
+    def resize(self, width, height):
+        """Gives the window a new size as a window manager does when a person
+        drags its edge (the X server resizes it and tells the program), and
+        waits until the X server holds it."""
+        _xdotool(self.desktop, "windowsize", "--sync", self.window, width, height)
+        self.geometry()
 
     def drag(self, x1, y1, x2, y2, steps=12):
         self.move(x1, y1)
@@ -518,6 +540,19 @@ class Tovarin:
                 raise JourneyError(f"the window never showed {what}")
             time.sleep(POLL_INTERVAL)
 
+    def wait_until_value(self, what, read, holds, timeout=STEP_TIMEOUT):
+        """Polls read() until holds(value); returns that value."""
+        deadline = time.time() + timeout
+        while True:
+            self.alive()
+            value = read()
+            if holds(value):
+                return value
+            if time.time() > deadline:
+                self.save("timeout-" + _norm(what)[:30])
+                raise JourneyError(f"never {what} (last: {value})")
+            time.sleep(POLL_INTERVAL)
+
     def wait_still(self, quiet=0.8, timeout=STEP_TIMEOUT):
         """Waits until two screenshots quiet seconds apart are the same (animations done)."""
         deadline = time.time() + timeout
@@ -560,6 +595,10 @@ class Tovarin:
             try:
                 self.proc.wait(timeout)
             except subprocess.TimeoutExpired:
+                print(f"--- tovarin (pid {self.proc.pid}) did not end after a close request; the end of its log:",
+                      flush=True)
+                _print_tail(self._log, 25)
+                self._print_threads()
                 self.proc.kill()
                 self.proc.wait()
                 raise JourneyError("tovarin did not end after a close request")
@@ -572,6 +611,7 @@ class Journey:
 
     def __init__(self, name, build, width=1280, height=800):
         self.name = name
+        self.started = time.time()
         self.build = os.path.abspath(build)
         self.scratch = tempfile.mkdtemp(prefix=f"journey-{name}-")
         # JOURNEY_PICTURES moves the pictures (runs side by side need a folder each).
@@ -618,7 +658,8 @@ class Journey:
         return desktop
 
     def step(self, text):
-        print(f"[{self.name}] {text}", flush=True)
+        # The seconds since the journey began: a slow step shows in the log.
+        print(f"[{self.name}] {time.time() - self.started:6.1f} s  {text}", flush=True)
 
     def expect(self, condition, what):
         """Records a failed check and goes on, so one run shows every fault of a journey."""

@@ -9,6 +9,7 @@ switches users and signs in again from the saved account.
 Usage: student_journey.py BUILD_DIR
 """
 
+import os
 import sys
 import time
 
@@ -58,6 +59,11 @@ def body(t):
     # A press anywhere else closes the list: an empty stretch of the menu bar.
     app.click(app.width // 2, 8)
     app.wait_for("Switch Users", absent=True)
+
+    resize_the_window(t, app)
+    make_a_course(t, app)
+    back_up_and_import(t, app)
+    print_to_png(t, app)
 
     t.step("Tools > Preferences: the accent colour and the font size")
     wednesday = app.wait_for("Wednesday")
@@ -121,15 +127,220 @@ def body(t):
     t.expect(app.close() == 0, "tovarin ended with 0 after stray input")
 
 
-def click_until_changed(app, x, y, region, wait=20.0, tries=3):
+def resize_the_window(t, app):
+    t.step("the window resized as a window manager does: the month view lays out to it")
+    app.resize(880, 660)
+    t.expect((app.width, app.height) == (880, 660), f"the window is 880 x 660 ({app.width} x {app.height})")
+    # The last column and the view tabs come back inside the narrower window.
+    saturday = app.wait_for("Saturday", region=(660, 60, 880, 120))
+    month = app.wait_still()
+    app.save("month-880x660", month)
+    t.expect_words(app, month, ["Sunday", "Month", "Year"])
+    year = app.find(month, "Year")
+    t.expect(year is not None and year.right <= 880, f"the Year tab lies inside the window ({year})")
+    t.expect(saturday.right <= 880, f"Saturday lies inside the window ({saturday})")
+    app.resize(1024, 768)
+    app.wait_for("Saturday", region=(850, 60, 1024, 120))
+
+
+def make_a_course(t, app):
+    t.step("a course made in the course editor by keyboard, the time counter clicked between fields")
+    app.click_word("Add Course")
+    app.click_word("Edit", region=(600, 45, app.width, 95))
+    app.fill("Add course name", "Biology")
+    app.click_word("Automatic")
+    app.click_word("Insert assignment")
+    app.wait_for("Assignment 1")
+    # The new row's name has the keys, its text selected: typing replaces it.
+    app.type("Essay draft")
+    minutes = app.wait_for("(Approximate")
+    # The counter's box ends just left of its label; its arrows are its last
+    # square, the upper half adding. Four presses add 5 minutes each.
+    cy = minutes.top + minutes.height // 2
+    number = (minutes.left - 120, cy - 14, minutes.left - 26, cy + 14)
+    for shown in ("35", "40", "45", "50"):
+        click_until_changed(app, minutes.left - 17, cy - 6, number, tap=True)
+        app.wait_for(shown, region=number)
+    # The press on the counter took the keys from the name: "90" and Enter
+    # reach no field.
+    app.type("90")
+    app.key("Return")
+    edited = app.wait_still()
+    app.save("course-editor-counter", edited)
+    names = (10, 90, 440, 160)
+    t.expect_words(app, edited, ["Essay draft"], region=names)
+    t.expect(app.find(edited, "draft90", region=names) is None and app.find(edited, "90", region=names) is None,
+             "the name is as typed: the keys typed after the counter press did not reach it")
+    t.expect(app.find(edited, "50", region=number) is not None, "the counter shows 50")
+    # Ctrl+A in the focused name selects it all: the next text replaces it.
+    name = app.wait_for("Essay draft", region=(10, 125, 440, 160))
+    # The field shows it has the keys (its fill changes) before Ctrl+A: a
+    # press and keys that reach the planner in one step meet the keys first.
+    field = (name.left - 4, name.top - 6, 420, name.bottom + 6)
+    click_until_changed(app, *name.centre, field)
+    # Ctrl held while A is tapped, as a person presses it (the quick chord
+    # is Ctrl+P's, below).
+    j._xdotool(app.desktop, "keydown", "--window", app.window, "ctrl")
+    time.sleep(0.2)
+    app.key("a")
+    j._xdotool(app.desktop, "keyup", "--window", app.window, "ctrl")
+    time.sleep(0.2)
+    app.type("Lab report")
+    renamed = app.wait_for_image("Lab report")
+    app.save("course-editor-renamed", renamed)
+    t.expect(app.find(renamed, "Essay", region=names) is None, "Ctrl+A selected the whole name")
+    app.click_word("OK", region=(800, 715, app.width, app.height))
+    app.wait_for("Biology", region=(0, 60, 215, 400))
+    app.save("month-with-course")
+
+
+def back_up_and_import(t, app):
+    t.step("a backup exported and imported through the file panels")
+    app.click_word("Tools")
+    app.click_word("Export account")
+    panel = app.wait_for("Cancel")
+    shown = app.save("export-panel")[0]
+    # The list was closed before the panel came.
+    t.expect(app.find(shown, "Import account") is None, "the Tools list is not drawn under the panel")
+    app.key("Return")
+    app.wait_for("Cancel", absent=True)
+    archives = app.wait_until_value("the archive saved", lambda: sorted(
+        f for f in os.listdir(app.home) if f.startswith("Tovarin_") and f.endswith("_Ada_Lovelace.zip")), bool)
+    t.expect(len(archives) == 1, f"one archive with its extension ({os.listdir(app.home)})")
+    # The first press after a panel closed may meet a frame still catching
+    # up: the menu is opened again until its list shows.
+    open_menu_entry(app, "Tools", "Import account")
+    # The open panel lists only zip files: the archive is there.
+    # The date's digits are read less surely than the name: the file is
+    # looked for by its end.
+    listed = wait_for_listed(app, "Ada_Lovelace.zip")
+    app.save("import-panel")
+    app.click(*listed.centre)
+    app.key("Return")
+    # An import takes the planner back to the login screen, which lists the account.
+    account = app.wait_for("Ada Lovelace")
+    app.wait_for("Register")
+    app.save("imported")
+    app.click(*account.centre)
+    app.wait_for("Sunday")
+    signed_in = app.wait_still()
+    app.save("signed-in-after-import", signed_in)
+    t.expect_words(app, signed_in, ["Biology"], region=(0, 60, 215, 400))
+    del panel
+
+
+def print_to_png(t, app):
+    t.step("Ctrl+P pressed quickly: a print saved as a PNG, then the print room closed by its close box")
+    app.wait_for("Sunday")
+    # Both keys go down and up within a few milliseconds.
+    app.key("ctrl+p")
+    app.wait_for("Tovarin_Print")
+    app.save("print-panel")
+    app.key("Return")
+    path = os.path.join(app.home, "Tovarin_Print.png")
+    app.wait_until_value("the print written", lambda: os.path.exists(path) and os.path.getsize(path) > 8, bool)
+    with open(path, "rb") as f:
+        t.expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "the print is a PNG")
+    t.expect(not os.path.exists(os.path.join(app.home, "Tovarin_Print")), "no print without its extension")
+    # The print room: a dialog window showing the print, whose OK and
+    # Cancel do nothing; its close box leads back to the month.
+    app.wait_for("Tovarin_Print", absent=True)
+    app.wait_for("Cancel", region=(app.width // 2, app.height - 80, app.width, app.height))
+    room = app.wait_still()
+    app.save("print-room", room)
+    t.expect_words(app, room, ["December 2026", "OK"])
+    close_dialog(app, room)
+    app.wait_for("Cancel", absent=True, region=(app.width // 2, app.height - 80, app.width, app.height))
+
+
+def close_dialog(app, image):
+    """Clicks the close box of the dialog window shown: the square at the
+    right end of its title bar, which has the colour of its buttons. The
+    bar is found above the Cancel button, by that colour."""
+    bottom = (app.width // 2, app.height - 80, app.width, app.height)
+    cancel = app.find(image, "Cancel", region=bottom)
+    if cancel is None:
+        raise j.JourneyError("no dialog window with a Cancel button")
+    # The button's colour: the commonest one behind its white caption.
+    box = image.crop((cancel.left, cancel.top, cancel.right, cancel.bottom))
+    colour = max((c for c in box.getcolors(box.width * box.height) if sum(c[1]) < 600), key=lambda c: c[0])[1]
+
+    def near(x, y):
+        return sum(abs(a - b) for a, b in zip(image.getpixel((x, y)), colour)) < 30
+
+    # Well inside the bar, left of the close box and right of the title.
+    x = cancel.left + cancel.width // 2
+    top = next((y for y in range(cancel.top) if near(x, y)), None)
+    if top is None:
+        raise j.JourneyError(f"no title bar of colour {colour} above the Cancel button")
+    bar = 0
+    while near(x, top + bar):
+        bar += 1
+    right = x
+    while right + 1 < image.width and near(right + 1, top + 1):
+        right += 1
+    app.click(right - bar // 2, top + bar // 2)
+
+
+def wait_for_listed(app, name):
+    """The box of a file name once the window shows it on one line. A long
+    name in the panel's narrow font is read in pieces ("Tovar
+    in_Dec_2026_Ada_Lovelace. zip"), so the words of each line are joined
+    before the name is looked for; the box is that of the words holding it."""
+    wanted = j._norm(name)
+    holder = {}
+
+    def listed(image):
+        for scale in (2, 3):
+            lines = []
+            for w in sorted(app.words(image, scale=scale), key=lambda w: (w.top, w.left)):
+                line = next((l for l in lines if abs(l[0].top - w.top) <= max(6, l[0].height // 2)), None)
+                if line is None:
+                    lines.append([w])
+                else:
+                    line.append(w)
+            for line in lines:
+                line.sort(key=lambda w: w.left)
+                for first in range(len(line)):
+                    for last in range(first, len(line)):
+                        run = line[first:last + 1]
+                        if wanted in "".join(j._norm(w.text) for w in run):
+                            left, top = run[0].left, min(w.top for w in run)
+                            holder["found"] = j.Word(name, left, top, run[-1].right - left,
+                                                     max(w.bottom for w in run) - top, 0)
+                            return True
+        return False
+    app.wait_until(name, listed)
+    return holder["found"]
+
+
+def open_menu_entry(app, title, entry, tries=3):
+    """Opens the menu bar's list and clicks the entry, pressing the title again
+    when its list did not come (a press lost to a frame catching up)."""
+    for attempt in range(tries):
+        app.click_word(title)
+        try:
+            app.click_word(entry, timeout=20)
+            return
+        except j.JourneyError:
+            if attempt == tries - 1:
+                raise
+
+
+def click_until_changed(app, x, y, region, wait=20.0, tries=3, tap=False):
     """Clicks until the region's picture changes: on a loaded machine a click
     made while a frame is late can be lost, and is then made again. A click
-    that was taken changes the region within the wait, so none is repeated."""
+    that was taken changes the region within the wait, so none is repeated.
+    With tap, the press and release leave together (a counter's arrow
+    repeats a long press)."""
     # The pointer rests there first, so that a hover look is no change.
     app.move(x, y)
     before = app.wait_still(quiet=0.5, timeout=10).crop(region)
     for _ in range(tries):
-        app.click(x, y)
+        if tap:
+            app.tap(x, y)
+        else:
+            app.click(x, y)
         deadline = time.time() + wait
         while time.time() < deadline:
             if app.screenshot().crop(region).tobytes() != before.tobytes():

@@ -414,6 +414,53 @@ TEST(TextToolbar, EntriesWithoutAnOverlayKeepOrCloseTheListAsTheyShould) {
     FileDialogs_SetPanels(nullptr);
 }
 
+// The file panel of "Import account" opens over a picture without the list:
+// the entry closes the list, a frame is drawn, and only then is the panel
+// asked for (the panel shows over the last frame drawn).
+HarnessFrame g_behindPanel;
+double g_openWhenAsked = -2;
+ZVRValue g_bar;
+
+TEST(TextToolbar, AFilePanelOpensOverAPictureWithoutTheList) {
+    static const FilePanels asked{
+        [](const char*, const char*, const char*, const char*, std::string*) {
+            g_behindPanel = Harness_Frame();
+            g_openWhenAsked = Real(g_bar, "selected_1");
+            return false;
+        },
+        [](const char*, const char*, const char*, const char*, std::string*) { return false; }};
+    FileDialogs_SetPanels(&asked);
+    HarnessFrame listOpen, afterwards;
+    HarnessBox list;
+    g_behindPanel = {};
+    g_openWhenAsked = -2;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        SignIn("ann@x.org");
+        g_bar = EnterRoom(frames, 4);
+        PressTitle(g_bar, 1, 0);
+        frames(1);
+        const double y = Real(g_bar, "y"), h = Real(g_bar, "h"), left = Real(g_bar, "xx2");
+        const double width = tovarin::rt::Number(tovarin::rt::Element(Get(g_bar, "w2"), 1));
+        list = {int(left), int(y + h + 1), int(left + width), int(y + 4 * h)};
+        listOpen = Harness_Frame();
+        PressEntry(g_bar, 2, 1000);
+        frames(3);
+        afterwards = Harness_Frame();
+        g_bar = ZVRValue();
+    });
+    FileDialogs_SetPanels(nullptr);
+    ASSERT_FALSE(g_behindPanel.Empty()) << "the panel was asked for";
+    EXPECT_EQ(g_openWhenAsked, -1);
+    int listed = 0, behind = 0;
+    for (int y = list.y1; y <= list.y2; ++y)
+        for (int x = list.x1; x <= list.x2; ++x) {
+            listed += listOpen.At(x, y) != afterwards.At(x, y);
+            behind += g_behindPanel.At(x, y) != afterwards.At(x, y);
+        }
+    EXPECT_GT(listed, 0) << "the list was drawn before the press";
+    EXPECT_EQ(behind, 0) << "the picture behind the panel still shows the list";
+}
+
 // Under a question window every press is ignored: the open list stays open
 // and its entries do nothing.
 TEST(TextToolbar, PressesUnderAQuestionWindowAreIgnored) {

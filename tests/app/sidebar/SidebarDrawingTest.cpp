@@ -247,48 +247,61 @@ TEST(SidebarRepaint, OnlyAnUpdateAHoverOrADragRepaints) {
     EXPECT_TRUE(hovered);
 }
 
-// Labels are cut without an ellipsis; a lit row leaves room for its settings button.
-TEST(SidebarRepaint, LabelsAreCutToTheRowAndShorterWhenLit) {
+// A label too long for its row ends with "..." (a cut name never passes for
+// a whole one, "No School Even" for "No School Events"); a lit row leaves
+// room for its settings button; a name that fits is drawn whole.
+TEST(SidebarRepaint, LabelsAreCutToTheRowWithAnEllipsisAndShorterWhenLit) {
     SaveArea area;
     const std::string name = "A course with a name far too long for any sidebar";
-    std::string unlit, lit;
-    double unlitRoom = 0, litRoom = 0, unlitWidth = 0, litWidth = 0;
+    std::string unlit, lit, shortLabel;
+    double unlitRoom = 0, litRoom = 0, unlitWidth = 0, litWidth = 0, oneMore = 0;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         SignIn(false);
         Course(name.c_str(), "c-long");
+        Course("Art", "c-art");
         Enter(frames, kDaysRoom);
         const double w = Field(Sidebar(), "w"), ih = Field(Sidebar(), "item_height");
         unlitRoom = w - (ih - 10) - 10;
         litRoom = w - 2 * (ih - 10) - 10;
-        auto labelOfRow2 = [&](const apptest::BuiltinSpy& spy) {
-            for (const std::string& text : Drawn(spy))
-                if (name.rfind(text, 0) == 0 && text.size() > 3) return text;
+        auto labelOf = [&](const apptest::BuiltinSpy& spy, const std::string& whole) {
+            for (const std::string& text : Drawn(spy)) {
+                const size_t dots = text.size() >= 3 && text.compare(text.size() - 3, 3, "...") == 0 ? 3 : 0;
+                if (text.size() > 3 && whole.rfind(text.substr(0, text.size() - dots), 0) == 0) return text;
+            }
             return std::string();
         };
         {
             apptest::BuiltinSpy text("draw_text", true);
             Set(Sidebar(), "update", B(true));
             frames(1);
-            unlit = labelOfRow2(text);
+            unlit = labelOf(text, name);
+            for (const std::string& drawn : Drawn(text))
+                if (drawn == "Art") shortLabel = drawn;
         }
         {
             apptest::BuiltinSpy text("draw_text", true);
             PointerTo(Field(Sidebar(), "x") + 30, RowTop(2) + 3, 1);
-            lit = labelOfRow2(text);
+            lit = labelOf(text, name);
         }
         apptest::Builtin("draw_set_font", {Global("font_button")});
         unlitWidth = Number(apptest::Builtin("string_width", {Text(unlit)}));
         litWidth = Number(apptest::Builtin("string_width", {Text(lit)}));
-        const double next = Number(apptest::Builtin("string_width", {Text(name.substr(0, unlit.size() + 1))}));
-        EXPECT_GT(next, unlitRoom) << "one more character would not fit";
+        // The next longer start of the name that would show more of it.
+        const std::string body = unlit.size() > 3 ? unlit.substr(0, unlit.size() - 3) : "";
+        size_t m = body.size() + 1;
+        while (m < name.size() && name[m - 1] == ' ') ++m;
+        oneMore = Number(apptest::Builtin("string_width", {Text(name.substr(0, m) + "...")}));
         apptest::Builtin("draw_set_font", {Global("font_main")});
     });
-    ASSERT_FALSE(unlit.empty());
-    ASSERT_FALSE(lit.empty());
+    ASSERT_GT(unlit.size(), 3u);
+    ASSERT_GT(lit.size(), 3u);
+    EXPECT_EQ(unlit.substr(unlit.size() - 3), "...");
+    EXPECT_EQ(lit.substr(lit.size() - 3), "...");
     EXPECT_LT(lit.size(), unlit.size());
     EXPECT_LE(unlitWidth, unlitRoom);
     EXPECT_LE(litWidth, litRoom);
-    EXPECT_EQ(unlit.find("..."), std::string::npos);
+    EXPECT_GT(oneMore, unlitRoom) << "one more character would not fit";
+    EXPECT_EQ(shortLabel, "Art");
 }
 
 TEST(SidebarRepaint, AnEmptyListShowsTheRoomsInvitationAndKeepsItsMeasuredHeight) {

@@ -105,6 +105,8 @@ TEST(MultilineKeys, ClipboardShortcuts) {
         {"Cut takes the selection", "a\nbcd", 4, 1, Shortcut(kX), "ad", 1, 1, true, nullptr, "\nbc"},
         {"Copy takes the selection", "a\nbcd", 1, 4, Shortcut(kC), "a\nbcd", 1, 4, false, nullptr, "\nbc"},
         {"Select All", kRows, 5, 5, Shortcut(kA), kRows, 0, 12, false},
+        {"Control+A selects all as well (the desktop's shortcut key)", kRows, 5, 5,
+         Join({Down(kControl), Tap(kA), Up(kControl)}), kRows, 0, 12, false},
         {"the right Command key makes no shortcut", "hello", 5, 5,
          Join({Down(kRightCommand), Tap(kA), Up(kRightCommand)}), "hello", 5, 5, false},
     });

@@ -31,7 +31,7 @@ using apptest::Builtin;
 constexpr int kTextLine = 64, kContextMenu = 14, kSmartText = 60, kCourseEditor = 16, kViewPicker = 71;
 constexpr int kQuestionWindow = 72, kStatementWindow = 73;
 constexpr int kBackspace = 8, kShift = 16, kLeft = 37, kRight = 39, kDelete = 46;
-constexpr int kA = 65, kC = 67, kV = 86, kX = 88, kCommand = 92, kRightCommand = 91;
+constexpr int kA = 65, kC = 67, kV = 86, kX = 88, kCommand = 92, kRightCommand = 91, kControl = 17;
 
 inline ZVRValue Make(int object, double x, double y, const char* layer = "la_12") {
     return Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(object)});

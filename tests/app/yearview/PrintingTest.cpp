@@ -1,7 +1,7 @@
 // Printing with the file panels answered by the fixture: a cancel or a name
 // without a folder writes nothing; from the year, month and days rooms the
 // PNG is the window's picture of the view area and the print room follows,
-// its window titled "Print" whatever dialog was open before;
+// its window titled "Print";
 // every print takes the capture the print view then shows, fitted to its
 // box, also when reached by Ctrl+P or the Print icon; a file that cannot be
 // written shows a statement and the view stays.
@@ -72,7 +72,7 @@ TEST(Printing, TheFileHoldsTheWindowsViewAreaFromEachCalendarRoom) {
     for (const int from : {kRoomYear, kRoomMonth, kRoomDays}) {
         SCOPED_TRACE(from);
         SaveArea area;
-        double room = -1, wantW = 0, wantH = 0, statements = -1;
+        double room = -1, wantW = 0, wantH = 0, statements = -1, colour = -1, accent = -2;
         std::string title;
         Harness_Run(R"({"panels": ["prints/view.png"], "save_area": {"prints/keep.txt": ""}})",
                     [&](const HarnessFrames& frames) {
@@ -81,20 +81,27 @@ TEST(Printing, TheFileHoldsTheWindowsViewAreaFromEachCalendarRoom) {
                         const double e = Number(Global("event_height_max"));
                         wantW = Number(tovarin::rt::BuiltinVariable("room_width")) - s - 10;
                         wantH = Number(tovarin::rt::BuiltinVariable("room_height")) - e;
-                        // As the last dialog left it.
-                        Set(First(kPersistent), "window_title", Text("Course Editor: Biology"));
+                        // The last dialog opened was another's.
+                        Set(First(kPersistent), "window_title", Text("Course Editor: (New course)"));
+                        Set(First(kPersistent), "window_color", N(0x8020A0));
                         Print();
                         frames(2);
                         room = Room();
                         statements = Count(kStatement);
-                        title = TextOf(Get(First(kWindow), "title"));
+                        if (Count(kWindow) == 1) {
+                            title = TextOf(Get(First(kWindow), "title"));
+                            colour = Num(First(kWindow), "color");
+                        }
+                        accent = Number(Global("accent"), -3);
                     });
         const PngSize size = SizeOf(area.Path("prints/view.png"));
         EXPECT_EQ(size.w, int(wantW));
         EXPECT_EQ(size.h, int(wantH));
         EXPECT_EQ(room, kRoomPrint);
         EXPECT_EQ(statements, 0);
+        // The print room's window is the print's, not the last dialog's.
         EXPECT_EQ(title, "Print");
+        EXPECT_EQ(colour, accent);
     }
 }
 

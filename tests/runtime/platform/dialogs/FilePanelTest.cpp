@@ -105,6 +105,40 @@ TEST_F(FilePanels, OkAcceptsOnlyWhatThePanelCanAnswer) {
     }
 }
 
+// A name saved without an extension gets the filter's first type, so the
+// open panel with the same filter lists the file; a name with one, a filter
+// of any file and an open panel keep the name as typed.
+TEST_F(FilePanels, ASavePanelGivesANameWithoutExtensionTheFiltersOne) {
+    struct Case {
+        bool save;
+        const char* filter;
+        const char* name;
+        const char* chosen;
+    } cases[] = {
+        {true, "Zip|*.zip", "Tovarin_Dec_2026_Rita_Student", "Tovarin_Dec_2026_Rita_Student.zip"},
+        {true, "PNG|*.png", "Tovarin_Print", "Tovarin_Print.png"},
+        {true, "Images|*.png;*.jpg|Text|*.txt", "picture", "picture.png"},
+        {true, "*.ics", "calendar", "calendar.ics"},
+        {true, "PNG|*.png", "notes.txt", "notes.txt"},
+        {true, "PNG|*.png", "sub", "sub.png"},
+        {true, "PNG|*.png", "sub/inside", "sub/inside.png"},
+        {true, "All|*.*", "anything", "anything"},
+        {true, "", "plain", "plain"},
+        {false, "Images|*.png", "noextension", "noextension"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + c.name);
+        g_FilePanel.begin(c.save, c.filter, c.name, m_folder.c_str(), "");
+        g_FilePanel.pressOK();
+        ASSERT_TRUE(g_FilePanel.answered);
+        EXPECT_EQ(fs::path(g_FilePanel.chosen), fs::canonical(m_folder) / c.chosen);
+    }
+    // The saved archive is what the import panel lists.
+    std::ofstream(m_folder / "Tovarin_Dec_2026_Rita_Student.zip") << "x";
+    g_FilePanel.begin(false, "Zip|*.zip", "", m_folder.c_str(), "");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"[sub]", "Tovarin_Dec_2026_Rita_Student.zip"}));
+}
+
 TEST_F(FilePanels, AStartFolderThatIsNoFolderStartsAtHome) {
     test_env::Set("HOME", m_folder.c_str());
     g_FilePanel.begin(true, "", "x", (m_folder / "b.png").c_str(), "");

@@ -51,16 +51,36 @@ TEST_F(InputState, TheCurrentButtonIsTheHighestHeldAndExtraButtonsCount) {
     EXPECT_TRUE(IO_Button_Down(2, 0));
 }
 
-TEST_F(InputState, AKeyPressedAndReleasedBetweenStepsIsBothButNotHeld) {
+// A key pressed and released between two steps is held and pressed in the
+// next step and released in the one after, as a click is: a quick Ctrl+P
+// (both keys down and up within one frame) is still Ctrl held with P held.
+TEST_F(InputState, AKeyPressedAndReleasedBetweenStepsIsHeldForOneStepThenReleased) {
+    IO_Key_Event(17, true);
+    IO_Key_Event(80, true);
+    IO_Key_Event(80, false);
+    IO_Key_Event(17, false);
+    IO_Start_Step();
+    for (int key : {17, 80}) {
+        EXPECT_TRUE(IO_Key_Pressed(key)) << key;
+        EXPECT_TRUE(IO_Key_Down(key)) << key;
+        EXPECT_FALSE(IO_Key_Released(key)) << key;
+    }
+    IO_Start_Step();
+    for (int key : {17, 80}) {
+        EXPECT_FALSE(IO_Key_Pressed(key)) << key;
+        EXPECT_FALSE(IO_Key_Down(key)) << key;
+        EXPECT_TRUE(IO_Key_Released(key)) << key;
+    }
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Released(80));
+    // Held over a step, the release comes in the step after it went up.
     IO_Key_Event(65, true);
+    IO_Start_Step();
     IO_Key_Event(65, false);
     IO_Start_Step();
-    EXPECT_TRUE(IO_Key_Pressed(65));
     EXPECT_TRUE(IO_Key_Released(65));
     EXPECT_FALSE(IO_Key_Down(65));
-    IO_Start_Step();
     EXPECT_FALSE(IO_Key_Pressed(65));
-    EXPECT_FALSE(IO_Key_Released(65));
 }
 
 TEST_F(InputState, AfterClearAKeyStillHeldIsHeldAgainButNotPressed) {

@@ -309,10 +309,13 @@ TEST_F(ViewInput, FakeKeysGoThroughTheMapAndClearKeyReleasesOne) {
     Step();
     EXPECT_TRUE(IO_Key_Released(71));
     EXPECT_EQ(IO_Key_Current_Get(), 0);
+    // Down and up between two steps: pressed (and held) in one, released in the next.
     FakeKeyDown(72);
     FakeKeyUp(72);
     Step();
     EXPECT_TRUE(IO_Key_Pressed(72));
+    EXPECT_TRUE(IO_Key_Down(72));
+    Step();
     EXPECT_TRUE(IO_Key_Released(72));
 }
 

@@ -2,8 +2,6 @@
 // view's frame bracket: typed text and Enter reach each panel from the field
 // it opens with, also when a panel opens right after the previous one
 // answered, and a modal file panel shows over the game's last frame.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +14,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/platform/dialogs/Dialogs.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/FilePanel.h"
@@ -52,7 +51,12 @@ void PushText(const char* text) {
 }
 
 // One frame of the game: the window's events, then the game's drawing with
-// the panels over it, shown.
+// the panels over it, shown. The drawing goes through the runtime's OpenGL
+// calls, as the game's does: a window's frame holds them until it ends, and
+// a call made straight to OpenGL runs before the held ones, so the view's
+// first clear of a new window would cover it. (Only a program's first window
+// let its first frame through at once: the tests passed alone and showed
+// black behind the panel after one another.)
 void GameFrame() {
     while (DesktopWindow_PollEvent() != DesktopEvent::None) {
     }
@@ -195,6 +199,41 @@ TEST_F(PanelOverlay, TheFilePanelShowsOverTheGameAndEnterAnswersIt) {
     EXPECT_EQ(run.behind[2], kGame[2]);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(std::filesystem::path(path), std::filesystem::canonical(folder) / "notes.txt");
+    ZVStrFree(path);
+    std::filesystem::remove_all(folder);
+}
+
+// A quick Enter (down and up before the panel's next frame, as xdotool or a
+// slow frame gives it) still answers: the widgets see the key down for a
+// frame and its release in the next.
+TEST_F(PanelOverlay, AQuickEnterAnswersTheFilePanel) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kestova-overlay-quick-enter";
+    std::filesystem::create_directories(folder);
+    GameFrame();
+    static int frames;
+    frames = 0;
+    FilePanel_SetRunner([](FilePanel&) {
+        return PanelOverlay_RunModal(
+            [](void*) {
+                if (g_FilePanel.answered) return true;
+                switch (frames++) {
+                    case 2:
+                        PushText("quick");
+                        break;
+                    case 3:
+                        PushKey(SDL_KEYDOWN);
+                        PushKey(SDL_KEYUP);
+                        break;
+                    default:
+                        break;
+                }
+                return frames > 60;  // never answered: give up
+            },
+            nullptr);
+    });
+    char* path = ZVGetSaveFileName("Text|*.txt", "", folder.c_str(), "Save as");
+    ASSERT_NE(path, nullptr) << "the quick Enter was lost";
+    EXPECT_EQ(std::filesystem::path(path), std::filesystem::canonical(folder) / "quick.txt");
     ZVStrFree(path);
     std::filesystem::remove_all(folder);
 }

@@ -275,4 +275,30 @@ TEST_F(Window, AResizeKeepsToTheLimitsPlusTheDecoration) {
     g_WindowMinWidth = g_WindowMinHeight = g_WindowMaxWidth = -1;
 }
 
+// The limits reach the window system (its size hints), a minimum alone
+// leaves the window without a maximum, and a maximum lifted later gives way
+// to the largest size.
+TEST_F(Window, TheLimitsAreHandedToTheWindowSystem) {
+    SDL_Window* w = DesktopWindow_Handle();
+    auto limits = [w] {
+        std::vector<int> v(4);
+        SDL_GetWindowMinimumSize(w, &v[0], &v[1]);
+        SDL_GetWindowMaximumSize(w, &v[2], &v[3]);
+        return v;
+    };
+    g_WindowMinWidth = 95;
+    Window_ApplySizeLimits();
+    EXPECT_EQ(limits(), (std::vector<int>{95, 1, 0, 0}));
+    g_WindowMinHeight = 57;
+    Window_ApplySizeLimits();
+    EXPECT_EQ(limits(), (std::vector<int>{95, 57, 0, 0}));
+    g_WindowMaxWidth = 800;
+    Window_ApplySizeLimits();
+    EXPECT_EQ(limits(), (std::vector<int>{95, 57, 800, 16384}));
+    g_WindowMaxWidth = -1;
+    Window_ApplySizeLimits();
+    EXPECT_EQ(limits(), (std::vector<int>{95, 57, 16384, 16384}));
+    g_WindowMinWidth = g_WindowMinHeight = -1;
+}
+
 }  // namespace
