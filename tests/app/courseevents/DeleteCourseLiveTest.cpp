@@ -82,8 +82,12 @@ TEST(DeleteCourseLive, TheCourseLeavesTheServiceTheListTheDiskAndTheEditor) {
                                                   "action=remove&url=" + address + "c1.ag&key=" + key}));
     EXPECT_EQ(courseReply, "REMOVED:c1.course");
     EXPECT_EQ(generatorReply, "REMOVED:c1.ag");
-    EXPECT_EQ(server.postFields("/php/sync.php?", {{"action", "download"}, {"url", kSyncAddress}}),
-              "DOWNLOAD:d.course,");
+    // The program's end sends the view file it saves then; the course's
+    // files are gone and the other course stays.
+    const std::string held = server.postFields("/php/sync.php?", {{"action", "download"}, {"url", kSyncAddress}});
+    EXPECT_EQ(held.rfind("DOWNLOAD:", 0), 0u) << held;
+    EXPECT_NE(held.find("d.course,"), std::string::npos) << held;
+    EXPECT_EQ(held.find("c1."), std::string::npos) << held;
 
     const std::string list = area.Read(kFolder + "ccs.info");
     EXPECT_NE(list.find(R"("order":["a","b","d"])"), std::string::npos) << list;
