@@ -7,7 +7,8 @@
 // hover highlight over it. A disabled field draws nothing at all.
 //
 // Without a host the background is what was drawn beneath the field this
-// frame (copied from the application surface); in a host it is `color`.
+// frame (copied from the application surface), painted again the frame
+// after; in a host it is `color`.
 #include <cmath>
 #include <string>
 
@@ -133,7 +134,27 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
     const ZVRValue surface = KeepSurface(self);
     Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self);
     CInstance* host = Host(self);
-    if (FlagField(self, "update")) Paint(self, surface, host);
+    // A field without a host copies what lies beneath it, and in the frame a
+    // relayout (a window resize, full screen) moves it the application
+    // surface may still hold the last layout: each such paint is made once
+    // more in the next frame, over what that frame drew beneath.
+    // The application surface is sized to the window some frames after the
+    // window changes: a paint made before that is made again once it is.
+    double beneathW = 0, beneathH = 0;
+    if (!host) {
+        const ZVRValue beneath = BuiltinVariable("application_surface", self);
+        beneathW = Number(Call(g_Func_surface_get_width, {beneath}, self));
+        beneathH = Number(Call(g_Func_surface_get_height, {beneath}, self));
+    }
+    const bool resized = !host && (!ZVNumbersEqual(beneathW, NumberField(self, "painted_beneath_w")) ||
+                                   !ZVNumbersEqual(beneathH, NumberField(self, "painted_beneath_h")));
+    const bool again = !host && FlagField(self, "paint_again");
+    if (FlagField(self, "update") || again || resized) {
+        Paint(self, surface, host);
+        Set(self, "paint_again", Bool(!host && !again));
+        Set(self, "painted_beneath_w", Num(beneathW));
+        Set(self, "painted_beneath_h", Num(beneathH));
+    }
 
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
     Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));

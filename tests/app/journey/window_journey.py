@@ -112,7 +112,20 @@ def body(t):
         t.expect(wm.next_full_screen_request() is False, "F11 again asks to leave full screen")
         wm.place(128, 16, 1024, 768)
         app.wait_for("Register")
-        app.save("windowed-again")
+        shown = app.wait_still()
+        app.save("windowed-again", shown)
+        # A field paints what lies beneath it: none keeps a piece of the
+        # full-screen layout (the login circle's red edge) once it has settled.
+        for name in ("Email", "Password"):
+            word = app.find(shown, name)
+            t.expect(word is not None, f"the {name} field is shown")
+            if word is None:
+                continue
+            # The band through the words' middle: the field's underline is red.
+            middle = (word.top + word.bottom) // 2
+            row = shown.convert("RGB").crop((word.left, word.top, word.left + 200, middle + 2))
+            red = sum(1 for r, g, b in row.getdata() if r > 140 and g < 80 and b < 80)
+            t.expect(red == 0, f"the {name} field holds no piece of another layout ({red} red pixels)")
     finally:
         wm.close()
     t.expect(app.close() == 0, "tovarin ended with 0")
