@@ -635,38 +635,28 @@ void deleteCopy(PgConnection& c, std::int64_t accountId, std::string_view name, 
       PgParams().int64(accountId).bytes(name).int64(seq));
 }
 
-// Adds the copies (a copy already remembered with the same bytes becomes the
-// newest, with both records' sides) and forgets what a file no longer keeps.
+void insertCopy(PgConnection& c, std::int64_t accountId, std::string_view name,
+                const FileCopy& copy) {
+  PgParams p;
+  p.int64(accountId).bytes(name).int64(copy.seq).bytes(copy.content);
+  if (copy.stamp) {
+    p.real(*copy.stamp);
+  } else {
+    p.null();
+  }
+  p.int64(copy.seen).int64(copy.sent);
+  c.run(
+      "INSERT INTO file_copies(account_id, name, seq, content, stamp, seen, sent) "
+      "VALUES($1::bigint, $2::bytea, $3::bigint, $4::bytea, $5::float8, $6::bigint, "
+      "$7::bigint)",
+      p);
+}
+
 void rememberCopies(PgConnection& c, std::int64_t accountId, std::string_view name,
                     std::vector<FileCopy> copies, const std::vector<FileCopy>& added) {
-  std::int64_t seq = copies.empty() ? 0 : copies.back().seq;
-  for (FileCopy copy : added) {
-    for (auto it = copies.begin(); it != copies.end(); ++it) {
-      if (it->content != copy.content) continue;
-      copy.seen |= it->seen;
-      copy.sent |= it->sent;
-      if (!copy.stamp) copy.stamp = it->stamp;
-      deleteCopy(c, accountId, name, it->seq);
-      copies.erase(it);
-      break;
-    }
-    copy.seq = ++seq;
-    PgParams p;
-    p.int64(accountId).bytes(name).int64(copy.seq).bytes(copy.content);
-    if (copy.stamp) {
-      p.real(*copy.stamp);
-    } else {
-      p.null();
-    }
-    p.int64(copy.seen).int64(copy.sent);
-    c.run(
-        "INSERT INTO file_copies(account_id, name, seq, content, stamp, seen, sent) "
-        "VALUES($1::bigint, $2::bytea, $3::bigint, $4::bytea, $5::float8, $6::bigint, "
-        "$7::bigint)",
-        p);
-    copies.push_back(std::move(copy));
-  }
-  for (const std::int64_t drop : copiesToForget(copies)) deleteCopy(c, accountId, name, drop);
+  tovarin::server::rememberCopies(
+      std::move(copies), added, [&](std::int64_t seq) { deleteCopy(c, accountId, name, seq); },
+      [&](const FileCopy& copy) { insertCopy(c, accountId, name, copy); });
 }
 
 }  // namespace

@@ -73,6 +73,27 @@ std::vector<std::int64_t> copiesToForget(const std::vector<FileCopy>& copies) {
   return forget;
 }
 
+void rememberCopies(std::vector<FileCopy> copies, const std::vector<FileCopy>& added,
+                    const std::function<void(std::int64_t seq)>& forget,
+                    const std::function<void(const FileCopy&)>& insert) {
+  std::int64_t seq = copies.empty() ? 0 : copies.back().seq;
+  for (FileCopy copy : added) {
+    for (auto it = copies.begin(); it != copies.end(); ++it) {
+      if (it->content != copy.content) continue;
+      copy.seen |= it->seen;
+      copy.sent |= it->sent;
+      if (!copy.stamp) copy.stamp = it->stamp;
+      forget(it->seq);
+      copies.erase(it);
+      break;
+    }
+    copy.seq = ++seq;
+    insert(copy);
+    copies.push_back(std::move(copy));
+  }
+  for (const std::int64_t drop : copiesToForget(copies)) forget(drop);
+}
+
 SharedPut decideSharedUpload(Side writer, std::string_view content, std::optional<double> stamp,
                              const std::optional<StoredFile>& current,
                              const std::vector<FileCopy>& copies) {

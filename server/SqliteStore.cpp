@@ -561,26 +561,11 @@ void deleteCopy(Connection& c, std::int64_t accountId, std::string_view name, st
       .run();
 }
 
-// Adds the copies (a copy already remembered with the same bytes becomes the
-// newest, with both records' sides) and forgets what a file no longer keeps.
 void rememberCopies(Connection& c, std::int64_t accountId, std::string_view name,
                     std::vector<FileCopy> copies, const std::vector<FileCopy>& added) {
-  std::int64_t seq = copies.empty() ? 0 : copies.back().seq;
-  for (FileCopy copy : added) {
-    for (auto it = copies.begin(); it != copies.end(); ++it) {
-      if (it->content != copy.content) continue;
-      copy.seen |= it->seen;
-      copy.sent |= it->sent;
-      if (!copy.stamp) copy.stamp = it->stamp;
-      deleteCopy(c, accountId, name, it->seq);
-      copies.erase(it);
-      break;
-    }
-    copy.seq = ++seq;
-    insertCopy(c, accountId, name, copy);
-    copies.push_back(std::move(copy));
-  }
-  for (const std::int64_t drop : copiesToForget(copies)) deleteCopy(c, accountId, name, drop);
+  tovarin::server::rememberCopies(
+      std::move(copies), added, [&](std::int64_t seq) { deleteCopy(c, accountId, name, seq); },
+      [&](const FileCopy& copy) { insertCopy(c, accountId, name, copy); });
 }
 
 }  // namespace

@@ -86,6 +86,14 @@ using SharedPutDecision =
 constexpr std::size_t kCopiesPerSide = 4;
 std::vector<std::int64_t> copiesToForget(const std::vector<FileCopy>& copies);
 
+// Remembers the `added` copies after the file's `copies` (oldest first): a
+// copy already remembered with the same bytes becomes the newest, with both
+// records' sides, and what the file no longer keeps is forgotten. The store
+// deletes a copy by its seq with `forget` and stores one with `insert`.
+void rememberCopies(std::vector<FileCopy> copies, const std::vector<FileCopy>& added,
+                    const std::function<void(std::int64_t seq)>& forget,
+                    const std::function<void(const FileCopy&)>& insert);
+
 // Every operation is atomic on its own, also when several server processes
 // share one database.
 class Store {
