@@ -882,6 +882,7 @@ uint8_t* BreakpointStop(uint32_t word, uint8_t* sp, VMExec* e) {
             stop = r > 0.5 || g_DoSingleStep;
         }
     }
+    if (stop && hooks.pauseProfiler) hooks.pauseProfiler();
     // Back to the real instruction.
     e->offs = e->prevoffs;
     VM::ClearBreakpointsFromMemory();
