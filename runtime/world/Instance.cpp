@@ -12,6 +12,7 @@
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/graphics/Transform3D.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
@@ -563,4 +564,9 @@ void FINALIZE_Instance_Class() {
         if (seen.insert(i).second) all.push_back(i);
     });
     for (CInstance* i : all) delete i;
+}
+
+float GetInstanceDepth(const ZVObjectBase* obj) {
+    if (obj && obj->m_kind == OBJECT_KIND_INSTANCE) return static_cast<const CInstance*>(obj)->i_depth;
+    return GR_Depth;
 }

@@ -403,3 +403,7 @@ bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* i
 
 // Shut-down: frees every instance still in the id table.
 void FINALIZE_Instance_Class();
+
+// The depth something that draws from `obj` draws at: an instance's own
+// depth, and for anything else (a struct, nothing) the current drawing depth.
+float GetInstanceDepth(const ZVObjectBase* obj);

@@ -132,6 +132,7 @@ struct ProfiledFrame {
 };
 
 constexpr uint32_t kTimingWaitColour = 0xff804040;
+constexpr uint32_t kGarbageCollectorColour = 0xffff0000;
 
 }  // namespace
 
@@ -244,7 +245,14 @@ void DoAStep_Draw() {
 void DoAstep_End() {
     // The collector gates itself: with automatic collection off a requested
     // (gc_collect) collection still runs.
-    if (New_Room == kRoomChangeNone && g_GenerationalCollection) g_GenerationalCollection();
+    if (New_Room != kRoomChangeNone || !g_GenerationalCollection) return;
+    // Its step shows as its own bar of the frame; a dispose method that
+    // raises still closes it.
+    struct Bar {
+        Bar() { GraphicsPerf::Push(kGarbageCollectorColour, "Garbage Collector"); }
+        ~Bar() { GraphicsPerf::Pop(); }
+    } bar;
+    g_GenerationalCollection();
 }
 
 void DoAStep() {
