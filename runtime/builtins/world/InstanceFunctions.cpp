@@ -428,7 +428,6 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int, RValue* ar
     copy->Assign(self, true);
     copy->i_id = id;
     copy->m_InstFlags &= ~kCopyClearedFlags;
-    copy->AssignVars(self, true);
     Run_Room->AddInstance(copy);
     g_ActiveListDirty = true;
     if (runEvents) {

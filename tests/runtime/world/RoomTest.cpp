@@ -167,6 +167,33 @@ TEST_F(Rooms, UpdateActiveMovesInstancesBetweenLists) {
     Run_Room = nullptr;
 }
 
+TEST_F(Rooms, ARoomsCopyOfItsLiveInstancesKeepsTheirVariables) {
+    Load({Obj("A")});
+    CRoom source;
+    Run_Room = &source;
+    CInstance* awake = source.AddInstance(5.0f, 0.0f, 0);
+    CInstance* asleep = source.AddInstance(6.0f, 0.0f, 0);
+    for (CInstance* i : {awake, asleep}) {
+        RValue* v = i->InternalGetZVVar(2);
+        v->kind = KIND_NUMBER;
+        v->val = i->i_x * 10;
+    }
+    asleep->Deactivate();
+    source.UpdateActive();
+    CRoom copy;
+    copy.Assign(&source, false, false);
+    ASSERT_NE(copy.m_pFirstActive, nullptr);
+    ASSERT_NE(copy.m_pFirstDeactive, nullptr);
+    EXPECT_NE(copy.m_pFirstActive, awake);
+    EXPECT_EQ(copy.m_pFirstActive->i_id, awake->i_id);
+    ASSERT_NE(copy.m_pFirstActive->m_zvvarsMap, nullptr);
+    EXPECT_EQ(copy.m_pFirstActive->InternalGetZVVar(2)->val, 50.0);
+    ASSERT_NE(copy.m_pFirstDeactive->m_zvvarsMap, nullptr);
+    EXPECT_EQ(copy.m_pFirstDeactive->InternalGetZVVar(2)->val, 60.0);
+    copy.ClearInstances(false);
+    Run_Room = nullptr;
+}
+
 TEST_F(Rooms, RoomOrderNavigation) {
     Room_SetOrder({3, 1, 2});
     EXPECT_EQ(Room_Next(3), 1);
