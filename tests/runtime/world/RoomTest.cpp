@@ -397,6 +397,44 @@ TEST_F(Rooms, DestroyingARoomRunsCleanUpOfItsOrdinaryInstances) {
     EXPECT_EQ(CInstance::Find(plainId), nullptr);  // the room's instances go with it
 }
 
+TEST_F(Rooms, DestroyingARoomLeavesTheCarriedInstancesAlive) {
+    Load({Obj("A")});
+    auto* room = new CRoom();
+    CInstance* carried = room->AddInstance(0.0f, 0.0f, 0);
+    carried->m_InstFlags |= INSTANCE_PERSISTENT;
+    const int id = carried->i_id;
+    CInstance* list[1] = {carried};
+    persinst = list;
+    persnumb = 1;
+    delete room;
+    persinst = nullptr;
+    persnumb = 0;
+    // Detached from the room, not freed: it keeps its object and its lists.
+    EXPECT_EQ(carried->m_pRoom, nullptr);
+    EXPECT_EQ(CInstance::Find(id), nullptr);
+    EXPECT_EQ(carried->m_pObject, Object_Data(0));
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 1);
+    delete carried;
+}
+
+TEST_F(Rooms, ClearingManagedInstancesTakesThemOffTheirLayers) {
+    gamedata::ObjectRecord managed = Obj("M");
+    managed.managed = true;
+    Load({managed, Obj("Plain")});
+    CRoom room;
+    Run_Room = &room;
+    CLayer* layer = CLayerManager::AddLayer(&room, 0, false, "la_units");
+    CInstance* kept = room.AddInstance(0.0f, 0.0f, layer, 1);
+    room.AddInstance(0.0f, 0.0f, layer, 0);
+    room.ClearManagedInstances();
+    EXPECT_EQ(room.m_activeCount, 1);
+    int elements = 0;
+    for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) ++elements;
+    EXPECT_EQ(elements, 1);  // only the plain instance's element is left
+    EXPECT_EQ(room.m_InstanceElementLookup.Find(kept->i_id) != nullptr, true);
+    Run_Room = nullptr;
+}
+
 TEST_F(Rooms, WithObjIteratorTargets) {
     Load({Obj("P"), Obj("C", 0), Obj("Other")});
     CRoom room;
