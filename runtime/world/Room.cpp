@@ -467,7 +467,10 @@ void CRoom::RemovePersistentInstance(CInstance* inst, bool removeFromLayer) {
     if (inst->m_pRoom != this || !Holds(inst, inDeact)) return;
     if (removeFromLayer && (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0) CLayerManager::RemoveInstance(this, inst);
     CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
-    // The instance lives on into the next room: it is only unlinked.
+    // The instance lives on into the next room: it is only unlinked, and it
+    // stays in its object's lists (an instance that never left the game is
+    // still found by object while the old room is torn down; the restore in
+    // the next room adds it only where its list does not hold it already).
     Unlink(inst, inDeact);
     inst->m_pObject = keep;
 }
