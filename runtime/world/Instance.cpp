@@ -7,6 +7,7 @@
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/StructVarsMap.h"
@@ -370,6 +371,12 @@ void CInstance::PreFree() {
     if (i_oldobject) i_oldobject->RemoveInstance(this);
     m_pObject = i_oldobject = nullptr;
     ZVObjectBase::PreFree();
+}
+
+bool CInstance::Mark4GC(uint32_t* map, int32_t numBits) {
+    const bool marked = ZVObjectBase::Mark4GC(map, numBits);
+    if (marked && i_sequenceinst) AddGCRefObj(i_sequenceinst, false, this);
+    return marked;
 }
 
 void CInstance::Free(bool flag) {

@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -244,6 +249,59 @@ TEST_F(Instances, DumpWritesFieldsThenSetVariables) {
     EXPECT_EQ(text.substr(text.size() - 5), " = 5\n");
     EXPECT_EQ(text.find(" = \n"), std::string::npos);
     Sprite_Init();
+}
+
+}  // namespace
+
+namespace {
+
+// A single-threaded collector whose global object (generation 4) holds the
+// global container, as the binding makes them.
+class CollectedInstances : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        g_fGarbageCollection = true;
+        g_NewObjGCgen = 4;
+        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        g_pGlobal = global;
+        g_GCGens[4].AddContainerRoot(global);
+        g_pGCObjectContainer = new GCObjectContainer();
+        RValue c;
+        c.pObj = g_pGCObjectContainer;
+        c.flags = 0;
+        c.kind = KIND_STRUCT;
+        PushContextStack(global);
+        COPY_RValue(global->InternalGetZVVar(99999), &c);
+        PopContextStack(1);
+        g_NewObjGCgen = 0;
+    }
+    void TearDown() override {
+        g_pGlobal = nullptr;
+        g_pGCObjectContainer = nullptr;
+        DoFullGC();
+        g_fGarbageCollection = false;
+        WorldTest::TearDown();
+    }
+    static bool Alive(const ZVObjectBase* obj, int32_t slot) { return g_slotObjects.Get(slot) == obj; }
+    ZVObjectBase* global = nullptr;
+};
+
+TEST_F(CollectedInstances, ALiveInstanceKeepsItsSequenceInstance) {
+    auto* inst = new CInstance(0, 0, 100001, -1, true);
+    AddGlobalObject(inst);
+    ZVObjectBase* owner = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    const int32_t slot = owner->m_slot;
+    inst->i_sequenceinst = owner;
+    DoFullGC();
+    DoFullGC();
+    EXPECT_TRUE(Alive(owner, slot));
+    inst->i_sequenceinst = nullptr;
+    DoFullGC();
+    DoFullGC();
+    EXPECT_FALSE(Alive(owner, slot));
+    RemoveGlobalObject(inst);
+    DoFullGC();
 }
 
 }  // namespace
