@@ -15,6 +15,7 @@
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/SpriteCollision.h"
 #include "tests/runtime/world/WorldFixture.h"
@@ -105,6 +106,15 @@ TEST_F(SpriteFrames, AnInstanceReadsTheKeyFramesOfItsSpritesSequence) {
     EXPECT_EQ(count, 2);
     EXPECT_FALSE(g_SpriteCollision.sequenceKeyframe(sprite, 2, &start, &length, &count));
     EXPECT_FALSE(g_SpriteCollision.sequenceKeyframe(Sprite_AddEmpty("spr_plain"), 0, &start, &length, &count));
+    // An instance's image index picks the position in its sprite's sequence.
+    CInstance inst(0, 0, 100001, -1, true);
+    inst.i_sequencepos = 3;
+    inst.i_imageindex = 9;
+    inst.SetSpriteIndex(sprite);
+    EXPECT_EQ(inst.i_sequencepos, 0.0f);  // the first key frame's start
+    inst.SetImageIndexExt(3.5f);          // key frame 1 (3.5 wraps to 1.5), half way
+    EXPECT_EQ(inst.i_sequencepos, 2.5f);
+    EXPECT_EQ(inst.i_imageindex, 3.5f);
 }
 
 }  // namespace
