@@ -42,8 +42,8 @@ void ResolveSelfOther(RValue& target, CInstance* self, CInstance* other, bool ex
     const bool number = exactKind ? target.kind == KIND_NUMBER : KIND_OF(&target) == KIND_NUMBER;
     if (!number) return;
     int id = ZVGetInt32(&target, 0);
-    if (id == -1 && self) id = self->i_id;
-    if (id == -2 && other) id = other->i_id;
+    if (id == -1 && IsInstance(self)) id = self->i_id;
+    if (id == -2 && IsInstance(other)) id = other->i_id;
     target.val = double(id);
 }
 
