@@ -50,6 +50,11 @@ void WriteTilemap(IBuffer* b, const CLayerTilemapElement* e) {
         for (size_t i = 0; i < n; ++i) saved::PutU32(b, e->m_pTiles[i]);
     }
     saved::PutU32(b, e->m_tiledataMask);
+    // One field more than the tilemap record first had: the sprite chosen with
+    // layer_tilemap_set_colmask. Without it a loaded tilemap tested its
+    // collisions against its tileset's sprite again, a state the game never
+    // had. This field is why the saved state is 855; one of 854 lacks it and
+    // is still read (its tilemaps take their tileset's sprite).
     saved::PutS32(b, e->m_colmaskSprite);
 }
 

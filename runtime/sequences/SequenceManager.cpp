@@ -21,6 +21,7 @@
 #include "runtime/sequences/SequenceLoad.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/SpriteFrames.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
@@ -399,6 +400,7 @@ void Sequences_Link() {
     hooks.makeSequenceInstance = MakeElementInstance;
     hooks.freeSequenceInstance = FreeElementInstance;
     SetLayerRuntimeHooks(hooks);
+    SpriteFrames_Link();
     SequenceDraw_Link();
 }
 

@@ -291,6 +291,9 @@ public:
     // references; Free (main thread) and ThreadFree (collector thread, after the
     // room has unlinked the instance) free the variables and delete the instance.
     void PreFree() override;
+    // The base marking; a newly marked instance also keeps the sequence
+    // instance that owns it (sequence_instance) alive.
+    bool Mark4GC(uint32_t* map, int32_t numBits) override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     bool AsInstanceId(int32_t* id) const override {

@@ -443,7 +443,10 @@ TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
         *length = 2;
         return true;
     };
-    hooks.spriteFrameAtHead = [](const CSprite*, float head) { return int(head / 2); };
+    hooks.spriteFrameAtHead = [](const CSprite*, float head, int* frame) {
+        *frame = int(head / 2);
+        return true;
+    };
     SetLayerRuntimeHooks(hooks);
     const double e = Number("layer_sprite_create", {Text("la_9"), Num(0), Num(0), Num(sprite)});
     auto* el = static_cast<CLayerSpriteElement*>(CLayerManager::GetElementFromID(Run_Room, int(e)));
