@@ -197,6 +197,20 @@ bool MatchesDay(const FileZone::DayPick& pick, int64_t year, int month, int day,
     return true;
 }
 
+// Whether a rule's BYMONTHDAY and BYDAY (or, with neither, the start's day of
+// the month) take in a day.
+bool FallsOn(const FileZone::YearlyRule& rule, int64_t year, int month, int day, int daysInMonth, int startDay) {
+    if (rule.monthDays.empty() && rule.days.empty()) return day == startDay;
+    const bool dayOfMonth =
+        rule.monthDays.empty() || std::any_of(rule.monthDays.begin(), rule.monthDays.end(),
+                                              [&](int d) { return (d > 0 ? d : daysInMonth + 1 + d) == day; });
+    const bool weekday =
+        rule.days.empty() || std::any_of(rule.days.begin(), rule.days.end(), [&](const FileZone::DayPick& p) {
+            return MatchesDay(p, year, month, day, daysInMonth);
+        });
+    return dayOfMonth && weekday;
+}
+
 // The wall times at which a rule's observance starts in one year.
 void RuleWallsOf(const FileZone::Observance& o, const FileZone::YearlyRule& rule, int64_t year,
                  std::vector<int64_t>* walls) {
@@ -207,18 +221,8 @@ void RuleWallsOf(const FileZone::Observance& o, const FileZone::YearlyRule& rule
     for (int month : months) {
         const int daysInMonth = DaysInMonth(year, month);
         std::vector<int> picked;
-        for (int day = 1; day <= daysInMonth; ++day) {
-            if (rule.monthDays.empty() && rule.days.empty() && day != start.day) continue;
-            if (!rule.monthDays.empty() &&
-                std::none_of(rule.monthDays.begin(), rule.monthDays.end(),
-                             [&](int d) { return (d > 0 ? d : daysInMonth + 1 + d) == day; }))
-                continue;
-            if (!rule.days.empty() && std::none_of(rule.days.begin(), rule.days.end(), [&](const FileZone::DayPick& p) {
-                    return MatchesDay(p, year, month, day, daysInMonth);
-                }))
-                continue;
-            picked.push_back(day);
-        }
+        for (int day = 1; day <= daysInMonth; ++day)
+            if (FallsOn(rule, year, month, day, daysInMonth, start.day)) picked.push_back(day);
         if (!rule.setPositions.empty()) {
             std::vector<int> kept;
             const int n = int(picked.size());

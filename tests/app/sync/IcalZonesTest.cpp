@@ -152,10 +152,12 @@ TEST(IcalZones, ExportedZonesAndLengthsImportAtTheirRealTimes) {
     const std::vector<ZoneCase> cases = {
         {"a Windows zone name with its definition, winter and summer",
          File(OutlookEastern("Eastern Standard Time") +
-              Vevent("Winter", "DTSTART;TZID=\"Eastern Standard Time\":20230101T170000\n"
-                               "DTEND;TZID=\"Eastern Standard Time\":20230101T183000\n") +
-              Vevent("Summer", "DTSTART;TZID=\"Eastern Standard Time\":20230715T170000\n"
-                               "DTEND;TZID=\"Eastern Standard Time\":20230715T180000\n")),
+              Vevent("Winter",
+                     "DTSTART;TZID=\"Eastern Standard Time\":20230101T170000\n"
+                     "DTEND;TZID=\"Eastern Standard Time\":20230101T183000\n") +
+              Vevent("Summer",
+                     "DTSTART;TZID=\"Eastern Standard Time\":20230715T170000\n"
+                     "DTEND;TZID=\"Eastern Standard Time\":20230715T180000\n")),
          {{"Winter", {"2023-01-01 22:00", "2023-01-01 23:30"}, {"2023-01-01 23:00", "2023-01-02 00:30"}},
           // In Berlin it ends at midnight: the last minute of the day before.
           {"Summer", {"2023-07-15 21:00", "2023-07-15 22:00"}, {"2023-07-15 23:00", "2023-07-15 23:59"}}}},
