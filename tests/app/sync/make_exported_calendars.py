@@ -278,17 +278,23 @@ class Clock:
         return wall.replace(tzinfo=ZoneInfo(self.zone), fold=0)
 
 
+def local(moment, machine):
+    """The machine's wall time of an instant. Through UTC: astimezone() into the
+    moment's own zone would hand back a wall time that clocks skip unchanged."""
+    return moment.astimezone(UTC).astimezone(MACHINES[machine]).replace(tzinfo=None)
+
+
 def shown(clock, wall, machine):
     if clock.zone is None:
         return wall
-    return clock.instant(wall).astimezone(MACHINES[machine]).replace(tzinfo=None)
+    return local(clock.instant(wall), machine)
 
 
 def end_after(clock, wall, days, seconds, machine):
     if clock.zone is None:
         return wall + timedelta(days=days, seconds=seconds)
     nominal = (wall + timedelta(days=days)).replace(tzinfo=ZoneInfo(clock.zone), fold=0)
-    return (nominal.astimezone(UTC) + timedelta(seconds=seconds)).astimezone(MACHINES[machine]).replace(tzinfo=None)
+    return local(nominal.astimezone(UTC) + timedelta(seconds=seconds), machine)
 
 
 def text_of(dt):
