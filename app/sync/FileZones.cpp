@@ -20,9 +20,9 @@ constexpr int kMaxSetPosition = 366;
 constexpr int kMaxHour = 23, kMaxMinute = 59, kMaxSecond = 59;
 // 1970-01-01 was a Thursday (Sunday is 0).
 constexpr int64_t kWeekdayOfEpoch = 4;
-// The Gregorian calendar repeats every 400 years: a rule with no occurrence
-// in that many years has none at all.
-constexpr int64_t kCalendarCycleYears = 400;
+// The steps one file's zones may take (see the header): a few hundred
+// milliseconds of work at most.
+constexpr int64_t kZoneWorkSteps = 16000000;
 // Numbers in a rule beyond this are no real zone's.
 constexpr int64_t kMaxRuleNumber = 100000;
 
@@ -187,6 +187,21 @@ std::optional<FileZone::YearlyRule> ReadRule(const std::string& value, int64_t o
         if (!ok) return std::nullopt;
     }
     if (!yearly) return std::nullopt;
+    // Repeats change nothing; without them every list is short (12 months,
+    // 62 days of the month, 77 weekdays), whatever the file holds.
+    for (std::vector<int>* list : {&rule.months, &rule.monthDays, &rule.setPositions}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    const auto byPick = [](const FileZone::DayPick& a, const FileZone::DayPick& b) {
+        return a.ordinal != b.ordinal ? a.ordinal < b.ordinal : a.weekday < b.weekday;
+    };
+    std::sort(rule.days.begin(), rule.days.end(), byPick);
+    rule.days.erase(std::unique(rule.days.begin(), rule.days.end(),
+                                [](const FileZone::DayPick& a, const FileZone::DayPick& b) {
+                                    return a.ordinal == b.ordinal && a.weekday == b.weekday;
+                                }),
+                    rule.days.end());
     return rule;
 }
 
@@ -197,18 +212,32 @@ bool MatchesDay(const FileZone::DayPick& pick, int64_t year, int month, int day,
     return true;
 }
 
-// Whether a rule's BYMONTHDAY and BYDAY (or, with neither, the start's day of
-// the month) take in a day.
-bool FallsOn(const FileZone::YearlyRule& rule, int64_t year, int month, int day, int daysInMonth, int startDay) {
-    if (rule.monthDays.empty() && rule.days.empty()) return day == startDay;
-    const bool dayOfMonth =
-        rule.monthDays.empty() || std::any_of(rule.monthDays.begin(), rule.monthDays.end(),
-                                              [&](int d) { return (d > 0 ? d : daysInMonth + 1 + d) == day; });
-    const bool weekday =
-        rule.days.empty() || std::any_of(rule.days.begin(), rule.days.end(), [&](const FileZone::DayPick& p) {
-            return MatchesDay(p, year, month, day, daysInMonth);
-        });
-    return dayOfMonth && weekday;
+// The days of a month a rule's BYMONTHDAY and BYDAY (or, with neither, the
+// start's day of the month) take in, ascending, each once.
+std::vector<int> DaysOf(const FileZone::YearlyRule& rule, int64_t year, int month, int startDay) {
+    const int daysInMonth = DaysInMonth(year, month);
+    std::vector<int> days;
+    if (!rule.monthDays.empty()) {
+        for (int d : rule.monthDays) {
+            const int day = d > 0 ? d : daysInMonth + 1 + d;
+            if (day < 1 || day > daysInMonth) continue;
+            if (rule.days.empty() || std::any_of(rule.days.begin(), rule.days.end(), [&](const FileZone::DayPick& p) {
+                    return MatchesDay(p, year, month, day, daysInMonth);
+                }))
+                days.push_back(day);
+        }
+    } else if (!rule.days.empty()) {
+        const int firstWeekday = WeekdayOf(year, month, 1);
+        for (const FileZone::DayPick& p : rule.days)
+            for (int day = 1 + (p.weekday - firstWeekday + kDaysPerWeek) % kDaysPerWeek; day <= daysInMonth;
+                 day += kDaysPerWeek)
+                if (MatchesDay(p, year, month, day, daysInMonth)) days.push_back(day);
+    } else if (startDay <= daysInMonth) {
+        days.push_back(startDay);
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    return days;
 }
 
 // The wall times at which a rule's observance starts in one year.
@@ -219,10 +248,7 @@ void RuleWallsOf(const FileZone::Observance& o, const FileZone::YearlyRule& rule
     if (rule.count && (year - start.year) / rule.interval >= *rule.count) return;
     const std::vector<int> months = rule.months.empty() ? std::vector<int>{start.month} : rule.months;
     for (int month : months) {
-        const int daysInMonth = DaysInMonth(year, month);
-        std::vector<int> picked;
-        for (int day = 1; day <= daysInMonth; ++day)
-            if (FallsOn(rule, year, month, day, daysInMonth, start.day)) picked.push_back(day);
+        std::vector<int> picked = DaysOf(rule, year, month, start.day);
         if (!rule.setPositions.empty()) {
             std::vector<int> kept;
             const int n = int(picked.size());
@@ -245,35 +271,26 @@ void RuleWallsOf(const FileZone::Observance& o, const FileZone::YearlyRule& rule
 void OnsetsOf(const FileZone::Observance& o, int64_t year, std::vector<Change>* out) {
     std::vector<int64_t> walls;
     if (YearOf(o.start) == year) walls.push_back(o.start);
-    for (int64_t date : o.dates)
-        if (YearOf(date) == year) walls.push_back(date);
+    const auto from = std::lower_bound(o.dates.begin(), o.dates.end(), DayStart(year, 1, 1));
+    const auto to = std::lower_bound(from, o.dates.end(), DayStart(year + 1, 1, 1));
+    walls.insert(walls.end(), from, to);
     for (const FileZone::YearlyRule& rule : o.rules) RuleWallsOf(o, rule, year, &walls);
     for (int64_t wall : walls) out->push_back({wall - o.offsetFrom, o.offsetTo});
 }
 
-// The latest onset of an observance in a year before `year`.
-std::optional<Change> LastOnsetBefore(const FileZone::Observance& o, int64_t year) {
-    std::optional<Change> last;
-    const auto consider = [&](int64_t wall) {
-        if (!last || wall - o.offsetFrom > last->at) last = Change{wall - o.offsetFrom, o.offsetTo};
-    };
-    const int64_t startYear = YearOf(o.start);
-    if (startYear < year) consider(o.start);
-    for (int64_t date : o.dates)
-        if (YearOf(date) < year) consider(date);
+// What looking at one year of an observance costs: a step for its start and
+// dates, and one for each day each rule may look at.
+int64_t StepsOf(const FileZone::Observance& o) {
+    constexpr int64_t kWeekdaysInMonth = 5;
+    int64_t steps = 1;
     for (const FileZone::YearlyRule& rule : o.rules) {
-        int64_t from = year - 1;
-        if (rule.until) from = std::min(from, YearOf(*rule.until + o.offsetFrom) + 1);
-        if (rule.count) from = std::min(from, startYear + (*rule.count - 1) * rule.interval);
-        for (int64_t y = from; y >= startYear && y > from - kCalendarCycleYears; --y) {
-            std::vector<int64_t> walls;
-            RuleWallsOf(o, rule, y, &walls);
-            if (walls.empty()) continue;
-            consider(*std::max_element(walls.begin(), walls.end()));
-            break;
-        }
+        const int64_t months = std::max<int64_t>(1, int64_t(rule.months.size()));
+        const int64_t picks = std::max<int64_t>(1, int64_t(rule.days.size()));
+        const int64_t days = rule.monthDays.empty() ? (rule.days.empty() ? 1 : picks * kWeekdaysInMonth)
+                                                    : int64_t(rule.monthDays.size()) * picks;
+        steps += months * days;
     }
-    return last;
+    return steps;
 }
 
 // One STANDARD or DAYLIGHT sub-block, from after its BEGIN line; nullopt when
@@ -316,6 +333,7 @@ std::optional<FileZone::Observance> ReadObservance(const std::vector<std::string
         if (!wall) return std::nullopt;
         o.dates.push_back(*wall);
     }
+    std::sort(o.dates.begin(), o.dates.end());
     return o;
 }
 
@@ -326,39 +344,72 @@ std::string Unquoted(const std::string& text) {
 
 }  // namespace
 
-FileZone::FileZone(std::vector<Observance> observances) : observances_(std::move(observances)) {}
-
-const ZoneRules& FileZone::RulesAround(int64_t year) const {
-    const auto found = byYear_.find(year);
-    if (found != byYear_.end()) return found->second;
-    std::vector<Change> changes;
-    for (const Observance& o : observances_)
-        for (int64_t y = year - 1; y <= year + 1; ++y) OnsetsOf(o, y, &changes);
-    std::optional<Change> before;
+FileZone::FileZone(std::vector<Observance> observances, std::shared_ptr<int64_t> budget)
+    : observances_(std::move(observances)), budget_(std::move(budget)) {
+    firstYear_ = std::numeric_limits<int64_t>::max();
+    int64_t earliest = std::numeric_limits<int64_t>::max();
     for (const Observance& o : observances_) {
-        const std::optional<Change> last = LastOnsetBefore(o, year - 1);
-        if (last && (!before || last->at > before->at)) before = last;
+        steps_.push_back(StepsOf(o));
+        firstYear_ = std::min(firstYear_, YearOf(o.start));
+        if (!o.dates.empty()) firstYear_ = std::min(firstYear_, YearOf(o.dates.front()));
+        if (o.start - o.offsetFrom < earliest) {
+            earliest = o.start - o.offsetFrom;
+            offsetBeforeAll_ = o.offsetFrom;
+        }
     }
-    int64_t first = 0;
-    if (before) {
-        first = before->offset;
-    } else {
-        int64_t earliest = std::numeric_limits<int64_t>::max();
-        for (const Observance& o : observances_)
-            if (o.start - o.offsetFrom < earliest) {
-                earliest = o.start - o.offsetFrom;
-                first = o.offsetFrom;
-            }
-    }
-    return byYear_.emplace(year, ZoneRules::FromChanges(first, std::move(changes))).first->second;
 }
 
-int64_t FileZone::InstantOf(int64_t wallSeconds) const {
-    return RulesAround(YearOf(wallSeconds)).InstantOf(wallSeconds);
+bool FileZone::ChangesOfYear(int64_t year, std::vector<Change>* out) const {
+    for (size_t i = 0; i < observances_.size(); ++i) {
+        if (*budget_ < steps_[i]) {
+            *budget_ = 0;
+            return false;
+        }
+        *budget_ -= steps_[i];
+        OnsetsOf(observances_[i], year, out);
+    }
+    return true;
+}
+
+bool FileZone::LastChangeUpTo(int64_t year, std::optional<Change>* last) const {
+    *last = std::nullopt;
+    if (year < firstYear_) return true;
+    // Each year is looked at once: the last change up to it is its own last,
+    // else the one up to the year before.
+    const size_t index = size_t(year - firstYear_);
+    for (int64_t y = firstYear_ + int64_t(lastUpTo_.size()); y <= year; ++y) {
+        std::optional<Change> latest = lastUpTo_.empty() ? std::nullopt : lastUpTo_.back();
+        std::vector<Change> changes;
+        if (!ChangesOfYear(y, &changes)) return false;
+        for (const Change& c : changes)
+            if (!latest || c.at >= latest->at) latest = c;
+        lastUpTo_.push_back(latest);
+    }
+    *last = lastUpTo_[index];
+    return true;
+}
+
+const ZoneRules* FileZone::RulesAround(int64_t year) const {
+    const auto found = byYear_.find(year);
+    if (found != byYear_.end()) return &found->second;
+    std::vector<Change> changes;
+    for (int64_t y = year - 1; y <= year + 1; ++y)
+        if (!ChangesOfYear(y, &changes)) return nullptr;
+    std::optional<Change> before;
+    if (!LastChangeUpTo(year - 2, &before)) return nullptr;
+    const int64_t first = before ? before->offset : offsetBeforeAll_;
+    return &byYear_.emplace(year, ZoneRules::FromChanges(first, std::move(changes))).first->second;
+}
+
+std::optional<int64_t> FileZone::InstantOf(int64_t wallSeconds) const {
+    const ZoneRules* rules = RulesAround(YearOf(wallSeconds));
+    if (!rules) return std::nullopt;
+    return rules->InstantOf(wallSeconds);
 }
 
 std::map<std::string, FileZone> ReadFileZones(const std::vector<std::string>& lines) {
     std::map<std::string, FileZone> zones;
+    const auto budget = std::make_shared<int64_t>(kZoneWorkSteps);
     for (size_t at = 0; at < lines.size(); ++at) {
         if (lines[at] != "BEGIN:VTIMEZONE") continue;
         std::string id;
@@ -378,7 +429,7 @@ std::map<std::string, FileZone> ReadFileZones(const std::vector<std::string>& li
             const std::optional<IcalProperty> p = SplitIcalLine(line);
             if (p && p->name == "TZID" && id.empty()) id = Unquoted(p->value);
         }
-        if (sound && !id.empty() && !observances.empty()) zones.emplace(id, FileZone(std::move(observances)));
+        if (sound && !id.empty() && !observances.empty()) zones.emplace(id, FileZone(std::move(observances), budget));
     }
     return zones;
 }

@@ -17,6 +17,11 @@
 //   ...) defines no zone at all, never a zone that is partly right; of two
 //   blocks of one TZID the first counts;
 // - COUNT counts the rule's years (one change a year, as zone rules have);
+// - working out one file's zones takes at most a fixed number of steps (each
+//   day a rule looks at in a year is one; a real file takes a few thousand,
+//   the bound is millions): past it, a time whose zone changes are not yet
+//   worked out gets no instant, so that a file written to be slow imports
+//   promptly all the same, its times as written;
 // - a wall time skipped or repeated at a change is read as the zone
 //   database's are (ZoneRules::InstantOf: the offset before a jump forward,
 //   the first of two times).
@@ -24,6 +29,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,20 +57,36 @@ public:
         int64_t start = 0;  // DTSTART as wall seconds (CivilSeconds)
         int64_t offsetFrom = 0, offsetTo = 0;
         std::vector<YearlyRule> rules;
-        std::vector<int64_t> dates;  // RDATEs as wall seconds
+        std::vector<int64_t> dates;  // RDATEs as wall seconds, ascending
     };
 
-    explicit FileZone(std::vector<Observance> observances);
+    // `budget`: the steps left to the file's zones, shared by them all.
+    FileZone(std::vector<Observance> observances, std::shared_ptr<int64_t> budget);
 
-    // The instant of a wall time (as CivilSeconds gives it) in this zone.
-    int64_t InstantOf(int64_t wallSeconds) const;
+    // The instant of a wall time (as CivilSeconds gives it) in this zone;
+    // nullopt once the file's steps are spent before the changes around it
+    // could be worked out.
+    std::optional<int64_t> InstantOf(int64_t wallSeconds) const;
 
 private:
-    // The zone's changes from the year before `year` to the year after.
-    const ZoneRules& RulesAround(int64_t year) const;
+    // The zone's changes from the year before `year` to the year after; null
+    // when the steps ran out.
+    const ZoneRules* RulesAround(int64_t year) const;
+    // The latest change whose wall time falls in `year` or before; false
+    // when the steps ran out.
+    bool LastChangeUpTo(int64_t year, std::optional<ZoneRules::Change>* last) const;
+    // Adds the observances' changes of one year, paying their steps.
+    bool ChangesOfYear(int64_t year, std::vector<ZoneRules::Change>* out) const;
 
     std::vector<Observance> observances_;
-    mutable std::map<int64_t, ZoneRules> byYear_;  // one file's read, one thread
+    std::vector<int64_t> steps_;  // each observance's steps for one year
+    std::shared_ptr<int64_t> budget_;
+    int64_t firstYear_ = 0;        // of the earliest DTSTART or RDATE
+    int64_t offsetBeforeAll_ = 0;  // before the earliest DTSTART
+    // Filled as one file's read asks (one thread): the changes around a year,
+    // and the last change up to each year from `firstYear_` on.
+    mutable std::map<int64_t, ZoneRules> byYear_;
+    mutable std::vector<std::optional<ZoneRules::Change>> lastUpTo_;
 };
 
 // The zones the VTIMEZONE blocks of a file's unfolded lines define, by TZID.

@@ -32,8 +32,8 @@ constexpr size_t kMaxDurationDigits = 9;
 constexpr const char* kZoneFolder = "/usr/share/zoneinfo/";
 
 // How the wall times of one value become instants (seconds since 1970 UTC);
-// empty when the time is read as written, in no zone.
-using Clock = std::function<int64_t(int64_t wallSeconds)>;
+// empty, or giving no instant, when the time is read as written, in no zone.
+using Clock = std::function<std::optional<int64_t>(int64_t wallSeconds)>;
 
 // A DTSTART or DTEND value as read, before it is placed in local time.
 struct Reading {
@@ -82,7 +82,8 @@ Moment AsWritten(int64_t wall) {
 
 Moment Place(const Reading& r) {
     if (!r.hasTime || !r.clock) return AsWritten(r.wall);
-    return LocalOf(r.clock(r.wall));
+    const std::optional<int64_t> instant = r.clock(r.wall);
+    return instant ? LocalOf(*instant) : AsWritten(r.wall);
 }
 
 // The end of an event that gives its length: the start's days on in its
@@ -90,8 +91,8 @@ Moment Place(const Reading& r) {
 // time), then the clock's part as elapsed time.
 Moment EndAfter(const Reading& start, const Duration& d) {
     const int64_t wall = start.wall + d.days * kSecondsPerDay;
-    if (!start.hasTime || !start.clock) return AsWritten(wall + d.seconds);
-    return LocalOf(start.clock(wall) + d.seconds);
+    const std::optional<int64_t> instant = start.hasTime && start.clock ? start.clock(wall) : std::nullopt;
+    return instant ? LocalOf(*instant + d.seconds) : AsWritten(wall + d.seconds);
 }
 
 // "P1D", "PT1H30M", "P2W", "+P1DT12H": nullopt for a negative or damaged one.
@@ -151,7 +152,7 @@ Clock DatabaseClock(const std::string& name) {
     // the environment, which other threads (audio) read meanwhile.
     std::shared_ptr<const ZoneRules> rules = LoadZone(kZoneFolder, name);
     if (!rules) return {};
-    return [rules](int64_t wall) { return rules->InstantOf(wall); };
+    return [rules](int64_t wall) -> std::optional<int64_t> { return rules->InstantOf(wall); };
 }
 
 // The table's one fixed offset, for a zone the machine's database lacks.
@@ -159,7 +160,7 @@ Clock TableClock(const std::string& name) {
     for (const ZoneRow& row : ZoneRows())
         if (row.name == name) {
             const int64_t offset = int64_t(row.minutes) * kSecondsPerMinute;
-            return [offset](int64_t wall) { return wall - offset; };
+            return [offset](int64_t wall) -> std::optional<int64_t> { return wall - offset; };
         }
     return {};
 }
@@ -237,7 +238,7 @@ std::optional<Reading> ReadValue(const IcalProperty& p, const std::string& calen
     r.wall = CivilSeconds(year, month, day, hour, minute, second);
     r.hasTime = true;
     if (v.back() == 'Z') {
-        r.clock = [](int64_t wall) { return wall; };
+        r.clock = [](int64_t wall) -> std::optional<int64_t> { return wall; };
         return r;
     }
     const std::string tzid = IcalParam(p.params, "TZID");
@@ -319,7 +320,7 @@ bool ZonedToLocal(const std::string& zone, int year, int month, int day, int hou
     Clock clock = DatabaseClock(zone);
     if (!clock) clock = TableClock(zone);
     if (!clock) return false;
-    const Moment m = LocalOf(clock(CivilSeconds(year, month, day, hour, minute)));
+    const Moment m = LocalOf(*clock(CivilSeconds(year, month, day, hour, minute)));
     *date = m.date;
     *minuteOfDay = m.minute;
     return true;

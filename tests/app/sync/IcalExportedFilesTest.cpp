@@ -102,7 +102,8 @@ TEST(IcalExportedFiles, EveryEventShowsAtItsIndependentlyComputedTime) {
             const std::string g = i < got.size() ? got[i] : "(no such event)";
             if (w == g) continue;
             ++mismatches;
-            if (shown.size() < kMismatchesShown) shown.push_back(file + " on " + machine + ": want " + w + ", got " + g);
+            if (shown.size() < kMismatchesShown)
+                shown.push_back(file + " on " + machine + ": want " + w + ", got " + g);
         }
     }
     for (const std::string& s : shown) ADD_FAILURE() << s;

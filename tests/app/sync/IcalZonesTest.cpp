@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
+#include "app/sync/IcalReader.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/storage/AccountFixture.h"
+#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -248,6 +251,53 @@ TEST(IcalZones, ExportedZonesAndLengthsImportAtTheirRealTimes) {
          {{"Kept", {"2024-01-15 09:00", "2024-01-16 11:00"}, {"2024-01-15 10:00", "2024-01-16 12:00"}}}},
     };
     ImportInBothZones(cases);
+}
+
+// Zone rules written to take long to work out (every month, every day of the
+// month, every weekday, from year 1, in many zones used across the years)
+// cost the import a bounded amount of work: the first events are read in
+// their zone, and once the work is spent the rest are read as written, as
+// for a zone the file does not define.
+TEST(IcalZones, ZoneRulesWrittenToBeSlowImportAsWritten) {
+    std::string months, monthDays, days;
+    for (int m = 1; m <= 12; ++m) months += (m > 1 ? "," : "") + std::to_string(m);
+    for (int d = 1; d <= 31; ++d) monthDays += (d > 1 ? "," : "") + std::to_string(d) + ",-" + std::to_string(d);
+    for (int ordinal = -5; ordinal <= 5; ++ordinal)
+        for (const char* weekday : {"SU", "MO", "TU", "WE", "TH", "FR", "SA"})
+            days += (days.empty() ? "" : ",") + (ordinal ? std::to_string(ordinal) : "") + weekday;
+    constexpr int kZones = 50, kRulesPerZone = 20, kEvents = 3000;
+    std::string text = "BEGIN:VCALENDAR\n";
+    for (int z = 0; z < kZones; ++z) {
+        text += "BEGIN:VTIMEZONE\nTZID:Z" + std::to_string(z) + "\n";
+        // Summer time (+0200) starts every day at 02:00: noon is always +0200.
+        for (int r = 0; r < kRulesPerZone; ++r)
+            text +=
+                "BEGIN:DAYLIGHT\nDTSTART:00010101T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\n"
+                "RRULE:FREQ=YEARLY;BYMONTH=" +
+                months + ";BYMONTHDAY=" + monthDays + ";BYDAY=" + days + "\nEND:DAYLIGHT\n";
+        text += "END:VTIMEZONE\n";
+    }
+    for (int e = 0; e < kEvents; ++e) {
+        char start[32];
+        // The first in year 2, cheap to work out; the rest across the years.
+        std::snprintf(start, sizeof start, "%04d0615T120000", e == 0 ? 2 : 9999 - (e * 3) % 9000);
+        text += "BEGIN:VEVENT\nDTSTART;TZID=Z" + std::to_string(e % kZones) + ":" + start + "\nEND:VEVENT\n";
+    }
+    text += "END:VCALENDAR\n";
+
+    std::vector<int> minutes;
+    {
+        const test_env::Scoped zone("TZ", std::string("UTC0"));
+        tzset();
+        tovarin::sync::IcalVisitor visitor;
+        visitor.event = [&](const tovarin::sync::IcalEvent& e) { minutes.push_back(e.startMinute); };
+        tovarin::sync::ReadIcal(text, visitor);
+    }
+    tzset();
+    ASSERT_EQ(minutes.size(), size_t(kEvents));
+    EXPECT_EQ(minutes.front(), 10 * 60) << "read in its zone";
+    EXPECT_EQ(minutes.back(), 12 * 60) << "read as written";
+    for (int m : minutes) EXPECT_TRUE(m == 10 * 60 || m == 12 * 60) << m;
 }
 
 }  // namespace
