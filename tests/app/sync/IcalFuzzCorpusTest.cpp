@@ -18,6 +18,7 @@ TEST(IcalFuzzCorpus, SeedsReadToTheirEvents) {
         {"zoned_and_all_day.ics", 2},
         {"bad_values.ics", 1},
         {"edges.ics", 1},
+        {"exported_zones.ics", 3},
     };
     size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TOVARIN_ICAL_CORPUS)) {
