@@ -26,7 +26,7 @@ ZVRValue& ZVKTL_string(CInstance* self, CInstance* other, ZVRValue& result, int 
         copies = large.data();
     }
     for (int i = 0; i < n; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
-    FREE_RValue(&result);
+    const BuiltinResultRelease released(result, n, args);
     F_StringInternal(result, self, other, n, n > 0 ? copies : nullptr);
     return result;
 }

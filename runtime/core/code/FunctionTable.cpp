@@ -189,6 +189,23 @@ bool ResultAmongArguments(const ZVRValue& result, int argc, ZVRValue* const* arg
     return false;
 }
 
+}  // namespace
+
+BuiltinResultRelease::BuiltinResultRelease(ZVRValue& result, int argc, ZVRValue* const* args) {
+    SET_UNDEFINED(&m_old);
+    if (ResultAmongArguments(result, argc, args))
+        std::memcpy(&m_old, static_cast<RValue*>(&result), sizeof(RValue));
+    else if (KIND_IN_RELEASE_SET(result.kind))
+        FREE_RValue__Pre(&result);
+    SET_UNDEFINED(&result);
+}
+
+BuiltinResultRelease::~BuiltinResultRelease() {
+    if (KIND_IN_RELEASE_SET(m_old.kind)) FREE_RValue__Pre(&m_old);
+}
+
+namespace {
+
 // Any other built-in (or an id outside the table) sees shallow copies on the
 // stack; again no reference counts move. Out of line: its block of copies
 // would otherwise give the common call a frame of variable size.
@@ -197,8 +214,7 @@ __attribute__((noinline)) ZVRValue& CallWithCopies(CInstance* self, CInstance* o
     RValue* copies =
         argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
     for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
-    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
-    SET_UNDEFINED(&result);
+    const BuiltinResultRelease released(result, argc, args);
     // An id outside the table would call through whatever lies beyond it.
     if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(the_numb)) {
         ZVError("unknown built-in function id %d", id);
@@ -299,7 +315,9 @@ void Function_SetExtensionLookups(const ExtensionFunctionLookups& lookups) { g_e
 ZVRValue& ZVKTL_CallExtensionFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                       ZVRValue** args) {
     if (!g_pExtensionFunctionCaller) return result;
-    // The callee takes its arguments as one array; the values are shared, not copied.
+    // The callee takes its arguments as one array; the values are shared, not
+    // copied: the one callee, the native library call, only reads them, so
+    // no reference needs taking or giving back around it.
     RValue local[16];
     std::vector<RValue> more;
     RValue* array = local;

@@ -65,6 +65,21 @@ void FINALIZE_Code_Function();
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args);
+// A built-in called with shallow copies of its arguments gets an undefined
+// result: this gives the result's old value back before the call, or, when
+// the result is also one of the arguments (s = f(s)), when this ends. The
+// argument's copy shares that old value without a reference of its own, so
+// giving it back first would hand the built-in a freed string.
+class BuiltinResultRelease {
+public:
+    BuiltinResultRelease(ZVRValue& result, int argc, ZVRValue* const* args);
+    ~BuiltinResultRelease();
+    BuiltinResultRelease(const BuiltinResultRelease&) = delete;
+    BuiltinResultRelease& operator=(const BuiltinResultRelease&) = delete;
+
+private:
+    RValue m_old;
+};
 // The general script call: makes the slot tables on the first call, takes an
 // id below 100000 as the slot itself, leaves the result untouched for a slot
 // out of range and gives the number 0 for a script without code.
