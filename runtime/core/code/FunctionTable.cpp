@@ -191,17 +191,24 @@ bool ResultAmongArguments(const ZVRValue& result, int argc, ZVRValue* const* arg
 
 }  // namespace
 
-BuiltinResultRelease::BuiltinResultRelease(ZVRValue& result, int argc, ZVRValue* const* args) {
-    SET_UNDEFINED(&m_old);
-    if (ResultAmongArguments(result, argc, args))
-        std::memcpy(&m_old, static_cast<RValue*>(&result), sizeof(RValue));
-    else if (KIND_IN_RELEASE_SET(result.kind))
-        FREE_RValue__Pre(&result);
+BuiltinArgumentCopies::BuiltinArgumentCopies(RValue* copies, ZVRValue& result, int argc, ZVRValue* const* args)
+    : m_copies(copies), m_count(0) {
+    if (ResultAmongArguments(result, argc, args)) {
+        // Counted copies, which keep their values when the result's old value goes.
+        for (int i = 0; i < argc; ++i) {
+            SET_UNDEFINED(&copies[i]);
+            COPY_RValue(&copies[i], static_cast<RValue*>(args[i]));
+        }
+        m_count = argc;
+    } else {
+        for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
+    }
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
     SET_UNDEFINED(&result);
 }
 
-BuiltinResultRelease::~BuiltinResultRelease() {
-    if (KIND_IN_RELEASE_SET(m_old.kind)) FREE_RValue__Pre(&m_old);
+BuiltinArgumentCopies::~BuiltinArgumentCopies() {
+    for (int i = 0; i < m_count; ++i) FREE_RValue(&m_copies[i]);
 }
 
 namespace {
@@ -213,8 +220,7 @@ __attribute__((noinline)) ZVRValue& CallWithCopies(CInstance* self, CInstance* o
                                                    int id, ZVRValue** args) {
     RValue* copies =
         argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
-    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
-    const BuiltinResultRelease released(result, argc, args);
+    const BuiltinArgumentCopies held(copies, result, argc, args);
     // An id outside the table would call through whatever lies beyond it.
     if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(the_numb)) {
         ZVError("unknown built-in function id %d", id);

@@ -65,20 +65,23 @@ void FINALIZE_Code_Function();
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args);
-// A built-in called with shallow copies of its arguments gets an undefined
-// result: this gives the result's old value back before the call, or, when
-// the result is also one of the arguments (s = f(s)), when this ends. The
-// argument's copy shares that old value without a reference of its own, so
-// giving it back first would hand the built-in a freed string.
-class BuiltinResultRelease {
+// The arguments of a built-in called from compiled code, as the array of
+// values the routine reads (`copies`, argc entries), and the result made
+// undefined for the call. They are 16-byte copies, no reference counts
+// moving, except when the result is also one of the arguments (s = f(s)):
+// giving back the result's old value would then leave its copy pointing at
+// a freed string, so the copies take references of their own, given back
+// when this ends.
+class BuiltinArgumentCopies {
 public:
-    BuiltinResultRelease(ZVRValue& result, int argc, ZVRValue* const* args);
-    ~BuiltinResultRelease();
-    BuiltinResultRelease(const BuiltinResultRelease&) = delete;
-    BuiltinResultRelease& operator=(const BuiltinResultRelease&) = delete;
+    BuiltinArgumentCopies(RValue* copies, ZVRValue& result, int argc, ZVRValue* const* args);
+    ~BuiltinArgumentCopies();
+    BuiltinArgumentCopies(const BuiltinArgumentCopies&) = delete;
+    BuiltinArgumentCopies& operator=(const BuiltinArgumentCopies&) = delete;
 
 private:
-    RValue m_old;
+    RValue* m_copies;
+    int m_count;  // counted copies to give back
 };
 // The general script call: makes the slot tables on the first call, takes an
 // id below 100000 as the slot itself, leaves the result untouched for a slot

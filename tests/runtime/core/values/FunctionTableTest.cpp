@@ -403,9 +403,9 @@ void F_Exclaim(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 // A result that is also the argument (s = f(s)): the built-in reads the old
-// string through its copy, so the old value may go only after the call; it
-// goes then, and nothing else holds it.
-TEST(CallLegacy, AResultThatIsAlsoAnArgumentIsReleasedAfterTheCall) {
+// string through its copy, which must keep it when the result's old value is
+// given back; afterwards nothing else holds it.
+TEST(CallLegacy, AResultThatIsAlsoAnArgumentIsReadBeforeItGoes) {
     Function_Add("ft_exclaim", F_Exclaim, 1, false);
     const int id = IdOf("ft_exclaim");
     ZVRValue s;
