@@ -65,6 +65,24 @@ void FINALIZE_Code_Function();
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args);
+// The arguments of a built-in called from compiled code, as the array of
+// values the routine reads (`copies`, argc entries), and the result made
+// undefined for the call. They are 16-byte copies, no reference counts
+// moving, except when the result is also one of the arguments (s = f(s)):
+// giving back the result's old value would then leave its copy pointing at
+// a freed string, so the copies take references of their own, given back
+// when this ends.
+class BuiltinArgumentCopies {
+public:
+    BuiltinArgumentCopies(RValue* copies, ZVRValue& result, int argc, ZVRValue* const* args);
+    ~BuiltinArgumentCopies();
+    BuiltinArgumentCopies(const BuiltinArgumentCopies&) = delete;
+    BuiltinArgumentCopies& operator=(const BuiltinArgumentCopies&) = delete;
+
+private:
+    RValue* m_copies;
+    int m_count;  // counted copies to give back
+};
 // The general script call: makes the slot tables on the first call, takes an
 // id below 100000 as the slot itself, leaves the result untouched for a slot
 // out of range and gives the number 0 for a script without code.
