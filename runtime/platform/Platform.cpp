@@ -143,6 +143,8 @@ void FillPrePends() {
     if (g_prefixesFilled) return;
     const char* name = g_pGameName;
     const char* slash = name ? std::strrchr(name, '/') : nullptr;
+    // A name written with backslashes only (as another system writes it).
+    if (name && !slash) slash = std::strrchr(name, '\\');
     if (slash)
         g_filePrefix = std::string(name, static_cast<size_t>(slash - name)) + "/";
     else

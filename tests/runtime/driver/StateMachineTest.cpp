@@ -139,6 +139,9 @@ protected:
     std::vector<char*> m_argv;
 };
 
+// What the console wrote while a test listened.
+std::string g_consoleLines;
+
 bool WindowShown() {
     SDL_Window* window = DesktopWindow_Handle();
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
@@ -465,8 +468,18 @@ TEST_F(StateMachine, ARelativeGameNameIsLookedForInTheWorkingFolderThenTheProgra
     }
     Arguments({"kestova", "-game", "only-here.ios", "-runTest"});
     RunnerDriver d(InitLLVM, 1);
+    g_consoleLines.clear();
+    g_pOutputFunc = [](const char* text) { g_consoleLines += text; };
     EXPECT_EQ(d.Run(), 0);
+    g_pOutputFunc = nullptr;
     EXPECT_EQ(d.Frames(), 1);
+    // The start says which command line it processes, the game it found in it.
+    const std::string game = (m_dir / "bundle" / "only-here.ios").string();
+    EXPECT_NE(g_consoleLines.find("CommandLine: -game only-here.ios -runTest -game \"" + game + "\" \n"),
+              std::string::npos)
+        << g_consoleLines;
+    EXPECT_NE(g_consoleLines.find("Processing command line -game only-here.ios -runTest -game \"" + game + "\" \n"),
+              std::string::npos);
     fs::current_path(before);
 }
 

@@ -68,6 +68,11 @@ TEST_F(Platform, ProgramFolderIsTheGameFilesFolder) {
     EXPECT_STREQ(GetFilePrePend(), "/a/b/");
     SetGameName("game.ios");
     EXPECT_STREQ(GetFilePrePend(), GetBundlePrePend());  // a bare name lies in the program's own folder
+    // Backslashes separate only in a name without a slash.
+    SetGameName("games\\x\\game.ios");
+    EXPECT_STREQ(GetFilePrePend(), "games\\x/");
+    SetGameName("/a\\b/game.ios");
+    EXPECT_STREQ(GetFilePrePend(), "/a\\b/");
 }
 
 TEST_F(Platform, DebugOutputFileReceivesDebugLinesAndOutputFileTheRest) {
