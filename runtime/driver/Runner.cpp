@@ -25,6 +25,7 @@
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "runtime/platform/services/ZuvoFunctions.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/DisplayLink.h"
 #include "runtime/platform/window/GLView.h"
@@ -261,6 +262,7 @@ void RunnerDriver::ApplicationDidFinishLaunching() {
         return;
     }
     dbg_csol.Output("Data path = <%s>\n", GetSavePrePend());
+    dbg_csol.Output("Reachable = %s\n", Zuvo_NetworkReachable() ? "have internet" : "no internet");
     StartGame();
 }
 

@@ -478,6 +478,7 @@ TEST_F(StateMachine, ARelativeGameNameIsLookedForInTheWorkingFolderThenTheProgra
     EXPECT_NE(g_consoleLines.find("CommandLine: -game only-here.ios -runTest -game \"" + game + "\" \n"),
               std::string::npos)
         << g_consoleLines;
+    EXPECT_NE(g_consoleLines.find("\nReachable = "), std::string::npos);
     EXPECT_NE(g_consoleLines.find("Processing command line -game only-here.ios -runTest -game \"" + game + "\" \n"),
               std::string::npos);
     fs::current_path(before);

@@ -75,6 +75,27 @@ TEST_F(Platform, ProgramFolderIsTheGameFilesFolder) {
     EXPECT_STREQ(GetFilePrePend(), "/a\\b/");
 }
 
+TEST_F(Platform, TheNameAndCopyrightLoseTheirEnclosingQuotes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"\"Study Planner\"", "Study Planner"},
+                 {"Planner", "Planner"},
+                 {"Planner\"", "Planner\""},
+                 {"\"Planner", "Planne"},
+                 {"\"", ""},
+                 {"", ""},
+                 {"\"\"", ""}};
+    for (const Case& c : cases) {
+        PropagateGameName(c.in);
+        EXPECT_EQ(g_GameDisplayName, c.out) << c.in;
+        PropagateCopyright(c.in);
+        EXPECT_EQ(g_GameCopyright, c.out) << c.in;
+    }
+    PropagateGameName(nullptr);
+    EXPECT_EQ(g_GameDisplayName, "");
+}
+
 TEST_F(Platform, DebugOutputFileReceivesDebugLinesAndOutputFileTheRest) {
     const std::string debugFile = (m_dir / "debug.txt").string();
     const std::string outFile = (m_dir / "out.txt").string();
