@@ -156,7 +156,8 @@ int KTGamePad::AxisCount() const { return m_connected ? m_axisCount : 0; }
 int KTGamePad::HatCount() const { return m_connected ? m_hatCount : 0; }
 
 bool KTGamePad::NamesButton(int code) const {
-    if (code < 0) return false;
+    // A slot without its controller has no buttons (its counts read 0).
+    if (code < 0 || !m_connected) return false;
     if (code < m_buttonCount) return true;
     if ((code & GAMEPAD_AXIS_AS_BUTTON) == 0) return false;
     // Both halves at once names nothing; neither does a code with other bits.

@@ -144,6 +144,11 @@ TEST_F(GamepadSlot, CodesThatNameNoButtonAreNeverHeldEvenWithAThresholdOfZero) {
     EXPECT_TRUE(m_pad->ButtonDown(3));
     EXPECT_TRUE(m_pad->ButtonDown(0x1000 + 0x2000 + 2));
     EXPECT_FALSE(m_pad->ButtonPressed(3));
+    // Without its controller the slot has no buttons at all.
+    m_pad->SetConnected(false);
+    TakeEvents();
+    EXPECT_FALSE(m_pad->ButtonDown(3));
+    EXPECT_FALSE(m_pad->ButtonDown(0x1000 + 0x2000 + 2));
 }
 
 TEST_F(GamepadSlot, ConnectingPostsOneEventAndLosingOneClearsTheValues) {
