@@ -116,7 +116,6 @@ std::vector<std::string> Platform_BuildCommandLine() {
             AppendQuoted(tokens, line, "-game", g_pGameName ? g_pGameName : g_requestedExecutableFile);
             if (g_DebugConsoleOutputFileName) AppendQuoted(tokens, line, "-debugoutput", g_DebugConsoleOutputFileName);
             if (g_ConsoleOutputFileName) AppendQuoted(tokens, line, "-output", g_ConsoleOutputFileName);
-            dbg_csol.Output("CommandLine: %s\n", line);
         }
         g_pCommandLine = line;
     } else {
@@ -149,9 +148,9 @@ void Mac_Startup() {
         "*\n**************************************\n");
     MemoryManager::Init();
     dbg_csol.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::m_Total));
-    const std::vector<std::string> tokens = Platform_BuildCommandLine();
-    dbg_csol.Output("Processing command line %s\n", g_pCommandLine);
-    ProcessCommandArguments(tokens);
+    // The log names the command line once, at launch ("Command Line = ..."):
+    // the built line and the line processed here are not printed again.
+    ProcessCommandArguments(Platform_BuildCommandLine());
     StartupStamp(StartupPhase::CommandLine);
     // A headless run loads its OpenGL driver while the data file is read.
     if (g_fHeadless) HeadlessGLContext::PrepareDisplay();
