@@ -157,7 +157,7 @@ void Gif_DiscardAll() {
 
 void F_GifOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetReal(result, -1);
-    if (argc < 2) ZVError("gif_open: must specify dimensions for gif");
+    if (argc < 2) return ZVError("gif_open: must specify dimensions for gif");
     const int width = ZVGetInt32(args, 0);
     const int height = ZVGetInt32(args, 1);
     // The frames are made in memory at this size: the image readers' limits hold.

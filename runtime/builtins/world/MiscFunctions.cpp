@@ -54,8 +54,12 @@ void SetInt64(RValue& result, int64_t v) {
 
 bool IsInstance(const CInstance* self) { return self && self->m_kind == OBJECT_KIND_INSTANCE; }
 
-void CheckExtensionArgs(int argc, int wanted, const char* message) {
-    if (argc != wanted) ZVError("%s", message);
+// False after raising the count error: while errors are suppressed the raise
+// returns, and the built-in must not read the arguments it was not given.
+bool CheckExtensionArgs(int argc, int wanted, const char* message) {
+    if (argc == wanted) return true;
+    ZVError("%s", message);
+    return false;
 }
 
 int PackageOf(RValue* args) { return Extension_FindName(ZVGetString(args, 0)); }
@@ -172,17 +176,17 @@ void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 // ---- extensions ---------------------------------------------------------------------
 
 void F_ExtensionExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_exists() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_exists() - requires one argument to be passed in")) return;
     SetReal(result, PackageOf(args) >= 0 ? 1 : 0);
 }
 
 void F_ExtensionGetVersion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_version() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_version() - requires one argument to be passed in")) return;
     Extension_GetVersion(PackageOf(args), &result);
 }
 
 void F_ExtensionGetOptions(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_options() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_options() - requires one argument to be passed in")) return;
     const int index = PackageOf(args);
     const CExtensionPackage* package = PackageAt(index);
     FREE_RValue(&result);
@@ -201,12 +205,12 @@ void F_ExtensionGetOptions(RValue& result, CInstance*, CInstance*, int argc, RVa
 }
 
 void F_ExtensionGetOptionCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_option_count() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_option_count() - requires one argument to be passed in")) return;
     Extension_Option_GetCount(PackageOf(args), &result);
 }
 
 void F_ExtensionGetOptionNames(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_option_names() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_option_names() - requires one argument to be passed in")) return;
     const CExtensionPackage* package = PackageAt(PackageOf(args));
     FREE_RValue(&result);
     SET_UNDEFINED(&result);
@@ -223,7 +227,7 @@ void F_ExtensionGetOptionNames(RValue& result, CInstance*, CInstance*, int argc,
 }
 
 void F_ExtensionGetOptionValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 2, "extension_get_option_value() - requires two arguments to be passed in");
+    if (!CheckExtensionArgs(argc, 2, "extension_get_option_value() - requires two arguments to be passed in")) return;
     const int index = PackageOf(args);
     Extension_Option_GetValue(index, ZVGetString(args, 1), &result);
 }

@@ -20,6 +20,7 @@
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/Texture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/SuppressedCall.h"
 
 namespace {
 
@@ -172,6 +173,16 @@ TEST_F(GifWriter, BadDimensionsAndTinyQuantisedFramesAreRefused) {
     EXPECT_EQ(SaveAndDecode(gif).frames.size(), 1u) << "the refused frame left nothing behind";
     EXPECT_EQ(Number(F_GifAddSurface, {Num(gif), Num(1), Num(5)}), -1) << "the GIF is closed";
     EXPECT_EQ(Number(F_GifSave, {Num(99), Str("never.gif")}), -1);
+}
+
+// With errors suppressed (the debugger's evaluation) the raise returns: the
+// built-in stops there instead of reading the height it was not given.
+TEST_F(GifWriter, AMissingDimensionEndsTheCallWhileErrorsAreSuppressed) {
+    bool raised = false;
+    RValue r = builtincall::CallSuppressed(F_GifOpen, {Num(20)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(r.val, -1);
 }
 
 TEST_F(GifWriter, OtherSurfaceFormatsArePrintedAndRefused) {
