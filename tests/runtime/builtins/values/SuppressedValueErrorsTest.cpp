@@ -76,8 +76,8 @@ TEST_F(SuppressedValueBuiltins, AWrongCountOrARefusedArgumentEndsTheCall) {
 TEST_F(SuppressedValueBuiltins, ARefusedEditChangesNothing) {
     bool raised = false;
     // A position past the end is refused, not written past the text.
-    RValue r = builtincall::CallSuppressed(F_StringSetByteAt, {Text("a text longer than a short one"), Num(4000), Num(65)},
-                                           &raised);
+    RValue r = builtincall::CallSuppressed(F_StringSetByteAt,
+                                           {Text("a text longer than a short one"), Num(4000), Num(65)}, &raised);
     EXPECT_TRUE(raised);
     EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
     FREE_RValue(&r);
