@@ -354,7 +354,12 @@ private:
         RValue made;
         SET_UNDEFINED(&made);
         if (src->m_kind == OBJECT_KIND_STRUCT) {
-            if (src->m_flags & ZVOBJ_STATIC) ZVError("variable_clone(): Unable to clone a static structure");
+            if (src->m_flags & ZVOBJ_STATIC) {
+                // With errors suppressed the raise returns: the static struct is shared, not copied.
+                ZVError("variable_clone(): Unable to clone a static structure");
+                Share(job);
+                return;
+            }
             copy = JS_NewStandardObject();
             made.pObj = copy;
             made.kind = KIND_STRUCT;

@@ -104,6 +104,14 @@ TEST_F(SuppressedValueBuiltins, ARefusedEditChangesNothing) {
         }
     EXPECT_EQ(VariableCount(s), 0);
 
+    // A static struct is not copied; it comes back as itself.
+    ZVObjectBase* statics = JS_NewStandardObject();
+    statics->m_flags |= ZVOBJ_STATIC;
+    r = builtincall::CallSuppressed(F_VariableClone, {StructOf(statics)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_STRUCT));
+    EXPECT_EQ(r.pObj, statics);
+
     // A static link that would close a loop is not made.
     ZVObjectBase* a = JS_NewStandardObject();
     ZVObjectBase* b = JS_NewStandardObject();
