@@ -134,14 +134,15 @@ void F_GCGetTargetFrameTime(RValue& result, CInstance*, CInstance*, int, RValue*
 // ---- alarms ------------------------------------------------------------------------
 
 void F_AlarmSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
-    if (!IsInstance(self)) ZVError("alarm_set() can only be called from an instance\n");
+    // The raise returns while errors are suppressed: self is then no instance to set.
+    if (!IsInstance(self)) return ZVError("alarm_set() can only be called from an instance\n");
     if (argc < 2) return;
     // SetTimer ignores an index outside the instance's alarms.
     self->SetTimer(ZVGetInt32(args, 0), ZVGetInt32(args, 1));
 }
 
 void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    if (!IsInstance(self)) ZVError("alarm_get() can only be called from an instance\n");
+    if (!IsInstance(self)) return ZVError("alarm_get() can only be called from an instance\n");
     if (argc < 1) return;
     SetReal(result, self->GetTimer(ZVGetInt32(args, 0)));
 }
@@ -152,7 +153,7 @@ void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
     const double value = ZVGetReal(args, 0);
     const int type = ZVGetInt32(args, 1);
-    if (value < 0) ZVError("game_set_speed() - game time can't run backwards");
+    if (value < 0) return ZVError("game_set_speed() - game time can't run backwards");
     if (value == 0) {
         g_GameTimer.SetFrameRate(0);
         return;

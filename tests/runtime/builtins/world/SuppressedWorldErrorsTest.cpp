@@ -10,6 +10,7 @@
 
 #include "runtime/builtins/world/EventFunctions.h"
 #include "runtime/builtins/world/MiscFunctions.h"
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/String.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/builtins/AssetFixture.h"
@@ -53,6 +54,23 @@ TEST_F(SuppressedWorldBuiltins, AWrongCountOrARefusedArgumentEndsTheCall) {
         EXPECT_TRUE(raised) << c.what;
         FREE_RValue(&r);
     }
+}
+
+// Alarms need an instance and game time never runs backwards, also when the
+// raise returns.
+TEST_F(SuppressedWorldBuiltins, ARefusedSelfOrSpeedChangesNothing) {
+    bool raised = false;
+    RValue r = builtincall::CallSuppressed(F_AlarmSet, {Num(0), Num(5)}, &raised, nullptr);
+    EXPECT_TRUE(raised);
+    r = builtincall::CallSuppressed(F_AlarmGet, {Num(0)}, &raised, nullptr);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
+    const double saved = g_GameTimer.GetFrameRate();
+    g_GameTimer.SetFrameRate(30);
+    r = builtincall::CallSuppressed(F_GameSetSpeed, {Num(-1), Num(0)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(g_GameTimer.GetFrameRate(), 30);
+    g_GameTimer.SetFrameRate(saved);
 }
 
 }  // namespace SuppressedWorldErrorsTestLocal
