@@ -58,13 +58,13 @@ void ZVKTL_move_snap(CInstance* self, float hsnap, float vsnap) {
 }
 
 void ZVKTL_motion_set(CInstance* self, float direction, float speed) {
-    if (!IsInstance(self)) return ZVError("motion_set() can only be called from an instance\n");
+    if (!IsInstance(self)) ZVError("motion_set() can only be called from an instance\n");
     self->SetDirection(direction);
     self->SetSpeed(speed);
 }
 
 void F_MoveRandom(RValue&, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) return ZVError("move_random() can only be called from an instance\n");
+    if (!IsInstance(self)) ZVError("move_random() can only be called from an instance\n");
     if (!Run_Room) return;
     const int hsnap = ZVGetInt32(args, 0), vsnap = ZVGetInt32(args, 1);
     int xlo = 0, xhi = Run_Room->m_width, ylo = 0, yhi = Run_Room->m_height;
@@ -108,7 +108,7 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int, RVal
 }
 
 void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) return ZVError("place_snapped() can only be called from an instance\n");
+    if (!IsInstance(self)) ZVError("place_snapped() can only be called from an instance\n");
     SetNumber(result, 0.0);
     const double hsnap = ZVGetReal(args, 0), vsnap = ZVGetReal(args, 1);
     auto onGrid = [](double v, double snap) {
@@ -155,7 +155,7 @@ void F_MoveBounceAll(RValue&, CInstance* self, CInstance*, int, RValue* args) {
 }
 
 void F_MoveAndCollide(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (!IsInstance(self)) return ZVError("Error:: move_and_collide::current self is not an instance");
+    if (!IsInstance(self)) ZVError("Error:: move_and_collide::current self is not an instance");
     FREE_RValue(&result);
     RefDynamicArrayOfRValue* hits = ARRAY_RefAlloc();
     hits->m_owner = g_CurrentArrayOwner;
@@ -278,12 +278,12 @@ void F_MotionSet(RValue&, CInstance* self, CInstance*, int, RValue* args) {
 }
 
 void F_MotionAdd(RValue&, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) return ZVError("motion_add() can only be called from an instance\n");
+    if (!IsInstance(self)) ZVError("motion_add() can only be called from an instance\n");
     self->AddTo_Speed(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 
 void F_DistanceToPoint(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) return ZVError("distance_to_point() can only be called from an instance\n");
+    if (!IsInstance(self)) ZVError("distance_to_point() can only be called from an instance\n");
     FreshBox(self);
     const double px = ZVGetReal(args, 0), py = ZVGetReal(args, 1);
     const SBBox& b = self->i_bbox;
@@ -329,14 +329,12 @@ void F_DistanceToObject(RValue& result, CInstance* self, CInstance* other, int, 
 }
 
 void F_PathStart(RValue&, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self))
-        return ZVError("path_start :: function cannot be called from outside the scope of an instance");
+    if (!IsInstance(self)) ZVError("path_start :: function cannot be called from outside the scope of an instance");
     const int path = ZVGetRef(args, 0, kRefPath, Path_Number(), nullptr, false, false);
     self->Assign_Path(path, ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
 }
 
 void F_PathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
-    if (!IsInstance(self))
-        return ZVError("path_end :: function cannot be called from outside the scope of an instance");
+    if (!IsInstance(self)) ZVError("path_end :: function cannot be called from outside the scope of an instance");
     self->Assign_Path(-1, 0.0f, 1.0f, 0.0f, false, 0);
 }

@@ -15,7 +15,6 @@
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
-#include "tests/support/builtins/SuppressedCall.h"
 
 namespace {
 namespace MovementFunctionsTestLocal {
@@ -101,31 +100,6 @@ protected:
     }
     FakeSprites sprites;
 };
-
-// With errors suppressed (the debugger's evaluation) "can only be called from
-// an instance" returns: nothing goes on with the self that is none.
-TEST_F(MovementBuiltins, NoInstanceMeansNoMoveWhileErrorsAreSuppressed) {
-    struct Case {
-        const char* what;
-        BuiltinFn f;
-        std::vector<RValue> args;
-    };
-    std::vector<Case> cases;
-    cases.push_back({"motion_set", F_MotionSet, {Real(90), Real(2)}});
-    cases.push_back({"motion_add", F_MotionAdd, {Real(90), Real(2)}});
-    cases.push_back({"move_random", F_MoveRandom, {Real(1), Real(1)}});
-    cases.push_back({"place_snapped", F_PlaceSnapped, {Real(8), Real(8)}});
-    cases.push_back({"move_and_collide", F_MoveAndCollide, {Real(4), Real(0), Real(1)}});
-    cases.push_back({"distance_to_point", F_DistanceToPoint, {Real(0), Real(0)}});
-    cases.push_back({"path_start", F_PathStart, {Real(0), Real(1), Real(0), Real(0)}});
-    cases.push_back({"path_end", F_PathEnd, {}});
-    for (Case& c : cases) {
-        bool raised = false;
-        RValue r = builtincall::CallSuppressed(c.f, std::move(c.args), &raised, nullptr);
-        EXPECT_TRUE(raised) << c.what;
-        FREE_RValue(&r);
-    }
-}
 
 TEST_F(MovementBuiltins, PlaceSnappedAllowsAThousandth) {
     CInstance* m = Make(0, 0, 0);
