@@ -500,8 +500,8 @@ void AppendHit(RValue& result, const SRayRecord& r, double x1, double y1, double
 
 void F_PhysicsRaycast(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     CPhysicsWorld* w = RoomWorld();
-    if (!w) ZVError("%s", kRaycastNoWorld);
-    if (argc < kRaycastArgsRequired) ZVError("%s", kRaycastArgs);
+    if (!w) return ZVError("%s", kRaycastNoWorld);
+    if (argc < kRaycastArgsRequired) return ZVError("%s", kRaycastArgs);
     const double x1 = ZVGetReal(args, 0), y1 = ZVGetReal(args, 1), x2 = ZVGetReal(args, 2), y2 = ZVGetReal(args, 3);
     bool allHits = false;
     float maxFraction = 1;

@@ -22,6 +22,7 @@
 #include "tests/runtime/physics/PhysicsTestWorld.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/builtins/SuppressedCall.h"
 
 namespace {
 
@@ -375,6 +376,24 @@ TEST_F(Raycasts, FewerThanFiveArgumentsAreRefusedAndFiveReadNoMore) {
     world = nullptr;
     Call("physics_raycast", {Num(0), Num(0), Num(100), Num(0), Num(0)}, nullptr, &error);
     EXPECT_EQ(error, "physics_raycast() The current room does not have a physics world representation");
+}
+
+// With errors suppressed (the debugger's evaluation) the raise returns: the
+// cast stops there, reading neither a fifth argument it was not given nor the
+// room's missing world.
+TEST_F(Raycasts, ARaiseEndsTheCastWhileErrorsAreSuppressed) {
+    int id = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_raycast", &id));
+    bool raised = false;
+    RValue r = builtincall::CallSuppressed(the_functions[id].f_routine, {Num(0), Num(0), Num(100), Num(0)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
+    Run_Room->m_pPhysicsWorld = nullptr;
+    delete world;
+    world = nullptr;
+    r = builtincall::CallSuppressed(the_functions[id].f_routine, {Num(0), Num(0), Num(100), Num(0), Num(0)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
 }
 
 // ---- particles ----
