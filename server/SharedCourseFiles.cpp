@@ -119,8 +119,11 @@ SharedPut mergedPut(Side writer, std::string_view content, std::optional<double>
   SharedPut put;
   put.result = PutResult::Stored;
   put.remember.push_back(copyOf(content, stamp, side, side));
-  const bool newer = !current.stamp || (stamp && *stamp > *current.stamp);
-  if (courseDistance(merged, written) == 0 && newer) {
+  const bool asWritten = courseDistance(merged, written) == 0;
+  // The writer's copy is the stored one already: it stays as it is.
+  if (asWritten && courseDistance(merged, stored) == 0) return put;
+  const bool notOlder = !current.stamp || !stamp || *stamp >= *current.stamp;
+  if (asWritten && notOlder) {
     put.content = std::string(content);
     put.stamp = stamp;
     return put;

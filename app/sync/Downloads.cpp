@@ -271,7 +271,8 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
         // The local copy stays, but the teacher flag is the service's own: a
         // promotion or demotion reaches a copy stamped later than it.
         if (EndsWith(real, slash + kAccountFile)) tovarin::storage::TakeTeacherFlag(controller, p, real);
-        if (r == 1 && !unsent && !byBase.has_value()) Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+        if (r == 1 && !unsent && !byBase.has_value())
+            Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
         RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
         // A copy the service holds as this one is: the base from now on
         // (a file that had none, as from a program before bases).

@@ -36,11 +36,11 @@ constexpr std::chrono::seconds kEndingUploadsWait{5};
 constexpr std::string_view kCalendarEndings[] = {".course", ".events", "preferences.info"};
 
 // The controller's maps beside the posts in flight.
-constexpr const char* kSentTexts = "uploads_sent";       // request id -> [text posted, its post number]
-constexpr const char* kPostNumbers = "upload_posts";     // local path -> posts made of it so far
-constexpr const char* kKeptNumbers = "upload_kept";      // local path -> the post number of its base
+constexpr const char* kSentTexts = "uploads_sent";            // request id -> [text posted, its post number]
+constexpr const char* kPostNumbers = "upload_posts";          // local path -> posts made of it so far
+constexpr const char* kKeptNumbers = "upload_kept";           // local path -> the post number of its base
 constexpr const char* kSendBaseWhole = "uploads_base_whole";  // local path -> true
-constexpr const char* kHolds = "upload_holds";           // account address -> [drains left, last wait]
+constexpr const char* kHolds = "upload_holds";                // account address -> [drains left, last wait]
 constexpr int kHoldLeft = 0, kHoldWait = 1;
 
 // What the service answers an upload.
@@ -217,8 +217,8 @@ bool PostUpload(CInstance* controller, const std::string& entry, const std::stri
             body += "&base_text=" + SafeForServer(base);
     }
     body += "&key=" + tovarin::core::ServiceAccessKey();
-    const ZVRValue id = Call(g_Func_http_post_string,
-                             {Text(tovarin::core::ServiceAddress() + kSyncEndpoint), Text(body)}, controller);
+    const ZVRValue id =
+        Call(g_Func_http_post_string, {Text(tovarin::core::ServiceAddress() + kSyncEndpoint), Text(body)}, controller);
     if (Number(id, -1) < 0) return false;
     Put(UploadsInFlight(controller), id, Text(entry));
     if (KeepsBase(local)) {
