@@ -47,13 +47,6 @@ bool ReadBase(const std::string& localPath, std::string* text) {
     return ReadWholeFile(path, text);
 }
 
-bool HoldsUnsentChanges(const std::string& localPath) {
-    std::string base, local;
-    if (!ReadBase(localPath, &base)) return false;
-    if (!Truthy(Call(g_Func_file_exists, {Text(localPath)})) || !ReadWholeFile(localPath, &local)) return false;
-    return local != base;
-}
-
 double StampOfText(const std::string& text) {
     const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
     if (Number(map, -1) < 0) return 0;

@@ -34,10 +34,6 @@ void RememberBase(const std::string& localPath, const std::string& text);
 // The file's base; false when it has none.
 bool ReadBase(const std::string& localPath, std::string* text);
 
-// Whether the local file differs from its base (false when it has none, or
-// no local copy).
-bool HoldsUnsentChanges(const std::string& localPath);
-
 // Element 0 of a text's "sync_time"; 0 when it has none.
 double StampOfText(const std::string& text);
 

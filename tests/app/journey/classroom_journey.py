@@ -14,12 +14,12 @@ The service then holds both the completion and the grade, and the teacher's
 refreshed view shows both. Ann, still signed in with her copy from before the
 grade, ticks the third assignment: the grade stays on the service, and her
 program takes in the merged copy, so her week shows the grade beside all her
-work. Ann unticks the third assignment: the service and her program keep it
-unticked. The teacher types a grade for the second assignment and her
-program is killed at once; restarted, it sends the grade, and Ann's
-acknowledged work stays on the service; when Ann ticks the third assignment
-again, her open program takes in the new grade. Ben signs in for the first
-time: the permissions the teacher set hold,
+work. Ann unticks the third assignment, then ticks it again: each time the service
+and her program keep what she did. The teacher types a grade for the second
+assignment and her program is killed at once; restarted, it sends the grade,
+and Ann's acknowledged work stays on the service; when Ann unticks the third
+assignment once more, her open program takes in the new grade. Ben signs in
+for the first time: the permissions the teacher set hold,
 so the Add Course button is there and opens the course editor. On the way,
 the account header's drop-down in Ben's account fits "Return to teacher
 account" whole.
@@ -116,16 +116,10 @@ def body(t):
     t.expect(done(local[1]) and done(local[2]), "Ann's program holds her completed second and ticked third assignment")
 
     t.step("Ann unticks the third assignment: the service and her program keep it unticked")
-    week = ann.wait_still()
-    unticked = click_box(t, ann, week, third, "ann-unticked-third")
-    stored = wait_stored(t, ANN, "Ann's third assignment unticked", lambda rows: not done(rows[2]))
-    t.expect(stored[0][GRADE] == 87 and done(stored[1]), "the untick keeps the grade and the completion")
-    # The service's answer to the untick is in once her copy is the stored one.
-    local = wait_rows(lambda: local_rows(ann_area, ANN), "Ann's program holding the service's copy",
-                      lambda rows: rows == stored_rows(t.service, ANN))
-    t.expect(not done(local[2]), "Ann's program keeps the third assignment unticked")
-    again = ann.wait_still()
-    t.expect(again.getpixel(third) == unticked, "Ann's week still draws the third assignment's box unticked")
+    unticked = put_third(t, ann, ann_area, third, "ann-unticked-third", ticked=False)
+
+    t.step("Ann ticks it again, as it was a moment ago: the service and her program keep it ticked")
+    put_third(t, ann, ann_area, third, "ann-ticked-third-again", ticked=True)
 
     t.step("the teacher types a grade for the second assignment and her program is killed at once")
     sent_before = kill_after_grade(t, app, teacher_area, ASSIGNMENTS[1], "75")
@@ -136,18 +130,21 @@ def body(t):
     app = tj.sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
     stored = wait_stored(t, ANN, "the grade typed before the kill", lambda rows: rows[1][GRADE] == 75)
     t.expect(stored[0][GRADE] == 87, "the first grade stays")
-    t.expect(done(stored[1]) and not done(stored[2]),
-             "Ann's completion and her untick stay on the service (the teacher's copy was older)")
+    t.expect(done(stored[1]) and done(stored[2]),
+             "Ann's completion and her ticks stay on the service (the teacher's copy was older)")
 
-    t.step("Ann ticks the third assignment again: her open program takes in the grade")
+    t.step("Ann unticks the third assignment once more: her open program takes in the grade")
     week = ann.wait_still()
-    click_box(t, ann, week, third, "ann-ticked-third-again")
-    wait_stored(t, ANN, "Ann's third assignment ticked again", lambda rows: done(rows[2]) and rows[1][GRADE] == 75)
+    again = click_box(t, ann, week, third, "ann-unticked-third-again")
+    t.expect(again == unticked, "the box is drawn unticked")
+    wait_stored(t, ANN, "Ann's third assignment unticked again",
+                lambda rows: not done(rows[2]) and rows[1][GRADE] == 75)
     ann.wait_for("75%", region=(0, heads[1].bottom, ann.width, ann.height))
     ann.save("ann-graded-twice", ann.wait_still())
     local = wait_rows(lambda: local_rows(ann_area, ANN), "the second grade in Ann's program's copy",
                       lambda rows: rows[1][GRADE] == 75)
-    t.expect(local[0][GRADE] == 87 and done(local[2]), "Ann's program holds both grades and her ticks")
+    t.expect(local[0][GRADE] == 87 and done(local[1]) and not done(local[2]),
+             "Ann's program holds both grades, her completion and her untick")
     tj.close(t, ann)
 
     t.step("Ben signs in for the first time: the teacher's permissions hold")
@@ -326,6 +323,23 @@ def grade_first_row(t, app, grade):
     app.click(app.width // 2, app.height - 100)
     graded = app.wait_still()
     app.save("teacher-graded", graded)
+
+
+def put_third(t, ann, area, box, picture, ticked):
+    """Clicks the third assignment's Completed box so that it is ticked (or
+    not): the service holds it so, keeping the grade and the completion, and
+    Ann's program, once the service's answer is in (its copy is the stored
+    one), holds and draws it so too. The box's colour."""
+    week = ann.wait_still()
+    colour = click_box(t, ann, week, box, picture)
+    stored = wait_stored(t, ANN, f"Ann's third assignment {'ticked' if ticked else 'unticked'}",
+                         lambda rows: done(rows[2]) == ticked)
+    t.expect(stored[0][GRADE] == 87 and done(stored[1]), "the grade and the completion stay")
+    local = wait_rows(lambda: local_rows(area, ANN), "Ann's program holding the service's copy",
+                      lambda rows: rows == stored_rows(t.service, ANN))
+    t.expect(done(local[2]) == ticked, "Ann's program keeps the third assignment as she left it")
+    t.expect(ann.wait_still().getpixel(box) == colour, "Ann's week still draws the box as she left it")
+    return colour
 
 
 def kill_after_grade(t, app, area, name, grade):
