@@ -791,7 +791,8 @@ std::vector<Store::StudentLink> PgStore::linksOfTeacher(std::int64_t teacherId) 
   Lease c = lease();
   PgResult r = c->run(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
-      "JOIN accounts a ON a.id = l.student_id WHERE l.teacher_id = $1::bigint ORDER BY a.name",
+      "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
+      "WHERE l.teacher_id = $1::bigint ORDER BY a.name",
       PgParams().int64(teacherId));
   std::vector<StudentLink> out;
   for (int i = 0; i < r.rows(); ++i) out.push_back(readLink(r, i));
@@ -802,7 +803,8 @@ std::vector<Store::StudentLink> PgStore::linksOfStudent(std::int64_t studentId) 
   Lease c = lease();
   PgResult r = c->run(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
-      "JOIN accounts a ON a.id = l.student_id WHERE l.student_id = $1::bigint",
+      "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
+      "WHERE l.student_id = $1::bigint",
       PgParams().int64(studentId));
   std::vector<StudentLink> out;
   for (int i = 0; i < r.rows(); ++i) out.push_back(readLink(r, i));

@@ -49,7 +49,10 @@ struct StoredFile {
   bool operator==(const StoredFile&) const = default;
 };
 
-enum class PutResult { Stored, KeptNewer };
+// KeptNewer: the stored copy stands (the stamp rule). BaseUnknown: the
+// upload named the copy its edit began from, and no copy the service holds
+// is that one: nothing is stored, and the writer is asked for that copy.
+enum class PutResult { Stored, KeptNewer, BaseUnknown };
 
 // A copy of a file that a teacher or the student has had: sent up, or been
 // handed by a GET. Kept for the course files that both write, as the bases
@@ -158,7 +161,10 @@ class Store {
 
   // Teachers and their students. A link made by create_student marks the
   // student as the teacher's own; each link has a random nonce from which the
-  // per-link credential is derived.
+  // per-link credential is derived. The links of an account that is no
+  // longer a teacher are left out of both lists: a demotion ends what the
+  // links gave (the credentials, the list of the students' files, the merge
+  // of the students' course files), and a promotion again gives it back.
   struct StudentLink {
     std::int64_t teacherId = 0;
     std::int64_t studentId = 0;

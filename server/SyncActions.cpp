@@ -12,6 +12,8 @@ namespace {
 constexpr std::string_view kAccountFile = "account.info";
 // A reply item that makes the program download what follows it.
 constexpr std::string_view kSyncDownload = "SYNC:DOWNLOAD";
+// The answer to an upload whose named base the service does not hold.
+constexpr std::string_view kBaseUnknown = "UPLOADED:BASE UNKNOWN ";
 
 }  // namespace
 
@@ -35,19 +37,30 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   // stamps do, and for a file a teacher and the student both write, a merge
   // of what the writer changed into the stored copy.
   const std::optional<double> stamp = readSyncStamp(content);
+  // The copy the writer's edit began from, named by its digest or, when the
+  // service said it did not hold that copy, sent whole.
+  UploadBase base;
+  if (const auto digest = body.get("base")) base.digest = std::string(*digest);
+  if (const auto escapedBase = body.get("base_text")) {
+    if (unescapedSize(*escapedBase) > config_.maxFileBytes)
+      return text("UPLOADED:ERROR file too large");
+    base.text = unescapeText(*escapedBase);
+  }
   bool merged = false;
   const PutResult result =
       sharedFile(*account, side, address->file)
           ? store_->putSharedFile(
                 account->id, address->file, syncId, std::time(nullptr),
                 [&](const std::optional<StoredFile>& current, const std::vector<FileCopy>& copies) {
-                  SharedPut put = decideSharedUpload(side, content, stamp, current, copies);
+                  SharedPut put = decideSharedUpload(side, content, stamp, base, current, copies);
                   merged = put.content && *put.content != content;
                   return put;
                 })
           : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
   if (result == PutResult::KeptNewer)
     return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
+  // The program sends the same upload again with its base whole.
+  if (result == PutResult::BaseUnknown) return text(std::string(kBaseUnknown) + address->file);
   // The student's program reads its courses only at sign-in: a copy merged
   // into something else (the teacher's grade beside the student's work) is
   // sent back at once, by asking the program to download that one file

@@ -296,6 +296,69 @@ TEST(ReplyDownloads, AMergedCopyNeverReplacesALocalOneWhoseUploadWaits) {
     EXPECT_FALSE(area.Has("downloads/" + a + "queued.course"));
 }
 
+// A course file keeps the copy last exchanged with the service (its base):
+// a local copy equal to it takes what the service holds now, unless that is
+// older than the base; one with changes of its own stays, and goes up with
+// the credentials the program holds for its folder unless it waits already
+// (a teacher's grade saved before a kill, sent at the next start); a file
+// without a base takes one when its copy is the service's.
+TEST(ReplyDownloads, CourseFilesArePlacedByTheirBase) {
+    SaveArea area;
+    const std::string a = "bo@y.net/", kid = "kid@x.com/";
+    struct File {
+        std::string path, local, base, served;
+    };
+    const File files[] = {
+        {a + "taken.course", Stamped(100, "local"), Stamped(100, "local"), Stamped(200, "served")},
+        {a + "same.course", Stamped(100, "local"), Stamped(100, "local"), Stamped(100, "served")},
+        {a + "overtaken.course", Stamped(300, "mine"), Stamped(300, "mine"), Stamped(200, "older")},
+        {a + "unsent.course", Stamped(400, "edited"), Stamped(100, "base"), Stamped(500, "other's")},
+        {a + "queued.course", Stamped(400, "edited"), Stamped(100, "base"), Stamped(500, "other's")},
+        {a + "first.course", Stamped(50, "same"), "", Stamped(50, "same")},
+        {kid + "graded.course", Stamped(400, "graded"), Stamped(100, "pushed"), Stamped(500, "ticked")},
+    };
+    for (const File& f : files) {
+        area.Write(f.path, f.local);
+        if (!f.base.empty()) area.Write("sync_bases/" + f.path, f.base);
+    }
+    Texts queue, outdated;
+    Harness_Run(R"({"globals": {"accounts": [[false, "Bo", false, "bo@y.net", "k1", true]]}})",
+                [&](const HarnessFrames& frames) {
+                    tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array",
+                                                     tovarin::rt::Array({Text("bo@y.net(k1)/queued.course")}));
+                    StartBatch(frames, "bo@y.net(k1)",
+                               "DOWNLOAD:taken.course,same.course,overtaken.course,unsent.course,queued.course,"
+                               "first.course,");
+                    Reply("DOWNLOAD_STUDENT_FILES:kid@x.com(C1):graded.course,");
+                    for (const HarnessRequest& r : Requests("get_file", true)) {
+                        const std::string name = r.target.substr(r.target.find('/') + 1);
+                        for (const File& f : files)
+                            if (f.path == name) Answer(frames, r, f.served);
+                    }
+                    queue = ArrayTexts(tovarin::rt::InstanceVariable(ControllerId(), "upload_array"));
+                    outdated = ListTexts(tovarin::rt::Global("files_outdated_on_server"));
+                });
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {a + "taken.course", {Stamped(200, "served"), Stamped(200, "served")}},
+        {a + "same.course", {Stamped(100, "served"), Stamped(100, "served")}},
+        {a + "overtaken.course", {Stamped(300, "mine"), Stamped(300, "mine")}},
+        {a + "unsent.course", {Stamped(400, "edited"), Stamped(100, "base")}},
+        {a + "queued.course", {Stamped(400, "edited"), Stamped(100, "base")}},
+        {a + "first.course", {Stamped(50, "same"), Stamped(50, "same")}},
+        {kid + "graded.course", {Stamped(400, "graded"), Stamped(100, "pushed")}},
+    };
+    for (const auto& [path, localAndBase] : expected) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(area.Read(path), localAndBase.first);
+        EXPECT_EQ(area.Read("sync_bases/" + path), localAndBase.second);
+        EXPECT_FALSE(area.Has("downloads/" + path));
+    }
+    std::sort(queue.begin(), queue.end());
+    EXPECT_EQ(queue,
+              (Texts{"bo@y.net(k1)/queued.course", "bo@y.net(k1)/unsent.course", "kid@x.com(C1)/graded.course"}));
+    EXPECT_TRUE(outdated.empty()) << ::testing::PrintToString(outdated);
+}
+
 }  // namespace ReplyDownloadsTestLocal
 }  // namespace
 
