@@ -287,6 +287,11 @@ void GR_Surface_FreeAll() {
     g_ApplicationSurface = kNoApplicationSurface;
 }
 
+void Surfaces_ForgetAll() {
+    if (g_surfaces) g_surfaces->Clear(eDelete_FreeEntry);
+    ForgetFound();
+}
+
 bool GR_Surface_Resize(int id, int width, int height) {
     if (FindActiveSurface(id)) {
         ZVError(
