@@ -112,6 +112,18 @@ TEST_F(SurfacesTest, TheSlotTablesEndEmptiesTheSurfaceTable) {
     for (const int t : textures) EXPECT_NE(GR_Texture_Get_NoLoad(t), nullptr) << t;
 }
 
+// Shapes on the window take the same lift before the first surface and after
+// a reset; none while a surface is the target.
+TEST_F(SurfacesTest, TheWindowsCoordinateFixIsTheSameBeforeAndAfterASurface) {
+    const float atStart = g_GLCoordFixScaleY;
+    EXPECT_EQ(atStart, 1.0f);
+    const int surface = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, surface, -1));
+    EXPECT_EQ(g_GLCoordFixScaleY, 0.0f);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(g_GLCoordFixScaleY, atStart);
+}
+
 TEST_F(SurfacesTest, IdsAreNeverReused) {
     const int a = GR_Surface_Create(16, 16, -1, 6);
     const int b = GR_Surface_Create(16, 16, -1, 6);
