@@ -386,6 +386,7 @@ void main() {
     Quad16(10, 10, 30, 30, kWhite);
     Graphics::Flush();
     EXPECT_TRUE(Near(PixelAt(Pixels(), 20, 20), kRed)) << std::hex << PixelAt(Pixels(), 20, 20);
+    WriteFrame("stale_stage");
     Shader_SetM(-1);
     Graphics::Flush();
     Graphics::SetTexture(1, nullptr);
