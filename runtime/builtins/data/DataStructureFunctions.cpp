@@ -809,9 +809,7 @@ void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     CDS_Stack* stack = StackArg(args, 0);
     for (int i = 1; i < argc; ++i) stack->Push(&args[i]);
 }
-void F_DsStackPop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (RValue* v = StackArg(args, 0)->Pop()) COPY_RValue(&result, v);
-}
+void F_DsStackPop(RValue& result, CInstance*, CInstance*, int, RValue* args) { StackArg(args, 0)->Pop(&result); }
 void F_DsStackTop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     if (RValue* v = StackArg(args, 0)->Top()) COPY_RValue(&result, v);
 }
@@ -844,7 +842,7 @@ void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     for (int i = 1; i < argc; ++i) queue->Enqueue(&args[i]);
 }
 void F_DsQueueDequeue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (RValue* v = QueueArg(args, 0)->Dequeue()) COPY_RValue(&result, v);
+    QueueArg(args, 0)->Dequeue(&result);
 }
 void F_DsQueueHead(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     if (RValue* v = QueueArg(args, 0)->Head()) COPY_RValue(&result, v);

@@ -122,8 +122,8 @@ TEST(TextForm, StackQueueAndMapRoundTrips) {
     ASSERT_TRUE(stackBack.ReadFromString(stackText.c_str()));
     EXPECT_EQ(stackBack.Size(), 3);
     EXPECT_EQ(stackBack.Top()->kind, KIND_ARRAY);
-    EXPECT_NE(stackBack.m_pProxy, nullptr);  // it holds an array
-    EXPECT_EQ(Text(stackBack.Pop() - 2), "a");
+    EXPECT_NE(stackBack.m_pProxy, nullptr);        // it holds an array
+    EXPECT_EQ(Text(&stackBack.m_pItems[0]), "a");  // the bottom
 
     // A queue writes every storage slot and reads back head, tail and capacity.
     CDS_Queue queue;
@@ -131,7 +131,7 @@ TEST(TextForm, StackQueueAndMapRoundTrips) {
     queue.Enqueue(&x);
     queue.Enqueue(&y);
     queue.Enqueue(&z);
-    queue.Dequeue();
+    queue.Dequeue(nullptr);
     ASSERT_EQ(queue.m_Capacity, 16);
     const std::string queueText = Write(queue);
     EXPECT_EQ(queueText.substr(0, 32), H32(203) + H32(3) + H32(1) + H32(16));
