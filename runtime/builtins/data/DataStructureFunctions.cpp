@@ -63,11 +63,6 @@ int32_t ReadHandle(RValue* args, int i, uint32_t tag, CDsTable<T>& table, bool t
 
 CDS_Map* MapArg(RValue* args, int i) { return themaps.Get(ReadHandle(args, i, DS_TAG_MAP, themaps)); }
 
-// Built-ins of the family whose handlers are not part of this build yet.
-void F_DsNotAvailable(RValue&, CInstance*, CInstance*, int, RValue*) {
-    ZVError("%s is not available", GetFunctionName());
-}
-
 // Adds key -> value to a live map of a plain slot, releasing both.
 bool AddOwned(int map, RValue* key, RValue* value) {
     DS_AutoMutex lock;
@@ -157,7 +152,7 @@ using Handler = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 struct Row {
     const char* name;
-    Handler handler;  // null: not in this build yet
+    Handler handler;
     int argc;
 };
 
@@ -307,7 +302,7 @@ const Row kRows[] = {
 int DsMapHandleArg(RValue* args, int i) { return ReadHandle(args, i, DS_TAG_MAP, themaps); }
 
 void InitDataStructuresFunctions() {
-    for (const Row& r : kRows) Function_Add(r.name, r.handler ? r.handler : F_DsNotAvailable, r.argc, false);
+    for (const Row& r : kRows) Function_Add(r.name, r.handler, r.argc, false);
 }
 
 void Setup_SetupDataStructureFunctions(bool debug) {
@@ -739,10 +734,14 @@ void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     result.kind &= KIND_MASK;
 }
 
-CDS_List* F_DsListGetCDS(int slot) { return thelists.Get(slot); }
+CDS_List* F_DsListGetCDS(int slot) {
+    CDS_List* list = thelists.Get(slot);
+    if (!list) ZVError("Data structure with index does not exist.");
+    return list;
+}
 
 int F_DsListSize_Internal(int slot) {
-    CDS_List* list = thelists.Get(slot);
+    CDS_List* list = F_DsListGetCDS(slot);
     return list ? list->Size() : 0;
 }
 

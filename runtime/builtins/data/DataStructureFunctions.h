@@ -117,7 +117,8 @@ void F_DsListSetPost(RValue& result, CInstance* self, CInstance* other, int argc
 void F_DsListSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 class CDS_List;
-// Lookups by plain slot for other modules: null / 0 when the slot holds no list.
+// Lookups by plain slot for other modules: a slot that holds no list raises
+// "Data structure with index does not exist." (null / 0 when errors go on).
 CDS_List* F_DsListGetCDS(int slot);
 int F_DsListSize_Internal(int slot);
 

@@ -6,7 +6,6 @@
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Stream.h"
 #include "runtime/data/containers/DsGrid.h"
@@ -71,7 +70,6 @@ void CDS_Queue::Clear() {
 
 void CDS_Queue::Assign(CDS_Queue* source) {
     if (!source) {
-        ZVAssertFailed("data != NULL", __FILE__, __LINE__);
         Clear();
         return;
     }

@@ -52,8 +52,10 @@ public:
     DS_GCProxy* m_pProxy = nullptr;
 };
 
-// Queues in the queue table for the runtime's own use (by index; a negative
-// index is ignored).
+// Queues in the queue table for the runtime's own use, by index. An index
+// that holds no queue (negative, past the table or freed) is passed over
+// without an error: these are called from runtime code, sometimes off the
+// script's path, where a script error must not unwind.
 int DsQueueCreate();
 // Enqueues `count` (double number, const char* text) pairs: the text as a
 // string when it is not null, else the number.

@@ -320,6 +320,32 @@ TEST_F(DataStructures, DirectAndNativeAdds) {
     EXPECT_EQ(Text(*map->Find("s")), "text");
 }
 
+// Other modules look lists up by plain slot; a slot without a list is an
+// error naming it, not a null to crash on later.
+TEST_F(DataStructures, PlainSlotListLookupsRefuseAMissingList) {
+    const int l = CreateDsList();
+    RValue one = ::Num(1);
+    GetDsList(l)->Add(&one);
+    EXPECT_EQ(F_DsListGetCDS(l), GetDsList(l));
+    EXPECT_EQ(F_DsListSize_Internal(l), 1);
+    const int gone = CreateDsList();
+    DestroyDsList(gone);
+    for (int slot : {-1, gone, 40}) {
+        for (int form = 0; form < 2; ++form) {
+            std::string error;
+            try {
+                if (form == 0)
+                    F_DsListGetCDS(slot);
+                else
+                    F_DsListSize_Internal(slot);
+            } catch (const ZVKTLException& e) {
+                error = e.message();
+            }
+            EXPECT_EQ(error, "Data structure with index does not exist.") << slot << " form " << form;
+        }
+    }
+}
+
 TEST_F(DataStructures, EventMapsAndTeardown) {
     const int index = CreateDsMap(3, "id", 5.0, nullptr, "status", 0.0, "done", "id", 9.0, nullptr);
     CDS_Map* map = GetDsMap(index);
@@ -361,6 +387,16 @@ TEST_F(DataStructures, EventMapsAndTeardown) {
     DsQueueClear(q);
     EXPECT_EQ(DsQueueSize(q), 0);
     EXPECT_EQ(DsQueueSize(-1), 0);
+    // A slot without a queue is passed over like a negative one: runtime
+    // code calls these, and no script error may unwind through it.
+    RValue none = Undef();
+    EXPECT_NO_THROW({
+        DsQueueEnqueue(q + 5, 1, 1.0, static_cast<const char*>(nullptr));
+        DsQueueClear(q + 5);
+        DsQueueDequeue(q + 5, &none);
+    });
+    EXPECT_EQ(KIND_OF(&none), KIND_UNDEFINED);
+    EXPECT_EQ(DsQueueSize(q + 5), 0);
 
     g_HTTP_AsyncLoad = 3;
     FreeAllDataStructures();

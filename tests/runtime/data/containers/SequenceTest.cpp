@@ -150,6 +150,20 @@ TEST(Queue, StringsSurviveCompactionAndClear) {
     EXPECT_EQ(Text(copy.Head()), "x");
 }
 
+// A copy from no queue or list empties the destination (no assertion: the
+// stack alone asserts).
+TEST(Sequence, CopyFromNothingClears) {
+    Value v = Str("x");
+    CDS_Queue queue;
+    queue.Enqueue(&v);
+    queue.Assign(nullptr);
+    EXPECT_TRUE(queue.Empty());
+    CDS_List list;
+    list.Add(&v);
+    list.Assign(nullptr);
+    EXPECT_EQ(list.Size(), 0);
+}
+
 TEST(List, GrowthRules) {
     CDS_List list;
     Value v = Num(1);
