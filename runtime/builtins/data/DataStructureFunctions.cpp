@@ -143,8 +143,12 @@ void ToArray(RValue& result, int argc, RValue* args, bool keys) {
     entries.reserve(size_t(size));
     for (MapStore* e = map->FindFirst(); e; e = map->FindNext(&e->m_key)) entries.push_back(e);
     for (size_t i = entries.size(); i-- > 0;) {
-        RValue* v = keys ? &entries[i]->m_key : &entries[i]->m_value;
-        SET_RValue(&result, v, nullptr, start + int32_t(i));
+        // The element is the script's: a nesting mark copied with it would
+        // travel on into any list or map the script puts it in, and clearing
+        // that one would destroy a container this map still names.
+        RValue unmarked = keys ? entries[i]->m_key : entries[i]->m_value;
+        unmarked.kind &= KIND_MASK;
+        SET_RValue(&result, &unmarked, nullptr, start + int32_t(i));
     }
 }
 
@@ -501,6 +505,7 @@ void F_DsMapSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 void F_DsMapSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DS_AutoMutex lock;
     MapArg(args, 0)->Set(&args[1], &args[2], &result);
+    result.kind &= KIND_MASK;
 }
 
 void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int, RValue* args) {

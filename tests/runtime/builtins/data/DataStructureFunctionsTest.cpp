@@ -224,6 +224,29 @@ TEST_F(DataStructures, SetForms) {
     EXPECT_EQ(Num("ds_map_empty", {M()}), 1);
 }
 
+// Values handed back to a script carry no nesting mark: put into a list, a
+// marked value would make that list's clear destroy the nested container.
+TEST_F(DataStructures, ValuesHandedBackCarryNoMark) {
+    const int32_t m = NewMap();
+    const int32_t child = NewMap();
+    const int32_t l = CreateDsList();
+    auto M = [&] { return Ref(DS_TAG_MAP, m); };
+    EXPECT_EQ(Num("ds_map_add_map", {M(), Str("child"), Ref(DS_TAG_MAP, child)}), 1);
+    EXPECT_EQ(Num("ds_map_add_list", {M(), Str("list"), Ref(DS_TAG_LIST, l)}), 1);
+    RValue values = Keep(Run("ds_map_values_to_array", {M()}));
+    ASSERT_EQ(KIND_OF(&values), KIND_ARRAY);
+    ASSERT_EQ(values.pRefArray->m_length, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(values.pRefArray->m_items[i].kind & DS_MARKS, 0u) << i;
+    RValue previous = Run("ds_map_set_post", {M(), Str("child"), Ref(DS_TAG_MAP, child)});
+    EXPECT_EQ(previous.kind, uint32_t(KIND_REF));
+    EXPECT_EQ(previous.v64, Ref(DS_TAG_MAP, child).v64);
+    // The set stored the plain reference over the marked one: destroying
+    // the map now takes the list it still marks, not the child map.
+    Run("ds_map_destroy", {M()});
+    EXPECT_NE(GetDsMap(child), nullptr);
+    EXPECT_EQ(GetDsList(l), nullptr);
+}
+
 TEST_F(DataStructures, SelfNestedMapsAndCyclesDestroyOnce) {
     const int32_t m = NewMap();
     const int32_t n = NewMap();
