@@ -1025,14 +1025,7 @@ ZVRValue& ZVKTL_ds_grid_get(ZVRValue& result, int grid, int x, int y) {
 
 void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t w = ZVGetInt32(args, 0), h = ZVGetInt32(args, 1);
-    SetRef(result, DS_TAG_GRID, -1);
-    if (w < 0 || h < 0) {
-        ZVError("ds_grid_create :: invalid ds_grid size (%d, %d)", w, h);
-        return;
-    }
-    ZVRValue slot;
-    ZVKTL_ds_grid_create(slot, w, h);
-    SetRef(result, DS_TAG_GRID, int32_t(slot.val));
+    ZVKTL_ds_grid_create(static_cast<ZVRValue&>(result), w, h);
 }
 void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
     DestroyGrid(ReadHandle(args, 0, DS_TAG_GRID, thegrids));
