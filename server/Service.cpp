@@ -82,6 +82,16 @@ std::string verifiedKey(const std::string& verifier, const std::string& password
 
 }  // namespace
 
+RequestContext::~RequestContext() {
+  for (auto& [key, giveBack] : heldChecks) {
+    try {
+      giveBack();
+    } catch (const std::exception& e) {
+      logLine(std::string("a check's reservations were not given back: ") + e.what());
+    }
+  }
+}
+
 Reply text(std::string body) {
   Reply reply;
   reply.body = std::move(body);
@@ -279,11 +289,19 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
   const std::string nameKey = "name:" + address.name;
   const std::string pairKey = "name:" + address.name + " addr:" + remote;
   const std::string addressKey = "addr:" + remote;
+  // A request that holds a check was let in before; any other from an
+  // address past a limit is answered at once, whatever it carries.
+  const bool held = context().heldChecks.count(pairKey) != 0;
+  if (!held && addressLocked(pairKey, addressKey)) {
+    logLine("refused a credential check from a failing address (" + address.name + " from " +
+            remote + ")");
+    return std::nullopt;
+  }
   if (account && hasher_.recentlyVerified(account->verifier, address.password)) {
     // The request runs again once its hash has ended, and by then the hash
     // has made the credential a recently verified one: the check it started
-    // gives its counts back here.
-    if (checkReserved(pairKey, addressKey)) releaseCheck(pairKey, addressKey);
+    // passes here.
+    passCheck(pairKey, addressKey);
     return account;
   }
   if (!reserveCheck(pairKey, addressKey)) {
@@ -298,7 +316,7 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       if (credential.size() == address.password.size() &&
           sodium_memcmp(credential.data(), address.password.data(), credential.size()) == 0) {
         if (side) *side = Side::Teacher;
-        releaseCheck(pairKey, addressKey);
+        passCheck(pairKey, addressKey);
         return account;
       }
     }
@@ -322,12 +340,12 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       checkPassword(account ? account->verifier : hasher_.dummyVerifier(), address.password) &&
       account.has_value();
   if (!ok) {
-    // The check's reservations stand as its failure.
+    failCheck(pairKey, addressKey);
     failuresByName_.count(nameKey);
     logLine("a credential check failed (" + address.name + " from " + remote + ")");
     return std::nullopt;
   }
-  releaseCheck(pairKey, addressKey);
+  passCheck(pairKey, addressKey);
   return account;
 }
 
@@ -336,32 +354,43 @@ bool Service::sharedFile(const AccountRow& account, Side side, std::string_view 
   return side == Side::Teacher || !store_->linksOfStudent(account.id).empty();
 }
 
+bool Service::addressLocked(const std::string& pairKey, const std::string& addressKey) {
+  return failuresByNameAndAddress_.exhausted(pairKey) || failuresByAddress_.exhausted(addressKey);
+}
+
 bool Service::reserveCheck(const std::string& pairKey, const std::string& addressKey) {
-  if (!tryCountOnce(failuresByNameAndAddress_, pairKey)) return false;
-  if (tryCountOnce(failuresByAddress_, addressKey)) return true;
-  rememberOnce("released:" + pairKey, [&] {
-    failuresByNameAndAddress_.release(pairKey);
-    return std::string();
-  });
-  return false;
-}
-
-bool Service::checkReserved(const std::string& pairKey, const std::string& addressKey) {
-  const auto& remembered = context().remembered;
-  auto counted = [&](const RateLimiter& limiter, const std::string& key) {
-    const auto it = remembered.find(countMemo(limiter, key));
-    return it != remembered.end() && it->second == "1";
+  auto& held = context().heldChecks;
+  if (held.count(pairKey)) return true;
+  if (!failuresByNameAndAddress_.tryReserve(pairKey)) return false;
+  if (!failuresByAddress_.tryReserve(addressKey)) {
+    failuresByNameAndAddress_.unreserve(pairKey);
+    return false;
+  }
+  held[pairKey] = [this, pairKey, addressKey] {
+    failuresByNameAndAddress_.unreserve(pairKey);
+    failuresByAddress_.unreserve(addressKey);
   };
-  return counted(failuresByNameAndAddress_, pairKey) && counted(failuresByAddress_, addressKey);
+  return true;
 }
 
-void Service::releaseCheck(const std::string& pairKey, const std::string& addressKey) {
-  rememberOnce("released:" + pairKey, [&] {
-    // A name's failures from this address are forgotten once it passes.
-    failuresByNameAndAddress_.clear(pairKey);
-    failuresByAddress_.release(addressKey);
-    return std::string();
-  });
+void Service::passCheck(const std::string& pairKey, const std::string& addressKey) {
+  auto& held = context().heldChecks;
+  const auto it = held.find(pairKey);
+  if (it == held.end()) return;
+  held.erase(it);
+  failuresByNameAndAddress_.unreserve(pairKey);
+  failuresByAddress_.unreserve(addressKey);
+  // A name's failures from this address are forgotten once it passes.
+  failuresByNameAndAddress_.clear(pairKey);
+}
+
+void Service::failCheck(const std::string& pairKey, const std::string& addressKey) {
+  auto& held = context().heldChecks;
+  const auto it = held.find(pairKey);
+  if (it == held.end()) return;
+  held.erase(it);
+  failuresByNameAndAddress_.settle(pairKey);
+  failuresByAddress_.settle(addressKey);
 }
 
 std::string Service::linkCredential(const Store::StudentLink& link) {

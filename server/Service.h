@@ -50,10 +50,20 @@ struct Pending {
 // does before it stops must repeat harmlessly or be remembered here (rate
 // counts, generated passwords), so that a run after a stop does it once.
 struct RequestContext {
+  RequestContext() = default;
+  RequestContext(const RequestContext&) = delete;
+  RequestContext& operator=(const RequestContext&) = delete;
+  // Gives back the reservations of the checks still held: a request that
+  // ends in any other way than a check's verdict counts nothing.
+  ~RequestContext();
+
   std::string remote;  // the client's address
   std::set<std::string> delaysServed;
   std::map<std::string, bool> verified;           // (verifier, password) -> match
   std::map<std::string, std::string> remembered;  // made verifiers and the like
+  // Credential checks in flight, by name and address: what gives each one's
+  // reservations back.
+  std::map<std::string, std::function<void()>> heldChecks;
 };
 
 using Outcome = std::variant<Reply, Pending>;
@@ -154,11 +164,12 @@ class Service {
 
   // The account when the address names it with a matching password. Failures
   // count per (name, address) and per client address, and past either limit
-  // that address gets no password checked (a credential verified recently
-  // still passes). A check counts as a failure from the moment it starts and
-  // gives the count back when it passes, so that checks sent at once stop at
-  // the limits as checks sent one after another do. A name's failures from
-  // everywhere only delay its checks.
+  // that address gets nothing checked, not even a credential verified
+  // recently. A check holds a reservation against both allowances from the
+  // moment it starts, so that checks sent at once stop at the limits as
+  // checks sent one after another do; only a check that failed is counted,
+  // and a reservation goes with its request (or its process). A name's
+  // failures from everywhere only delay its checks.
   // `side`, when given, says whose credential it was: the account's own
   // password (Student) or a teacher's link credential (Teacher).
   std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote,
@@ -171,13 +182,16 @@ class Service {
   // Whether a file of this account is one that a teacher and the student
   // both write, so that writes to it are merged (server/SharedCourseFiles.h).
   bool sharedFile(const AccountRow& account, Side side, std::string_view file);
-  // Counts a credential check against both allowances of its address once
-  // per request; false (and nothing counted) when either is used up.
+  // Whether an address has used up either allowance with failed checks.
+  bool addressLocked(const std::string& pairKey, const std::string& addressKey);
+  // Reserves a credential check against both allowances of its address once
+  // per request; false (and nothing reserved) when either is used up.
   bool reserveCheck(const std::string& pairKey, const std::string& addressKey);
-  // Whether this request counted a check against both allowances.
-  bool checkReserved(const std::string& pairKey, const std::string& addressKey);
-  // The check passed: its counts are given back, once per request.
-  void releaseCheck(const std::string& pairKey, const std::string& addressKey);
+  // The check passed: its reservations are given back and the name's
+  // failures from the address forgotten.
+  void passCheck(const std::string& pairKey, const std::string& addressKey);
+  // The check failed: its reservations become counted failures.
+  void failCheck(const std::string& pairKey, const std::string& addressKey);
   void startReset(const std::string& name);
 
   ServerConfig config_;

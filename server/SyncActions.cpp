@@ -1,4 +1,6 @@
 // File sync: upload, the download list, removal, and the GET of account files.
+#include "server/BoundedJson.h"
+#include "server/Log.h"
 #include "server/Service.h"
 #include "server/SharedCourseFiles.h"
 #include "server/SyncStamp.h"
@@ -30,6 +32,11 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   // Sized before it is decoded: a refused text is never copied.
   if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string content = unescapeText(*escaped);
+  // The service reads such files as JSON, and none of the application's
+  // nests more than a few levels.
+  if (looksLikeJson(content) && nestsTooDeep(content)) {
+    return text("UPLOADED:ERROR file nested too deeply");
+  }
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
   // "override" is always "true" from the client and decides nothing: the
   // stamps do, and for a file a teacher and the student both write, a merge
@@ -115,8 +122,13 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   // was uploaded last (a stale client's included), it is handed out saying
   // what the flag says.
   if (address->file == kAccountFile) {
-    if (auto flagged = accountFileWithFlag(found->file->content, account->teacher)) {
-      reply.body = std::move(*flagged);
+    AccountFileCopy copy = accountFileCopy(found->file->content, account->teacher);
+    if (copy.kind == AccountFileCopy::Kind::Withheld) {
+      logLine("withheld the account.info of " + account->name + ": it cannot be read");
+      return notFound;
+    }
+    if (copy.kind == AccountFileCopy::Kind::Rewritten) {
+      reply.body = std::move(copy.text);
       return reply;
     }
   }

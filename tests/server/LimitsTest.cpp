@@ -618,8 +618,7 @@ TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
         form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
     ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN") << i;
   }
-  // The guessing address is refused even the right password (until the owner's
-  // client has it verified: a verified credential passes from anywhere).
+  // The guessing address is refused even the right password.
   ASSERT_TRUE(
       guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
   EXPECT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");
@@ -632,6 +631,54 @@ TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
   });
   EXPECT_EQ(bodyOf(reply), "LOGIN");
   EXPECT_GE(took, 400ms) << "the name's failures did not slow its check";
+}
+
+// An address past its limit gets nothing checked, not even a credential the
+// owner has just had verified from elsewhere (with which every guess was
+// compared, for free, and the right password passed): guesses one after
+// another on one connection, then the right password through each way a
+// credential comes (sign-in, sync, GET). The owner's own address is let in
+// throughout. Seen in the log: a line for each check that failed, and one
+// for each refusal.
+TEST(SignInLimits, ALockedAddressGetsNothingChecked) {
+  constexpr int kLimit = 3, kMoreGuesses = 20;
+  ServerProcess s({{"fail_limit_per_address", std::to_string(kLimit)},
+                   {"fail_limit_per_name_and_address", std::to_string(kLimit)},
+                   {"fail_delay_ms", "0"}});
+  createAnn(s);
+  RawConnection owner(s.port(), "127.0.0.3");
+  ASSERT_TRUE(
+      owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_EQ(bodyOf(owner.readReply()), "LOGIN");
+  RawConnection guesser(s.port(), "127.0.0.2");
+  for (int i = 0; i < kLimit + kMoreGuesses; ++i) {
+    ASSERT_TRUE(guesser.send(rawPost(
+        kLogin,
+        form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
+    ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN") << i;
+  }
+  ASSERT_TRUE(
+      guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");
+  ASSERT_TRUE(
+      guesser.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(guesser.readReply()), "SYNC:NO ACCOUNT");
+  ASSERT_TRUE(
+      guesser.send("GET /php/hidden/accounts/ann@x.com(secret1)/account.info HTTP/1.1\r\n"
+                   "Host: x\r\n\r\n"));
+  EXPECT_EQ(statusOf(guesser.readReply()), 403);
+  ASSERT_TRUE(
+      owner.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(owner.readReply()), "DOWNLOAD:");
+  s.stop();  // the log is whole once the server has stopped
+  const std::string log = tovarin::testing::readFile(s.logPath());
+  auto lines = [&](const std::string& text) {
+    int count = 0;
+    for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines("a credential check failed"), kLimit);
+  EXPECT_EQ(lines("refused a credential check from a failing address"), kMoreGuesses + 3);
 }
 
 // A credential verified before the guessing began passes without the
