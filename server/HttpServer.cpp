@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "server/BodyBudget.h"
+#include "server/HashQueue.h"
 #include "server/Log.h"
 #include "server/MemoryTrim.h"
 #include "server/ReplyBudget.h"
@@ -165,6 +166,43 @@ awaitable<Result> runOn(asio::thread_pool& pool, std::atomic<int>& queued, Fn fn
       initiation, use_awaitable, std::move(fn));
 }
 
+// Runs a hash on the hash queue, in its fair order for the client's
+// address, and resumes the awaiting coroutine on its own executor (with the
+// exception the hash threw).
+awaitable<void> runHash(HashQueue& hashes, std::atomic<int>& queued, const std::string& address,
+                        std::function<bool()> hash) {
+  auto initiation = [&hashes, &queued, &address](auto handler, std::function<bool()> job) {
+    auto work = asio::make_work_guard(asio::get_associated_executor(handler));
+    using Handler = decltype(handler);
+    using Work = decltype(work);
+    // The queue keeps copyable jobs; the handler and its guard move once.
+    struct Waiting {
+      Handler handler;
+      Work work;
+    };
+    auto waiting = std::make_shared<Waiting>(Waiting{std::move(handler), std::move(work)});
+    ++queued;
+    hashes.submit(address, [waiting, job = std::move(job), &queued] {
+      --queued;
+      std::exception_ptr error;
+      bool failed = false;
+      try {
+        failed = job();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      auto executor = waiting->work.get_executor();
+      asio::post(executor, [waiting, error]() mutable {
+        auto work = std::move(waiting->work);
+        std::move(waiting->handler)(error);
+      });
+      return failed;
+    });
+  };
+  return asio::async_initiate<decltype(use_awaitable), void(std::exception_ptr)>(
+      initiation, use_awaitable, std::move(hash));
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -172,7 +210,8 @@ struct HttpServer::Impl {
       : service(s),
         config(c),
         storePool(static_cast<std::size_t>(storeThreads(c))),
-        hashPool(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores())),
+        hashQueue(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores()),
+                  std::chrono::seconds(c.failWindowSeconds)),
         bodyBudget(budgetLimits(s)),
         replyBudget(replyLimits(c)),
         readsInline(s.store().readsAreLocal()) {
@@ -610,11 +649,10 @@ struct HttpServer::Impl {
           co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
           service.complete(pending, context);
         } else {
-          auto hash = [this, &pending, &context] {
-            service.complete(pending, context);
-            return true;
+          std::function<bool()> hash = [this, &pending, &context] {
+            return service.complete(pending, context);
           };
-          co_await runOn<bool>(hashPool, queued, std::move(hash));
+          co_await runHash(hashQueue, queued, context.remote, std::move(hash));
         }
         outcome = co_await runOn<Outcome>(storePool, queued, work);
       }
@@ -630,7 +668,7 @@ struct HttpServer::Impl {
   Service& service;
   ServerConfig config;
   asio::thread_pool storePool;
-  asio::thread_pool hashPool;
+  HashQueue hashQueue;
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::vector<std::unique_ptr<Guard>> guards;
   std::optional<tcp::acceptor> acceptor;
@@ -656,7 +694,7 @@ HttpServer::~HttpServer() {
   // write to the store and refer to their requests' coroutine frames, which
   // go away with the I/O contexts.
   impl_->storePool.join();
-  impl_->hashPool.join();
+  impl_->hashQueue.join();
   impl_->acceptor.reset();
   // A guard refers to its context's executor: the guards go before the
   // contexts they keep busy.

@@ -185,12 +185,13 @@ RequestContext& Service::context() {
 
 void Service::wait(Pending pending) { throw Stop{std::move(pending)}; }
 
-void Service::complete(const Pending& pending, RequestContext& context) {
+bool Service::complete(const Pending& pending, RequestContext& context) {
   switch (pending.kind) {
-    case Pending::Kind::Verify:
-      context.verified[verifiedKey(pending.verifier, pending.password)] =
-          hasher_.verify(pending.verifier, pending.password);
-      break;
+    case Pending::Kind::Verify: {
+      const bool match = hasher_.verify(pending.verifier, pending.password);
+      context.verified[verifiedKey(pending.verifier, pending.password)] = match;
+      return !match;
+    }
     case Pending::Kind::MakeVerifier:
       context.remembered["verifier:" + pending.password] = hasher_.makeVerifier(pending.password);
       break;
@@ -198,6 +199,7 @@ void Service::complete(const Pending& pending, RequestContext& context) {
       context.delaysServed.insert(pending.name);
       break;
   }
+  return false;
 }
 
 std::string Service::newVerifier(const std::string& password) {

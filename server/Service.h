@@ -98,7 +98,8 @@ class Service {
 
   // Does the hashing a request waits for and records its result in the
   // context (runs on a hashing thread; a Delay is the front's to serve).
-  void complete(const Pending& pending, RequestContext& context);
+  // True when it was a password check that failed.
+  bool complete(const Pending& pending, RequestContext& context);
 
   // Waits until queued mail jobs have run (tests, shutdown).
   void drainJobs() { jobs_.drain(); }

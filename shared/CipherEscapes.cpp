@@ -123,7 +123,8 @@ std::string unescapeFromCipher(std::string_view text) {
         if (code >= kHighSurrogates && code < kLowSurrogates) {
             const int low = unitAt(text, i);
             if (low >= static_cast<int>(kLowSurrogates) && low < static_cast<int>(kSurrogatesEnd)) {
-                code = kPlaneSize + ((code - kHighSurrogates) << 10) + (static_cast<std::uint32_t>(low) - kLowSurrogates);
+                code =
+                    kPlaneSize + ((code - kHighSurrogates) << 10) + (static_cast<std::uint32_t>(low) - kLowSurrogates);
                 i += kEscapeLength;
             } else {
                 code = kReplacement;

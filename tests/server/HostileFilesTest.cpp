@@ -50,9 +50,8 @@ std::string fetch(ServerProcess& s, const std::string& path) {
 }
 
 void createAccount(ServerProcess& s, const std::string& name, const std::string& password) {
-  ASSERT_EQ(
-      s.postFields(kLogin, {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
-      "USER CREATED");
+  ASSERT_EQ(s.postFields(kLogin, {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+            "USER CREATED");
 }
 
 // An account file as the application writes one (without a stamp, so that
@@ -101,8 +100,10 @@ TEST(DeepFiles, AreRefusedAtUploadWithTheReason) {
   };
   const Case cases[] = {
       // The reproducers: 200 KB and 2 MB.
-      {"account.info", R"({"main":)" + nested(100000) + "}", "UPLOADED:ERROR file nested too deeply"},
-      {"a.course", R"({"content":)" + nested(1000000) + "}", "UPLOADED:ERROR file nested too deeply"},
+      {"account.info", R"({"main":)" + nested(100000) + "}",
+       "UPLOADED:ERROR file nested too deeply"},
+      {"a.course", R"({"content":)" + nested(1000000) + "}",
+       "UPLOADED:ERROR file nested too deeply"},
       {"b.course", "  " + nested(bound + 1), "UPLOADED:ERROR file nested too deeply"},
       {"c.course", nested(bound), "UPLOADED:c.course"},
       // Brackets inside a string do not nest.
@@ -135,8 +136,8 @@ TEST(DeepFiles, AlreadyStoredNeverStopTheServiceOrTheAdminCommands) {
   const std::string kid = "kid@x.com(" + created.substr(prefix.size()) + ")";
   const std::string deepAccount =
       R"({"sync_time":[20265140800],"main":[1,"Kid","","kid@x.com","x",)" + nested(100000) + "]}";
-  const std::string deepCourse = R"({"sync_time":[20265140800],"content":)" +
-                                 nested(1000000, R"({"0":[1]})") + "}";
+  const std::string deepCourse =
+      R"({"sync_time":[20265140800],"content":)" + nested(1000000, R"({"0":[1]})") + "}";
   {
     auto store = s.openStore();
     const auto account = store->findAccount("kid@x.com");

@@ -681,6 +681,59 @@ TEST(SignInLimits, ALockedAddressGetsNothingChecked) {
   EXPECT_EQ(lines("refused a credential check from a failing address"), kMoreGuesses + 3);
 }
 
+// Hashing takes turns between addresses: the owner, from an address that
+// never failed, is checked before the guesses that 10, then 50, addresses
+// have queued (ten of each address's are hashed, the rest refused at once),
+// so the owner waits for at most the hash already running, not for theirs.
+// Seen in states: when the owner's answer arrives, most of the queued
+// guesses are still unanswered (taken in arrival order, the owner's check
+// ran last of all).
+TEST(SignInLimits, TheOwnersCheckGoesBeforeTheGuessesQueued) {
+  ASSERT_GE(tovarin::testing::raiseOpenFileLimit(), 1400) << "too few file descriptors";
+  struct Case {
+    int addresses;
+    int guessesEach;
+  };
+  const Case cases[] = {{10, 50}, {50, 12}};
+  constexpr int kHashedEach = 10;  // fail_limit_per_name_and_address's default
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.addresses) + " addresses");
+    // Hashes slow enough to queue, two at a time.
+    ServerProcess s({{"fail_delay_ms", "0"},
+                     {"hash_parallel", "2"},
+                     {"hash_ops", "3"},
+                     {"hash_memory_kib", "32768"}});
+    createAnn(s);
+    std::vector<RawConnection> guesses;
+    for (int a = 0; a < c.addresses; ++a) {
+      for (int g = 0; g < c.guessesEach; ++g) {
+        guesses.emplace_back(s.port(), "127.0.1." + std::to_string(a + 1));
+        ASSERT_TRUE(guesses.back().connected());
+      }
+    }
+    for (std::size_t i = 0; i < guesses.size(); ++i) {
+      ASSERT_TRUE(guesses[i].send(rawPost(
+          kLogin,
+          form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
+    }
+    auto unanswered = [&] {
+      int n = 0;
+      for (auto& guess : guesses) n += guess.readable(0ms) ? 0 : 1;
+      return n;
+    };
+    const int hashed = c.addresses * kHashedEach;
+    ASSERT_TRUE(waitUntil([&] { return unanswered() <= hashed; }));
+    const int queued = unanswered();
+    ASSERT_GT(queued, hashed / 2) << "the hashes did not queue";
+    RawConnection owner(s.port(), "127.0.0.99");
+    ASSERT_TRUE(
+        owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    EXPECT_EQ(bodyOf(owner.readReply()), "LOGIN");
+    EXPECT_GE(unanswered(), queued / 2) << "the owner waited for the guesses queued before";
+    s.kill();  // the guesses still queued are not worth waiting for
+  }
+}
+
 // A credential verified before the guessing began passes without the
 // name's delay: the owner is answered while a check of the name started
 // before (and delayed for a minute) still waits.

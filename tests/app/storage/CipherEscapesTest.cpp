@@ -18,8 +18,8 @@ TEST(CipherEscapes, TheApplicationsAreTheShared) {
         "\\u0041 stays a text",
         "Zo\xc3\xab \xe2\x82\xac \xf0\x9f\x93\x9a",  // two, three and four bytes
         std::string("a\0b\x1f\x7f", 5),
-        "\xff\xc3 \xe2\x82 \xf0\x9f\x93",            // bytes that start no whole character
-        "\\ud83d\\udcda \\ud83d \\udcda \\u00e9",       // escapes as a reader finds them
+        "\xff\xc3 \xe2\x82 \xf0\x9f\x93",          // bytes that start no whole character
+        "\\ud83d\\udcda \\ud83d \\udcda \\u00e9",  // escapes as a reader finds them
         "\\\\u0041 \\uZZZZ \\u12",
     };
     for (const std::string& text : texts) {
