@@ -52,6 +52,10 @@ constexpr std::size_t kReplyAddressShareDivisor = 8;
 // Replies this small are never counted (sign-ins, lists, refusals).
 constexpr std::size_t kSmallReply = 64 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
+// A file GET's first run (on an I/O thread with SQLite) reads files up to
+// this size; a larger one, and an account file's rewrite, take milliseconds
+// and go to the threads for large files.
+constexpr std::size_t kSmallFile = 64 * 1024;
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
 constexpr auto kLingerTime = std::chrono::seconds(2);
 
@@ -210,6 +214,7 @@ struct HttpServer::Impl {
       : service(s),
         config(c),
         storePool(static_cast<std::size_t>(storeThreads(c))),
+        largeFilePool(static_cast<std::size_t>(largeFileThreads(c))),
         hashQueue(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores()),
                   std::chrono::seconds(c.failWindowSeconds)),
         bodyBudget(budgetLimits(s)),
@@ -534,6 +539,7 @@ struct HttpServer::Impl {
       }
       if (path.rfind(kAccountsPrefix, 0) == 0) {
         const std::string rest = path.substr(kAccountsPrefix.size());
+        context.largestFile = kSmallFile;
         work = [this, rest, &context] { return service.getAccountFile(rest, context); };
         if (readsInline) {
           Reply reply = co_await runToReply(std::move(work), context, true);
@@ -629,7 +635,8 @@ struct HttpServer::Impl {
   }
 
   // Runs a handler on a store thread, serving what it waits for (a delay on
-  // this connection's timer, a hash on a hashing thread) between its runs.
+  // this connection's timer, a hash on a hashing thread) between its runs;
+  // once it asks for a large file, its runs go to the threads for those.
   awaitable<Reply> runToReply(std::function<Outcome()> work, RequestContext& context,
                               bool firstRunHere = false) {
     if (queued.load() >= config.maxPendingRequests) co_return statusReply(503, "ERROR:BUSY");
@@ -640,10 +647,14 @@ struct HttpServer::Impl {
       } else {
         outcome = co_await runOn<Outcome>(storePool, queued, work);
       }
+      bool large = false;
       for (int run = 1; std::holds_alternative<Pending>(outcome); ++run) {
         if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
         const Pending pending = std::get<Pending>(outcome);
-        if (pending.kind == Pending::Kind::Delay) {
+        if (pending.kind == Pending::Kind::LargeFile) {
+          large = true;
+          service.complete(pending, context);
+        } else if (pending.kind == Pending::Kind::Delay) {
           asio::steady_timer timer(co_await asio::this_coro::executor, pending.delay);
           boost::system::error_code ec;
           co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
@@ -654,7 +665,7 @@ struct HttpServer::Impl {
           };
           co_await runHash(hashQueue, queued, context.remote, std::move(hash));
         }
-        outcome = co_await runOn<Outcome>(storePool, queued, work);
+        outcome = co_await runOn<Outcome>(large ? largeFilePool : storePool, queued, work);
       }
       co_return std::get<Reply>(std::move(outcome));
     } catch (const std::exception& e) {
@@ -668,6 +679,7 @@ struct HttpServer::Impl {
   Service& service;
   ServerConfig config;
   asio::thread_pool storePool;
+  asio::thread_pool largeFilePool;
   HashQueue hashQueue;
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::vector<std::unique_ptr<Guard>> guards;
@@ -694,6 +706,7 @@ HttpServer::~HttpServer() {
   // write to the store and refer to their requests' coroutine frames, which
   // go away with the I/O contexts.
   impl_->storePool.join();
+  impl_->largeFilePool.join();
   impl_->hashQueue.join();
   impl_->acceptor.reset();
   // A guard refers to its context's executor: the guards go before the

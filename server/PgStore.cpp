@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace tovarin::server {
 namespace {
@@ -520,7 +521,7 @@ std::optional<StoredFile> PgStore::getFile(std::int64_t accountId, std::string_v
 }
 
 std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
-    std::string_view canonicalName, std::string_view fileName) {
+    std::string_view canonicalName, std::string_view fileName, std::size_t largestFile) {
   // The name's length first: no name and file pair can spell another's key.
   std::string key = std::to_string(canonicalName.size()) + ":";
   key.append(canonicalName).append(fileName);
@@ -543,12 +544,16 @@ std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
     } else {
       params.null();
     }
+    params.int64(static_cast<std::int64_t>(
+        std::min<std::size_t>(largestFile, std::numeric_limits<std::int64_t>::max())));
     // The content is left out (never read from its table) when the row is
-    // the version of the copy at hand.
+    // the version of the copy at hand, or larger than asked for (its length
+    // is read without it).
     PgResult r = c->run(
         "SELECT accounts.id, accounts.name, verifier, kind, mail, teacher, welcome, last_login, "
         "files.account_id, files.xmin::text, "
-        "CASE WHEN files.xmin::text = $3::text THEN NULL ELSE files.content END, files.stamp "
+        "CASE WHEN files.xmin::text = $3::text OR octet_length(files.content) > $4::bigint THEN "
+        "NULL ELSE files.content END, files.stamp "
         "FROM accounts LEFT JOIN files ON files.account_id = accounts.id AND files.name = "
         "$2::bytea "
         "WHERE accounts.name = $1::bytea",
@@ -560,6 +565,10 @@ std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
           AccountAndFile{std::move(account), std::nullopt});
     }
     std::string version = r.bytes(0, 9);
+    if (r.isNull(0, 10) && !(held && version == heldVersion)) {
+      return std::make_shared<const AccountAndFile>(
+          AccountAndFile{std::move(account), std::nullopt, true});
+    }
     if (r.isNull(0, 10)) {
       // The file is the copy at hand; so is the account, or it is read again whole.
       if (held && held->account == account) return held;

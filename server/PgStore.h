@@ -114,8 +114,9 @@ class PgStore final : public Store, private RateCounter {
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
   // One statement. A large file that replies still hold is not read again
   // while its row is the same version (see heldFiles_).
-  std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                           std::string_view fileName) override;
+  std::shared_ptr<const AccountAndFile> findAccountAndFile(
+      std::string_view canonicalName, std::string_view fileName,
+      std::size_t largestFile = kAnySize) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
   PutResult putSharedFile(std::int64_t accountId, std::string_view name, std::string_view syncId,

@@ -51,10 +51,12 @@ std::unique_ptr<MailTransport> makeTransport(const ServerConfig& config) {
   return std::make_unique<FileMailTransport>(dir, config.mailFrom);
 }
 
-// One store connection per store thread, one per I/O thread (which reads a
-// local store itself, see HttpServer) and one for the operator's odd job.
+// One store connection per store thread and per thread for large files,
+// one per I/O thread (which reads a local store itself, see HttpServer) and
+// one for the operator's odd job.
 int poolSize(const ServerConfig& config) {
-  return storeThreads(config) + (config.store == "sqlite" ? ioThreads(config) : 0) + 1;
+  return storeThreads(config) + largeFileThreads(config) +
+         (config.store == "sqlite" ? ioThreads(config) : 0) + 1;
 }
 
 // The largest body of each path: only uploads need the file size limit.
@@ -197,6 +199,9 @@ bool Service::complete(const Pending& pending, RequestContext& context) {
       break;
     case Pending::Kind::Delay:
       context.delaysServed.insert(pending.name);
+      break;
+    case Pending::Kind::LargeFile:
+      context.largestFile = Store::kAnySize;
       break;
   }
   return false;

@@ -37,8 +37,11 @@ struct Reply {
 // never wait there for either; they stop with a Pending instead, the front
 // does the work elsewhere (a timer, the hashing threads), records it in the
 // request's context and runs the handler again from the start.
+//
+// LargeFile: the request reads a file larger than its run may (see
+// RequestContext::largestFile): it runs again on the threads for large files.
 struct Pending {
-  enum class Kind { Delay, Verify, MakeVerifier };
+  enum class Kind { Delay, Verify, MakeVerifier, LargeFile };
   Kind kind = Kind::Delay;
   std::chrono::milliseconds delay{0};  // Delay
   std::string name;                    // Delay: the account name it is for
@@ -58,6 +61,9 @@ struct RequestContext {
   ~RequestContext();
 
   std::string remote;  // the client's address
+  // The largest file a run of the handler reads; past it, the run stops
+  // with a LargeFile (the front keeps large reads off its threads).
+  std::size_t largestFile = Store::kAnySize;
   std::set<std::string> delaysServed;
   std::map<std::string, bool> verified;           // (verifier, password) -> match
   std::map<std::string, std::string> remembered;  // made verifiers and the like

@@ -105,7 +105,8 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   if (!address || !fileNameProblem(address->file).empty()) return notFound;
   // The account and the file are read together (one store round per GET);
   // the file is answered only once the password is checked.
-  const auto found = store_->findAccountAndFile(address->account.name, address->file);
+  const auto found =
+      store_->findAccountAndFile(address->account.name, address->file, context().largestFile);
   std::optional<AccountRow> row;
   if (found) row = found->account;
   Side side = Side::Student;
@@ -115,7 +116,14 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
     refused.status = 403;
     return refused;
   }
-  if (!found->file) return notFound;
+  if (!found->file && !found->fileLeftOut) return notFound;
+  // Read (and an account file rewritten) off the threads that serve
+  // everyone's small requests, once the credential has passed.
+  if (found->fileLeftOut || found->file->content.size() > context().largestFile) {
+    Pending pending;
+    pending.kind = Pending::Kind::LargeFile;
+    wait(std::move(pending));
+  }
   Reply reply;
   reply.contentType = "application/octet-stream";
   // The teacher flag is the service's own: whatever copy of the account file

@@ -517,6 +517,49 @@ TEST(Limits, UnreadAccountFilesShareOneCopyWithinTheBudget) {
 #endif
 }
 
+// Large account files are read, and rewritten for the teacher flag, off the
+// threads that read requests: 40 GETs of a 4 MB account.info from four
+// addresses, whose copies each take a rewrite, all asked for at once on a
+// service with one I/O thread, then a sign-in from a fifth address. The
+// sign-in is answered while most of the GETs have had no byte yet (read on
+// the I/O thread, the GETs came first and the sign-in after all of them).
+TEST(Limits, ASignInIsAnsweredWhileLargeFilesAreRead) {
+  ServerProcess s({{"io_threads", "1"}, {"threads", "2"}, {"body_timeout_seconds", "3600"}});
+  createAnn(s);
+  // Many small values, so that reading and writing the document costs.
+  std::string pad;
+  for (int i = 0; pad.size() < (4u << 20); ++i) pad += std::to_string(i) + ",";
+  pad.pop_back();
+  // A proof that is not the student's: every copy handed out is rewritten.
+  const std::string file = R"({"main":[1,"Ann","x","ann@x.com","y","1"],"pad":[)" + pad + "]}";
+  ASSERT_EQ(s.postFields(kSync, {{"action", "upload"},
+                                 {"url", "ann@x.com(secret1)/account.info"},
+                                 {"text", tovarin::server::escapeText(file)}}),
+            "UPLOADED:account.info");
+  const std::string get =
+      "GET /php/hidden/accounts/ann@x.com(secret1)/account.info HTTP/1.1\r\nHost: x\r\n\r\n";
+  constexpr int kReaders = 40, kAddresses = 4;
+  std::vector<RawConnection> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.emplace_back(s.port(), "127.0.0." + std::to_string(70 + i % kAddresses));
+    ASSERT_TRUE(readers.back().connected());
+  }
+  RawConnection honest(s.port(), "127.0.0.80");
+  ASSERT_TRUE(honest.connected());
+  for (auto& reader : readers) ASSERT_TRUE(reader.send(get));
+  ASSERT_TRUE(
+      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
+  int begun = 0;
+  for (auto& reader : readers) begun += reader.readable(0ms) ? 1 : 0;
+  EXPECT_LE(begun, kReaders / 2) << "the sign-in waited for the large files' reads";
+  // Every GET is still served, with the copy rewritten for the flag.
+  const std::string reply = readers.front().readReply();
+  EXPECT_EQ(statusOf(reply), 200);
+  EXPECT_NE(bodyOf(reply).find(R"("main":[1,"Ann","","ann@x.com","y","1"])"), std::string::npos);
+  s.kill();  // the other readers' copies are not worth waiting for
+}
+
 // Eight maximum public calendars at once, each from its own address: the
 // server's memory peak grows by less than twice the bodies' own size (each
 // body is sized before it is decoded, and decoded once into one buffer).
