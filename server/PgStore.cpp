@@ -1179,6 +1179,22 @@ void PgStore::settle(const std::string& key, std::chrono::seconds window) {
   unreserve(key);
 }
 
+bool PgStore::eitherAtLimit(const std::string& first, int firstLimit, const std::string& second,
+                            int secondLimit, std::chrono::seconds window) {
+  Lease c = lease();
+  PgResult r = c->run(
+      "SELECT 1 FROM rate_limits WHERE window_start > clock_timestamp() - $5::bigint * interval "
+      "'1 second' AND ((key = $1::bytea AND count >= $2::bigint) OR (key = $3::bytea AND count >= "
+      "$4::bigint)) LIMIT 1",
+      PgParams()
+          .bytes(first)
+          .int64(firstLimit)
+          .bytes(second)
+          .int64(secondLimit)
+          .int64(window.count()));
+  return r.rows() > 0;
+}
+
 void PgStore::clear(const std::string& key) {
   Lease c = lease();
   c->run("DELETE FROM rate_limits WHERE key = $1::bytea", PgParams().bytes(key));

@@ -164,6 +164,8 @@ class PgStore final : public Store, private RateCounter {
   int current(const std::string& key, std::chrono::seconds window) override;
   bool add(const std::string& key, std::chrono::seconds window, int limit) override;
   void clear(const std::string& key) override;
+  bool eitherAtLimit(const std::string& first, int firstLimit, const std::string& second,
+                     int secondLimit, std::chrono::seconds window) override;
   // Reservations, in the table rate_reservations under this process's owner
   // id, counted for everyone only while the process lives.
   bool reserve(const std::string& key, std::chrono::seconds window, int limit) override;

@@ -36,6 +36,15 @@ bool RateLimiter::exhausted(const std::string& key, Clock::time_point now) {
   return current(key, now) >= limit_;
 }
 
+bool RateLimiter::eitherExhausted(RateLimiter& first, const std::string& firstKey,
+                                  RateLimiter& second, const std::string& secondKey) {
+  if (first.shared_ && first.shared_ == second.shared_ && first.window_ == second.window_) {
+    return first.shared_->eitherAtLimit(first.scope_ + firstKey, first.limit_,
+                                        second.scope_ + secondKey, second.limit_, first.window_);
+  }
+  return first.exhausted(firstKey) || second.exhausted(secondKey);
+}
+
 void RateLimiter::count(const std::string& key, Clock::time_point now) {
   if (shared_) {
     shared_->add(scope_ + key, window_, 0);

@@ -25,6 +25,10 @@ class RateCounter {
   // current window; says whether it was counted. A limit of 0 always counts.
   virtual bool add(const std::string& key, std::chrono::seconds window, int limit) = 0;
   virtual void clear(const std::string& key) = 0;
+  // Whether either key has `limit` events in its current window (one look
+  // for both, as every credential check asks it).
+  virtual bool eitherAtLimit(const std::string& first, int firstLimit, const std::string& second,
+                             int secondLimit, std::chrono::seconds window) = 0;
   // Reserves one of the key's allowance unless its events in the current
   // window and the live reservations already make `limit` (> 0).
   virtual bool reserve(const std::string& key, std::chrono::seconds window, int limit) = 0;
@@ -48,6 +52,10 @@ class RateLimiter {
   int current(const std::string& key, Clock::time_point now = Clock::now());
   // True once `limit` events were counted for the key in the current window.
   bool exhausted(const std::string& key, Clock::time_point now = Clock::now());
+  // exhausted() of a key of each of two limiters, in one look when they
+  // count in one shared counter with one window.
+  static bool eitherExhausted(RateLimiter& first, const std::string& firstKey, RateLimiter& second,
+                              const std::string& secondKey);
   void count(const std::string& key, Clock::time_point now = Clock::now());
   // Counts one event and says whether it was still within the allowance.
   bool tryCount(const std::string& key, Clock::time_point now = Clock::now());

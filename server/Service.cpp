@@ -362,7 +362,8 @@ bool Service::sharedFile(const AccountRow& account, Side side, std::string_view 
 }
 
 bool Service::addressLocked(const std::string& pairKey, const std::string& addressKey) {
-  return failuresByNameAndAddress_.exhausted(pairKey) || failuresByAddress_.exhausted(addressKey);
+  return RateLimiter::eitherExhausted(failuresByNameAndAddress_, pairKey, failuresByAddress_,
+                                      addressKey);
 }
 
 bool Service::reserveCheck(const std::string& pairKey, const std::string& addressKey) {
