@@ -311,13 +311,9 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
     passCheck(pairKey, addressKey);
     return account;
   }
-  if (!reserveCheck(pairKey, addressKey)) {
-    logLine("refused a credential check from a failing address (" + address.name + " from " +
-            remote + ")");
-    return std::nullopt;
-  }
   if (account) {
-    // A teacher's credential for a linked student opens that student's account.
+    // A teacher's credential for a linked student opens that student's
+    // account: compared at once, so it reserves nothing.
     for (const auto& link : store_->linksOfStudent(account->id)) {
       const std::string credential = linkCredential(link);
       if (credential.size() == address.password.size() &&
@@ -327,6 +323,11 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
         return account;
       }
     }
+  }
+  if (!reserveCheck(pairKey, addressKey)) {
+    logLine("refused a credential check from a failing address (" + address.name + " from " +
+            remote + ")");
+    return std::nullopt;
   }
   // A name others have guessed at is checked more slowly, from every address,
   // but never refused: the delay doubles with each failure, up to a cap.
