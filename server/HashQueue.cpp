@@ -1,5 +1,6 @@
 #include "server/HashQueue.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tovarin::server {
@@ -10,6 +11,32 @@ namespace {
 constexpr std::size_t kAddressesBeforeSweep = 100000;
 
 }  // namespace
+
+HashQueue::Ticket& HashQueue::Ticket::operator=(Ticket&& other) noexcept {
+  if (this != &other) {
+    if (queue_) queue_->untrack(address_);
+    queue_ = std::exchange(other.queue_, nullptr);
+    address_ = std::move(other.address_);
+  }
+  return *this;
+}
+
+HashQueue::Ticket::~Ticket() {
+  if (queue_) queue_->untrack(address_);
+}
+
+HashQueue::Ticket HashQueue::track(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  if (addresses_.size() > kAddressesBeforeSweep) forgetIdle(Clock::now());
+  ++addresses_[address].requests;
+  return Ticket(this, address);
+}
+
+void HashQueue::untrack(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  const auto it = addresses_.find(address);
+  if (it != addresses_.end() && it->second.requests > 0) --it->second.requests;
+}
 
 HashQueue::HashQueue(unsigned threads, std::chrono::seconds window) : window_(window) {
   if (threads == 0) threads = 1;
@@ -41,7 +68,9 @@ void HashQueue::join() {
 
 int HashQueue::load(Address& address, Clock::time_point now) const {
   if (address.failures > 0 && now - address.failuresSince >= window_) address.failures = 0;
-  return static_cast<int>(address.waiting.size()) + address.running + address.failures;
+  // A job whose request is not tracked counts for itself.
+  const int jobs = static_cast<int>(address.waiting.size()) + address.running;
+  return std::max(jobs, address.requests) + address.failures;
 }
 
 HashQueue::Address* HashQueue::next(Clock::time_point now) {
@@ -64,7 +93,7 @@ HashQueue::Address* HashQueue::next(Clock::time_point now) {
 void HashQueue::forgetIdle(Clock::time_point now) {
   for (auto it = addresses_.begin(); it != addresses_.end();) {
     Address& a = it->second;
-    const bool idle = a.waiting.empty() && a.running == 0 && load(a, now) == 0;
+    const bool idle = a.waiting.empty() && a.running == 0 && a.requests == 0 && load(a, now) == 0;
     it = idle ? addresses_.erase(it) : std::next(it);
   }
 }

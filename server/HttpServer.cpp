@@ -648,9 +648,17 @@ struct HttpServer::Impl {
         outcome = co_await runOn<Outcome>(storePool, queued, work);
       }
       bool large = false;
+      // From its first wait for a check, the request weighs in its
+      // address's turn for hashing (see HashQueue).
+      HashQueue::Ticket waiting;
+      bool tracked = false;
       for (int run = 1; std::holds_alternative<Pending>(outcome); ++run) {
         if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
         const Pending pending = std::get<Pending>(outcome);
+        if (pending.kind != Pending::Kind::LargeFile && !tracked) {
+          waiting = hashQueue.track(context.remote);
+          tracked = true;
+        }
         if (pending.kind == Pending::Kind::LargeFile) {
           large = true;
           service.complete(pending, context);
