@@ -18,8 +18,8 @@ namespace {
 
 struct Step {
   std::string address;
-  int requests;      // requests of the address tracked as waiting (a sign-in delay)
-  bool fails;        // the job is a check that fails
+  int requests;  // requests of the address tracked as waiting (a sign-in delay)
+  bool fails;    // the job is a check that fails
 };
 
 // Runs `before` (jobs that end, so that their failures count), then holds
