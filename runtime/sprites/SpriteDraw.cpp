@@ -5,10 +5,10 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/opengl/GLStates.h"
-#include "runtime/sprites/Frustum.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteDrawHooks.h"
 
@@ -68,7 +68,7 @@ bool CSprite::Culled(float x, float y, float radius) const {
         const float len = std::sqrt(m[j] * m[j] + m[4 + j] * m[4 + j] + m[8 + j] * m[8 + j]);
         if (len == len && len > scale) scale = len;
     }
-    return !GetViewFrustum().IntersectsSphere(centre, scale * radius);
+    return !Graphics::GetViewFrustum().IntersectsSphere(centre, scale * radius);
 }
 
 void CSprite::DrawScaled(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,

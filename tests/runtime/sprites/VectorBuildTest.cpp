@@ -246,6 +246,28 @@ TEST_F(VectorBuild, AFramesImageIsItsTimelineFramesOrItsShapesBounds) {
     ExpectRect(r, 0, 0, 10.5f, 3.2f);
 }
 
+TEST_F(VectorBuild, AnyBoxModeOfAVectorOrSWFSpriteIsItsShapesOrTimelinesBounds) {
+    VectorData v;
+    v.frameShapes = {1, 0};
+    v.shapes.push_back(Square(0, 0, 10.5f, 3.2f, 0xFFFFFFFFu));
+    v.shapes.push_back(Square(-2, -1, 1.7f, 6.9f, 0xFFFFFFFFu));
+    sprite->m_type = SPRITE_KIND_VECTOR;
+    ASSERT_TRUE(BuildVector(gamedata::EncodeVectorPayload(v), 4)) << Vector_LastError();
+    for (const int mode : {BBOX_MODE_FULL_IMAGE, BBOX_MODE_AUTOMATIC}) {
+        sprite->m_bbox = {0, 0, 0, 0};
+        sprite->SetBoundingBoxMode(mode);
+        ExpectRect(sprite->m_bbox, -2, -1, 10.5f, 6.9f);
+    }
+
+    sprite = std::make_unique<CSprite>();
+    sprite->m_type = SPRITE_KIND_SWF;
+    ASSERT_TRUE(Build(gamedata::EncodeSWFPayload(OneShapeSWF(8))));
+    sprite->m_bTransparent = false;  // would make it the full image for a bitmap
+    sprite->m_bbox = {0, 0, 0, 0};
+    sprite->SetBoundingBoxMode(BBOX_MODE_FULL_IMAGE);
+    ExpectRect(sprite->m_bbox, 5, 0, 614 * 0.05f, 818 * 0.05f);
+}
+
 TEST_F(VectorBuild, GradientSamples) {
     Vector_GradientFillStyleData one;
     one.entries = {{128, 0xFF112233u}};
