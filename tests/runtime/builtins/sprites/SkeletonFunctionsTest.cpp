@@ -199,6 +199,42 @@ TEST_F(SkeletonBuiltins, DrawingTheSelfsOwnSpriteSwitchesItsAnimationForGood) {
     Graphics::ResetVBuffers();
 }
 
+struct SkeletonDrawCall {
+    float frame;
+    CInstance* drawing;
+};
+std::vector<SkeletonDrawCall> g_skeletonDraws;
+
+TEST_F(SkeletonBuiltins, TheInstanceDrawsOfASkeletalSpriteUseTheFrameCarryOnce) {
+    const auto saved = g_SkeletonSpriteHooks.draw;
+    g_skeletonDraws.clear();
+    g_SkeletonSpriteHooks.draw = [](CSkeletonSprite*, float frame, float, float, float, float, float, uint32_t, float,
+                                    const CSprite*, CInstance*) {
+        g_skeletonDraws.push_back({frame, g_pSkeletonDrawInstance});
+    };
+    inst->i_imageindex = 2;
+    inst->i_framecarry = 30;  // the animation step wrapped once
+    Sprite_Data(0)->Draw(inst.get());
+    Sprite_Data(0)->Draw(inst.get());
+    inst->i_framecarry = 30;
+    Sprite_Data(0)->DrawSimple(inst.get());
+    g_SkeletonSpriteHooks.draw = saved;
+    ASSERT_EQ(g_skeletonDraws.size(), 3u);
+    EXPECT_EQ(g_skeletonDraws[0].frame, 32);
+    EXPECT_EQ(g_skeletonDraws[1].frame, 2) << "used up by the first draw";
+    EXPECT_EQ(g_skeletonDraws[2].frame, 32);
+    EXPECT_EQ(g_skeletonDraws[0].drawing, inst.get());
+    EXPECT_EQ(inst->i_framecarry, 0);
+    EXPECT_EQ(g_pSkeletonDrawInstance, nullptr);
+    // A bitmap sprite's draw leaves the carry alone.
+    inst->i_framecarry = 3;
+    CSprite::ms_ignoreCull = true;
+    Sprite_Data(1)->Draw(inst.get());
+    CSprite::ms_ignoreCull = false;
+    EXPECT_EQ(inst->i_framecarry, 3);
+    Graphics::ResetVBuffers();
+}
+
 TEST_F(SkeletonBuiltins, TheSlotSearchListsTheSlotsUnderARoomPoint) {
     const int index = CreateDsList();
     RValue r = Call(F_SkeletonFindSlot, {Num(101), Num(51), Num(index)}, inst.get());
