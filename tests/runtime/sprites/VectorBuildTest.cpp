@@ -352,6 +352,24 @@ TEST_F(VectorBuild, MaskRunsDecodeOverTheBoxSetFirst) {
     EXPECT_EQ(std::memcmp(sprite->m_pMasks[0].m_pMaskData, swf.masks[0].data(), 50), 0);
 }
 
+TEST_F(VectorBuild, ShapesWithoutStyleGroupsAreSixWordsEach) {
+    // Three frames, each showing a shape with nothing to draw, and no masks:
+    // 1 + 3 + 1 + 3 x 6 + 1 words in all.
+    VectorData v;
+    v.frameShapes = {0, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        gamedata::VectorShapeData empty;
+        empty.xmax = empty.ymax = float(4 + i);
+        v.shapes.push_back(empty);
+    }
+    const std::vector<uint8_t> payload = gamedata::EncodeVectorPayload(v);
+    ASSERT_EQ(payload.size(), size_t(24 * 4));
+    sprite->m_type = SPRITE_KIND_VECTOR;
+    ASSERT_TRUE(BuildVector(payload, 4)) << Vector_LastError();
+    EXPECT_EQ(sprite->m_numVectorShapes, 3);
+    EXPECT_EQ(sprite->m_width, 6);
+}
+
 TEST_F(VectorBuild, PayloadsThatDoNotFitAreRefused) {
     const std::vector<uint8_t> good = gamedata::EncodeSWFPayload(OneShapeSWF(8));
     // Every shorter payload is refused, and nothing is left behind.
