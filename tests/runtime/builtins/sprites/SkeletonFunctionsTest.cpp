@@ -148,6 +148,15 @@ TEST_F(SkeletonBuiltins, AttachmentsFromSprites) {
               -1);
     EXPECT_NE(Console().find("ERROR: Sprite 'spr_skel' is not valid for use as an attachment (must be a bitmap)"),
               std::string::npos);
+    // A bitmap sprite whose frame is on no texture page makes no attachment.
+    auto* bare = new CSprite();
+    bare->m_numFrames = 1;
+    const int bareIndex = Sprite_Add(bare, "spr_bare");
+    EXPECT_EQ(
+        Run(F_SkeletonCreateAttachment, {Str("bare"), Num(bareIndex), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0)}),
+        -1);
+    EXPECT_NE(Console().find("ERROR: Sprite 'spr_bare' is not valid for use as an attachment"), std::string::npos);
+    EXPECT_EQ(State()->m_numAttachments, 0);
     // A sprite as the attachment: made once, named after the sprite.
     EXPECT_EQ(Run(F_SkeletonSetAttachment, {Str("body"), Num(1)}), 1);
     EXPECT_STREQ(State()->GetAttachment("body"), "spr_hat");
