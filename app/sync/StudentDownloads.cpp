@@ -12,6 +12,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncStamp.h"
 
@@ -52,14 +53,17 @@ bool HasRecord(const std::string& username) {
     return found;
 }
 
-// The deciphered password of a student's "account.info", or "".
+// The password of a student's "account.info" as the account file's reader
+// takes it (unescaped, deciphered, its escapes for the cipher undone), or "".
 std::string StoredPassword(CInstance* self, const std::string& username) {
     if (!tovarin::sync::BareFileName(username)) return "";
     const ZVRValue map = DecodeFile(self, username + Slash() + "account.info");
     if (Number(map, -1) < 0) return "";
     std::string password;
     const ZVRValue main = Member(map, "main");
-    if (Present(main)) password = TextOf(RunScript(ktl_Script_sc_decipher, self, {Text(Unescaped(Item(main, 4)))}));
+    if (Present(main))
+        password = tovarin::storage::UnescapeFromCipher(
+            TextOf(RunScript(ktl_Script_sc_decipher, self, {Text(Unescaped(Item(main, 4)))})));
     Call(g_Func_ds_map_destroy, {map});
     return password;
 }
