@@ -78,8 +78,15 @@ void RebuildFromDisk(CInstance* self, const std::string& teacher) {
         if (HasRecord(username)) continue;
         const ZVRValue student =
             Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectStudent)}, self);
-        if (Present(colors)) SetInstanceVariable(student, "color", Item(colors, i));
-        std::string name = Present(names) ? Unescaped(Item(names, i)) : "";
+        // Lists shorter than "order", or an element of the wrong kind (a
+        // damaged file), leave the record's defaults: no colour that is no
+        // number, no name "undefined".
+        const ZVRValue colour = Present(colors) ? Item(colors, i) : ZVRValue{};
+        double rgb = 0;
+        if (KIND_OF(&colour) != KIND_STRING && KIND_OF(&colour) != KIND_BOOL && NumberOf(colour, &rgb))
+            SetInstanceVariable(student, "color", Num(rgb));
+        const ZVRValue shown = Present(names) ? Item(names, i) : ZVRValue{};
+        std::string name = Present(shown) ? Unescaped(shown) : "";
         SetInstanceVariable(student, "username", Text(username));
         SetInstanceVariable(student, "password", Text(StoredPassword(self, username)));
         if (name.empty()) {

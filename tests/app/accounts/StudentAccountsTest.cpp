@@ -130,6 +130,33 @@ TEST(StudentDownloads, AStudentsPasswordIsReadAsItsAccountFileStoresIt) {
     for (size_t i = 0; i < passwords.size(); ++i) EXPECT_EQ(records[i].password, passwords[i]) << records[i];
 }
 
+// Lists shorter than "order" (a damaged file) give the later students no
+// name "undefined" and no colour that is no colour: the record's own
+// defaults stand, the name taken from the account name.
+TEST(StudentDownloads, AStudentMissingFromTheShorterListsKeepsTheDefaults) {
+    SaveArea area;
+    Reachable offline(false);
+    area.Write("t@q.org/ss.info",
+               "{\"sync_time\":[1],\"order\":[\"a@q.org\",\"t@q.org#lu\",\"b@q.org\"],\"name\":[\"Ann\"],"
+               "\"colors\":[255,\"red\"]}");
+    std::vector<Record> records;
+    int colourless = -1;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        tovarin::rt::SetGlobal("accounts", Array({TeacherRow()}));
+        tovarin::rt::RunScript(ktl_Script_sc_download_dashboard, tovarin::rt::FirstInstance(kObjectPersistent));
+        records = Records();
+        colourless = 0;
+        tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+            const ZVRValue colour = tovarin::rt::InstanceVariable(s, "color");
+            colourless += KIND_OF(&colour) != KIND_NUMBER;
+        });
+    });
+    const std::vector<Record> expected = {
+        {"a@q.org", "Ann", "", 255}, {"b@q.org", "b@q.org", "", 0}, {"t@q.org#lu", "lu", "", 0}};
+    EXPECT_EQ(records, expected);
+    EXPECT_EQ(colourless, 0);
+}
+
 TEST(StudentDownloads, WithANetworkOnlyTheRequestIsSent) {
     SaveArea area;
     Reachable online(true);
