@@ -110,8 +110,10 @@ public:
     // Makes the effect the builtin kind selects and pushes it onto the
     // parent audio track's bus; nothing when there is one already.
     void InstantiateEffect();
-    // The effect the bus (kind 34: the parent's) or the track drives.
-    AudioEffectStruct* DescribedEffect() const;
+    // The default and the whole-number flag of the parameter a channel
+    // drives: a parameter of the parent's bus itself (kind 34: its bypass and
+    // gain), else one of the track's own effect. False when there is none.
+    bool DescribeParameter(int32_t channel, float* defaultValue, bool* integer) const;
 };
 
 // The effect type of an audio-effect kind (35 to 45); other kinds raise

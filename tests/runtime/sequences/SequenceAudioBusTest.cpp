@@ -8,6 +8,8 @@
 
 #include "runtime/audio/AudioStructs.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/sequences/SequenceEval.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
 
@@ -84,6 +86,37 @@ TEST_F(SequenceAudioBus, TheLayoutFollowsTheEffectSubTracksInListOrder) {
     EXPECT_EQ(RaisedBy([&] { audio.UpdateBusLayout(); }),
               "Failed to assign effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
     EXPECT_EQ(audio.m_pBus->GetEffect(0), e[8]);  // the first eight were placed
+}
+
+TEST_F(SequenceAudioBus, TheBusTrackDrivesTheBussOwnBypassAndGain) {
+    constexpr int32_t kGain = 1;
+    constexpr float kLength = 100;
+    CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
+    auto* bus = new CSequenceAudioEffectTrack();
+    bus->m_builtinName = eBT_AudioEffectBus;
+    audio.AddChild(bus);
+    auto* key = static_cast<CRealTrackKey*>(SequenceNewKey(SEQ_TRACK_AUDIOEFFECT));
+    key->m_channel = kGain;
+    key->m_value = 0.25f;
+    Keyframe::Channels channels{{kGain, key, 1}};
+    bus->Keys()->AddKeyframeCommon(10, 1, false, false, channels);
+
+    // Before the first keyframe the bus's own default holds, with no effect anywhere.
+    float gain = -1;
+    ASSERT_TRUE(bus->getValue(kGain, 5, kLength, &gain));
+    EXPECT_FLOAT_EQ(gain, 1);
+
+    // An effect in the top slot keeps its parameters; the bus takes the gain.
+    AudioEffectStruct* effect = NewEffect();
+    ASSERT_NE(effect, nullptr);
+    audio.InstantiateBus()->SetEffect(kAudioBusEffectSlots - 1, effect);
+    const std::vector<double> effectBefore = effect->GetParams();
+    TrackEval eval;
+    audio.EvaluateTrack(12, kLength, &eval, ~0u);
+    ASSERT_NE(audio.m_pBus, nullptr);
+    EXPECT_DOUBLE_EQ(audio.m_pBus->GetParams()[kGain], 0.25);
+    EXPECT_DOUBLE_EQ(audio.m_pBus->GetParams()[0], 0);  // the bypass keeps its value
+    EXPECT_EQ(effect->GetParams(), effectBefore);
 }
 
 TEST_F(SequenceAudioBus, WithoutTheSoundInterfaceThereIsNoBusAndNothingToFill) {
