@@ -100,16 +100,17 @@ CTrackKey* Keyframe::FirstKey() const {
 
 void Keyframe::UpdateDirtiness() {
     const int32_t since = changeIndex;
+    auto pull = [&](CSeqChangeStamps* source) {
+        if (source && source->IsDirty(since)) changeIndex = std::max(changeIndex, source->changeIndex);
+    };
     for (const Channel& c : m_channels) {
         if (c.uses <= 0 || !c.key) continue;
-        CSeqChangeStamps* source = c.key;
-        if (c.key->TakesDirtinessFromCurve()) {
-            // The key stands for the curve it names; a key naming no curve
-            // has nothing to report.
-            source = g_AnimCurveManager.GetCurveFromID(c.key->CurveIndex());
-            if (!source) continue;
-        }
-        if (source->IsDirty(since)) changeIndex = std::max(changeIndex, source->changeIndex);
+        // A key that may name a curve changes with it, embedded or in the
+        // table, and with its own value too: a script storing a new value or
+        // colour must reach the track's cached points as a moved curve point
+        // does.
+        pull(c.key);
+        if (c.key->TakesDirtinessFromCurve()) pull(static_cast<CCurveReferenceKey*>(c.key)->Curve());
     }
 }
 
