@@ -30,6 +30,7 @@ bool Keyframe::TakeKey(CTrackKey* key) {
         if (m_channels[i].uses > 0 && m_channels[i].key == key) {
             m_channels.erase(m_channels.begin() + ptrdiff_t(i));
             key->m_pKeyframe = nullptr;
+            SignalChange();
             return true;
         }
     return false;
@@ -51,10 +52,12 @@ CTrackKey* Keyframe::PutChannel(int32_t channel, CTrackKey* key) {
                 }
             old->m_pKeyframe = nullptr;
             key->m_pKeyframe = this;
+            SignalChange();
             return old;
         }
     TakeKey(key);
     AddKey(channel, key);
+    SignalChange();
     return nullptr;
 }
 

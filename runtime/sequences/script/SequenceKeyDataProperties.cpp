@@ -3,8 +3,8 @@
 
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Error.h"
-#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -323,13 +323,14 @@ void* Routine(Fn fn) {
     return reinterpret_cast<void*>(fn);
 }
 
-#define KEY_CHANNEL {"channel", Routine(&GetChannel), Routine(&SetChannel)}
-#define KEY_INT(K, field, name) {name, Routine(&GetInt<K, &K::field>), Routine(&SetInt<K, &K::field>)}
+#define KEY_CHANNEL \
+    { "channel", Routine(&GetChannel), Routine(&SetChannel) }
+#define KEY_INT(K, field, name) \
+    { name, Routine(&GetInt<K, &K::field>), Routine(&SetInt<K, &K::field>) }
 
 const SharedPrototypeProperty kBaseList[] = {KEY_CHANNEL};
 const SharedPrototypeProperty kGraphicList[] = {KEY_CHANNEL, KEY_INT(CGraphicTrackKey, m_spriteIndex, "spriteIndex")};
-const SharedPrototypeProperty kInstanceList[] = {KEY_CHANNEL,
-                                                 KEY_INT(CInstanceTrackKey, m_objectIndex, "objectIndex")};
+const SharedPrototypeProperty kInstanceList[] = {KEY_CHANNEL, KEY_INT(CInstanceTrackKey, m_objectIndex, "objectIndex")};
 const SharedPrototypeProperty kParticleList[] = {KEY_CHANNEL,
                                                  KEY_INT(CParticleTrackKey, m_systemIndex, "particleSystemIndex")};
 const SharedPrototypeProperty kSequenceList[] = {KEY_CHANNEL,
@@ -368,8 +369,7 @@ const SharedPrototypeProperty kRealList[] = {
     {"value", Routine(&GetReal), Routine(&SetReal)},
     {"curve", Routine(&GetCurve), Routine(&SetCurve)},
 };
-const SharedPrototypeProperty kMessageEventList[] = {KEY_CHANNEL,
-                                                     {"events", Routine(&GetEvents), Routine(&SetEvents)}};
+const SharedPrototypeProperty kMessageEventList[] = {KEY_CHANNEL, {"events", Routine(&GetEvents), Routine(&SetEvents)}};
 
 #undef KEY_INT
 #undef KEY_CHANNEL
@@ -388,7 +388,8 @@ constexpr int32_t CountOf(const SharedPrototypeProperty (&)[N]) {
     return int32_t(N);
 }
 
-#define KEY_CLASS(type, name, list) {type, name, name "Prototype", list, CountOf(list), nullptr}
+#define KEY_CLASS(type, name, list) \
+    { type, name, name "Prototype", list, CountOf(list), nullptr }
 KeyClass g_keyClasses[] = {
     KEY_CLASS(SEQ_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", kGraphicList),
     KEY_CLASS(SEQ_TRACK_INSTANCE, "SequenceInstanceKeyframeData", kInstanceList),
@@ -406,8 +407,8 @@ KeyClass g_keyClasses[] = {
 };
 #undef KEY_CLASS
 // Moment events and any other kind: the base list.
-KeyClass g_baseClass{-1, "SequenceKeyframeData", "SequenceKeyframeDataPrototype", kBaseList, CountOf(kBaseList),
-                     nullptr};
+KeyClass g_baseClass{-1,        "SequenceKeyframeData", "SequenceKeyframeDataPrototype",
+                     kBaseList, CountOf(kBaseList),     nullptr};
 
 KeyClass& ClassOf(int32_t type) {
     for (KeyClass& c : g_keyClasses)

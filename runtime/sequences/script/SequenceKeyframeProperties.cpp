@@ -51,7 +51,11 @@ ZVRValue& GetFloat(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue*
 template <float Keyframe::*Field>
 ZVRValue& SetFloat(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     Keyframe* k = KeyframeOf(self, args, 1);
-    if (k && args && args[0]) k->*Field = float(REAL_RValue_Ex(args[0]));
+    if (!k || !args || !args[0]) return result;
+    k->*Field = float(REAL_RValue_Ex(args[0]));
+    // A keyframe moved or stretched changes what its track plays: the
+    // parameter tracks' cached points must be rebuilt.
+    k->SignalChange();
     return result;
 }
 
@@ -64,7 +68,9 @@ ZVRValue& GetFlag(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**
 template <bool Keyframe::*Field>
 ZVRValue& SetFlag(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     Keyframe* k = KeyframeOf(self, args, 1);
-    if (k && args && args[0]) k->*Field = BOOL_RValue(args[0]);
+    if (!k || !args || !args[0]) return result;
+    k->*Field = BOOL_RValue(args[0]);
+    k->SignalChange();
     return result;
 }
 

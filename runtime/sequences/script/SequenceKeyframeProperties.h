@@ -2,7 +2,7 @@
 // "length", "stretch", "disabled" and "channels", one shared prototype made
 // by its first face (the keyframe data faces are SequenceKeyDataProperties.h).
 // Getters read the keyframe as it is now and setters change it at once,
-// stamping no change.
+// stamping the change (a track's cached points follow its keyframes).
 //
 // Invariants: a face keeps the class name its type gives (the names the
 // keyframe built-ins report); its prototype is that of its script class.

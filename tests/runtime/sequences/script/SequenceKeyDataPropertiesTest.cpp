@@ -76,9 +76,11 @@ TEST_F(SequenceKeyData, EachKindHasItsOwnListAfterTheChannel) {
     };
     const Case cases[] = {
         {SEQ_TRACK_GRAPHIC, "SequenceGraphicKeyframeDataPrototype", {"channel", "spriteIndex"}},
-        {SEQ_TRACK_AUDIO, "SequenceAudioKeyframeDataPrototype",
+        {SEQ_TRACK_AUDIO,
+         "SequenceAudioKeyframeDataPrototype",
          {"channel", "soundIndex", "emitterIndex", "playbackMode"}},
-        {SEQ_TRACK_TEXT, "SequenceTextKeyframeDataPrototype",
+        {SEQ_TRACK_TEXT,
+         "SequenceTextKeyframeDataPrototype",
          {"channel", "text", "wrap", "wrapMode", "alignmentV", "alignmentH", "origin", "fontIndex"}},
         {SEQ_TRACK_COLOUR, "SequenceColourKeyframeDataPrototype", {"channel", "color", "colour", "curve"}},
         {SEQ_TRACK_REAL, "SequenceRealKeyframeDataPrototype", {"channel", "value", "curve"}},
@@ -109,10 +111,14 @@ TEST_F(SequenceKeyData, WholeNumbersAreStoredAsThirtyTwoBitIntegers) {
         double start;
     };
     const Case cases[] = {
-        {SEQ_TRACK_GRAPHIC, "spriteIndex", -1},     {SEQ_TRACK_INSTANCE, "objectIndex", -1},
-        {SEQ_TRACK_PARTICLE, "particleSystemIndex", -1}, {SEQ_TRACK_AUDIO, "soundIndex", -1},
-        {SEQ_TRACK_AUDIO, "emitterIndex", -1},      {SEQ_TRACK_AUDIO, "playbackMode", 0},
-        {SEQ_TRACK_TEXT, "origin", 0},              {SEQ_TRACK_TEXT, "fontIndex", -1},
+        {SEQ_TRACK_GRAPHIC, "spriteIndex", -1},
+        {SEQ_TRACK_INSTANCE, "objectIndex", -1},
+        {SEQ_TRACK_PARTICLE, "particleSystemIndex", -1},
+        {SEQ_TRACK_AUDIO, "soundIndex", -1},
+        {SEQ_TRACK_AUDIO, "emitterIndex", -1},
+        {SEQ_TRACK_AUDIO, "playbackMode", 0},
+        {SEQ_TRACK_TEXT, "origin", 0},
+        {SEQ_TRACK_TEXT, "fontIndex", -1},
         {SEQ_TRACK_SPRITEFRAMES, "imageIndex", 0},
     };
     for (const Case& c : cases) {
@@ -190,7 +196,8 @@ TEST_F(SequenceKeyData, ColoursAreAlphaRedGreenBlueInZeroToOne) {
     EXPECT_EQ(key->m_colour >> 24, 127u);
     EXPECT_EQ(Write(d, "colour", Int32(300), 2), "");
     EXPECT_EQ((key->m_colour >> 8) & 0xFF, 255u);
-    EXPECT_EQ(Write(d, "colour", Num(1), 4), "Specified array index 4 out of range trying to set colour track key value");
+    EXPECT_EQ(Write(d, "colour", Num(1), 4),
+              "Specified array index 4 out of range trying to set colour track key value");
     EXPECT_EQ(Write(d, "colour", Array({Num(1)})), "Invalid array passed to color property");
     std::string error;
     Read(d, "colour", 4, &error);

@@ -97,6 +97,34 @@ TEST_F(SequenceKeyframeProperties, ChannelIsAPlainNumberOfTheKey) {
     EXPECT_EQ(d->m_pKey->m_channel, 7);
 }
 
+TEST_F(SequenceKeyframeProperties, AKeyframeMovedOrStretchedByAScriptReachesItsTrack) {
+    CSequenceRealTrack track;
+    track.interpolation = 1;
+    for (float key : {0.0f, 10.0f}) {
+        auto* k = static_cast<CRealTrackKey*>(SequenceNewKey(SEQ_TRACK_REAL));
+        k->m_channel = 0;
+        k->m_value = key;
+        Keyframe::Channels channels{{0, k, 1}};
+        ASSERT_TRUE(track.Keys()->AddKeyframeCommon(key, 1, false, false, channels));
+    }
+    float v = -1;
+    ASSERT_TRUE(track.getValue(0, 5, 100, &v));
+    ASSERT_FLOAT_EQ(v, 5);
+    CKeyframeObject* face = Sequence_KeyframeFace(track.Keys()->At(1), SEQ_TRACK_REAL);
+    int count = 0;
+    const SharedPrototypeProperty* props = SequenceKeyframe_Properties(&count);
+    const RValue twenty = Num(20);
+    EXPECT_EQ(Call(Find(props, count, "frame", true), face, &twenty, kWhole), "");
+    ASSERT_TRUE(track.getValue(0, 5, 100, &v));
+    EXPECT_FLOAT_EQ(v, 2.5f);
+    const RValue on = Num(1);
+    Keyframe* first = track.Keys()->At(0);
+    first->m_length = 1;
+    EXPECT_EQ(Call(Find(props, count, "stretch", true), Sequence_KeyframeFace(first, SEQ_TRACK_REAL), &on, kWhole), "");
+    ASSERT_TRUE(track.getValue(0, 5, 100, &v));
+    EXPECT_FLOAT_EQ(v, 0);  // held up to the next keyframe
+}
+
 class KeyframeChannels : public SequenceKeyframeProperties {
 protected:
     void SetUp() override {
