@@ -99,6 +99,8 @@ struct SequenceAudioEffectHooks {
     void (*setParam)(AudioEffectStruct* effect, int32_t param, float value) = nullptr;
     // The parameter's default and whether it takes whole numbers only.
     bool (*describeParam)(AudioEffectStruct* effect, int32_t param, float* defaultValue, bool* integer) = nullptr;
+    // Lets go of an effect createEffect made, as the track that drove it goes.
+    void (*releaseEffect)(AudioEffectStruct* effect) = nullptr;
 };
 void SetSequenceAudioEffectHooks(const SequenceAudioEffectHooks& hooks);
 const SequenceAudioEffectHooks& GetSequenceAudioEffectHooks();

@@ -13,6 +13,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceScript.h"
 
 Keyframe::~Keyframe() {
@@ -406,6 +407,17 @@ std::unordered_map<int32_t, CSequenceBaseTrack*>& TrackMap() {
 
 }  // namespace
 
+namespace {
+
+// Empties every slot of the bus that holds the effect.
+void ClearEffectFromBus(AudioBusStruct* bus, const AudioEffectStruct* effect) {
+    if (!bus || !effect) return;
+    for (int32_t slot = 0; slot < kAudioBusEffectSlots; ++slot)
+        if (bus->GetEffect(slot) == effect) bus->SetEffect(slot, nullptr);
+}
+
+}  // namespace
+
 const char* const kPushEffectError =
     "Failed to push effect to bus. Audio tracks cannot hold more than %d audio effect tracks\n";
 const char* const kAssignEffectError =
@@ -437,6 +449,12 @@ CSequenceBaseTrack::~CSequenceBaseTrack() {
     ZVStrFree(m_pName);
     delete m_pKeyframes;
     delete m_pChildren;
+    // An audio-effect track's effect goes with it, out of the bus that held it.
+    if (m_pEffect) {
+        if (m_pParentTrack) ClearEffectFromBus(m_pParentTrack->m_pBus, m_pEffect);
+        if (const auto release = GetSequenceAudioEffectHooks().releaseEffect) release(m_pEffect);
+        m_pEffect = nullptr;
+    }
     // Siblings one by one: a long list must not recurse through the stack.
     CSequenceBaseTrack* next = m_pNext;
     m_pNext = nullptr;
@@ -641,6 +659,8 @@ CSequenceBaseTrack* ReplaceInList(CSequence* sequence, CSequenceBaseTrack* paren
 }  // namespace
 
 void CSequenceBaseTrack::Detach() {
+    // An effect track that leaves its audio track leaves that track's bus.
+    if (m_pEffect && m_pParentTrack) ClearEffectFromBus(m_pParentTrack->m_pBus, m_pEffect);
     CSequenceBaseTrack** at = ListOf(m_pParentSequence, m_pParentTrack);
     if (at) {
         while (*at && *at != this) at = &(*at)->m_pNext;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "runtime/audio/AudioStructs.h"
+#include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/sequences/SequenceEval.h"
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
@@ -117,6 +119,38 @@ TEST_F(SequenceAudioBus, TheBusTrackDrivesTheBussOwnBypassAndGain) {
     EXPECT_DOUBLE_EQ(audio.m_pBus->GetParams()[kGain], 0.25);
     EXPECT_DOUBLE_EQ(audio.m_pBus->GetParams()[0], 0);  // the bypass keeps its value
     EXPECT_EQ(effect->GetParams(), effectBefore);
+}
+
+TEST_F(SequenceAudioBus, AnEffectTrackLetsItsEffectGoAndLeavesTheBusAsItGoes) {
+    // With collection off nothing but the track lets the effect go.
+    const bool collecting = g_fGarbageCollection;
+    g_fGarbageCollection = false;
+    SetSequenceAudioEffectHooks(SoundSequenceEffectHooks());
+    const size_t before = AudioEffectStructManager::All().size();
+    {
+        CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
+        auto* kept = new CSequenceAudioEffectTrack();
+        kept->m_builtinName = eBT_AudioEffectFirst + 3;  // gain
+        audio.AddChild(kept);
+        kept->InstantiateEffect();
+        auto* leaving = new CSequenceAudioEffectTrack();
+        leaving->m_builtinName = eBT_AudioEffectFirst + 3;
+        audio.AddChild(leaving);
+        leaving->InstantiateEffect();
+        ASSERT_NE(kept->m_pEffect, nullptr);
+        ASSERT_NE(leaving->m_pEffect, nullptr);
+        EXPECT_EQ(AudioEffectStructManager::All().size(), before + 2);
+        ASSERT_EQ(audio.m_pBus->GetEffect(6), leaving->m_pEffect);
+        // Taken out of its audio track, the track's effect leaves that bus.
+        leaving->Detach();
+        EXPECT_EQ(audio.m_pBus->GetEffect(6), nullptr);
+        EXPECT_EQ(audio.m_pBus->GetEffect(7), kept->m_pEffect);
+        delete leaving;
+        EXPECT_EQ(AudioEffectStructManager::All().size(), before + 1);
+    }
+    EXPECT_EQ(AudioEffectStructManager::All().size(), before);
+    SetSequenceAudioEffectHooks({});
+    g_fGarbageCollection = collecting;
 }
 
 TEST_F(SequenceAudioBus, WithoutTheSoundInterfaceThereIsNoBusAndNothingToFill) {
