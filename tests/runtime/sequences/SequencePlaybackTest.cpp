@@ -403,6 +403,27 @@ TEST_F(SequencePlayback, ANodeTakenOverByAnotherTrackIsEvaluatedForIt) {
     EXPECT_FLOAT_EQ(first->m_pNext->posx, 5);
 }
 
+TEST_F(SequencePlayback, AChildCombinesItsValueWithTheValueItsParentHolds) {
+    // The group's gain is creation-only: written once, then held by its node.
+    CSequence* s = NewSequence(60, 1, 1, 1);
+    CSequenceBaseTrack* group = Sequence_AddTrack(s, new CSequenceBaseTrack(SEQ_TRACK_GROUP));
+    CSequenceBaseTrack* parentGain = group->AddChild(Constant(eBT_Gain, {0.5f}));
+    parentGain->m_appliesOnce = true;
+    CSequenceBaseTrack* audio = group->AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIO));
+    audio->AddChild(Constant(eBT_Gain, {0.8f}));
+    CLayerSequenceElement* e = NewElement(s, 0);
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);
+    CSequenceInstance* inst = InstanceOf(e);
+    ASSERT_NE(inst->m_pActiveTracks, nullptr);
+    TrackEvalNode* parent = inst->m_pActiveTracks;
+    ASSERT_NE(parent->m_pChildren, nullptr);
+    EXPECT_FLOAT_EQ(parent->m_pChildren->gain, 0.4f);
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);  // the head moved on
+    EXPECT_FALSE(parent->Written(eBT_Gain));
+    EXPECT_FLOAT_EQ(parent->gain, 0.5f);
+    EXPECT_FLOAT_EQ(parent->m_pChildren->gain, 0.4f);
+}
+
 TEST_F(SequencePlayback, TwoKeysOfOneObjectMakeTwoInstancesOnlyTheOneUnderTheHeadActive) {
     CSequence* s = NewSequence(20, 1, 1, 1);
     Sequence_AddTrack(s, InstanceTrack({{0, 10, 0}, {10, 10, 0}}));
