@@ -10,7 +10,9 @@
 #include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceEval.h"
+#include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
@@ -151,6 +153,27 @@ TEST_F(SequenceAudioBus, AnEffectTrackLetsItsEffectGoAndLeavesTheBusAsItGoes) {
     EXPECT_EQ(AudioEffectStructManager::All().size(), before);
     SetSequenceAudioEffectHooks({});
     g_fGarbageCollection = collecting;
+}
+
+TEST_F(SequenceAudioBus, AnAudioTrackUnderAClipMaskIsRecordedUnderThePathTheWalkTakes) {
+    // The track walk pushes every track it enters, the mask among them.
+    CSequence* s = g_SequenceManager.GetNewSequence();
+    CSequenceBaseTrack* clip = Sequence_AddTrack(s, new CSequenceClipMaskTrack());
+    CSequenceBaseTrack* mask = clip->AddChild(new CSequenceClipMask_MaskTrack());
+    CSequenceBaseTrack* audio = mask->AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIO));
+    auto* key = static_cast<CAudioTrackKey*>(SequenceNewKey(SEQ_TRACK_AUDIO));
+    key->m_soundIndex = 0;
+    Keyframe::Channels channels{{0, key, 1}};
+    ASSERT_TRUE(audio->Keys()->AddKeyframeCommon(0, 10, false, false, channels));
+    CSequenceInstance* inst = g_SequenceManager.GetNewInstance();
+    g_SeqStack.Push(s);
+    inst->SetupAudioEmitters(s->m_pTracks);
+    g_SeqStack.Pop();
+    ASSERT_EQ(inst->m_audioInfoMap.size(), 1u);
+    const std::vector<const void*> walked{s, clip, mask, audio, audio->Keys()->At(0), key};
+    EXPECT_EQ(inst->m_audioInfoMap.begin()->first.items, walked);
+    g_SequenceManager.FreeInstance(inst);
+    FINALIZE_Sequence_Main();
 }
 
 TEST_F(SequenceAudioBus, WithoutTheSoundInterfaceThereIsNoBusAndNothingToFill) {
