@@ -33,6 +33,7 @@ protected:
         SequenceKeyData_ForgetPrototypes();  // made under another test's runtime
     }
     void TearDown() override {
+        for (RValue& v : m_read) FREE_RValue(&v);
         FINALIZE_Sequence_Main();
         FINALIZE_AnimCurves();
         BuiltinCallTest::TearDown();
@@ -53,15 +54,19 @@ protected:
         FREE_RValue(&value);
         return error;
     }
-    // Reads the property (the caller's value, kept for the sweep); `error` gets what it raised.
+    // Reads the property (held until the test ends); `error` gets what it raised.
     RValue Read(CTrackKeyObject* d, const char* name, int64_t index = kWhole, std::string* error = nullptr) {
         Accessor get = Find(d->m_type, name, false);
         EXPECT_NE(get, nullptr) << name;
         RValue out{};
         const std::string raised = get ? Access(get, d, nullptr, index, &out) : "no such property";
         if (error) *error = raised;
-        return Keep(out);
+        // Arrays go to the sweep; strings and the rest are freed at the end.
+        if (KIND_OF(&out) == KIND_ARRAY) return Keep(out);
+        m_read.push_back(out);
+        return out;
     }
+    std::vector<RValue> m_read;
     double Number(CTrackKeyObject* d, const char* name, int64_t index = kWhole) {
         const RValue v = Read(d, name, index);
         return REAL_RValue(&v);
