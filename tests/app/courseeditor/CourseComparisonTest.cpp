@@ -110,6 +110,20 @@ TEST(CourseComparison, AShortRowDiffersFromTheFullOneByWhatItLost) {
     }
 }
 
+// The end of a course planned by hand is its plan's last day, each side's
+// own; the end of a course planned automatically is the teacher's setting.
+TEST(CourseComparison, TheEndOfACoursePlannedByHandIsLeftOut) {
+    const std::vector<std::pair<const char*, std::string>> cases = {{"manual", ""},
+                                                                    {"automatic", std::string(kHeader) + "\nSettings"}};
+    for (const auto& [type, answer] : cases) {
+        json teacher = Course(2);
+        teacher["settings"]["main"] = json::array({"Biology", "", 46000, 46030, 1, type, 3, "weekdays", 540, 960});
+        json student = teacher;
+        student["settings"]["main"][3] = 46012;
+        EXPECT_EQ(Compare(teacher.dump(), student.dump()), answer) << type;
+    }
+}
+
 TEST(CourseComparison, ACopyThatCannotBeReadIsUnknownAndReportedAsASoftCrash) {
     const std::vector<std::pair<const char*, std::string>> seconds = {
         {"not JSON", "this is not a course"},

@@ -201,7 +201,7 @@ TEST(PushCourse, ACourseFileThatCannotBeOpenedWritesAndQueuesNothing) {
 // minutes in the last three values of each row), one row graded, nothing
 // ticked.
 ZVRValue PlannedRows() {
-    ZVRValue first = Row("Lab 1", 46010);
+    ZVRValue first = Row("Lab 1", 46030);
     SetElement(first, 10, ListText({Text("read"), Text("draw"), Text("write")}));
     SetElement(first, 5, ListText({Bool(false), Bool(false), Bool(false)}));
     SetElement(first, 9, Num(80));
@@ -217,7 +217,7 @@ ZVRValue PlannedRows() {
 
 struct SharedAgain {
     std::string comparison, stateAfterPush, stateOnReopening;
-    json studentRow;
+    json studentRow, studentEnd, teacherEnd;
 };
 
 // The teacher's course saved, the Share page opened, Bo's button pressed;
@@ -230,7 +230,8 @@ SharedAgain PushThroughTheSharePage(SaveArea& area) {
         Put(bo, "username", Text("bo@school.org"));
         Put(bo, "password", Text("pw9"));
         Put(bo, "courses", Array({}));
-        EnterCourseRoom(frames, PlannedRows());
+        // The course from the harness's today (1 January 2026) on.
+        const ZVRValue course = EnterCourseRoom(frames, PlannedRows(), 46023, 46060);
         RunScript(ktl_Script_sc_save_courses, nullptr);
         const ZVRValue tabs = First(kViewPicker);
         const auto page = [&](double selection) {
@@ -247,6 +248,11 @@ SharedAgain PushThroughTheSharePage(SaveArea& area) {
         Put(Element(Element(Field(First(63), "share_id"), 0), 1), "pressed", Bool(true));
         frames(2);
         out.stateAfterPush = state();
+        // The course planned and saved, as the editor's OK does: the plan
+        // of a course planned by hand also moves its end to its last day.
+        RunScript(ktl_Script_sc_ai_set_course_dates_manual, InstanceOf(course));
+        RunScript(ktl_Script_sc_save_courses, nullptr);
+        out.teacherEnd = json::parse(area.Read(std::string(kAccount) + "/c1.course"))["settings"]["main"][3];
         page(0);
         page(3);
         out.stateOnReopening = state();
@@ -254,18 +260,22 @@ SharedAgain PushThroughTheSharePage(SaveArea& area) {
             TextOf(RunScript(ktl_Script_sc_courses_are_identical, nullptr,
                              {Text(std::string(kAccount) + "/c1.course"), Text("bo@school.org/c1.course")}));
     });
-    out.studentRow = json::parse(area.Read("bo@school.org/c1.course"))["content"]["0"];
+    const json copy = json::parse(area.Read("bo@school.org/c1.course"));
+    out.studentRow = copy["content"]["0"];
+    out.studentEnd = copy["settings"]["main"][3];
     return out;
 }
 
 // A course shared a moment ago is the teacher's course: the copy holds
 // every value of each row, and the Share page, opened again, says "Shared".
-// The teacher's plan (the last three values) is the teacher's own: the copy
-// holds no plan, and the comparison leaves the plan out on both sides.
+// The teacher's plan is the teacher's own: the copy holds no plan (the last
+// three values of a row), and the comparison leaves the plan out on both
+// sides, the end of a course planned by hand (the plan's last day) too.
 TEST(PushCourse, ACourseSharedAMomentAgoIsStillShownAsShared) {
     SaveArea area;
     const SharedAgain shared = PushThroughTheSharePage(area);
     EXPECT_EQ(shared.stateAfterPush, "Shared");
+    EXPECT_NE(shared.teacherEnd, shared.studentEnd) << "the teacher's plan moved the course's end";
     EXPECT_EQ(shared.comparison, "");
     EXPECT_EQ(shared.stateOnReopening, "Shared");
     ASSERT_EQ(shared.studentRow.size(), 14u) << shared.studentRow.dump();
