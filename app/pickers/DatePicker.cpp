@@ -243,6 +243,10 @@ DatePickerGeometry GeometryOf(CInstance* picker) {
     return g;
 }
 
+// Counted from the local date of the 1st, not as floor(first - weekday + 1)
+// on the date-time of its midnight: that sum lands on the Sunday only where
+// local midnight falls before the UTC one, and on the Monday at and west of
+// UTC, under a row of letters that starts with Sunday.
 double FirstCellOf(double viewDate) {
     const tovarin::core::LocalDate shown = tovarin::core::LocalDateOf(viewDate);
     // The weekday of the 1st, read at its noon so no clock change moves it.
