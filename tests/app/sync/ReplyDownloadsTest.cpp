@@ -51,7 +51,9 @@ TEST(ReplyDownloads, TheKindsOfADownloadListAreFetchedIntoTheDownloadsFolder) {
         {kFiles + "bo@y.net(k1)/a.ag", "downloads/bo@y.net/a.ag"},
         {kFiles + "bo@y.net(k1)/b.events", "downloads/bo@y.net/b.events"},
         {kFiles + "bo@y.net(k1)/p.img", "downloads/bo@y.net/p.img"},
-        {"https://calendar.google.com/calendar/ical/c#1@h/public/basic.ics", "downloads/bo@y.net/g_c#1@h.ics"},
+        // The feed's id keeps its "#" as "%23": sent raw it would end the
+        // address there, and the fetch would ask for another calendar.
+        {"https://calendar.google.com/calendar/ical/c%231@h/public/basic.ics", "downloads/bo@y.net/g_c#1@h.ics"},
         {kFiles + "bo@y.net(k1)/t.course", "downloads/bo@y.net/t.course"}};
     EXPECT_EQ(fetched, expected);
 }
@@ -183,6 +185,32 @@ TEST(ReplyDownloads, ProgressCountsOnlyWithAKnownLength) {
     EXPECT_EQ(unknown, 0);
     EXPECT_DOUBLE_EQ(known, 0.25);
     EXPECT_EQ(next, 0);  // every event starts it at 0
+}
+
+// An upload's answer is an event like any other: it clears the progress
+// of the download that reported in the event before, and the batch's
+// size is taken in it too.
+TEST(ReplyDownloads, AnUploadsAnswerAlsoStartsTheProgressAfresh) {
+    SaveArea area;
+    area.Write("bo@y.net/n.ag", "note");
+    double partial = -1, max = -1, before = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array",
+                                         tovarin::rt::Array({Text("bo@y.net(k1)/n.ag")}));
+        Script(ktl_Script_sc_upload_array);
+        const HarnessRequest upload = Requests("post", true).back();
+        ASSERT_NE(upload.body.find("action=upload&url=bo@y.net(k1)/n.ag"), std::string::npos);
+        StartBatch(frames, "bo@y.net(k1)", "DOWNLOAD:a.info,b.info,");
+        tovarin::rt::SetInstanceVariable(ControllerId(), "max_downloads", Num(0));
+        Deliver({double(Requests("get_file").at(0).id), 1, "", 200, 400, 100});
+        before = Number("download_partials");
+        Deliver({double(upload.id), 0, "UPLOADED:n.ag"});
+        partial = Number("download_partials");
+        max = Number("max_downloads");
+    });
+    EXPECT_DOUBLE_EQ(before, 0.25);
+    EXPECT_EQ(partial, 0);
+    EXPECT_EQ(max, 2);
 }
 
 // Twenty names answered one at a time: never more than eight GETs wait for
