@@ -324,8 +324,9 @@ TEST_P(DialogFit, EveryDialogAndPageFitsTheRoom) {
         ASSERT_EQ(RoomHeight(), size.h);
         SetLook(frames, look);
         TeacherWithCourse();
-        // The share calendar page lists the sidebar's rows.
-        Put(Controller(), "temp_list_of_ccs_ordered", Array({Field(Controller(), "course_id")}));
+        // The share calendar page lists the sidebar's rows: [name, _, record].
+        Put(Controller(), "temp_list_of_ccs_ordered",
+            Array({Array({Text("Biology"), Num(0), Field(Controller(), "course_id")})}));
         for (const View& v : Views()) {
             v.open(frames);
             CheckFits(Named(size, look, v.name));
@@ -366,7 +367,9 @@ TEST(DialogRefit, ANewRoomSizeRefitsTheOpenDialog) {
         frames(1);
         SetLook(frames, Look{false, kLargestText});
         TeacherWithCourse();
-        Put(Controller(), "temp_list_of_ccs_ordered", Array({Field(Controller(), "course_id")}));
+        // The share calendar page lists the sidebar's rows: [name, _, record].
+        Put(Controller(), "temp_list_of_ccs_ordered",
+            Array({Array({Text("Biology"), Num(0), Field(Controller(), "course_id")})}));
         for (const View& v : Views()) {
             const std::string name = v.name;
             if (name != "add_student" && name != "print" && name != "user_interface" && name != "editor_edit" &&
