@@ -451,6 +451,40 @@ TEST(ReplyLoginDownloads, SavedAccountsTakeNewerCopiesOnly) {
     }
 }
 
+// A saved account's file that did not come (no connection, or an error page
+// saved in its place, however newer its stamp reads) leaves the login list
+// and is never put in place; the page saved for it is deleted.
+TEST(ReplyLoginDownloads, AFailedDownloadIsNeverPlaced) {
+    struct Case {
+        const char* what;
+        int http, status;
+    };
+    for (const Case c : {Case{"not found", 404, 0}, Case{"no connection", 0, -1}}) {
+        SCOPED_TRACE(c.what);
+        SaveArea area;
+        const std::string a = "kim@school.org/";
+        area.Write(a + "account.info", Stamp(100, "1,\"Kim\",\"\",\"kim@school.org\",\"x\",\"1\""));
+        area.Write(a + "account_temp.info", Stamp(900, "1,\"Not Found\",\"\",\"kim@school.org\",\"x\",\"1\""));
+        double left = -1;
+        std::string shown;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            SetUpLogin("", "");
+            tovarin::rt::SetGlobal(
+                "accounts",
+                tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("Kim"), ZVRValue::Bool(false),
+                                                        Text("kim@school.org"), Text("x"), ZVRValue::Bool(true)})}));
+            tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(5)});
+            Deliver({5, double(c.status), c.status == 0 ? area.Path(a + "account_temp.info") : "", double(c.http)});
+            left = tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_list_size, {Field("list_of_downloads_login")}));
+            shown = TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 1));
+        });
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(shown, "Kim");
+        EXPECT_NE(area.Read(a + "account.info").find("\"Kim\""), std::string::npos);
+        EXPECT_EQ(area.Has(a + "account_temp.info"), c.status != 0);  // a failed result names no file
+    }
+}
+
 }  // namespace ReplyDownloadsTestLocal
 }  // namespace
 
