@@ -4,8 +4,10 @@
 
 #include "server/RateLimiter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -122,15 +124,24 @@ class Store {
   // the caller goes on to decide (a GET checks the password after): one
   // round to the store for what a file's GET needs. Null: no such account.
   // Shared, so that a store that remembers reads answers without a copy.
+  // A file larger than `largestFile` bytes is left out unread (`file` none,
+  // `fileLeftOut` set).
   struct AccountAndFile {
     AccountRow account;
     std::optional<StoredFile> file;
+    bool fileLeftOut = false;
   };
-  virtual std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                                   std::string_view fileName) {
+  static constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
+  virtual std::shared_ptr<const AccountAndFile> findAccountAndFile(
+      std::string_view canonicalName, std::string_view fileName,
+      std::size_t largestFile = kAnySize) {
     auto account = findAccount(canonicalName);
     if (!account) return nullptr;
     auto file = getFile(account->id, fileName);
+    if (file && file->content.size() > largestFile) {
+      return std::make_shared<const AccountAndFile>(
+          AccountAndFile{std::move(*account), std::nullopt, true});
+    }
     return std::make_shared<const AccountAndFile>(
         AccountAndFile{std::move(*account), std::move(file)});
   }

@@ -1,4 +1,6 @@
 // File sync: upload, the download list, removal, and the GET of account files.
+#include "server/BoundedJson.h"
+#include "server/Log.h"
 #include "server/Service.h"
 #include "server/SharedCourseFiles.h"
 #include "server/SyncStamp.h"
@@ -32,6 +34,11 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   // Sized before it is decoded: a refused text is never copied.
   if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string content = unescapeText(*escaped);
+  // The service reads such files as JSON, and none of the application's
+  // nests more than a few levels.
+  if (looksLikeJson(content) && nestsTooDeep(content)) {
+    return text("UPLOADED:ERROR file nested too deeply");
+  }
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
   // "override" is always "true" from the client and decides nothing: the
   // stamps do, and for a file a teacher and the student both write, a merge
@@ -111,7 +118,8 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   if (!address || !fileNameProblem(address->file).empty()) return notFound;
   // The account and the file are read together (one store round per GET);
   // the file is answered only once the password is checked.
-  const auto found = store_->findAccountAndFile(address->account.name, address->file);
+  const auto found =
+      store_->findAccountAndFile(address->account.name, address->file, context().largestFile);
   std::optional<AccountRow> row;
   if (found) row = found->account;
   Side side = Side::Student;
@@ -121,15 +129,27 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
     refused.status = 403;
     return refused;
   }
-  if (!found->file) return notFound;
+  if (!found->file && !found->fileLeftOut) return notFound;
+  // Read (and an account file rewritten) off the threads that serve
+  // everyone's small requests, once the credential has passed.
+  if (found->fileLeftOut || found->file->content.size() > context().largestFile) {
+    Pending pending;
+    pending.kind = Pending::Kind::LargeFile;
+    wait(std::move(pending));
+  }
   Reply reply;
   reply.contentType = "application/octet-stream";
   // The teacher flag is the service's own: whatever copy of the account file
   // was uploaded last (a stale client's included), it is handed out saying
   // what the flag says.
   if (address->file == kAccountFile) {
-    if (auto flagged = accountFileWithFlag(found->file->content, account->teacher)) {
-      reply.body = std::move(*flagged);
+    AccountFileCopy copy = accountFileCopy(found->file->content, account->teacher);
+    if (copy.kind == AccountFileCopy::Kind::Withheld) {
+      logLine("withheld the account.info of " + account->name + ": it cannot be read");
+      return notFound;
+    }
+    if (copy.kind == AccountFileCopy::Kind::Rewritten) {
+      reply.body = std::move(copy.text);
       return reply;
     }
   }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/QuestionReplies.h"
 #include "shared/ServiceDefaults.h"
@@ -77,6 +78,40 @@ TEST(ReplyDownloads, AListWithNothingToFetchEndsThePhaseAtOnce) {
         EXPECT_EQ(gets, 0u);
         EXPECT_EQ(alarm, 0);    // the account was loaded from disk...
         EXPECT_EQ(holders, 1);  // ...once
+    }
+}
+
+// The end of a phase loads the account only while the sign-in's fallback
+// runs: not once it ran out (-1), nor when it was stopped in this very step
+// (0: a "NO LOGIN", or the end of a phase just before), so the account is
+// never loaded twice.
+TEST(ReplyDownloads, TheEndOfAPhaseLoadsTheAccountOnlyWhileTheFallbackRuns) {
+    struct Case {
+        int alarm, ends;
+        double holders;
+        int alarmAfter;
+    } const cases[] = {{30000, 1, 1, 0}, {30000, 2, 1, 0}, {0, 1, 0, 0}, {-1, 1, 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alarm) + " ended " + std::to_string(c.ends));
+        SaveArea area;
+        double holders = -1, counters = -1;
+        int alarm = -2;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            tovarin::rt::SetGlobal("accounts", tovarin::rt::Array({tovarin::rt::Array(
+                                                   {ZVRValue::Bool(false), Text("Kim"), ZVRValue::Bool(true),
+                                                    Text("kim@school.org"), Text("pw2026"), ZVRValue::Bool(true)})}));
+            tovarin::rt::Set(Controller(), "max_downloads", Num(3));
+            tovarin::rt::Set(Controller(), "downloaded_fully", Num(2));
+            tovarin::rt::SetAlarm(Controller(), 1, c.alarm);
+            for (int i = 0; i < c.ends; ++i) tovarin::rt::RunScript(ktl_Script_sc_done_downloading, Controller());
+            holders = tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectPersistentEvents)}));
+            counters = tovarin::rt::NumberField(Controller(), "max_downloads", -1) +
+                       tovarin::rt::NumberField(Controller(), "downloaded_fully", -1);
+            alarm = tovarin::rt::Alarm(Controller(), 1);
+        });
+        EXPECT_EQ(holders, c.holders);
+        EXPECT_EQ(counters, 0);
+        EXPECT_EQ(alarm, c.alarmAfter);
     }
 }
 
