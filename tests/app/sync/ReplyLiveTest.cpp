@@ -93,6 +93,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     pickertest::LiveArea area(server);
     std::string row;
     double alarm = -2, holders = -1, room = -1, holdersLater = -1, fullyLater = -1;
+    size_t fetchesLater = 0;
     Texts index;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
         SetUpLogin("Kim@School.org", password);
@@ -105,10 +106,13 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
         index = ArrayTexts(tovarin::rt::Global("list_of_files"));
         WaitUntil(frames, [] { return Room() != kRoomLoginScreen; });
         room = Room();
-        // A later batch only resets the counters.
+        // A later batch only resets the counters. Its fetches are counted as
+        // they start: a local service can answer all three between two
+        // frames, so a raised counter may never be seen.
+        BuiltinSpy gets("http_get_file", true);
         Script(ktl_Script_sc_download, {Text(address)});
-        WaitUntil(frames, [] { return Number("downloaded_fully") > 0; });
-        WaitUntil(frames, [] { return BatchOver() && Number("downloaded_fully") == 0; });
+        WaitUntil(frames, [&] { return gets.Calls().size() >= 3 && BatchOver() && Number("downloaded_fully") == 0; });
+        fetchesLater = gets.Calls().size();
         holdersLater = Holders();
         fullyLater = Number("downloaded_fully");
     });
@@ -122,6 +126,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
         EXPECT_NE(std::find(index.begin(), index.end(), name + "/" + file), index.end()) << file;
     EXPECT_FALSE(area.Has("downloads/" + name + "/math.course"));
     EXPECT_TRUE(room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard) << room;
+    EXPECT_GE(fetchesLater, 3u);
     EXPECT_EQ(holdersLater, 1);
     EXPECT_EQ(fullyLater, 0);
 }
