@@ -597,3 +597,21 @@ TEST_F(DebuggerStepping, TheDetailedCallStackHoldsTheCallingScript) {
 }
 
 }  // namespace
+
+// The interpreter's call-stack text is a buffer nothing fills: error objects
+// and native fault reports carry it empty, even with code running.
+TEST_F(DebuggerBreakpoints, TheInterpretersCallStackTextStaysEmpty) {
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
+    SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
+    static std::string s_text;
+    static bool s_running;
+    s_text = "not read";
+    s_step = [] {
+        s_running = g_pCurrentExec != nullptr;
+        s_text = vmGetCallStack();
+        DbgLink_Paused() = false;
+    };
+    EXPECT_EQ(Run(block), 4.0);
+    EXPECT_TRUE(s_running);
+    EXPECT_EQ(s_text, "");
+}
