@@ -7,6 +7,7 @@
 #include "runtime/debug/DebugTags.h"
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/platform/http/HttpRequest.h"
@@ -312,6 +313,20 @@ TEST_F(EventsTest, ShutDownFreesTheCarriedInstancesAndTheirLists) {
             RestorePersistentInstances();
         }
     }
+}
+
+// The render states the preparation saved are the ones every game start,
+// a restart too, begins with: what the ended game set does not carry over.
+TEST_F(EventsTest, ARestartBeginsWithTheRenderStatesThePreparationSaved) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    g_States.SetRenderState(eRS_ZWriteEnable, 0);
+    g_States.SaveStates();  // as the preparation does
+    g_States.SetRenderState(eRS_ZWriteEnable, 1);
+    New_Room = -200;
+    Frame();
+    EXPECT_EQ(Current_Room, 0);
+    EXPECT_EQ(g_States.GetRenderState(eRS_ZWriteEnable), 0u);
+    g_States.Reset();
 }
 
 }  // namespace
