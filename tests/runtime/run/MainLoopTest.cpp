@@ -17,6 +17,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/platform/window/DisplayLink.h"
@@ -208,34 +209,30 @@ TEST_F(MainLoop, TheModulesStartEmptiesThePendingChangeLists) {
     g_InstanceChangeCount = g_InstanceChangeDepthCount = 0;
 }
 
-// A single step (the debugger's) shows its picture as a frame does: what the
-// room drew reaches the device without waiting for the next frame.
+// A single step (the debugger's) shows its picture as a frame does: its scene
+// ends with the flip and the next one begins.
 TEST_F(MainLoop, ASingleStepShowsItsPicture) {
-    RecordingGraphicsDevice device;
-    g_DeviceWidth = 320;
-    g_DeviceHeight = 240;
-    g_DrawRoom = [] {
-        struct V {
-            float x, y, z;
-            uint32_t colour;
-        };
-        auto* v = static_cast<V*>(Graphics::AllocVerts(PRIM_LINELIST, nullptr, 16, 2));
-        v[0] = {0, 0, 0, 0xFF0000FFu};
-        v[1] = {1, 1, 0, 0xFF0000FFu};
-    };
     const int sync = g_SyncInterval;
     g_SyncInterval = 0;
-    New_Room = kRoomChangeNone;
     const int initialised = g_GraphicsInitialised;
     g_GraphicsInitialised = 1;
-    GR_D3D_Start_Frame();  // the frame the last step began
+    New_Room = kRoomChangeNone;
+    GR_D3D_Start_Frame();  // the scene the last step began
+    const int32_t scenes = g_SceneBegin;
     EXPECT_FALSE(SingleStep());
+    EXPECT_EQ(g_SceneBegin, scenes + 1);
+    EXPECT_EQ(begin_end, 1);
+    // A step that asks for a room change shows nothing.
+    g_RoomChangeHooks = RoomChangeHooks();
+    g_RoomChangeHooks.roomCount = [] { return 2; };
+    SetUpdatePhase(kPhaseStep, [] { New_Room = 1; });
+    EXPECT_FALSE(SingleStep());
+    EXPECT_EQ(g_SceneBegin, scenes + 1);
+    SetUpdatePhase(kPhaseStep, nullptr);
+    g_RoomChangeHooks = RoomChangeHooks();
+    GR_D3D_Finish_Frame(false);
     g_GraphicsInitialised = initialised;
-    size_t draws = 0;
-    for (const DeviceCall& call : device.calls) draws += call.kind == DeviceCall::kDraw;
-    EXPECT_EQ(draws, 1u);
     g_SyncInterval = sync;
-    g_DrawRoom = nullptr;
 }
 
 // The on-screen keys are drawn over the room, in the same frame.
