@@ -2,6 +2,7 @@
 // code, persistent instances carried into the next room, a change asked for at start.
 #include <string>
 
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/debug/DebugTags.h"
@@ -300,6 +301,8 @@ TEST_F(EventsTest, ShutDownFreesTheCarriedInstancesAndTheirLists) {
         GeneratePersistentLists(true);
         ASSERT_EQ(persnumb, 1) << collection;
         CInstance* carried = persinst[0];
+        // A game without collection never gave it to the collector's container.
+        if (!collection) RemoveGlobalObject(carried);
         g_fGarbageCollection = collection;
         FINALIZE_Run_Main();
         g_fGarbageCollection = collecting;
