@@ -451,6 +451,22 @@ class Tovarin:
         self.save("account-created")
         self.click_word("Finish")
 
+    def saved_account(self, name, timeout=STEP_TIMEOUT):
+        """The box of a saved account on the login screen, read from a picture
+        of that screen. The screen before it (the month view after an import
+        or Switch Users) shows the account's name too, in its account
+        selector: a box read there lies where the login screen has nothing,
+        and a press on it is no press on the account."""
+        holder = {}
+
+        def shown(image):
+            if self.find(image, "Register") is None:
+                return False
+            holder["found"] = self.find(image, name)
+            return holder["found"] is not None
+        self.wait_until(f"{name!r} on the login screen", shown, timeout)
+        return holder["found"]
+
     def key(self, *names):
         for name in names:
             _xdotool(self.desktop, "key", "--delay", 60, "--window", self.window, name)
