@@ -2,6 +2,7 @@
 #include "runtime/core/code/FunctionTable.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -337,6 +338,15 @@ bool RValue_IsCallable(const RValue* v) {
 }
 
 void Function_SetExtensionLookups(const ExtensionFunctionLookups& lookups) { g_extensionLookups = lookups; }
+
+const char* Function_ExtensionName(int id) {
+    const char* name = g_extensionLookups.getName ? g_extensionLookups.getName(id) : nullptr;
+    if (!name) return nullptr;
+    // A method made from the function outlives the package tables that hold
+    // the name (they go at the game's end): the text is kept here.
+    static std::set<std::string> kept;
+    return kept.insert(name).first->c_str();
+}
 
 ZVRValue& ZVKTL_CallExtensionFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                       ZVRValue** args) {

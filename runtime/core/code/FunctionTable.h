@@ -118,7 +118,12 @@ ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, 
 struct ExtensionFunctionLookups {
     int (*findId)(const char* name) = nullptr;
     int (*getArguments)(int id) = nullptr;
+    // The function's name (null when none).
+    const char* (*getName)(int id) = nullptr;
 };
+// The name of extension function `id` (its index, without the 500000), kept
+// for the rest of the run; null when it has none.
+const char* Function_ExtensionName(int id);
 void Function_SetExtensionLookups(const ExtensionFunctionLookups& lookups);
 // Calls extension function `id` (500000 + its index) from compiled code.
 ZVRValue& ZVKTL_CallExtensionFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,

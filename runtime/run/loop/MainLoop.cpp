@@ -383,10 +383,7 @@ int MainLoop_Process() {
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         ApplyGraphicsResetRequest();
-        {
-            const ProfileScope timed(kProfileEngine, ePRF_StartFrame);
-            GR_D3D_Start_Frame();
-        }
+        GR_D3D_Start_Frame();
         const bool drawing = g_GraphicsInitialised == 1;
         if (drawing) GraphicsPerf::BeginFrame();
         UpdateViews();
@@ -402,10 +399,7 @@ int MainLoop_Process() {
         }
         // The frame is presented only when no room change is pending.
         const bool present = New_Room < 0 && Draw_Automatic;
-        {
-            const ProfileScope timed(kProfileEngine, ePRF_EndFrame);
-            GR_D3D_Finish_Frame(present);
-        }
+        GR_D3D_Finish_Frame(present);
         g_durationToPreFlip = Timing_Time() - g_lasttime;
         if (present) Platform_PresentFrame(g_SyncInterval);
         if (DoAStep_CheckRoomChange()) return 60;

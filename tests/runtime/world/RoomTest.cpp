@@ -404,11 +404,15 @@ TEST_F(Rooms, DestroyingARoomLeavesTheCarriedInstancesAlive) {
     carried->m_InstFlags |= INSTANCE_PERSISTENT;
     const int id = carried->i_id;
     CInstance* list[1] = {carried};
+    // An earlier test of this program may have started a game, whose carry
+    // list this borrows and gives back.
+    CInstance** const savedList = persinst;
+    const int savedCount = persnumb;
     persinst = list;
     persnumb = 1;
     delete room;
-    persinst = nullptr;
-    persnumb = 0;
+    persinst = savedList;
+    persnumb = savedCount;
     // Detached from the room, not freed: it keeps its object and its lists.
     EXPECT_EQ(carried->m_pRoom, nullptr);
     EXPECT_EQ(CInstance::Find(id), nullptr);

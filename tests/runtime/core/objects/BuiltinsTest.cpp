@@ -118,6 +118,9 @@ TEST(Delete, LeavesTheArgumentUndefined) {
 // gives back its reference once, also when the result is that same value.
 TEST(Delete, ACompiledCallReleasesTheCallersValueOnce) {
     int id = -1;
+    // ctest runs each test in a process of its own: register the rows here
+    // unless an earlier test of this process has.
+    if (!Code_Function_Find("@@delete@@", &id)) InitJavaScriptFunctions();
     ASSERT_TRUE(Code_Function_Find("@@delete@@", &id));
     for (const bool resultIsTheArgument : {false, true}) {
         ZVRValue x;
