@@ -452,10 +452,40 @@ class Tovarin:
         _xdotool(self.desktop, "type", "--delay", 60, "--window", self.window, text)
         time.sleep(0.2)
 
+    def click_until_changed(self, x, y, region, wait=20.0, tries=3, tap=False):
+        """Clicks until the region's picture changes, and again when the wait
+        passes with no change (a click that came before the control was
+        there to take it). A click that was taken changes the region within
+        the wait, so none is repeated. With tap, the press and release leave
+        together (a counter's arrow repeats a long press)."""
+        # The pointer rests there first, so that a hover look is no change.
+        self.move(x, y)
+        before = self.wait_still(quiet=0.5, timeout=10, region=region).crop(region)
+        for _ in range(tries):
+            if tap:
+                self.tap(x, y)
+            else:
+                self.click(x, y)
+            deadline = time.time() + wait
+            while time.time() < deadline:
+                self.alive()
+                if self.screenshot().crop(region).tobytes() != before.tobytes():
+                    return
+                time.sleep(POLL_INTERVAL)
+        raise JourneyError(f"a click at ({x}, {y}) changed nothing in {region}")
+
+    def focus(self, word):
+        """Clicks the text field that shows the word (its placeholder or its
+        text) until the field shows it has the keys: its fill and caret
+        change the picture around the word. Keys typed before that may meet
+        a window that has not taken the click yet."""
+        box = (max(0, word.left - 8), max(0, word.top - 6), min(self.width, word.right + 8),
+               min(self.height, word.bottom + 6))
+        self.click_until_changed(*word.centre, box)
+
     def fill(self, label, text):
-        """Clicks the field the label names and types into it."""
-        field = self.wait_for(label)
-        self.click(*field.centre)
+        """Clicks the field the label names and, once it has the keys, types into it."""
+        self.focus(self.wait_for(label))
         self.type(text)
 
     def register(self, first_name, last_name, email, password):

@@ -87,11 +87,11 @@ def body(t):
     app.save("preferences")
     # A click on the colour strip moves its knob there: the right end is a deep red.
     strip = (colour.left - 5, colour.bottom + 5, colour.left + 265, colour.bottom + 30)
-    click_until_changed(app, colour.left + 235, colour.bottom + 17, strip)
+    app.click_until_changed(colour.left + 235, colour.bottom + 17, strip)
     # Two presses of the counter's upper arrow: 13 -> 15, each seen before the next.
     number = (size.left - 5, size.bottom, size.left + 70, size.bottom + 25)
     for shown in ("14", "15"):
-        click_until_changed(app, size.left + 77, size.bottom + 5, number)
+        app.click_until_changed(size.left + 77, size.bottom + 5, number)
         app.wait_for(shown, region=number)
     prefs = app.save("preferences-changed")[0]
     t.expect_words(app, prefs, ["OK", "Cancel"])
@@ -167,7 +167,7 @@ def make_a_course(t, app):
     cy = minutes.top + minutes.height // 2
     number = (minutes.left - 120, cy - 14, minutes.left - 26, cy + 14)
     for shown in ("35", "40", "45", "50"):
-        click_until_changed(app, minutes.left - 17, cy - 6, number, tap=True)
+        app.click_until_changed(minutes.left - 17, cy - 6, number, tap=True)
         app.wait_for(shown, region=number)
     # The press on the counter took the keys from the name: "90" and Enter
     # reach no field.
@@ -185,7 +185,7 @@ def make_a_course(t, app):
     # The field shows it has the keys (its fill changes) before Ctrl+A: a
     # press and keys that reach the planner in one step meet the keys first.
     field = (name.left - 4, name.top - 6, 420, name.bottom + 6)
-    click_until_changed(app, *name.centre, field)
+    app.click_until_changed(*name.centre, field)
     # Ctrl held while A is tapped, as a person presses it (the quick chord
     # is Ctrl+P's, below).
     j._xdotool(app.desktop, "keydown", "--window", app.window, "ctrl")
@@ -209,7 +209,7 @@ def stray_keys_after_a_counter_press(t, app, x, y, number):
     """Keys typed while no field has them (a press on the counter took them
     from the name) wait for no field: the next row's name, which the editor
     focuses itself, gets only what is typed after it."""
-    click_until_changed(app, x, y, number, tap=True)
+    app.click_until_changed(x, y, number, tap=True)
     app.wait_for("55", region=number)
     app.type("QQ")
     app.click_word("Insert assignment")
@@ -269,7 +269,7 @@ def course_work_panel(t, app):
     expected = app.wait_for("Expected time")
     line = app.wait_for("Mark weight").top - expected.top
     number = (grade.left - 4, grade.top - 4, grade.left + 3 * line, grade.bottom + 4)
-    click_until_changed(app, grade.left + 4 * line - line // 2, grade.top + line // 4 - 3, number, tap=True)
+    app.click_until_changed(grade.left + 4 * line - line // 2, grade.top + line // 4 - 3, number, tap=True)
     app.wait_for("76%", region=number)
     app.click(*box)
     app.wait_for("Grade", absent=True)
@@ -453,28 +453,6 @@ def open_menu_entry(app, title, entry, tries=3):
         except j.JourneyError:
             if attempt == tries - 1:
                 raise
-
-
-def click_until_changed(app, x, y, region, wait=20.0, tries=3, tap=False):
-    """Clicks until the region's picture changes: on a loaded machine a click
-    made while a frame is late can be lost, and is then made again. A click
-    that was taken changes the region within the wait, so none is repeated.
-    With tap, the press and release leave together (a counter's arrow
-    repeats a long press)."""
-    # The pointer rests there first, so that a hover look is no change.
-    app.move(x, y)
-    before = app.wait_still(quiet=0.5, timeout=10, region=region).crop(region)
-    for _ in range(tries):
-        if tap:
-            app.tap(x, y)
-        else:
-            app.click(x, y)
-        deadline = time.time() + wait
-        while time.time() < deadline:
-            if app.screenshot().crop(region).tobytes() != before.tobytes():
-                return
-            time.sleep(j.POLL_INTERVAL)
-    raise j.JourneyError(f"a click at ({x}, {y}) changed nothing in {region}")
 
 
 def tab_colour(app, image, name):
