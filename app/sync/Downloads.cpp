@@ -391,7 +391,9 @@ std::string AccountFileUrl(const std::string& account, const std::string& passwo
 }
 
 std::string CalendarFeedUrl(const std::string& calendarId) {
-    return tovarin::core::CalendarFeedAddress() + "/calendar/ical/" + calendarId + "/public/basic.ics";
+    std::string id;
+    for (const char c : calendarId) id += c == '#' ? std::string("%23") : std::string(1, c);
+    return tovarin::core::CalendarFeedAddress() + "/calendar/ical/" + id + "/public/basic.ics";
 }
 
 bool BareFileName(std::string_view name) {

@@ -270,12 +270,17 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     const std::string text = RequestText(entry);
     const std::string local = UploadLocalPath(text);
     const std::string reply = TextOf(Find(asyncLoad, Text("result")));
+    // An answer that queues the upload again is written to the debug output
+    // as the keyword tests write it: a refusal whole, the base's as an
+    // upload's answer, a text of no service whole (below).
     if (reply == kNoAccount) {
+        DebugMessage(controller, reply);
         Hold(controller, AddressOf(text));
         RequeueUpload(controller, entry);
         return true;
     }
     if (BeginsWith(reply, kBaseUnknown)) {
+        DebugMessage(controller, "UPLOADED");
         Put(ControllerMap(controller, kSendBaseWhole), Text(local), ZVRValue::Bool(true));
         RequeueUpload(controller, entry);
         return true;
@@ -296,6 +301,7 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     }
     // No answer of the service's (a page of something between, a changed
     // access key): the upload waits and goes again.
+    DebugMessage(controller, reply);
     Hold(controller, AddressOf(text));
     RequeueUpload(controller, entry);
     return true;

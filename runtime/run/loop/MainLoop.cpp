@@ -440,6 +440,8 @@ void Run_Start() {
     GraphicsPerf::ms_gameInfo.dataFileBytes = g_GameFileLength;
     GraphicsPerf::ms_gameInfo.versionMajor = g_GameVersionMajor;
     GraphicsPerf::ms_gameInfo.versionMinor = g_GameVersionMinor;
+    GraphicsPerf::ms_gameInfo.versionRevision = g_GameVersionRevision;
+    GraphicsPerf::ms_gameInfo.versionBuild = g_GameVersionBuild;
     GraphicsPerf::Init();
     if (!g_DebugBuild) g_Profiler.Init(g_ProfileDumpFileName, g_ProfileDumpInterval);
     if (!Run_Running) {
