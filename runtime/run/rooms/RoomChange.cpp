@@ -388,6 +388,10 @@ void EndRoom(bool gameEnd) {
     // The end events run as in a frame without a pending change.
     const int pending = New_Room;
     New_Room = kRoomChangeNone;
+    struct EndsWithGame {
+        explicit EndsWithGame(bool gameEnd) { g_RoomEndsWithGame = gameEnd; }
+        ~EndsWithGame() { g_RoomEndsWithGame = false; }
+    } endsWithGame(gameEnd);
     g_EffectsManager.ExecuteEffectEventsForRoom("room_end", nullptr, false);
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     UpdateActiveLists();
