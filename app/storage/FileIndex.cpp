@@ -5,12 +5,14 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/data/LoadSave.h"
 
 using namespace tovarin::rt;
@@ -73,6 +75,53 @@ void WriteIndexFile(const std::vector<std::string>& entries) {
     StoreText(kIndexFile, text);
 }
 
+bool WritesHeld() { return GlobalExists(kIndexHeld) && Truthy(Global(kIndexHeld)); }
+
+// The index file after a change of the array: written now, or once when the
+// hold ends.
+void ArrayChanged(const std::vector<std::string>& entries) {
+    if (WritesHeld()) {
+        SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
+        return;
+    }
+    WriteIndexFile(entries);
+}
+
+// The paths `list_of_files` holds, kept beside it so that entering a path
+// does not walk (and copy) the whole index: a start enters a path for every
+// account folder, and the walks grew with the square of their number. The
+// set belongs to one array record and is trusted only while that record is
+// the global's and unchanged since it was read (the arrays' change stamps);
+// anything else (the index set anew, an element written by a script) makes
+// it read the array again.
+struct IndexPathSet {
+    const RefDynamicArrayOfRValue* record = nullptr;
+    uint64_t seal = 0;
+    std::unordered_set<std::string> paths;
+};
+IndexPathSet g_indexPaths;
+
+// The set for the array `index` holds, read again unless it is known.
+const std::unordered_set<std::string>& PathsOf(const ZVRValue& index) {
+    const RefDynamicArrayOfRValue* record = index.pRefArray;
+    if (g_indexPaths.record == record && ArrayUnchangedSince(record, g_indexPaths.seal)) return g_indexPaths.paths;
+    // Sealed before the read: a change during or after it is seen as one.
+    g_indexPaths.seal = ArrayStampSeal();
+    g_indexPaths.record = record;
+    g_indexPaths.paths.clear();
+    const int n = Length(index);
+    g_indexPaths.paths.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) g_indexPaths.paths.insert(TextOf(ElementInPlace(index, i)));
+    return g_indexPaths.paths;
+}
+
+// After this unit changed the array itself: the set follows the change.
+void PathEntered(const ZVRValue& index, const std::string& path) {
+    g_indexPaths.paths.insert(path);
+    g_indexPaths.record = index.pRefArray;
+    g_indexPaths.seal = ArrayStampSeal();
+}
+
 }  // namespace
 
 std::vector<std::string> IndexEntries() {
@@ -88,32 +137,53 @@ void SetIndex(const std::vector<std::string>& entries) {
     ZVRValue index = Array({});
     for (size_t i = 0; i < entries.size(); ++i) SetElement(index, int(i), Text(entries[i]));
     SetGlobal("list_of_files", index);
-    if (GlobalExists(kIndexHeld) && Truthy(Global(kIndexHeld))) {
-        SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
-        return;
-    }
-    WriteIndexFile(entries);
+    ArrayChanged(entries);
 }
 
 void HoldIndexWrites() { SetGlobal(kIndexHeld, ZVRValue::Bool(true)); }
 
 void ReleaseIndexWrites() {
-    if (!GlobalExists(kIndexHeld) || !Truthy(Global(kIndexHeld))) return;
+    if (!WritesHeld()) return;
     SetGlobal(kIndexHeld, ZVRValue::Bool(false));
     if (!Truthy(Global(kIndexUnwritten))) return;
     SetGlobal(kIndexUnwritten, ZVRValue::Bool(false));
     WriteIndexFile(IndexEntries());
 }
 
+IndexWriteBatch::IndexWriteBatch() : m_holds(!WritesHeld()) {
+    if (m_holds) HoldIndexWrites();
+}
+
+IndexWriteBatch::~IndexWriteBatch() {
+    if (m_holds) ReleaseIndexWrites();
+}
+
 void AddToIndex(const std::string& path) {
-    std::vector<std::string> entries = IndexEntries();
-    // One pass: a path already indexed keeps its place (the file is still
-    // rewritten, so it always mirrors the array).
-    IndexAdd(entries, path);
-    SetIndex(entries);
+    ZVRValue index = Global("list_of_files");
+    if (KIND_OF(&index) != KIND_ARRAY || !index.pRefArray) {
+        std::vector<std::string> entries = IndexEntries();
+        IndexAdd(entries, path);
+        SetIndex(entries);
+        return;
+    }
+    // A path already indexed keeps its place (the file is still rewritten,
+    // so it always mirrors the array); a new one goes at the end, in place.
+    if (!PathsOf(index).count(path)) {
+        Call(g_Func_array_push, {index, Text(path)});
+        PathEntered(index, path);
+    }
+    if (WritesHeld()) {
+        SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
+        return;
+    }
+    WriteIndexFile(IndexEntries());
 }
 
 bool RemoveFromIndex(const std::string& path) {
+    // Most removals (a rename's source that was downloaded, never written
+    // through the index) name no entry: the set answers without a walk.
+    const ZVRValue index = Global("list_of_files");
+    if (KIND_OF(&index) == KIND_ARRAY && index.pRefArray && !PathsOf(index).count(path)) return false;
     std::vector<std::string> entries = IndexEntries();
     const auto at = std::find(entries.begin(), entries.end(), path);
     if (at == entries.end()) return false;

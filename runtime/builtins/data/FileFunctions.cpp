@@ -8,6 +8,7 @@
 #include <glob.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -450,16 +451,20 @@ FILE_BUILTIN(F_FileTextReadString) {
     TextSlot* slot = Reader(args);
     if (!slot) return;
     IBuffer* b = slot->file->buffer;
-    int p = b->Position();
-    std::string text;
+    const int start = b->Position();
+    const uint8_t* data = b->Data();
     // Up to the line end, which stays for readln; a byte 0xFF is never kept.
-    while (p < b->UsedSize()) {
-        const uint8_t c = b->Data()[p];
-        if (c == '\r' || c == '\n') break;
-        if (c != 0xFF) text.push_back(char(c));
-        ++p;
-    }
-    b->Seek(eBuffer_Start, p);
+    // A stored file is one line of megabytes: the line is taken whole, not
+    // a byte at a time.
+    const size_t rest = start < b->UsedSize() ? size_t(b->UsedSize() - start) : 0;
+    const auto* first = reinterpret_cast<const char*>(data + start);
+    size_t length = rest;
+    for (const char stop : {'\r', '\n'})
+        if (const void* at = std::memchr(first, stop, length)) length = size_t(static_cast<const char*>(at) - first);
+    const int end = start + int(length);
+    std::string text(first, length);
+    text.erase(std::remove(text.begin(), text.end(), char(0xFF)), text.end());
+    b->Seek(eBuffer_Start, end);
     SetString(result, text);
 }
 
