@@ -69,22 +69,44 @@ bool IsLeftoverOf(const std::string& file, const std::string& name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The array the index file was last written from whole, while it has not
+// changed since: the file then holds exactly the array, and an add that
+// changes nothing has nothing to write. Entering a path that is indexed
+// already is the usual add (every start writes each account's picture
+// again, every download placed renames over an indexed file): each one
+// rewrote and synced the whole file.
+struct FileInStep {
+    const RefDynamicArrayOfRValue* record = nullptr;
+    uint64_t seal = 0;
+};
+FileInStep g_fileInStep;
+
+bool FileHolds(const ZVRValue& index) {
+    return KIND_OF(&index) == KIND_ARRAY && index.pRefArray && g_fileInStep.record == index.pRefArray &&
+           ArrayUnchangedSince(index.pRefArray, g_fileInStep.seal);
+}
+
+// Writes the array's entries; a failed write leaves the file out of step,
+// so the next add writes it again.
 void WriteIndexFile(const std::vector<std::string>& entries) {
     std::string text;
     for (const std::string& e : entries) text += e + "\n";
-    StoreText(kIndexFile, text);
+    g_fileInStep = {};
+    if (!StoreText(kIndexFile, text)) return;
+    const ZVRValue index = Global("list_of_files");
+    if (KIND_OF(&index) == KIND_ARRAY && index.pRefArray) g_fileInStep = {index.pRefArray, ArrayStampSeal()};
 }
 
 bool WritesHeld() { return GlobalExists(kIndexHeld) && Truthy(Global(kIndexHeld)); }
 
-// The index file after a change of the array: written now, or once when the
-// hold ends.
-void ArrayChanged(const std::vector<std::string>& entries) {
+// The index file after a change of the array: written now (from `entries`,
+// else from the array), or once when the hold ends.
+void ArrayChanged(const std::vector<std::string>* entries = nullptr) {
     if (WritesHeld()) {
         SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
         return;
     }
-    WriteIndexFile(entries);
+    WriteIndexFile(entries ? *entries : IndexEntries());
 }
 
 // The paths `list_of_files` holds, kept beside it so that entering a path
@@ -137,7 +159,7 @@ void SetIndex(const std::vector<std::string>& entries) {
     ZVRValue index = Array({});
     for (size_t i = 0; i < entries.size(); ++i) SetElement(index, int(i), Text(entries[i]));
     SetGlobal("list_of_files", index);
-    ArrayChanged(entries);
+    ArrayChanged(&entries);
 }
 
 void HoldIndexWrites() { SetGlobal(kIndexHeld, ZVRValue::Bool(true)); }
@@ -166,17 +188,15 @@ void AddToIndex(const std::string& path) {
         SetIndex(entries);
         return;
     }
-    // A path already indexed keeps its place (the file is still rewritten,
-    // so it always mirrors the array); a new one goes at the end, in place.
+    // A path already indexed keeps its place; a new one goes at the end, in
+    // place. The file is written unless it holds the array already.
     if (!PathsOf(index).count(path)) {
         Call(g_Func_array_push, {index, Text(path)});
         PathEntered(index, path);
-    }
-    if (WritesHeld()) {
-        SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
+    } else if (FileHolds(index)) {
         return;
     }
-    WriteIndexFile(IndexEntries());
+    ArrayChanged();
 }
 
 bool RemoveFromIndex(const std::string& path) {

@@ -140,6 +140,10 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
     ZVRValue accounts = Global("accounts");
     for (int j = 0; j < Length(accounts); ++j) {
         const std::string name = TextOf(Element(Element(accounts, j), 3));
+        // Only the rows of the file's own account change: the others are
+        // passed over without a look at the login screens (each download
+        // looked at every row's screens, once a saved account).
+        if (real != name + slash + "profile.img" && real != name + slash + "account.info") continue;
         tovarin::rt::ForEachInstance(kObjectLogin, [&](const ZVRValue& login) {
             ZVRValue list = InstanceVariable(login, "list");
             ZVRValue row = Element(list, j);
