@@ -5,7 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
@@ -13,6 +13,7 @@
 #include "app/storage/StoredFiles.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/LoadSave.h"
 
 using namespace tovarin::rt;
@@ -116,15 +117,18 @@ void ArrayChanged(const std::vector<std::string>* entries = nullptr) {
 // the global's and unchanged since it was read (the arrays' change stamps);
 // anything else (the index set anew, an element written by a script) makes
 // it read the array again.
+// Each path with the number of its entries (an index file edited by hand
+// may name a path twice).
+using PathCounts = std::unordered_map<std::string, int>;
 struct IndexPathSet {
     const RefDynamicArrayOfRValue* record = nullptr;
     uint64_t seal = 0;
-    std::unordered_set<std::string> paths;
+    PathCounts paths;
 };
 IndexPathSet g_indexPaths;
 
-// The set for the array `index` holds, read again unless it is known.
-const std::unordered_set<std::string>& PathsOf(const ZVRValue& index) {
+// The paths of the array `index` holds, read again unless they are known.
+const PathCounts& PathsOf(const ZVRValue& index) {
     const RefDynamicArrayOfRValue* record = index.pRefArray;
     if (g_indexPaths.record == record && ArrayUnchangedSince(record, g_indexPaths.seal)) return g_indexPaths.paths;
     // Sealed before the read: a change during or after it is seen as one.
@@ -133,15 +137,29 @@ const std::unordered_set<std::string>& PathsOf(const ZVRValue& index) {
     g_indexPaths.paths.clear();
     const int n = Length(index);
     g_indexPaths.paths.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) g_indexPaths.paths.insert(TextOf(ElementInPlace(index, i)));
+    for (int i = 0; i < n; ++i) ++g_indexPaths.paths[TextOf(ElementInPlace(index, i))];
     return g_indexPaths.paths;
 }
 
-// After this unit changed the array itself: the set follows the change.
-void PathEntered(const ZVRValue& index, const std::string& path) {
-    g_indexPaths.paths.insert(path);
+// After this unit changed the array itself (`change` entries more of the
+// path, or fewer): the counts follow the change.
+void PathsChanged(const ZVRValue& index, const std::string& path, int change) {
+    const int now = (g_indexPaths.paths[path] += change);
+    if (now <= 0) g_indexPaths.paths.erase(path);
     g_indexPaths.record = index.pRefArray;
     g_indexPaths.seal = ArrayStampSeal();
+}
+
+// The position of the first entry equal to the path, or -1.
+int PositionOf(const ZVRValue& index, const std::string& path) {
+    const int n = Length(index);
+    for (int i = 0; i < n; ++i) {
+        const ZVRValue& entry = ElementInPlace(index, i);
+        if (KIND_OF(&entry) != KIND_STRING) continue;
+        const char* text = RValueStringText(&entry);
+        if (text && path == text) return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -192,7 +210,7 @@ void AddToIndex(const std::string& path) {
     // place. The file is written unless it holds the array already.
     if (!PathsOf(index).count(path)) {
         Call(g_Func_array_push, {index, Text(path)});
-        PathEntered(index, path);
+        PathsChanged(index, path, 1);
     } else if (FileHolds(index)) {
         return;
     }
@@ -202,13 +220,15 @@ void AddToIndex(const std::string& path) {
 bool RemoveFromIndex(const std::string& path) {
     // Most removals (a rename's source that was downloaded, never written
     // through the index) name no entry: the set answers without a walk.
-    const ZVRValue index = Global("list_of_files");
-    if (KIND_OF(&index) == KIND_ARRAY && index.pRefArray && !PathsOf(index).count(path)) return false;
-    std::vector<std::string> entries = IndexEntries();
-    const auto at = std::find(entries.begin(), entries.end(), path);
-    if (at == entries.end()) return false;
-    entries.erase(at);
-    SetIndex(entries);
+    // The entry goes from the array in place: the index is not made anew.
+    ZVRValue index = Global("list_of_files");
+    if (KIND_OF(&index) != KIND_ARRAY || !index.pRefArray) return false;
+    if (!PathsOf(index).count(path)) return false;
+    const int at = PositionOf(index, path);
+    if (at < 0) return false;
+    Call(g_Func_array_delete, {index, Num(at), Num(1)});
+    PathsChanged(index, path, -1);
+    ArrayChanged();
     return true;
 }
 

@@ -135,7 +135,10 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
         DeleteQuietly(controller, p);
         return;
     }
-    RunScript(ktl_Script_sc_file_delete, controller, {Text(real)});
+    // The download is renamed over the local file, which is replaced in one
+    // step: deleting it first left no file at all to a run stopped between
+    // the two (or to a rename that failed), and took its entry out of the
+    // index and back, writing the whole index file twice for each file.
     RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
     ZVRValue accounts = Global("accounts");
     for (int j = 0; j < Length(accounts); ++j) {
