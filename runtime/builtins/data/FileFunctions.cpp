@@ -456,15 +456,17 @@ FILE_BUILTIN(F_FileTextReadString) {
     // Up to the line end, which stays for readln; a byte 0xFF is never kept.
     // A stored file is one line of megabytes: the line is taken whole, not
     // a byte at a time.
-    const size_t rest = start < b->UsedSize() ? size_t(b->UsedSize() - start) : 0;
-    const auto* first = reinterpret_cast<const char*>(data + start);
-    size_t length = rest;
-    for (const char stop : {'\r', '\n'})
-        if (const void* at = std::memchr(first, stop, length)) length = size_t(static_cast<const char*>(at) - first);
-    const int end = start + int(length);
-    std::string text(first, length);
-    text.erase(std::remove(text.begin(), text.end(), char(0xFF)), text.end());
-    b->Seek(eBuffer_Start, end);
+    size_t length = data && start < b->UsedSize() ? size_t(b->UsedSize() - start) : 0;
+    std::string text;
+    if (length > 0) {
+        const auto* first = reinterpret_cast<const char*>(data + start);
+        for (const char stop : {'\r', '\n'})
+            if (const void* at = std::memchr(first, stop, length))
+                length = size_t(static_cast<const char*>(at) - first);
+        text.assign(first, length);
+        text.erase(std::remove(text.begin(), text.end(), char(0xFF)), text.end());
+    }
+    b->Seek(eBuffer_Start, start + int(length));
     SetString(result, text);
 }
 
