@@ -31,6 +31,8 @@ std::shared_ptr<const AccountFileCache::Found> AccountFileCache::lookUp(
 std::shared_ptr<const AccountFileCache::Found> AccountFileCache::keep(
     Shard& shard, const std::string& key, std::shared_ptr<const Found> found,
     std::optional<std::int64_t> knownId, std::optional<std::uint64_t> seen) {
+  // A read that left its file out says nothing to remember.
+  if (found && found->fileLeftOut) return found;
   const bool large = found && found->file && found->file->content.size() > kLargestFile;
   if (large) {
     std::shared_ptr<const Found> held;

@@ -7,7 +7,8 @@
 //   the value loaded before the entry was read (see ChangeCounters), so an
 //   answer never predates a committed change to the account or its files;
 // - only accounts and files that exist are remembered (a miss costs a read,
-//   and a request for a file that does not exist leaves nothing behind);
+//   and a request for a file that does not exist leaves nothing behind), and
+//   only as read whole (a read that left its file out is not remembered);
 // - memory is bounded: files above kLargestFile are not kept, only found
 //   again while some reply still holds them, and a shard that would grow
 //   past its share of kBytes or kEntries is emptied first;

@@ -1,10 +1,9 @@
 #include "server/Admin.h"
 
+#include "server/BoundedJson.h"
 #include "server/Protocol.h"
 #include "server/SyncStamp.h"
 #include "server/TeacherFlag.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -13,17 +12,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The stored account file when it is one and names this account; a refusal
-// otherwise, made before anything is changed.
-Json checkedAccountFile(const AccountRow& account, const StoredFile& file) {
-  Json json = Json::parse(file.content, nullptr, /*allow_exceptions=*/false);
-  if (!accountFileSaysTeacher(file.content)) {
+// Refuses, before anything is changed, a stored file that is no account file
+// naming this account (one nested too deep to read included).
+void checkAccountFile(const AccountRow& account, const StoredFile& file) {
+  const auto name = accountFileName(file.content);
+  if (!name) {
     throw AdminError("the stored account.info of " + account.name + " is not an account file");
   }
-  if (canonicalName(unescapeText(json["main"][3].get<std::string>())) != account.name) {
+  if (canonicalName(*name) != account.name) {
     throw AdminError("the stored account.info of " + account.name + " names another account");
   }
-  return json;
 }
 
 // Stores the account's file rewritten for the flag, stamped newer than the
@@ -32,13 +30,14 @@ Json checkedAccountFile(const AccountRow& account, const StoredFile& file) {
 std::int64_t storeFileForFlag(Store& store, const AccountRow& account, const StoredFile& file,
                               bool teacher, std::time_t now) {
   const auto rewritten = accountFileWithFlag(file.content, teacher);
-  Json json = Json::parse(rewritten ? *rewritten : file.content, nullptr, false);
+  auto json = parseBoundedJson(rewritten ? *rewritten : file.content);
+  if (!json) throw AdminError("the stored account.info of " + account.name + " cannot be read");
   std::int64_t stamp = syncStampAt(now);
   if (file.stamp && *file.stamp >= static_cast<double>(stamp)) {
     stamp = static_cast<std::int64_t>(std::floor(*file.stamp)) + 1;
   }
-  json["sync_time"] = Json::array({stamp});
-  const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+  (*json)["sync_time"] = Json::array({stamp});
+  const std::string text = json->dump(-1, ' ', false, Json::error_handler_t::replace);
   if (store.putFile(account.id, "account.info", text, static_cast<double>(stamp), "admin",
                     static_cast<std::int64_t>(now)) != PutResult::Stored) {
     throw AdminError("account.info changed meanwhile; run the command again");
@@ -57,7 +56,7 @@ std::int64_t makeTeacher(Store& store, const std::string& name, std::time_t now)
         "account " + account->name +
         " has no account.info yet: sign in once with the application, then run this again");
   }
-  checkedAccountFile(*account, *file);
+  checkAccountFile(*account, *file);
   store.setTeacher(account->id, true);
   return storeFileForFlag(store, *account, *file, true, now);
 }
@@ -66,7 +65,7 @@ std::int64_t makeStudent(Store& store, const std::string& name, std::time_t now)
   const auto account = store.findAccount(canonicalName(name));
   if (!account) throw AdminError("no account named " + canonicalName(name));
   const auto file = store.getFile(account->id, "account.info");
-  if (file) checkedAccountFile(*account, *file);
+  if (file) checkAccountFile(*account, *file);
   store.setTeacher(account->id, false);
   return file ? storeFileForFlag(store, *account, *file, false, now) : 0;
 }

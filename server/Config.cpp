@@ -298,6 +298,8 @@ int storeThreads(const ServerConfig& config) {
   return std::max(2, usableCores() / 2);
 }
 
+int largeFileThreads(const ServerConfig& config) { return std::max(1, storeThreads(config) / 2); }
+
 int ioThreads(const ServerConfig& config) {
   if (config.ioThreads > 0) return config.ioThreads;
   if (config.store == "sqlite") return usableCores();

@@ -50,8 +50,8 @@ struct ServerConfig {
   std::size_t maxFileBytes = 32u * 1024u * 1024u;
 
   // Threads: ioThreads move bytes and never wait for anything else (with
-  // the local SQLite store they also answer the GETs of account files,
-  // which read without waiting); `threads` run the requests' store work (one
+  // the local SQLite store they also answer the GETs of small account
+  // files, which read without waiting); `threads` run the requests' store work (one
   // store connection each); hashParallel above hashes passwords. Cores are
   // those the process may run on (its CPU affinity), not all the machine's.
   // 0 takes half the cores for each, but every core for the I/O threads
@@ -131,6 +131,10 @@ std::map<std::string, std::string> readConfigFile(const std::string& path);
 // The thread counts in effect (settings of 0 resolved).
 int storeThreads(const ServerConfig& config);
 int ioThreads(const ServerConfig& config);
+// Threads that read and answer the GETs of large files (half the store
+// threads, at least one), so that neither the I/O threads nor the store
+// threads wait for them.
+int largeFileThreads(const ServerConfig& config);
 // The cores this process may run on (its CPU affinity), at least 1.
 int usableCores();
 

@@ -1,5 +1,7 @@
 #include "server/CourseMerge.h"
 
+#include "server/BoundedJson.h"
+
 #include <algorithm>
 #include <string>
 
@@ -187,8 +189,9 @@ Json withoutStamp(const Json& doc) {
 }  // namespace
 
 std::optional<CourseJson> parseCourse(std::string_view text) {
-  Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return std::nullopt;
+  // Held to a depth: the merge copies, compares and writes recursively.
+  auto json = parseBoundedJson(text);
+  if (!json || !json->is_object()) return std::nullopt;
   return json;
 }
 

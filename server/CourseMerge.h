@@ -42,7 +42,9 @@ enum class Side { Student, Teacher };
 
 using CourseJson = nlohmann::ordered_json;
 
-// The text as a course document: a JSON object; nothing when it is not one.
+// The text as a course document: a JSON object; nothing when it is not one,
+// or nests deeper than kMaxJsonDepth (server/BoundedJson.h), so that every
+// document the functions below are given is that shallow.
 std::optional<CourseJson> parseCourse(std::string_view text);
 
 // How many fields differ between two course documents ("sync_time" left out):

@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "server/BodyBudget.h"
+#include "server/HashQueue.h"
 #include "server/Log.h"
 #include "server/MemoryTrim.h"
 #include "server/ReplyBudget.h"
@@ -51,6 +52,10 @@ constexpr std::size_t kReplyAddressShareDivisor = 8;
 // Replies this small are never counted (sign-ins, lists, refusals).
 constexpr std::size_t kSmallReply = 64 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
+// A file GET's first run (on an I/O thread with SQLite) reads files up to
+// this size; a larger one, and an account file's rewrite, take milliseconds
+// and go to the threads for large files.
+constexpr std::size_t kSmallFile = 64 * 1024;
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
 constexpr auto kLingerTime = std::chrono::seconds(2);
 
@@ -165,6 +170,43 @@ awaitable<Result> runOn(asio::thread_pool& pool, std::atomic<int>& queued, Fn fn
       initiation, use_awaitable, std::move(fn));
 }
 
+// Runs a hash on the hash queue, in its fair order for the client's
+// address, and resumes the awaiting coroutine on its own executor (with the
+// exception the hash threw).
+awaitable<void> runHash(HashQueue& hashes, std::atomic<int>& queued, const std::string& address,
+                        std::function<bool()> hash) {
+  auto initiation = [&hashes, &queued, &address](auto handler, std::function<bool()> job) {
+    auto work = asio::make_work_guard(asio::get_associated_executor(handler));
+    using Handler = decltype(handler);
+    using Work = decltype(work);
+    // The queue keeps copyable jobs; the handler and its guard move once.
+    struct Waiting {
+      Handler handler;
+      Work work;
+    };
+    auto waiting = std::make_shared<Waiting>(Waiting{std::move(handler), std::move(work)});
+    ++queued;
+    hashes.submit(address, [waiting, job = std::move(job), &queued] {
+      --queued;
+      std::exception_ptr error;
+      bool failed = false;
+      try {
+        failed = job();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      auto executor = waiting->work.get_executor();
+      asio::post(executor, [waiting, error]() mutable {
+        auto work = std::move(waiting->work);
+        std::move(waiting->handler)(error);
+      });
+      return failed;
+    });
+  };
+  return asio::async_initiate<decltype(use_awaitable), void(std::exception_ptr)>(
+      initiation, use_awaitable, std::move(hash));
+}
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -172,7 +214,9 @@ struct HttpServer::Impl {
       : service(s),
         config(c),
         storePool(static_cast<std::size_t>(storeThreads(c))),
-        hashPool(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores())),
+        largeFilePool(static_cast<std::size_t>(largeFileThreads(c))),
+        hashQueue(c.hashParallel ? c.hashParallel : static_cast<unsigned>(usableCores()),
+                  std::chrono::seconds(c.failWindowSeconds)),
         bodyBudget(budgetLimits(s)),
         replyBudget(replyLimits(c)),
         readsInline(s.store().readsAreLocal()) {
@@ -495,6 +539,7 @@ struct HttpServer::Impl {
       }
       if (path.rfind(kAccountsPrefix, 0) == 0) {
         const std::string rest = path.substr(kAccountsPrefix.size());
+        context.largestFile = kSmallFile;
         work = [this, rest, &context] { return service.getAccountFile(rest, context); };
         if (readsInline) {
           Reply reply = co_await runToReply(std::move(work), context, true);
@@ -590,7 +635,8 @@ struct HttpServer::Impl {
   }
 
   // Runs a handler on a store thread, serving what it waits for (a delay on
-  // this connection's timer, a hash on a hashing thread) between its runs.
+  // this connection's timer, a hash on a hashing thread) between its runs;
+  // once it asks for a large file, its runs go to the threads for those.
   awaitable<Reply> runToReply(std::function<Outcome()> work, RequestContext& context,
                               bool firstRunHere = false) {
     if (queued.load() >= config.maxPendingRequests) co_return statusReply(503, "ERROR:BUSY");
@@ -601,22 +647,33 @@ struct HttpServer::Impl {
       } else {
         outcome = co_await runOn<Outcome>(storePool, queued, work);
       }
+      bool large = false;
+      // From its first wait for a check, the request weighs in its
+      // address's turn for hashing (see HashQueue).
+      HashQueue::Ticket waiting;
+      bool tracked = false;
       for (int run = 1; std::holds_alternative<Pending>(outcome); ++run) {
         if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
         const Pending pending = std::get<Pending>(outcome);
-        if (pending.kind == Pending::Kind::Delay) {
+        if (pending.kind != Pending::Kind::LargeFile && !tracked) {
+          waiting = hashQueue.track(context.remote);
+          tracked = true;
+        }
+        if (pending.kind == Pending::Kind::LargeFile) {
+          large = true;
+          service.complete(pending, context);
+        } else if (pending.kind == Pending::Kind::Delay) {
           asio::steady_timer timer(co_await asio::this_coro::executor, pending.delay);
           boost::system::error_code ec;
           co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
           service.complete(pending, context);
         } else {
-          auto hash = [this, &pending, &context] {
-            service.complete(pending, context);
-            return true;
+          std::function<bool()> hash = [this, &pending, &context] {
+            return service.complete(pending, context);
           };
-          co_await runOn<bool>(hashPool, queued, std::move(hash));
+          co_await runHash(hashQueue, queued, context.remote, std::move(hash));
         }
-        outcome = co_await runOn<Outcome>(storePool, queued, work);
+        outcome = co_await runOn<Outcome>(large ? largeFilePool : storePool, queued, work);
       }
       co_return std::get<Reply>(std::move(outcome));
     } catch (const std::exception& e) {
@@ -630,7 +687,8 @@ struct HttpServer::Impl {
   Service& service;
   ServerConfig config;
   asio::thread_pool storePool;
-  asio::thread_pool hashPool;
+  asio::thread_pool largeFilePool;
+  HashQueue hashQueue;
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::vector<std::unique_ptr<Guard>> guards;
   std::optional<tcp::acceptor> acceptor;
@@ -656,7 +714,8 @@ HttpServer::~HttpServer() {
   // write to the store and refer to their requests' coroutine frames, which
   // go away with the I/O contexts.
   impl_->storePool.join();
-  impl_->hashPool.join();
+  impl_->largeFilePool.join();
+  impl_->hashQueue.join();
   impl_->acceptor.reset();
   // A guard refers to its context's executor: the guards go before the
   // contexts they keep busy.

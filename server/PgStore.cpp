@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace tovarin::server {
 namespace {
@@ -70,6 +71,13 @@ const std::vector<std::vector<const char*>>& migrations() {
       {
           // Public calendars carry a stamp that every write changes (0: written before).
           "ALTER TABLE public_calendars ADD COLUMN stamp BIGINT NOT NULL DEFAULT 0",
+      },
+      {
+          // Checks in flight, reserved against a rate limit by the server
+          // process `owner`: they count only while that process holds its
+          // lock (see PgStore::lifeline).
+          "CREATE TABLE rate_reservations(key BYTEA NOT NULL, owner BIGINT NOT NULL, count INTEGER "
+          "NOT NULL, PRIMARY KEY(key, owner))",
       },
   };
   return steps;
@@ -215,6 +223,8 @@ PgConnection::~PgConnection() {
 }
 
 bool PgConnection::broken() const { return !conn_ || PQstatus(conn_) != CONNECTION_OK; }
+
+bool PgConnection::alive() { return conn_ && PQconsumeInput(conn_) != 0 && !broken(); }
 
 PgResult PgConnection::check(pg_result* result, const char* what) {
   PgResult owned(result);
@@ -511,7 +521,7 @@ std::optional<StoredFile> PgStore::getFile(std::int64_t accountId, std::string_v
 }
 
 std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
-    std::string_view canonicalName, std::string_view fileName) {
+    std::string_view canonicalName, std::string_view fileName, std::size_t largestFile) {
   // The name's length first: no name and file pair can spell another's key.
   std::string key = std::to_string(canonicalName.size()) + ":";
   key.append(canonicalName).append(fileName);
@@ -534,12 +544,16 @@ std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
     } else {
       params.null();
     }
+    params.int64(static_cast<std::int64_t>(
+        std::min<std::size_t>(largestFile, std::numeric_limits<std::int64_t>::max())));
     // The content is left out (never read from its table) when the row is
-    // the version of the copy at hand.
+    // the version of the copy at hand, or larger than asked for (its length
+    // is read without it).
     PgResult r = c->run(
         "SELECT accounts.id, accounts.name, verifier, kind, mail, teacher, welcome, last_login, "
         "files.account_id, files.xmin::text, "
-        "CASE WHEN files.xmin::text = $3::text THEN NULL ELSE files.content END, files.stamp "
+        "CASE WHEN files.xmin::text = $3::text OR octet_length(files.content) > $4::bigint THEN "
+        "NULL ELSE files.content END, files.stamp "
         "FROM accounts LEFT JOIN files ON files.account_id = accounts.id AND files.name = "
         "$2::bytea "
         "WHERE accounts.name = $1::bytea",
@@ -551,6 +565,10 @@ std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
           AccountAndFile{std::move(account), std::nullopt});
     }
     std::string version = r.bytes(0, 9);
+    if (r.isNull(0, 10) && !(held && version == heldVersion)) {
+      return std::make_shared<const AccountAndFile>(
+          AccountAndFile{std::move(account), std::nullopt, true});
+    }
     if (r.isNull(0, 10)) {
       // The file is the copy at hand; so is the account, or it is read again whole.
       if (held && held->account == account) return held;
@@ -791,7 +809,8 @@ std::vector<Store::StudentLink> PgStore::linksOfTeacher(std::int64_t teacherId) 
   Lease c = lease();
   PgResult r = c->run(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
-      "JOIN accounts a ON a.id = l.student_id WHERE l.teacher_id = $1::bigint ORDER BY a.name",
+      "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
+      "WHERE l.teacher_id = $1::bigint ORDER BY a.name",
       PgParams().int64(teacherId));
   std::vector<StudentLink> out;
   for (int i = 0; i < r.rows(); ++i) out.push_back(readLink(r, i));
@@ -802,7 +821,8 @@ std::vector<Store::StudentLink> PgStore::linksOfStudent(std::int64_t studentId) 
   Lease c = lease();
   PgResult r = c->run(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
-      "JOIN accounts a ON a.id = l.student_id WHERE l.student_id = $1::bigint",
+      "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
+      "WHERE l.student_id = $1::bigint",
       PgParams().int64(studentId));
   std::vector<StudentLink> out;
   for (int i = 0; i < r.rows(); ++i) out.push_back(readLink(r, i));
@@ -1024,6 +1044,66 @@ std::string PgStore::secret(std::string_view name, std::size_t bytes) {
 
 // ---- shared rate limits ----
 
+namespace {
+
+// The owners whose processes live: each holds the session lock of its id
+// (the upper and lower 31 bits as the two keys) on a connection of its own,
+// in this database. The lock goes when the connection does, however the
+// process ends.
+const std::string kLiveOwners =
+    "(SELECT (l.classid::bigint << 31) | l.objid::bigint FROM pg_locks l WHERE l.locktype = "
+    "'advisory' AND l.objsubid = 2 AND l.granted AND l.database = (SELECT oid FROM pg_database "
+    "WHERE datname = current_database()))";
+
+// Statements built once: a statement is prepared under its text's address.
+const std::string& sweepDeadOwners() {
+  static const std::string sql = "DELETE FROM rate_reservations WHERE owner NOT IN " + kLiveOwners;
+  return sql;
+}
+
+const std::string& reserveIfRoom() {
+  static const std::string sql =
+      "INSERT INTO rate_reservations AS v(key, owner, count) SELECT $1::bytea, $2::bigint, 1 "
+      "WHERE $3::bigint + (SELECT coalesce(sum(x.count), 0) FROM rate_reservations x WHERE "
+      "x.key = $1::bytea AND x.owner IN " +
+      kLiveOwners +
+      ") < $4::bigint ON CONFLICT(key, owner) DO UPDATE SET count = v.count + 1 RETURNING v.count";
+  return sql;
+}
+
+constexpr std::int64_t kOwnerBits = 62;
+// Dead owners' reservations are swept after this many reservations.
+constexpr unsigned kReservationsBeforeSweep = 1000;
+
+std::int64_t randomOwner() {
+  std::uint64_t value = 0;
+  randombytes_buf(&value, sizeof value);
+  value &= (std::uint64_t(1) << kOwnerBits) - 1;
+  return value == 0 ? 1 : static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+std::int64_t PgStore::lifeline() {
+  std::lock_guard lock(lifelineMutex_);
+  if (lifeline_ && lifeline_->alive()) return owner_;
+  lifeline_.reset();
+  for (;;) {
+    auto c = std::make_unique<PgConnection>(conninfo_, password_);
+    if (owner_ == 0) owner_ = randomOwner();
+    PgResult r = c->run(
+        "SELECT pg_try_advisory_lock(($1::bigint >> 31)::int4, ($1::bigint & 2147483647)::int4)",
+        PgParams().int64(owner_));
+    if (r.int64(0, 0) != 0) {
+      // The id was free: whatever it still reserves is a dead process's.
+      c->run("DELETE FROM rate_reservations WHERE owner = $1::bigint", PgParams().int64(owner_));
+      lifeline_ = std::move(c);
+      return owner_;
+    }
+    owner_ = 0;  // a live process has it
+  }
+}
+
 int PgStore::current(const std::string& key, std::chrono::seconds window) {
   Lease c = lease();
   PgResult r = c->run(
@@ -1056,12 +1136,65 @@ bool PgStore::add(const std::string& key, std::chrono::seconds window, int limit
   return r.rows() > 0;
 }
 
-void PgStore::release(const std::string& key, std::chrono::seconds window) {
+bool PgStore::reserve(const std::string& key, std::chrono::seconds window, int limit) {
+  const std::int64_t owner = lifeline();
+  if (++reservations_ % kReservationsBeforeSweep == 0) {
+    Lease c = lease();
+    c->run(sweepDeadOwners().c_str());
+  }
+  return transaction([&](PgConnection& c) {
+    // The key's row, locked for the transaction (reservations of one key are
+    // made one after another), with its events in the current window.
+    PgResult events = c.run(
+        "INSERT INTO rate_limits AS r(key, count, window_start) VALUES($1::bytea, 0, "
+        "clock_timestamp()) "
+        "ON CONFLICT(key) DO UPDATE SET "
+        "count = CASE WHEN r.window_start <= clock_timestamp() - $2::bigint * interval '1 second' "
+        "THEN 0 ELSE r.count END, "
+        "window_start = CASE WHEN r.window_start <= clock_timestamp() - $2::bigint * interval '1 "
+        "second' THEN clock_timestamp() ELSE r.window_start END "
+        "RETURNING r.count",
+        PgParams().bytes(key).int64(window.count()));
+    // A statement of its own: it sees every reservation made before the lock was taken.
+    PgResult reserved =
+        c.run(reserveIfRoom().c_str(),
+              PgParams().bytes(key).int64(owner).int64(events.int64(0, 0)).int64(limit));
+    return reserved.rows() > 0;
+  });
+}
+
+void PgStore::unreserve(const std::string& key) {
+  const std::int64_t owner = lifeline();
   Lease c = lease();
   c->run(
-      "UPDATE rate_limits SET count = count - 1 WHERE key = $1::bytea AND count > 0 "
-      "AND window_start > clock_timestamp() - $2::bigint * interval '1 second'",
-      PgParams().bytes(key).int64(window.count()));
+      "WITH gone AS (DELETE FROM rate_reservations WHERE key = $1::bytea AND owner = $2::bigint "
+      "AND count <= 1 RETURNING 1) "
+      "UPDATE rate_reservations SET count = count - 1 WHERE key = $1::bytea AND owner = "
+      "$2::bigint AND count > 1",
+      PgParams().bytes(key).int64(owner));
+}
+
+void PgStore::settle(const std::string& key, std::chrono::seconds window) {
+  // Counted before the reservation goes: no moment between shows the check
+  // as neither (a crash between leaves only the count, as a failure should).
+  add(key, window, 0);
+  unreserve(key);
+}
+
+bool PgStore::eitherAtLimit(const std::string& first, int firstLimit, const std::string& second,
+                            int secondLimit, std::chrono::seconds window) {
+  Lease c = lease();
+  PgResult r = c->run(
+      "SELECT 1 FROM rate_limits WHERE window_start > clock_timestamp() - $5::bigint * interval "
+      "'1 second' AND ((key = $1::bytea AND count >= $2::bigint) OR (key = $3::bytea AND count >= "
+      "$4::bigint)) LIMIT 1",
+      PgParams()
+          .bytes(first)
+          .int64(firstLimit)
+          .bytes(second)
+          .int64(secondLimit)
+          .int64(window.count()));
+  return r.rows() > 0;
 }
 
 void PgStore::clear(const std::string& key) {

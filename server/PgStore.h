@@ -78,6 +78,9 @@ class PgConnection {
   // A statement without parameters through the extended protocol (schema steps).
   void command(const char* sql);
   bool broken() const;
+  // Whether the connection still stands, read without waiting: an idle
+  // connection learns that the server closed it only when it reads.
+  bool alive();
   // Whether a statement sent or received a large value: libpq grows its
   // buffers to hold a whole message and never shrinks them, so such a
   // connection keeps that memory for as long as it lives.
@@ -111,8 +114,9 @@ class PgStore final : public Store, private RateCounter {
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
   // One statement. A large file that replies still hold is not read again
   // while its row is the same version (see heldFiles_).
-  std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                           std::string_view fileName) override;
+  std::shared_ptr<const AccountAndFile> findAccountAndFile(
+      std::string_view canonicalName, std::string_view fileName,
+      std::size_t largestFile = kAnySize) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
   PutResult putSharedFile(std::int64_t accountId, std::string_view name, std::string_view syncId,
@@ -159,8 +163,19 @@ class PgStore final : public Store, private RateCounter {
   // Rate limits counted in the database, windows by the database's clock.
   int current(const std::string& key, std::chrono::seconds window) override;
   bool add(const std::string& key, std::chrono::seconds window, int limit) override;
-  void release(const std::string& key, std::chrono::seconds window) override;
   void clear(const std::string& key) override;
+  bool eitherAtLimit(const std::string& first, int firstLimit, const std::string& second,
+                     int secondLimit, std::chrono::seconds window) override;
+  // Reservations, in the table rate_reservations under this process's owner
+  // id, counted for everyone only while the process lives.
+  bool reserve(const std::string& key, std::chrono::seconds window, int limit) override;
+  void unreserve(const std::string& key) override;
+  void settle(const std::string& key, std::chrono::seconds window) override;
+  // This process's owner id, held live: a connection of its own holds the
+  // id's session lock for as long as the process runs (reopened, with the
+  // same id when it is still free, when the connection was lost). Opened at
+  // the first reservation, so the operator's commands never take one.
+  std::int64_t lifeline();
 
   // Large files read for replies, found again while some reply holds them,
   // by account name and file name, with the version of the row they were
@@ -187,6 +202,10 @@ class PgStore final : public Store, private RateCounter {
   int open_ = 0;
   std::vector<std::unique_ptr<PgConnection>> free_;
   std::atomic<unsigned> adds_{0};
+  std::atomic<unsigned> reservations_{0};
+  std::mutex lifelineMutex_;
+  std::unique_ptr<PgConnection> lifeline_;
+  std::int64_t owner_ = 0;
 };
 
 }  // namespace tovarin::server

@@ -1,5 +1,6 @@
 // Requests without an account: the ready-made calendar catalogue and its
 // files, the update check, crash reports and public (shared) calendars.
+#include "server/BoundedJson.h"
 #include "server/Log.h"
 #include "server/Service.h"
 
@@ -49,11 +50,13 @@ nlohmann::ordered_json loadCatalogue(const std::string& dir) {
   bool ok = false;
   const std::string text = readWhole(dir + "/catalogue.json", &ok);
   if (!ok) return entries;
-  const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (!json.is_object() || !json.contains("calendars") || !json["calendars"].is_array()) {
+  const auto parsed = parseBoundedJson(text);
+  if (!parsed || !parsed->is_object() || !parsed->contains("calendars") ||
+      !(*parsed)["calendars"].is_array()) {
     logLine("calendar catalogue " + dir + "/catalogue.json is not a catalogue");
     return entries;
   }
+  const auto& json = *parsed;
   std::set<std::string> stems;
   for (const auto& item : json["calendars"]) {
     if (!item.is_object() || !item.contains("name") || !item["name"].is_string() ||

@@ -51,10 +51,12 @@ std::unique_ptr<MailTransport> makeTransport(const ServerConfig& config) {
   return std::make_unique<FileMailTransport>(dir, config.mailFrom);
 }
 
-// One store connection per store thread, one per I/O thread (which reads a
-// local store itself, see HttpServer) and one for the operator's odd job.
+// One store connection per store thread and per thread for large files,
+// one per I/O thread (which reads a local store itself, see HttpServer) and
+// one for the operator's odd job.
 int poolSize(const ServerConfig& config) {
-  return storeThreads(config) + (config.store == "sqlite" ? ioThreads(config) : 0) + 1;
+  return storeThreads(config) + largeFileThreads(config) +
+         (config.store == "sqlite" ? ioThreads(config) : 0) + 1;
 }
 
 // The largest body of each path: only uploads need the file size limit.
@@ -81,6 +83,16 @@ std::string verifiedKey(const std::string& verifier, const std::string& password
 }
 
 }  // namespace
+
+RequestContext::~RequestContext() {
+  for (auto& [key, giveBack] : heldChecks) {
+    try {
+      giveBack();
+    } catch (const std::exception& e) {
+      logLine(std::string("a check's reservations were not given back: ") + e.what());
+    }
+  }
+}
 
 Reply text(std::string body) {
   Reply reply;
@@ -175,19 +187,24 @@ RequestContext& Service::context() {
 
 void Service::wait(Pending pending) { throw Stop{std::move(pending)}; }
 
-void Service::complete(const Pending& pending, RequestContext& context) {
+bool Service::complete(const Pending& pending, RequestContext& context) {
   switch (pending.kind) {
-    case Pending::Kind::Verify:
-      context.verified[verifiedKey(pending.verifier, pending.password)] =
-          hasher_.verify(pending.verifier, pending.password);
-      break;
+    case Pending::Kind::Verify: {
+      const bool match = hasher_.verify(pending.verifier, pending.password);
+      context.verified[verifiedKey(pending.verifier, pending.password)] = match;
+      return !match;
+    }
     case Pending::Kind::MakeVerifier:
       context.remembered["verifier:" + pending.password] = hasher_.makeVerifier(pending.password);
       break;
     case Pending::Kind::Delay:
       context.delaysServed.insert(pending.name);
       break;
+    case Pending::Kind::LargeFile:
+      context.largestFile = Store::kAnySize;
+      break;
   }
+  return false;
 }
 
 std::string Service::newVerifier(const std::string& password) {
@@ -279,29 +296,38 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
   const std::string nameKey = "name:" + address.name;
   const std::string pairKey = "name:" + address.name + " addr:" + remote;
   const std::string addressKey = "addr:" + remote;
-  if (account && hasher_.recentlyVerified(account->verifier, address.password)) {
-    // The request runs again once its hash has ended, and by then the hash
-    // has made the credential a recently verified one: the check it started
-    // gives its counts back here.
-    if (checkReserved(pairKey, addressKey)) releaseCheck(pairKey, addressKey);
-    return account;
-  }
-  if (!reserveCheck(pairKey, addressKey)) {
+  // A request that holds a check was let in before; any other from an
+  // address past a limit is answered at once, whatever it carries.
+  const bool held = context().heldChecks.count(pairKey) != 0;
+  if (!held && addressLocked(pairKey, addressKey)) {
     logLine("refused a credential check from a failing address (" + address.name + " from " +
             remote + ")");
     return std::nullopt;
   }
+  if (account && hasher_.recentlyVerified(account->verifier, address.password)) {
+    // The request runs again once its hash has ended, and by then the hash
+    // has made the credential a recently verified one: the check it started
+    // passes here.
+    passCheck(pairKey, addressKey);
+    return account;
+  }
   if (account) {
-    // A teacher's credential for a linked student opens that student's account.
+    // A teacher's credential for a linked student opens that student's
+    // account: compared at once, so it reserves nothing.
     for (const auto& link : store_->linksOfStudent(account->id)) {
       const std::string credential = linkCredential(link);
       if (credential.size() == address.password.size() &&
           sodium_memcmp(credential.data(), address.password.data(), credential.size()) == 0) {
         if (side) *side = Side::Teacher;
-        releaseCheck(pairKey, addressKey);
+        passCheck(pairKey, addressKey);
         return account;
       }
     }
+  }
+  if (!reserveCheck(pairKey, addressKey)) {
+    logLine("refused a credential check from a failing address (" + address.name + " from " +
+            remote + ")");
+    return std::nullopt;
   }
   // A name others have guessed at is checked more slowly, from every address,
   // but never refused: the delay doubles with each failure, up to a cap.
@@ -322,12 +348,12 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       checkPassword(account ? account->verifier : hasher_.dummyVerifier(), address.password) &&
       account.has_value();
   if (!ok) {
-    // The check's reservations stand as its failure.
+    failCheck(pairKey, addressKey);
     failuresByName_.count(nameKey);
     logLine("a credential check failed (" + address.name + " from " + remote + ")");
     return std::nullopt;
   }
-  releaseCheck(pairKey, addressKey);
+  passCheck(pairKey, addressKey);
   return account;
 }
 
@@ -336,32 +362,44 @@ bool Service::sharedFile(const AccountRow& account, Side side, std::string_view 
   return side == Side::Teacher || !store_->linksOfStudent(account.id).empty();
 }
 
+bool Service::addressLocked(const std::string& pairKey, const std::string& addressKey) {
+  return RateLimiter::eitherExhausted(failuresByNameAndAddress_, pairKey, failuresByAddress_,
+                                      addressKey);
+}
+
 bool Service::reserveCheck(const std::string& pairKey, const std::string& addressKey) {
-  if (!tryCountOnce(failuresByNameAndAddress_, pairKey)) return false;
-  if (tryCountOnce(failuresByAddress_, addressKey)) return true;
-  rememberOnce("released:" + pairKey, [&] {
-    failuresByNameAndAddress_.release(pairKey);
-    return std::string();
-  });
-  return false;
-}
-
-bool Service::checkReserved(const std::string& pairKey, const std::string& addressKey) {
-  const auto& remembered = context().remembered;
-  auto counted = [&](const RateLimiter& limiter, const std::string& key) {
-    const auto it = remembered.find(countMemo(limiter, key));
-    return it != remembered.end() && it->second == "1";
+  auto& held = context().heldChecks;
+  if (held.count(pairKey)) return true;
+  if (!failuresByNameAndAddress_.tryReserve(pairKey)) return false;
+  if (!failuresByAddress_.tryReserve(addressKey)) {
+    failuresByNameAndAddress_.unreserve(pairKey);
+    return false;
+  }
+  held[pairKey] = [this, pairKey, addressKey] {
+    failuresByNameAndAddress_.unreserve(pairKey);
+    failuresByAddress_.unreserve(addressKey);
   };
-  return counted(failuresByNameAndAddress_, pairKey) && counted(failuresByAddress_, addressKey);
+  return true;
 }
 
-void Service::releaseCheck(const std::string& pairKey, const std::string& addressKey) {
-  rememberOnce("released:" + pairKey, [&] {
-    // A name's failures from this address are forgotten once it passes.
-    failuresByNameAndAddress_.clear(pairKey);
-    failuresByAddress_.release(addressKey);
-    return std::string();
-  });
+void Service::passCheck(const std::string& pairKey, const std::string& addressKey) {
+  auto& held = context().heldChecks;
+  const auto it = held.find(pairKey);
+  if (it == held.end()) return;
+  held.erase(it);
+  failuresByNameAndAddress_.unreserve(pairKey);
+  failuresByAddress_.unreserve(addressKey);
+  // A name's failures from this address are forgotten once it passes.
+  failuresByNameAndAddress_.clear(pairKey);
+}
+
+void Service::failCheck(const std::string& pairKey, const std::string& addressKey) {
+  auto& held = context().heldChecks;
+  const auto it = held.find(pairKey);
+  if (it == held.end()) return;
+  held.erase(it);
+  failuresByNameAndAddress_.settle(pairKey);
+  failuresByAddress_.settle(addressKey);
 }
 
 std::string Service::linkCredential(const Store::StudentLink& link) {

@@ -37,8 +37,11 @@ struct Reply {
 // never wait there for either; they stop with a Pending instead, the front
 // does the work elsewhere (a timer, the hashing threads), records it in the
 // request's context and runs the handler again from the start.
+//
+// LargeFile: the request reads a file larger than its run may (see
+// RequestContext::largestFile): it runs again on the threads for large files.
 struct Pending {
-  enum class Kind { Delay, Verify, MakeVerifier };
+  enum class Kind { Delay, Verify, MakeVerifier, LargeFile };
   Kind kind = Kind::Delay;
   std::chrono::milliseconds delay{0};  // Delay
   std::string name;                    // Delay: the account name it is for
@@ -50,10 +53,23 @@ struct Pending {
 // does before it stops must repeat harmlessly or be remembered here (rate
 // counts, generated passwords), so that a run after a stop does it once.
 struct RequestContext {
+  RequestContext() = default;
+  RequestContext(const RequestContext&) = delete;
+  RequestContext& operator=(const RequestContext&) = delete;
+  // Gives back the reservations of the checks still held: a request that
+  // ends in any other way than a check's verdict counts nothing.
+  ~RequestContext();
+
   std::string remote;  // the client's address
+  // The largest file a run of the handler reads; past it, the run stops
+  // with a LargeFile (the front keeps large reads off its threads).
+  std::size_t largestFile = Store::kAnySize;
   std::set<std::string> delaysServed;
   std::map<std::string, bool> verified;           // (verifier, password) -> match
   std::map<std::string, std::string> remembered;  // made verifiers and the like
+  // Credential checks in flight, by name and address: what gives each one's
+  // reservations back.
+  std::map<std::string, std::function<void()>> heldChecks;
 };
 
 using Outcome = std::variant<Reply, Pending>;
@@ -88,7 +104,8 @@ class Service {
 
   // Does the hashing a request waits for and records its result in the
   // context (runs on a hashing thread; a Delay is the front's to serve).
-  void complete(const Pending& pending, RequestContext& context);
+  // True when it was a password check that failed.
+  bool complete(const Pending& pending, RequestContext& context);
 
   // Waits until queued mail jobs have run (tests, shutdown).
   void drainJobs() { jobs_.drain(); }
@@ -154,11 +171,12 @@ class Service {
 
   // The account when the address names it with a matching password. Failures
   // count per (name, address) and per client address, and past either limit
-  // that address gets no password checked (a credential verified recently
-  // still passes). A check counts as a failure from the moment it starts and
-  // gives the count back when it passes, so that checks sent at once stop at
-  // the limits as checks sent one after another do. A name's failures from
-  // everywhere only delay its checks.
+  // that address gets nothing checked, not even a credential verified
+  // recently. A check holds a reservation against both allowances from the
+  // moment it starts, so that checks sent at once stop at the limits as
+  // checks sent one after another do; only a check that failed is counted,
+  // and a reservation goes with its request (or its process). A name's
+  // failures from everywhere only delay its checks.
   // `side`, when given, says whose credential it was: the account's own
   // password (Student) or a teacher's link credential (Teacher).
   std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote,
@@ -171,13 +189,16 @@ class Service {
   // Whether a file of this account is one that a teacher and the student
   // both write, so that writes to it are merged (server/SharedCourseFiles.h).
   bool sharedFile(const AccountRow& account, Side side, std::string_view file);
-  // Counts a credential check against both allowances of its address once
-  // per request; false (and nothing counted) when either is used up.
+  // Whether an address has used up either allowance with failed checks.
+  bool addressLocked(const std::string& pairKey, const std::string& addressKey);
+  // Reserves a credential check against both allowances of its address once
+  // per request; false (and nothing reserved) when either is used up.
   bool reserveCheck(const std::string& pairKey, const std::string& addressKey);
-  // Whether this request counted a check against both allowances.
-  bool checkReserved(const std::string& pairKey, const std::string& addressKey);
-  // The check passed: its counts are given back, once per request.
-  void releaseCheck(const std::string& pairKey, const std::string& addressKey);
+  // The check passed: its reservations are given back and the name's
+  // failures from the address forgotten.
+  void passCheck(const std::string& pairKey, const std::string& addressKey);
+  // The check failed: its reservations become counted failures.
+  void failCheck(const std::string& pairKey, const std::string& addressKey);
   void startReset(const std::string& name);
 
   ServerConfig config_;

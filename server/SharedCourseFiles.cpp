@@ -1,5 +1,7 @@
 #include "server/SharedCourseFiles.h"
 
+#include "shared/ContentDigest.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -94,37 +96,39 @@ void rememberCopies(std::vector<FileCopy> copies, const std::vector<FileCopy>& a
   for (const std::int64_t drop : copiesToForget(copies)) forget(drop);
 }
 
-SharedPut decideSharedUpload(Side writer, std::string_view content, std::optional<double> stamp,
-                             const std::optional<StoredFile>& current,
-                             const std::vector<FileCopy>& copies) {
+namespace {
+
+// The copy a named base is, parsed: the stored copy or a remembered one
+// whose bytes have the digest. Nothing when none has.
+std::optional<CourseJson> namedBase(const std::string& digest,
+                                    const std::optional<StoredFile>& current,
+                                    const std::vector<FileCopy>& copies) {
+  if (current && shared::contentDigest(current->content) == digest)
+    return parseCourse(current->content);
+  for (auto it = copies.rbegin(); it != copies.rend(); ++it)
+    if (shared::contentDigest(it->content) == digest) return parseCourse(it->content);
+  return std::nullopt;
+}
+
+// The stored copy with the writer's changes from base to written merged in.
+SharedPut mergedPut(Side writer, std::string_view content, std::optional<double> stamp,
+                    const CourseJson& base, const CourseJson& written, const CourseJson& stored,
+                    const StoredFile& current) {
   const int side = copySide(writer);
-  // An older copy than one this side already sent is kept out.
-  for (const FileCopy& copy : copies) {
-    if ((copy.sent & side) && copy.stamp && stamp && *copy.stamp > *stamp) return SharedPut{};
-  }
-  if (!current) return byStamp(side, content, stamp, current);
-  const auto written = parseCourse(content);
-  const auto stored = parseCourse(current->content);
-  if (!written || !stored) return byStamp(side, content, stamp, current);
-
-  std::vector<CourseJson> had;
-  for (const FileCopy& copy : copies) {
-    if (!(copy.seen & side)) continue;
-    if (auto parsed = parseCourse(copy.content)) had.push_back(std::move(*parsed));
-  }
-  const auto base = closestBase(*written, had);
-  if (!base) return byStamp(side, content, stamp, current);
-
-  CourseJson merged = mergeCourse(had[*base], *written, *stored, writer);
+  CourseJson merged = mergeCourse(base, written, stored, writer);
   SharedPut put;
   put.result = PutResult::Stored;
-  if (courseDistance(merged, *written) == 0) {
+  put.remember.push_back(copyOf(content, stamp, side, side));
+  const bool asWritten = courseDistance(merged, written) == 0;
+  // The writer's copy is the stored one already: it stays as it is.
+  if (asWritten && courseDistance(merged, stored) == 0) return put;
+  const bool notOlder = !current.stamp || !stamp || *stamp >= *current.stamp;
+  if (asWritten && notOlder) {
     put.content = std::string(content);
     put.stamp = stamp;
-    put.remember.push_back(copyOf(content, stamp, side, side));
     return put;
   }
-  put.stamp = newerThan(stamp, current->stamp);
+  put.stamp = newerThan(stamp, current.stamp);
   if (put.stamp) {
     auto it = merged.find("sync_time");
     if (it != merged.end() && it->is_array() && !it->empty()) {
@@ -134,9 +138,52 @@ SharedPut decideSharedUpload(Side writer, std::string_view content, std::optiona
     }
   }
   put.content = courseText(merged);
-  put.remember.push_back(copyOf(content, stamp, side, side));
   put.remember.push_back(copyOf(*put.content, put.stamp, 0, 0));
   return put;
+}
+
+}  // namespace
+
+SharedPut decideSharedUpload(Side writer, std::string_view content, std::optional<double> stamp,
+                             const UploadBase& base, const std::optional<StoredFile>& current,
+                             const std::vector<FileCopy>& copies) {
+  const int side = copySide(writer);
+  const bool named = base.digest || base.text;
+  if (!named) {
+    // An older copy than one this side already sent is kept out.
+    for (const FileCopy& copy : copies) {
+      if ((copy.sent & side) && copy.stamp && stamp && *copy.stamp > *stamp) return SharedPut{};
+    }
+  }
+  if (!current) return byStamp(side, content, stamp, current);
+  const auto written = parseCourse(content);
+  const auto stored = parseCourse(current->content);
+  if (!written || !stored) return byStamp(side, content, stamp, current);
+
+  if (named) {
+    // The copy sent whole is the base even when its digest names another:
+    // it is what the writer holds. One that is no course document leaves
+    // the base to be guessed, as for a writer that names none.
+    std::optional<CourseJson> known = base.text ? parseCourse(*base.text) : std::nullopt;
+    if (!known && !base.text) {
+      known = namedBase(*base.digest, current, copies);
+      if (!known) {
+        SharedPut refused;
+        refused.result = PutResult::BaseUnknown;
+        return refused;
+      }
+    }
+    if (known) return mergedPut(writer, content, stamp, *known, *written, *stored, *current);
+  }
+
+  std::vector<CourseJson> had;
+  for (const FileCopy& copy : copies) {
+    if (!(copy.seen & side)) continue;
+    if (auto parsed = parseCourse(copy.content)) had.push_back(std::move(*parsed));
+  }
+  const auto guessed = closestBase(*written, had);
+  if (!guessed) return byStamp(side, content, stamp, current);
+  return mergedPut(writer, content, stamp, had[*guessed], *written, *stored, *current);
 }
 
 }  // namespace tovarin::server

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace tovarin::server {
@@ -361,24 +363,30 @@ void SqliteStore::changed(std::int64_t accountId) {
 }
 
 std::shared_ptr<const Store::AccountAndFile> SqliteStore::findAccountAndFile(
-    std::string_view canonicalName, std::string_view fileName) {
-  if (!fileCache_) return readAccountAndFile(canonicalName, fileName);
+    std::string_view canonicalName, std::string_view fileName, std::size_t largestFile) {
+  if (!fileCache_) return readAccountAndFile(canonicalName, fileName, largestFile);
   return fileCache_->get(canonicalName, fileName,
-                         [&] { return readAccountAndFile(canonicalName, fileName); });
+                         [&] { return readAccountAndFile(canonicalName, fileName, largestFile); });
 }
 
 std::shared_ptr<const Store::AccountAndFile> SqliteStore::readAccountAndFile(
-    std::string_view canonicalName, std::string_view fileName) {
+    std::string_view canonicalName, std::string_view fileName, std::size_t largestFile) {
   Lease c = lease();
+  // A blob's length is read without its pages; the content only when it fits.
   Statement s = c->prepare(
       "SELECT accounts.id, accounts.name, verifier, kind, mail, teacher, welcome, last_login"
-      ", files.account_id, files.content, files.stamp FROM accounts "
+      ", files.account_id, CASE WHEN length(files.content) <= ?3 THEN files.content END"
+      ", files.stamp FROM accounts "
       "LEFT JOIN files ON files.account_id = accounts.id AND files.name = ?2 "
       "WHERE accounts.name = ?1");
-  s.bind(1, canonicalName).bind(2, fileName);
+  const auto limit = static_cast<std::int64_t>(
+      std::min<std::size_t>(largestFile, std::numeric_limits<std::int64_t>::max()));
+  s.bind(1, canonicalName).bind(2, fileName).bind(3, limit);
   if (!s.step()) return nullptr;
   auto found = std::make_shared<AccountAndFile>(AccountAndFile{accountFrom(s), std::nullopt});
-  if (!s.columnIsNull(8)) {
+  if (!s.columnIsNull(8) && s.columnIsNull(9)) {
+    found->fileLeftOut = true;
+  } else if (!s.columnIsNull(8)) {
     StoredFile file;
     file.content = s.columnBlob(9);
     if (!s.columnIsNull(10)) file.stamp = s.columnDouble(10);

@@ -74,8 +74,10 @@ class SqliteStore final : public Store {
   std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
   // One statement, so one read transaction and one lease; answered from
   // memory while the account has not changed (any process's write counts).
-  std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                           std::string_view fileName) override;
+  // A file left out is not read from the database at all.
+  std::shared_ptr<const AccountAndFile> findAccountAndFile(
+      std::string_view canonicalName, std::string_view fileName,
+      std::size_t largestFile = kAnySize) override;
   std::vector<std::string> listFiles(std::int64_t accountId) override;
   void removeFile(std::int64_t accountId, std::string_view name) override;
   PutResult putSharedFile(std::int64_t accountId, std::string_view name, std::string_view syncId,
@@ -125,7 +127,8 @@ class SqliteStore final : public Store {
   void rollback(Connection& c) noexcept;
   void release(Connection* c);
   std::shared_ptr<const AccountAndFile> readAccountAndFile(std::string_view canonicalName,
-                                                           std::string_view fileName);
+                                                           std::string_view fileName,
+                                                           std::size_t largestFile);
   // Called once a change to an account's row or files is committed.
   void changed(std::int64_t accountId);
 

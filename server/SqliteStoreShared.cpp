@@ -55,7 +55,9 @@ std::vector<Store::StudentLink> SqliteStore::linksOfTeacher(std::int64_t teacher
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
-      "JOIN accounts a ON a.id = l.student_id WHERE l.teacher_id = ?1 ORDER BY a.name");
+      "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
+      "<> 0 "
+      "WHERE l.teacher_id = ?1 ORDER BY a.name");
   s.bind(1, teacherId);
   std::vector<StudentLink> out;
   while (s.step()) out.push_back(readLink(s));
@@ -66,7 +68,9 @@ std::vector<Store::StudentLink> SqliteStore::linksOfStudent(std::int64_t student
   Lease c = lease();
   Statement s = c->prepare(
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
-      "JOIN accounts a ON a.id = l.student_id WHERE l.student_id = ?1");
+      "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
+      "<> 0 "
+      "WHERE l.student_id = ?1");
   s.bind(1, studentId);
   std::vector<StudentLink> out;
   while (s.step()) out.push_back(readLink(s));

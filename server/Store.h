@@ -4,8 +4,10 @@
 
 #include "server/RateLimiter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -49,7 +51,10 @@ struct StoredFile {
   bool operator==(const StoredFile&) const = default;
 };
 
-enum class PutResult { Stored, KeptNewer };
+// KeptNewer: the stored copy stands (the stamp rule). BaseUnknown: the
+// upload named the copy its edit began from, and no copy the service holds
+// is that one: nothing is stored, and the writer is asked for that copy.
+enum class PutResult { Stored, KeptNewer, BaseUnknown };
 
 // A copy of a file that a teacher or the student has had: sent up, or been
 // handed by a GET. Kept for the course files that both write, as the bases
@@ -119,15 +124,24 @@ class Store {
   // the caller goes on to decide (a GET checks the password after): one
   // round to the store for what a file's GET needs. Null: no such account.
   // Shared, so that a store that remembers reads answers without a copy.
+  // A file larger than `largestFile` bytes is left out unread (`file` none,
+  // `fileLeftOut` set).
   struct AccountAndFile {
     AccountRow account;
     std::optional<StoredFile> file;
+    bool fileLeftOut = false;
   };
-  virtual std::shared_ptr<const AccountAndFile> findAccountAndFile(std::string_view canonicalName,
-                                                                   std::string_view fileName) {
+  static constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
+  virtual std::shared_ptr<const AccountAndFile> findAccountAndFile(
+      std::string_view canonicalName, std::string_view fileName,
+      std::size_t largestFile = kAnySize) {
     auto account = findAccount(canonicalName);
     if (!account) return nullptr;
     auto file = getFile(account->id, fileName);
+    if (file && file->content.size() > largestFile) {
+      return std::make_shared<const AccountAndFile>(
+          AccountAndFile{std::move(*account), std::nullopt, true});
+    }
     return std::make_shared<const AccountAndFile>(
         AccountAndFile{std::move(*account), std::move(file)});
   }
@@ -158,7 +172,10 @@ class Store {
 
   // Teachers and their students. A link made by create_student marks the
   // student as the teacher's own; each link has a random nonce from which the
-  // per-link credential is derived.
+  // per-link credential is derived. The links of an account that is no
+  // longer a teacher are left out of both lists: a demotion ends what the
+  // links gave (the credentials, the list of the students' files, the merge
+  // of the students' course files), and a promotion again gives it back.
   struct StudentLink {
     std::int64_t teacherId = 0;
     std::int64_t studentId = 0;

@@ -1,4 +1,6 @@
 // File sync: upload, the download list, removal, and the GET of account files.
+#include "server/BoundedJson.h"
+#include "server/Log.h"
 #include "server/Service.h"
 #include "server/SharedCourseFiles.h"
 #include "server/SyncStamp.h"
@@ -12,6 +14,8 @@ namespace {
 constexpr std::string_view kAccountFile = "account.info";
 // A reply item that makes the program download what follows it.
 constexpr std::string_view kSyncDownload = "SYNC:DOWNLOAD";
+// The answer to an upload whose named base the service does not hold.
+constexpr std::string_view kBaseUnknown = "UPLOADED:BASE UNKNOWN ";
 
 }  // namespace
 
@@ -30,24 +34,40 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   // Sized before it is decoded: a refused text is never copied.
   if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
   const std::string content = unescapeText(*escaped);
+  // The service reads such files as JSON, and none of the application's
+  // nests more than a few levels.
+  if (looksLikeJson(content) && nestsTooDeep(content)) {
+    return text("UPLOADED:ERROR file nested too deeply");
+  }
   const std::string syncId(body.get("sync_id").value_or("").substr(0, 200));
   // "override" is always "true" from the client and decides nothing: the
   // stamps do, and for a file a teacher and the student both write, a merge
   // of what the writer changed into the stored copy.
   const std::optional<double> stamp = readSyncStamp(content);
+  // The copy the writer's edit began from, named by its digest or, when the
+  // service said it did not hold that copy, sent whole.
+  UploadBase base;
+  if (const auto digest = body.get("base")) base.digest = std::string(*digest);
+  if (const auto escapedBase = body.get("base_text")) {
+    if (unescapedSize(*escapedBase) > config_.maxFileBytes)
+      return text("UPLOADED:ERROR file too large");
+    base.text = unescapeText(*escapedBase);
+  }
   bool merged = false;
   const PutResult result =
       sharedFile(*account, side, address->file)
           ? store_->putSharedFile(
                 account->id, address->file, syncId, std::time(nullptr),
                 [&](const std::optional<StoredFile>& current, const std::vector<FileCopy>& copies) {
-                  SharedPut put = decideSharedUpload(side, content, stamp, current, copies);
+                  SharedPut put = decideSharedUpload(side, content, stamp, base, current, copies);
                   merged = put.content && *put.content != content;
                   return put;
                 })
           : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
   if (result == PutResult::KeptNewer)
     return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
+  // The program sends the same upload again with its base whole.
+  if (result == PutResult::BaseUnknown) return text(std::string(kBaseUnknown) + address->file);
   // The student's program reads its courses only at sign-in: a copy merged
   // into something else (the teacher's grade beside the student's work) is
   // sent back at once, by asking the program to download that one file
@@ -98,7 +118,8 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   if (!address || !fileNameProblem(address->file).empty()) return notFound;
   // The account and the file are read together (one store round per GET);
   // the file is answered only once the password is checked.
-  const auto found = store_->findAccountAndFile(address->account.name, address->file);
+  const auto found =
+      store_->findAccountAndFile(address->account.name, address->file, context().largestFile);
   std::optional<AccountRow> row;
   if (found) row = found->account;
   Side side = Side::Student;
@@ -108,15 +129,27 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
     refused.status = 403;
     return refused;
   }
-  if (!found->file) return notFound;
+  if (!found->file && !found->fileLeftOut) return notFound;
+  // Read (and an account file rewritten) off the threads that serve
+  // everyone's small requests, once the credential has passed.
+  if (found->fileLeftOut || found->file->content.size() > context().largestFile) {
+    Pending pending;
+    pending.kind = Pending::Kind::LargeFile;
+    wait(std::move(pending));
+  }
   Reply reply;
   reply.contentType = "application/octet-stream";
   // The teacher flag is the service's own: whatever copy of the account file
   // was uploaded last (a stale client's included), it is handed out saying
   // what the flag says.
   if (address->file == kAccountFile) {
-    if (auto flagged = accountFileWithFlag(found->file->content, account->teacher)) {
-      reply.body = std::move(*flagged);
+    AccountFileCopy copy = accountFileCopy(found->file->content, account->teacher);
+    if (copy.kind == AccountFileCopy::Kind::Withheld) {
+      logLine("withheld the account.info of " + account->name + ": it cannot be read");
+      return notFound;
+    }
+    if (copy.kind == AccountFileCopy::Kind::Rewritten) {
+      reply.body = std::move(copy.text);
       return reply;
     }
   }

@@ -1,16 +1,16 @@
 #include "server/SyncStamp.h"
 
-#include <nlohmann/json.hpp>
+#include "server/BoundedJson.h"
 
 namespace tovarin::server {
 
 std::optional<double> readSyncStamp(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || text[first] != '{') return std::nullopt;
-  const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return std::nullopt;
-  const auto it = json.find("sync_time");
-  if (it == json.end() || !it->is_array() || it->empty() || !(*it)[0].is_number())
+  const auto json = parseBoundedJson(text);
+  if (!json || !json->is_object()) return std::nullopt;
+  const auto it = json->find("sync_time");
+  if (it == json->end() || !it->is_array() || it->empty() || !(*it)[0].is_number())
     return std::nullopt;
   return (*it)[0].get<double>();
 }

@@ -107,9 +107,11 @@ void DrawPanel(CInstance* self) {
     p.Box(0, h + h / 2, w, h + dh);
     p.Colour(accent);
     p.Ring(w - h / 2, h + h / 2 - 1, h / 2);
+    // The covers begin one pixel left of the circle: its outline's left end
+    // falls on the pixel before w - h and would stay as a stray dot.
     p.Colour(primary);
-    p.Box(w - h, h, w - h / 2, h * 2);
-    p.Box(w - h, h + h / 2, w, h * 2);
+    p.Box(w - h - 1, h, w - h / 2, h * 2);
+    p.Box(w - h - 1, h + h / 2, w, h * 2);
     p.Colour(accent);
     p.Line(0, h, w - h / 2, h);
     p.Line(w, h + h / 2 - 1, w, h + dh);

@@ -36,9 +36,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_account_type) {
     if (MemberIsList(map, "main")) {
         const ZVRValue main = Member(map, "main");
         // As the account file's reader tells them apart: the proof deciphered
-        // (its escapes for the cipher undone) is the account name.
+        // (its escapes for the cipher undone) is the account name. A file
+        // without a name (too short a list, an empty or no text) proves no
+        // teacher: an empty proof would match it.
         const std::string proof = UnescapeFromCipher(decipher(Unescaped(ListItem(main, kProofElement))));
-        type = proof == Unescaped(ListItem(main, kNameElement)) ? "teacher" : "student";
+        const std::string name = Unescaped(ListItem(main, kNameElement));
+        type = !name.empty() && proof == name ? "teacher" : "student";
     }
     DestroyMap(map);
     return Return(result, Text(type));

@@ -2,6 +2,7 @@
 // login screen from the room's size (a page switch needs no new layout),
 // the screen's centre, the circles' scroll bar while it is active, and keeps
 // the window no smaller than five by three "M" heights.
+#include <algorithm>
 #include <cmath>
 
 #include "app/accounts/LoginScreen.h"
@@ -13,6 +14,10 @@ using namespace tovarin::rt;
 using namespace tovarin::accounts;
 
 namespace {
+
+// From the picture's centre to the top of Finish: half the square, the badge's
+// pixel beyond it and a gap.
+constexpr double kBelowPicture = kPictureSide / 2 + 5;
 
 struct Place {
     CInstance* login;
@@ -49,9 +54,13 @@ void ArrangeOne(CInstance* login) {
     p.Put("create_id", floor(p.Centred("create_id")), p.Y("login_id"));
     p.Put("login_instead_id", floor(p.Centred("login_instead_id")),
           floor(p.Y("create_id") + p.Height("create_id") + 5));
-    p.Put("finish_id", p.Centred("finish_id"), p.Y("login_id") + 2 * H);
+    const double centreY = floor(R / 2 + o - 2.5 * H + 70);
+    // Two lines below "Login" lies inside the picture square (with its
+    // badge) at the smaller line heights, where a click on Finish would pick
+    // a picture too: Finish then stands just below the square.
+    p.Put("finish_id", p.Centred("finish_id"), std::max(p.Y("login_id") + 2 * H, centreY + kBelowPicture));
     Set(login, "center_x", Num(floor(W / 2)));
-    Set(login, "center_y", Num(floor(R / 2 + o - 2.5 * H + 70)));
+    Set(login, "center_y", Num(centreY));
     // A deactivated scroll bar is not visited and keeps its place.
     ForEachWith(Widget(login, "scrollbar_id"), [&](CInstance* scrollbar) {
         Set(scrollbar, "x", Num(floor(W / 2 + r)));

@@ -222,9 +222,21 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
     return result;
 }
 
+// Besides the picture's surface, the sprites the screen made go with it:
+// the circles' pictures (read from disk, or put in by a download) and a
+// picked picture that Finish did not take. Every return to the login room
+// makes a new set; the default picture is never deleted.
 ZVRValue& ktl_Object_ob_login_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface_to_save");
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    const auto deleteOwn = [self](const ZVRValue& sprite) {
+        double index = -1;
+        if (!NumberOf(sprite, &index) || index < 0 || index == kSpriteProfileDefault) return;
+        if (Truthy(Call(g_Func_sprite_exists, {sprite}, self))) Call(g_Func_sprite_delete, {sprite}, self);
+    };
+    const ZVRValue list = FieldOf(self, "list");
+    for (int i = 0; i < Length(list); ++i) deleteOwn(Element(Element(list, i), 0));
+    deleteOwn(FieldOf(self, "image"));
     return result;
 }
 

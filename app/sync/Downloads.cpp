@@ -6,6 +6,7 @@
 // kMaxFetchesInFlight GETs in flight (ServerReplies.h).
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "app/storage/StoredFiles.h"
 #include "app/sync/PlacedCourses.h"
 #include "app/sync/ServerReplies.h"
+#include "app/sync/SyncBases.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
 
@@ -190,8 +192,57 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
     }
 }
 
+// The queue entry of a local file (account name, separator, file name)
+// with the credentials this program holds for its folder: the signed-in
+// account's password, or the teacher's credential in a student's record.
+// False when it holds none.
+bool UploadEntryFor(const std::string& local, std::string* entry) {
+    const std::string slash = Slash();
+    const size_t cut = local.find(slash);
+    if (cut == std::string::npos) return false;
+    const std::string folder = local.substr(0, cut), file = local.substr(cut + slash.size());
+    std::string password;
+    bool found = false;
+    const ZVRValue accounts = Global("accounts");
+    if (Length(accounts) > 0 && TextOf(Element(Element(accounts, 0), 3)) == folder) {
+        password = tovarin::sync::RequestText(Element(Element(accounts, 0), 4));
+        found = true;
+    }
+    ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
+        if (found || tovarin::sync::RequestText(InstanceVariable(student, "username")) != folder) return;
+        password = tovarin::sync::RequestText(InstanceVariable(student, "password"));
+        found = true;
+    });
+    if (!found || !tovarin::sync::BareFileName(file)) return false;
+    *entry = folder + "(" + password + ")/" + file;
+    return true;
+}
+
+// A course file downloaded against its base (SyncBases.h): true to place
+// it. A local copy that holds what the service has not seen stays, and is
+// queued when no upload of it waits (a save a killed program did not send);
+// otherwise what the service holds now takes its place, unless it is older
+// than the copy last exchanged (a download overtaken by a later upload).
+// Nothing when the file has no base: its stamps decide.
+std::optional<bool> PlaceAgainstBase(CInstance* controller, const std::string& download, const std::string& real,
+                                     bool localExists) {
+    std::string downloaded, base, local;
+    if (!tovarin::sync::ReadBase(real, &base) || !tovarin::sync::ReadWholeFile(download, &downloaded))
+        return std::nullopt;
+    const bool localRead = localExists && tovarin::sync::ReadWholeFile(real, &local);
+    const bool awaiting = localExists && tovarin::sync::AwaitingUpload(controller, real);
+    if (awaiting || (localRead && local != base)) {
+        std::string entry;
+        if (!awaiting && UploadEntryFor(real, &entry)) tovarin::sync::RequeueUpload(controller, Text(entry));
+        return false;
+    }
+    if (localRead && local == downloaded) return false;
+    return tovarin::sync::StampOfText(downloaded) >= tovarin::sync::StampOfText(base);
+}
+
 // A finished account file: "downloads/<account>/<file>" put in place as
-// "<account>/<file>" when newer, or always for calendars.
+// "<account>/<file>" when newer (a course file: by its base), or always for
+// calendars.
 void PlaceAccountFile(CInstance* controller, const std::string& result) {
     const std::string slash = Slash();
     const std::string p = Tail(result, 3);
@@ -203,6 +254,10 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     const std::string real = p.substr(folder.size());
     const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
     const bool localExists = Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(real)}));
+    const bool keepsBase = tovarin::sync::KeepsBase(real);
+    std::string downloaded;
+    if (keepsBase && !tovarin::sync::ReadWholeFile(p, &downloaded)) downloaded.clear();
+    const std::optional<bool> byBase = keepsBase ? PlaceAgainstBase(controller, p, real, localExists) : std::nullopt;
     // A local copy whose upload is still to go (queued, or posted without
     // an answer yet) holds changes the service has not seen: it is never
     // replaced, or its upload would send the download back in its place.
@@ -212,18 +267,26 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     // deleting it, without writing the file a second time). A move that was
     // made indexed its file; one that failed leaves no entry for a file that
     // is not there.
-    const bool place = !unsent && (r == 0 || !localExists || EndsWith(p, ".ics"));
+    const bool place = byBase ? *byBase : !unsent && (r == 0 || !localExists || EndsWith(p, ".ics"));
     if (place) {
         Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
         RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
         if (EndsWith(real, slash + kAccountFile)) tovarin::sync::TakeStudentDisplayName(controller, real);
         if (EndsWith(real, kCourseEnding)) tovarin::sync::NoteCoursePlaced(controller, real);
+        if (keepsBase) tovarin::sync::RememberBase(real, downloaded);
     } else {
         // The local copy stays, but the teacher flag is the service's own: a
         // promotion or demotion reaches a copy stamped later than it.
         if (EndsWith(real, slash + kAccountFile)) tovarin::storage::TakeTeacherFlag(controller, p, real);
-        if (r == 1 && !unsent) Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+        if (r == 1 && !unsent && !byBase.has_value())
+            Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
         RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
+        // A copy the service holds as this one is: the base from now on
+        // (a file that had none, as from a program before bases).
+        std::string local;
+        if (keepsBase && !unsent && !downloaded.empty() && tovarin::sync::ReadWholeFile(real, &local) &&
+            local == downloaded)
+            tovarin::sync::RememberBase(real, downloaded);
     }
     const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(real)});
     if (Number(handle, -1) < 0)

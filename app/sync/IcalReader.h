@@ -10,15 +10,21 @@
 // - a property is matched by its whole name, up to ";" or ":", so values
 //   with parameters are read; text values are unescaped ("\n", "\,", "\;",
 //   "\\");
-// - "Z" values are UTC, TZID values are in their zone (the system's zone
-//   database, read from the zone's file, else the fixed zone table),
-//   floating values are in the calendar's X-WR-TIMEZONE when it has one, else
-//   as written; every value ends in the machine's local time;
+// - "Z" values are UTC; TZID values are in their zone, found in this order:
+//   the system's zone database (read from the zone's file), the file's own
+//   VTIMEZONE of that TZID, a Windows zone name's zone of the database, the
+//   fixed zone table; a TZID none of them knows is read as written; floating
+//   values are in the calendar's X-WR-TIMEZONE when it has one (database or
+//   table), else as written; every value ends in the machine's local time;
+// - an event with DURATION and no DTEND ends that long after its start: its
+//   days and weeks on the start zone's calendar, its hours, minutes and
+//   seconds as elapsed time ("P1D" on a date is that one whole day);
 // - a zoned time skipped when clocks spring forward is read with the offset
 //   before the jump, one that happens twice as its first occurrence;
 // - reading never writes the process environment (other threads read it).
-// - an event whose DTSTART or DTEND does not parse is handed to `badValue`
-//   and not to `event`; the others are read on;
+// - an event whose DTSTART, DTEND or DURATION does not parse (a negative
+//   duration included) is handed to `badValue` and not to `event`; the
+//   others are read on;
 // - recurrence rules are not expanded and nested blocks (alarms) are skipped;
 // - an end at midnight after the start day ends at 23:59 of the day before.
 #pragma once

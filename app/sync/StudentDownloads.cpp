@@ -12,6 +12,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncStamp.h"
 
@@ -52,14 +53,17 @@ bool HasRecord(const std::string& username) {
     return found;
 }
 
-// The deciphered password of a student's "account.info", or "".
+// The password of a student's "account.info" as the account file's reader
+// takes it (unescaped, deciphered, its escapes for the cipher undone), or "".
 std::string StoredPassword(CInstance* self, const std::string& username) {
     if (!tovarin::sync::BareFileName(username)) return "";
     const ZVRValue map = DecodeFile(self, username + Slash() + "account.info");
     if (Number(map, -1) < 0) return "";
     std::string password;
     const ZVRValue main = Member(map, "main");
-    if (Present(main)) password = TextOf(RunScript(ktl_Script_sc_decipher, self, {Text(Unescaped(Item(main, 4)))}));
+    if (Present(main))
+        password = tovarin::storage::UnescapeFromCipher(
+            TextOf(RunScript(ktl_Script_sc_decipher, self, {Text(Unescaped(Item(main, 4)))})));
     Call(g_Func_ds_map_destroy, {map});
     return password;
 }
@@ -74,8 +78,15 @@ void RebuildFromDisk(CInstance* self, const std::string& teacher) {
         if (HasRecord(username)) continue;
         const ZVRValue student =
             Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectStudent)}, self);
-        if (Present(colors)) SetInstanceVariable(student, "color", Item(colors, i));
-        std::string name = Present(names) ? Unescaped(Item(names, i)) : "";
+        // Lists shorter than "order", or an element of the wrong kind (a
+        // damaged file), leave the record's defaults: no colour that is no
+        // number, no name "undefined".
+        const ZVRValue colour = Present(colors) ? Item(colors, i) : ZVRValue{};
+        double rgb = 0;
+        if (KIND_OF(&colour) != KIND_STRING && KIND_OF(&colour) != KIND_BOOL && NumberOf(colour, &rgb))
+            SetInstanceVariable(student, "color", Num(rgb));
+        const ZVRValue shown = Present(names) ? Item(names, i) : ZVRValue{};
+        std::string name = Present(shown) ? Unescaped(shown) : "";
         SetInstanceVariable(student, "username", Text(username));
         SetInstanceVariable(student, "password", Text(StoredPassword(self, username)));
         if (name.empty()) {

@@ -10,7 +10,6 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
-#include "app/core/ServiceSettings.h"
 #include "app/pickers/QuestionReplies.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncStamp.h"
@@ -68,7 +67,6 @@ bool Fetchable(const std::string& item) {
 }
 
 void AnswerSync(CInstance* controller, std::string list) {
-    const std::string url = tovarin::core::ServiceAddress() + "/php/sync.php?";
     while (list.find(',') != std::string::npos) {
         const std::string item = TakeItem(list);
         if (BeginsWith(item, "UPLOAD")) {
@@ -87,11 +85,9 @@ void AnswerSync(CInstance* controller, std::string list) {
                 tovarin::sync::DebugMessage(controller, "Path does not exist");
                 continue;
             }
-            // The whole file: a stored file may hold more than one line.
-            Call(g_Func_http_post_string,
-                 {Text(url), Text("action=upload&url=" + address + "&text=" + tovarin::sync::SafeForServer(text) +
-                                  "&key=" + tovarin::core::ServiceAccessKey())},
-                 controller);
+            // The whole file: a stored file may hold more than one line. Its
+            // answer is kept as a queued upload's is (Uploads.h).
+            tovarin::sync::PostUpload(controller, address, text, false);
         } else if (BeginsWith(item, "DOWNLOAD")) {
             tovarin::sync::PostDownloadRequest(controller, item.substr(8));
         }

@@ -4,6 +4,7 @@
 // post that fails comes back into the queue (Uploads.h).
 #include "app/sync/Uploads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -14,8 +15,11 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
+#include "app/sync/ServerReplies.h"
+#include "app/sync/SyncBases.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "shared/ContentDigest.h"
 
 using namespace tovarin::rt;
 
@@ -30,6 +34,23 @@ constexpr const char* kSyncEndpoint = "/php/sync.php?";
 constexpr std::chrono::seconds kEndingUploadsWait{5};
 // A file whose name ends so changes what the shared calendar shows.
 constexpr std::string_view kCalendarEndings[] = {".course", ".events", "preferences.info"};
+
+// The controller's maps beside the posts in flight.
+constexpr const char* kSentTexts = "uploads_sent";            // request id -> [text posted, its post number]
+constexpr const char* kPostNumbers = "upload_posts";          // local path -> posts made of it so far
+constexpr const char* kKeptNumbers = "upload_kept";           // local path -> the post number of its base
+constexpr const char* kSendBaseWhole = "uploads_base_whole";  // local path -> true
+constexpr const char* kHolds = "upload_holds";                // account address -> [drains left, last wait]
+constexpr int kHoldLeft = 0, kHoldWait = 1;
+
+// What the service answers an upload.
+constexpr std::string_view kNoAccount = "SYNC:NO ACCOUNT";
+constexpr std::string_view kBaseUnknown = "UPLOADED:BASE UNKNOWN";
+constexpr std::string_view kRefused = "UPLOADED:ERROR";
+constexpr std::string_view kKept = "UPLOADED:";
+constexpr std::string_view kMergedAnswer = "SYNC:";
+
+bool BeginsWith(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 
 bool EndsWith(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
@@ -54,6 +75,80 @@ std::string LocalPath(const std::string& entry, const std::string& slash) {
                                  ? entry
                                  : entry.substr(0, open) + entry.substr(close + 1);
     return slash.empty() ? path : ReplaceAll(path, "/", slash);
+}
+
+// The account address of an entry: its text up to its first ")".
+std::string AddressOf(const std::string& entry) {
+    const size_t close = entry.find(')');
+    return close == std::string::npos ? entry : entry.substr(0, close + 1);
+}
+
+std::string FileOf(const std::string& entry) {
+    const size_t slash = entry.rfind('/');
+    return slash == std::string::npos ? entry : entry.substr(slash + 1);
+}
+
+ZVRValue ControllerMap(CInstance* controller, const char* name) {
+    const ZVRValue me = Me(controller);
+    ZVRValue map = InstanceVariable(me, name);
+    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
+        map = Call(g_Func_ds_map_create, {});
+        SetInstanceVariable(me, name, map);
+    }
+    return map;
+}
+
+ZVRValue Find(const ZVRValue& map, const ZVRValue& key) { return Call(g_Func_ds_map_find_value, {map, key}); }
+void Put(const ZVRValue& map, const ZVRValue& key, const ZVRValue& value) {
+    Call(g_Func_ds_map_set, {map, key, value});
+}
+void Forget(const ZVRValue& map, const ZVRValue& key) { Call(g_Func_ds_map_delete, {map, key}); }
+
+// A refused account's uploads wait: one drain at first, twice as many
+// after each refusal in a row, up to the most.
+void Hold(CInstance* controller, const std::string& address) {
+    const ZVRValue holds = ControllerMap(controller, kHolds);
+    const ZVRValue hold = Find(holds, Text(address));
+    const double last = KIND_OF(&hold) == KIND_ARRAY ? Number(Element(hold, kHoldWait), 0) : 0;
+    const double wait = last <= 0 ? 1 : std::min<double>(last * 2, tovarin::sync::kMostDrainsHeld);
+    Put(holds, Text(address), Array({Num(wait), Num(wait)}));
+}
+
+// One drain has passed for every held account; true for those still held.
+std::unordered_set<std::string> CountDownHolds(CInstance* controller) {
+    std::unordered_set<std::string> held;
+    const ZVRValue holds = ControllerMap(controller, kHolds);
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {holds}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {holds, key})) {
+        ZVRValue hold = Find(holds, key);
+        if (KIND_OF(&hold) != KIND_ARRAY) continue;
+        const double left = Number(Element(hold, kHoldLeft), 0);
+        if (left <= 0) continue;
+        SetElement(hold, kHoldLeft, Num(left - 1));
+        Put(holds, key, hold);
+        held.insert(TextOf(key));
+    }
+    return held;
+}
+
+// The service kept an upload: the text posted is the file's base, unless a
+// later post of the same file was kept first.
+void KeepAsBase(CInstance* controller, const std::string& local, const ZVRValue& sent) {
+    if (KIND_OF(&sent) != KIND_ARRAY) return;
+    const double number = Number(Element(sent, 1), 0);
+    const ZVRValue kept = ControllerMap(controller, kKeptNumbers);
+    if (number <= Number(Find(kept, Text(local)), 0)) return;
+    Put(kept, Text(local), Num(number));
+    tovarin::sync::RememberBase(local, TextOf(Element(sent, 0)));
+}
+
+void TellRefused(CInstance* controller, const std::string& entry, const std::string& reply) {
+    std::string reason = reply.substr(kRefused.size());
+    while (!reason.empty() && reason.front() == ' ') reason.erase(0, 1);
+    tovarin::sync::ShowStatement(controller, "Sync",
+                                 "The service did not keep your changes to " + FileOf(entry) +
+                                     (reason.empty() ? "." : ": " + reason + ".") +
+                                     "\n\nThey are kept on this computer.");
 }
 
 std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
@@ -106,6 +201,35 @@ void RequeueUpload(CInstance* controller, const ZVRValue& entry) {
     SetInstanceVariable(me, kUploadQueue, queue);
 }
 
+std::string UploadLocalPath(const std::string& entry) { return LocalPath(entry, TextOf(Global("slash"))); }
+
+bool PostUpload(CInstance* controller, const std::string& entry, const std::string& text, bool queued) {
+    const std::string local = UploadLocalPath(entry);
+    std::string body = "action=upload&url=" + entry + "&text=" + SafeForServer(text);
+    if (queued)
+        body += "&sync_id=" + RequestText(Global("sync_id")) + "&override=" + RequestText(Global("sync_first_time"));
+    // The copy this edit began from, named, or sent whole when the service
+    // said it no longer holds it.
+    std::string base;
+    if (ReadBase(local, &base)) {
+        body += "&base=" + tovarin::shared::contentDigest(base);
+        if (Truthy(Find(ControllerMap(controller, kSendBaseWhole), Text(local))))
+            body += "&base_text=" + SafeForServer(base);
+    }
+    body += "&key=" + tovarin::core::ServiceAccessKey();
+    const ZVRValue id =
+        Call(g_Func_http_post_string, {Text(tovarin::core::ServiceAddress() + kSyncEndpoint), Text(body)}, controller);
+    if (Number(id, -1) < 0) return false;
+    Put(UploadsInFlight(controller), id, Text(entry));
+    if (KeepsBase(local)) {
+        const ZVRValue numbers = ControllerMap(controller, kPostNumbers);
+        const double number = Number(Find(numbers, Text(local)), 0) + 1;
+        Put(numbers, Text(local), Num(number));
+        Put(ControllerMap(controller, kSentTexts), id, Array({Text(text), Num(number)}));
+    }
+    return true;
+}
+
 bool AwaitingUpload(CInstance* controller, const std::string& localPath) {
     if (!controller) return false;
     const std::string slash = TextOf(Global("slash"));
@@ -133,14 +257,48 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     if (!Truthy(Call(g_Func_ds_map_exists, {inFlight, id}))) return false;
     const double status = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("status")}), -1);
     if (status > kStatusDone) return true;  // still arriving
-    const ZVRValue entry = Call(g_Func_ds_map_find_value, {inFlight, id});
-    Call(g_Func_ds_map_delete, {inFlight, id});
-    const double http = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("http_status")}), 0);
+    const ZVRValue entry = Find(inFlight, id);
+    Forget(inFlight, id);
+    const ZVRValue sentTexts = ControllerMap(controller, kSentTexts);
+    const ZVRValue sent = Find(sentTexts, id);
+    Forget(sentTexts, id);
+    const double http = Number(Find(asyncLoad, Text("http_status")), 0);
     if (status < kStatusDone || http < kHttpOkFirst || http > kHttpOkLast) {
         RequeueUpload(controller, entry);
         return true;
     }
-    return false;
+    const std::string text = RequestText(entry);
+    const std::string local = UploadLocalPath(text);
+    const std::string reply = TextOf(Find(asyncLoad, Text("result")));
+    if (reply == kNoAccount) {
+        Hold(controller, AddressOf(text));
+        RequeueUpload(controller, entry);
+        return true;
+    }
+    if (BeginsWith(reply, kBaseUnknown)) {
+        Put(ControllerMap(controller, kSendBaseWhole), Text(local), ZVRValue::Bool(true));
+        RequeueUpload(controller, entry);
+        return true;
+    }
+    if (BeginsWith(reply, kRefused)) {
+        TellRefused(controller, text, reply);
+        DispatchReply(controller, reply, id);
+        return true;
+    }
+    if (BeginsWith(reply, kKept) || BeginsWith(reply, kMergedAnswer)) {
+        Forget(ControllerMap(controller, kHolds), Text(AddressOf(text)));
+        Forget(ControllerMap(controller, kSendBaseWhole), Text(local));
+        KeepAsBase(controller, local, sent);
+        // What the answer asks for (a merged copy to download) is done as
+        // for any reply.
+        DispatchReply(controller, reply, id);
+        return true;
+    }
+    // No answer of the service's (a page of something between, a changed
+    // access key): the upload waits and goes again.
+    Hold(controller, AddressOf(text));
+    RequeueUpload(controller, entry);
+    return true;
 }
 
 }  // namespace tovarin::sync
@@ -156,30 +314,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
     SetInstanceVariable(me, tovarin::sync::kUploadQueue, Array({}));
     if (entries.empty() || Truthy(Global("ban_uploads"))) return result;
 
-    const std::string url = tovarin::core::ServiceAddress() + kSyncEndpoint;
-    const std::string tail = "&sync_id=" + tovarin::sync::RequestText(Global("sync_id")) +
-                             "&override=" + tovarin::sync::RequestText(Global("sync_first_time")) +
-                             "&key=" + tovarin::core::ServiceAccessKey();
     const std::string slash = TextOf(Global("slash"));
-    const ZVRValue inFlight = tovarin::sync::UploadsInFlight(controller);
+    const std::unordered_set<std::string> held = CountDownHolds(controller);
     std::vector<std::string> unsent;
     bool calendarChanged = false;
     std::string text;
     for (const std::string& entry : entries) {
+        // A refused account's uploads wait their turn in the queue.
+        if (held.count(AddressOf(entry))) {
+            unsent.push_back(entry);
+            continue;
+        }
         const std::string local = LocalPath(entry, slash);
         for (const std::string_view ending : kCalendarEndings) calendarChanged |= EndsWith(local, ending);
         if (!Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(local)}))) continue;
         if (!tovarin::sync::ReadWholeFile(local, &text)) continue;
         // Account names and passwords hold nothing the body reserves (the
         // login screen refuses them), so only the file's text is escaped.
-        const ZVRValue id =
-            Call(g_Func_http_post_string,
-                 {Text(url), Text("action=upload&url=" + entry + "&text=" + tovarin::sync::SafeForServer(text) + tail)},
-                 controller);
-        if (Number(id, -1) < 0)
-            unsent.push_back(entry);
-        else
-            Call(g_Func_ds_map_set, {inFlight, id, Text(entry)});
+        if (!tovarin::sync::PostUpload(controller, entry, text, true)) unsent.push_back(entry);
     }
     for (const std::string& entry : unsent) tovarin::sync::RequeueUpload(controller, Text(entry));
     if (calendarChanged) RunScript(ktl_Script_sc_ical_save_to_cloud, controller);

@@ -1,9 +1,21 @@
-// The upload queue's posts in flight. A drain keeps, per post, its request
-// id and queue entry in the controller's map "uploads_in_flight"; the reply
-// of a post that failed (no connection, or an HTTP status outside 200-299)
-// puts its entry back into "upload_array" for the next drain, so a failed
-// post never loses the change it carried. An answer of the service, whatever
-// it says, takes the entry out of the map for good.
+// The upload queue's posts in flight and their answers. A drain keeps, per
+// post, its request id and queue entry in the controller's map
+// "uploads_in_flight" (and, for a file that keeps a base, the text posted).
+// An upload stays until the service has kept it or can never keep it:
+// - a post that failed (no connection, an HTTP status outside 200-299) or
+//   an answer that is none of the service's is queued again for the next
+//   drain;
+// - "SYNC:NO ACCOUNT" (a password changed elsewhere, a sign-in lockout, a
+//   link ended) is queued again and its account's uploads wait a number of
+//   drains that doubles with each such answer in a row, up to
+//   kMostDrainsHeld, so a refused credential is not tried every drain;
+// - the service's answer that it no longer holds the base an upload named
+//   queues it again, to go with its base whole (SyncBases.h);
+// - "UPLOADED:ERROR <reason>" can never pass: the person is told in a
+//   statement window, and the local copy stays as it is;
+// - "UPLOADED:" (or a "SYNC:" list, the answer to a merged upload) is kept:
+//   the text posted becomes the file's base.
+// The upload post of a "SYNC:" list's UPLOAD item is kept the same way.
 #pragma once
 
 #include <string>
@@ -16,6 +28,8 @@ namespace tovarin::sync {
 
 inline constexpr const char* kUploadQueue = "upload_array";
 inline constexpr const char* kUploadsInFlight = "uploads_in_flight";
+// The most drains (of 90 steps each) a refused account's uploads wait.
+inline constexpr int kMostDrainsHeld = 64;
 
 // The file's whole text, every line with its break, as the text-file
 // built-ins read it; false when it cannot be opened.
@@ -32,6 +46,15 @@ void RequeueUpload(CInstance* controller, const ZVRValue& entry);
 // changes the service has not acknowledged yet.
 bool AwaitingUpload(CInstance* controller, const std::string& localPath);
 
+// The local path of a queue entry (account(password)/file): the entry
+// without its "(...)", with the platform's separator.
+std::string UploadLocalPath(const std::string& entry);
+
+// Posts the file's text as an upload of the entry (account(password)/file)
+// and keeps the post in flight; with `queued`, as the drain posts (its
+// sync id and override fields). False when the post could not be made.
+bool PostUpload(CInstance* controller, const std::string& entry, const std::string& text, bool queued);
+
 // For a program that is ending: drains the queue (its posts, the files the
 // ending just saved among them) and waits, for a bounded time, until they
 // have reached the service; what does not arrive is sent again from its
@@ -39,9 +62,10 @@ bool AwaitingUpload(CInstance* controller, const std::string& localPath);
 void SendUploadsBeforeEnd(CInstance* controller);
 
 // For the controller's HTTP event: true when `async_load` is the reply of
-// an upload and the event has nothing more to do with it (a failure, now
-// queued again, or a reply still arriving); false otherwise, also for an
-// upload the service answered, whose text the event then reads as any other.
+// an upload, which it then handles whole (its text read once): a failure or
+// a refusal that may pass later is queued again; an answer the service
+// kept or can never keep is settled, then dispatched as any reply. False
+// for any other result.
 bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad);
 
 }  // namespace tovarin::sync

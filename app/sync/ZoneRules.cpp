@@ -58,14 +58,24 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
-int64_t YearOfDays(int64_t days) {
+// The proleptic Gregorian date of days from 1970-01-01.
+void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
     days += 719468;
     const int64_t era = FloorDiv(days, 146097);
     const int64_t dayOfEra = days - era * 146097;
     const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
-    return yearOfEra + era * 400 + (shiftedMonth >= 10);
+    *day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    *month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    *year = yearOfEra + era * 400 + (shiftedMonth >= 10);
+}
+
+int64_t YearOfDays(int64_t days) {
+    int64_t year = 0;
+    int month = 0, day = 0;
+    CivilFromDays(days, &year, &month, &day);
+    return year;
 }
 
 bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -319,6 +329,14 @@ int64_t CivilSeconds(int year, int month, int day, int hour, int minute, int sec
            int64_t(hour) * kSecondsPerHour + int64_t(minute) * kSecondsPerMinute + second;
 }
 
+CivilDate CivilDateOf(int64_t seconds) {
+    const int64_t days = FloorDiv(seconds, kSecondsPerDay);
+    CivilDate date{};
+    CivilFromDays(days, &date.year, &date.month, &date.day);
+    date.secondOfDay = seconds - days * kSecondsPerDay;
+    return date;
+}
+
 std::optional<ZoneRules> ZoneRules::Parse(std::string_view data) {
     Bytes in(data);
     char version = 0;
@@ -374,6 +392,21 @@ std::optional<ZoneRules> ZoneRules::Parse(std::string_view data) {
     if (!rule.empty()) {
         z.footer_ = ParseFooter(rule);
         if (!z.footer_) return std::nullopt;
+    }
+    return z;
+}
+
+ZoneRules ZoneRules::FromChanges(int64_t firstOffset, std::vector<Change> changes) {
+    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
+    ZoneRules z;
+    z.firstOffset_ = firstOffset;
+    for (const Change& change : changes) {
+        if (!z.transitions_.empty() && z.transitions_.back() == change.at) {
+            z.offsetAfter_.back() = change.offset;
+            continue;
+        }
+        z.transitions_.push_back(change.at);
+        z.offsetAfter_.push_back(change.offset);
     }
     return z;
 }

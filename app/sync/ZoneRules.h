@@ -33,11 +33,30 @@ namespace tovarin::sync {
 // UTC; out-of-range days, hours and minutes carry over as the calendar does.
 int64_t CivilSeconds(int year, int month, int day, int hour, int minute, int second = 0);
 
+// The date and the second of its day of such seconds (CivilSeconds' inverse).
+struct CivilDate {
+    int64_t year;
+    int month, day;
+    int64_t secondOfDay;  // 0 to 86399
+};
+CivilDate CivilDateOf(int64_t seconds);
+
 class ZoneRules {
 public:
     // The rules in a zone file's bytes; nullopt when the bytes are no whole,
     // sound zone file.
     static std::optional<ZoneRules> Parse(std::string_view bytes);
+
+    // One change of offset: from the instant on, the offset (seconds east of
+    // UTC) is in force.
+    struct Change {
+        int64_t at;
+        int64_t offset;
+    };
+    // Rules made of the given changes alone (in any order; of two at one
+    // instant the later given wins), `firstOffset` in force before the first.
+    // Every offset must lie within a day of UTC.
+    static ZoneRules FromChanges(int64_t firstOffset, std::vector<Change> changes);
 
     // Seconds east of UTC in force at the instant.
     int64_t OffsetAt(int64_t instant) const;
@@ -62,10 +81,6 @@ public:
     };
 
 private:
-    struct Change {
-        int64_t at;
-        int64_t offset;
-    };
     // Every instant in (from, to] at which the offset may change, ascending.
     std::vector<int64_t> ChangesIn(int64_t from, int64_t to) const;
     // The footer rule's changes in one year, ascending.

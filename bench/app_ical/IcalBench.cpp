@@ -1,5 +1,6 @@
 // The calendar exchange at the sizes a busy account reaches: the import of a
-// 5 MB feed of 10,000 events, the published text of 2,000 events and 1,000
+// 5 MB feed of 10,000 events (as a calendar service writes it, and as a mail
+// program does, with its own zone definitions and lengths), the published text of 2,000 events and 1,000
 // planned course items, and one zone lookup (a hashed map: constant time
 // whatever the name). Run from the build folder, where the packed data file
 // lies.
@@ -62,6 +63,54 @@ void BM_ImportFeed(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(feed.size()));
 }
 BENCHMARK(BM_ImportFeed)->Unit(benchmark::kMillisecond);
+
+// A mail program's export of the same size: its zones named by Windows names
+// and defined in the file (rules from 1601), the events spread over two
+// years, half of them given a length instead of an end.
+std::string ExportedFeed() {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (const char* zone : {"W. Europe Standard Time", "Eastern Standard Time"}) {
+        const bool europe = zone[0] == 'W';
+        text += std::string("BEGIN:VTIMEZONE\r\nTZID:") + zone +
+                "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:" + (europe ? "+0200" : "-0400") +
+                "\r\nTZOFFSETTO:" + (europe ? "+0100" : "-0500") +
+                "\r\nRRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=" + (europe ? "-1SU;BYMONTH=10" : "1SU;BYMONTH=11") +
+                "\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:" +
+                (europe ? "+0100" : "-0500") + "\r\nTZOFFSETTO:" + (europe ? "+0200" : "-0400") +
+                "\r\nRRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=" + (europe ? "-1SU" : "2SU") +
+                ";BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    }
+    const std::string description(300, 'd');
+    for (int i = 0; i < kFeedEvents; ++i) {
+        const std::string tzid = i % 2 ? "\"W. Europe Standard Time\"" : "\"Eastern Standard Time\"";
+        const std::string day = std::string(i % 3 ? "2025" : "2026") + (i % 12 < 9 ? "0" : "") +
+                                std::to_string(1 + i % 12) + std::to_string(10 + i % 18);
+        text += "BEGIN:VEVENT\r\nDTSTART;TZID=" + tzid + ":" + day + "T083000\r\n" +
+                (i % 2 ? "DURATION:PT1H45M\r\n" : "DTEND;TZID=" + tzid + ":" + day + "T101500\r\n") +
+                "DTSTAMP:20251201T000000Z\r\nUID:event-" + std::to_string(i) + "@school.example\r\nSUMMARY:Lesson " +
+                std::to_string(i) + "\r\nDESCRIPTION:" + description + "\\nRoom 4\r\nEND:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+void BM_ImportExportedFeed(benchmark::State& state) {
+    SaveArea area;
+    const std::string feed = ExportedFeed();
+    area.Write("ann@x.org/g_exported.ics", feed);
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn();
+        const ZVRValue calendar = Create(kCalendar, "la_10");
+        const ZVRValue holder = Create(kHolder, "la_9");
+        for (auto _ : state) {
+            SetInstanceVariable(holder, "calendar_event", Array({}));
+            RunScript(ktl_Script_sc_ical_load, nullptr, {Text("ann@x.org/g_exported.ics"), calendar});
+        }
+        if (Length(InstanceVariable(holder, "calendar_event")) != kFeedEvents)
+            state.SkipWithError("the feed's events were not all read");
+    });
+    state.SetBytesProcessed(state.iterations() * int64_t(feed.size()));
+}
+BENCHMARK(BM_ImportExportedFeed)->Unit(benchmark::kMillisecond);
 
 void BM_BuildPublishedCalendar(benchmark::State& state) {
     SaveArea area;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Readers that never read: one account's large file asked for by many GETs
 from several loopback addresses whose replies are never read, an honest
-sign-in timed while they hold the service, then the readers dropped. Prints
+sign-in timed as they are sent (while the service reads the file for them)
+and again once they hold the service, then the readers dropped. Prints
 the service's memory before, with the readers and once they are gone: its
 own (anonymous) memory, MiB, and beside it the resident size, which also
 counts the store's file pages it has mapped (the page cache's, given back by
@@ -82,8 +83,13 @@ def main():
     held = []
     for i in range(readers):
         s = socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.%d" % (70 + i % addresses), 0))
-        s.sendall(b"GET /php/hidden/accounts/ann@x.com(secret1)/big.course HTTP/1.1\r\nHost: x\r\n\r\n")
         held.append(s)
+    for s in held:
+        s.sendall(b"GET /php/hidden/accounts/ann@x.com(secret1)/big.course HTTP/1.1\r\nHost: x\r\n\r\n")
+    start = time.time()
+    login = post(b"/php/login.php?", b"action=login&url=ann@x.com(secret1)&key=" + key, "127.0.0.9")
+    at_once = time.time() - start
+    assert login == b"LOGIN", login
     during = settled()
     start = time.time()
     login = post(b"/php/login.php?", b"action=login&url=ann@x.com(secret1)&key=" + key, "127.0.0.9")
@@ -97,9 +103,10 @@ def main():
     server.wait()
     subprocess.run(["rm", "-rf", work])
     print("%d unread GETs of %d MB from %d addresses, anonymous MiB: before %.0f, with readers %.0f (+%.0f), "
-          "after %.0f (kept +%.0f); resident: %.0f, %.0f, %.0f, peak %.0f; sign-in %.3f s"
+          "after %.0f (kept +%.0f); resident: %.0f, %.0f, %.0f, peak %.0f; sign-in as they are sent %.3f s, "
+          "while they are held %.3f s"
           % (readers, file_mb, addresses, before[0], during[0], during[0] - before[0], after[0], after[0] - before[0],
-             before[1], during[1], after[1], peak, sign_in))
+             before[1], during[1], after[1], peak, at_once, sign_in))
 
 
 if __name__ == "__main__":

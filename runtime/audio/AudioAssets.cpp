@@ -266,7 +266,9 @@ bool Audio_GroupLoad(int32_t group) {
     if (!Audio_CanCall("Audio_GroupLoad")) return false;
     int32_t count = 0;
     CheckZVAL(ZVAL_GroupGetCount(&count));
-    if (group <= 0 || group >= count) return false;
+    // Group 0 is loaded with the data file; an id past the last group is
+    // refused quietly, a negative one by the engine (which reports it).
+    if (group == 0 || group >= count) return false;
     zval_agrp_state_t state = ZVAL_AGRP_UNLOADED;
     if (CheckZVAL(ZVAL_GroupGetLoadState(group, &state)) != ZVAL_RESULT_OK) return false;
     if (state != ZVAL_AGRP_UNLOADED) {

@@ -63,7 +63,6 @@ namespace {
 // The events of a pair known to touch: the pair is searched again next step,
 // a solid pair moves back, then both sides' events run.
 void RunPairEvents(CInstance* t, CInstance* e) {
-    ++g_collisions;
     CollisionMarkTest(e);
     const bool solid = ((t->m_InstFlags | e->m_InstFlags) & INSTANCE_SOLID) != 0;
     if (solid) {
@@ -82,7 +81,12 @@ std::vector<CInstance*> OwnLiveInstances(const CObjectKT* obj) {
 }
 
 // Rollback-managed objects stay out of the trees: their pairs are tested
-// directly, instance by instance of each object's own list.
+// directly, instance by instance of each object's own list. The object pairs
+// are taken in index order, not in the order of the hashed pair set: every
+// peer of a rollback game must run the same events in the same order, and a
+// hash set's order is no promise. The pairs are those of the set (a
+// collision event of either object for the other, inherited or expanded).
+// These pairs do not count in g_collisions, which counts the tree pass's.
 void ManagedPass() {
     for (int ia = 0; ia < g_ObjectNumber; ++ia) {
         CObjectKT* a = Object_Data(ia);
@@ -113,6 +117,7 @@ void processCollision(const SCollision& pair) {
     CInstance* e = pair.found;
     if (!t->Collision_Instance(e, false)) return;
     if ((t->m_InstFlags | e->m_InstFlags) & INSTANCE_DEACTIVATED) return;
+    ++g_collisions;
     RunPairEvents(t, e);
     if (g_Collision_Compatibility_Mode && ((t->m_InstFlags | e->m_InstFlags) & INSTANCE_SOLID)) {
         t->Adapt_Path();

@@ -351,9 +351,15 @@ CDS_Grid* DsGridAt(int index) {
 void Motion_Grid_to_dsGrid(int grid, int dsGrid) {
     CGrid* g = Motion_Grid_Get(grid);
     CDS_Grid* ds = DsGridAt(dsGrid);
-    if (!g || !ds) ZVError("Invalid source or destination grid");
-    if (ds->m_Width != g->m_hcells || ds->m_Height != g->m_vcells)
+    // With errors suppressed the reports return: the copy must stop there.
+    if (!g || !ds) {
+        ZVError("Invalid source or destination grid");
+        return;
+    }
+    if (ds->m_Width != g->m_hcells || ds->m_Height != g->m_vcells) {
         ZVError("Error, grid sizes do not match (mp_grid_to_ds_grid) ");
+        return;
+    }
     for (int h = 0; h < g->m_hcells; ++h) {
         for (int v = 0; v < g->m_vcells; ++v) {
             RValue value{};
@@ -367,9 +373,14 @@ void Motion_Grid_to_dsGrid(int grid, int dsGrid) {
 void Motion_Grid_from_dsGrid(int grid, int dsGrid, RValue* function, CInstance* self, CInstance* other) {
     CGrid* g = Motion_Grid_Get(grid);
     CDS_Grid* ds = DsGridAt(dsGrid);
-    if (!g || !ds) ZVError("ds_grid_to_mp_grid :: Invalid source or destination grid");
-    if (ds->m_Width != g->m_hcells || ds->m_Height != g->m_vcells)
+    if (!g || !ds) {
+        ZVError("ds_grid_to_mp_grid :: Invalid source or destination grid");
+        return;
+    }
+    if (ds->m_Width != g->m_hcells || ds->m_Height != g->m_vcells) {
         ZVError("ds_grid_to_mp_grid :: Error, grid sizes do not match");
+        return;
+    }
     for (int v = 0; v < g->m_vcells; ++v) {
         for (int h = 0; h < g->m_hcells; ++h) {
             const RValue* cell = ds->Get(h, v);

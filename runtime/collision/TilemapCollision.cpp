@@ -48,7 +48,9 @@ bool OpenTilemap(int64_t reference, const char* who, TileMapView* v, Undo&& undo
         return false;
     }
     SSpriteShape shape;
-    v->sprite = v->tileset->sprite_index;
+    // The collision-mask sprite chosen for the map (layer_tilemap_set_colmask),
+    // else the tileset's own.
+    v->sprite = v->element->m_colmaskSprite >= 0 ? v->element->m_colmaskSprite : v->tileset->sprite_index;
     if (!g_SpriteCollision.shape || !g_SpriteCollision.shape(v->sprite, &shape) || shape.frames <= 0) return false;
     v->precise = shape.collisionKind == COLLISION_KIND_PRECISE;
     v->perRow = TilesPerRow(v->tileset, shape.width);

@@ -123,7 +123,7 @@ int LoadCSVFromMemory(const uint8_t* data, size_t length) {
     const int height = int(lines.size());
     ZVRValue index;
     ZVKTL_ds_grid_create(index, width, height);
-    const int gridIndex = int(index.val);
+    const int gridIndex = int32_t(uint32_t(uint64_t(index.v64)));
     int count = 0;
     CDS_Grid** grids = GetTheGrids(count);
     if (gridIndex < 0 || gridIndex >= count || !grids[gridIndex]) {

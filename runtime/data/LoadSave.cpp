@@ -290,6 +290,8 @@ void MakeTempDir() {
 
 // ---- whitelists -------------------------------------------------------------------------
 
+// Exact entries match with letter case counted: on a file system that tells
+// Doc.txt from DOC.TXT, a file the user picked admits only itself.
 bool IsFilenameInWhiteList(ZVWhitelistFilename* list, const char* path) {
     if (!path) return false;
     for (ZVWhitelistFilename* e = list; e; e = e->m_pNext) {

@@ -62,6 +62,8 @@ public:
     void ReadString(const char*& result);
 
     // A new stream (the caller's) holding the nested stream at the position.
+    // (There is no reader of a scrambled nested stream: nothing in the system
+    // writes one, and a reader of a form no writer makes would read nothing.)
     CStream* ReadStream();
     // The source's bytes deflated as a length-prefixed block; the source's position.
     int WriteCompressedStream(CStream* source);

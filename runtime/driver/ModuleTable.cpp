@@ -289,11 +289,8 @@ const KestovaModule kModules[] = {
      .link = SpriteInfoHooks_Install,
      .functions = InitCameraFunctions,
      .moreFunctions = InitGraphicFunctions},
-    // The HTTP rows of the file family follow its own rows.
-    {.name = "FileFunctions",
-     .link = FileFunctions_Link,
-     .functions = InitFileFunctions,
-     .moreFunctions = InitHttpFunctions},
+    // The file family registers its http rows among its own.
+    {.name = "FileFunctions", .link = FileFunctions_Link, .functions = InitFileFunctions},
     {.name = "ResourceFunctions", .link = ResourceFamily_Link, .functions = InitResourceFunctions},
     {.name = "InteractionFunctions", .functions = InitInteractionFunctions},
     {.name = "3DFunctions", .functions = Init3DFunctions},

@@ -25,6 +25,7 @@
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "runtime/platform/services/ZuvoFunctions.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/DisplayLink.h"
 #include "runtime/platform/window/GLView.h"
@@ -147,7 +148,8 @@ void Mac_Startup() {
         "*\n**************************************\n");
     MemoryManager::Init();
     dbg_csol.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::m_Total));
-    // The arguments were printed at launch: they are not printed again here.
+    // The log names the command line once, at launch ("Command Line = ..."):
+    // the built line and the line processed here are not printed again.
     ProcessCommandArguments(Platform_BuildCommandLine());
     StartupStamp(StartupPhase::CommandLine);
     // A headless run loads its OpenGL driver while the data file is read.
@@ -259,6 +261,7 @@ void RunnerDriver::ApplicationDidFinishLaunching() {
         return;
     }
     dbg_csol.Output("Data path = <%s>\n", GetSavePrePend());
+    dbg_csol.Output("Reachable = %s\n", Zuvo_NetworkReachable() ? "have internet" : "no internet");
     StartGame();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/graphics/BufferVertex.h"
@@ -34,7 +35,6 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
 RoomSizeSource s_roomSize = nullptr;
 DrawSetupRelease s_freeAllSurfaces = nullptr;
-DrawSetupRelease s_invalidateFrozenBuffers = nullptr;
 
 // The standard 2D camera of a room rectangle.
 void Camera2D(float x, float y, float w, float h, float angle) {
@@ -133,10 +133,9 @@ bool GR_D3D_Reset() {
 void GR_D3D_PartialReset() { Graphics::UpdateWindowSize(); }
 
 void GR_D3D_End() {
-    InvalidateFrozenVBs();
     _DestroyBlankTexture();
     if (s_freeAllSurfaces) s_freeAllSurfaces();
-    if (s_invalidateFrozenBuffers) s_invalidateFrozenBuffers();
+    InvalidateFrozenVBs();
     FreeAllVertexData();
     Graphics::Quit();
 }
@@ -149,9 +148,6 @@ bool GR_D3D_Refresh() {
 }
 
 void DrawSetup_SetSurfaceRelease(DrawSetupRelease freeAllSurfaces) { s_freeAllSurfaces = freeAllSurfaces; }
-void DrawSetup_SetFrozenBufferRelease(DrawSetupRelease invalidateFrozenBuffers) {
-    s_invalidateFrozenBuffers = invalidateFrozenBuffers;
-}
 
 const zvFrustum& Graphics::GetViewFrustum() {
     if (m_ViewFrustumDirty) {
@@ -249,11 +245,13 @@ void UpdateViewExtents(const float* view, const float* projection, const float* 
 
 void GR_D3D_Start_Frame() {
     if (g_GraphicsInitialised != 1) return;
+    const ProfileScope timed(kProfileEngine, ePRF_StartFrame);
     Graphics::SceneBegin();
 }
 
 void GR_D3D_Finish_Frame(bool flip) {
     if (g_GraphicsInitialised != 1) return;
+    const ProfileScope timed(kProfileEngine, ePRF_EndFrame);
     Graphics::SceneEnd();
     g_preFlipTime = Timing_Time();
     if (flip) {
@@ -275,7 +273,6 @@ void DrawSetup_ResetForTest() {
     g_FlipDuration = 0;
     s_roomSize = nullptr;
     s_freeAllSurfaces = nullptr;
-    s_invalidateFrozenBuffers = nullptr;
     Graphics::m_ViewFrustum = zvFrustum{};
 }
 

@@ -33,12 +33,10 @@ void GR_D3D_PartialReset();
 void GR_D3D_End();
 // Begins, ends and shows an empty scene; always true.
 bool GR_D3D_Refresh();
-// Registration from the units that own them: freeing every surface (on a reset
-// and at shut-down) and dropping the device copies of frozen vertex buffers
-// (at shut-down). Null: there is nothing of that kind to release.
+// Registration from the surfaces, which sit above: freeing every surface (on a
+// reset and at shut-down). Null: there is nothing of that kind to release.
 using DrawSetupRelease = void (*)();
 void DrawSetup_SetSurfaceRelease(DrawSetupRelease freeAllSurfaces);
-void DrawSetup_SetFrozenBufferRelease(DrawSetupRelease invalidateFrozenBuffers);
 void GR_D3D_Set_View_Port(int x, int y, int w, int h);
 void GR_D3D_Set_Region(int w, int h);
 void GR_D3D_Get_Region(int* w, int* h);
@@ -57,6 +55,8 @@ namespace Graphics {
 extern zvFrustum m_ViewFrustum;
 const zvFrustum& GetViewFrustum();
 }  // namespace Graphics
+// The frame bracket; each is timed as its engine phase ("Start_Frame",
+// "End_Frame") while profiling, and does nothing before the window opened.
 void GR_D3D_Start_Frame();
 void GR_D3D_Finish_Frame(bool flip);
 // One pixel of an rgba8 target as a whole number (red lowest byte); false

@@ -29,3 +29,9 @@ void zvFrustum::FromViewProjMat(zvFrustum* frustum, const float* m) {
         for (int k = 0; k < 4; ++k) p[k] *= scale;
     }
 }
+
+bool zvFrustum::IntersectsSphere(const float c[3], float radius) const {
+    for (const float* p : planes)
+        if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] + p[3] < -radius) return false;
+    return true;
+}

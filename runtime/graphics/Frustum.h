@@ -9,4 +9,7 @@ struct zvFrustum {
     // The planes of a row-major view x projection matrix (row vectors,
     // depth range 0 to 1), each scaled to a unit normal.
     static void FromViewProjMat(zvFrustum* frustum, const float* m16);
+    // False when some plane, in the stored order, has the whole sphere
+    // behind it (a sphere that only touches a plane counts as inside).
+    bool IntersectsSphere(const float centre[3], float radius) const;
 };

@@ -76,6 +76,8 @@ bool zvMatrix::Invert() {
     inv[15] = s[0] * s[5] * s[10] - s[0] * s[6] * s[9] - s[4] * s[1] * s[10] + s[4] * s[2] * s[9] + s[8] * s[1] * s[6] -
               s[8] * s[2] * s[5];
     const float det = s[0] * inv[0] + s[1] * inv[4] + s[2] * inv[8] + s[3] * inv[12];
+    // Without a finite determinant there is no inverse to give: the matrix is
+    // kept (as for a singular one) rather than filled with what dividing by it makes.
     if (det == 0 || !std::isfinite(det)) return false;
     const float k = 1.0f / det;
     for (int i = 0; i < 16; ++i) m[i] = inv[i] * k;

@@ -6,6 +6,7 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLTexture.h"
@@ -19,13 +20,12 @@ constexpr int kFormatRGBA8 = 6;
 uint8_t* Graphics::GrabScreenRect(int w, int h, int x, int y, int, int, int* format) {
     if (format) *format = kFormatRGBA8;
     if (g_GraphicsInitialised != 1 || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
-    // The framebuffer's size is the viewport OpenGL was last given for it.
-    GLint vp[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, vp);
-    GLint fbHeight = 0;
+    // The window's rows are counted from its top, as the viewport's are when
+    // it is set (Graphics::SetViewPort flips by the same height): whatever
+    // viewport drawing last aimed at, row y is the window's row y.
     GLint drawFb = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFb);
-    fbHeight = drawFb == 0 ? vp[1] + vp[3] : 0;
+    const int fbHeight = drawFb == 0 ? GR_Window_Get_Height() : 0;
     // A surface is read in its own format (floats stay floats); the window is rgba8.
     int targetFormat = drawFb == 0 ? kFormatRGBA8 : g_CurrentFrameBufferFormat;
     int internal = 0;

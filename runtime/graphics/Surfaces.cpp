@@ -162,7 +162,11 @@ int Create(int width, int height, int id, int format, bool special) {
     return id;
 }
 
-// The coordinate fix of the back end: none while a surface is the target.
+// The coordinate fix of the back end: none while a surface is the target, and
+// on the window the value it starts with (1), so that shapes land on the same
+// rows of the window before the first surface and after every reset. (-1
+// there would move every shape drawn after a reset 0.02 pixels from where the
+// same shape landed before.)
 void SetCoordFix() { g_GLCoordFixScaleY = g_RenderTargetActive == -1 ? 0.0f : 1.0f; }
 
 // The view area and matrices the drawing set-up holds, standing in for a camera.
@@ -285,6 +289,11 @@ void GR_Surface_FreeAll() {
     table.Clear(eDelete_FreeEntry);
     ForgetFound();
     g_ApplicationSurface = kNoApplicationSurface;
+}
+
+void Surfaces_ForgetAll() {
+    if (g_surfaces) g_surfaces->Clear(eDelete_FreeEntry);
+    ForgetFound();
 }
 
 bool GR_Surface_Resize(int id, int width, int height) {

@@ -66,6 +66,9 @@ void GR_Surface_Free(int id, bool force);
 bool GR_Texture_Free_Only(int id);
 RSurface* _FreeSurfaceData(int id);
 void GR_Surface_FreeAll();
+// Empties the table without freeing textures: the end of the texture slot
+// table, whose slots (the surfaces' textures among them) are already gone.
+void Surfaces_ForgetAll();
 bool GR_Surface_Resize(int id, int width, int height);
 
 bool ZVKTL_surface_set_target_ext(int stage, int id, int depthId);

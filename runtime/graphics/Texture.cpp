@@ -12,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/images/Bitmap32.h"
@@ -315,6 +316,9 @@ void GR_Texture_End() {
     tex_textures.clear();
     s_firstMaybeFree = 0;
     s_pageEntries.clear();
+    // The surfaces' slots went with the table: an entry kept would name slot
+    // ids that later textures take, and free those with the surface.
+    Surfaces_ForgetAll();
     // Its slot is gone: the next start-up must make it again, not keep a dangling record.
     g_SolidWhiteTexture = -1;
     g_SolidWhiteTexturePtr = nullptr;

@@ -76,7 +76,8 @@ void GR_Texture_Set_Priority(int id, int priority);
 void GR_Texture_Set(int id);
 Texture* GR_Texture_Get_Surface(int id);
 void GR_Texture_Init();
-// Frees every slot and empties the table; the white texture goes with it.
+// Frees every slot and empties the table; the white texture and the surface
+// table's entries go with it.
 void GR_Texture_End();
 int GR_Texture_Count();
 void FINALIZE_Graphics_Texture();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureLoadManager.h"
@@ -173,7 +174,14 @@ bool TextureGroupInfo_Delete(int id) {
     Graphics::Flush();
     for (int i = 0; i < g.textureCount; ++i) {
         GR_Texture_Free(g.textureIDs[size_t(i)]);
-        // The buffer is only remembered by index: nothing to release.
+        // The group's reference to a buffer page goes with it.
+        IBuffer* page = g.ppBuffers ? g.ppBuffers[i] : nullptr;
+        if (page && g.pBufferIndices && GetIBuffer(g.pBufferIndices[i]) == page) {
+            if (page->m_RefCount < 1)
+                dbg_csol.Output("Decrementing buffer ref count to less than zero\n");
+            else
+                --page->m_RefCount;
+        }
         if (g.pBufferIndices) g.pBufferIndices[i] = -1;
         if (g.ppBuffers) g.ppBuffers[i] = nullptr;
     }

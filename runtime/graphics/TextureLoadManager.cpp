@@ -336,6 +336,13 @@ void StepTexture(STextureLoadRequest* r, bool async) {
     }
 }
 
+// Whether a texture request for one of the group's pages is still queued.
+bool AnyPageQueued(const STextureGroupInfo& g) {
+    for (const int32_t id : g.textureIDs)
+        if (TextureLoadManager::GetTextureLoadRequestInProgress(id, false) >= 0) return true;
+    return false;
+}
+
 void StepGroup(STextureGroupLoadRequest* r, bool async) {
     switch (r->m_State) {
         case eTGLS_New: {
@@ -372,8 +379,12 @@ void StepGroup(STextureGroupLoadRequest* r, bool async) {
             if (g->failed) {
                 r->m_State = eTGLS_Failed;
             } else if (!g->loaded || (r->m_Prefetch && !g->fetched)) {
-                // Run to its end at once, a group that is still not loaded never will be.
-                if (!async) r->m_State = eTGLS_Failed;
+                // Run to its end at once, or with none of its pages on their
+                // way any more, a group that is still not loaded (or not
+                // fetched) never will be: a page that is no slot, or one the
+                // device could not make. Waiting would hold the request, and
+                // every later load of the group, for ever.
+                if (!async || !AnyPageQueued(*g)) r->m_State = eTGLS_Failed;
             } else {
                 r->m_State = eTGLS_Done;
             }
@@ -580,6 +591,14 @@ void TextureStatus(Texture* texture, int status) {
     // A texture made ready by its first bind shows the pixels it already
     // had; a flush or a failed decode may change what a slot shows.
     if (status != 1) Texture_PixelsChanged();
+    // An image the device could not decode is a failed load of its slot, so
+    // that the slot's group shows it failed rather than waiting to be fetched;
+    // a texture that reached the device has no load error.
+    RTexture* t = GR_Texture_Get_NoLoad(texture->slot);
+    if (t && t->pTexture == texture && !t->placeholder) {
+        if (status == -1) t->loadError = -1;
+        if (status == 1) t->loadError = 0;
+    }
     GR_Refresh_Texture_Status(texture->slot);
     if (g_TextureDebugMessages == 0) return;
     if (status == 1 && s_debugHooks.ready) s_debugHooks.ready(texture);

@@ -95,7 +95,8 @@ void SwapVertex(const VertexFormat& f, uint8_t* bytes, int64_t base, int64_t siz
 }  // namespace
 
 void VertexFormat::EndianSwapBuffer(uint8_t* bytes, int n, int offset, int size, bool wrap) const {
-    if (!bytes || (size < 0 && wrap) || m_Stride == 0) return;
+    // A wrapping buffer of no bytes has nothing to swap, and no size to wrap by.
+    if (!bytes || (size <= 0 && wrap) || m_Stride == 0) return;
     const int64_t stride = m_Stride;
     int64_t count = n;
     if (wrap && count * stride > size) count = size / stride;

@@ -51,6 +51,10 @@ float LimitSpeed(float to, float from, float speed) {
     return to;
 }
 
+// The instance camera scripts run with: only this manager holds it, so
+// every collection takes it as a root while it exists.
+ZVObjectBase* CameraScriptInstanceRoot() { return g_CM.m_pScriptInstance; }
+
 }  // namespace
 
 void CCamera::ApplyMatrices() {
@@ -153,6 +157,8 @@ void CCameraManager::BuildRoomCameraList() {
 }
 
 void CCameraManager::StartRoom() {
+    static const bool rooted = (GC_AddDynamicRootProvider(&CameraScriptInstanceRoot), true);
+    (void)rooted;
     if (!m_pScriptInstance) m_pScriptInstance = new CInstance(0, 0, 0, g_DummyObjectIndex, false);
     BuildRoomCameraList();
 }

@@ -50,6 +50,11 @@ void WriteTilemap(IBuffer* b, const CLayerTilemapElement* e) {
         for (size_t i = 0; i < n; ++i) saved::PutU32(b, e->m_pTiles[i]);
     }
     saved::PutU32(b, e->m_tiledataMask);
+    // One field more than the tilemap record first had: the sprite chosen with
+    // layer_tilemap_set_colmask. Without it a loaded tilemap tested its
+    // collisions against its tileset's sprite again, a state the game never
+    // had. This field is why the saved state is 855; one of 854 lacks it and
+    // is still read (its tilemaps take their tileset's sprite).
     saved::PutS32(b, e->m_colmaskSprite);
 }
 
@@ -235,6 +240,7 @@ void CLayer::Serialize(IBuffer* buffer) {
 
 bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer, bool tilemapMaskSprite) {
     if (!room || !buffer) return false;
+    Init();
     saved::Reader r(buffer);
     auto layer = std::make_unique<CLayer>();
     layer->m_id = r.S32();
@@ -262,6 +268,9 @@ bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer, bool tilemapM
     value.kind = KIND_INT32;
     value.v32 = effect;
     layer->SetEffect(&value);
+    // The drawer runs layer scripts in the instance draw passes only while
+    // the script instance exists: a restored script must have it too.
+    if (beginScript >= 0 || endScript >= 0) EnsureScriptInstance();
 
     ElementList elements;
     const int32_t backgrounds = r.S32();

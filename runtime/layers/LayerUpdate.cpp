@@ -38,7 +38,8 @@ void UpdateSprite(CLayerSpriteElement* e, float fps) {
         const LayerRuntimeHooks& hooks = GetLayerRuntimeHooks();
         const float d = s->m_playbackSpeedType == 0 ? fps : 1.0f;
         if (d == 0) return;
-        float head = e->m_sequencePos + s->m_playbackSpeed / d * e->m_sequenceDir * e->m_imageSpeed;
+        const float before = e->m_sequencePos;
+        float head = before + s->m_playbackSpeed / d * e->m_sequenceDir * e->m_imageSpeed;
         if (hooks.wrapSequenceHead) {
             head = hooks.wrapSequenceHead(s, head, &e->m_sequenceDir);
         } else if (s->m_pSequence->m_length > 0) {
@@ -46,8 +47,9 @@ void UpdateSprite(CLayerSpriteElement* e, float fps) {
             if (head < 0) head += s->m_pSequence->m_length;
         }
         e->m_sequencePos = head;
-        if (hooks.spriteFrameKeyCount && hooks.spriteFrameKeyCount(s) > 0 && hooks.spriteFrameAtHead)
-            e->m_imageIndex = float(hooks.spriteFrameAtHead(s, head));
+        int frame = -1;
+        if (hooks.spriteFrameAtHead && hooks.spriteFrameAtHead(s, head, &frame)) e->m_imageIndex = float(frame);
+        if (hooks.spriteMessages) hooks.spriteMessages(s, e->m_id, d, e->m_sequenceDir, before, head);
         return;
     }
     if (fps == 0) return;

@@ -143,6 +143,8 @@ void FillPrePends() {
     if (g_prefixesFilled) return;
     const char* name = g_pGameName;
     const char* slash = name ? std::strrchr(name, '/') : nullptr;
+    // A name written with backslashes only (as another system writes it).
+    if (name && !slash) slash = std::strrchr(name, '\\');
     if (slash)
         g_filePrefix = std::string(name, static_cast<size_t>(slash - name)) + "/";
     else
@@ -252,11 +254,15 @@ std::string g_GameCopyright;
 
 namespace {
 
-// Drops one pair of enclosing double quotes.
+// The options file writes the name in double quotes: a text that begins
+// with one loses it and its last character (the closing quote); a text that
+// does not begin with one is kept whole, a quote at its end included. A lone
+// quote leaves the empty text.
 std::string WithoutQuotes(const char* text) {
     std::string s = text ? text : "";
-    if (!s.empty() && s.front() == '"') s.erase(0, 1);
-    if (!s.empty() && s.back() == '"') s.pop_back();
+    if (s.empty() || s.front() != '"') return s;
+    s.erase(0, 1);
+    if (!s.empty()) s.pop_back();
     return s;
 }
 

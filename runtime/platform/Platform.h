@@ -18,8 +18,9 @@ const char* GetExeName();
 // The folder holding the program's own data ("share/tovarin" next to "bin",
 // or the executable's folder in a build tree), ending in "/".
 const char* GetBundlePrePend();
-// The folder of the game data file, ending in "/"; the bundle folder when the
-// game name has no folder part.
+// The folder of the game data file, ending in "/" (its last "/", or in a name
+// without one its last backslash); the bundle folder when the game name has
+// no folder part.
 const char* GetFilePrePend();
 // The save area: $XDG_DATA_HOME/<bundle id>/ (default ~/.local/share/<bundle id>/),
 // created on first use. With "APP_SANDBOX_CONTAINER_ID" set, the sandboxed form

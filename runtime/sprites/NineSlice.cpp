@@ -263,6 +263,11 @@ void NineSlice_Layout(const CNineSliceData& d, float frameWidth, float frameHeig
     const int modes[3][3] = {{NINESLICE_STRETCH, d.tilemode[1], NINESLICE_STRETCH},
                              {d.tilemode[0], d.tilemode[4], d.tilemode[2]},
                              {NINESLICE_STRETCH, d.tilemode[3], NINESLICE_STRETCH}};
+    // Both the direct (all-stretch) and the cached draws use this one layout:
+    // a region cut by the trimmed image keeps its drawn edges where the cut
+    // falls at the region's own scale, so a trimmed frame draws as the same
+    // frame untrimmed would (shifting a stretched centre's visible part to
+    // the region's start would move its pixels by the trimmed-away width).
     std::vector<Run> cols, rows;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {

@@ -465,7 +465,20 @@ void CSprite::GetBoundingBoxImg(tagZVRECT* rect, int frame) const {
     if (!rect) return;
     *rect = {0, 0, 0, 0};
     if (frame < 0 || frame >= m_numFrames) return;
-    if (m_type == SPRITE_KIND_SWF || m_type == SPRITE_KIND_VECTOR) return;  // their module measures them
+    if (m_type == SPRITE_KIND_SWF) {
+        // The timeline keeps each frame's bounds as min x, max x, min y, max y.
+        const SWF_Timeline* timeline = SWF_GetTimeline(this);
+        if (timeline && size_t(frame) < timeline->frames.size()) {
+            const SWF_TimelineFrame& f = timeline->frames[size_t(frame)];
+            *rect = {f.xmin, f.ymin, f.xmax, f.ymax};
+        }
+        return;
+    }
+    if (m_type == SPRITE_KIND_VECTOR) {
+        const Vector_Shape* shape = m_pVectorFrameShapes ? Vector_GetShape(this, m_pVectorFrameShapes[frame]) : nullptr;
+        if (shape) *rect = {shape->xmin, shape->ymin, shape->xmax, shape->ymax};
+        return;
+    }
     if (m_ppTPE) {
         const ZVTPageEntry* e = frame < m_numTPE ? m_ppTPE[frame] : nullptr;
         if (e) *rect = {float(e->x_offset), float(e->y_offset), float(e->x_offset + e->w), float(e->y_offset + e->h)};

@@ -337,11 +337,14 @@ int Sprite_Duplicate(int index) {
                                   ? 1
                                   : static_cast<int>(float(old[size_t(i)].crop_width) / float(old[size_t(i)].w));
                 ZVTPageEntry* e = s->m_ppTPE[i];
-                e->crop_width = static_cast<int16_t>(e->crop_width * k);
-                e->crop_height = static_cast<int16_t>(e->crop_height * k);
+                // A damaged entry's factor must not wrap the 16-bit sizes.
+                e->crop_width = static_cast<int16_t>(std::clamp(e->crop_width * k, -32768, 32767));
+                e->crop_height = static_cast<int16_t>(std::clamp(e->crop_height * k, -32768, 32767));
                 e->original_width = e->crop_width;
                 e->original_height = e->crop_height;
             }
+            // The copy's masks come from its own bitmaps now: a precise
+            // copy of a data-file sprite would otherwise have none.
             s->CreateMask();
         }
     }

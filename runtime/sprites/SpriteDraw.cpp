@@ -5,10 +5,10 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/opengl/GLStates.h"
-#include "runtime/sprites/Frustum.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteDrawHooks.h"
 
@@ -41,6 +41,15 @@ bool FrameImage(const CSprite* s, int frame, const ZVTPageEntry** entry, int* te
     return true;
 }
 
+// The stretched and tiled forms hand an SWF timeline the image index cut
+// toward zero, not rounded down and wrapped by the sprite's frame count: the
+// timeline wraps it by its own count (-0.5 shows its first frame).
+int TruncatedIndex(float imageIndex) {
+    const float t = std::trunc(imageIndex);
+    if (!(t == t)) return 0;
+    return t >= 2147483647.0f ? 2147483647 : t <= -2147483648.0f ? int(-2147483647 - 1) : int(t);
+}
+
 void Failed(const CSprite* s, const char* code) {
     if (code)
         dbg_csol.Output("Error attempting to draw sprite (%s) %s\n", code, NameOf(s));
@@ -68,7 +77,7 @@ bool CSprite::Culled(float x, float y, float radius) const {
         const float len = std::sqrt(m[j] * m[j] + m[4 + j] * m[4 + j] + m[8 + j] * m[8 + j]);
         if (len == len && len > scale) scale = len;
     }
-    return !GetViewFrustum().IntersectsSphere(centre, scale * radius);
+    return !Graphics::GetViewFrustum().IntersectsSphere(centre, scale * radius);
 }
 
 void CSprite::DrawScaled(float imageIndex, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
@@ -170,7 +179,8 @@ void CSprite::DrawStretched(float imageIndex, float x, float y, float width, flo
     if (!SelectFrame(imageIndex, false, &frame)) return;
     if (width <= 0 || height <= 0 || m_width <= 0 || m_height <= 0) return;
     const float xscale = width / float(m_width), yscale = height / float(m_height);
-    if (m_type == SPRITE_KIND_SWF) return DrawSWF(frame, 0, 0, x, y, xscale, yscale, 0, colour, alpha);
+    if (m_type == SPRITE_KIND_SWF)
+        return DrawSWF(TruncatedIndex(imageIndex), 0, 0, x, y, xscale, yscale, 0, colour, alpha);
     if (m_type == SPRITE_KIND_VECTOR) return DrawVector(frame, 0, 0, x, y, xscale, yscale, 0, colour, alpha);
     if (NineSliceEnabled()) {
         if (g_SpriteDraw.nineSlice)
@@ -226,7 +236,8 @@ void CSprite::DrawTiled(float imageIndex, float x, float y, float xscale, float 
     int frame = 0;
     if (!SelectFrame(imageIndex, false, &frame)) return;
     if (m_type == SPRITE_KIND_SWF)
-        return DrawSWFTiled(frame, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, colour, alpha);
+        return DrawSWFTiled(TruncatedIndex(imageIndex), x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH,
+                            colour, alpha);
     if (m_type == SPRITE_KIND_VECTOR)
         return DrawVectorTiled(frame, x, y, xscale, yscale, tileX, tileY, areaX, areaY, areaW, areaH, colour, alpha);
     if (NineSliceEnabled()) {

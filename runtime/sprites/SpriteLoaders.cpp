@@ -101,7 +101,7 @@ bool CSprite::LoadFromFile(const char* path, int frames, bool precise, bool remo
     // A ".json" path names a skeleton (with its ".atlas" beside it); one that
     // gives no skeleton is tried as an image.
     const size_t pathLength = std::strlen(path);
-    if (pathLength > 5 && strcasecmp(path + pathLength - 5, ".json") == 0) {
+    if (pathLength >= 5 && strcasecmp(path + pathLength - 5, ".json") == 0) {
         auto* skeleton = new CSkeletonSprite(path, -1);
         if (skeleton->HasData()) {
             AdoptSkeleton(skeleton);
@@ -374,6 +374,8 @@ bool CSprite::AddFromBitmap(IBitmap* bitmap, bool removeBack, bool smooth, bool 
     if (m_bboxMode != BBOX_MODE_AUTOMATIC)
         ComputeBoundingBox();
     else if (m_numFrames == 1)
+        // The first frame's box replaces the empty sprite's (0, 0, 0, 0): a
+        // union with it would reach out to the frame's corner.
         m_ppBitmaps[0]->BoundingBox(&m_bbox);
     else
         UpdateAutomaticBoundingBoxForNewFrame();

@@ -13,6 +13,7 @@
 #include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTextures.h"
+#include "runtime/sprites/VectorShapes.h"
 
 namespace {
 
@@ -95,7 +96,28 @@ void CSprite::ComputeBoundingBox() {
         }
     }
     if (m_numFrames <= 0) m_bbox = {0, 0, 0, 0};
-    if (m_type == SPRITE_KIND_VECTOR || m_type == SPRITE_KIND_SWF) return;  // their module measures them
+    if (m_type == SPRITE_KIND_VECTOR) {
+        // The union of every shape's bounds (each kept as min x, max x, min y, max y).
+        bool any = false;
+        tagZVRECT box{};
+        for (int i = 0; i < m_numVectorShapes; ++i) {
+            const Vector_Shape* shape = Vector_GetShape(this, i);
+            if (!shape) continue;
+            const tagZVRECT r = {shape->xmin, shape->ymin, shape->xmax, shape->ymax};
+            if (any)
+                Union(&box, r);
+            else
+                box = r;
+            any = true;
+        }
+        if (any) m_bbox = box;
+        return;
+    }
+    if (m_type == SPRITE_KIND_SWF) {
+        if (const SWF_Timeline* timeline = SWF_GetTimeline(this))
+            m_bbox = {timeline->xmin, timeline->ymin, timeline->xmax, timeline->ymax};
+        return;
+    }
     if (m_bboxMode != BBOX_MODE_AUTOMATIC) return;
     if (m_type != SPRITE_KIND_BITMAP) return;
     tagZVRECT box = {float(m_width - 1), float(m_height - 1), 0, 0};

@@ -150,8 +150,10 @@ bool OrigPreciseCollisionRectangle(const CSprite* s, const SpritePlacement& at, 
               x1 = static_cast<int>(std::min(at.bounds.right, r.right));
     const int y0 = static_cast<int>(std::max(at.bounds.top, r.top)),
               y1 = static_cast<int>(std::min(at.bounds.bottom, r.bottom));
+    // The fast path takes an angle below 0.0001 as none, the transform one
+    // within the comparison tolerance.
     const bool plain = at.xscale == 1 && at.yscale == 1 && std::fabs(at.angle) < kPointAngle;
-    const bool rotated = std::fabs(at.angle) >= kPointAngle;
+    const bool rotated = Rotated(at.angle);
     for (int j = y0; j <= y1; ++j)
         for (int i = x0; i <= x1; ++i) {
             if (plain) {
@@ -179,7 +181,7 @@ bool PreciseCollisionEllipse(const CSprite* s, const SpritePlacement& at, const 
     const int y0 = static_cast<int>(std::max(at.bounds.top, e.top)),
               y1 = static_cast<int>(std::min(at.bounds.bottom, e.bottom));
     const bool plain = at.xscale == 1 && at.yscale == 1 && std::fabs(at.angle) < kPointAngle;
-    const bool rotated = std::fabs(at.angle) >= kPointAngle;
+    const bool rotated = Rotated(at.angle);
     for (int j = y0; j <= y1; ++j)
         for (int i = x0; i <= x1; ++i) {
             const float u = (float(i) - cx) / rx, v = (float(j) - cy) / ry;
@@ -231,7 +233,7 @@ bool OrigPreciseCollisionLine(const CSprite* s, const SpritePlacement& at, float
     const unsigned char* mask = s->GetMaskData(at.frame);
     if (!mask) return true;
     if (s->m_numFrames <= 0) return false;
-    const bool rotated = std::fabs(at.angle) >= kPointAngle;
+    const bool rotated = Rotated(at.angle);
     auto sample = [&](float px, float py) {
         float lx, ly;
         Local(s, at, px, py, rotated, true, &lx, &ly);

@@ -698,7 +698,8 @@ bool CSprite::BuildVectorData(const uint8_t* payload, uint32_t length, int xOrig
             m_pVectorFrameShapes = new int32_t[frames ? frames : 1]();
             for (uint32_t i = 0; i < frames; ++i) m_pVectorFrameShapes[i] = r.I32("frame shape");
             m_numFrames = int32_t(frames);
-            shapes = r.Count(8, "shape count");
+            // A shape is at least six words: one not read, four bounds, a group count.
+            shapes = r.Count(6, "shape count");
         }
         m_ppVectorShapes = new void*[shapes ? shapes : 1]();
         m_numVectorShapes = int32_t(shapes);

@@ -1,5 +1,8 @@
 // Frames of SWF and vector sprites: the sprite matrix, and for SWF frames the
 // clip masks kept in the stencil buffer while the timeline's objects draw.
+// SWF shapes are drawn only as objects of timeline frames: nothing in the
+// program draws a dictionary shape on its own with masks kept between calls,
+// nor tests a point against one, so neither drawer nor test exists here.
 #include <algorithm>
 #include <array>
 #include <cmath>

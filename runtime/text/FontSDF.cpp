@@ -106,6 +106,7 @@ void Font_Start_Rendering_SDF(CFontKT* font, bool shadowPass, const FontEffectPa
     if (!s || g_sdf.inUse >= 0) return;
     Shader_Set(s);
     FlushShader();
+    // A spread below 1 (a script may set 0) is taken as 1: the uniforms divide by it.
     const float spread = float(std::max(font->m_sdfSpread, 1));
     const float k = 0.4f / spread, B = 1.0f / (2.0f * spread);
     const float th = p.thickness;

@@ -7,12 +7,15 @@
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/graphics/Transform3D.h"
 #include "runtime/layers/Layer.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/SpriteCollision.h"
@@ -371,6 +374,12 @@ void CInstance::PreFree() {
     ZVObjectBase::PreFree();
 }
 
+bool CInstance::Mark4GC(uint32_t* map, int32_t numBits) {
+    const bool marked = ZVObjectBase::Mark4GC(map, numBits);
+    if (marked && i_sequenceinst) AddGCRefObj(i_sequenceinst, false, this);
+    return marked;
+}
+
 void CInstance::Free(bool flag) {
     PreFree();
     ZVObjectBase::FreeVars(this, flag, nullptr);
@@ -485,8 +494,7 @@ void CInstance::Assign(CInstance* other, bool addToLists) {
     m_pObject = other->m_pObject;
     if (addToLists && m_pObject) m_pObject->AddInstance(this);
     std::memcpy(i_timer, other->i_timer, sizeof i_timer);
-    // The user variables are copied by the value layer's AssignVars once it
-    // exists; until then a copy starts without them.
+    if (other->m_zvvarsMap) AssignVars(other, true);
     m_InstFlags = other->m_InstFlags;
     if (other->i_pathdata) {
         SPathAndTimeline* p = GetPathData();
@@ -505,14 +513,20 @@ void CInstance::Assign(CInstance* other, bool addToLists) {
     }
     i_creationcode = other->i_creationcode;
     i_precreatecode = other->i_precreatecode;
+    // The copy goes on with the source's skeleton states. When the source has
+    // no animation state, one this instance made for the sprite of its own
+    // object would pose a sprite the copy no longer shows: it goes too.
+    delete i_skeletonanim;
+    i_skeletonanim = other->i_skeletonanim ? other->i_skeletonanim->Clone() : nullptr;
+    delete i_maskskeleton;
+    i_maskskeleton = other->i_maskskeleton ? other->i_maskskeleton->Clone() : nullptr;
     i_layerid = other->i_layerid;
 }
 
 void CInstance::Dump(tagIConsole* c) {
     if (!c) return;
     c->Output("i_id                   = %d\n", i_id);
-    // Sprite names come with the sprite table; until then every sprite is unnamed.
-    c->Output("i_spriteindex          = %d(%s)\n", i_spriteindex, "<undefined>");
+    c->Output("i_spriteindex          = %d(%s)\n", i_spriteindex, Sprite_Name(i_spriteindex));
     c->Output("i_imageindex           = %f\n", double(i_imageindex));
     c->Output("i_imagespeed           = %f\n", double(i_imagespeed));
     c->Output("i_imagescalex          = %f\n", double(i_imagescalex));
@@ -563,4 +577,9 @@ void FINALIZE_Instance_Class() {
         if (seen.insert(i).second) all.push_back(i);
     });
     for (CInstance* i : all) delete i;
+}
+
+float GetInstanceDepth(const ZVObjectBase* obj) {
+    if (obj && obj->m_kind == OBJECT_KIND_INSTANCE) return static_cast<const CInstance*>(obj)->i_depth;
+    return GR_Depth;
 }

@@ -291,6 +291,9 @@ public:
     // references; Free (main thread) and ThreadFree (collector thread, after the
     // room has unlinked the instance) free the variables and delete the instance.
     void PreFree() override;
+    // The base marking; a newly marked instance also keeps the sequence
+    // instance that owns it (sequence_instance) alive.
+    bool Mark4GC(uint32_t* map, int32_t numBits) override;
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
     bool AsInstanceId(int32_t* id) const override {
@@ -403,3 +406,7 @@ bool InstanceList_Contains(CInstance* const* list, int count, const CInstance* i
 
 // Shut-down: frees every instance still in the id table.
 void FINALIZE_Instance_Class();
+
+// The depth something that draws from `obj` draws at: an instance's own
+// depth, and for anything else (a struct, nothing) the current drawing depth.
+float GetInstanceDepth(const ZVObjectBase* obj);

@@ -121,10 +121,7 @@ void CObjectKT::Clear() {
     m_pName = nullptr;
     m_OwnInstances.Clear();
     m_Instances.Clear();
-    const int capacity = m_eventsMap->GetCapacity();
-    delete m_eventsMap;
-    m_eventsMap = new CEventMap();
-    (void)capacity;
+    m_eventsMap->Clear();
 }
 
 void CObjectKT::SetName(const char* name) {
@@ -180,13 +177,12 @@ void CObjectKT::ForgetEvents(const std::vector<CEvent*>& events) {
         any = e.hash > 0 && gone.count(e.v);
     }
     if (!any) return;
-    auto* kept = new CEventMap();
+    std::vector<uint64_t> keys;
     for (int i = 0; i < m_eventsMap->GetCapacity(); ++i) {
         auto& e = m_eventsMap->ElementAt(i);
-        if (e.hash > 0 && !gone.count(e.v)) kept->Insert(e.k, e.v);
+        if (e.hash > 0 && gone.count(e.v)) keys.push_back(e.k);
     }
-    delete m_eventsMap;
-    m_eventsMap = kept;
+    for (uint64_t k : keys) m_eventsMap->DeleteCheckKey(k);
 }
 
 void CObjectKT::AddInstance(CInstance* inst) {
@@ -281,13 +277,13 @@ void CObjectKT::SetInCollisionRecursive() {
 }
 
 void CObjectKT::ClearParentEvents() {
-    auto* own = new CEventMap();
+    // Deleting moves later elements back, so the keys are gathered first.
+    std::vector<uint64_t> inherited;
     for (int i = 0; i < m_eventsMap->GetCapacity(); ++i) {
         auto& e = m_eventsMap->ElementAt(i);
-        if (e.hash > 0 && e.v && e.v->m_OwnerObjectID == m_ID) own->Insert(e.k, e.v);
+        if (e.hash > 0 && !(e.v && e.v->m_OwnerObjectID == m_ID)) inherited.push_back(e.k);
     }
-    delete m_eventsMap;
-    m_eventsMap = own;
+    for (uint64_t k : inherited) m_eventsMap->DeleteCheckKey(k);
 }
 
 bool CObjectKT::LoadFromChunk(const DataFileView& f, uint32_t record) {
@@ -437,17 +433,8 @@ bool Object_Delete(int index) {
     if (!n) return true;
     CObjectKT* obj = n->m_pValue;
     Unlink(n);
-    if (obj && obj->m_pParent) {
-        // The parent's children map has no delete: rebuild it without this child.
-        CChildMap* old = obj->m_pParent->m_childrenMap;
-        auto* kept = new CChildMap();
-        for (int i = 0; i < old->GetCapacity(); ++i) {
-            auto& c = old->ElementAt(i);
-            if (c.hash > 0 && c.v != obj) kept->Insert(c.k, c.v);
-        }
-        delete old;
-        obj->m_pParent->m_childrenMap = kept;
-    }
+    // Its parent must not keep it among its children.
+    if (obj && obj->m_pParent) obj->m_pParent->m_childrenMap->DeleteCheckKey(obj->m_ID);
     // Descendants that inherited its events must not keep them.
     Object_ForEach([&](CObjectKT* o) {
         if (o->m_pParent == obj) o->m_pParent = nullptr;

@@ -87,8 +87,8 @@ public:
     // Adds an own event (the object becomes its owner when none is set and
     // frees it with itself); a replaced own event is freed.
     void AddEvent(int type, int number, CEvent* event);
-    // True when the index names this object or one of its ancestors (the
-    // instance lookups by object index rely on the object itself counting).
+    // True when the index names the parent or a further ancestor; the object
+    // itself does not count (look-ups that accept it test its index as well).
     bool IsDecendentOf(int index) const;
 
     // Own list and the lists with descendants of this object and its ancestors.

@@ -147,10 +147,12 @@ CRoom::~CRoom() {
     } catch (...) {
         // A clean-up that fails must not stop the room from being freed.
     }
+    // Carried instances live on into the next room: they are only detached
+    // (unlinking them as instances that die would free them without the
+    // collector, and leave the carried list pointing at freed memory).
     if (persinst)
         for (int i = 0; i < persnumb; ++i)
-            if (persinst[i] && persinst[i]->m_pRoom == this)
-                DeleteInstance(persinst[i], false, (persinst[i]->m_InstFlags & INSTANCE_UI_VIEW) == 0, true);
+            if (persinst[i] && persinst[i]->m_pRoom == this) RemovePersistentInstance(persinst[i], true);
     // The trees belong to the running room: clearing a room that is not (or no
     // longer) running leaves them alone.
     Run_Room = previous == this ? nullptr : previous;
@@ -411,6 +413,9 @@ CInstance* CRoom::AddInstance(float x, float y, CLayer* layer, int objectIndex) 
     return inst;
 }
 
+// Unlike a plain link, this also makes the physics body the instance's object
+// asks for: a copy made with instance_copy starts without one, and every
+// physics built-in on a physics instance without a body fails.
 void CRoom::AddInstance(CInstance* inst) {
     if (!inst) return;
     if (inst->m_pRoom) inst->m_pRoom->RemoveDeadInstance(inst);
@@ -431,11 +436,13 @@ void CRoom::AddInstance(CInstance* inst) {
 
 void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, bool checkMembership) {
     if (!inst) return;
-    const bool deactivated =
-        (inst->m_InstFlags & INSTANCE_DEACTIVATED) != 0 && (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
-    // The list the instance sits in: its flags say which, its links confirm it.
+    // The list the instance sits in is the one 0x80000 names: 0x2 may already
+    // say deactivated while it is still in the active list (until the next
+    // list update), and unlinking it from a list that does not hold it would
+    // break both lists.
     const bool inDeact = (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
-    (void)deactivated;
+    // An instance this room does not hold is left whole: not taken off its
+    // layer or out of the id table either.
     if (checkMembership && (inst->m_pRoom != this || !Holds(inst, inDeact))) return;
     if (unroot || removeFromLayer) CLayerManager::RemoveInstance(this, inst);
     CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
@@ -460,7 +467,10 @@ void CRoom::RemovePersistentInstance(CInstance* inst, bool removeFromLayer) {
     if (inst->m_pRoom != this || !Holds(inst, inDeact)) return;
     if (removeFromLayer && (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0) CLayerManager::RemoveInstance(this, inst);
     CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
-    // The instance lives on into the next room: it is only unlinked.
+    // The instance lives on into the next room: it is only unlinked, and it
+    // stays in its object's lists (an instance that never left the game is
+    // still found by object while the old room is torn down; the restore in
+    // the next room adds it only where its list does not hold it already).
     Unlink(inst, inDeact);
     inst->m_pObject = keep;
 }
@@ -561,6 +571,9 @@ void CRoom::ClearManagedInstances() {
         CInstance* next = i->m_pNextActive;
         if (i->m_InstFlags & INSTANCE_MANAGED) {
             i->m_InstFlags &= ~INSTANCE_PERSISTENT;
+            // Off its layer first: once unlinked, nothing would take the
+            // layer's element of the freed instance away.
+            CLayerManager::RemoveInstance(this, i);
             CInstance::ms_ID2Instance.Remove(i->i_id, i);
             InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, i);
             InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, i);
@@ -699,14 +712,16 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
             CInstance* inst = CInstance::Alloc(float(r.x), float(r.y), r.id, r.objectIndex, true);
             inst->i_creationcode = Code_GetEntry(r.creationCode);
             inst->i_precreatecode = Code_GetEntry(r.preCreateCode);
-            inst->i_imagescalex = r.scaleX;
-            inst->i_imagescaley = r.scaleY;
+            inst->SetImageScaleX(r.scaleX);
+            inst->SetImageScaleY(r.scaleY);
             inst->i_imagespeed = r.imageSpeed;
             inst->i_imageindex = inst->i_sequencepos = inst->i_lastsequencepos = float(r.imageIndex);
             inst->i_imageblend = r.colour & 0xFFFFFF;
             inst->i_imagealpha = float(r.colour >> 24) / 255.0f;
-            inst->i_imageangle = r.angle;
             inst->UpdatePlainDrawFlag();
+            // A NaN angle in the data keeps the angle 0, as the setter would,
+            // without raising a script error out of the room's construction.
+            if (!std::isnan(r.angle)) inst->SetImageAngle(r.angle);
             inst->m_InstFlags |= INSTANCE_BBOX_DIRTY;
             Current_Object = inst->i_objectindex;
             if (Collecting()) AddGlobalObject(inst);

@@ -1045,6 +1045,8 @@ bool CSkeletonState::SpriteCollision(float frame, float x, float y, float xscale
         for (int j = j0; j <= j1; ++j) {
             const float mx = float(sprite->m_xOrigin) + (c * (float(i) - sx) + s * (float(j) - sy)) / sxscale;
             const float my = float(sprite->m_yOrigin) + (c * (float(j) - sy) - s * (float(i) - sx)) / syscale;
+            // The point must also lie in one of the skeleton's polygons: the
+            // sprite's mask alone would make the skeleton's box collide.
             if (ColMaskSet(sprite, mx, my, mask, sxscale, syscale, false) &&
                 PolygonsContain(float(i) - x, float(j) - y))
                 return true;

@@ -139,6 +139,7 @@ public:
 
     // What instances ask through the world's interface.
     const void* SkeletonData() const override { return m_pOwner; }
+    CSkeletonInstance* Clone() override { return new CSkeletonState(this); }
     float AnimationTime() const override;
     void SetAnimationTime(float time) override;
     float FrameCount(int sprite) override;

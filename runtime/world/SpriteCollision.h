@@ -41,6 +41,10 @@ public:
     virtual ~CSkeletonInstance() = default;
     // The skeleton data this state was made from.
     virtual const void* SkeletonData() const = 0;
+    // A new state of the same skeleton in the same pose, animations, skin
+    // and attachments (an instance copied with instance_copy or a room copy
+    // goes on where its source was).
+    virtual CSkeletonInstance* Clone() = 0;
     // The animation time, which a change of animation length rescales.
     virtual float AnimationTime() const = 0;
     virtual void SetAnimationTime(float time) = 0;

@@ -127,17 +127,32 @@ int _GetSpriteFrames(int sprite) {
     return s->m_numFrames;
 }
 
+// A skeletal sprite is posed at the image index plus the whole frames the
+// animation step took off it when it wrapped; the draw uses them up.
+namespace {
+
+CSprite::InstancePose SkeletalPoseOf(const CSprite* sprite, CInstance* inst) {
+    CSprite::InstancePose pose = PoseOf(inst);
+    if (sprite->m_type == SPRITE_KIND_SKELETON) {
+        pose.imageIndex += inst->i_framecarry;
+        inst->i_framecarry = 0;
+    }
+    return pose;
+}
+
+}  // namespace
+
 void CSprite::Draw(CInstance* inst) const {
     if (!inst) return;
     g_pSkeletonDrawInstance = m_type == SPRITE_KIND_SKELETON ? inst : nullptr;
-    DrawInstance(PoseOf(inst));
+    DrawInstance(SkeletalPoseOf(this, inst));
     g_pSkeletonDrawInstance = nullptr;
 }
 
 void CSprite::DrawSimple(CInstance* inst) const {
     if (!inst) return;
     g_pSkeletonDrawInstance = m_type == SPRITE_KIND_SKELETON ? inst : nullptr;
-    DrawSimpleInstance(PoseOf(inst));
+    DrawSimpleInstance(SkeletalPoseOf(this, inst));
     g_pSkeletonDrawInstance = nullptr;
 }
 

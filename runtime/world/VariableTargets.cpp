@@ -9,6 +9,8 @@
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
@@ -43,19 +45,15 @@ bool MatchesObject(const CInstance* inst, int objectIndex) {
     return o && (o->m_ID == objectIndex || o->IsDecendentOf(objectIndex));
 }
 
-// Truncation toward zero; NaN and values outside the 32-bit range name no
-// instance rather than an arbitrary one.
-int32_t TruncateToInt32(double d) {
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return TARGET_NOONE;
-    return static_cast<int32_t>(d);
-}
-
 // The value targets that name an instance, object or special target: numbers
-// truncate, int32 and references give their 32-bit id.
+// truncate toward zero (NaN and values outside the 32-bit range give the most
+// negative integer, as every number-to-integer conversion does, which names
+// no target: a read of it is reported), int32 and references give their
+// 32-bit id.
 int32_t TargetOf(const RValue& v) {
     switch (KIND_OF(&v)) {
         case KIND_NUMBER:
-            return TruncateToInt32(v.val);
+            return DoubleToInt32Trunc(v.val);
         case KIND_INT32:
         case KIND_REF:
             return v.v32;
@@ -103,6 +101,14 @@ CInstance* AddressableInstance(int id) {
     return inst && inst->IsAddressable() ? inst : nullptr;
 }
 
+// The report names self (-1) by the instance id of the code being interpreted
+// when there is one.
+int SelfIdOfInterpretedCode(int target) {
+    if (target != TARGET_SELF || !g_pCurrentExec) return target;
+    const CInstance* self = AsInstance(g_pCurrentExec->pSelf);
+    return self ? self->i_id : target;
+}
+
 // The failure report of a read through an integer target.
 void ReportReadFailure(int target, int slot, int arrayIndex) {
     if (g_fIndexOutOfRange)
@@ -112,7 +118,7 @@ void ReportReadFailure(int target, int slot, int arrayIndex) {
         ZVError("Unable to find any instance for object index '%d' name '%s'", target,
                 NameOr(Object_Name(target), "(null)"));
     else
-        ZVError("Variable Get %d (%d, %d)", target, slot, arrayIndex);
+        ZVError("Variable Get %d (%d, %d)", SelfIdOfInterpretedCode(target), slot, arrayIndex);
 }
 
 // A write into an instance's own cell, bypassing the built-in setters.
@@ -391,9 +397,9 @@ CInstance* ZVKTL_FindInstance(int id) {
 
 const char* Variable_GetObjectName(CInstance* self, CInstance* other, int target, int slot) {
     if (target == -8 || target == -6) {
-        const bool declaredGlobal =
-            slot >= kFirstInstanceId && Code_Variable_Find_Slot_From_Global_Name(Code_Variable_Find_Name(0, slot)) >= 0;
-        if (declaredGlobal)
+        // Declared global: the declared-global table, which the interpreter
+        // also reads to send such a slot to the global object.
+        if (slot >= kFirstInstanceId && Variable_Global_Declared(slot))
             target = TARGET_GLOBAL;
         else if (slot >= 10000 || slot < g_nStartGlobalVariables)
             target = TARGET_SELF;

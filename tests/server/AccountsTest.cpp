@@ -1,5 +1,6 @@
 // Sign-in, registration, forgotten password and Google sign-in against the real
 // server: exact replies, case-insensitive names, key checks and rate limits.
+#include "tests/server/RawClient.h"
 #include "tests/server/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -137,9 +138,12 @@ TEST(Accounts, AVerifiedCredentialOutlivesALockStartedByOthers) {
   ServerProcess s(std::map<std::string, std::string>{{"fail_limit_per_name", "2"}});
   ASSERT_EQ(create(s, "ann@x.com", "secret1"), "USER CREATED");
   ASSERT_EQ(login(s, "ann@x.com(secret1)"), "LOGIN");
-  EXPECT_EQ(login(s, "ann@x.com(guess1)"), "NO LOGIN");
-  EXPECT_EQ(login(s, "ann@x.com(guess2)"), "NO LOGIN");
-  EXPECT_EQ(login(s, "ann@x.com(guess3)"), "NO LOGIN");
+  tovarin::testing::RawConnection other(s.port(), "127.0.0.2");
+  for (const char* guess : {"guess1", "guess2", "guess3"}) {
+    ASSERT_TRUE(other.send(tovarin::testing::rawPost(
+        kLogin, "action=login&url=ann@x.com(" + std::string(guess) + ")&key=" + accessKey())));
+    EXPECT_EQ(tovarin::testing::bodyOf(other.readReply()), "NO LOGIN");
+  }
   // The owner's client, already signed in, keeps syncing.
   EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", "ann@x.com(secret1)"}}),
             "DOWNLOAD:");

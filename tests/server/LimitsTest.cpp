@@ -517,6 +517,49 @@ TEST(Limits, UnreadAccountFilesShareOneCopyWithinTheBudget) {
 #endif
 }
 
+// Large account files are read, and rewritten for the teacher flag, off the
+// threads that read requests: 40 GETs of a 4 MB account.info from four
+// addresses, whose copies each take a rewrite, all asked for at once on a
+// service with one I/O thread, then a sign-in from a fifth address. The
+// sign-in is answered while most of the GETs have had no byte yet (read on
+// the I/O thread, the GETs came first and the sign-in after all of them).
+TEST(Limits, ASignInIsAnsweredWhileLargeFilesAreRead) {
+  ServerProcess s({{"io_threads", "1"}, {"threads", "2"}, {"body_timeout_seconds", "3600"}});
+  createAnn(s);
+  // Many small values, so that reading and writing the document costs.
+  std::string pad;
+  for (int i = 0; pad.size() < (4u << 20); ++i) pad += std::to_string(i) + ",";
+  pad.pop_back();
+  // A proof that is not the student's: every copy handed out is rewritten.
+  const std::string file = R"({"main":[1,"Ann","x","ann@x.com","y","1"],"pad":[)" + pad + "]}";
+  ASSERT_EQ(s.postFields(kSync, {{"action", "upload"},
+                                 {"url", "ann@x.com(secret1)/account.info"},
+                                 {"text", tovarin::server::escapeText(file)}}),
+            "UPLOADED:account.info");
+  const std::string get =
+      "GET /php/hidden/accounts/ann@x.com(secret1)/account.info HTTP/1.1\r\nHost: x\r\n\r\n";
+  constexpr int kReaders = 40, kAddresses = 4;
+  std::vector<RawConnection> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.emplace_back(s.port(), "127.0.0." + std::to_string(70 + i % kAddresses));
+    ASSERT_TRUE(readers.back().connected());
+  }
+  RawConnection honest(s.port(), "127.0.0.80");
+  ASSERT_TRUE(honest.connected());
+  for (auto& reader : readers) ASSERT_TRUE(reader.send(get));
+  ASSERT_TRUE(
+      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
+  int begun = 0;
+  for (auto& reader : readers) begun += reader.readable(0ms) ? 1 : 0;
+  EXPECT_LE(begun, kReaders / 2) << "the sign-in waited for the large files' reads";
+  // Every GET is still served, with the copy rewritten for the flag.
+  const std::string reply = readers.front().readReply();
+  EXPECT_EQ(statusOf(reply), 200);
+  EXPECT_NE(bodyOf(reply).find(R"("main":[1,"Ann","","ann@x.com","y","1"])"), std::string::npos);
+  s.kill();  // the other readers' copies are not worth waiting for
+}
+
 // Eight maximum public calendars at once, each from its own address: the
 // server's memory peak grows by less than twice the bodies' own size (each
 // body is sized before it is decoded, and decoded once into one buffer).
@@ -618,8 +661,7 @@ TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
         form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
     ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN") << i;
   }
-  // The guessing address is refused even the right password (until the owner's
-  // client has it verified: a verified credential passes from anywhere).
+  // The guessing address is refused even the right password.
   ASSERT_TRUE(
       guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
   EXPECT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");
@@ -632,6 +674,107 @@ TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
   });
   EXPECT_EQ(bodyOf(reply), "LOGIN");
   EXPECT_GE(took, 400ms) << "the name's failures did not slow its check";
+}
+
+// An address past its limit gets nothing checked, not even a credential the
+// owner has just had verified from elsewhere (with which every guess was
+// compared, for free, and the right password passed): guesses one after
+// another on one connection, then the right password through each way a
+// credential comes (sign-in, sync, GET). The owner's own address is let in
+// throughout. Seen in the log: a line for each check that failed, and one
+// for each refusal.
+TEST(SignInLimits, ALockedAddressGetsNothingChecked) {
+  constexpr int kLimit = 3, kMoreGuesses = 20;
+  ServerProcess s({{"fail_limit_per_address", std::to_string(kLimit)},
+                   {"fail_limit_per_name_and_address", std::to_string(kLimit)},
+                   {"fail_delay_ms", "0"}});
+  createAnn(s);
+  RawConnection owner(s.port(), "127.0.0.3");
+  ASSERT_TRUE(
+      owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_EQ(bodyOf(owner.readReply()), "LOGIN");
+  RawConnection guesser(s.port(), "127.0.0.2");
+  for (int i = 0; i < kLimit + kMoreGuesses; ++i) {
+    ASSERT_TRUE(guesser.send(rawPost(
+        kLogin,
+        form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
+    ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN") << i;
+  }
+  ASSERT_TRUE(
+      guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");
+  ASSERT_TRUE(
+      guesser.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(guesser.readReply()), "SYNC:NO ACCOUNT");
+  ASSERT_TRUE(
+      guesser.send("GET /php/hidden/accounts/ann@x.com(secret1)/account.info HTTP/1.1\r\n"
+                   "Host: x\r\n\r\n"));
+  EXPECT_EQ(statusOf(guesser.readReply()), 403);
+  ASSERT_TRUE(
+      owner.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  EXPECT_EQ(bodyOf(owner.readReply()), "DOWNLOAD:");
+  s.stop();  // the log is whole once the server has stopped
+  const std::string log = tovarin::testing::readFile(s.logPath());
+  auto lines = [&](const std::string& text) {
+    int count = 0;
+    for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines("a credential check failed"), kLimit);
+  EXPECT_EQ(lines("refused a credential check from a failing address"), kMoreGuesses + 3);
+}
+
+// Hashing takes turns between addresses: the owner, from an address that
+// never failed, is checked before the guesses that 10, then 50, addresses
+// have queued (ten of each address's are hashed, the rest refused at once),
+// so the owner waits for at most the hash already running, not for theirs.
+// Seen in states: when the owner's answer arrives, most of the queued
+// guesses are still unanswered (taken in arrival order, the owner's check
+// ran last of all).
+TEST(SignInLimits, TheOwnersCheckGoesBeforeTheGuessesQueued) {
+  ASSERT_GE(tovarin::testing::raiseOpenFileLimit(), 1400) << "too few file descriptors";
+  struct Case {
+    int addresses;
+    int guessesEach;
+  };
+  const Case cases[] = {{10, 50}, {50, 12}};
+  constexpr int kHashedEach = 10;  // fail_limit_per_name_and_address's default
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.addresses) + " addresses");
+    // Hashes slow enough to queue, two at a time.
+    ServerProcess s({{"fail_delay_ms", "0"},
+                     {"hash_parallel", "2"},
+                     {"hash_ops", "3"},
+                     {"hash_memory_kib", "32768"}});
+    createAnn(s);
+    std::vector<RawConnection> guesses;
+    for (int a = 0; a < c.addresses; ++a) {
+      for (int g = 0; g < c.guessesEach; ++g) {
+        guesses.emplace_back(s.port(), "127.0.1." + std::to_string(a + 1));
+        ASSERT_TRUE(guesses.back().connected());
+      }
+    }
+    for (std::size_t i = 0; i < guesses.size(); ++i) {
+      ASSERT_TRUE(guesses[i].send(rawPost(
+          kLogin,
+          form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
+    }
+    auto unanswered = [&] {
+      int n = 0;
+      for (auto& guess : guesses) n += guess.readable(0ms) ? 0 : 1;
+      return n;
+    };
+    const int hashed = c.addresses * kHashedEach;
+    ASSERT_TRUE(waitUntil([&] { return unanswered() <= hashed; }));
+    const int queued = unanswered();
+    ASSERT_GT(queued, hashed / 2) << "the hashes did not queue";
+    RawConnection owner(s.port(), "127.0.0.99");
+    ASSERT_TRUE(
+        owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    EXPECT_EQ(bodyOf(owner.readReply()), "LOGIN");
+    EXPECT_GE(unanswered(), queued / 2) << "the owner waited for the guesses queued before";
+    s.kill();  // the guesses still queued are not worth waiting for
+  }
 }
 
 // A credential verified before the guessing began passes without the

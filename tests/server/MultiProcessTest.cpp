@@ -1,8 +1,10 @@
 // Several tovarin-server processes on one store (one PostgreSQL database, or
 // one SQLite data directory): concurrent uploads of the same files keep the
 // newest stamp, and rate limits count across processes on PostgreSQL.
+#include "tests/server/RawClient.h"
 #include "tests/server/ServerProcess.h"
 
+#include "server/PgStore.h"
 #include "server/Protocol.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +19,12 @@
 #include <vector>
 
 using tovarin::testing::accessKey;
+using tovarin::testing::bodyOf;
+using tovarin::testing::RawConnection;
+using tovarin::testing::rawPost;
 using tovarin::testing::ServerProcess;
 using tovarin::testing::testingPostgres;
+using tovarin::testing::waitUntil;
 
 namespace {
 
@@ -143,6 +149,70 @@ TEST(MultiProcess, FailedSignInsCountAcrossProcesses) {
   EXPECT_EQ(a.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(guess3)"}}), "NO LOGIN");
   EXPECT_EQ(b.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}}), "NO LOGIN");
   EXPECT_EQ(a.postFields(kLogin, {{"action", "login"}, {"url", "ann@x.com(secret1)"}}), "NO LOGIN");
+}
+
+// What a check in flight reserved dies with the process that reserved it:
+// right sign-ins held in flight from one address (each waits out its name's
+// delay after it has reserved), the process killed with SIGKILL, and the
+// address then has its whole allowance on the other process. (Counted at
+// its start and given back when it passed, each check stayed a failure in
+// the shared table: three such crashes refused every right sign-in of a
+// school behind one address for the window.)
+TEST(MultiProcess, ChecksInFlightWhenAProcessIsKilledCountNothing) {
+  if (!testingPostgres())
+    GTEST_SKIP() << "with SQLite, one process serves a store and counts in memory";
+  constexpr int kLimit = 3;
+  ServerProcess a({{"fail_limit_per_address", std::to_string(kLimit)},
+                   {"fail_limit_per_name_and_address", std::to_string(kLimit)},
+                   {"fail_delay_ms", "60000"},
+                   {"fail_delay_max_ms", "60000"}});
+  ServerProcess b(a, {{"fail_delay_ms", "0"}});
+  ASSERT_EQ(a.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+            "USER CREATED");
+  ASSERT_EQ(a.postFields(kLogin,
+                         {{"action", "new"}, {"argument0", "bob@x.com"}, {"argument1", "secret2"}}),
+            "USER CREATED");
+  // One failure of the name from elsewhere: every later check of it on
+  // process a waits a minute, after it has made its reservations.
+  RawConnection elsewhere(a.port(), "127.0.0.6");
+  ASSERT_TRUE(
+      elsewhere.send(rawPost(kLogin, "action=login&url=ann@x.com(guess)&key=" + accessKey())));
+  ASSERT_EQ(bodyOf(elsewhere.readReply()), "NO LOGIN");
+  std::vector<RawConnection> inFlight;
+  for (int i = 0; i < kLimit; ++i) {
+    inFlight.emplace_back(a.port(), "127.0.0.5");
+    ASSERT_TRUE(inFlight.back().send(
+        rawPost(kLogin, "action=login&url=ann@x.com(secret1)&key=" + accessKey())));
+  }
+  // The reservations that count: those of a process whose lock stands (a
+  // look into the store, the one place the state shows).
+  tovarin::server::PgConnection db(a.settings().at("database"), "");
+  auto reserved = [&] {
+    return db
+        .run(
+            "SELECT coalesce(sum(r.count), 0)::bigint FROM rate_reservations r WHERE r.key = "
+            "'fail-addr/addr:127.0.0.5'::bytea AND r.owner IN (SELECT (l.classid::bigint << 31) "
+            "| l.objid::bigint FROM pg_locks l WHERE l.locktype = 'advisory' AND l.objsubid = 2 "
+            "AND l.granted AND l.database = (SELECT oid FROM pg_database WHERE datname = "
+            "current_database()))")
+        .int64(0, 0);
+  };
+  ASSERT_TRUE(waitUntil([&] { return reserved() == kLimit; })) << reserved();
+  // Held for every process: the other refuses the address a check unmade.
+  RawConnection probe(b.port(), "127.0.0.5");
+  ASSERT_TRUE(probe.send(rawPost(kLogin, "action=login&url=nobody@x.com(x)&key=" + accessKey())));
+  EXPECT_EQ(bodyOf(probe.readReply()), "NO LOGIN");
+  a.kill();
+  ASSERT_TRUE(waitUntil([&] { return reserved() == 0; })) << reserved();
+  const auto counted = db.run(
+      "SELECT count FROM rate_limits WHERE key = 'fail-addr/addr:127.0.0.5'::bytea AND count > 0");
+  EXPECT_EQ(counted.rows(), 0) << "a check in flight was counted as a failure";
+  // Checked afresh (no credential verified before on that process).
+  RawConnection after(b.port(), "127.0.0.5");
+  ASSERT_TRUE(
+      after.send(rawPost(kLogin, "action=login&url=bob@x.com(secret2)&key=" + accessKey())));
+  EXPECT_EQ(bodyOf(after.readReply()), "LOGIN");
 }
 
 TEST(MultiProcess, OpenActionAllowanceIsSharedAcrossProcesses) {

@@ -12,6 +12,7 @@
 #include "server/CourseMerge.h"
 #include "server/Protocol.h"
 #include "server/Store.h"
+#include "shared/ContentDigest.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,7 +29,8 @@ namespace {
 const std::string kSync = "/php/sync.php?";
 const std::string kStudents = "/php/students.php?";
 const std::string kFile = "c1.course";
-constexpr int kProgress = 5, kDoneDate = 6, kDoneTime = 7, kGrade = 9, kPlanned = 11;
+constexpr int kDescription = 1, kProgress = 5, kDoneDate = 6, kDoneTime = 7, kGrade = 9,
+              kPlanned = 11;
 
 std::string credentialOf(const std::string& list, const std::string& name) {
   const auto at = list.find(name + "(");
@@ -65,10 +67,19 @@ double stampOf(const Json& course) { return course["sync_time"][0].get<double>()
 
 class SharedCourses : public ::testing::Test {
  protected:
-  // One side's program: its local copy of the course and how it reaches the service.
+  // One side's program: its local copy of the course and how it reaches the
+  // service. A program that names its base (as today's application does)
+  // sends the digest of the copy it last exchanged with the service, that
+  // copy whole when the service asks for it, and takes a served copy
+  // whenever its own holds nothing unsent; one that does not (as programs
+  // before it) takes a served copy only when its stamp is greater.
   struct Client {
     std::string address;
     Json local;  // null until it has a copy
+    bool namesBase = false;
+    std::string base;     // the bytes of the copy last exchanged with the service
+    bool unsent = false;  // the local copy holds a change saved but not sent
+    int refusals = 0;     // uploads the service answered by asking for the base
   };
 
   void SetUp() override {
@@ -86,24 +97,62 @@ class SharedCourses : public ::testing::Test {
         kStudents, {{"action", "download_student_files"}, {"account", "t@x.com(teach1)"}});
     teacher.address = "kid@x.com(" + credentialOf(list, "kid@x.com") + ")";
     ASSERT_NE(teacher.address, "kid@x.com()") << list;
+    secondTeacher.address = teacher.address;
+    secondStudent.address = student.address;
+  }
+
+  Client& who(const std::string& name) {
+    if (name == "T") return teacher;
+    if (name == "T2") return secondTeacher;
+    if (name == "S2") return secondStudent;
+    return student;
+  }
+  bool isStudent(const Client& c) const { return &c == &student || &c == &secondStudent; }
+
+  // The upload's reply, the base sent whole when the service asks for it.
+  std::string send(Client& c, const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> fields = {{"action", "upload"},
+                                                               {"url", c.address + "/" + kFile},
+                                                               {"text", escapeText(text)},
+                                                               {"sync_id", "run"},
+                                                               {"override", "true"}};
+    if (c.namesBase && !c.base.empty())
+      fields.emplace_back("base", tovarin::shared::contentDigest(c.base));
+    std::string reply = s.postFields(kSync, fields);
+    if (reply == "UPLOADED:BASE UNKNOWN " + kFile) {
+      ++c.refusals;
+      fields.emplace_back("base_text", escapeText(c.base));
+      reply = s.postFields(kSync, fields);
+    }
+    return reply;
   }
 
   // Uploads the client's copy with a fresh stamp (the same one again with
   // sameSecond, as two programs saving within one second do).
   void put(Client& c, bool sameSecond = false) {
+    stamp(c, sameSecond);
+    sendLocal(c);
+  }
+  void stamp(Client& c, bool sameSecond) {
     if (!sameSecond) clock_ += 10;
     c.local["sync_time"] = Json::array({clock_});
-    const std::string reply = s.postFields(kSync, {{"action", "upload"},
-                                                   {"url", c.address + "/" + kFile},
-                                                   {"text", escapeText(c.local.dump())},
-                                                   {"sync_id", "run"},
-                                                   {"override", "true"}});
-    // A student's copy merged into something else comes back at once: the
-    // reply asks the program to download that one file, and it takes it.
+  }
+  // Uploads the local copy as it stands (a copy saved earlier keeps its stamp).
+  void sendLocal(Client& c) {
+    const std::string text = c.local.dump();
+    const std::string reply = send(c, text);
+    const bool acknowledged = reply == mergedReply(c) || reply == "UPLOADED:" + kFile;
+    if (acknowledged) {
+      c.base = text;
+      c.unsent = false;
+    }
+    // A student's copy merged into something else (or stamped anew, newer
+    // than the stored one) comes back at once: the reply asks the program to
+    // download that one file, and it takes it.
     if (reply == mergedReply(c)) {
-      EXPECT_EQ(&c, &student) << "the teacher's program reads the file again whenever it shows it";
-      EXPECT_NE(tovarin::server::courseDistance(stored(), c.local), 0u)
-          << "a reply for nothing merged";
+      EXPECT_TRUE(isStudent(c))
+          << "the teacher's program reads the file again whenever it shows it";
+      EXPECT_NE(stored().dump(), text) << "a reply for nothing merged";
       EXPECT_EQ(s.postFields(kSync, {{"action", "download"}, {"url", c.address + "/" + kFile}}),
                 "DOWNLOAD:" + kFile + ",");
       get(c);
@@ -111,7 +160,7 @@ class SharedCourses : public ::testing::Test {
           << "the merged copy is the newer";
     } else {
       EXPECT_EQ(reply, "UPLOADED:" + kFile);
-      if (&c == &student) {
+      if (isStudent(c)) {
         EXPECT_EQ(tovarin::server::courseDistance(stored(), c.local), 0u)
             << "merged without a word";
       }
@@ -122,12 +171,21 @@ class SharedCourses : public ::testing::Test {
     return "SYNC:DOWNLOAD" + c.address + "/" + kFile + ",";
   }
 
-  // Downloads the file and keeps it when it is newer than the local copy.
+  // Downloads the file and keeps it as the program would.
   void get(Client& c) {
     auto r = s.get("/php/hidden/accounts/" + c.address + "/" + kFile);
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200);
     Json served = Json::parse(r->body);
+    if (c.namesBase) {
+      // What the service holds now is newer than any copy exchanged before
+      // it; a local copy with changes of its own stays until they are sent.
+      if (!c.unsent && (c.base.empty() || stampOf(served) >= stampOf(Json::parse(c.base)))) {
+        c.local = served;
+        c.base = r->body;
+      }
+      return;
+    }
     if (c.local.is_null() || stampOf(served) > stampOf(c.local)) c.local = served;
   }
 
@@ -149,49 +207,73 @@ class SharedCourses : public ::testing::Test {
       field(c.local, i, kPlanned) = field(c.local, i, kPlanned).get<double>() + 1;
   }
 
-  // Runs one step of an order: "push", "S get", "T get", "S done 2",
-  // "S tick 3", "S grade 1 75", "T grade 1 87", "T grade 1 87 same second", "kill".
+  // Runs one step of an order: "push", "kill", then a program ("S", "T", or
+  // a second program of either side, "S2", "T2") and what it does: "get",
+  // "done 2", "tick 3", "untick 3", "grade 1 87", "clear 1" (no grade),
+  // "note 2 text" (the description), "plan 5" (every row planned on day
+  // 5, as both programs plan alike), "send" (a copy saved earlier). An edit
+  // is saved and sent at once; "held" saves it only (the program is killed,
+  // or its upload is late); "same second" saves it in the second of the
+  // one before.
   void step(const std::string& what) {
     std::istringstream words(what);
-    std::string who, verb;
-    words >> who >> verb;
-    if (who == "push") {
+    std::string name, verb;
+    words >> name >> verb;
+    if (name == "push") {
       teacher.local = pushedCourse();
       put(teacher);
       return;
     }
-    if (who == "kill") {
+    if (name == "kill") {
       s.kill();
       s.start();
       return;
     }
-    Client& c = who == "T" ? teacher : student;
+    Client& c = who(name);
     if (verb == "get") {
       get(c);
       return;
     }
-    int rowNumber = 0;
-    words >> rowNumber;
-    const int r = rowNumber - 1;
-    if (verb == "done" || verb == "tick") {
-      field(c.local, r, kProgress) = "ticked";
+    if (verb == "send") {
+      sendLocal(c);
+      return;
+    }
+    int number = 0;
+    words >> number;
+    const int r = number - 1;
+    if (verb == "done" || verb == "tick" || verb == "untick") {
+      field(c.local, r, kProgress) = verb == "untick" ? "unticked" : "ticked";
       if (verb == "done") {
         field(c.local, r, kDoneDate) = 46010.5;
         field(c.local, r, kDoneTime) = 600;
       }
-      replan(c);
-    } else if (verb == "grade") {
-      double grade = 0;
-      words >> grade;
+      if (!c.namesBase) replan(c);
+    } else if (verb == "grade" || verb == "clear") {
+      double grade = -1;
+      if (verb == "grade") words >> grade;
       field(c.local, r, kGrade) = grade;
+    } else if (verb == "note") {
+      std::string note;
+      words >> note;
+      field(c.local, r, kDescription) = note;
+    } else if (verb == "plan") {
+      for (int i = 0; i < 3; ++i) field(c.local, i, kPlanned) = 46000 + number;
+    } else {
+      ADD_FAILURE() << "unknown step " << what;
+      return;
     }
     std::string rest;
     std::getline(words, rest);
-    put(c, rest.find("same second") != std::string::npos);
+    stamp(c, rest.find("same second") != std::string::npos);
+    if (rest.find("held") != std::string::npos) {
+      c.unsent = true;
+      return;
+    }
+    sendLocal(c);
   }
 
   ServerProcess s;
-  Client teacher, student;
+  Client teacher, student, secondTeacher, secondStudent;
   long long clock_ = 202600000000LL;
 };
 
@@ -308,6 +390,197 @@ TEST_F(SharedCourses, EveryOrderOfTheWritesKeepsBothWritersChanges) {
     EXPECT_EQ(tovarin::server::courseDistance(teacher.local, file), 0u);
     EXPECT_EQ(tovarin::server::courseDistance(student.local, file), 0u);
   }
+}
+
+namespace {
+
+// A field of the stored file a case checks: row (from 1) and field.
+struct Held {
+  int row, field;
+  Json value;
+};
+
+struct NamedBaseCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::vector<Held> stored;
+  bool refused = false;  // a program had to send its base whole
+};
+
+std::vector<std::string> repeated(std::vector<std::string> steps, int times,
+                                  const std::vector<std::string>& more,
+                                  const std::vector<std::string>& last) {
+  for (int i = 0; i < times; ++i) steps.insert(steps.end(), more.begin(), more.end());
+  steps.insert(steps.end(), last.begin(), last.end());
+  return steps;
+}
+
+// Programs that name the copy their edits began from: every write that was
+// acknowledged is in the stored file, whatever the order, whoever wrote it,
+// however often a field went back to what it was.
+const NamedBaseCase kNamedBaseCases[] = {
+    {"the student unticks: the untick is kept",
+     {"push", "S get", "S tick 2", "S untick 2"},
+     {{2, kProgress, "unticked"}}},
+    {"the student unticks after the teacher graded from an old copy",
+     {"push", "S get", "T get", "S tick 2", "T grade 1 87", "S untick 2"},
+     {{2, kProgress, "unticked"}, {1, kGrade, 87}}},
+    {"the teacher's grade is cleared while the student works",
+     {"push", "T get", "S get", "T grade 1 87", "S tick 3", "T clear 1"},
+     {{1, kGrade, -1}, {3, kProgress, "ticked"}}},
+    {"a grade goes 87, 90, 87",
+     {"push", "T get", "S get", "T grade 1 87", "S tick 2", "T grade 1 90", "T grade 1 87"},
+     {{1, kGrade, 87}, {2, kProgress, "ticked"}}},
+    {"the student's note goes a, b, a while the teacher grades",
+     {"push", "S get", "T get", "S note 1 a", "T grade 2 70", "S note 1 b", "S note 1 a"},
+     {{1, kDescription, "a"}, {2, kGrade, 70}}},
+    {"both programs plan alike, the student ticks, then the teacher grades from its own copy",
+     {"push", "S get", "T get", "T grade 3 70 held", "S plan 5", "S tick 1", "T get", "T plan 5",
+      "T grade 2 87"},
+     {{1, kProgress, "ticked"}, {2, kGrade, 87}, {3, kGrade, 70}, {1, kPlanned, 46005}}},
+    {"both programs plan alike, the teacher grades, then the student ticks from its old copy",
+     {"push", "S get", "T get", "S plan 5", "T plan 5", "T grade 2 87", "S tick 1"},
+     {{1, kProgress, "ticked"}, {2, kGrade, 87}, {1, kPlanned, 46005}}},
+    {"the teacher on two computers: the later save arrives first",
+     {"push", "T get", "T2 get", "T2 grade 2 80 held", "T grade 1 87", "T2 send"},
+     {{1, kGrade, 87}, {2, kGrade, 80}}},
+    {"the teacher on two computers, both in one second",
+     {"push", "T get", "T2 get", "T grade 1 87", "T2 grade 2 80 same second"},
+     {{1, kGrade, 87}, {2, kGrade, 80}}},
+    {"the student on two computers: the later save arrives first",
+     {"push", "S get", "S2 get", "S2 note 2 b held", "S tick 1", "S2 send"},
+     {{1, kProgress, "ticked"}, {2, kDescription, "b"}}},
+    {"the student on two computers puts a tick back that the other made",
+     {"push", "S get", "S2 get", "S tick 1", "S2 get", "S2 untick 1", "S tick 3"},
+     {{1, kProgress, "unticked"}, {3, kProgress, "ticked"}}},
+    {"both grade one row: the teacher's grade stands",
+     {"push", "S get", "T get", "T grade 1 87", "S grade 1 75"},
+     {{1, kGrade, 87}}},
+    {"the teacher downloads between the student's tick and untick",
+     {"push", "S get", "S tick 2", "T get", "T grade 1 87", "S untick 2"},
+     {{1, kGrade, 87}, {2, kProgress, "unticked"}}},
+    {"kill -9 between every write",
+     {"push", "kill", "S get", "T get", "kill", "S tick 2", "kill", "T grade 1 87", "kill",
+      "S untick 2", "kill", "T clear 1", "kill"},
+     {{1, kGrade, -1}, {2, kProgress, "unticked"}}},
+    {"kill -9 while a save waits to be sent",
+     {"push", "S get", "T get", "T grade 1 87 held", "kill", "S tick 2", "kill", "T send"},
+     {{1, kGrade, 87}, {2, kProgress, "ticked"}}},
+    {"a base the service no longer holds is sent whole",
+     repeated({"push", "S get", "S2 get", "T get", "S2 note 2 b held"}, 6,
+              {"S tick 1", "T grade 3 60", "S untick 1", "T clear 3"}, {"S2 send"}),
+     {{1, kProgress, "unticked"}, {2, kDescription, "b"}, {3, kGrade, -1}},
+     true},
+};
+
+}  // namespace
+
+TEST_F(SharedCourses, ProgramsNamingTheirBaseKeepEveryAcknowledgedWrite) {
+  for (const NamedBaseCase& c : kNamedBaseCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(s.postFields(kSync, {{"action", "remove"}, {"url", student.address + "/" + kFile}}),
+              "REMOVED:" + kFile);
+    for (Client* program : {&teacher, &student, &secondTeacher, &secondStudent}) {
+      const std::string address = program->address;
+      *program = Client{};
+      program->address = address;
+      program->namesBase = true;
+    }
+    for (const std::string& what : c.steps) {
+      SCOPED_TRACE(what);
+      ASSERT_NO_FATAL_FAILURE(step(what));
+    }
+    Json file = stored();
+    for (const Held& h : c.stored) {
+      SCOPED_TRACE("row " + std::to_string(h.row) + " field " + std::to_string(h.field));
+      EXPECT_EQ(field(file, h.row - 1, h.field), h.value);
+    }
+    EXPECT_EQ(file["settings"]["main"][0], "Chemistry");
+    EXPECT_EQ(file["content"].size(), 3u);
+    int refusals = 0;
+    for (Client* program : {&teacher, &student, &secondTeacher, &secondStudent}) {
+      refusals += program->refusals;
+      // Every program holds the stored file at its next download.
+      if (program->local.is_null()) continue;
+      get(*program);
+      EXPECT_EQ(tovarin::server::courseDistance(program->local, file), 0u) << program->address;
+    }
+    EXPECT_EQ(refusals > 0, c.refused);
+  }
+}
+
+TEST_F(SharedCourses, AnUnknownBaseStoresNothingUntilTheBaseIsSentWhole) {
+  student.namesBase = teacher.namesBase = true;
+  step("push");
+  step("S get");
+  step("T get");
+  step("T grade 1 87");
+  const Json before = stored();
+  field(student.local, 1, kProgress) = "ticked";
+  stamp(student, false);
+  const Json notHeld = Json::parse(student.base);
+  std::vector<std::pair<std::string, std::string>> fields = {
+      {"action", "upload"},
+      {"url", student.address + "/" + kFile},
+      {"text", escapeText(student.local.dump())},
+      {"base", tovarin::shared::contentDigest("a copy the service never had")}};
+  EXPECT_EQ(s.postFields(kSync, fields), "UPLOADED:BASE UNKNOWN " + kFile);
+  EXPECT_EQ(stored(), before);
+  // The copy sent whole is the base, whatever digest is named beside it.
+  fields.emplace_back("base_text", escapeText(notHeld.dump()));
+  EXPECT_EQ(s.postFields(kSync, fields), mergedReply(student));
+  Json file = stored();
+  EXPECT_EQ(field(file, 0, kGrade).get<double>(), 87);
+  EXPECT_EQ(field(file, 1, kProgress), "ticked");
+  // A base sent whole that is no course document leaves the base guessed.
+  field(student.local, 2, kProgress) = "ticked";
+  stamp(student, false);
+  EXPECT_EQ(s.postFields(kSync, {{"action", "upload"},
+                                 {"url", student.address + "/" + kFile},
+                                 {"text", escapeText(student.local.dump())},
+                                 {"base_text", escapeText("not a course")}}),
+            mergedReply(student));
+  file = stored();
+  EXPECT_EQ(field(file, 0, kGrade).get<double>(), 87);
+  EXPECT_EQ(field(file, 2, kProgress), "ticked");
+}
+
+TEST_F(SharedCourses, ADemotedTeachersLinkCredentialsAreRefused) {
+  step("push");
+  const auto list = [&] {
+    return s.postFields(kStudents,
+                        {{"action", "download_student_files"}, {"account", "t@x.com(teach1)"}});
+  };
+  const auto upload = [&](const std::string& address, long long stamp) {
+    Json course = pushedCourse();
+    course["sync_time"] = Json::array({stamp});
+    return s.postFields(kSync, {{"action", "upload"},
+                                {"url", address + "/" + kFile},
+                                {"text", escapeText(course.dump())}});
+  };
+  std::string output;
+  ASSERT_EQ(s.runCommand({"admin", "make-student", "t@x.com"}, &output), 0) << output;
+  EXPECT_EQ(list(), "DOWNLOAD_STUDENT_FILES:");
+  EXPECT_EQ(upload(teacher.address, 202600000500LL), "SYNC:NO ACCOUNT");
+  auto r = s.get("/php/hidden/accounts/" + teacher.address + "/" + kFile);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+  EXPECT_EQ(s.postFields(kStudents, {{"action", "remove_student"},
+                                     {"teacher_url", "t@x.com(teach1)"},
+                                     {"student_url", teacher.address}}),
+            "ERROR:STUDENT");
+  // The student's own password still opens the account, whose course files
+  // now follow the stamp rule alone.
+  EXPECT_EQ(upload(student.address, 202600000600LL), "UPLOADED:" + kFile);
+  EXPECT_EQ(stampOf(stored()), 202600000600LL);
+  // Made a teacher again, the links work as before.
+  ASSERT_EQ(s.runCommand({"admin", "make-teacher", "t@x.com"}, &output), 0) << output;
+  EXPECT_NE(list().find("kid@x.com(" + credentialOf(list(), "kid@x.com") + "):"),
+            std::string::npos);
+  EXPECT_EQ(teacher.address, "kid@x.com(" + credentialOf(list(), "kid@x.com") + ")");
+  r = s.get("/php/hidden/accounts/" + teacher.address + "/" + kFile);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
 }
 
 TEST_F(SharedCourses, ALongSessionOfTheStudentStillMergesTheTeachersOldCopy) {

@@ -27,6 +27,8 @@ gtest_discover_tests(${KESTOVA_TEST_TARGET}
     ENVIRONMENT TOVARIN_TEST_PG_STATE=${TOVARIN_PG_STATE}
     FIXTURES_REQUIRED tovarin_postgres)
 
-# The request-text fuzz target's seed corpus runs as a test.
-target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/protocol/FuzzProtocol.cpp)
-target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_PROTOCOL_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/protocol/corpus")
+# The request-text and course-merge fuzz targets' seed corpora run as tests.
+target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/protocol/FuzzProtocol.cpp
+                                              ${PROJECT_SOURCE_DIR}/tools/fuzz/course_merge/FuzzCourseMerge.cpp)
+target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_PROTOCOL_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/protocol/corpus"
+                                                          TOVARIN_COURSE_MERGE_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/course_merge/corpus")

@@ -24,42 +24,45 @@ struct Asset {
     int kind = -1;
 };
 
-// The asset of argument 0 with the optional kind at `typeArg`; raises for a
-// wrong argument count, a plain index without a kind, or a kind that
-// contradicts the asset found.
-Asset ResolveAsset(const char* name, int argc, RValue* args, int minArgs, int maxArgs, int typeArg) {
+// The asset of argument 0 with the optional kind at `typeArg`, in `asset`.
+// Raises for a wrong argument count, a plain index without a kind, or a kind
+// that contradicts the asset found, and answers false then: while errors are
+// suppressed the raise returns, and the caller must stop there rather than
+// read arguments that were never passed or touch the tag store.
+bool ResolveAsset(const char* name, int argc, RValue* args, int minArgs, int maxArgs, int typeArg, Asset& asset) {
+    asset = {};
     if (argc < minArgs || argc > maxArgs) {
         ZVError("%s() - wrong number of arguments", name);
-        return {};
+        return false;
     }
     const bool hasType = argc > typeArg;
     const uint32_t valueKind = KIND_OF(&args[0]);
     const bool named = valueKind == KIND_STRING || valueKind == KIND_REF;
     if (!named && !hasType) {
         ZVError("%s() - asset type argument is required for numeric asset indexes", name);
-        return {};
+        return false;
     }
-    Asset asset;
     if (named) {
         eAssetType kind = eAssetType_Object;
         const int index = valueKind == KIND_STRING ? ResourceGetTypeIndex(ZVGetString(args, 0), kind)
                                                    : ResourceGetTypeIndex(&args[0], kind);
-        if (index < 0) return {};
-        asset = {index, int(kind)};
+        // An asset that is not found goes on to the store as -1, which finds nothing.
+        if (index < 0) return true;
         if (hasType) {
             const int given = ZVGetInt32(args, typeArg);
-            if (given != asset.kind) {
-                const char* assetName = ResourceGetName(asset.index, eAssetType(asset.kind));
+            if (given != int(kind)) {
+                const char* assetName = ResourceGetName(index, kind);
                 ZVError("%s() - asset '%s' is a %s, but optional asset type argument specified a %s", name,
-                        assetName ? assetName : "", ResourceGetTypeName(asset.kind), ResourceGetTypeName(given));
-                return {};
+                        assetName ? assetName : "", ResourceGetTypeName(int(kind)), ResourceGetTypeName(given));
+                return false;
             }
         }
-        return asset;
+        asset = {index, int(kind)};
+        return true;
     }
     asset.index = ZVGetInt32(args, 0);
     asset.kind = ZVGetInt32(args, typeArg);
-    return asset;
+    return true;
 }
 
 // The tag list of argument `i`; false (after a console line) when it is neither
@@ -88,7 +91,8 @@ bool ReadTags(const char* name, RValue* args, int i, std::vector<const char*>& t
 template <typename Apply>
 void TagsOfAsset(RValue& result, const char* name, int argc, RValue* args, Apply apply) {
     SetNumber(result, 0);
-    const Asset asset = ResolveAsset(name, argc, args, 2, 3, 2);
+    Asset asset;
+    if (!ResolveAsset(name, argc, args, 2, 3, 2, asset)) return;
     std::vector<const char*> tags;
     if (!ReadTags(name, args, 1, tags)) return;
     SetNumber(result, apply(asset, tags) ? 1 : 0);
@@ -129,7 +133,8 @@ void F_TagGetAssets(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_AssetGetTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetNewArray(result, 0);
-    const Asset asset = ResolveAsset("asset_get_tags", argc, args, 1, 2, 1);
+    Asset asset;
+    if (!ResolveAsset("asset_get_tags", argc, args, 1, 2, 1, asset)) return;
     const STagList* list = CTagManager::GetTags(asset.index, asset.kind);
     if (!list || list->count <= 0) return;
     RefDynamicArrayOfRValue* array = SetNewArray(result, list->count);
@@ -162,7 +167,8 @@ void F_AssetHasAnyTag(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 
 void F_AssetClearTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetNumber(result, 0);
-    const Asset asset = ResolveAsset("asset_clear_tags", argc, args, 1, 2, 1);
+    Asset asset;
+    if (!ResolveAsset("asset_clear_tags", argc, args, 1, 2, 1, asset)) return;
     SetNumber(result, CTagManager::RemoveAllTags(asset.index, asset.kind) ? 1 : 0);
 }
 

@@ -68,6 +68,57 @@ IBuffer* QuietBuffer(RValue* args, int i) {
     return GetIBuffer(ZVGetRef(args, i, REFTAG_BUFFER, 0, nullptr, true, true));
 }
 
+// The value argument i of a typed write, poke or fill, taken through the
+// converter its type reads a script argument with: a value the type cannot
+// take (a word for a number, an array) raises that converter's error rather
+// than being stored as 0, and an instance stores its id. Texts and unknown
+// types go to the buffer as they are.
+RValue TypedArgument(int type, RValue* args, int i) {
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    switch (type) {
+        case eBuffer_U8:
+        case eBuffer_S8:
+        case eBuffer_S16:
+        case eBuffer_S32:
+            v.val = ZVGetInt32(args, i);
+            return v;
+        case eBuffer_U16:
+        case eBuffer_U32:
+            v.val = ZVGetUint32(args, i);
+            return v;
+        case eBuffer_F16:
+        case eBuffer_F64:
+            v.val = ZVGetReal(args, i);
+            return v;
+        case eBuffer_F32:
+            v.val = ZVGetFloat(args, i);
+            return v;
+        case eBuffer_Bool:
+            v.val = ZVGetBool(args, i) ? 1.0 : 0.0;
+            return v;
+        case eBuffer_U64:
+            v.kind = KIND_INT64;
+            v.v64 = INT64_RValue(&args[i]);
+            return v;
+        default:
+            v.kind = KIND_UNDEFINED;
+            COPY_RValue(&v, &args[i]);
+            return v;
+    }
+}
+
+// Runs a buffer operation on the converted value and releases it after.
+template <typename F>
+auto WithTypedArgument(int type, RValue* args, int i, F operation) {
+    RValue v = TypedArgument(type, args, i);
+    struct Release {
+        RValue& v;
+        ~Release() { FREE_RValue(&v); }
+    } release{v};
+    return operation(&v);
+}
+
 bool SurfaceExists(int32_t id) { return Buffer_SurfaceExists(id); }
 
 // The surface argument; -1 after its error.
@@ -192,7 +243,7 @@ void F_BUFFER_Write(RValue& result, CInstance*, CInstance*, int, RValue* args) {
         ZVError("%s: argument 3 incorrect type (%s) expecting a Number (ZVGR)", GetFunctionName(), KindName(&args[2]));
         return;
     }
-    SetNumber(result, b->Write(eBuffer_Type(type), &args[2]));
+    SetNumber(result, WithTypedArgument(type, args, 2, [&](RValue* v) { return b->Write(eBuffer_Type(type), v); }));
 }
 
 void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -208,7 +259,13 @@ void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 
 void F_BUFFER_Poke(RValue&, CInstance*, CInstance*, int, RValue* args) {
     IBuffer* b = BufferArg(args, 0);
-    if (b) b->Poke(ZVGetInt32(args, 1), eBuffer_Type(ZVGetInt32(args, 2)), &args[3]);
+    if (!b) return;
+    const int offset = ZVGetInt32(args, 1);
+    const int type = ZVGetInt32(args, 2);
+    WithTypedArgument(type, args, 3, [&](RValue* v) {
+        b->Poke(offset, eBuffer_Type(type), v);
+        return 0;
+    });
 }
 
 void F_BUFFER_Peek(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -394,7 +451,14 @@ void F_BUFFER_Get_Alignment(RValue& result, CInstance*, CInstance*, int, RValue*
 
 void F_BUFFER_Fill(RValue&, CInstance*, CInstance*, int, RValue* args) {
     IBuffer* b = BufferArg(args, 0);
-    if (b) b->Fill(ZVGetInt32(args, 1), ZVGetInt32(args, 4), eBuffer_Type(ZVGetInt32(args, 2)), &args[3], -1, true);
+    if (!b) return;
+    const int offset = ZVGetInt32(args, 1);
+    const int type = ZVGetInt32(args, 2);
+    const int size = ZVGetInt32(args, 4);
+    WithTypedArgument(type, args, 3, [&](RValue* v) {
+        b->Fill(offset, size, eBuffer_Type(type), v, -1, true);
+        return 0;
+    });
 }
 
 void F_BUFFER_Get_Size(RValue& result, CInstance*, CInstance*, int, RValue* args) {

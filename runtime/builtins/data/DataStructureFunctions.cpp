@@ -63,11 +63,6 @@ int32_t ReadHandle(RValue* args, int i, uint32_t tag, CDsTable<T>& table, bool t
 
 CDS_Map* MapArg(RValue* args, int i) { return themaps.Get(ReadHandle(args, i, DS_TAG_MAP, themaps)); }
 
-// Built-ins of the family whose handlers are not part of this build yet.
-void F_DsNotAvailable(RValue&, CInstance*, CInstance*, int, RValue*) {
-    ZVError("%s is not available", GetFunctionName());
-}
-
 // Adds key -> value to a live map of a plain slot, releasing both.
 bool AddOwned(int map, RValue* key, RValue* value) {
     DS_AutoMutex lock;
@@ -148,8 +143,12 @@ void ToArray(RValue& result, int argc, RValue* args, bool keys) {
     entries.reserve(size_t(size));
     for (MapStore* e = map->FindFirst(); e; e = map->FindNext(&e->m_key)) entries.push_back(e);
     for (size_t i = entries.size(); i-- > 0;) {
-        RValue* v = keys ? &entries[i]->m_key : &entries[i]->m_value;
-        SET_RValue(&result, v, nullptr, start + int32_t(i));
+        // The element is the script's: a nesting mark copied with it would
+        // travel on into any list or map the script puts it in, and clearing
+        // that one would destroy a container this map still names.
+        RValue unmarked = keys ? entries[i]->m_key : entries[i]->m_value;
+        unmarked.kind &= KIND_MASK;
+        SET_RValue(&result, &unmarked, nullptr, start + int32_t(i));
     }
 }
 
@@ -157,7 +156,7 @@ using Handler = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
 
 struct Row {
     const char* name;
-    Handler handler;  // null: not in this build yet
+    Handler handler;
     int argc;
 };
 
@@ -307,7 +306,7 @@ const Row kRows[] = {
 int DsMapHandleArg(RValue* args, int i) { return ReadHandle(args, i, DS_TAG_MAP, themaps); }
 
 void InitDataStructuresFunctions() {
-    for (const Row& r : kRows) Function_Add(r.name, r.handler ? r.handler : F_DsNotAvailable, r.argc, false);
+    for (const Row& r : kRows) Function_Add(r.name, r.handler, r.argc, false);
 }
 
 void Setup_SetupDataStructureFunctions(bool debug) {
@@ -506,6 +505,7 @@ void F_DsMapSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 void F_DsMapSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DS_AutoMutex lock;
     MapArg(args, 0)->Set(&args[1], &args[2], &result);
+    result.kind &= KIND_MASK;
 }
 
 void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -739,10 +739,14 @@ void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     result.kind &= KIND_MASK;
 }
 
-CDS_List* F_DsListGetCDS(int slot) { return thelists.Get(slot); }
+CDS_List* F_DsListGetCDS(int slot) {
+    CDS_List* list = thelists.Get(slot);
+    if (!list) ZVError("Data structure with index does not exist.");
+    return list;
+}
 
 int F_DsListSize_Internal(int slot) {
-    CDS_List* list = thelists.Get(slot);
+    CDS_List* list = F_DsListGetCDS(slot);
     return list ? list->Size() : 0;
 }
 
@@ -809,9 +813,7 @@ void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     CDS_Stack* stack = StackArg(args, 0);
     for (int i = 1; i < argc; ++i) stack->Push(&args[i]);
 }
-void F_DsStackPop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (RValue* v = StackArg(args, 0)->Pop()) COPY_RValue(&result, v);
-}
+void F_DsStackPop(RValue& result, CInstance*, CInstance*, int, RValue* args) { StackArg(args, 0)->Pop(&result); }
 void F_DsStackTop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     if (RValue* v = StackArg(args, 0)->Top()) COPY_RValue(&result, v);
 }
@@ -844,7 +846,7 @@ void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     for (int i = 1; i < argc; ++i) queue->Enqueue(&args[i]);
 }
 void F_DsQueueDequeue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (RValue* v = QueueArg(args, 0)->Dequeue()) COPY_RValue(&result, v);
+    QueueArg(args, 0)->Dequeue(&result);
 }
 void F_DsQueueHead(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     if (RValue* v = QueueArg(args, 0)->Head()) COPY_RValue(&result, v);
@@ -1023,14 +1025,7 @@ ZVRValue& ZVKTL_ds_grid_get(ZVRValue& result, int grid, int x, int y) {
 
 void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t w = ZVGetInt32(args, 0), h = ZVGetInt32(args, 1);
-    SetRef(result, DS_TAG_GRID, -1);
-    if (w < 0 || h < 0) {
-        ZVError("ds_grid_create :: invalid ds_grid size (%d, %d)", w, h);
-        return;
-    }
-    ZVRValue slot;
-    ZVKTL_ds_grid_create(slot, w, h);
-    SetRef(result, DS_TAG_GRID, int32_t(slot.val));
+    ZVKTL_ds_grid_create(static_cast<ZVRValue&>(result), w, h);
 }
 void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
     DestroyGrid(ReadHandle(args, 0, DS_TAG_GRID, thegrids));

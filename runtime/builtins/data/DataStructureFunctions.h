@@ -8,15 +8,9 @@
 
 #include "runtime/core/code/FunctionTable.h"
 
-struct ZVRValue;
+#include "runtime/data/containers/DsTables.h"
 
-// Reference tags of the container kinds.
-constexpr uint32_t DS_TAG_LIST = 0x2000001;
-constexpr uint32_t DS_TAG_MAP = 0x2000002;
-constexpr uint32_t DS_TAG_GRID = 0x2000004;
-constexpr uint32_t DS_TAG_QUEUE = 0x2000008;
-constexpr uint32_t DS_TAG_STACK = 0x2000010;
-constexpr uint32_t DS_TAG_PRIORITY = 0x2000020;
+struct ZVRValue;
 
 // The slot a handle names for a container of kind `tag`, read only where
 // the built-ins would take it without a word: a reference of that kind, or,
@@ -117,7 +111,8 @@ void F_DsListSetPost(RValue& result, CInstance* self, CInstance* other, int argc
 void F_DsListSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 class CDS_List;
-// Lookups by plain slot for other modules: null / 0 when the slot holds no list.
+// Lookups by plain slot for other modules: a slot that holds no list raises
+// "Data structure with index does not exist." (null / 0 when errors go on).
 CDS_List* F_DsListGetCDS(int slot);
 int F_DsListSize_Internal(int slot);
 

@@ -3,6 +3,7 @@
 #include "runtime/builtins/data/FileFunctions.h"
 #include "runtime/builtins/data/IniFunctions.h"
 #include "runtime/builtins/data/ZipFunctions.h"
+#include "runtime/builtins/platform/HttpFunctions.h"
 #include "runtime/builtins/values/JsonFunctions.h"
 
 #include <glob.h>
@@ -770,7 +771,6 @@ void FileFunctions_Link() {
 }
 
 void InitFileFunctions() {
-    InitJsonFunctions();
     FileFunctions_CloseAll();
     Function_Add("file_bin_open", F_FileBinOpen, 2, false);
     Function_Add("file_bin_rewrite", F_FileBinRewrite, 1, false);
@@ -813,6 +813,10 @@ void InitFileFunctions() {
     Function_Add("parameter_count", F_ParameterCount, 0, false);
     Function_Add("parameter_string", F_ParameterString, 1, false);
     Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1, false);
+    // The family's rows in their fixed order: files and ini, then http,
+    // json and last the zip and CSV rows.
     InitIniFunctions();
+    InitHttpFunctions();
+    InitJsonFunctions();
     InitZipFunctions();
 }

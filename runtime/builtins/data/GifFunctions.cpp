@@ -157,7 +157,7 @@ void Gif_DiscardAll() {
 
 void F_GifOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetReal(result, -1);
-    if (argc < 2) ZVError("gif_open: must specify dimensions for gif");
+    if (argc < 2) return ZVError("gif_open: must specify dimensions for gif");
     const int width = ZVGetInt32(args, 0);
     const int height = ZVGetInt32(args, 1);
     // The frames are made in memory at this size: the image readers' limits hold.
@@ -238,7 +238,7 @@ void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int argc, RValue* a
             for (int c = 0; c < w; ++c)
                 if (inside(c, r)) frame[size_t(r) * size_t(w) + size_t(c)] = source(c, r);
         NeuQuant quantiser(kQuantiseSample);
-        quantiser.SetPixels(frame.data(), int(frame.size()));
+        if (!quantiser.SetPixels(frame.data(), int(frame.size()))) return;
         quantiser.Learn();
         quantiser.BuildColourMap();
         for (int i = 0; i < 256; ++i) quantiser.ColourAt(i, &map[size_t(i) * 3]);
@@ -311,8 +311,11 @@ NeuQuant::NeuQuant(int sample) : m_sample(sample) {
     if (sample < 1 || sample > 30) ZVError("Sample must be 1..30");
 }
 
-void NeuQuant::SetPixels(const uint32_t* pixels, int count) {
-    if (count <= kMinPixels) ZVError("Gif too small");
+bool NeuQuant::SetPixels(const uint32_t* pixels, int count) {
+    if (count <= kMinPixels) {
+        ZVError("Gif too small");
+        return false;
+    }
     m_pixels = pixels;
     m_count = count;
     for (int c = 0; c < 3; ++c) {
@@ -331,6 +334,7 @@ void NeuQuant::SetPixels(const uint32_t* pixels, int count) {
     m_network[2][0] = double((first >> 16) & 0xFF);
     m_network[2][1] = double((first >> 8) & 0xFF);
     m_network[2][2] = double(first & 0xFF);
+    return true;
 }
 
 int NeuQuant::Contest(double b, double g, double r) {

@@ -32,9 +32,11 @@ class NeuQuant {
 public:
     // Raises "Sample must be 1..30" outside that range.
     explicit NeuQuant(int sample);
-    // Raises "Gif too small" for 502 pixels or fewer. The pixels are 32-bit
-    // colours (red lowest byte); the caller keeps them alive while learning.
-    void SetPixels(const uint32_t* pixels, int count);
+    // Raises "Gif too small" for 502 pixels or fewer and answers false then
+    // (the raise returns while errors are suppressed: nothing is to be learnt).
+    // The pixels are 32-bit colours (red lowest byte); the caller keeps them
+    // alive while learning.
+    bool SetPixels(const uint32_t* pixels, int count);
     void Learn();
     // Rounds the network into the colour map, sorted by green, with its index.
     void BuildColourMap();

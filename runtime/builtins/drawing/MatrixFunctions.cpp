@@ -159,7 +159,9 @@ void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int argc, R
     const float w = KIND_OF(&args[4]) == KIND_UNDEFINED ? 1.0f : ZVGetFloat(args, 4);
     const float out[4] = {x * m[0] + y * m[4] + z * m[8] + w * m[12], x * m[1] + y * m[5] + z * m[9] + w * m[13],
                           x * m[2] + y * m[6] + z * m[10] + w * m[14], x * m[3] + y * m[7] + z * m[11] + w * m[15]};
-    Output(result, argc, args, 5, out, 4, "matrix_transform_vertex");
+    // The four numbers go into the last argument when it is an array, else into a new one.
+    const bool intoArray = argc == 6 && ArrayOf(&args[5]);
+    Output(result, intoArray ? 6 : 5, args, 5, out, 4, "matrix_transform_vertex");
 }
 
 void F_MatrixInverse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -323,7 +323,9 @@ void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
                     RefDynamicArrayOfRValue* a = SetNewArray(kerning, 2 * g->kerningCount);
                     for (int k = 0; k < 2 * g->kerningCount; ++k) {
                         a->m_items[k].kind = KIND_NUMBER;
-                        a->m_items[k].val = g->Kerning()[k];
+                        // The previous character is a 16-bit code, the adjustment signed.
+                        const int16_t v = g->Kerning()[k];
+                        a->m_items[k].val = (k & 1) ? double(v) : double(uint16_t(v));
                     }
                     e->Add("kerning", kerning, 0);
                     FREE_RValue(&kerning);

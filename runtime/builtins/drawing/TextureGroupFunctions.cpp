@@ -413,6 +413,9 @@ void F_TextureGroup_Add(RValue& result, CInstance*, CInstance*, int argc, RValue
             if (!b) return Raise(id, "invalid buffer reference");
             g->pBufferIndices[i] = index;
             g->ppBuffers[i] = b;
+            // The group reads the page from the buffer when it loads: it
+            // holds a reference, so that the buffer cannot be deleted under it.
+            ++b->m_RefCount;
         }
         const int slot = GR_Texture_Create(nullptr, 0, false, false);
         if (RTexture* t = GR_Texture_Get_NoLoad(slot)) {

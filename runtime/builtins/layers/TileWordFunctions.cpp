@@ -143,7 +143,9 @@ void F_DrawTile(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
     }
     const int32_t frame = ZVGetInt32(args, 2);
     const float x = ZVGetFloat(args, 3), y = ZVGetFloat(args, 4);
-    const float depth =
-        CLayerManager::m_ForceDepth ? CLayerManager::m_ForcedDepth : ClampDepth(self ? self->i_depth : 0.0f);
+    // Self may be a struct (a method's): only an instance has a depth of its own.
+    const float depth = CLayerManager::m_ForceDepth
+                            ? CLayerManager::m_ForcedDepth
+                            : ClampDepth(GetInstanceDepth(reinterpret_cast<ZVObjectBase*>(self)));
     DrawTile(g_roomExtents, ts, word, frame, x, y, depth);
 }

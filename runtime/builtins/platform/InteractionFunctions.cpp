@@ -13,6 +13,7 @@
 #include "runtime/data/GameHeader.h"
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/TextDraw.h"
 #include "runtime/graphics/WindowState.h"
@@ -80,6 +81,8 @@ private:
 
 void F_ShowMessage(RValue&, CInstance*, CInstance*, int, RValue* args) {
     {
+        // A debugger waiting on the frame learns why it stopped.
+        if (DebuggerIsConnected() && !g_DebugBuild) Debug_AddTag(eTagMessages, "Show modal dialog");
         const DebuggerServedWhileBlocked served;
         ShowMessage(TextOf(&args[0]).c_str());
     }
@@ -102,6 +105,8 @@ void F_ShowError(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     const std::string text = TextOf(&args[0]);
     if (argc > 1) (void)ZVGetBool(args, 1);  // abort: the error is raised either way
     ZVError("%s", text.c_str());
+    // Reached only with errors suppressed: the debugger still hears of it.
+    if (!g_DebugBuild) Debug_AddTag(eTagMessages, "Show error");
 }
 void F_ShowInfo(RValue&, CInstance*, CInstance*, int, RValue*) {
     dbg_csol.Output("show_info(str) not supported\n");

@@ -56,7 +56,11 @@ int CreateSocket(int kind, bool bindLocal, int localPort) {
     StartupOnce();
     if (kind == eSocketType_bluetooth) ZVError("Error: Bluetooth not yet implemented");
     const int id = AllocSocket();
-    if (id < 0) ZVError("Cannot allocate any more sockets");
+    // A raise returns while errors are suppressed: stop rather than fill slot -1.
+    if (id < 0) {
+        ZVError("Cannot allocate any more sockets");
+        return -1;
+    }
     auto* socket = new zvSocket(static_cast<eSocketType>(kind), kClientMaxMessageSize);
     {
         SOCKET_AutoMutex lock;
@@ -132,7 +136,11 @@ int CreateServer(RValue* args, bool raw) {
     if (kind == eSocketType_bluetooth) ZVError("Error: Bluetooth not yet implemented");
     if (kind == eSocketType_wss) ZVError("Error: WSS not yet implemented");
     const int id = AllocSocket();
-    if (id < 0) ZVError("Cannot allocate anymore sockets");
+    // A raise returns while errors are suppressed: stop rather than fill slot -1.
+    if (id < 0) {
+        ZVError("Cannot allocate anymore sockets");
+        return -1;
+    }
     auto* server = new zvServer(raw);
     SOCKET_AutoMutex lock;
     g_SocketPool[id].server = server;
@@ -169,7 +177,7 @@ void F_NETWORK_Create_Server_Raw(RValue& result, CInstance*, CInstance*, int, RV
 
 void F_NETWORK_Connect(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     builtin::SetNumber(&result, 0);
-    if (argc != 3) ZVError("Illegal argument count");
+    if (argc != 3) return ZVError("Illegal argument count");
     zvSocket* socket = ConnectTarget(args);
     if (!socket) {
         builtin::SetNumber(&result, -1);
@@ -193,7 +201,7 @@ void F_NETWORK_Connect_ex(RValue& result, CInstance*, CInstance*, int, RValue* a
 
 void F_NETWORK_Connect_ASync(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     builtin::SetNumber(&result, -1);
-    if (argc != 3) ZVError("Illegal argument count");
+    if (argc != 3) return ZVError("Illegal argument count");
     zvSocket* socket = ConnectTarget(args);
     if (!socket) return;
     socket->m_raw = false;
@@ -285,7 +293,7 @@ void F_NETWORK_Send_Raw(RValue& result, CInstance*, CInstance*, int argc, RValue
 void F_NETWORK_Send_Broadcast(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     builtin::SetNumber(&result, -1);
     IBuffer* buffer = BufferArg(args, 2);
-    if (!buffer) ZVError("Illegal Buffer ID");
+    if (!buffer) return ZVError("Illegal Buffer ID");
     SOCKET_AutoMutex lock;
     const int id = ZVGetInt32(args, 0);
     SocketSlot* slot = UsedSlot(id);

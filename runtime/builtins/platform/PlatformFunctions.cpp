@@ -315,13 +315,13 @@ void InitZuvoFunctions() {
     Zuvo_AddStubs("clickables", F_StubFuncReal);
     Function_Add("shop_leave_rating", F_Zuvo_LeaveRating, 4, true);
     Function_Add("get_timer", F_Zuvo_GetTimer, 0, true);
-    Function_Add("os_request_permission", F_Zuvo_RequestPermission, 1, true);
-    Function_Add("os_check_permission", F_Zuvo_RequestPermission, 1, true);
-    Function_Add("code_is_compiled", F_Zuvo_CodeIsCompiled, 0, true);
     Function_Add("os_get_config", F_Zuvo_GetConfig, 0, true);
     Function_Add("os_get_info", F_Zuvo_GetInfo, 0, true);
     Function_Add("os_get_language", F_Zuvo_GetLanguage, 0, true);
     Function_Add("os_get_region", F_Zuvo_GetRegion, 0, true);
+    Function_Add("os_request_permission", F_Zuvo_RequestPermission, 1, true);
+    Function_Add("os_check_permission", F_Zuvo_RequestPermission, 1, true);
+    Function_Add("code_is_compiled", F_Zuvo_CodeIsCompiled, 0, true);
     Function_Add("display_get_dpi_x", F_Zuvo_GetDPIX, 0, true);
     Function_Add("display_get_dpi_y", F_Zuvo_GetDPIY, 0, true);
     Function_Add("display_set_gui_size", F_Zuvo_SetGUISize, 2, true);

@@ -133,8 +133,10 @@ void CreateAttachmentForm(RValue& result, CInstance* self, int argc, RValue* arg
         c = ZVGetUint32(args, 8);
         alpha = ZVGetFloat(args, 9);
     }
-    s->CreateAttachment(name.c_str(), sprite, subimage, x, y, xs, ys, angle, c, alpha, replace);
-    SetNumber(result, 1);
+    // 1 only when an attachment was made: a sprite without a usable frame on
+    // a texture page is reported on the console and makes none.
+    if (s->CreateAttachment(name.c_str(), sprite, subimage, x, y, xs, ys, angle, c, alpha, replace))
+        SetNumber(result, 1);
 }
 
 using BoneOp = bool (*)(CSkeletonState*, CInstance*, const char*, int);

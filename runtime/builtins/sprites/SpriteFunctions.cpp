@@ -43,12 +43,16 @@ SurfaceRectangleFn g_surfaceRectangle = GR_Surface_Screenshot_Part;
 bool IsVector(const CSprite* s) { return s->m_type == SPRITE_KIND_SWF || s->m_type == SPRITE_KIND_VECTOR; }
 bool IsSkeleton(const CSprite* s) { return s->m_type == SPRITE_KIND_SKELETON; }
 
-// An index outside the table or of an emptied slot is the same error.
+// An index outside the table or of an emptied slot is the same error. The
+// raise returns while errors are suppressed: the answer is then -1, which
+// names no sprite, so nothing goes on with the slot that was refused.
 int32_t StrictSprite(RValue* args, int i) {
     const int32_t index = ZVGetRef(args, i, kSpriteTag, Sprite_Number(), nullptr, true, false);
-    if (!Sprite_Exists(index))
+    if (!Sprite_Exists(index)) {
         ZVError("%s argument %d invalid reference to (%s) - requested %d max is %d", GetFunctionName(), i + 1, "sprite",
                 index, Sprite_Number());
+        return -1;
+    }
     return index;
 }
 
@@ -97,6 +101,11 @@ int TouchTexture(int id, bool prefetch) {
 // otherwise; *ends is set when a multi-sprite walk stops here.
 int TextureWalk(const char* name, int32_t index, const CSprite* sprite, bool prefetch, bool* ends) {
     *ends = false;
+    if (!sprite) {
+        // A sprite the argument check refused (its raise returned).
+        *ends = true;
+        return -1;
+    }
     if (IsVector(sprite)) {
         rel_csol.Output("%s: not supported for vector sprites (sprite id %d)\n", name, index);
         *ends = true;

@@ -9,6 +9,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
@@ -183,12 +184,35 @@ void SequenceFrameInfo(RValue& out, const CSequence* sequence) {
     TakeArrayOrZero(out, frames);
 }
 
+// Every message of every message keyframe, in keyframe order, each with the
+// keyframe's position; undefined when the sequence keeps no message store.
+void SequenceMessages(RValue& out, const CSequence* sequence) {
+    const CKeyFrameStoreBase* store = sequence ? sequence->m_pMessageEvents : nullptr;
+    if (!store) return;
+    RValue messages = NewEmptyArray();
+    for (int32_t i = 0; i < store->Count(); ++i) {
+        const Keyframe* k = store->At(i);
+        const CMessageEventKey* key = CKeyFrameStore<const CMessageEventKey*>::KeyOf(k);
+        if (!key) continue;
+        for (const std::string& text : key->m_events) {
+            RValue entry = NewStruct();
+            if (ZVObjectBase* e = entry.pObj) {
+                e->Add("frame", double(k->m_key), 0);
+                e->Add("message", text.c_str(), 0);
+            }
+            AppendTaken(messages, entry);
+        }
+    }
+    TakeArrayOrZero(out, messages);
+}
+
 }  // namespace
 
 void SpriteInfoHooks_Install() {
     SpriteInfoHooks hooks;
     hooks.skeletonPremultiplied = SkeletonPremultiplied;
     hooks.addSkeletonMembers = AddSkeletonMembers;
+    hooks.sequenceMessages = SequenceMessages;
     hooks.sequenceFrameInfo = SequenceFrameInfo;
     SpriteInfo_SetHooks(hooks);
 }

@@ -192,8 +192,11 @@ bool LengthFits(const char* name, int64_t length) {
 
 // Argument 0 of the built-ins that accept an element pointer: the element the
 // pointer addresses. While running as a live wallpaper a pointer counts only
-// when its stamp is current, and every pointer use advances the stamp; a
-// pointer stamped at another time is never followed.
+// when its stamp is current, and every pointer use advances the stamp. A
+// pointer stamped at another time is never followed, outside that mode too:
+// there the stamp never moves, so every pointer the prepared read made still
+// matches, and a pointer value from elsewhere (an extension's result, a
+// buffer address) is not written through as if it were an element.
 RValue* PointerTarget(RValue* arg) {
     if (KIND_OF(arg) != KIND_PTR) return arg;
     const bool current = arg->flags == g_flagBitPattern;
@@ -613,6 +616,7 @@ void F_ArraySetPre(RValue& result, CInstance* self, CInstance*, int argc, RValue
 }
 
 void F_ArraySetPost(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    // The value to write is the third argument: fewer would be read past the list.
     if (argc < 3) {
         ZVError("array_set_post :: takes 3 arguments");
         return;

@@ -25,8 +25,7 @@ ZVRValue& ZVKTL_string(CInstance* self, CInstance* other, ZVRValue& result, int 
         large.resize(size_t(n));
         copies = large.data();
     }
-    for (int i = 0; i < n; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
-    FREE_RValue(&result);
+    const BuiltinArgumentCopies held(copies, result, n, args);
     F_StringInternal(result, self, other, n, n > 0 ? copies : nullptr);
     return result;
 }

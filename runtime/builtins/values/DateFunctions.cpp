@@ -153,6 +153,9 @@ double DateFromSeconds(int64_t seconds) {
 }
 
 bool DateToSeconds(double datetime, int64_t* seconds) {
+    // Rounded down, not toward zero: an instant before 1970 comes back as the
+    // second it was made (truncation gives the next one, and every shift or
+    // read of such a date drifts by a second); from 1970 on the two agree.
     const double s = std::floor((datetime - kUnixEpochDay) * kSecondsPerDay);
     // Outside what a 64-bit count of seconds can hold (and NaN): no instant.
     if (!(s >= -9.2e18 && s <= 9.2e18)) return false;

@@ -54,8 +54,12 @@ double IRandomRange(int64_t a, int64_t b) {
     return static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(lo) + offset));
 }
 
-void CheckSeedLock() {
-    if (g_randomSeedGuard) ZVError("The random number seed is set to be read-only");
+// False (after the raise) while a rollback session holds the generator: the
+// raise returns while errors are suppressed, and the seed must still not move.
+bool SeedUnlocked() {
+    if (!g_randomSeedGuard) return true;
+    ZVError("The random number seed is set to be read-only");
+    return false;
 }
 
 double Round(double x) {
@@ -172,7 +176,7 @@ void F_IRandomRange(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_RandomSetSeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckSeedLock();
+    if (!SeedUnlocked()) return;
     const uint32_t seed = ZVGetUint32(args, 0);
     // One argument seeds by the plain scheme; any other count by the extended one.
     if (argc == 1)
@@ -186,7 +190,7 @@ void F_RandomGetSeed(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    CheckSeedLock();
+    if (!SeedUnlocked()) return;
     // The clock reading plus its base: the absolute microsecond count.
     const uint64_t t = static_cast<uint64_t>(Timing_GetClock()->NowMicros());
     const uint32_t low = static_cast<uint32_t>(t);

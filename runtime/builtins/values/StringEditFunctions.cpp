@@ -270,7 +270,7 @@ std::string TrimList(std::string text, const std::vector<std::string>& list, boo
 }
 
 void Trim(RValue& result, int argc, RValue* args, TrimSide side, const char* countError, const char* listError) {
-    if (argc != 1 && argc != 2) ZVError("%s", countError);
+    if (argc != 1 && argc != 2) return ZVError("%s", countError);
     const bool start = side != TrimSide::kEnd;
     const bool end = side != TrimSide::kStart;
     const std::string text = ZVGetString(args, 0);
@@ -281,7 +281,7 @@ void Trim(RValue& result, int argc, RValue* args, TrimSide side, const char* cou
     RefDynamicArrayOfRValue* a = ZVGetArray(args, 1, false);
     std::vector<std::string> list;
     for (int32_t i = 0; a && i < a->m_length; ++i) {
-        if (KIND_OF(&a->m_items[i]) != KIND_STRING) ZVError("%s", listError);
+        if (KIND_OF(&a->m_items[i]) != KIND_STRING) return ZVError("%s", listError);
         list.emplace_back(RValueStringText(&a->m_items[i]));
     }
     SetText(result, TrimList(text, list, start, end));
@@ -339,13 +339,13 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     }
     const int64_t bytes = int64_t(text.size()) * count;
     if (bytes > kMaxRepeatBytes)
-        ZVError("string_repeat :: the result would be %lld bytes, more than a string can hold",
-                static_cast<long long>(bytes));
+        return ZVError("string_repeat :: the result would be %lld bytes, more than a string can hold",
+                       static_cast<long long>(bytes));
     std::string out;
     try {
         out.reserve(size_t(bytes));
     } catch (const std::bad_alloc&) {
-        ZVError("string_repeat :: out of memory making %lld bytes", static_cast<long long>(bytes));
+        return ZVError("string_repeat :: out of memory making %lld bytes", static_cast<long long>(bytes));
     }
     for (int32_t i = 0; i < count; ++i) out += text;
     SetText(result, out);
@@ -422,7 +422,7 @@ void F_StringSplit(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_StringSplitExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2 || KIND_OF(&args[1]) != KIND_ARRAY || !args[1].pRefArray)
-        ZVError("string_split_ext :: argument 1 is not an array");
+        return ZVError("string_split_ext :: argument 1 is not an array");
     RefDynamicArrayOfRValue* a = args[1].pRefArray;
     std::vector<std::string> delimiters;
     for (int32_t i = 0; i < a->m_length; ++i) delimiters.emplace_back(ZVGetString(a->m_items, i));
@@ -449,7 +449,8 @@ void F_StringJoinExt(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         return;
     }
     const std::string delimiter = ZVGetString(args, 0);
-    if (KIND_OF(&args[1]) != KIND_ARRAY || !args[1].pRefArray) ZVError("string_join_ext :: argument 1 is not an array");
+    if (KIND_OF(&args[1]) != KIND_ARRAY || !args[1].pRefArray)
+        return ZVError("string_join_ext :: argument 1 is not an array");
     RefDynamicArrayOfRValue* a = args[1].pRefArray;
     const int64_t n = a->m_length;
     const int64_t o = argc > 2 ? ZVGetInt32(args, 2) : 0;
@@ -465,7 +466,7 @@ void F_StringJoinExt(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 }
 
 void F_StringConcat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1) ZVError("string_concat :: needs at least 1 argument to operate on");
+    if (argc < 1) return ZVError("string_concat :: needs at least 1 argument to operate on");
     if (argc == 1 && KIND_OF(&args[0]) == KIND_STRING) {
         FREE_RValue(&result);
         COPY_RValue(&result, &args[0]);
@@ -478,7 +479,7 @@ void F_StringConcat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_StringConcatExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1 || KIND_OF(&args[0]) != KIND_ARRAY || !args[0].pRefArray)
-        ZVError("string_concat_ext :: argument 0 is not an array");
+        return ZVError("string_concat_ext :: argument 0 is not an array");
     RefDynamicArrayOfRValue* a = args[0].pRefArray;
     const int64_t n = a->m_length;
     const int64_t o = argc > 1 ? ZVGetInt32(args, 1) : 0;

@@ -178,9 +178,9 @@ void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_StringExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1 || KIND_OF(&args[0]) != KIND_STRING) ZVError("string_ext :: argument 0 is not a string");
+    if (argc < 1 || KIND_OF(&args[0]) != KIND_STRING) return ZVError("string_ext :: argument 0 is not a string");
     if (argc < 2 || KIND_OF(&args[1]) != KIND_ARRAY || !args[1].pRefArray)
-        ZVError("string_ext :: argument 1 is not an array");
+        return ZVError("string_ext :: argument 1 is not an array");
     RefDynamicArrayOfRValue* a = args[1].pRefArray;
     if (a->m_length <= 0) {
         FREE_RValue(&result);
@@ -299,7 +299,8 @@ void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int, RValue* args
     std::string text = ZVGetString(args, 0);
     const int32_t position = ZVGetInt32(args, 1);
     const int32_t value = ZVGetInt32(args, 2);
-    if (position < 1 || size_t(position) > text.size()) ZVError("string_set_byte_at : index beyond end of string");
+    if (position < 1 || size_t(position) > text.size())
+        return ZVError("string_set_byte_at : index beyond end of string");
     text[size_t(position) - 1] = static_cast<char>(value & 0xFF);
     SetText(result, text);
 }

@@ -135,10 +135,18 @@ bool ExistsThrough(RValue* args, CInstance* self, CInstance* other, int slot) {
     return false;
 }
 
-// The name checks of the setters by name.
-void CheckName(const char* name, const char* emptyMessage) {
-    if (!name || !*name) ZVError("%s", emptyMessage);
-    if (std::strncmp(name, "@@", 2) == 0) ZVError("illegal to use internal names (names that start with @@)");
+// The name checks of the setters by name; false after the raise (which
+// returns while errors are suppressed, when the setter must stop).
+bool CheckName(const char* name, const char* emptyMessage) {
+    if (!name || !*name) {
+        ZVError("%s", emptyMessage);
+        return false;
+    }
+    if (std::strncmp(name, "@@", 2) == 0) {
+        ZVError("illegal to use internal names (names that start with @@)");
+        return false;
+    }
+    return true;
 }
 
 // A user variable written straight into the target's own map.
@@ -337,12 +345,21 @@ private:
 
     void CloneStruct(const Job& job) {
         ZVObjectBase* src = job.source->pObj;
-        if (!src) ZVError("variable_clone(): Trying to clone variable of object type but object pointer is null");
+        if (!src) {
+            ZVError("variable_clone(): Trying to clone variable of object type but object pointer is null");
+            Share(job);
+            return;
+        }
         ZVObjectBase* copy = nullptr;
         RValue made;
         SET_UNDEFINED(&made);
         if (src->m_kind == OBJECT_KIND_STRUCT) {
-            if (src->m_flags & ZVOBJ_STATIC) ZVError("variable_clone(): Unable to clone a static structure");
+            if (src->m_flags & ZVOBJ_STATIC) {
+                // With errors suppressed the raise returns: the static struct is shared, not copied.
+                ZVError("variable_clone(): Unable to clone a static structure");
+                Share(job);
+                return;
+            }
             copy = JS_NewStandardObject();
             made.pObj = copy;
             made.kind = KIND_STRUCT;
@@ -483,7 +500,7 @@ void F_StructGetFromHash(RValue& result, CInstance* self, CInstance* other, int 
 void F_VariableInstanceSet(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 3) return;
     const char* name = ZVGetString(args, 1);
-    CheckName(name, "variable_struct_set: illegal to use empty names");
+    if (!CheckName(name, "variable_struct_set: illegal to use empty names")) return;
     ZVObjectBase* obj = FindTarget(args, 0, self, other);
     if (!obj) return;
     const int slot = FindOrAllocSlot(name);
@@ -500,7 +517,7 @@ void F_StructSetFromHash(RValue&, CInstance* self, CInstance* other, int argc, R
 void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 3) return;
     const char* name = ZVGetString(args, 1);
-    CheckName(name, "illegal to use empty names");
+    if (!CheckName(name, "illegal to use empty names")) return;
     ZVObjectBase* obj = FindTarget(args, 0, self, other);
     if (!obj) return;
     const int slot = FindOrAllocSlot(name);
@@ -514,7 +531,7 @@ void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, i
 void F_VariableStructSetPost(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 3) return;
     const char* name = ZVGetString(args, 1);
-    CheckName(name, "variable_struct_set: illegal to use empty names");
+    if (!CheckName(name, "variable_struct_set: illegal to use empty names")) return;
     ZVObjectBase* obj = FindTarget(args, 0, self, other);
     if (!obj) return;
     const int slot = FindOrAllocSlot(name);
@@ -574,7 +591,7 @@ void F_StructRemoveFromHash(RValue&, CInstance* self, CInstance* other, int argc
 
 void F_StructForeach(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 1 || KIND_OF(&args[0]) != KIND_STRUCT || !args[0].pObj)
-        ZVError("struct_foreach :: argument 0 should be of type struct");
+        return ZVError("struct_foreach :: argument 0 should be of type struct");
     if (argc < 2 || !RValue_IsCallable(&args[1])) return;
     RValue* method = ZVGetMethod(args, 1, self, other);
     if (!method) return;
@@ -643,7 +660,7 @@ void F_StaticSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!a) return;
     ZVObjectBase* b = argc >= 2 && KIND_OF(&args[1]) == KIND_STRUCT ? args[1].pObj : nullptr;
     for (const ZVObjectBase* p = b; p; p = p->m_pPrototype)
-        if (p == a) ZVError("static_set :: infinite loop detected, unable to set");
+        if (p == a) return ZVError("static_set :: infinite loop detected, unable to set");
     a->m_pPrototype = b;
     if (b) DeterminePotentialRoot(a, b);
 }

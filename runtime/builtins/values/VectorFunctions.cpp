@@ -176,7 +176,7 @@ void F_Typeof(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_Instanceof(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc != 1) ZVError("too many arguments to instanceof");
+    if (argc != 1) return ZVError("too many arguments to instanceof");
     ZVObjectBase* obj = StructObject(args[0]);
     if (!obj) return;
     switch (obj->m_kind) {
@@ -244,13 +244,13 @@ void F_IsInstanceof(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_WeakRefCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (argc != 1) ZVError("incorrect number of arguments to weak_ref_create");
+    if (argc != 1) return ZVError("incorrect number of arguments to weak_ref_create");
     ZVObjectBase* target = StructObject(args[0]);
     if (!target) {
         WithObjIterator it(ZVGetInt32(args, 0), self, other, false);
         target = *it;
     }
-    if (!target) ZVError("invalid argument passed to weak_ref_create");
+    if (!target) return ZVError("invalid argument passed to weak_ref_create");
     CWeakRef* ref = CreateWeakRef(target);
     FREE_RValue(&result);
     result.pObj = ref;
@@ -261,16 +261,16 @@ void F_WeakRefCreate(RValue& result, CInstance* self, CInstance* other, int argc
 }
 
 void F_WeakRefAlive(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc != 1) ZVError("incorrect number of arguments to weak_ref_alive");
+    if (argc != 1) return ZVError("incorrect number of arguments to weak_ref_alive");
     if (!IsWeakRef(args[0])) return;
     SetBool(result, static_cast<CWeakRef*>(args[0].pObj)->m_pRef != nullptr);
 }
 
 void F_WeakRefAnyAlive(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1 || argc > 3) ZVError("incorrect number of arguments to weak_ref_any_alive");
-    if (KIND_OF(&args[0]) != KIND_ARRAY) ZVError("first argument to weak_ref_any_alive is not an array");
+    if (argc < 1 || argc > 3) return ZVError("incorrect number of arguments to weak_ref_any_alive");
+    if (KIND_OF(&args[0]) != KIND_ARRAY) return ZVError("first argument to weak_ref_any_alive is not an array");
     const RefDynamicArrayOfRValue* a = args[0].pRefArray;
-    if (!a) ZVError("array passed to weak_ref_any_alive is invalid");
+    if (!a) return ZVError("array passed to weak_ref_any_alive is invalid");
     const int64_t n = a->m_length;
     const int64_t o = argc > 1 ? ZVGetInt32(args, 1) : 0;
     int64_t k = argc > 2 ? ZVGetInt32(args, 2) : n;

@@ -157,18 +157,22 @@ void F_EventPerformObject(RValue& result, CInstance* self, CInstance* other, int
 
 void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetReal(result, -1);
-    if (argc < 5) ZVError("Wrong number of arguments to external_define()");
+    // Every raise here ends the definition: while errors are suppressed it
+    // returns, and going on would read arguments never passed or fill more
+    // argument kinds than a native call holds.
+    if (argc < 5) return ZVError("Wrong number of arguments to external_define()");
     const std::string library = ZVGetString(args, 0);
     const std::string function = ZVGetString(args, 1);
     const int callType = ZVGetInt32(args, 2);
     const int resultType = ZVGetInt32(args, 3);
     const int count = ZVGetInt32(args, 4);
-    if (count < 0 || argc != count + 5) ZVError("Wrong number of arguments to external_define()");
-    if (count > kMaxNativeArguments) ZVError("DLL functions can have at most 16 arguments");
+    if (count < 0 || argc != count + 5) return ZVError("Wrong number of arguments to external_define()");
+    if (count > kMaxNativeArguments) return ZVError("DLL functions can have at most 16 arguments");
     int kinds[kMaxNativeArguments] = {};
     for (int i = 0; i < count; ++i) {
         const int type = ZVGetInt32(args, 5 + i);
-        if (count > 4 && type != 0) ZVError("DLL functions with more than 4 arguments cannot have string arguments");
+        if (count > 4 && type != 0)
+            return ZVError("DLL functions with more than 4 arguments cannot have string arguments");
         kinds[i] = type == 1 ? 1 : 0;
     }
     const int id = DLL_Define(library.c_str(), function.c_str(), callType, count, kinds, resultType == 1 ? 1 : 0);
@@ -206,8 +210,10 @@ void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 }
 
 void F_ShowDebugMessageExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1 || KIND_OF(&args[0]) != KIND_STRING) ZVError("show_debug_message_ext :: argument 0 is not a string");
-    if (argc < 2 || KIND_OF(&args[1]) != KIND_ARRAY) ZVError("show_debug_message_ext :: argument 1 is not an array");
+    if (argc < 1 || KIND_OF(&args[0]) != KIND_STRING)
+        return ZVError("show_debug_message_ext :: argument 0 is not a string");
+    if (argc < 2 || KIND_OF(&args[1]) != KIND_ARRAY)
+        return ZVError("show_debug_message_ext :: argument 1 is not an array");
     const std::string format = RValueStringText(&args[0]);
     const RefDynamicArrayOfRValue* a = args[1].pRefArray;
     // Copies of the elements: converting one to text may run a struct's toString.

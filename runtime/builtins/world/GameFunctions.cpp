@@ -13,6 +13,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/data/FileHelpers.h"
+#include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/rooms/GameCommands.h"
@@ -170,46 +171,12 @@ void F_RectangleInCircle(RValue& result, CInstance*, CInstance*, int, RValue* a)
     SetNumber(result, all ? 1.0 : 2.0);
 }
 
-// A sphere against the frustum of the current view and projection (row
-// vectors, depth 0 to 1): outside any plane by more than its radius is hidden.
+// A sphere against the frustum of the current view and projection, the one
+// sprite culling uses: outside any plane by more than its radius is hidden.
 void F_SphereIsVisible(RValue& result, CInstance*, CInstance*, int, RValue* a) {
-    const float x = ZVGetFloat(a, 0), y = ZVGetFloat(a, 1), z = ZVGetFloat(a, 2), radius = ZVGetFloat(a, 3);
-    float view[16], proj[16], m[16];
-    Graphics::GetMatrix(MATRIX_VIEW, view);
-    Graphics::GetMatrix(MATRIX_PROJECTION, proj);
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += view[r * 4 + k] * proj[k * 4 + c];
-            m[r * 4 + c] = s;
-        }
-    auto column = [&m](int c, float* out) {
-        for (int r = 0; r < 4; ++r) out[r] = m[r * 4 + c];
-    };
-    float c0[4], c1[4], c2[4], c3[4];
-    column(0, c0);
-    column(1, c1);
-    column(2, c2);
-    column(3, c3);
-    float planes[6][4];
-    for (int i = 0; i < 4; ++i) {
-        planes[0][i] = c3[i] + c0[i];
-        planes[1][i] = c3[i] - c0[i];
-        planes[2][i] = c3[i] + c1[i];
-        planes[3][i] = c3[i] - c1[i];
-        planes[4][i] = c2[i];
-        planes[5][i] = c3[i] - c2[i];
-    }
-    bool visible = true;
-    for (const auto& p : planes) {
-        const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-        if (len == 0) continue;
-        if ((p[0] * x + p[1] * y + p[2] * z + p[3]) / len < -radius) {
-            visible = false;
-            break;
-        }
-    }
-    SetNumber(result, visible ? 1.0 : 0.0);
+    const float centre[3] = {ZVGetFloat(a, 0), ZVGetFloat(a, 1), ZVGetFloat(a, 2)};
+    const float radius = ZVGetFloat(a, 3);
+    SetNumber(result, Graphics::GetViewFrustum().IntersectsSphere(centre, radius) ? 1.0 : 0.0);
 }
 
 void Add(const char* name, BuiltinFn fn, int argc) { Function_Add(name, fn, argc, true); }

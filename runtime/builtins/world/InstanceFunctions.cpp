@@ -47,7 +47,14 @@ void SetNumber(RValue& result, double d) {
 
 uint32_t RefKindOf(const RValue& v) { return uint32_t(uint64_t(v.v64) >> 32); }
 
-bool Present(const CInstance* inst) { return inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0; }
+// The self or other of a call when it is an instance, else null: a built-in
+// may be called with a struct as self (a method), and nothing of a struct may
+// be read or written as an instance's fields.
+CInstance* InstanceOrNull(CInstance* p) { return p && p->m_kind == OBJECT_KIND_INSTANCE ? p : nullptr; }
+
+bool Present(const CInstance* inst) {
+    return inst && inst->m_kind == OBJECT_KIND_INSTANCE && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == 0;
+}
 
 // Visits every instance the target names (the `with` order); stops when the
 // visitor answers true.
@@ -237,6 +244,12 @@ void F_InstancePosition(RValue& result, CInstance* self, CInstance*, int, RValue
 int64_t PerformColTest(CInstance* inst, float x, float y, RValue& target) {
     int64_t found = -1;
     if (!inst) return found;
+    // Only an instance can be placed; anything else gets the collision
+    // commands' own error.
+    if (!InstanceOrNull(inst)) {
+        ZVError("current self is not an instance");
+        return found;
+    }
     ForEachTargetValue(target, [&](RValue& t) {
         CheckRef(t, "Collision test");
         if (IsTilemapRef(t)) {
@@ -294,7 +307,7 @@ void F_InstancePositionList(RValue& result, CInstance* self, CInstance*, int, RV
 void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     PositionOrPlaceList(result, args, "instance_place_list",
                         [&](float x, float y, RValue& t, CollisionResultList* l, std::vector<int64_t>* refs) {
-                            if (!self) return;
+                            if (!InstanceOrNull(self)) return;
                             if (IsTilemapRef(t))
                                 Tilemap_InstancePlace(self, x, y, t.v64, refs, true);
                             else
@@ -359,8 +372,8 @@ void F_PositionMeeting(RValue& result, CInstance* self, CInstance* other, int, R
         CheckRef(t, "position_meeting");
         if (IsTilemapRef(t)) return hit = Tilemap_PointPlace(x, y, t.v64, nullptr);
         int target = TargetOfValue(t);
-        if (target == -1 && self) target = self->i_id;
-        if (target == -2 && other) target = other->i_id;
+        if (target == -1 && InstanceOrNull(self)) target = self->i_id;
+        if (target == -2 && InstanceOrNull(other)) target = other->i_id;
         return hit = Command_CollisionPoint(self, x, y, target, true, false, nullptr) != nullptr;
     });
     if (hit) SetNumber(result, 1.0);
@@ -379,6 +392,8 @@ void F_InstanceDeactivateObject(RValue&, CInstance* self, CInstance* other, int 
 }
 
 void ActivateObject(CInstance* self, CInstance* other, int target, int domain) {
+    self = InstanceOrNull(self);
+    other = InstanceOrNull(other);
     auto activate = [](CInstance* inst) {
         if (inst && (inst->m_InstFlags & INSTANCE_SKIP_MASK) == INSTANCE_DEACTIVATED) inst->Activate();
     };
@@ -428,7 +443,6 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int, RValue* ar
     copy->Assign(self, true);
     copy->i_id = id;
     copy->m_InstFlags &= ~kCopyClearedFlags;
-    copy->AssignVars(self, true);
     Run_Room->AddInstance(copy);
     g_ActiveListDirty = true;
     if (runEvents) {
@@ -533,6 +547,7 @@ void ActivateSelfUnlessGone(CInstance* self) {
 }
 
 void F_InstanceDeactivateAll(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    self = InstanceOrNull(self);
     const bool notMe = ZVGetBool(args, 0);
     const std::vector<CInstance*>& list = GetActiveList(ActivationDomain(self, argc, args, 1), nullptr);
     for (size_t i = 0; i < list.size(); ++i)
@@ -541,6 +556,7 @@ void F_InstanceDeactivateAll(RValue&, CInstance* self, CInstance*, int argc, RVa
 }
 
 void F_InstanceDeactivateRegion(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    self = InstanceOrNull(self);
     SetRegion(args, ZVGetBool(args, 4));
     const bool notMe = ZVGetBool(args, 5);
     GetActiveList(ActivationDomain(self, argc, args, 6), InstanceRegionDeactivate);
@@ -644,8 +660,8 @@ bool collisionResultPM(CInstance* inst, void* context) {
 }  // namespace
 
 bool ZVKTL_position_meeting(CInstance* self, CInstance* other, int target, float x, float y) {
-    if (target == -1 && self) target = self->i_id;
-    if (target == -2 && other) target = other->i_id;
+    if (target == -1 && InstanceOrNull(self)) target = self->i_id;
+    if (target == -2 && InstanceOrNull(other)) target = other->i_id;
     CObjectKT* object = nullptr;
     const int domain = DomainOf(self);
     switch (ShouldUseFastCollision(target, &object)) {

@@ -54,8 +54,12 @@ void SetInt64(RValue& result, int64_t v) {
 
 bool IsInstance(const CInstance* self) { return self && self->m_kind == OBJECT_KIND_INSTANCE; }
 
-void CheckExtensionArgs(int argc, int wanted, const char* message) {
-    if (argc != wanted) ZVError("%s", message);
+// False after raising the count error: while errors are suppressed the raise
+// returns, and the built-in must not read the arguments it was not given.
+bool CheckExtensionArgs(int argc, int wanted, const char* message) {
+    if (argc == wanted) return true;
+    ZVError("%s", message);
+    return false;
 }
 
 int PackageOf(RValue* args) { return Extension_FindName(ZVGetString(args, 0)); }
@@ -130,14 +134,15 @@ void F_GCGetTargetFrameTime(RValue& result, CInstance*, CInstance*, int, RValue*
 // ---- alarms ------------------------------------------------------------------------
 
 void F_AlarmSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
-    if (!IsInstance(self)) ZVError("alarm_set() can only be called from an instance\n");
+    // The raise returns while errors are suppressed: self is then no instance to set.
+    if (!IsInstance(self)) return ZVError("alarm_set() can only be called from an instance\n");
     if (argc < 2) return;
     // SetTimer ignores an index outside the instance's alarms.
     self->SetTimer(ZVGetInt32(args, 0), ZVGetInt32(args, 1));
 }
 
 void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    if (!IsInstance(self)) ZVError("alarm_get() can only be called from an instance\n");
+    if (!IsInstance(self)) return ZVError("alarm_get() can only be called from an instance\n");
     if (argc < 1) return;
     SetReal(result, self->GetTimer(ZVGetInt32(args, 0)));
 }
@@ -148,7 +153,7 @@ void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
     const double value = ZVGetReal(args, 0);
     const int type = ZVGetInt32(args, 1);
-    if (value < 0) ZVError("game_set_speed() - game time can't run backwards");
+    if (value < 0) return ZVError("game_set_speed() - game time can't run backwards");
     if (value == 0) {
         g_GameTimer.SetFrameRate(0);
         return;
@@ -172,17 +177,17 @@ void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 // ---- extensions ---------------------------------------------------------------------
 
 void F_ExtensionExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_exists() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_exists() - requires one argument to be passed in")) return;
     SetReal(result, PackageOf(args) >= 0 ? 1 : 0);
 }
 
 void F_ExtensionGetVersion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_version() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_version() - requires one argument to be passed in")) return;
     Extension_GetVersion(PackageOf(args), &result);
 }
 
 void F_ExtensionGetOptions(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_options() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_options() - requires one argument to be passed in")) return;
     const int index = PackageOf(args);
     const CExtensionPackage* package = PackageAt(index);
     FREE_RValue(&result);
@@ -201,12 +206,12 @@ void F_ExtensionGetOptions(RValue& result, CInstance*, CInstance*, int argc, RVa
 }
 
 void F_ExtensionGetOptionCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_option_count() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_option_count() - requires one argument to be passed in")) return;
     Extension_Option_GetCount(PackageOf(args), &result);
 }
 
 void F_ExtensionGetOptionNames(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 1, "extension_get_option_names() - requires one argument to be passed in");
+    if (!CheckExtensionArgs(argc, 1, "extension_get_option_names() - requires one argument to be passed in")) return;
     const CExtensionPackage* package = PackageAt(PackageOf(args));
     FREE_RValue(&result);
     SET_UNDEFINED(&result);
@@ -223,7 +228,7 @@ void F_ExtensionGetOptionNames(RValue& result, CInstance*, CInstance*, int argc,
 }
 
 void F_ExtensionGetOptionValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckExtensionArgs(argc, 2, "extension_get_option_value() - requires two arguments to be passed in");
+    if (!CheckExtensionArgs(argc, 2, "extension_get_option_value() - requires two arguments to be passed in")) return;
     const int index = PackageOf(args);
     Extension_Option_GetValue(index, ZVGetString(args, 1), &result);
 }

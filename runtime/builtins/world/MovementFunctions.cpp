@@ -17,6 +17,9 @@
 #include "runtime/world/SpriteCollision.h"
 #include "runtime/world/WithIterator.h"
 
+// Each built-in that needs an instance as self raises its error without one
+// and ends there: with errors suppressed the error returns, and nothing of a
+// struct or a missing self may be read as an instance.
 namespace {
 
 constexpr uint32_t kRefPath = 0x1000004u;
@@ -39,8 +42,8 @@ void ResolveSelfOther(RValue& target, CInstance* self, CInstance* other, bool ex
     const bool number = exactKind ? target.kind == KIND_NUMBER : KIND_OF(&target) == KIND_NUMBER;
     if (!number) return;
     int id = ZVGetInt32(&target, 0);
-    if (id == -1 && self) id = self->i_id;
-    if (id == -2 && other) id = other->i_id;
+    if (id == -1 && IsInstance(self)) id = self->i_id;
+    if (id == -2 && IsInstance(other)) id = other->i_id;
     target.val = double(id);
 }
 
@@ -58,13 +61,19 @@ void ZVKTL_move_snap(CInstance* self, float hsnap, float vsnap) {
 }
 
 void ZVKTL_motion_set(CInstance* self, float direction, float speed) {
-    if (!IsInstance(self)) ZVError("motion_set() can only be called from an instance\n");
+    if (!IsInstance(self)) {
+        ZVError("motion_set() can only be called from an instance\n");
+        return;
+    }
     self->SetDirection(direction);
     self->SetSpeed(speed);
 }
 
 void F_MoveRandom(RValue&, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) ZVError("move_random() can only be called from an instance\n");
+    if (!IsInstance(self)) {
+        ZVError("move_random() can only be called from an instance\n");
+        return;
+    }
     if (!Run_Room) return;
     const int hsnap = ZVGetInt32(args, 0), vsnap = ZVGetInt32(args, 1);
     int xlo = 0, xhi = Run_Room->m_width, ylo = 0, yhi = Run_Room->m_height;
@@ -108,7 +117,10 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int, RVal
 }
 
 void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) ZVError("place_snapped() can only be called from an instance\n");
+    if (!IsInstance(self)) {
+        ZVError("place_snapped() can only be called from an instance\n");
+        return;
+    }
     SetNumber(result, 0.0);
     const double hsnap = ZVGetReal(args, 0), vsnap = ZVGetReal(args, 1);
     auto onGrid = [](double v, double snap) {
@@ -155,7 +167,10 @@ void F_MoveBounceAll(RValue&, CInstance* self, CInstance*, int, RValue* args) {
 }
 
 void F_MoveAndCollide(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (!IsInstance(self)) ZVError("Error:: move_and_collide::current self is not an instance");
+    if (!IsInstance(self)) {
+        ZVError("Error:: move_and_collide::current self is not an instance");
+        return;
+    }
     FREE_RValue(&result);
     RefDynamicArrayOfRValue* hits = ARRAY_RefAlloc();
     hits->m_owner = g_CurrentArrayOwner;
@@ -278,12 +293,18 @@ void F_MotionSet(RValue&, CInstance* self, CInstance*, int, RValue* args) {
 }
 
 void F_MotionAdd(RValue&, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) ZVError("motion_add() can only be called from an instance\n");
+    if (!IsInstance(self)) {
+        ZVError("motion_add() can only be called from an instance\n");
+        return;
+    }
     self->AddTo_Speed(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 
 void F_DistanceToPoint(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) ZVError("distance_to_point() can only be called from an instance\n");
+    if (!IsInstance(self)) {
+        ZVError("distance_to_point() can only be called from an instance\n");
+        return;
+    }
     FreshBox(self);
     const double px = ZVGetReal(args, 0), py = ZVGetReal(args, 1);
     const SBBox& b = self->i_bbox;
@@ -309,7 +330,8 @@ float FindDist(CInstance* a, CInstance* b) {
 
 void F_DistanceToObject(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     float best = kFar;
-    if (self) {
+    // Without an instance as self there is no box to measure from.
+    if (IsInstance(self)) {
         SWithIterator it;
         ZVObjectBase* s = self;
         ZVObjectBase* o = other;
@@ -329,12 +351,18 @@ void F_DistanceToObject(RValue& result, CInstance* self, CInstance* other, int, 
 }
 
 void F_PathStart(RValue&, CInstance* self, CInstance*, int, RValue* args) {
-    if (!IsInstance(self)) ZVError("path_start :: function cannot be called from outside the scope of an instance");
+    if (!IsInstance(self)) {
+        ZVError("path_start :: function cannot be called from outside the scope of an instance");
+        return;
+    }
     const int path = ZVGetRef(args, 0, kRefPath, Path_Number(), nullptr, false, false);
     self->Assign_Path(path, ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
 }
 
 void F_PathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
-    if (!IsInstance(self)) ZVError("path_end :: function cannot be called from outside the scope of an instance");
+    if (!IsInstance(self)) {
+        ZVError("path_end :: function cannot be called from outside the scope of an instance");
+        return;
+    }
     self->Assign_Path(-1, 0.0f, 1.0f, 0.0f, false, 0);
 }

@@ -239,6 +239,9 @@ void UnwindExceptionStack() {
         g_fDoExceptionUnwind = true;
         return;
     }
+    // No interpreted handler: the frames popped on the way stay popped (their
+    // locals and arguments are already released), and the value goes on as
+    // a native exception, which the interpreter's callers let pass.
     g_fDoExceptionUnwind = false;
     const RValue thrown = g_exceptionVar;
     ThrowNatively(thrown);
@@ -342,10 +345,9 @@ void ZVCatchKTLException(const ZVKTLException& e) {
             // An error in the handler itself ends the program like any other.
         }
         g_fSuppressErrors = 1;
-        const uint32_t k = KIND_OF(&result);
-        status = (k == KIND_NUMBER || k == KIND_INT32 || k == KIND_INT64 || k == KIND_BOOL || k == KIND_REF)
-                     ? INT32_RValue(&result)
-                     : 0;
+        // Read as any value is made an integer (a text is parsed); with errors
+        // suppressed, a result that is no number gives the conversion's 0.
+        status = INT32_RValue(&result);
         FREE_RValue(&result);
     } else {
         TErrStreamConsole console;

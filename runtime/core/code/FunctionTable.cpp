@@ -2,6 +2,7 @@
 #include "runtime/core/code/FunctionTable.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -189,16 +190,36 @@ bool ResultAmongArguments(const ZVRValue& result, int argc, ZVRValue* const* arg
     return false;
 }
 
+}  // namespace
+
+BuiltinArgumentCopies::BuiltinArgumentCopies(RValue* copies, ZVRValue& result, int argc, ZVRValue* const* args)
+    : m_copies(copies), m_count(0) {
+    // Only a result that holds something to give back can leave a copy dangling.
+    if (KIND_IN_RELEASE_SET(result.kind) && ResultAmongArguments(result, argc, args)) {
+        // Counted copies, which keep their values when the result's old value goes.
+        for (int i = 0; i < argc; ++i) {
+            SET_UNDEFINED(&copies[i]);
+            COPY_RValue(&copies[i], static_cast<RValue*>(args[i]));
+        }
+        m_count = argc;
+    } else {
+        for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
+    }
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    SET_UNDEFINED(&result);
+}
+
+BuiltinArgumentCopies::~BuiltinArgumentCopies() {
+    for (int i = 0; i < m_count; ++i) FREE_RValue(&m_copies[i]);
+}
+
+namespace {
+
 // Any other built-in (or an id outside the table) sees shallow copies on the
 // stack; again no reference counts move. Out of line: its block of copies
 // would otherwise give the common call a frame of variable size.
-__attribute__((noinline)) ZVRValue& CallWithCopies(CInstance* self, CInstance* other, ZVRValue& result, int argc,
-                                                   int id, ZVRValue** args) {
-    RValue* copies =
-        argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
-    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
-    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
-    SET_UNDEFINED(&result);
+// The call over the copies, the result already made undefined.
+inline ZVRValue& CallOverCopies(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id, RValue* copies) {
     // An id outside the table would call through whatever lies beyond it.
     if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(the_numb)) {
         ZVError("unknown built-in function id %d", id);
@@ -209,6 +230,28 @@ __attribute__((noinline)) ZVRValue& CallWithCopies(CInstance* self, CInstance* o
     const ProfileScope timed(kProfileFunction, id);
     f->f_routine(result, self, other, argc, copies);
     return result;
+}
+
+// The rare call whose result is also an argument: counted copies
+// (BuiltinArgumentCopies), given back when the call ends.
+__attribute__((noinline)) ZVRValue& CallWithCountedCopies(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                          int id, ZVRValue** args) {
+    RValue* copies = static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc)));
+    const BuiltinArgumentCopies held(copies, result, argc, args);
+    return CallOverCopies(self, other, result, argc, id, copies);
+}
+
+__attribute__((noinline)) ZVRValue& CallWithCopies(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                   int id, ZVRValue** args) {
+    // Only a result that holds something to give back can leave a copy dangling.
+    if (KIND_IN_RELEASE_SET(result.kind) && ResultAmongArguments(result, argc, args))
+        return CallWithCountedCopies(self, other, result, argc, id, args);
+    RValue* copies =
+        argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
+    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<RValue*>(args[i]), sizeof(RValue));
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    SET_UNDEFINED(&result);
+    return CallOverCopies(self, other, result, argc, id, copies);
 }
 
 // The entry for compiled calls of `f`, whose arguments do not include the
@@ -296,10 +339,21 @@ bool RValue_IsCallable(const RValue* v) {
 
 void Function_SetExtensionLookups(const ExtensionFunctionLookups& lookups) { g_extensionLookups = lookups; }
 
+const char* Function_ExtensionName(int id) {
+    const char* name = g_extensionLookups.getName ? g_extensionLookups.getName(id) : nullptr;
+    if (!name) return nullptr;
+    // A method made from the function outlives the package tables that hold
+    // the name (they go at the game's end): the text is kept here.
+    static std::set<std::string> kept;
+    return kept.insert(name).first->c_str();
+}
+
 ZVRValue& ZVKTL_CallExtensionFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                       ZVRValue** args) {
     if (!g_pExtensionFunctionCaller) return result;
-    // The callee takes its arguments as one array; the values are shared, not copied.
+    // The callee takes its arguments as one array; the values are shared, not
+    // copied: the one callee, the native library call, only reads them, so
+    // no reference needs taking or giving back around it.
     RValue local[16];
     std::vector<RValue> more;
     RValue* array = local;

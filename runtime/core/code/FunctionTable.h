@@ -65,6 +65,24 @@ void FINALIZE_Code_Function();
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args);
+// The arguments of a built-in called from compiled code, as the array of
+// values the routine reads (`copies`, argc entries), and the result made
+// undefined for the call. They are 16-byte copies, no reference counts
+// moving, except when the result is also one of the arguments (s = f(s)):
+// giving back the result's old value would then leave its copy pointing at
+// a freed string, so the copies take references of their own, given back
+// when this ends.
+class BuiltinArgumentCopies {
+public:
+    BuiltinArgumentCopies(RValue* copies, ZVRValue& result, int argc, ZVRValue* const* args);
+    ~BuiltinArgumentCopies();
+    BuiltinArgumentCopies(const BuiltinArgumentCopies&) = delete;
+    BuiltinArgumentCopies& operator=(const BuiltinArgumentCopies&) = delete;
+
+private:
+    RValue* m_copies;
+    int m_count;  // counted copies to give back
+};
 // The general script call: makes the slot tables on the first call, takes an
 // id below 100000 as the slot itself, leaves the result untouched for a slot
 // out of range and gives the number 0 for a script without code.
@@ -100,7 +118,12 @@ ZVRValue& ZVKTL_CallMethod(CInstance* self, CInstance* other, ZVRValue& result, 
 struct ExtensionFunctionLookups {
     int (*findId)(const char* name) = nullptr;
     int (*getArguments)(int id) = nullptr;
+    // The function's name (null when none).
+    const char* (*getName)(int id) = nullptr;
 };
+// The name of extension function `id` (its index, without the 500000), kept
+// for the rest of the run; null when it has none.
+const char* Function_ExtensionName(int id);
 void Function_SetExtensionLookups(const ExtensionFunctionLookups& lookups);
 // Calls extension function `id` (500000 + its index) from compiled code.
 ZVRValue& ZVKTL_CallExtensionFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,

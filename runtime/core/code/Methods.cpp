@@ -56,6 +56,8 @@ void SetResult(RValue& result, CScriptRef* m) {
 bool CacheEntryCurrent(int32_t index, const CScriptRef* m) {
     if (index != -1 && (index & 0xFFFFFF) < the_numb)
         return m->m_pNativeFn == the_functions[index & 0xFFFFFF].f_routine;
+    if (index >= FUNCTION_ID_EXTENSION_BASE)
+        return m->m_extensionIndex == index - FUNCTION_ID_EXTENSION_BASE && Function_GetArguments(index) != -100;
     CScript* script = Script_Data(index < FUNCTION_ID_SCRIPT_BASE ? index : index - FUNCTION_ID_SCRIPT_BASE);
     if (!script) return false;
     if (ScriptCode(script)) return m->m_pScript == script;
@@ -206,6 +208,7 @@ void Method_Make(RValue& result, ZVObjectBase* target, const RValue* f) {
         CScriptRef* m = ZVSetScriptRef(&holder);
         m->m_className = "method";
         m->m_extensionIndex = c - FUNCTION_ID_EXTENSION_BASE;
+        m->m_pName = Function_ExtensionName(m->m_extensionIndex);
         if (target)
             Bind(m, target);
         else

@@ -233,6 +233,8 @@ struct VMDebuggerHooks {
     double (*executeBreakCondition)(const uint8_t* code, uint32_t size) = nullptr;
     // Whether a debugger is connected.
     bool (*connected)() = nullptr;
+    // Pauses the profiler: a stop at a breakpoint is not the game's time.
+    void (*pauseProfiler)() = nullptr;
 };
 void VM_SetDebuggerHooks(const VMDebuggerHooks& hooks);
 

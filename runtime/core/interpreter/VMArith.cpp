@@ -723,8 +723,10 @@ bool CompareDoubles(int kind, double a, double b) {
 }
 
 bool CompareLongs(int kind, int64_t a, int64_t b) {
-    // The exact sign of the difference; integers differ by at least 1.
-    const double t = a < b ? -1.0 : a > b ? 1.0 : 0.0;
+    // The difference as the tolerance sees it: a script may widen the
+    // tolerance past 1, and then integers that close count as equal. Taken
+    // in 128 bits so that the extremes cannot wrap round.
+    const double t = double(static_cast<__int128>(a) - static_cast<__int128>(b));
     return Ordered(kind, t, g_KTLMathEpsilon);
 }
 

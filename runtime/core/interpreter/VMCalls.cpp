@@ -297,7 +297,10 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
         VMError(exec, "Invalid callv target #1");
         return sp;
     }
-    if (KIND_OF(&selector) == KIND_REF && !bound && !self) {
+    // A native routine has no frame's self to fall back on: a reference that
+    // names nothing, where it picks self (or, strictly, other), is an error.
+    if (KIND_OF(&selector) == KIND_REF && (!bound || (g_strictMethodOther && !fromId)) &&
+        !ZVKTL_GetObject(VMAsInstance(exec->pSelf), VMAsInstance(exec->pOther), INT32_RValue(&selector))) {
         VMError(exec, "Unable to get object for index %d\n", INT32_RValue(&selector));
         return sp;
     }

@@ -205,6 +205,34 @@ RValue* EnclosingArgument(VMExec* e, int depth, int index, ZVObjectBase** owner 
     return nullptr;
 }
 
+// An argument slot holds a value of the frame's own when a script call
+// pushed it (tagged on the stack); the first frame of an execution has a
+// bitwise copy of its caller's values instead (untagged), which only the
+// caller may release.
+bool OwnsArgument(const VMExec* e, const RValue* arg) {
+    const auto* p = reinterpret_cast<const uint8_t*>(arg);
+    return e->pTags && e->pStack && p >= e->pStack && p + 16 <= e->pStack + e->stackSize &&
+           VMTagOf(e, p) == VMTAG_VALUE;
+}
+
+// Replaces an argument with a copy of `value`. The caller's value in a slot
+// the frame does not own is left to the caller; the copy then becomes the
+// frame's, released with its stack.
+void OverwriteArgument(VMExec* e, RValue* arg, const RValue* value) {
+    if (OwnsArgument(e, arg)) {
+        COPY_RValue(arg, value);
+        return;
+    }
+    RValue copy;
+    SET_UNDEFINED(&copy);
+    COPY_RValue(&copy, value);
+    const auto* p = reinterpret_cast<uint8_t*>(arg);
+    if (e->pTags && e->pStack && p >= e->pStack && p + 16 <= e->pStack + e->stackSize)
+        VMPutValue(e, reinterpret_cast<uint8_t*>(arg), copy);
+    else
+        *arg = copy;
+}
+
 bool ReadVariable(VMExec* e, VarRef& r, RValue* slot) {
     ZVObjectBase* self = e->pSelf;
     switch (r.code) {
@@ -629,7 +657,7 @@ bool StoreVariable(VMExec* e, VarRef& r, RValue* value, bool isDelete, uint8_t**
             const int depth = (r.id >> 8) & 0xFF;
             if (depth == 0) {
                 if (index >= g_ArgumentCount || !Argument) return false;
-                COPY_RValue(&Argument[index], value);
+                OverwriteArgument(e, &Argument[index], value);
                 return true;
             }
             ZVObjectBase* owner = nullptr;
@@ -655,6 +683,12 @@ bool StoreVariable(VMExec* e, VarRef& r, RValue* value, bool isDelete, uint8_t**
             }
             if (number < 0 || number >= g_ArgumentCount || !Argument) return false;
             RValue* arg = &Argument[number];
+            if (index == ARRAY_INDEX_NONE) {
+                OverwriteArgument(e, arg, value);
+                return true;
+            }
+            // An element store may replace a string argument by an array: the
+            // string shares its reference with the caller's value.
             if (KIND_OF(arg) == KIND_STRING && arg->pRefString) arg->pRefString->inc();
             SET_RValue(arg, value, nullptr, index);
             return true;
@@ -882,6 +916,7 @@ uint8_t* BreakpointStop(uint32_t word, uint8_t* sp, VMExec* e) {
             stop = r > 0.5 || g_DoSingleStep;
         }
     }
+    if (stop && hooks.pauseProfiler) hooks.pauseProfiler();
     // Back to the real instruction.
     e->offs = e->prevoffs;
     VM::ClearBreakpointsFromMemory();

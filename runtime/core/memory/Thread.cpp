@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <thread>
+
+#include "runtime/core/support/Console.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ bool CThread::Start(ThreadFunction function, void* argument, const char*, int) {
     pthread_mutexattr_t mattr;
     pthread_mutexattr_init(&mattr);
     pthread_mutexattr_settype(&mattr, PTHREAD_MUTEX_RECURSIVE);
-    if (pthread_mutex_init(&wake->mutex, &mattr) != 0) std::printf("Error creating thread wake mutex\n");
+    if (pthread_mutex_init(&wake->mutex, &mattr) != 0) dbg_csol.Output("Error creating thread wake mutex\n");
     pthread_mutexattr_destroy(&mattr);
     pthread_condattr_t cattr;
     pthread_condattr_init(&cattr);
     pthread_condattr_setclock(&cattr, CLOCK_MONOTONIC);
     if (pthread_cond_init(&wake->condition, &cattr) != 0)
-        std::printf("Error creating thread wake condition variable\n");
+        dbg_csol.Output("Error creating thread wake condition variable\n");
     pthread_condattr_destroy(&cattr);
     wake->holdCount.store(0);
     m_pWakeData = wake;

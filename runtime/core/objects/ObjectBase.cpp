@@ -175,8 +175,16 @@ void ZVObjectBase::PreFree() {
     m_numWeakRefs = 0;
 }
 
+namespace {
+
+ZVObjectBase::GameRunningQuery g_gameRunning = nullptr;
+
+}  // namespace
+
+void ZVObjectBase::SetGameRunningQuery(GameRunningQuery query) { g_gameRunning = query; }
+
 RValue* ZVObjectBase::GetDispose() {
-    if (g_disposeSlotID < 0) return nullptr;
+    if (g_disposeSlotID < 0 || (g_gameRunning && !g_gameRunning())) return nullptr;
     RValue* cell = InternalReadZVVar(g_disposeSlotID);
     return cell && KIND_OF(cell) == KIND_STRUCT ? cell : nullptr;
 }

@@ -133,8 +133,15 @@ public:
     virtual void ThreadFree(bool flag, GCContext* context);
     // Clears every weak reference that points here.
     virtual void PreFree();
-    // The "@@Dispose@@" method value, or null.
+    // The "@@Dispose@@" method value, or null; null also once the game has
+    // stopped running (see SetGameRunningQuery).
     virtual RValue* GetDispose();
+    // Whether the game is running, asked by GetDispose: dispose methods are
+    // script code, which must not run in the collections of the game's end
+    // and shut-down. Installed by the game loop's layer; without one (the
+    // core on its own) the game counts as running.
+    using GameRunningQuery = bool (*)();
+    static void SetGameRunningQuery(GameRunningQuery query);
     // This object as an instance id, for conversions of an instance value to
     // a number: false (and `id` untouched) for every object but an instance.
     virtual bool AsInstanceId(int32_t* id) const;

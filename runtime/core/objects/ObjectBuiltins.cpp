@@ -16,6 +16,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/core/values/ZVRValue.h"
 
 namespace {
 
@@ -105,6 +106,19 @@ void F_JSDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     if (argc > 0) FREE_RValue(&args[0]);
     FREE_RValue(&result);
 }
+
+namespace {
+
+// Compiled code's call: the argument is the caller's own value, which is
+// released and left undefined. Its 16-byte copy (the general entry's
+// argument) holds no reference to give back, so compiled calls must not
+// take that entry.
+void F_JSDeleteByPointer(RValue& result, CInstance*, CInstance*, int argc, ZVRValue* const* args) {
+    if (argc > 0 && args[0] != nullptr) FREE_RValue(args[0]);
+    FREE_RValue(&result);
+}
+
+}  // namespace
 
 void F_JSInstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetBool(result, false);
@@ -219,4 +233,5 @@ void InitJavaScriptFunctions() {
     for (const Entry& e : kEntries) Function_Add(e.name, e.routine, e.argc, true);
     // Struct literals are the commonest built-in call of compiled code.
     Function_SetByPointer("@@NewObject@@", F_JSNewObjectByPointer);
+    Function_SetByPointer("@@delete@@", F_JSDeleteByPointer);
 }

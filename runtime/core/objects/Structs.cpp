@@ -130,10 +130,11 @@ namespace {
 // (the object's making too: ZVObjectBase::Alloc of a plain struct).
 __attribute__((always_inline)) inline void SetNewInstance(RValue* v) {
     ZVObjectBase* obj = object_alloc::AllocObject(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-    // The old value is released rather than leaked; flags start clear.
+    // The old value is released rather than leaked (a string would keep its
+    // count). The flags are left as they are: in an object's member they are
+    // the member's attributes, which a new value in it does not change.
     if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
     v->pObj = obj;
-    v->flags = 0;
     v->kind = KIND_STRUCT;
     NoteNewReference(GetContextStackTop(), obj);
 }
@@ -154,9 +155,9 @@ void ZVSetInstance(RValue* v) { SetNewInstance(v); }
 
 CScriptRef* ZVSetScriptRef(RValue* v) {
     auto* m = new CScriptRef();
+    // As ZVSetInstance: the old value released, the flags kept.
     if (KIND_IN_RELEASE_SET(v->kind)) FREE_RValue__Pre(v);
     v->pObj = m;
-    v->flags = 0;
     v->kind = KIND_STRUCT;
     DeterminePotentialRoot(GetContextStackTop(), m);
     return m;
@@ -572,14 +573,24 @@ void F_JSNewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 namespace {
 
-// The running code entry's static struct, made and stored with its script when absent.
+// The running code entry's static struct, made when absent and stored with
+// its script too, so that the function has one static however it is reached
+// (its methods and ZVKTL_GetStaticObject read the script's). A script that
+// already has one lends it to the code entry rather than being given a
+// second.
 ZVObjectBase* RunningStatic() {
     VMExec* exec = g_pCurrentExec;
     CCode* code = exec ? exec->pCCode : nullptr;
     if (!code) return nullptr;
     if (!code->m_pStatic) {
-        code->m_pStatic = Code_CreateStatic();
-        if (code->m_pName) code->m_pStatic->m_className = code->m_pName;
+        CScript* script = Script_FindCompileIndex(code->m_index);
+        if (script && script->m_pStatic) {
+            code->m_pStatic = script->m_pStatic;
+        } else {
+            code->m_pStatic = Code_CreateStatic();
+            if (code->m_pName) code->m_pStatic->m_className = code->m_pName;
+            if (script) script->m_pStatic = code->m_pStatic;
+        }
     }
     return code->m_pStatic;
 }

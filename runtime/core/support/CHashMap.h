@@ -146,6 +146,36 @@ public:
         return true;
     }
 
+    // Removes the key's element (the deleter sees it first) and moves each
+    // following element that sits past its own slot back by one, so every
+    // other key is still found; false when the key is absent.
+    bool DeleteCheckKey(const K& key) {
+        Element* found = FindElement(key);
+        if (!found) return false;
+        if (m_deleter) m_deleter(&found->k, found);
+        int32_t i = static_cast<int32_t>(found - m_elements);
+        for (;;) {
+            const int32_t next = (i + 1) & m_curMask;
+            const Element& n = m_elements[next];
+            if (n.hash == 0 || ((next + m_curSize - (n.hash & m_curMask)) & m_curMask) == 0) break;
+            m_elements[i] = n;
+            i = next;
+        }
+        m_elements[i] = Element{};
+        --m_numUsed;
+        return true;
+    }
+
+    // Empties the map, keeping its capacity (the deleter sees each element).
+    void Clear() {
+        for (int32_t i = 0; i < m_curSize; ++i) {
+            if (m_elements[i].hash > 0 && m_deleter) m_deleter(&m_elements[i].k, &m_elements[i]);
+            m_elements[i] = Element{};
+        }
+        m_numUsed = 0;
+        m_longestProbe = 0;
+    }
+
     void SetDeleter(Deleter d) { m_deleter = d; }
 
     int32_t GetCapacity() const { return m_curSize; }

@@ -318,16 +318,22 @@ int32_t ReadTypedId(const RValue* a, int i, uint32_t tag, bool quiet) {
 
 int32_t ZVGetRef(RValue* args, int i, uint32_t tag, int32_t count, void** table, bool skipCheck, bool quiet) {
     const int32_t id = ReadTypedId(&args[i], i, tag, quiet);
-    if (!skipCheck && (id < 0 || id >= count || (table != nullptr && table[id] == nullptr)))
+    if (!skipCheck && (id < 0 || id >= count || (table != nullptr && table[id] == nullptr))) {
         ZVError("%s argument %d invalid reference to (%s) - requested %d max is %d", GetFunctionName(), i + 1,
                 RefName(tag), id, count);
+        // The raise returns while errors are suppressed: the refused id is not
+        // handed on, so no caller indexes its table with it.
+        return -1;
+    }
     return id;
 }
 
 int32_t ZVGetRef(RValue* args, int i, uint32_t tag, bool (*exists)(int32_t id), bool skipCheck, bool quiet) {
     const int32_t id = ReadTypedId(&args[i], i, tag, quiet);
-    if (!skipCheck && exists != nullptr && !exists(id))
+    if (!skipCheck && exists != nullptr && !exists(id)) {
         ZVError("%s argument %d invalid reference to (%s) - requested %d", GetFunctionName(), i + 1, RefName(tag), id);
+        return -1;
+    }
     return id;
 }
 

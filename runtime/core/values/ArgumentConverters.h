@@ -32,7 +32,8 @@ void ZVEnsureSelfInstance(CInstance* self);
 RValue* ZVGetMethod(RValue* args, int i, CInstance* self, CInstance* other);
 
 // A typed id of kind `tag`: checked against a count (and a table of entries
-// when given) or against an exists function.
+// when given) or against an exists function. A refused id raises the error
+// and, when the raise returns (errors suppressed), gives -1.
 int32_t ZVGetRef(RValue* args, int i, uint32_t tag, int32_t count, void** table, bool skipCheck, bool quiet);
 int32_t ZVGetRef(RValue* args, int i, uint32_t tag, bool (*exists)(int32_t id), bool skipCheck, bool quiet);
 

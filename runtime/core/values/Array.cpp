@@ -131,9 +131,12 @@ void ARRAY_Grow(RefDynamicArrayOfRValue* a, int32_t i) {
     // A first store comes cleared from the allocator: nothing in it needs clearing again.
     const bool firstStore = a->m_items == nullptr;
     if (i >= a->m_capacity) {
-        // An array filled in order (a write just past its end) grows its store
-        // by half, so that filling n elements copies O(n) of them; the length
-        // stays exact. Other writes grow to the exact size.
+        // The growth rule. A record flagged to grow by half always does. An
+        // unflagged one grows to the exact size, except for a write just past
+        // its end (the array being filled in order): that grows the store by
+        // half too, so that filling n elements one by one copies O(n) of them
+        // and not O(n^2). Only the spare store differs; the length stays
+        // exact, and what scripts read is the same either way.
         const bool appending = i == a->m_length && a->m_capacity > 0;
         int64_t capacity =
             ((a->m_flags & ARRAY_FLAG_GROW_BY_HALF) || appending) ? int64_t{a->m_capacity} * 3 / 2 : int64_t{i} + 1;
@@ -188,7 +191,13 @@ __attribute__((noinline)) RValue* ElementForWriteSlow(ZVRValue* v, int i) {
     }
     RefDynamicArrayOfRValue* a = v->pRefArray;
     if (a->m_flags & ARRAY_FLAG_IMMUTABLE) {
-        // When the report does not end the call, the array stays as it was.
+        // Refused, not written, also when the report does not end the call
+        // (errors suppressed): an immutable array is one its holders rely on
+        // never changing, and the array built-ins refuse it as an array to
+        // change for the same reason. Writing it behind a report that nobody
+        // sees would change it for every holder. The caller gets no element
+        // (the compiled store goes to a scratch value) and the array stays
+        // as it was.
         ZVError("Unable to write to immutable array");
         return nullptr;
     }
@@ -291,6 +300,7 @@ void GET_RValue_Property(RValue* result, RValue* source, ZVObjectBase* self, int
 void SET_RValue_Array(RValue* array, RValue* value, ZVObjectBase* self, int index) {
     RefDynamicArrayOfRValue* a = array->pRefArray;
     if (a->m_flags & ARRAY_FLAG_IMMUTABLE) {
+        // Refused even when the report does not end the call: see ElementForWriteSlow.
         ZVError("Unable to write to immutable array");
         return;
     }

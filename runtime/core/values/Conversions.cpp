@@ -81,17 +81,14 @@ void ParseString(RValue* out, const RValue* in, bool keepHex) {
         p += 8;
         read = true;
     } else if (*p == '+' || *p == '-' || *p == '.' || (*p >= '0' && *p <= '9')) {
-        // strtod would also take "inf", "nan" and hexadecimal after a sign,
-        // none of which the language accepts here.
-        const char* q = p + ((*p == '+' || *p == '-') ? 1 : 0);
-        if (*q == '.' || (*q >= '0' && *q <= '9')) {
-            const bool hexAfterSign = q[0] == '0' && (q[1] == 'x' || q[1] == 'X');
-            char* end = nullptr;
-            value = std::strtod(p, &end);
-            if (hexAfterSign) end = const_cast<char*>(q + 1);  // "-0x10": only "-0" is a number
-            read = end != p;
-            p = end;
-        }
+        // The decimal conversion is the C library's, from the sign on: after
+        // a sign it also reads what it reads anywhere ("-0x10" is -16, "+inf"
+        // an infinity); only the unsigned "0x" prefix and "Infinity" have
+        // their own rules above.
+        char* end = nullptr;
+        value = std::strtod(p, &end);
+        read = end != p;
+        p = end;
     }
     p = SkipWhiteSpace(p);
     if (!read || *p != '\0') {
@@ -743,6 +740,10 @@ uint32_t CCodepointIterator_UTF8::GetNext(int* length) {
         return 0;
     }
     const unsigned char lead = m_text[m_cursor];
+    // A lead byte's length is read from its high bits as UTF-8 lays them out
+    // (110, 1110, 11110), not from single bits: bit 0x10 is also set in the
+    // two-byte leads 0xD0-0xDF (Cyrillic, Hebrew, Arabic and more), which a
+    // test of that bit alone would read as four-byte characters.
     int n;
     uint32_t cp;
     if (lead < 0x80) {

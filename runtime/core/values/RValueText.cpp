@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
@@ -196,7 +198,11 @@ void AppendStruct(char** cursor, char** start, int* capacity, const RValue* v) {
     fn.v64 = 0;
     fn.flags = 0;
     fn.kind = KIND_UNSET;
-    F_JS_Object_Get(obj, &fn, "toString");
+    // The member is read by its variable id, as a variable of the object:
+    // its own cell, else its prototypes' (a native property runs its getter).
+    const int toStringId =
+        g_hashToString >= 0 ? g_hashToString : Code_Variable_Find_Slot_From_Name(nullptr, "toString");
+    if (toStringId >= 0) Variable_GetValue_Direct(obj, toStringId, ARRAY_INDEX_NONE, &fn, false, false);
     if (KIND_OF(&fn) == KIND_STRUCT && fn.pObj && JS_IsCallable_Object(fn.pObj)) {
         RValue text;
         SET_UNDEFINED(&text);

@@ -10,6 +10,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
@@ -500,12 +501,26 @@ CDS_Grid** GetTheGrids(int& count) {
     return thegrids.Items();
 }
 
+namespace {
+
+void SetGridRef(ZVRValue& result, int32_t slot) {
+    FREE_RValue(&result);
+    result.kind = KIND_REF;
+    result.flags = 0;
+    result.v64 = (int64_t(DS_TAG_GRID) << 32) | int64_t(uint32_t(slot));
+}
+
+}  // namespace
+
 void ZVKTL_ds_grid_create(ZVRValue& result, int width, int height) {
+    SetGridRef(result, -1);
+    if (width < 0 || height < 0) {
+        ZVError("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
+        return;
+    }
     const int index = thegrids.Allocate();
     thegrids.Set(index, new CDS_Grid(width, height));
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = index;
+    SetGridRef(result, index);
 }
 
 void DestroyGrid(int index) { delete thegrids.Take(index); }

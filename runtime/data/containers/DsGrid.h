@@ -99,7 +99,9 @@ extern int g_ascending;
 
 // The table of grids and its length; entries of destroyed grids are null.
 CDS_Grid** GetTheGrids(int& count);
-// Creates a grid and puts its index (a number) into the result.
+// Creates a width x height grid (a size of 0 is allowed) and makes the result
+// a ds_grid reference to its slot. A negative size raises "ds_grid_create ::
+// invalid ds_grid size (%d, %d)" and leaves the reference with slot -1.
 void ZVKTL_ds_grid_create(ZVRValue& result, int width, int height);
 // Destroys grid `index` and clears its entry.
 void DestroyGrid(int index);

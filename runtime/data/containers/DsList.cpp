@@ -221,7 +221,6 @@ void CDS_List::Clear() {
 void CDS_List::Assign(CDS_List* source) {
     Restamp();
     if (!source) {
-        ZVAssertFailed("data != NULL", __FILE__, __LINE__);
         Clear();
         return;
     }

@@ -71,7 +71,9 @@ void CDS_Priority::RemoveSlot(int slot) {
     FREE_RValue(&m_pPriorities[slot]);
     const int last = m_Count - 1;
     if (slot != last) {
-        // A move, not a copy: the last slot becomes the number 0 so nothing is released twice.
+        // A move, not a copy: the last slot becomes the number 0. A copy would
+        // leave a share of the value past the count, where the collector does
+        // not look, to be released again later.
         m_pValues[slot] = m_pValues[last];
         m_pPriorities[slot] = m_pPriorities[last];
     }

@@ -6,7 +6,6 @@
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Stream.h"
 #include "runtime/data/containers/DsGrid.h"
@@ -41,13 +40,13 @@ void CDS_Queue::Enqueue(const RValue* value) {
     ++m_Tail;
 }
 
-RValue* CDS_Queue::Dequeue() {
-    if (m_Head == m_Tail) return nullptr;
+bool CDS_Queue::Dequeue(RValue* out) {
+    if (m_Head == m_Tail) return false;
     const int h = m_Head++;
-    if (h < kCompactFrom || h < m_Tail / 2) return &m_pItems[h];
-    // The values handed out before this one are spent: release them, then
-    // move the live ones down. Slot h keeps the value being returned.
-    DsReleaseSlots(m_pItems, 0, h);
+    DsTakeSlot(&m_pItems[h], out);
+    if (h < kCompactFrom || h < m_Tail / 2) return true;
+    // Every slot before the head is spent and holds nothing: the live ones
+    // move down over them.
     const int moved = m_Tail - (h + 1);
     for (int i = 0; i < moved; ++i) {
         m_pItems[i] = m_pItems[h + 1 + i];
@@ -55,7 +54,7 @@ RValue* CDS_Queue::Dequeue() {
     }
     m_Tail = moved;
     m_Head = 0;
-    return &m_pItems[h];
+    return true;
 }
 
 RValue* CDS_Queue::Head() { return m_Head == m_Tail ? nullptr : &m_pItems[m_Head]; }
@@ -71,7 +70,6 @@ void CDS_Queue::Clear() {
 
 void CDS_Queue::Assign(CDS_Queue* source) {
     if (!source) {
-        ZVAssertFailed("data != NULL", __FILE__, __LINE__);
         Clear();
         return;
     }
@@ -112,6 +110,8 @@ bool CDS_Queue::ReadFromString(const char* text, bool legacy) {
     m_Capacity = capacity;
     m_Head = head;
     m_Tail = tail;
+    for (int i = 0; i < m_Capacity; ++i)
+        if (i < m_Head || i >= m_Tail) DsTakeSlot(&m_pItems[i], nullptr);
     for (int i = m_Head; i < m_Tail && !m_pProxy; ++i)
         if (KIND_IN_GC_SET(m_pItems[i].kind)) m_pProxy = new DS_GCProxy(kProxyKind, this);
     return true;
@@ -176,7 +176,7 @@ void DsQueueEnqueuePtr(int index, int count, ...) {
 void DsQueueDequeue(int index, RValue* out) {
     CDS_Queue* queue = thequeues.Get(index);
     if (!queue || !out) return;
-    if (RValue* head = queue->Dequeue()) COPY_RValue(out, head);
+    queue->Dequeue(out);
 }
 
 int DsQueueSize(int index) {

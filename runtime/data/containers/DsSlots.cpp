@@ -1,6 +1,8 @@
 // Slot storage of the sequence containers.
 #include "runtime/data/containers/DsSlots.h"
 
+#include <cstring>
+
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/RValue.h"
@@ -24,6 +26,16 @@ bool DsResizeSlots(RValue*& items, int64_t capacity) {
 
 void DsReleaseSlots(RValue* items, int from, int to) {
     for (int i = from; i < to; ++i) FREE_RValue(&items[i]);
+}
+
+void DsTakeSlot(RValue* slot, RValue* out) {
+    if (out) {
+        // Copy then release, rather than moving the bits, so that the
+        // collector's bookkeeping of the new holder is the copy's.
+        COPY_RValue(out, slot);
+    }
+    FREE_RValue(slot);
+    std::memset(static_cast<void*>(slot), 0, sizeof(RValue));
 }
 
 void DsStoreSlot(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int proxyKind, void* container) {

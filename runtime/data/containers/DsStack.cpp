@@ -31,15 +31,15 @@ void CDS_Stack::Push(const RValue* value) {
     ++m_Count;
 }
 
-RValue* CDS_Stack::Pop() {
-    if (m_Count <= 0) return nullptr;
-    return &m_pItems[--m_Count];
+bool CDS_Stack::Pop(RValue* out) {
+    if (m_Count <= 0) return false;
+    DsTakeSlot(&m_pItems[--m_Count], out);
+    return true;
 }
 
 RValue* CDS_Stack::Top() { return m_Count > 0 ? &m_pItems[m_Count - 1] : nullptr; }
 
 void CDS_Stack::Clear() {
-    // Popped slots still hold their values until overwritten: all go.
     if (m_pItems) DsReleaseSlots(m_pItems, 0, m_Capacity);
     DsResizeSlots(m_pItems, 0);
     m_Count = m_Capacity = 0;

@@ -16,9 +16,10 @@ public:
     CDS_Stack& operator=(const CDS_Stack&) = delete;
 
     void Push(const RValue* value);
-    // The top value, removed from the stack, or null when empty. The caller
-    // copies it before the stack changes again.
-    RValue* Pop();
+    // Moves the top value into `out` (its old value released) and removes it;
+    // false, with `out` unchanged, when the stack is empty. The spent slot
+    // keeps nothing.
+    bool Pop(RValue* out);
     RValue* Top();
     bool Empty() const { return m_Count == 0; }
     int Size() const { return m_Count; }

@@ -139,6 +139,14 @@ int CreateDsList();
 void DestroyDsList(int index);
 CDS_List* GetDsList(int index);
 
+// Reference tags of the container kinds.
+constexpr uint32_t DS_TAG_LIST = 0x2000001;
+constexpr uint32_t DS_TAG_MAP = 0x2000002;
+constexpr uint32_t DS_TAG_GRID = 0x2000004;
+constexpr uint32_t DS_TAG_QUEUE = 0x2000008;
+constexpr uint32_t DS_TAG_STACK = 0x2000010;
+constexpr uint32_t DS_TAG_PRIORITY = 0x2000020;
+
 // Nested-container marks in a value's kind word: bit 31 a map index, bit 30
 // a list index.
 constexpr uint32_t DS_MARK_MAP = 0x80000000u;

@@ -202,7 +202,9 @@ bool ReadRecord(RValue* v, CStream* s, int layout, int depth) {
     }
 }
 
-// The bytes of a legacy map field: pairs of digits up to `end`.
+// The bytes of a legacy map field: pairs of digits up to `end`. Both digits
+// of a pair decode either case alike, as every other hexadecimal text here
+// does: a lower-case second digit read any other way gives a wrong byte.
 std::vector<uint8_t> FieldBytes(const char* from, const char* end) {
     std::vector<uint8_t> bytes;
     for (const char* p = from; p + 1 < end; p += 2) bytes.push_back(uint8_t((Hex2Int(p[0]) << 4) | Hex2Int(p[1])));

@@ -225,13 +225,14 @@ bool IsNumeric(const RValue& v) { return KIND_OF(&v) == KIND_NUMBER || KIND_OF(&
 
 }  // namespace
 
-void DbgBreakpoints_InstallHooks(void (*tick)(), void (*messageLoop)(), bool (*connected)()) {
+void DbgBreakpoints_InstallHooks(void (*tick)(), void (*messageLoop)(), bool (*connected)(), void (*pauseProfiler)()) {
     g_connected = connected ? connected : g_connectedStub;
     VMDebuggerHooks hooks;
     hooks.tick = tick;
     hooks.messageLoop = messageLoop;
     hooks.executeBreakCondition = HookCondition;
     hooks.connected = connected;
+    hooks.pauseProfiler = pauseProfiler;
     VM_SetDebuggerHooks(hooks);
 }
 

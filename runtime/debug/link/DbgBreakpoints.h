@@ -36,7 +36,7 @@ extern bool g_DoLineSingleStep;
 
 // Hands the interpreter the link's entries (tick, paused loop, conditions,
 // connected test).
-void DbgBreakpoints_InstallHooks(void (*tick)(), void (*messageLoop)(), bool (*connected)());
+void DbgBreakpoints_InstallHooks(void (*tick)(), void (*messageLoop)(), bool (*connected)(), void (*pauseProfiler)());
 
 // Command 9: the breakpoint list after the 16-byte header. False (and
 // nothing changed) when the list runs past the packet.

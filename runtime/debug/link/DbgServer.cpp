@@ -69,6 +69,7 @@ void OnClosed() {
 // What the interpreter calls.
 void HookTick() { TickDebugger(); }
 void HookMessageLoop() { (void)DebuggerMessageLoop(); }
+void HookPauseProfiler() { g_Profiler.Pause(true); }
 
 }  // namespace
 
@@ -129,7 +130,7 @@ void DbgLink_InstallServer(DbgServer* server) {
     net.packet = OnPacket;
     net.closed = OnClosed;
     Server_SetDebuggerHooks(net);
-    DbgBreakpoints_InstallHooks(HookTick, HookMessageLoop, DebuggerIsConnected);
+    DbgBreakpoints_InstallHooks(HookTick, HookMessageLoop, DebuggerIsConnected, HookPauseProfiler);
 }
 
 void Debug_InitRemoteInterface() {}

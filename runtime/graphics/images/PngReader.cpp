@@ -131,6 +131,9 @@ void ReleaseRecord(zvPNGFile* file) {
 }
 
 uint8_t* ReadIntoNewRecord(const void* data, int length, int* width, int* height, uint8_t* buffer, bool scaleAllowed) {
+    // The image held since the last decode answers only for the same bytes:
+    // other data (a caller that missed its FreePNGFile) is decoded anew
+    // rather than given another image's pixels.
     if (g_pPNGFile) {
         if (g_pPNGFile->data == data && g_pPNGFile->length == length) {
             *width = g_pPNGFile->width;

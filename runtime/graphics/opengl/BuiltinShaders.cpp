@@ -9,10 +9,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/graphics/opengl/LinePixelBias.h"
 #include "runtime/graphics/opengl/ShaderManager.h"
 
@@ -302,6 +304,20 @@ void SetAttributePointers(const GLSLShader* shader, int format, const void* data
     }
 }
 
+// A texture made or uploaded while a stage is the active one binds itself on
+// that stage's unit and leaves the stage marked stale: every stage the
+// program samples gets the texture set on it back before the draw.
+void RebindStaleStages(const GLSLShader* shader) {
+    const int stages = shader->m_NumSamplers < kTextureStageCount ? shader->m_NumSamplers : kTextureStageCount;
+    for (int stage = 0; stage < stages; ++stage) {
+        if (!g_LastTextureDirty[stage]) continue;
+        g_ForceTextureSet = true;
+        GLTexture_Bind(stage, static_cast<Texture*>(g_States.GetTexture(stage)));
+        g_ForceTextureSet = false;
+        g_LastTextureDirty[stage] = 0;
+    }
+}
+
 }  // namespace
 
 // ---- building -------------------------------------------------------------------------
@@ -529,6 +545,7 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     // held draw runs.
     const size_t bytes = size_t(first + count) * size_t(GetVertexSize(format));
     SetAttributePointers(shader, format, GLCommandLog::KeepClientArray(data, bytes));
+    RebindStaleStages(shader);
     const bool biased = shader->m_MatricesLoc != -1 && LinePixelBias_Applies(glMode);
     if (biased) {
         // The held frame answers the viewport from its own record: asking

@@ -372,6 +372,10 @@ void Init() {
     g_CurrFBOHeight = g_DeviceHeight;
 }
 
+// The overlay's frame is opened by the main loop just after the scene begins
+// and closed just before it ends (and its drawing state made once at the
+// run's start), in the order a scene would; a scene begun by anything else
+// (a test, a message screen) opens no overlay frame and resets no statistic.
 void SceneBegin() {
     if (begin_end || !g_GraphicsInitialised) return;
     ++g_SceneBegin;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "runtime/debug/GraphicsPerf.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
@@ -38,6 +39,8 @@ uint32_t g_TexParamUpdateID = 0;
 int32_t g_MatrixSetID = 0;
 
 bool g_UseManualClear = false;
+// The grey of the clears' block in the overlay's timing bars.
+constexpr uint32_t kClearBarColour = 0xFF808080u;
 uint32_t g_LastColour = 0;
 int32_t g_col = 0;
 
@@ -498,6 +501,10 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
         g_States.SetRenderState(eRS_StencilEnable, 0);
     }
     g_States.Flush();
+    // The clear is a block of its own in the overlay's timing bars, inside a
+    // frame the overlay times (a block pushed outside one would open a frame).
+    const bool timed = GraphicsPerf::FrameBegun();
+    if (timed) GraphicsPerf::Push(kClearBarColour, "Clear");
 
     // A viewport covering the whole target clears all of it, whatever the
     // scissor box; any other viewport clears only itself.
@@ -510,6 +517,7 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
     } else {
         glClear(mask);
     }
+    if (timed) GraphicsPerf::Pop();
     g_States.RestoreStates(false);
 }
 

@@ -308,7 +308,13 @@ void Dialogs_SetPanels(const DialogPanels* panels) {
 bool ErrorWindow_OpenModal(const char* text) {
     if (!g_panelsHandedIn && !DesktopWindow_Exists()) return false;
     const char* title = DesktopWindow_Exists() ? SDL_GetWindowTitle(DesktopWindow_Handle()) : "";
+    // The blocking window shares its OK with the asynchronous message: while
+    // it is open no dialog is on screen for that OK to answer, so a login or
+    // text request waiting meanwhile is not answered "OK" by an error message.
+    const int32_t pending = g_idDialog;
+    g_idDialog = -1;
     g_panels->showError(title ? title : "", text ? text : "", true);
+    g_idDialog = pending;
     return true;
 }
 

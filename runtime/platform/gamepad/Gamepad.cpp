@@ -155,31 +155,42 @@ int KTGamePad::ButtonCount() const { return m_connected ? m_buttonCount : 0; }
 int KTGamePad::AxisCount() const { return m_connected ? m_axisCount : 0; }
 int KTGamePad::HatCount() const { return m_connected ? m_hatCount : 0; }
 
-float KTGamePad::CodeValue(int code, bool previous) const {
-    if (code < 0) return 0.0f;
-    if (code < m_buttonCount) return previous ? m_previousButtons[code] : m_currentButtons[code];
-    if ((code & GAMEPAD_AXIS_AS_BUTTON) == 0) return 0.0f;
-    const bool negative = (code & GAMEPAD_SWITCH_SOURCE_NEG_AXIS) != 0;
-    const bool full = (code & GAMEPAD_SWITCH_SOURCE_FULL_AXIS) != 0;
+bool KTGamePad::NamesButton(int code) const {
+    // A slot without its controller has no buttons (its counts read 0).
+    if (code < 0 || !m_connected) return false;
+    if (code < m_buttonCount) return true;
+    if ((code & GAMEPAD_AXIS_AS_BUTTON) == 0) return false;
     // Both halves at once names nothing; neither does a code with other bits.
-    if (negative && full) return 0.0f;
+    if ((code & GAMEPAD_SWITCH_SOURCE_NEG_AXIS) && (code & GAMEPAD_SWITCH_SOURCE_FULL_AXIS)) return false;
     const int axis =
         code & ~(GAMEPAD_AXIS_AS_BUTTON | GAMEPAD_SWITCH_SOURCE_NEG_AXIS | GAMEPAD_SWITCH_SOURCE_FULL_AXIS);
-    if (axis >= m_axisCount || axis > 0xFFF) return 0.0f;
+    return axis < m_axisCount && axis <= 0xFFF;
+}
+
+float KTGamePad::CodeValue(int code, bool previous) const {
+    if (!NamesButton(code)) return 0.0f;
+    if (code < m_buttonCount) return previous ? m_previousButtons[code] : m_currentButtons[code];
+    const bool negative = (code & GAMEPAD_SWITCH_SOURCE_NEG_AXIS) != 0;
+    const int axis =
+        code & ~(GAMEPAD_AXIS_AS_BUTTON | GAMEPAD_SWITCH_SOURCE_NEG_AXIS | GAMEPAD_SWITCH_SOURCE_FULL_AXIS);
     const float v = previous ? m_previousAxes[axis] : m_currentAxes[axis];
     const float dead = m_axisDeadZone;
     if (negative) return v > -dead ? 0.0f : -v;
     return v <= -dead ? 0.0f : v;
 }
 
-bool KTGamePad::ButtonDown(int code) const { return m_buttonThreshold <= CodeValue(code, false); }
+// A code that names no button is never held, whatever the threshold: with a
+// threshold of 0 its value of 0 would otherwise count as held.
+bool KTGamePad::ButtonDown(int code) const { return NamesButton(code) && m_buttonThreshold <= CodeValue(code, false); }
 
 bool KTGamePad::ButtonPressed(int code) const {
-    return m_buttonThreshold <= CodeValue(code, false) && m_buttonThreshold > CodeValue(code, true);
+    return NamesButton(code) && m_buttonThreshold <= CodeValue(code, false) &&
+           m_buttonThreshold > CodeValue(code, true);
 }
 
 bool KTGamePad::ButtonReleased(int code) const {
-    return m_buttonThreshold > CodeValue(code, false) && m_buttonThreshold <= CodeValue(code, true);
+    return NamesButton(code) && m_buttonThreshold > CodeValue(code, false) &&
+           m_buttonThreshold <= CodeValue(code, true);
 }
 
 float KTGamePad::ButtonValue(int code) const { return CodeValue(code, false); }

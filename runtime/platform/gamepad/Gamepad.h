@@ -104,6 +104,10 @@ public:
     void SetMapping(SGamepadMapping* mapping);
 
 private:
+    // Whether the code names a button of the connected slot or a half of one
+    // of its axes (never a negative code, one past the counts or one carrying
+    // both axis flags).
+    bool NamesButton(int code) const;
     // The value of a button code: a button, or an axis read as a button; 0
     // outside the ranges and for a code carrying both axis flags.
     float CodeValue(int code, bool previous) const;

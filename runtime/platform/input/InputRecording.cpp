@@ -395,6 +395,15 @@ void cInputSink::PlaybackFrame() {
         _IO_CurrentKey = Get(b);
         _IO_LastChar = GetU(b);
         const int32_t n = Get(b);
+        // A count of more characters than the recording still holds is a
+        // damaged frame (a large one would spin here for minutes): the
+        // playback ends as at the end of its buffer.
+        if (n > b->Remaining() / 4) {
+            dbg_csol.Output("Ending playback as we have reached the end of the buffer %d\n", m_playbackSize);
+            m_playing = 0;
+            PostPlaybackStopped();
+            return;
+        }
         int32_t length = std::clamp(g_IO_String_Curr, 0, kStringCapacity);
         for (int32_t i = 0; i < n; ++i) {
             const uint32_t c = GetU(b);

@@ -349,6 +349,9 @@ void IO_Wheel_Event(int direction) {
 }
 
 void IO_Char_Event(uint32_t c) {
+    // The overlay's text input sees every character, the delete and the
+    // control characters too: it edits its own fields with them.
+    if (g_overlayInput.typed) g_overlayInput.typed(int(c));
     constexpr int kLongest = IO_STRING_SLOTS - 2;
     if (g_IO_String_Curr >= kLongest) {
         const uint32_t kept = g_IO_String_Curr > 0 ? g_mac_IO_String[g_IO_String_Curr - 1] : 0;
@@ -361,7 +364,6 @@ void IO_Char_Event(uint32_t c) {
     } else if (c >= 32) {
         g_mac_IO_String[g_IO_String_Curr++] = c;
         g_mac_lastchar = c;
-        if (g_overlayInput.typed) g_overlayInput.typed(int(c));
     }
     g_mac_IO_String[g_IO_String_Curr] = 0;
 }

@@ -168,7 +168,8 @@ int cIO_Keymap_Get(int key);
 void IO_Key_Event(int key, bool down);
 void IO_Button_Event(int button, bool down);
 void IO_Wheel_Event(int direction);  // > 0 up, < 0 down
-// The character a key typed as it went down: 32 and above is appended to the
+// The character a key typed as it went down: first handed, whatever it is,
+// to the debug overlay's text input; then 32 and above is appended to the
 // typed text (keyboard_string) and becomes the last character, 127 takes the
 // last one back, other codes below 32 add nothing. A text grown to 1023
 // characters starts again from its last one.

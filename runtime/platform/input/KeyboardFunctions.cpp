@@ -1,7 +1,6 @@
 // The view's keyboard built-ins.
 #include "runtime/platform/input/KeyboardFunctions.h"
 
-#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/platform/window/GLView.h"
 
@@ -25,15 +24,4 @@ void F_KeyboardVirtualGetHeight(RValue& result, CInstance*, CInstance*, int, RVa
     result.kind = KIND_NUMBER;
     result.flags = 0;
     result.val = 0.0;
-}
-
-void InitViewKeyboardFunctions() {
-    Function_Add("keyboard_get_numlock", F_KeyboardGetNumlock, 0, true);
-    Function_Add("keyboard_set_numlock", F_KeyboardSetNumlock, 1, true);
-    Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, true);
-    Function_Add("keyboard_key_release", F_KeyboardKeyRelease, 1, true);
-    Function_Add("keyboard_virtual_show", F_KeyboardVirtualShow, 4, true);
-    Function_Add("keyboard_virtual_hide", F_KeyboardVirtualHide, 0, true);
-    Function_Add("keyboard_virtual_status", F_KeyboardVirtualGetStatus, 0, true);
-    Function_Add("keyboard_virtual_height", F_KeyboardVirtualGetHeight, 0, true);
 }

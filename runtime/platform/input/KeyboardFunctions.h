@@ -1,5 +1,6 @@
 // The keyboard built-ins whose platform form belongs to the view: numlock,
 // synthetic key presses and releases, and the on-screen keyboard (none here).
+// The interaction family registers them among its own rows, in its order.
 #pragma once
 
 #include "runtime/core/values/RValue.h"
@@ -14,6 +15,3 @@ void F_KeyboardVirtualShow(RValue& result, CInstance* self, CInstance* other, in
 void F_KeyboardVirtualHide(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_KeyboardVirtualGetStatus(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_KeyboardVirtualGetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// Registers the built-ins above under their script names (the interaction
-// family calls it among its own rows).
-void InitViewKeyboardFunctions();

@@ -169,6 +169,12 @@ constexpr uint32_t kShiftFlag = 0x20000;
 constexpr uint32_t kControlFlag = 0x40000;
 constexpr uint32_t kOptionFlag = 0x80000;
 constexpr uint32_t kCommandFlag = 0x100000;
+constexpr uint32_t kCapsLockFlag = 0x10000;
+constexpr uint32_t kNumericPadFlag = 0x200000;
+// The device-dependent low bits a key equivalent's test ignores.
+constexpr uint32_t kDeviceDependentBits = 0xFFFF;
+// The initial window flag that allows full screen.
+constexpr uint32_t kFullScreenAllowedFlag = 0x80;
 
 bool ValidKey(int key) { return key >= 0 && key < IO_KEY_COUNT; }
 
@@ -211,6 +217,15 @@ uint32_t ModifierFlags(uint16_t mod) {
     if (mod & KMOD_CTRL) flags |= kControlFlag;
     if (mod & KMOD_ALT) flags |= kOptionFlag;
     if (mod & KMOD_GUI) flags |= kCommandFlag;
+    return flags;
+}
+
+// The flags a key equivalent is tested against: the modifiers with caps
+// lock and the numeric pad, each of which fails the test.
+uint32_t KeyEquivalentFlags(uint16_t mod, int scancode) {
+    uint32_t flags = ModifierFlags(mod);
+    if (mod & KMOD_CAPS) flags |= kCapsLockFlag;
+    if (scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PERIOD) flags |= kNumericPadFlag;
     return flags;
 }
 
@@ -371,6 +386,11 @@ void ZVGLView::flagsChanged(uint32_t flags, int macKeyCode) {
     }
 }
 
+bool ZVGLView::performKeyEquivalent(uint32_t modifierFlags, uint32_t character) {
+    return (modifierFlags & ~kDeviceDependentBits) == (kCommandFlag | kControlFlag) && character == 'f' &&
+           (g_InitialScreenFlags & kFullScreenAllowedFlag) == 0;
+}
+
 void ZVGLView::appendToIOString(uint32_t c) { IO_Char_Event(c); }
 
 void ZVGLView::fakeKeyDown(int key) { FakeKeyDown(key); }
@@ -438,6 +458,11 @@ bool ZVGLView::handleEvent(const SDL_Event& e) {
             const SDL_Keycode sym = e.key.keysym.sym;
             const uint32_t letter = (sym >= 'a' && sym <= 'z') ? static_cast<uint32_t>(sym) : 0;
             const int key = getVirtualKeyEquivalent(mac, letter);
+            // The full-screen shortcut is swallowed while full screen is not
+            // allowed; otherwise it reaches the game as any key does (there
+            // is no menu here to take it).
+            if (e.type == SDL_KEYDOWN && performKeyEquivalent(KeyEquivalentFlags(e.key.keysym.mod, scancode), letter))
+                return true;
             if (e.type == SDL_KEYDOWN) {
                 keyDown(key, e.key.repeat != 0);
                 // Backspace types the delete character, which takes back the last one.

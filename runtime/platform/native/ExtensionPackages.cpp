@@ -207,6 +207,7 @@ int Extension_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, siz
     ExtensionFunctionLookups lookups;
     lookups.findId = Extension_Function_GetId;
     lookups.getArguments = Extension_Function_GetArguments;
+    lookups.getName = Extension_Function_GetName;
     Function_SetExtensionLookups(lookups);
     return 0;
 }

@@ -3,36 +3,25 @@
 #include "runtime/platform/services/PlatformVariables.h"
 #include "runtime/data/GameHeader.h"
 
-#include <sys/utsname.h>
-
-#include <cstdlib>
-
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
+#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/services/PlatformServices.h"
 
 using namespace builtin;
 
 namespace {
 
 constexpr int OS_LINUX_TYPE = 1;
-constexpr int DEVICE_DESKTOP = 0;
-
-// The kernel's major and minor version as major * 65536 + minor * 256.
-int GetVersionM() {
-    utsname u{};
-    if (uname(&u) != 0) return 0;
-    char* end = nullptr;
-    const long major = std::strtol(u.release, &end, 10);
-    const long minor = (end && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
-    return static_cast<int>(major * 65536 + minor * 256);
-}
+// No device kind on a desktop.
+constexpr int kNoDevice = -1;
 
 bool GV_os_type(CInstance*, int, RValue* v) {
     SetNumber(v, OS_LINUX_TYPE);
     return true;
 }
 bool GV_os_device(CInstance*, int, RValue* v) {
-    SetNumber(v, DEVICE_DESKTOP);
+    SetNumber(v, kNoDevice);
     return true;
 }
 bool GV_os_version(CInstance*, int, RValue* v) {
@@ -43,12 +32,13 @@ bool GV_os_browser(CInstance*, int, RValue* v) {
     SetNumber(v, -1);
     return true;
 }
+// The window's drawable size: this build is no browser, so its "browser" is the window.
 bool GV_browser_width(CInstance*, int, RValue* v) {
-    SetNumber(v, g_ApplicationWidth);
+    SetNumber(v, g_DeviceWidth);
     return true;
 }
 bool GV_browser_height(CInstance*, int, RValue* v) {
-    SetNumber(v, g_ApplicationHeight);
+    SetNumber(v, g_DeviceHeight);
     return true;
 }
 

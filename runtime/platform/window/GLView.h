@@ -116,6 +116,11 @@ public:
     // Modifier state changed: the modifier flags (Shift 0x20000, Control
     // 0x40000, Option 0x80000, Command 0x100000) and the Mac key code of the key.
     void flagsChanged(uint32_t flags, int macKeyCode);
+    // True ("handled": the key goes no further) only for Command+Control+F,
+    // no other modifier, caps lock or numeric pad (the low 16 bits of the
+    // flags aside), while the initial window flags do not allow full screen.
+    // `character` is the key's character ignoring modifiers.
+    bool performKeyEquivalent(uint32_t modifierFlags, uint32_t character);
     void appendToIOString(uint32_t c);
     void fakeKeyDown(int key);
     void fakeKeyUp(int key);

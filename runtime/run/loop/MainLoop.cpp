@@ -132,6 +132,7 @@ struct ProfiledFrame {
 };
 
 constexpr uint32_t kTimingWaitColour = 0xff804040;
+constexpr uint32_t kGarbageCollectorColour = 0xffff0000;
 
 }  // namespace
 
@@ -244,7 +245,14 @@ void DoAStep_Draw() {
 void DoAstep_End() {
     // The collector gates itself: with automatic collection off a requested
     // (gc_collect) collection still runs.
-    if (New_Room == kRoomChangeNone && g_GenerationalCollection) g_GenerationalCollection();
+    if (New_Room != kRoomChangeNone || !g_GenerationalCollection) return;
+    // Its step shows as its own bar of the frame; a dispose method that
+    // raises still closes it.
+    struct Bar {
+        Bar() { GraphicsPerf::Push(kGarbageCollectorColour, "Garbage Collector"); }
+        ~Bar() { GraphicsPerf::Pop(); }
+    } bar;
+    g_GenerationalCollection();
 }
 
 void DoAStep() {
@@ -375,10 +383,7 @@ int MainLoop_Process() {
         if (Run_Paused) return static_cast<int>(g_GameTimer.GetFrameRate());
 
         ApplyGraphicsResetRequest();
-        {
-            const ProfileScope timed(kProfileEngine, ePRF_StartFrame);
-            GR_D3D_Start_Frame();
-        }
+        GR_D3D_Start_Frame();
         const bool drawing = g_GraphicsInitialised == 1;
         if (drawing) GraphicsPerf::BeginFrame();
         UpdateViews();
@@ -394,10 +399,7 @@ int MainLoop_Process() {
         }
         // The frame is presented only when no room change is pending.
         const bool present = New_Room < 0 && Draw_Automatic;
-        {
-            const ProfileScope timed(kProfileEngine, ePRF_EndFrame);
-            GR_D3D_Finish_Frame(present);
-        }
+        GR_D3D_Finish_Frame(present);
         g_durationToPreFlip = Timing_Time() - g_lasttime;
         if (present) Platform_PresentFrame(g_SyncInterval);
         if (DoAStep_CheckRoomChange()) return 60;

@@ -9,6 +9,9 @@
 #include "runtime/data/GameHeader.h"
 #include "runtime/debug/DebugTags.h"
 #include "runtime/graphics/ColourConversions.h"
+#include "runtime/graphics/ScreenGrab.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/world/RoomChangeCode.h"
 
@@ -17,6 +20,16 @@ bool g_InEndGame = false;
 namespace {
 
 GameCommandHooks s_hooks;
+
+// The graphics module's own read-back, used where no hook replaces it.
+uint8_t* GrabRegion(int x, int y, int w, int h, int format, int* outW, int* outH, int* outFormat) {
+    *outFormat = format;
+    uint8_t* pixels = Graphics::GrabScreenRect(w, h, x, y, w, h, outFormat);
+    *outW = w;
+    *outH = h;
+    return pixels;
+}
+void FreeGrabbed(uint8_t* pixels) { delete[] pixels; }
 
 }  // namespace
 
@@ -69,19 +82,23 @@ void Command_ScreenShot(const char* fileName) {
         ZVError("Trying to save screen to empty image file name.");
         return;
     }
-    if (!s_hooks.grabScreenRect || !s_hooks.regionWidth || !s_hooks.regionHeight) return;
+    // The window and surface modules answer unless a hook stands in for them.
+    const bool hooked = s_hooks.grabScreenRect != nullptr;
+    const int regionW = s_hooks.regionWidth ? s_hooks.regionWidth() : GR_Window_Get_Region_Width();
+    const int regionH = s_hooks.regionHeight ? s_hooks.regionHeight() : GR_Window_Get_Region_Height();
+    auto* grab = hooked ? s_hooks.grabScreenRect : GrabRegion;
+    auto* release = hooked ? s_hooks.freePixels : FreeGrabbed;
     int w = 0, h = 0, format = 0;
-    uint8_t* pixels = s_hooks.grabScreenRect(0, 0, s_hooks.regionWidth(), s_hooks.regionHeight(), kSurfaceFormatRGBA8,
-                                             &w, &h, &format);
+    uint8_t* pixels = grab(0, 0, regionW, regionH, kSurfaceFormatRGBA8, &w, &h, &format);
     if (!pixels) return;
     if (format == kSurfaceFormatRGBA8) {
         WritePNG32(fileName, pixels, w, h, -1);
     } else {
-        const char* name = s_hooks.surfaceFormatName ? s_hooks.surfaceFormatName(format) : nullptr;
-        if (s_hooks.freePixels) s_hooks.freePixels(pixels);
+        const char* name = s_hooks.surfaceFormatName ? s_hooks.surfaceFormatName(format) : GetSurfaceFormatName(format);
+        if (release) release(pixels);
         ZVError("Command_ScreenShot() trying to save screen from surface with unsupported format %s",
                 name ? name : "unknown");
         return;
     }
-    if (s_hooks.freePixels) s_hooks.freePixels(pixels);
+    if (release) release(pixels);
 }

@@ -15,9 +15,9 @@ void Command_ScreenShot(const char* fileName);
 // True while the game-end scripts run; true while the debugger restarts the game.
 extern bool g_InEndGame;
 
-// What the commands reach of modules above or beside them. The window and
-// surface modules install the read-back, the debugger the tag; each entry may
-// be null, and the command then leaves that step out (no pixels: no file).
+// Stand-ins for what the commands otherwise ask of the graphics and debug
+// modules (tests install them): a null entry uses the module itself (the
+// window's region, the surface read-back, the debugger's tag list).
 struct GameCommandHooks {
     int (*regionWidth)() = nullptr;
     int (*regionHeight)() = nullptr;

@@ -6,9 +6,13 @@
 
 class IBuffer;
 
-// The format of the saved state written. Since 855 a tilemap keeps its
-// collision-mask sprite; a state of 854, written before, is still read (its
-// tilemaps take their tileset's sprite). Any other version is refused.
+// The format of the saved state written. Since 855 a tilemap's record ends
+// with its collision-mask sprite, so that a mask chosen with
+// layer_tilemap_set_colmask survives a save and a load (before, the loaded
+// tilemap silently fell back to its tileset's sprite); the version moved on
+// so that no reader takes one layout for the other. A state of 854, written
+// before, is still read (its tilemaps take their tileset's sprite), so no
+// earlier save is lost. Any other version is refused.
 constexpr int32_t SAVE_GAME_VERSION = 855;
 constexpr int32_t SAVE_GAME_VERSION_WITHOUT_TILEMAP_MASK_SPRITE = 854;
 // True for the versions a load reads.

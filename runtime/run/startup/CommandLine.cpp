@@ -10,6 +10,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/data/Buffer.h"
 
 char* g_pCommandLine = nullptr;
 char** g_pArgV = nullptr;
@@ -372,6 +373,9 @@ void ApplyTokens(const std::vector<std::string>& tokens) {
             g_fDoSteamRestart = false;
         } else if (token == "-wallpaper") {
             g_fDoWallpaper = true;
+            // A wallpaper shares its machine with whatever runs beside it:
+            // buffer memory is wiped before it is given back.
+            IBuffer::s_WipeOnFree = true;
         } else if (token == "-monitor") {
             const std::string mode = argument();
             if (mode == "span") {

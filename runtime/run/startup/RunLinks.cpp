@@ -6,6 +6,7 @@
 
 #include "runtime/core/code/EventContext.h"
 #include "runtime/core/code/ExceptionHandling.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/data/GameHeader.h"
@@ -64,6 +65,7 @@ void Run_Link() {
         if (!g_DebugBuild) Debug_AddTag(kind, "%s", text);
     };
     Error_SetReportHooks(hooks);
+    ZVObjectBase::SetGameRunningQuery([] { return Run_Running; });
     Exception_SetShutdown(Quit);
     Room_SetInitHook(RoomStart_InstallHooks);
     DisplayLink_SetIdleWork(CleanUpStructs);

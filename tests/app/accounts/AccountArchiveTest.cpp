@@ -164,6 +164,10 @@ TEST_F(Archives, TheAccountTypeIsReadFromTheFoldersAccountFile) {
         {"another name enciphered", AccountFile(false, "T", true, "t_1@k.org", "pw", "t_2@k.org"), "student"},
         {"an empty proof", AccountFile(false, "S", false, "s@k.org", "pw"), "student"},
         {"no main list", R"({"sync_time":[1],"other":[1,2]})", ""},
+        // A proof needs a name to prove: none is no teacher's file.
+        {"a main list too short to hold the name", R"({"sync_time":[1],"main":[false,"X"]})", "student"},
+        {"an empty name beside an empty proof", AccountFile(false, "X", false, "", "pw"), "student"},
+        {"a name that is no text", R"({"sync_time":[1],"main":[false,"X",7,7,"pw",true]})", "student"},
         {"a first line that is no JSON", "account: t_1@k.org\n", ""},
         {"no file", "", ""},
     };

@@ -3,6 +3,7 @@
 // window's lower limit of five by three "M" heights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -54,7 +55,8 @@ void ExpectPlaced(double H) {
         {"password_repeat_id", (W - w("password_repeat_id")) / 2, B + 7 * H},
         {"create_id", floor((W - w("create_id")) / 2), loginY},
         {"login_instead_id", floor((W - w("login_instead_id")) / 2), floor(loginY + Field("create_id", "h") + 5)},
-        {"finish_id", (W - w("finish_id")) / 2, loginY + 2 * H},
+        // Two lines below "Login", but never over the picture square above it.
+        {"finish_id", (W - w("finish_id")) / 2, std::max(loginY + 2 * H, floor(R / 2 + o - 2.5 * H + 70) + 55)},
     };
     for (const Want& want : wants) {
         EXPECT_DOUBLE_EQ(Field(want.widget, "x"), want.x) << want.widget << " in " << W << " x " << R;
@@ -74,6 +76,25 @@ TEST(LoginLayout, EveryWidgetOfEveryPageFollowsTheRoomsSize) {
             ASSERT_EQ(Room("room_width"), 901);
             ExpectPlaced(e);
             EXPECT_DOUBLE_EQ(Field("first_name_id", "x"), (901 - Field("first_name_id", "w")) / 2);
+        });
+    }
+}
+
+// The page after registration at every line height of the font sizes:
+// "Finish" lies below the picture (whose square takes the clicks that pick
+// a picture) and inside the inner disc.
+TEST(LoginLayout, FinishStandsBelowThePictureAtEveryLineHeight) {
+    for (const int e : {16, 17, 18, 19, 22, 26}) {
+        SCOPED_TRACE(e);
+        SaveArea area;
+        Harness_Run(WithAccounts("[]", e), [&](const HarnessFrames&) {
+            const double R = Room("room_height"), W = Room("room_width");
+            const double cy = LoginNumber("center_y"), y = Field("finish_id", "y"), h = Field("finish_id", "h");
+            const double x = Field("finish_id", "x"), w = Field("finish_id", "w");
+            EXPECT_GT(y, cy + 51);  // the picture and its badge end there
+            const double inner = LoginNumber("radius") - 10, discY = ceil(R / 2 + LoginNumber("h_offset"));
+            for (const double cx : {x, x + w})
+                for (const double cy2 : {y, y + h}) EXPECT_LE(std::hypot(cx - W / 2, cy2 - discY), inner);
         });
     }
 }

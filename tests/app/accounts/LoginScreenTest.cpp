@@ -214,6 +214,29 @@ TEST(LoginStart, SavedAccountsGiveCirclesAndTwoDownloadsEach) {
     });
 }
 
+// The circles' pictures are sprites of the screen's own: they go with it
+// (every return to the login room made a new set), the default stays.
+TEST(LoginStart, TheCirclesPicturesGoWithTheScreen) {
+    SaveArea area;
+    area.Write("a@q.org/profile.png", std::string(40000, '\x7f'));
+    const std::string accounts =
+        "[[true,\"Ann\",true,\"a@q.org\",\"pa\",true]," + Row("Bo", true, "b@q.org", "pb") + "]";
+    bool ownBefore = false, ownAfter = true, defaultAfter = false;
+    Harness_Run(WithAccounts(accounts), [&](const HarnessFrames& frames) {
+        const ZVRValue own = Element(Element(tovarin::rt::FieldOf(Login(), "list"), 0), 0);
+        ASSERT_NE(tovarin::rt::Number(own), 2);
+        ownBefore = tovarin::rt::Truthy(tovarin::rt::Call(g_Func_sprite_exists, {own}));
+        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDays)});
+        frames(2);
+        ASSERT_EQ(Login(), nullptr);
+        ownAfter = tovarin::rt::Truthy(tovarin::rt::Call(g_Func_sprite_exists, {own}));
+        defaultAfter = tovarin::rt::Truthy(tovarin::rt::Call(g_Func_sprite_exists, {Num(2)}));
+    });
+    EXPECT_TRUE(ownBefore);
+    EXPECT_FALSE(ownAfter);
+    EXPECT_TRUE(defaultAfter);
+}
+
 TEST(LoginStart, NoSavedAccountStartsNothing) {
     SaveArea area;
     Harness_Run(WithAccounts("0"), [&](const HarnessFrames&) {

@@ -161,6 +161,11 @@ TEST(SelectorDraw, TheOpenPanelRingBadgeAndGreeting) {
             EXPECT_EQ(f.At(cx - 51, cy), accent);
             // The panel's outline: its bottom edge (or the row above it).
             EXPECT_TRUE(f.At(x + 20, y + h + dh) == accent || f.At(x + 20, y + h + dh - 1) == accent);
+            // The rounded corner shows only its upper right quarter: no dot of
+            // its circle is left at the circle's left end.
+            const double panelW = Field("dropdown_w"), cornerY = y + h + h / 2 - 1;
+            EXPECT_FALSE(f.BoundingBox(
+                {int(x + panelW - h - 3), int(cornerY - 6), int(x + panelW - h + 2), int(cornerY + 6)}, primary));
             // Nothing outside the header and the panel.
             EXPECT_FALSE(f.BoundingBox({int(x + w + 3), int(y), int(x + w + 80), int(y + h + dh + 40)}, primary));
             EXPECT_FALSE(f.BoundingBox({int(x), int(y + h + dh + 3), int(x + w + 80), int(y + h + dh + 60)}, primary));

@@ -100,6 +100,63 @@ TEST(StudentDownloads, WithoutANetworkTheRecordsComeFromTheCopiesOnDisk) {
     EXPECT_EQ(fully, 0);          // the phase was ended
 }
 
+// A student's password as the account file's own writer stores it (escaped
+// for the cipher, enciphered, escaped for the service) comes back whole:
+// a backslash or a letter beyond ASCII included.
+TEST(StudentDownloads, AStudentsPasswordIsReadAsItsAccountFileStoresIt) {
+    SaveArea area;
+    Reachable offline(false);
+    const std::vector<std::string> passwords = {"plain1", "back\\slash", "p\u00e4ssw\u00f6rt", "a&b=c"};
+    std::string order, names;
+    for (size_t i = 0; i < passwords.size(); ++i) {
+        order += std::string(i ? "," : "") + "\"s" + std::to_string(i) + "@q.org\"";
+        names += std::string(i ? "," : "") + "\"S" + std::to_string(i) + "\"";
+    }
+    area.Write("t@q.org/ss.info", "{\"sync_time\":[1],\"order\":[" + order + "],\"name\":[" + names + "]}");
+    std::vector<Record> records;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        for (size_t i = 0; i < passwords.size(); ++i) {
+            tovarin::rt::SetGlobal(
+                "accounts",
+                Array({Array({ZVRValue::Bool(false), Text("S" + std::to_string(i)), ZVRValue::Bool(true),
+                              Text("s" + std::to_string(i) + "@q.org"), Text(passwords[i]), ZVRValue::Bool(true)})}));
+            Script(ktl_Script_sc_save_account);
+        }
+        tovarin::rt::SetGlobal("accounts", Array({TeacherRow()}));
+        tovarin::rt::RunScript(ktl_Script_sc_download_dashboard, tovarin::rt::FirstInstance(kObjectPersistent));
+        records = Records();
+    });
+    ASSERT_EQ(records.size(), passwords.size());
+    for (size_t i = 0; i < passwords.size(); ++i) EXPECT_EQ(records[i].password, passwords[i]) << records[i];
+}
+
+// Lists shorter than "order" (a damaged file) give the later students no
+// name "undefined" and no colour that is no colour: the record's own
+// defaults stand, the name taken from the account name.
+TEST(StudentDownloads, AStudentMissingFromTheShorterListsKeepsTheDefaults) {
+    SaveArea area;
+    Reachable offline(false);
+    area.Write("t@q.org/ss.info",
+               "{\"sync_time\":[1],\"order\":[\"a@q.org\",\"t@q.org#lu\",\"b@q.org\"],\"name\":[\"Ann\"],"
+               "\"colors\":[255,\"red\"]}");
+    std::vector<Record> records;
+    int colourless = -1;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        tovarin::rt::SetGlobal("accounts", Array({TeacherRow()}));
+        tovarin::rt::RunScript(ktl_Script_sc_download_dashboard, tovarin::rt::FirstInstance(kObjectPersistent));
+        records = Records();
+        colourless = 0;
+        tovarin::rt::ForEachInstance(kObjectStudent, [&](const ZVRValue& s) {
+            const ZVRValue colour = tovarin::rt::InstanceVariable(s, "color");
+            colourless += KIND_OF(&colour) != KIND_NUMBER;
+        });
+    });
+    const std::vector<Record> expected = {
+        {"a@q.org", "Ann", "", 255}, {"b@q.org", "b@q.org", "", 0}, {"t@q.org#lu", "lu", "", 0}};
+    EXPECT_EQ(records, expected);
+    EXPECT_EQ(colourless, 0);
+}
+
 TEST(StudentDownloads, WithANetworkOnlyTheRequestIsSent) {
     SaveArea area;
     Reachable online(true);

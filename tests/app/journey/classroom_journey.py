@@ -14,7 +14,12 @@ The service then holds both the completion and the grade, and the teacher's
 refreshed view shows both. Ann, still signed in with her copy from before the
 grade, ticks the third assignment: the grade stays on the service, and her
 program takes in the merged copy, so her week shows the grade beside all her
-work. Ben signs in for the first time: the permissions the teacher set hold,
+work. Ann unticks the third assignment, then ticks it again: each time the service
+and her program keep what she did. The teacher types a grade for the second
+assignment and her program is killed at once; restarted, it sends the grade,
+and Ann's acknowledged work stays on the service; when Ann unticks the third
+assignment once more, her open program takes in the new grade. Ben signs in
+for the first time: the permissions the teacher set hold,
 so the Add Course button is there and opens the course editor. On the way,
 the account header's drop-down in Ben's account fits "Return to teacher
 account" whole.
@@ -96,7 +101,7 @@ def body(t):
 
     t.step("Ann, still signed in with her copy from before the grade, ticks the third assignment")
     week = ann.wait_still()
-    tick_assignment(t, ann, week, ASSIGNMENTS[2], heads[2], "ann-ticked-third")
+    _, third, _ = tick_assignment(t, ann, week, ASSIGNMENTS[2], heads[2], "ann-ticked-third", boxed=True)
     stored = wait_stored(t, ANN, "Ann's third assignment", lambda rows: done(rows[2]))
     t.expect(stored[0][GRADE] == 87, f"the grade stays on the service (it holds {stored[0][GRADE]})")
     t.expect(done(stored[1]), "the completion stays on the service")
@@ -109,6 +114,37 @@ def body(t):
     local = wait_rows(lambda: local_rows(ann_area, ANN), "the grade in Ann's program's copy",
                       lambda rows: rows[0][GRADE] == 87)
     t.expect(done(local[1]) and done(local[2]), "Ann's program holds her completed second and ticked third assignment")
+
+    t.step("Ann unticks the third assignment: the service and her program keep it unticked")
+    unticked = put_third(t, ann, ann_area, third, "ann-unticked-third", ticked=False)
+
+    t.step("Ann ticks it again, as it was a moment ago: the service and her program keep it ticked")
+    put_third(t, ann, ann_area, third, "ann-ticked-third-again", ticked=True)
+
+    t.step("the teacher types a grade for the second assignment and her program is killed at once")
+    sent_before = kill_after_grade(t, app, teacher_area, ASSIGNMENTS[1], "75")
+    if sent_before:
+        print("  (the grade went up before the kill this time: the restart has it on the service already)")
+
+    t.step("restarted, the teacher's program sends the grade; Ann's acknowledged work stays")
+    app = tj.sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
+    stored = wait_stored(t, ANN, "the grade typed before the kill", lambda rows: rows[1][GRADE] == 75)
+    t.expect(stored[0][GRADE] == 87, "the first grade stays")
+    t.expect(done(stored[1]) and done(stored[2]),
+             "Ann's completion and her ticks stay on the service (the teacher's copy was older)")
+
+    t.step("Ann unticks the third assignment once more: her open program takes in the grade")
+    week = ann.wait_still()
+    again = click_box(t, ann, week, third, "ann-unticked-third-again")
+    t.expect(again == unticked, "the box is drawn unticked")
+    wait_stored(t, ANN, "Ann's third assignment unticked again",
+                lambda rows: not done(rows[2]) and rows[1][GRADE] == 75)
+    ann.wait_for("75%", region=(0, heads[1].bottom, ann.width, ann.height))
+    ann.save("ann-graded-twice", ann.wait_still())
+    local = wait_rows(lambda: local_rows(ann_area, ANN), "the second grade in Ann's program's copy",
+                      lambda rows: rows[1][GRADE] == 75)
+    t.expect(local[0][GRADE] == 87 and done(local[1]) and not done(local[2]),
+             "Ann's program holds both grades, her completion and her untick")
     tj.close(t, ann)
 
     t.step("Ben signs in for the first time: the teacher's permissions hold")
@@ -289,6 +325,48 @@ def grade_first_row(t, app, grade):
     app.save("teacher-graded", graded)
 
 
+def put_third(t, ann, area, box, picture, ticked):
+    """Clicks the third assignment's Completed box so that it is ticked (or
+    not): the service holds it so, keeping the grade and the completion, and
+    Ann's program, once the service's answer is in (its copy is the stored
+    one), holds and draws it so too. The box's colour."""
+    week = ann.wait_still()
+    colour = click_box(t, ann, week, box, picture)
+    stored = wait_stored(t, ANN, f"Ann's third assignment {'ticked' if ticked else 'unticked'}",
+                         lambda rows: done(rows[2]) == ticked)
+    t.expect(stored[0][GRADE] == 87 and done(stored[1]), "the grade and the completion stay")
+    local = wait_rows(lambda: local_rows(area, ANN), "Ann's program holding the service's copy",
+                      lambda rows: rows == stored_rows(t.service, ANN))
+    t.expect(done(local[2]) == ticked, "Ann's program keeps the third assignment as she left it")
+    t.expect(ann.wait_still().getpixel(box) == colour, "Ann's week still draws the box as she left it")
+    return colour
+
+
+def kill_after_grade(t, app, area, name, grade):
+    """Types a grade into the named assignment's field of the marking view
+    and kills the program (SIGKILL) as soon as its copy of Ann's course file
+    holds the grade: the upload queue, drained every 90 steps, has as a rule
+    not sent it yet. Whether the service held it already when the program died."""
+    row = app.wait_for(name)
+    field = app.wait_for("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10))
+    app.click(*field.centre)
+    app.type(grade)
+    app.key("Return")
+    index = ASSIGNMENTS.index(name)
+    deadline = time.time() + j.STEP_TIMEOUT
+    while True:
+        rows = local_rows(area, ANN)
+        if rows is not None and rows[index][GRADE] == float(grade):
+            break
+        if time.time() > deadline:
+            raise j.JourneyError(f"the teacher's copy never held the grade {grade} (rows: {rows})")
+        time.sleep(0.01)
+    app.proc.kill()
+    app.proc.wait(10)
+    stored = stored_rows(t.service, ANN)
+    return stored is not None and stored[index][GRADE] == float(grade)
+
+
 def refresh_marking(t, app, captions):
     """The students' files downloaded again, as entering the Students tab
     downloads them; the marking view once it shows the captions."""
@@ -302,16 +380,20 @@ def refresh_marking(t, app, captions):
     return app.wait_until(" and ".join(captions), shows)
 
 
-def tick_assignment(t, app, week, name, heads, picture):
+def tick_assignment(t, app, week, name, heads, picture, boxed=False):
     """Ticks the Completed box of the planned block of the named assignment
     (the Completed box nearest under its name); failing a reading of the
-    name, the topmost block under the heading of its due day."""
+    name, the topmost block under the heading of its due day. With boxed:
+    the picture, the box's point and its new colour."""
     words = app.words(week)
     title = j.find_phrase(words, name)
     if title is None:
-        return tj.tick_completed(t, app, week, heads, picture)
-    blocks = [w for w in words if w.text.startswith("Compl") and w.top > title.top
-              and abs(w.centre[0] - title.centre[0]) < 90]
+        # A narrow block draws no title: its day's heading names it.
+        title = heads
+        blocks = [w for w in words if w.text.startswith("Compl") and abs(w.centre[0] - heads.centre[0]) < 60]
+    else:
+        blocks = [w for w in words if w.text.startswith("Compl") and w.top > title.top
+                  and abs(w.centre[0] - title.centre[0]) < 90]
     block = min(blocks, key=lambda w: w.top - title.top, default=None)
     if block is None:
         raise j.JourneyError(f"no Completed box under {name!r}")
@@ -321,7 +403,19 @@ def tick_assignment(t, app, week, name, heads, picture):
     ticked = app.wait_still()
     app.save(picture, ticked)
     t.expect(ticked.getpixel(box) != before, f"the Completed box of {name!r} is drawn ticked")
-    return ticked
+    return (ticked, box, ticked.getpixel(box)) if boxed else ticked
+
+
+def click_box(t, app, week, box, picture):
+    """Clicks a Completed box found before (a ticked box's caption is struck
+    through and reads poorly); the box's colour once the window is still,
+    which must have changed."""
+    before = week.getpixel(box)
+    app.click(*box)
+    after = app.wait_still()
+    app.save(picture, after)
+    t.expect(after.getpixel(box) != before, "the Completed box is drawn changed")
+    return after.getpixel(box)
 
 
 if __name__ == "__main__":

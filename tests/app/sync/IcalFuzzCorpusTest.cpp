@@ -13,12 +13,16 @@
 namespace {
 
 TEST(IcalFuzzCorpus, SeedsReadToTheirEvents) {
+    // One seed a line.
+    // clang-format off
     const std::map<std::string, int> expected = {
         {"utc_event.ics", 1},
         {"zoned_and_all_day.ics", 2},
         {"bad_values.ics", 1},
         {"edges.ics", 1},
+        {"exported_zones.ics", 3},
     };
+    // clang-format on
     size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TOVARIN_ICAL_CORPUS)) {
         const std::string name = entry.path().filename().string();

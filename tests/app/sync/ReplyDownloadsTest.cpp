@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/QuestionReplies.h"
 #include "shared/ServiceDefaults.h"
@@ -75,6 +76,40 @@ TEST(ReplyDownloads, AListWithNothingToFetchEndsThePhaseAtOnce) {
         EXPECT_EQ(gets, 0u);
         EXPECT_EQ(alarm, 0);    // the account was loaded from disk...
         EXPECT_EQ(holders, 1);  // ...once
+    }
+}
+
+// The end of a phase loads the account only while the sign-in's fallback
+// runs: not once it ran out (-1), nor when it was stopped in this very step
+// (0: a "NO LOGIN", or the end of a phase just before), so the account is
+// never loaded twice.
+TEST(ReplyDownloads, TheEndOfAPhaseLoadsTheAccountOnlyWhileTheFallbackRuns) {
+    struct Case {
+        int alarm, ends;
+        double holders;
+        int alarmAfter;
+    } const cases[] = {{30000, 1, 1, 0}, {30000, 2, 1, 0}, {0, 1, 0, 0}, {-1, 1, 0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alarm) + " ended " + std::to_string(c.ends));
+        SaveArea area;
+        double holders = -1, counters = -1;
+        int alarm = -2;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            tovarin::rt::SetGlobal("accounts", tovarin::rt::Array({tovarin::rt::Array(
+                                                   {ZVRValue::Bool(false), Text("Kim"), ZVRValue::Bool(true),
+                                                    Text("kim@school.org"), Text("pw2026"), ZVRValue::Bool(true)})}));
+            tovarin::rt::Set(Controller(), "max_downloads", Num(3));
+            tovarin::rt::Set(Controller(), "downloaded_fully", Num(2));
+            tovarin::rt::SetAlarm(Controller(), 1, c.alarm);
+            for (int i = 0; i < c.ends; ++i) tovarin::rt::RunScript(ktl_Script_sc_done_downloading, Controller());
+            holders = tovarin::rt::Number(tovarin::rt::Call(g_Func_instance_number, {Num(kObjectPersistentEvents)}));
+            counters = tovarin::rt::NumberField(Controller(), "max_downloads", -1) +
+                       tovarin::rt::NumberField(Controller(), "downloaded_fully", -1);
+            alarm = tovarin::rt::Alarm(Controller(), 1);
+        });
+        EXPECT_EQ(holders, c.holders);
+        EXPECT_EQ(counters, 0);
+        EXPECT_EQ(alarm, c.alarmAfter);
     }
 }
 
@@ -294,6 +329,69 @@ TEST(ReplyDownloads, AMergedCopyNeverReplacesALocalOneWhoseUploadWaits) {
     EXPECT_EQ(area.Read(a + "queued.course"), Stamped(100, "local"));
     EXPECT_TRUE(outdated.empty());
     EXPECT_FALSE(area.Has("downloads/" + a + "queued.course"));
+}
+
+// A course file keeps the copy last exchanged with the service (its base):
+// a local copy equal to it takes what the service holds now, unless that is
+// older than the base; one with changes of its own stays, and goes up with
+// the credentials the program holds for its folder unless it waits already
+// (a teacher's grade saved before a kill, sent at the next start); a file
+// without a base takes one when its copy is the service's.
+TEST(ReplyDownloads, CourseFilesArePlacedByTheirBase) {
+    SaveArea area;
+    const std::string a = "bo@y.net/", kid = "kid@x.com/";
+    struct File {
+        std::string path, local, base, served;
+    };
+    const File files[] = {
+        {a + "taken.course", Stamped(100, "local"), Stamped(100, "local"), Stamped(200, "served")},
+        {a + "same.course", Stamped(100, "local"), Stamped(100, "local"), Stamped(100, "served")},
+        {a + "overtaken.course", Stamped(300, "mine"), Stamped(300, "mine"), Stamped(200, "older")},
+        {a + "unsent.course", Stamped(400, "edited"), Stamped(100, "base"), Stamped(500, "other's")},
+        {a + "queued.course", Stamped(400, "edited"), Stamped(100, "base"), Stamped(500, "other's")},
+        {a + "first.course", Stamped(50, "same"), "", Stamped(50, "same")},
+        {kid + "graded.course", Stamped(400, "graded"), Stamped(100, "pushed"), Stamped(500, "ticked")},
+    };
+    for (const File& f : files) {
+        area.Write(f.path, f.local);
+        if (!f.base.empty()) area.Write("sync_bases/" + f.path, f.base);
+    }
+    Texts queue, outdated;
+    Harness_Run(R"({"globals": {"accounts": [[false, "Bo", false, "bo@y.net", "k1", true]]}})",
+                [&](const HarnessFrames& frames) {
+                    tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array",
+                                                     tovarin::rt::Array({Text("bo@y.net(k1)/queued.course")}));
+                    StartBatch(frames, "bo@y.net(k1)",
+                               "DOWNLOAD:taken.course,same.course,overtaken.course,unsent.course,queued.course,"
+                               "first.course,");
+                    Reply("DOWNLOAD_STUDENT_FILES:kid@x.com(C1):graded.course,");
+                    for (const HarnessRequest& r : Requests("get_file", true)) {
+                        const std::string name = r.target.substr(r.target.find('/') + 1);
+                        for (const File& f : files)
+                            if (f.path == name) Answer(frames, r, f.served);
+                    }
+                    queue = ArrayTexts(tovarin::rt::InstanceVariable(ControllerId(), "upload_array"));
+                    outdated = ListTexts(tovarin::rt::Global("files_outdated_on_server"));
+                });
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {a + "taken.course", {Stamped(200, "served"), Stamped(200, "served")}},
+        {a + "same.course", {Stamped(100, "served"), Stamped(100, "served")}},
+        {a + "overtaken.course", {Stamped(300, "mine"), Stamped(300, "mine")}},
+        {a + "unsent.course", {Stamped(400, "edited"), Stamped(100, "base")}},
+        {a + "queued.course", {Stamped(400, "edited"), Stamped(100, "base")}},
+        {a + "first.course", {Stamped(50, "same"), Stamped(50, "same")}},
+        {kid + "graded.course", {Stamped(400, "graded"), Stamped(100, "pushed")}},
+    };
+    for (const auto& [path, localAndBase] : expected) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(area.Read(path), localAndBase.first);
+        EXPECT_EQ(area.Read("sync_bases/" + path), localAndBase.second);
+        EXPECT_FALSE(area.Has("downloads/" + path));
+    }
+    std::sort(queue.begin(), queue.end());
+    EXPECT_EQ(queue,
+              (Texts{"bo@y.net(k1)/queued.course", "bo@y.net(k1)/unsent.course", "kid@x.com(C1)/graded.course"}));
+    EXPECT_TRUE(outdated.empty()) << ::testing::PrintToString(outdated);
 }
 
 }  // namespace ReplyDownloadsTestLocal

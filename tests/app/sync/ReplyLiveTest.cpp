@@ -1,7 +1,9 @@
 // The reply event against the real web service (tovarin-server on
 // 127.0.0.1, a port of its own): a sign-in that downloads the account's
 // files and loads the account once, a teacher-made student's first sign-in
-// that leads to the wizard, and a teacher's download of the students' files.
+// that leads to the wizard, a teacher's download of the students' files, and
+// a signed-in student's program taking in the teacher's grade merged into
+// its own work.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +12,12 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "shared/ContentDigest.h"
 #include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/pickers/LiveService.h"
@@ -39,8 +44,12 @@ public:
     Reachable& operator=(const Reachable&) = delete;
 };
 
+// The bound only keeps a broken run from hanging: a passing wait ends as soon
+// as its state is reached. It is generous because the service's replies come
+// in wall-clock time, which a loaded machine (and the sanitized build)
+// stretches well past what 400 quick frames used to allow.
 bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         if (done()) return true;
         frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -128,6 +137,98 @@ std::string CreateStudent(ServerProcess& server, const std::string& teacher, con
     const std::string done = "CREATE_STUDENT:DONE" + student + "|";
     EXPECT_EQ(reply.substr(0, done.size()), done) << reply;
     return reply.size() > done.size() ? reply.substr(done.size()) : "";
+}
+
+std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
+                          const std::string& student, const std::string& welcome);
+
+// A course file of two assignments as the programs write it.
+nlohmann::ordered_json TwoAssignments(long long stamp) {
+    using json = nlohmann::ordered_json;
+    const auto row = [](const char* name, double due) {
+        return json::array({name, "", 30, due, 1, "", -1, 0, "", -1, "", 0, 0, 0});
+    };
+    return json{{"sync_time", json::array({stamp})},
+                {"share", json::array({true})},
+                {"content", {{"0", row("Lab report", 46010)}, {"1", row("Titration", 46011)}}},
+                {"settings", {{"main", json::array({"Chemistry", "", 46000, 46030, 1, "manual", 3, "", 480, 960})}}}};
+}
+
+// The student's program, signed in since before the grade, completes an
+// assignment and saves again (a note) before the service answers: the copy merged with the teacher's grade reaches its
+// file and its course record, with both of its saves, without a new sign-in.
+TEST(ReplyLive, ASignedInStudentTakesInTheMergedGrade) {
+    ServerProcess server;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
+    ASSERT_FALSE(password.empty());
+    const std::string own = student + "(" + password + ")";
+    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));  // no first-login wizard
+    const std::string list =
+        server.postFields("/php/students.php?",
+                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
+    const size_t open = list.find(student + "(") + student.size() + 1;
+    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
+    const std::string pushed = TwoAssignments(202600000100).dump();
+    Upload(server, linked, "c1.course", pushed);
+    pickertest::LiveArea area(server);
+    const std::string local = student + "/c1.course";
+    std::string base, teacherReply;
+    double recordGrade = -2;
+    nlohmann::ordered_json held;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(student, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), student, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; });
+        base = area.Read("sync_bases/" + local);
+        // The teacher grades the first assignment from the pushed copy.
+        nlohmann::ordered_json graded = TwoAssignments(202600000200);
+        graded["content"]["0"][9] = 87;
+        teacherReply = server.postFields("/php/sync.php?", {{"action", "upload"},
+                                                            {"url", linked + "/c1.course"},
+                                                            {"text", tovarin::sync::SafeForServer(graded.dump())},
+                                                            {"base", tovarin::shared::contentDigest(pushed)}});
+        nlohmann::ordered_json mine = nlohmann::ordered_json::parse(pushed);
+        mine["sync_time"] = {202600000300};
+        mine["content"]["1"][6] = 46010;
+        area.Write(local, mine.dump());
+        Script(ktl_Script_sc_upload, {Text(own + "/c1.course")});
+        Script(ktl_Script_sc_upload_array);
+        mine["sync_time"] = {202600000301};
+        mine["content"]["1"][1] = "my note";
+        area.Write(local, mine.dump());
+        Script(ktl_Script_sc_upload, {Text(own + "/c1.course")});
+        const auto record = [] {
+            double grade = -2;
+            tovarin::rt::ForEachInstance(kObjectCourse, [&](const ZVRValue& course) {
+                if (TextOf(tovarin::rt::InstanceVariable(course, "unique_id")) != "c1") return;
+                const ZVRValue rows = tovarin::rt::InstanceVariable(course, "course_content");
+                grade = tovarin::rt::Number(tovarin::rt::Element(tovarin::rt::Element(rows, 0), 9), -2);
+            });
+            return grade;
+        };
+        const auto merged = [&] {
+            const auto text = nlohmann::ordered_json::parse(area.Read(local), nullptr, false);
+            return text.is_object() && text["content"]["0"][9] == 87 && text["content"]["1"][6] == 46010 &&
+                   text["content"]["1"][1] == "my note";
+        };
+        WaitUntil(frames, [&] { return merged() && record() == 87; });
+        recordGrade = record();
+        held = nlohmann::ordered_json::parse(area.Read(local), nullptr, false);
+    });
+    EXPECT_EQ(base, pushed) << "the copy taken in at the sign-in is the base";
+    EXPECT_EQ(teacherReply, "UPLOADED:c1.course");
+    EXPECT_EQ(recordGrade, 87) << "the course record holds the grade";
+    ASSERT_TRUE(held.is_object());
+    EXPECT_EQ(held["content"]["0"][9], 87);
+    EXPECT_EQ(held["content"]["1"][6], 46010) << "the completion stays";
+    EXPECT_EQ(held["content"]["1"][1], "my note") << "the second save stays";
+    const auto served = server.get("/php/hidden/accounts/" + own + "/c1.course");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(nlohmann::ordered_json::parse(served->body)["content"], held["content"]);
 }
 
 TEST(ReplyLive, ATeacherMadeStudentSignsInToTheWizard) {

@@ -1,15 +1,19 @@
 // The upload queue's drain with every request recorded: one post per queued
 // file however often it was queued, the whole file in the body, the shared
 // calendar published after calendar data went up, nothing at all with
-// uploads banned, and failed posts back in the queue for the next tick.
+// uploads banned, failed posts back in the queue for the next tick, and
+// every answer of the service to an upload settled so that no change is
+// dropped: queued again, sent with its base, shown, or kept as the base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
+#include "shared/ContentDigest.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
@@ -164,6 +168,110 @@ TEST(UploadDrain, FailedPostsAreQueuedAgainAndPostedAtTheNextTick) {
     EXPECT_EQ(afterReplies, (Texts{"kim@school.org(pw)/busy.ag", "kim@school.org(pw)/lost.ag"}));
     EXPECT_EQ(again,
               (Texts{Body("kim@school.org(pw)/busy.ag", "busy.ag"), Body("kim@school.org(pw)/lost.ag", "lost.ag")}));
+}
+
+// The statement windows open now: their texts.
+Texts Statements() {
+    Texts texts;
+    tovarin::rt::ForEachInstance(kObjectWindowStatement, [&](const ZVRValue& window) {
+        texts.push_back(TextOf(tovarin::rt::InstanceVariable(window, "text")));
+    });
+    return texts;
+}
+
+std::string WithBase(const std::string& entry, const std::string& text, const std::string& base, bool whole = false) {
+    return "action=upload&url=" + entry + "&text=" + text +
+           "&sync_id=7&override=true&base=" + tovarin::shared::contentDigest(base) +
+           (whole ? "&base_text=" + base : "") + "&key=" + kKey;
+}
+
+// Each answer the service can give an upload, and what becomes of the upload.
+TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
+    SaveArea area;
+    const std::string refused = "ann@x.org(pw)/a.course", tooLarge = "bob@x.org(pw)/b.ag",
+                      baseGone = "cat@x.org(pw)/c.course", notOurs = "dan@x.org(pw)/d.ag",
+                      kept = "eve@x.org(pw)/e.course";
+    area.Write("ann@x.org/a.course", "A");
+    area.Write("bob@x.org/b.ag", "B");
+    area.Write("cat@x.org/c.course", "LOCAL");
+    area.Write("sync_bases/cat@x.org/c.course", "BASE");
+    area.Write("dan@x.org/d.ag", "D");
+    area.Write("eve@x.org/e.course", "E");
+    Texts queued, statements, secondDrain, thirdDrain, heldAgain;
+    std::string keptBase, sentWhole, afterWhole;
+    Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+        Queue({refused, tooLarge, baseGone, notOurs, kept});
+        Script(ktl_Script_sc_upload_array);
+        const std::vector<HarnessRequest> first = SyncPosts();
+        ASSERT_EQ(first.size(), 5u);
+        EXPECT_EQ(first[2].body, WithBase(baseGone, "LOCAL", "BASE"));
+        Harness_Answer(first[0].id, HarnessReply{200, 0, "SYNC:NO ACCOUNT"});
+        Harness_Answer(first[1].id, HarnessReply{200, 0, "UPLOADED:ERROR file too large"});
+        Harness_Answer(first[2].id, HarnessReply{200, 0, "UPLOADED:BASE UNKNOWN c.course"});
+        Harness_Answer(first[3].id, HarnessReply{200, 0, "<html>Sign in to the network</html>"});
+        Harness_Answer(first[4].id, HarnessReply{200, 0, "UPLOADED:e.course"});
+        frames(1);
+        queued = Queued();
+        statements = Statements();
+        keptBase = area.Read("sync_bases/eve@x.org/e.course");
+        // The next drain sends the base whole; the refused accounts wait it out.
+        Script(ktl_Script_sc_upload_array);
+        for (size_t i = 5; i < SyncPosts().size(); ++i) secondDrain.push_back(SyncPosts()[i].body);
+        ASSERT_EQ(SyncPosts().size(), 6u);
+        Harness_Answer(SyncPosts()[5].id, HarnessReply{200, 0, "UPLOADED:c.course"});
+        frames(1);
+        afterWhole = area.Read("sync_bases/cat@x.org/c.course");
+        Script(ktl_Script_sc_upload_array);
+        for (size_t i = 6; i < SyncPosts().size(); ++i) thirdDrain.push_back(SyncPosts()[i].body);
+        // Refused again: the account now waits two drains.
+        for (const HarnessRequest& r : SyncPosts())
+            if (!r.answered && r.body.find(refused) != std::string::npos)
+                Harness_Answer(r.id, HarnessReply{200, 0, "SYNC:NO ACCOUNT"});
+        frames(1);
+        const size_t before = SyncPosts().size();
+        Script(ktl_Script_sc_upload_array);
+        Script(ktl_Script_sc_upload_array);
+        for (size_t i = before; i < SyncPosts().size(); ++i) heldAgain.push_back(SyncPosts()[i].body);
+        Script(ktl_Script_sc_upload_array);
+        for (size_t i = before; i < SyncPosts().size(); ++i)
+            if (SyncPosts()[i].body.find(refused) != std::string::npos) sentWhole = SyncPosts()[i].body;
+    });
+    // (The answers arrive in an order of their own.)
+    std::sort(queued.begin(), queued.end());
+    std::sort(thirdDrain.begin(), thirdDrain.end());
+    EXPECT_EQ(queued, (Texts{refused, baseGone, notOurs}));
+    ASSERT_EQ(statements.size(), 1u);
+    EXPECT_NE(statements[0].find("b.ag: file too large"), std::string::npos) << statements[0];
+    EXPECT_EQ(area.Read("bob@x.org/b.ag"), "B");
+    EXPECT_EQ(keptBase, "E");
+    EXPECT_EQ(secondDrain, (Texts{WithBase(baseGone, "LOCAL", "BASE", true)}));
+    EXPECT_EQ(afterWhole, "LOCAL");
+    EXPECT_EQ(thirdDrain, (Texts{Body(refused, "A"), Body(notOurs, "D")}));
+    EXPECT_TRUE(heldAgain.empty());
+    EXPECT_EQ(sentWhole, Body(refused, "A"));
+}
+
+// Two posts of one file on their way at once, answered in the other order:
+// the base is the later post's text.
+TEST(UploadDrain, TheBaseIsTheLatestPostTheServiceKept) {
+    SaveArea area;
+    const std::string entry = "kim@school.org(pw)/c.course";
+    area.Write("kim@school.org/c.course", "FIRST");
+    std::string base;
+    Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+        Queue({entry});
+        Script(ktl_Script_sc_upload_array);
+        area.Write("kim@school.org/c.course", "SECOND");
+        Queue({entry});
+        Script(ktl_Script_sc_upload_array);
+        ASSERT_EQ(SyncPosts().size(), 2u);
+        Harness_Answer(SyncPosts()[1].id, HarnessReply{200, 0, "UPLOADED:c.course"});
+        frames(1);
+        Harness_Answer(SyncPosts()[0].id, HarnessReply{200, 0, "UPLOADED:c.course"});
+        frames(1);
+        base = area.Read("sync_bases/kim@school.org/c.course");
+    });
+    EXPECT_EQ(base, "SECOND");
 }
 
 }  // namespace UploadQueueTestLocal

@@ -14,3 +14,6 @@ target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_SERVER_EXE="$<
 # The calendar reader's fuzz target: its seed corpus runs as a test here.
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/ical/FuzzIcal.cpp)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_ICAL_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/ical/corpus")
+# The independent check of the calendar reader writes its files with this script.
+target_compile_definitions(${KESTOVA_TEST_TARGET}
+                           PRIVATE TOVARIN_ICAL_EXPORTS_SCRIPT="${PROJECT_SOURCE_DIR}/tests/app/sync/make_exported_calendars.py")

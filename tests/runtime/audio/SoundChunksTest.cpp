@@ -146,6 +146,11 @@ TEST_F(SoundChunks, AGroupLoadsFromItsFileOnceAndReportsItsEvent) {
     EXPECT_FALSE(Audio_GroupLoad(2));
     EXPECT_EQ(Console(), "");
     EXPECT_EQ(Count(kAsyncSaveLoad), groupEventsBefore);
+    // A negative id is no group the engine knows: its error is reported.
+    Audio_ThrowOnError(false);
+    EXPECT_FALSE(Audio_GroupLoad(-1));
+    EXPECT_NE(Console().find("Error: Index did not map to an existing audio group\n"), std::string::npos) << Console();
+    Console().clear();
 
     EXPECT_TRUE(Audio_GroupLoad(1));
     EXPECT_FALSE(Audio_GroupLoad(1));

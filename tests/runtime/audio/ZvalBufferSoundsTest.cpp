@@ -73,6 +73,47 @@ TEST_F(ZvalBufferSounds, DurationCountsWholeFramesOfTheFormat) {
     }
 }
 
+// Less than one frame (or nothing) is a sound without frames: it is made,
+// lasts 0 seconds, plays silence and ends at once, and a queue hands it
+// back like any other buffer.
+TEST_F(ZvalBufferSounds, DataShorterThanOneFrameMakesAnEmptySoundThatEndsAtOnce) {
+    const std::vector<uint8_t> bytes(8, 0x7f);
+    struct Case {
+        int32_t format, channels, length;
+    } const cases[] = {{2, 1, 3}, {2, 0, 1}, {2, 1, 0}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        int32_t id = -1;
+        ASSERT_EQ(ZVAL_BufferSoundCreate(bytes.data(), 5, c.format, 8000, 0, c.length, c.channels, &id), ZVAL_RESULT_OK)
+            << c.length << ": " << ZVAL_GetErrorMsg();
+        float seconds = -1.0f;
+        EXPECT_EQ(ZVAL_AudioGetDuration(id, &seconds), ZVAL_RESULT_OK);
+        EXPECT_EQ(seconds, 0.0f);
+        const int32_t handle = Play(id);
+        ASSERT_GT(handle, 0) << c.length;
+        m_device->Render(240);
+        EXPECT_EQ(m_device->Sample(10, 0), 0.0f);
+        EXPECT_EQ(State(handle), AL_STOPPED) << "nothing to play: it ends at once";
+        int32_t buffer = -1;
+        EXPECT_EQ(ZVAL_BufferSoundFree(id, &buffer), ZVAL_RESULT_OK);
+        EXPECT_EQ(buffer, 5);
+    }
+
+    const int32_t queue = NewQueue();
+    int32_t handle = -1;
+    ASSERT_EQ(ZVAL_QueueBuffer(queue, bytes.data(), 31, 0, 1, &handle), ZVAL_RESULT_OK) << ZVAL_GetErrorMsg();
+    Queue(queue, Constant(4000, 480), 32);
+    Play(queue);
+    m_device->Render(240);
+    EXPECT_GT(m_device->Sample(100, 0), 0.01f) << "the empty buffer is passed over";
+    m_device->Render(480);
+    ZVAL_Tick();
+    const std::vector<ZVAL_QueueEventData> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].bufferId, 31);
+    EXPECT_EQ(events[1].bufferId, 32);
+    EXPECT_EQ(LiveBufferSounds(), 0u);
+}
+
 TEST_F(ZvalBufferSounds, ABufferSoundPlaysACopyAndFreeingItGivesItsBufferBack) {
     std::vector<uint8_t> bytes = Constant(8000, 4800);
     int32_t id = -1;

@@ -116,6 +116,9 @@ TEST_F(ZvalLifecycle, ResultCodesAndTheLastErrorText) {
     float position = 0;
     ZVAL_AudioGetPlaybackPosition(sound, &position);
     EXPECT_EQ(position, 0.5f);
+    // A queue is read through its voice: no voice is an unknown instance.
+    EXPECT_EQ(ZVAL_AudioGetPlaybackPosition(200003, &position), ZVAL_RESULT_NO_SUCH_VOICE);
+    EXPECT_EQ(ZVAL_AudioGetPlaybackPosition(-1, &position), ZVAL_RESULT_NO_SUCH_VOICE);
 
     double value = 0;
     ZVAL_LinToDb(&value, 1.0);
@@ -181,6 +184,24 @@ TEST_F(ZvalLifecycle, AHandleFromBeforeARestartNeverMatchesAgain) {
     int32_t count = -1;
     ZVAL_AudioGetCount(&count);
     EXPECT_EQ(count, 1) << "the tables started over";
+}
+
+// Pending queue events name the runtime's buffers of queues that are gone:
+// a quit drops them, so a new start never hands them back.
+TEST_F(ZvalLifecycle, AQuitDropsTheQueueEventsNoOneCollected) {
+    int32_t queue = -1;
+    ASSERT_EQ(ZVAL_QueueCreate(2, 48000, 0, true, &queue), ZVAL_RESULT_OK);
+    const std::vector<uint8_t> bytes(960, 0);
+    int32_t handle = -1;
+    ASSERT_EQ(ZVAL_QueueBuffer(queue, bytes.data(), 9, 0, int32_t(bytes.size()), &handle), ZVAL_RESULT_OK);
+    ASSERT_EQ(ZVAL_QueueFree(queue), ZVAL_RESULT_OK);
+    int32_t pending = 0;
+    ZVAL_QueueGetNumEvents(&pending);
+    ASSERT_EQ(pending, 1);
+    ZVAL_Quit();
+    Start();
+    ZVAL_QueueGetNumEvents(&pending);
+    EXPECT_EQ(pending, 0);
 }
 
 TEST_F(ZvalLifecycle, TheDebugSignalNeedsDebugMode) {

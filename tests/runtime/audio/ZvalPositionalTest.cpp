@@ -157,6 +157,9 @@ TEST_F(ZvalPositional, BusesRefuseTheMainBusBadSlotsAndEmptySlots) {
     ASSERT_EQ(ZVAL_BusCreate(&bus), ZVAL_RESULT_OK);
     EXPECT_EQ(ZVAL_BusClearEffect(bus, 3), ZVAL_RESULT_NOT_ALLOWED);
     EXPECT_STREQ(ZVAL_GetErrorMsg(), "Attempted to clear an empty bus slot\n");
+    // A negative slot is looked up like any other and reads as empty.
+    EXPECT_EQ(ZVAL_BusClearEffect(12345, -1), ZVAL_RESULT_NO_SUCH_OBJECT);
+    EXPECT_EQ(ZVAL_BusClearEffect(bus, -1), ZVAL_RESULT_NOT_ALLOWED);
     const double gainParams[] = {0.0, 0.5};
     int32_t effect = -1;
     ASSERT_EQ(ZVAL_EffectCreate(ZVAL_EFFECT_GAIN, gainParams, &effect), ZVAL_RESULT_OK);

@@ -132,6 +132,7 @@ TEST_F(CollisionEvents, ManagedObjectsAreTestedPairByPair) {
     std::sort(runs.begin(), runs.end());
     // The tree cannot see a: only the managed pass finds the pair.
     EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{a->i_id, 1}, {b->i_id, 0}}));
+    EXPECT_EQ(g_collisions, 0);  // the count is the tree pass's
 }
 
 }  // namespace

@@ -232,6 +232,16 @@ TEST_F(MotionGridTest, CopiesToAndFromADsGrid) {
               "ds_grid_to_mp_grid :: Error, grid sizes do not match");
     EXPECT_EQ(ErrorOf([&] { Motion_Grid_from_dsGrid(grid, 99, nullptr, nullptr, nullptr); }),
               "ds_grid_to_mp_grid :: Invalid source or destination grid");
+    // With errors suppressed a refused copy touches neither grid.
+    g_fSuppressErrors = 1;
+    Motion_Grid_to_dsGrid(grid + 3, ds);
+    Motion_Grid_to_dsGrid(grid, small);
+    Motion_Grid_from_dsGrid(grid, 99, nullptr, nullptr, nullptr);
+    Motion_Grid_from_dsGrid(grid, small, nullptr, nullptr, nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    EXPECT_EQ(Motion_Grid_GetCell(grid, 0, 1), -1);
+    EXPECT_EQ(Motion_Grid_GetCell(grid, 1, 1), 0);
     DestroyGrid(ds);
     DestroyGrid(small);
 }

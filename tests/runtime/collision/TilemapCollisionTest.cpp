@@ -429,6 +429,19 @@ TEST_F(PreciseTilemapTests, PointFollowsTheMaskUnderMirrorAndFlip) {
     EXPECT_TRUE(Tilemap_PointPlace(20, 12, ref, nullptr));
 }
 
+TEST_F(PreciseTilemapTests, TheMapsCollisionMaskSpriteTakesTheTilesetsPlace) {
+    // A sprite of the tileset's size whose precise mask the map uses instead.
+    const int colmask = sprites.Add(64, 32, 0, 0, COLLISION_KIND_PRECISE);
+    FakeSprites::s_shapes[size_t(colmask)].width = 64;
+    element->m_colmaskSprite = colmask;
+    EXPECT_FALSE(Tilemap_PointPlace(20, 5, ref, nullptr));
+    EXPECT_TRUE(Tilemap_PointPlace(28, 5, ref, nullptr));
+    EXPECT_EQ(g_maskSprite, colmask);
+    // Back to the tileset's own sprite, which has no per-pixel mask.
+    element->m_colmaskSprite = -1;
+    EXPECT_TRUE(Tilemap_PointPlace(20, 5, ref, nullptr));
+}
+
 TEST_F(PreciseTilemapTests, ShapesMeetOnlyMaskPixels) {
     MakePrecise();
     struct Case {

@@ -139,6 +139,9 @@ protected:
     std::vector<char*> m_argv;
 };
 
+// What the console wrote while a test listened.
+std::string g_consoleLines;
+
 bool WindowShown() {
     SDL_Window* window = DesktopWindow_Handle();
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
@@ -465,8 +468,13 @@ TEST_F(StateMachine, ARelativeGameNameIsLookedForInTheWorkingFolderThenTheProgra
     }
     Arguments({"kestova", "-game", "only-here.ios", "-runTest"});
     RunnerDriver d(InitLLVM, 1);
+    g_consoleLines.clear();
+    g_pOutputFunc = [](const char* text) { g_consoleLines += text; };
     EXPECT_EQ(d.Run(), 0);
+    g_pOutputFunc = nullptr;
     EXPECT_EQ(d.Frames(), 1);
+    // The launch says whether the network can be reached.
+    EXPECT_NE(g_consoleLines.find("\nReachable = "), std::string::npos) << g_consoleLines;
     fs::current_path(before);
 }
 

@@ -94,6 +94,18 @@ TEST_F(ScriptLifetime, CameraScriptMethodLivesAsLongAsTheCamera) {
     EXPECT_FALSE(Alive(m));
 }
 
+TEST_F(ScriptLifetime, TheInstanceCameraScriptsRunWithLivesWhileTheRoomRuns) {
+    g_CM.StartRoom();
+    const ZVObjectBase* instance = g_CM.m_pScriptInstance;
+    ASSERT_NE(instance, nullptr);
+    Collect();
+    EXPECT_TRUE(Alive(instance)) << "camera scripts still run with it";
+    EXPECT_EQ(g_CM.m_pScriptInstance, instance);
+    g_CM.EndRoom();
+    Collect();
+    EXPECT_FALSE(Alive(instance));
+}
+
 TEST_F(ScriptLifetime, LayerScriptAndEffectLiveAsLongAsTheLayer) {
     auto* room = new CRoom();
     CLayer* layer = CLayerManager::AddLayer(room, 0, false, "fx");

@@ -68,6 +68,32 @@ TEST_F(Platform, ProgramFolderIsTheGameFilesFolder) {
     EXPECT_STREQ(GetFilePrePend(), "/a/b/");
     SetGameName("game.ios");
     EXPECT_STREQ(GetFilePrePend(), GetBundlePrePend());  // a bare name lies in the program's own folder
+    // Backslashes separate only in a name without a slash.
+    SetGameName("games\\x\\game.ios");
+    EXPECT_STREQ(GetFilePrePend(), "games\\x/");
+    SetGameName("/a\\b/game.ios");
+    EXPECT_STREQ(GetFilePrePend(), "/a\\b/");
+}
+
+TEST_F(Platform, TheNameAndCopyrightLoseTheirEnclosingQuotes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"\"Study Planner\"", "Study Planner"},
+                 {"Planner", "Planner"},
+                 {"Planner\"", "Planner\""},
+                 {"\"Planner", "Planne"},
+                 {"\"", ""},
+                 {"", ""},
+                 {"\"\"", ""}};
+    for (const Case& c : cases) {
+        PropagateGameName(c.in);
+        EXPECT_EQ(g_GameDisplayName, c.out) << c.in;
+        PropagateCopyright(c.in);
+        EXPECT_EQ(g_GameCopyright, c.out) << c.in;
+    }
+    PropagateGameName(nullptr);
+    EXPECT_EQ(g_GameDisplayName, "");
 }
 
 TEST_F(Platform, DebugOutputFileReceivesDebugLinesAndOutputFileTheRest) {

@@ -5,6 +5,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/data/Buffer.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "tests/runtime/run/RunFixture.h"
 
@@ -134,6 +135,15 @@ TEST_F(CommandLine, OptionArguments) {
     EXPECT_FALSE(g_fDoGC);
     g_fHeadless = g_fDisableWindow = false;
     g_fDoGC = true;
+}
+
+TEST_F(CommandLine, WallpaperModeWipesBufferMemoryOnRelease) {
+    ASSERT_FALSE(IBuffer::s_WipeOnFree);
+    ProcessCommandLine("-wallpaper");
+    EXPECT_TRUE(g_fDoWallpaper);
+    EXPECT_TRUE(IBuffer::s_WipeOnFree);
+    g_fDoWallpaper = false;
+    IBuffer::s_WipeOnFree = false;
 }
 
 TEST_F(CommandLine, LaunchParametersPassOnlyPresentationAndTimingOptions) {

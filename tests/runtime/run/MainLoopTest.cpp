@@ -11,6 +11,7 @@
 #include "runtime/core/memory/Locks.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/Buffer.h"
+#include "runtime/debug/GraphicsPerf.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -118,6 +119,30 @@ TEST_F(MainLoop, RoomChangeInBeginStepSkipsTheRestOfTheStep) {
     for (int p = 0; p < kPhaseCount; ++p) SetUpdatePhase(static_cast<UpdatePhase>(p), nullptr);
     g_DrawRoom = nullptr;
     g_RoomChangeHooks = RoomChangeHooks();
+}
+
+// The collector's step runs at the step's end under its own timing bar.
+TEST_F(MainLoop, TheCollectorStepRunsUnderItsOwnTimingBar) {
+    static std::string s_open;
+    static int s_depth = 0;
+    s_open.clear();
+    s_depth = 0;
+    const PhaseFn saved = g_GenerationalCollection;
+    g_GenerationalCollection = [] {
+        s_depth = GraphicsPerf::Depth();
+        const TimingBlock& b = GraphicsPerf::Block(GraphicsPerf::BlockCount() - 1);
+        s_open = b.label ? b.label : "";
+        EXPECT_EQ(b.colour, 0xffff0000u);
+    };
+    GraphicsPerf::BeginFrame();
+    const int depth = GraphicsPerf::Depth();
+    New_Room = -1;
+    DoAstep_End();
+    EXPECT_EQ(s_open, "Garbage Collector");
+    EXPECT_EQ(s_depth, depth + 1);
+    EXPECT_EQ(GraphicsPerf::Depth(), depth) << "the bar is closed again";
+    GraphicsPerf::EndFrame();
+    g_GenerationalCollection = saved;
 }
 
 // The on-screen keys are drawn over the room, in the same frame.

@@ -153,6 +153,9 @@ TEST_F(SpriteAdding, ADuplicateOfADataFileSpriteHoldsItsFramesAsItsOwnBitmaps) {
     EXPECT_EQ(const_cast<CBitmap32*>(s->m_ppBitmaps[0])->GetData()->pixels[3], pagePixels[3]);
     EXPECT_NE(s->m_ppTPE[0], Sprite_Data(0)->m_ppTPE[0]) << "an entry of its own";
     EXPECT_EQ(s->m_ppTPE[0]->texture, s->m_pTextures[0]);
+    // A precise source gives a copy that collides by its own masks.
+    ASSERT_NE(s->GetMaskData(0), nullptr);
+    EXPECT_EQ(s->GetMaskData(0)[0], 0xF0) << "four opaque columns";
     EXPECT_EQ(Sprite_Duplicate(7), -1);
     // A skeletal sprite is copied as an empty sprite.
     auto* skeleton = new CSprite();

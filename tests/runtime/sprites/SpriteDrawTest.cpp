@@ -10,6 +10,7 @@
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/Matrix.h"
+#include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -45,6 +46,7 @@ protected:
     static void SetViewProjection(const zvMatrix& view, const zvMatrix& projection) {
         std::memcpy(Graphics::GetMatrixPtr(MATRIX_VIEW), view.m, sizeof view.m);
         std::memcpy(Graphics::GetMatrixPtr(MATRIX_PROJECTION), projection.m, sizeof projection.m);
+        Graphics::m_ViewFrustumDirty = true;  // as setting them through the pipeline would
     }
     static std::string& text() {
         static std::string t;
@@ -216,6 +218,20 @@ TEST_F(SpriteDraw, ASpriteOutsideTheViewIsNotDrawnUnlessCullingIsOff) {
     CSprite::ms_ignoreCull = true;
     s->Draw(0, 100000, 0, 1, 1, 0, 0xFFFFFF, 1);
     EXPECT_EQ(recorder.draws().size(), 3u);
+
+    // The view's depth runs from 0 to 100: a sprite drawn further in front
+    // than its cull radius is outside, as sphere_is_visible says.
+    CSprite::ms_ignoreCull = false;
+    zvMatrix::OrthoLH(&projection, 640, 480, 0, 100);
+    SetViewProjection(view, projection);
+    const float depth = GR_Depth;
+    GR_Depth = -50;
+    s->DrawSimple(0, 0, 0);
+    EXPECT_EQ(recorder.draws().size(), 3u);
+    GR_Depth = 10;
+    s->DrawSimple(0, 0, 0);
+    EXPECT_EQ(recorder.draws().size(), 4u);
+    GR_Depth = depth;
 }
 
 }  // namespace

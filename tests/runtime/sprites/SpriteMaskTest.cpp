@@ -8,10 +8,10 @@
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/Frustum.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/images/Bitmap32.h"
-#include "runtime/sprites/Frustum.h"
 #include "runtime/sprites/Sprite.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
 
@@ -249,7 +249,8 @@ TEST_F(SpritePages, APageInAnotherFormatIsAnError) {
 
 TEST(SpriteCulling, ASphereTouchingAPlaneIsVisible) {
     zvMatrix identity;
-    const zvFrustum f = zvFrustum::FromMatrix(identity);  // the cube -1..1
+    zvFrustum f;
+    zvFrustum::FromViewProjMat(&f, identity.m);  // x and y -1..1, depth 0..1
     const float centre[3] = {3, 0, 0};
     EXPECT_TRUE(f.IntersectsSphere(centre, 2.0f));  // exactly touching x = 1
     EXPECT_FALSE(f.IntersectsSphere(centre, 1.99f));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpritePrecise.h"
@@ -78,6 +79,39 @@ TEST(SpritePrecise, RectanglesEllipsesAndSegmentsHitOnlySolidPixels) {
     CSprite bare;
     bare.m_numFrames = 1;
     EXPECT_TRUE(PreciseCollisionRectangle(&bare, at, {0, 0, 1, 1}));
+}
+
+TEST(SpritePrecise, CompatibilityAreaTestsTakeAnAngleWithinTheEpsilonAsNone) {
+    // Row 0 solid, rows 1 to 3 clear; drawn twice as large and turned by
+    // 0.9 degrees, room row 0 near x = 120 falls into frame row 1.
+    std::vector<std::pair<int, int>> row;
+    for (int x = 0; x < 64; ++x) row.emplace_back(x, 0);
+    auto s = Masked(64, 4, row);
+    const SpritePlacement at = At(0, 0, 64, 4, 2, 2, 0.9f);
+    struct Case {
+        const char* what;
+        bool (*test)(const CSprite*, const SpritePlacement&);
+    };
+    const Case cases[] = {
+        {"rectangle",
+         [](const CSprite* s, const SpritePlacement& at) {
+             return OrigPreciseCollisionRectangle(s, at, {120, 0, 120, 0});
+         }},
+        {"ellipse",
+         [](const CSprite* s, const SpritePlacement& at) {
+             return PreciseCollisionEllipse(s, at, {119, -1, 121, 1});
+         }},
+        {"line",
+         [](const CSprite* s, const SpritePlacement& at) { return OrigPreciseCollisionLine(s, at, 118, 0, 122, 1); }},
+    };
+    const double saved = g_KTLMathEpsilon;
+    for (const Case& c : cases) {
+        g_KTLMathEpsilon = 1e-5;
+        EXPECT_FALSE(c.test(s.get(), at)) << c.what << ": turned";
+        g_KTLMathEpsilon = 1;  // the angle now counts as none
+        EXPECT_TRUE(c.test(s.get(), at)) << c.what << ": not turned";
+    }
+    g_KTLMathEpsilon = saved;
 }
 
 TEST(SpritePrecise, PairsNeedBothMasksSolidAtOnePoint) {

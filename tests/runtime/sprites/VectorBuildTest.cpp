@@ -211,6 +211,63 @@ TEST_F(VectorBuild, SizesAndCullRadii) {
     EXPECT_EQ(sprite->m_cullRadius, 11);  // ceil(|(10.5, 3.2)|) = ceil(10.98)
 }
 
+void ExpectRect(const tagZVRECT& r, float left, float top, float right, float bottom) {
+    EXPECT_FLOAT_EQ(r.left, left);
+    EXPECT_FLOAT_EQ(r.top, top);
+    EXPECT_FLOAT_EQ(r.right, right);
+    EXPECT_FLOAT_EQ(r.bottom, bottom);
+}
+
+TEST_F(VectorBuild, AFramesImageIsItsTimelineFramesOrItsShapesBounds) {
+    SWFData swf = OneShapeSWF(8);
+    swf.frames[0].bounds[0] = 20;  // twips: 1 to 6 px across, 2 to 9 px down
+    swf.frames[0].bounds[1] = 120;
+    swf.frames[0].bounds[2] = 40;
+    swf.frames[0].bounds[3] = 180;
+    sprite->m_type = SPRITE_KIND_SWF;  // as the record's kind sets it
+    ASSERT_TRUE(Build(gamedata::EncodeSWFPayload(swf)));
+    tagZVRECT r{-1, -1, -1, -1};
+    sprite->GetBoundingBoxImg(&r, 0);
+    ExpectRect(r, 1, 2, 6, 9);
+    sprite->GetBoundingBoxImg(&r, 1);  // past the last frame
+    ExpectRect(r, 0, 0, 0, 0);
+
+    // A vector frame shows the shape its frame names.
+    VectorData v;
+    v.frameShapes = {1, 0};
+    v.shapes.push_back(Square(0, 0, 10.5f, 3.2f, 0xFFFFFFFFu));
+    v.shapes.push_back(Square(-2, -1, 1.7f, 6.9f, 0xFFFFFFFFu));
+    sprite = std::make_unique<CSprite>();
+    sprite->m_type = SPRITE_KIND_VECTOR;
+    ASSERT_TRUE(BuildVector(gamedata::EncodeVectorPayload(v), 4)) << Vector_LastError();
+    sprite->GetBoundingBoxImg(&r, 0);
+    ExpectRect(r, -2, -1, 1.7f, 6.9f);
+    sprite->GetBoundingBoxImg(&r, 1);
+    ExpectRect(r, 0, 0, 10.5f, 3.2f);
+}
+
+TEST_F(VectorBuild, AnyBoxModeOfAVectorOrSWFSpriteIsItsShapesOrTimelinesBounds) {
+    VectorData v;
+    v.frameShapes = {1, 0};
+    v.shapes.push_back(Square(0, 0, 10.5f, 3.2f, 0xFFFFFFFFu));
+    v.shapes.push_back(Square(-2, -1, 1.7f, 6.9f, 0xFFFFFFFFu));
+    sprite->m_type = SPRITE_KIND_VECTOR;
+    ASSERT_TRUE(BuildVector(gamedata::EncodeVectorPayload(v), 4)) << Vector_LastError();
+    for (const int mode : {BBOX_MODE_FULL_IMAGE, BBOX_MODE_AUTOMATIC}) {
+        sprite->m_bbox = {0, 0, 0, 0};
+        sprite->SetBoundingBoxMode(mode);
+        ExpectRect(sprite->m_bbox, -2, -1, 10.5f, 6.9f);
+    }
+
+    sprite = std::make_unique<CSprite>();
+    sprite->m_type = SPRITE_KIND_SWF;
+    ASSERT_TRUE(Build(gamedata::EncodeSWFPayload(OneShapeSWF(8))));
+    sprite->m_bTransparent = false;  // would make it the full image for a bitmap
+    sprite->m_bbox = {0, 0, 0, 0};
+    sprite->SetBoundingBoxMode(BBOX_MODE_FULL_IMAGE);
+    ExpectRect(sprite->m_bbox, 5, 0, 614 * 0.05f, 818 * 0.05f);
+}
+
 TEST_F(VectorBuild, GradientSamples) {
     Vector_GradientFillStyleData one;
     one.entries = {{128, 0xFF112233u}};
@@ -293,6 +350,24 @@ TEST_F(VectorBuild, MaskRunsDecodeOverTheBoxSetFirst) {
     ASSERT_TRUE(Build(gamedata::EncodeSWFPayload(swf))) << Vector_LastError();
     ASSERT_EQ(sprite->m_pMasks[0].m_size, 50);
     EXPECT_EQ(std::memcmp(sprite->m_pMasks[0].m_pMaskData, swf.masks[0].data(), 50), 0);
+}
+
+TEST_F(VectorBuild, ShapesWithoutStyleGroupsAreSixWordsEach) {
+    // Three frames, each showing a shape with nothing to draw, and no masks:
+    // 1 + 3 + 1 + 3 x 6 + 1 words in all.
+    VectorData v;
+    v.frameShapes = {0, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        gamedata::VectorShapeData empty;
+        empty.xmax = empty.ymax = float(4 + i);
+        v.shapes.push_back(empty);
+    }
+    const std::vector<uint8_t> payload = gamedata::EncodeVectorPayload(v);
+    ASSERT_EQ(payload.size(), size_t(24 * 4));
+    sprite->m_type = SPRITE_KIND_VECTOR;
+    ASSERT_TRUE(BuildVector(payload, 4)) << Vector_LastError();
+    EXPECT_EQ(sprite->m_numVectorShapes, 3);
+    EXPECT_EQ(sprite->m_width, 6);
 }
 
 TEST_F(VectorBuild, PayloadsThatDoNotFitAreRefused) {

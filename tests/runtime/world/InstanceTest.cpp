@@ -3,8 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GCGeneration.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "tests/runtime/world/WorldFixture.h"
@@ -168,6 +174,39 @@ TEST_F(Instances, ObjectChangeKeepsTheFirstOldObjectUntilRelinked) {
     EXPECT_EQ(g_InstanceChangeCount, 0);
 }
 
+TEST_F(Instances, AssignCopiesStateVariablesAndTheWholeFlagWord) {
+    Load({Obj("A"), Obj("B")});
+    CInstance* source = new CInstance(100001, 1);
+    source->SetPosition(12, 34);
+    source->i_timer[5] = 9;
+    source->m_InstFlags |= INSTANCE_DEACTIVATED | INSTANCE_SOLID;
+    source->m_InstFlags &= ~INSTANCE_VISIBLE;
+    source->GetPathData()->path_position = 1.5f;  // beyond the end: the copy holds 1
+    source->GetPathData()->path_xorigin = 70;
+    RValue* v = source->InternalGetZVVar(3);
+    v->kind = KIND_NUMBER;
+    v->val = 42;
+    CInstance* copy = new CInstance(100002, 0);
+    copy->Assign(source, true);
+    EXPECT_EQ(copy->i_id, 100001);
+    copy->i_id = 100002;  // the caller gives it its own id again
+    EXPECT_EQ(copy->i_x, 12.0f);
+    EXPECT_EQ(copy->i_timer[5], 9);
+    EXPECT_EQ(copy->m_InstFlags & ~INSTANCE_BBOX_DIRTY, source->m_InstFlags & ~INSTANCE_BBOX_DIRTY);
+    EXPECT_EQ(copy->m_pObject, Object_Data(1));
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 0);  // left the object it was made with
+    ASSERT_NE(copy->i_pathdata, nullptr);
+    EXPECT_EQ(copy->i_pathdata->path_position, 1.0f);
+    EXPECT_EQ(copy->i_pathdata->path_xorigin, 0.0f);
+    // The user variables are the copy's own.
+    ASSERT_NE(copy->m_zvvarsMap, nullptr);
+    EXPECT_EQ(copy->InternalGetZVVar(3)->val, 42.0);
+    copy->InternalGetZVVar(3)->val = 7;
+    EXPECT_EQ(source->InternalGetZVVar(3)->val, 42.0);
+    delete copy;
+    delete source;
+}
+
 TEST_F(Instances, DeactivationGoesThroughThePendingSetOnce) {
     CInstance* inst = new CInstance(100001, -1);
     inst->Deactivate();
@@ -190,7 +229,11 @@ TEST_F(Instances, DeactivationGoesThroughThePendingSetOnce) {
 namespace {
 
 TEST_F(Instances, DumpWritesFieldsThenSetVariables) {
+    Sprite_Init();
+    Sprite_AddEmpty("spr_unused");
+    Sprite_AddEmpty("spr_ball");
     CInstance inst(2.5f, 0.0f, 100004, -1, true);
+    inst.i_spriteindex = 1;
     inst.i_timer[11] = 7;
     RValue* v = inst.InternalGetZVVar(3);
     v->kind = KIND_NUMBER;
@@ -200,10 +243,65 @@ TEST_F(Instances, DumpWritesFieldsThenSetVariables) {
     inst.Dump(&console);
     const std::string text = console.GetText();
     EXPECT_EQ(text.rfind("i_id                   = 100004\n", 0), 0u);
+    EXPECT_NE(text.find("\ni_spriteindex          = 1(spr_ball)\n"), std::string::npos);
     EXPECT_NE(text.find("i_x                    = 2.500000\n"), std::string::npos);
     EXPECT_NE(text.find("i_timer[11]           = 7\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 5), " = 5\n");
     EXPECT_EQ(text.find(" = \n"), std::string::npos);
+    Sprite_Init();
+}
+
+}  // namespace
+
+namespace {
+
+// A single-threaded collector whose global object (generation 4) holds the
+// global container, as the binding makes them.
+class CollectedInstances : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        g_fGarbageCollection = true;
+        g_NewObjGCgen = 4;
+        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+        g_pGlobal = global;
+        g_GCGens[4].AddContainerRoot(global);
+        g_pGCObjectContainer = new GCObjectContainer();
+        RValue c;
+        c.pObj = g_pGCObjectContainer;
+        c.flags = 0;
+        c.kind = KIND_STRUCT;
+        PushContextStack(global);
+        COPY_RValue(global->InternalGetZVVar(99999), &c);
+        PopContextStack(1);
+        g_NewObjGCgen = 0;
+    }
+    void TearDown() override {
+        g_pGlobal = nullptr;
+        g_pGCObjectContainer = nullptr;
+        DoFullGC();
+        g_fGarbageCollection = false;
+        WorldTest::TearDown();
+    }
+    static bool Alive(const ZVObjectBase* obj, int32_t slot) { return g_slotObjects.Get(slot) == obj; }
+    ZVObjectBase* global = nullptr;
+};
+
+TEST_F(CollectedInstances, ALiveInstanceKeepsItsSequenceInstance) {
+    auto* inst = new CInstance(0, 0, 100001, -1, true);
+    AddGlobalObject(inst);
+    ZVObjectBase* owner = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    const int32_t slot = owner->m_slot;
+    inst->i_sequenceinst = owner;
+    DoFullGC();
+    DoFullGC();
+    EXPECT_TRUE(Alive(owner, slot));
+    inst->i_sequenceinst = nullptr;
+    DoFullGC();
+    DoFullGC();
+    EXPECT_FALSE(Alive(owner, slot));
+    RemoveGlobalObject(inst);
+    DoFullGC();
 }
 
 }  // namespace

@@ -241,6 +241,29 @@ TEST_F(Objects, DeletingAnObjectTakesItsEventsFromItsDescendants) {
     EXPECT_TRUE(Object_Delete(0));  // nothing left to delete
 }
 
+TEST_F(Objects, ClearingParentEventsKeepsOnlyOwnEventsAndADeletedChildLeavesItsParent) {
+    // Many inherited events, so that deleting them moves the map's elements.
+    std::vector<ObjectEvent> parents;
+    for (int n = 0; n < 16; ++n) parents.push_back({7, 10 + n, kCodeRecord});
+    Load({Obj("P", -1, parents), Obj("C", 0, {{7, 12, kCodeRecord2}, {3, 0, kCodeRecord2}}), Obj("D", 0)});
+    CObjectKT* c = Object_Data(1);
+    ASSERT_NE(c->GetEventRecursive(7, 20), nullptr);
+    c->ClearParentEvents();
+    EXPECT_EQ(c->m_eventsMap->GetCount(), 2);
+    EXPECT_EQ(c->GetEventDirect(7, 12), c->GetEventRecursive(7, 12));
+    EXPECT_NE(c->GetEventDirect(3, 0), nullptr);
+    for (int n = 0; n < 16; ++n) {
+        if (n != 2) {
+            EXPECT_EQ(c->GetEventRecursive(7, 10 + n), nullptr) << n;
+        }
+    }
+    EXPECT_EQ(Object_Data(0)->m_childrenMap->GetCount(), 2);
+    EXPECT_TRUE(Object_Delete(2));
+    EXPECT_EQ(Object_Data(0)->m_childrenMap->GetCount(), 1);
+    EXPECT_EQ(Object_Data(0)->m_childrenMap->Find(2), nullptr);
+    ASSERT_NE(Object_Data(0)->m_childrenMap->Find(1), nullptr);
+}
+
 }  // namespace
 
 namespace {

@@ -167,6 +167,33 @@ TEST_F(Rooms, UpdateActiveMovesInstancesBetweenLists) {
     Run_Room = nullptr;
 }
 
+TEST_F(Rooms, ARoomsCopyOfItsLiveInstancesKeepsTheirVariables) {
+    Load({Obj("A")});
+    CRoom source;
+    Run_Room = &source;
+    CInstance* awake = source.AddInstance(5.0f, 0.0f, 0);
+    CInstance* asleep = source.AddInstance(6.0f, 0.0f, 0);
+    for (CInstance* i : {awake, asleep}) {
+        RValue* v = i->InternalGetZVVar(2);
+        v->kind = KIND_NUMBER;
+        v->val = i->i_x * 10;
+    }
+    asleep->Deactivate();
+    source.UpdateActive();
+    CRoom copy;
+    copy.Assign(&source, false, false);
+    ASSERT_NE(copy.m_pFirstActive, nullptr);
+    ASSERT_NE(copy.m_pFirstDeactive, nullptr);
+    EXPECT_NE(copy.m_pFirstActive, awake);
+    EXPECT_EQ(copy.m_pFirstActive->i_id, awake->i_id);
+    ASSERT_NE(copy.m_pFirstActive->m_zvvarsMap, nullptr);
+    EXPECT_EQ(copy.m_pFirstActive->InternalGetZVVar(2)->val, 50.0);
+    ASSERT_NE(copy.m_pFirstDeactive->m_zvvarsMap, nullptr);
+    EXPECT_EQ(copy.m_pFirstDeactive->InternalGetZVVar(2)->val, 60.0);
+    copy.ClearInstances(false);
+    Run_Room = nullptr;
+}
+
 TEST_F(Rooms, RoomOrderNavigation) {
     Room_SetOrder({3, 1, 2});
     EXPECT_EQ(Room_Next(3), 1);
@@ -368,6 +395,48 @@ TEST_F(Rooms, DestroyingARoomRunsCleanUpOfItsOrdinaryInstances) {
     EXPECT_EQ(g_runs[0].type, 12);
     EXPECT_EQ(Run_Room, nullptr);
     EXPECT_EQ(CInstance::Find(plainId), nullptr);  // the room's instances go with it
+}
+
+TEST_F(Rooms, DestroyingARoomLeavesTheCarriedInstancesAlive) {
+    Load({Obj("A")});
+    auto* room = new CRoom();
+    CInstance* carried = room->AddInstance(0.0f, 0.0f, 0);
+    carried->m_InstFlags |= INSTANCE_PERSISTENT;
+    const int id = carried->i_id;
+    CInstance* list[1] = {carried};
+    // An earlier test of this program may have started a game, whose carry
+    // list this borrows and gives back.
+    CInstance** const savedList = persinst;
+    const int savedCount = persnumb;
+    persinst = list;
+    persnumb = 1;
+    delete room;
+    persinst = savedList;
+    persnumb = savedCount;
+    // Detached from the room, not freed: it keeps its object and its lists.
+    EXPECT_EQ(carried->m_pRoom, nullptr);
+    EXPECT_EQ(CInstance::Find(id), nullptr);
+    EXPECT_EQ(carried->m_pObject, Object_Data(0));
+    EXPECT_EQ(Object_Data(0)->m_OwnInstances.m_Count, 1);
+    delete carried;
+}
+
+TEST_F(Rooms, ClearingManagedInstancesTakesThemOffTheirLayers) {
+    gamedata::ObjectRecord managed = Obj("M");
+    managed.managed = true;
+    Load({managed, Obj("Plain")});
+    CRoom room;
+    Run_Room = &room;
+    CLayer* layer = CLayerManager::AddLayer(&room, 0, false, "la_units");
+    CInstance* kept = room.AddInstance(0.0f, 0.0f, layer, 1);
+    room.AddInstance(0.0f, 0.0f, layer, 0);
+    room.ClearManagedInstances();
+    EXPECT_EQ(room.m_activeCount, 1);
+    int elements = 0;
+    for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) ++elements;
+    EXPECT_EQ(elements, 1);  // only the plain instance's element is left
+    EXPECT_EQ(room.m_InstanceElementLookup.Find(kept->i_id) != nullptr, true);
+    Run_Room = nullptr;
 }
 
 TEST_F(Rooms, WithObjIteratorTargets) {

@@ -18,6 +18,11 @@ public:
     explicit FakeSkeleton(const void* data) : m_data(data) { ++s_made; }
     ~FakeSkeleton() override { ++s_deleted; }
     const void* SkeletonData() const override { return m_data; }
+    CSkeletonInstance* Clone() override {
+        auto* copy = new FakeSkeleton(m_data);
+        copy->m_time = m_time;
+        return copy;
+    }
     float AnimationTime() const override { return m_time; }
     void SetAnimationTime(float time) override { m_time = time; }
     float FrameCount(int) override { return s_frames; }
@@ -157,6 +162,33 @@ TEST_F(Skeletons, ChangingToAPlainSpriteDropsTheSkeleton) {
     inst->Compute_BoundingBox(true);
     EXPECT_EQ(inst->i_maskskeleton, nullptr);
     EXPECT_EQ(FakeSkeleton::s_made, FakeSkeleton::s_deleted);
+}
+
+TEST_F(Skeletons, ACopyGoesOnWithCopiesOfItsSourcesSkeletons) {
+    CInstance* source = Make(0, 0, skeletal);
+    source->i_skeletonanim->SetAnimationTime(2.5f);
+    source->Set_MaskIndex(skeletal);
+    source->Compute_BoundingBox(true);
+    ASSERT_NE(source->i_maskskeleton, nullptr);
+    CInstance* copy = Make(0, 0, plain);
+    const int id = copy->i_id;
+    copy->Assign(source, false);
+    copy->i_id = id;  // as instance_copy gives it its own id
+    ASSERT_NE(copy->i_skeletonanim, nullptr);
+    EXPECT_NE(copy->i_skeletonanim, source->i_skeletonanim);  // its own state, not a shared one
+    EXPECT_EQ(copy->i_skeletonanim->AnimationTime(), 2.5f);
+    ASSERT_NE(copy->i_maskskeleton, nullptr);
+    EXPECT_NE(copy->i_maskskeleton, source->i_maskskeleton);
+    // The source's states go on their own way.
+    source->i_skeletonanim->SetAnimationTime(9.0f);
+    EXPECT_EQ(copy->i_skeletonanim->AnimationTime(), 2.5f);
+    // A source without skeletons leaves the copy without any.
+    CInstance* bare = Make(0, 0, plain);
+    copy->Assign(bare, false);
+    copy->i_id = id;
+    EXPECT_EQ(copy->i_skeletonanim, nullptr);
+    EXPECT_EQ(copy->i_maskskeleton, nullptr);
+    EXPECT_EQ(FakeSkeleton::s_made - FakeSkeleton::s_deleted, 2);  // the source's two
 }
 
 TEST_F(Skeletons, TwoSkeletonsMeetAsTheirSkeletonsSay) {

@@ -14,6 +14,8 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
+#include "runtime/sprites/Sprite.h"
+#include "runtime/sprites/SpriteTable.h"
 #include "runtime/sprites/skeleton/Skeleton.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
@@ -237,6 +239,19 @@ TEST_F(SkeletonStateTest, CollisionsUseTheBoundingPolygonAtThePlace) {
         {"rotated ellipse", true, [s] { return s->EllipseCollision(0, 100, 100, 1, 1, 45, 97, 97, 103, 103); }},
     };
     for (const Case& c : cases) EXPECT_EQ(c.test(), c.hit) << c.what;
+}
+
+TEST_F(SkeletonStateTest, ASpriteMeetsTheSkeletonOnlyInsideItsPolygon) {
+    // A one-frame sprite without mask bits is solid wherever it is tested.
+    auto* solid = new CSprite();
+    solid->m_numFrames = 1;
+    const int sprite = Sprite_Add(solid, "spr_solid");
+    // Turned by 45 degrees the square polygon is a diamond: its box's
+    // corners lie outside it.
+    const SBBox corner{104, 92, 108, 96}, middle{99, 99, 101, 101};
+    EXPECT_FALSE(state->SpriteCollision(0, 100, 100, 1, 1, 45, sprite, &corner, 0, 104, 92, 1, 1, 0));
+    EXPECT_TRUE(state->SpriteCollision(0, 100, 100, 1, 1, 45, sprite, &middle, 0, 99, 99, 1, 1, 0));
+    Sprite_Delete(sprite);
 }
 
 TEST_F(SkeletonStateTest, SkeletonsCollideOnlyWhereTheirEdgesCross) {

@@ -182,24 +182,36 @@ void CheckHttpTexts(std::string_view text) {
     }
 }
 
-// Uploaded files: the stamp is read or not, and an account file given the
-// teacher flag says it afterwards (one already saying it is left alone).
-// The cipher keeps only printable ASCII, as account names are: a name with
-// other characters (here only through a JSON escape or a byte outside it)
-// cannot carry the proof, and is not checked for it.
+// Uploaded files: the stamp is read or not; a copy of an account file handed
+// out for either flag says that flag as the application reads it (a name
+// that is no text reads as no teacher's), keeps the name, and is handed out
+// as it is the next time; a copy is withheld only when the text opens an
+// object the service cannot read.
 void CheckUploadedFile(std::string_view text) {
     (void)readSyncStamp(text);
     const auto says = accountFileSaysTeacher(text);
-    const bool printable =
-        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~' && c != '\\'; });
+    const auto name = accountFileName(text);
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const bool opensObject = first != std::string_view::npos && text[first] == '{';
     for (bool teacher : {false, true}) {
-        const auto flagged = accountFileWithFlag(text, teacher);
-        if (!says.has_value() || *says == teacher) {
-            Require(!flagged.has_value());
-            continue;
+        const AccountFileCopy copy = accountFileCopy(text, teacher);
+        Require((copy.kind == AccountFileCopy::Kind::Rewritten) == accountFileWithFlag(text, teacher).has_value());
+        switch (copy.kind) {
+            case AccountFileCopy::Kind::Withheld:
+                Require(opensObject && !says && !name);
+                break;
+            case AccountFileCopy::Kind::AsStored:
+                if (says) Require(*says == teacher);
+                break;
+            case AccountFileCopy::Kind::Rewritten: {
+                Require(accountFileName(copy.text) == name);
+                const auto now = accountFileSaysTeacher(copy.text);
+                Require(now.has_value() == name.has_value());
+                if (now) Require(*now == teacher);
+                Require(accountFileCopy(copy.text, teacher).kind == AccountFileCopy::Kind::AsStored);
+                break;
+            }
         }
-        Require(flagged.has_value());
-        if (printable) Require(accountFileSaysTeacher(*flagged) == teacher);
     }
 }
 

@@ -61,7 +61,13 @@ int32_t Resample(float* out, int32_t frames, const ALbuffer* buffer, const ALsou
     const ALbuffer* current = buffer;
     uint32_t pos = source->offset;
     uint32_t frac = source->fraction;
-    if (pos >= current->sampleCount) return 0;
+    // A queued block without frames (an empty buffer sound) is passed over
+    // here as Advance passes over it, so the next block starts on time.
+    while (pos >= current->sampleCount) {
+        if (current->queueNext == nullptr) return 0;
+        pos -= current->sampleCount;
+        current = current->queueNext;
+    }
     for (int32_t i = 0; i < frames; ++i) {
         uint32_t partner = 0;
         const Sample* partnerData = PartnerFrame<Sample>(source, current, pos, partner);
@@ -79,6 +85,7 @@ int32_t Resample(float* out, int32_t frames, const ALbuffer* buffer, const ALsou
         } else if (next >= current->sampleCount) {
             next -= current->sampleCount;
             current = current->queueNext;
+            while (current != nullptr && current->sampleCount == 0) current = current->queueNext;
             if (current == nullptr) return i;
         }
         if (next >= current->sampleCount) return i + 1;  // past what the data holds

@@ -96,6 +96,17 @@ CNoise* ReserveQueueVoice(cAudio_Sound& queue, int32_t queueId) {
     return voice;
 }
 
+// Less than one frame of data is a sound of no frames rather than a failure:
+// the core refuses to attach an empty block, so the buffer only takes the
+// format and rate, and a source that plays it ends at once (a queue hands it
+// back like any other).
+void AttachNoFrames(uint32_t buffer, int32_t format, int32_t rate) {
+    ALCcontext_struct* context = zvalcGetCurrentContext();
+    if (context == nullptr) return;
+    std::lock_guard<zval::mutex> hold(context->lock);
+    if (ALbuffer* record = alcFindBuffer(buffer)) LoadAndConvertData(record, nullptr, 0, rate, format);
+}
+
 }  // namespace
 
 zval_result_t ZVAL_BufferSoundCreate(const uint8_t* data, int32_t bufferId, int32_t format, int32_t rate,
@@ -114,17 +125,21 @@ zval_result_t ZVAL_BufferSoundCreate(const uint8_t* data, int32_t bufferId, int3
     // The core takes whole frames only: a trailing partial frame is no sample
     // anyone can hear, and the core would refuse the whole block for it.
     const int32_t bytes = frames * frameBytes;
-    void* copy = bytes > 0 ? zval::malloc(size_t(bytes)) : nullptr;
-    if (copy != nullptr) std::memcpy(copy, data + offset, size_t(bytes));
-    zvalBufferData(buffer, CoreFormat(format, channels), copy, bytes, rate);
-    if (ZVAL_CHECK_AL("Buffering data") != AL_NO_ERROR || copy == nullptr) {
-        if (copy != nullptr) zval::free(copy);
-        zvalDeleteBuffers(1, &buffer);
-        record.reset();
-        return zval::error::set(ZVAL_RESULT_FAILED, "Failed to buffer the given data\n");
+    if (bytes > 0) {
+        void* copy = zval::malloc(size_t(bytes));
+        if (copy != nullptr) std::memcpy(copy, data + offset, size_t(bytes));
+        zvalBufferData(buffer, CoreFormat(format, channels), copy, bytes, rate);
+        if (ZVAL_CHECK_AL("Buffering data") != AL_NO_ERROR || copy == nullptr) {
+            if (copy != nullptr) zval::free(copy);
+            zvalDeleteBuffers(1, &buffer);
+            record.reset();
+            return zval::error::set(ZVAL_RESULT_FAILED, "Failed to buffer the given data\n");
+        }
+        zvalBufferMarkNeedsFreed(buffer);
+        ZVAL_CHECK_AL("Flagging buffer");
+    } else {
+        AttachNoFrames(buffer, CoreFormat(format, channels), rate);
     }
-    zvalBufferMarkNeedsFreed(buffer);
-    ZVAL_CHECK_AL("Flagging buffer");
     const int32_t newId = kBufferSoundTable * kSoundIdSpan + int32_t(slot);
     record->coreBuffer = buffer;
     record->metadata.channels = Channels(channels);

@@ -220,6 +220,8 @@ zval_result_t ZVAL_Quit() {
     for (auto* table : {&g_AudioAssets, &g_BufferSounds, &g_QueueSounds, &mStreamSounds}) table->clear();
     g_AudioAssetNames.clear();
     g_AudioAssetIds.clear();
+    // Events no one collected name buffers of queues that are gone: a new
+    // start must not hand them back to the runtime.
     g_QueueEvents.clear();
     playingsounds.clear();
     delete g_pAudioMixer.exchange(nullptr);

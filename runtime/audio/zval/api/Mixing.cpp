@@ -97,7 +97,9 @@ zval_result_t ZVAL_BusSetEffect(int32_t handle, int32_t slot, int32_t effectHand
 
 zval_result_t ZVAL_BusClearEffect(int32_t handle, int32_t slot) {
     if (g_pAudioMixer == nullptr) return zval::fail::NoMixer();
-    if (slot >= AudioBus::kEffectSlots || slot < 0)
+    // Only slots past the last are refused before the bus is looked up; a
+    // negative slot reads as empty below.
+    if (slot >= AudioBus::kEffectSlots)
         return zval::error::set(ZVAL_RESULT_OUT_OF_RANGE, "Attempted to clear a non-existent effect slot\n");
     AudioMixer* mixer = nullptr;
     AudioBus* bus = nullptr;

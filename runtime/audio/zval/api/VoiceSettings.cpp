@@ -162,9 +162,10 @@ zval_result_t ZVAL_AudioGetPlaybackPosition(int32_t id, float* seconds) {
     if (id < 0) return zval::fail::NoVoice();
     const CNoise* voice = nullptr;
     if (IsPlayQueueId(id)) {
-        if (Audio_GetSound(id) == nullptr) return zval::fail::VoiceWithoutSound();
+        // The queue's voice first: a queue without one has no position to give.
         voice = Audio_GetNoiseFromQueuedSoundID(id);
         if (voice == nullptr) return zval::fail::NoVoice();
+        if (Audio_GetSound(id) == nullptr) return zval::fail::VoiceWithoutSound();
     } else if (IsHandle(id)) {
         voice = Audio_GetNoiseFromID(id);
         if (voice == nullptr) return zval::fail::NoVoice();

@@ -14,6 +14,7 @@
 #include "tests/support/builtins/AssetCall.h"
 #include "tests/support/builtins/AssetFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/SuppressedCall.h"
 
 namespace {
 namespace AssetTagFunctionsTestLocal {
@@ -104,6 +105,32 @@ TEST_F(AssetTags, ArgumentErrorsNameTheBuiltin) {
     for (Case& c : cases) EXPECT_EQ(ErrorOf(c.f, std::move(c.args)), c.error);
     // Nothing was stored by the failed calls.
     EXPECT_EQ(TagsOf({Text("o_key")}), std::vector<std::string>{});
+}
+
+// With errors suppressed (the debugger's evaluation) a raise returns: each
+// built-in must stop at its error, never read the tag list it was not given
+// nor touch the store.
+TEST_F(AssetTags, ARaiseEndsTheBuiltinWhileErrorsAreSuppressed) {
+    struct Case {
+        BuiltinFn f;
+        std::vector<RValue> args;
+    };
+    std::vector<Case> cases;
+    for (BuiltinFn f : {F_AssetAddTags, F_AssetRemoveTags, F_AssetHasTags, F_AssetHasAnyTag})
+        cases.push_back({f, {Text("spr_a")}});
+    cases.push_back({F_AssetGetTags, {}});
+    cases.push_back({F_AssetClearTags, {}});
+    cases.push_back({F_AssetAddTags, {Num(1), Text("red")}});                 // an index without its kind
+    cases.push_back({F_AssetAddTags, {Text("spr_a"), Text("red"), Num(0)}});  // a sprite called an object
+    for (Case& c : cases) {
+        bool raised = false;
+        RValue r = builtincall::CallSuppressed(c.f, std::move(c.args), &raised);
+        EXPECT_TRUE(raised);
+        FREE_RValue(&r);
+    }
+    EXPECT_EQ(Console(), "");
+    EXPECT_EQ(TagsOf({Text("spr_a")}), std::vector<std::string>{});
+    EXPECT_EQ(TagsOf({Text("spr_b")}), std::vector<std::string>{});
 }
 
 TEST_F(AssetTags, BadTagListsArePrintedAndGiveTheInitialResult) {

@@ -102,6 +102,7 @@ TEST_F(SoundStreams, EveryRequestIsCheckedBeforeTheEngineSeesIt) {
         {full, 4, 8000, 0, 100, 0, ""},
         {full, 1, 48000, 0, 100, 1, ""},
         {full, 4, 8000, 40, 60, 0, ""},
+        {full, 4, 8000, 99, 1, 1, ""},  // less than one 16-bit stereo frame: a sound of no frames
         {full, 4, 8000, 40, 61, 0, "not enough data in buffer to create sound with offset 40 length 61\n"},
         {full, 4, 8000, 1, 0x7FFFFFFF, 0,
          "not enough data in buffer to create sound with offset 1 length 2147483647\n"},

@@ -219,6 +219,27 @@ TEST_F(BufferBuiltins, WriteReadAndUsedSizeRules) {
     EXPECT_EQ(ErrorOf(F_BUFFER_SetUsedSize, {B(grow), N(-1)}), "Illegal size passed to buffer_set_used_size -1");
 }
 
+// A value is taken as its type's converter takes a script argument: a text
+// of digits is its number, a word is an error rather than a stored 0.
+TEST_F(BufferBuiltins, WrittenValuesGoThroughTheirTypesConverter) {
+    const int b = Make(8, eBuffer_Format_Fixed);
+    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), N(eBuffer_U8), S("12")}), 0);
+    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), N(eBuffer_Bool), N(0.7)}), 0);
+    EXPECT_EQ(GetIBuffer(b)->m_pData[0], 12);
+    EXPECT_EQ(GetIBuffer(b)->m_pData[1], 1);
+    for (int type : {eBuffer_U8, eBuffer_U16, eBuffer_F32, eBuffer_F64, eBuffer_Bool}) {
+        EXPECT_NE(ErrorOf(F_BUFFER_Write, {B(b), N(type), S("abc")}), "") << type;
+        EXPECT_NE(ErrorOf(F_BUFFER_Poke, {B(b), N(4), N(type), S("abc")}), "") << type;
+        EXPECT_NE(ErrorOf(F_BUFFER_Fill, {B(b), N(0), N(type), S("abc"), N(8)}), "") << type;
+    }
+    EXPECT_EQ(GetIBuffer(b)->m_Position, 2);
+    EXPECT_EQ(GetIBuffer(b)->m_pData[4], 0);
+    // Texts are written as they are, numbers as their text.
+    const int t = Make(8, eBuffer_Format_Grow);
+    EXPECT_EQ(Number(F_BUFFER_Write, {B(t), N(eBuffer_Text), N(5)}), 0);
+    EXPECT_EQ(GetIBuffer(t)->m_pData[0], '5');
+}
+
 TEST_F(BufferBuiltins, StridedCopiesStopAtAFixedEndAndWrapAWrapDestination) {
     const int src = Make(6, eBuffer_Format_Fixed, "ABCDEF");
     // Rows of 2 bytes every 3 source bytes, placed every 2 destination bytes.

@@ -224,6 +224,29 @@ TEST_F(DataStructures, SetForms) {
     EXPECT_EQ(Num("ds_map_empty", {M()}), 1);
 }
 
+// Values handed back to a script carry no nesting mark: put into a list, a
+// marked value would make that list's clear destroy the nested container.
+TEST_F(DataStructures, ValuesHandedBackCarryNoMark) {
+    const int32_t m = NewMap();
+    const int32_t child = NewMap();
+    const int32_t l = CreateDsList();
+    auto M = [&] { return Ref(DS_TAG_MAP, m); };
+    EXPECT_EQ(Num("ds_map_add_map", {M(), Str("child"), Ref(DS_TAG_MAP, child)}), 1);
+    EXPECT_EQ(Num("ds_map_add_list", {M(), Str("list"), Ref(DS_TAG_LIST, l)}), 1);
+    RValue values = Keep(Run("ds_map_values_to_array", {M()}));
+    ASSERT_EQ(KIND_OF(&values), KIND_ARRAY);
+    ASSERT_EQ(values.pRefArray->m_length, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(values.pRefArray->m_items[i].kind & DS_MARKS, 0u) << i;
+    RValue previous = Run("ds_map_set_post", {M(), Str("child"), Ref(DS_TAG_MAP, child)});
+    EXPECT_EQ(previous.kind, uint32_t(KIND_REF));
+    EXPECT_EQ(previous.v64, Ref(DS_TAG_MAP, child).v64);
+    // The set stored the plain reference over the marked one: destroying
+    // the map now takes the list it still marks, not the child map.
+    Run("ds_map_destroy", {M()});
+    EXPECT_NE(GetDsMap(child), nullptr);
+    EXPECT_EQ(GetDsList(l), nullptr);
+}
+
 TEST_F(DataStructures, SelfNestedMapsAndCyclesDestroyOnce) {
     const int32_t m = NewMap();
     const int32_t n = NewMap();
@@ -320,6 +343,32 @@ TEST_F(DataStructures, DirectAndNativeAdds) {
     EXPECT_EQ(Text(*map->Find("s")), "text");
 }
 
+// Other modules look lists up by plain slot; a slot without a list is an
+// error naming it, not a null to crash on later.
+TEST_F(DataStructures, PlainSlotListLookupsRefuseAMissingList) {
+    const int l = CreateDsList();
+    RValue one = ::Num(1);
+    GetDsList(l)->Add(&one);
+    EXPECT_EQ(F_DsListGetCDS(l), GetDsList(l));
+    EXPECT_EQ(F_DsListSize_Internal(l), 1);
+    const int gone = CreateDsList();
+    DestroyDsList(gone);
+    for (int slot : {-1, gone, 40}) {
+        for (int form = 0; form < 2; ++form) {
+            std::string error;
+            try {
+                if (form == 0)
+                    F_DsListGetCDS(slot);
+                else
+                    F_DsListSize_Internal(slot);
+            } catch (const ZVKTLException& e) {
+                error = e.message();
+            }
+            EXPECT_EQ(error, "Data structure with index does not exist.") << slot << " form " << form;
+        }
+    }
+}
+
 TEST_F(DataStructures, EventMapsAndTeardown) {
     const int index = CreateDsMap(3, "id", 5.0, nullptr, "status", 0.0, "done", "id", 9.0, nullptr);
     CDS_Map* map = GetDsMap(index);
@@ -361,6 +410,16 @@ TEST_F(DataStructures, EventMapsAndTeardown) {
     DsQueueClear(q);
     EXPECT_EQ(DsQueueSize(q), 0);
     EXPECT_EQ(DsQueueSize(-1), 0);
+    // A slot without a queue is passed over like a negative one: runtime
+    // code calls these, and no script error may unwind through it.
+    RValue none = Undef();
+    EXPECT_NO_THROW({
+        DsQueueEnqueue(q + 5, 1, 1.0, static_cast<const char*>(nullptr));
+        DsQueueClear(q + 5);
+        DsQueueDequeue(q + 5, &none);
+    });
+    EXPECT_EQ(KIND_OF(&none), KIND_UNDEFINED);
+    EXPECT_EQ(DsQueueSize(q + 5), 0);
 
     g_HTTP_AsyncLoad = 3;
     FreeAllDataStructures();

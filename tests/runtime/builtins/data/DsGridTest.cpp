@@ -67,6 +67,23 @@ TEST_F(DsGrids, CreateChecksTheSize) {
     const int h = NewGrid(3, 2);
     EXPECT_EQ(NumOf("ds_grid_width", {GridRef(h)}), 3);
     EXPECT_EQ(NumOf("ds_grid_height", {GridRef(h)}), 2);
+
+    // Compiled code's direct entry gives the same reference and checks alike.
+    ZVRValue direct;
+    ZVKTL_ds_grid_create(direct, 4, 1);
+    ASSERT_EQ(KIND_OF(&direct), KIND_REF);
+    EXPECT_EQ(direct.v64, GridRef(2).v64);
+    EXPECT_EQ(NumOf("ds_grid_width", {direct}), 4);
+    ZVRValue refused;
+    std::string error;
+    try {
+        ZVKTL_ds_grid_create(refused, 2, -5);
+    } catch (const ZVKTLException& e) {
+        error = e.message();
+    }
+    EXPECT_EQ(error, "ds_grid_create :: invalid ds_grid size (2, -5)");
+    EXPECT_EQ(refused.v64, GridRef(-1).v64);
+    EXPECT_EQ(thegrids.Count(), 3);
 }
 
 TEST_F(DsGrids, CellsOutsideTheGridAreNeverTouchedInEitherMode) {

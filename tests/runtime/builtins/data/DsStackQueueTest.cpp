@@ -107,6 +107,25 @@ TEST_F(DsStackQueue, QueueKeepsArrivalOrderAndAgreesWithTheHelpers) {
     EXPECT_EQ(NumOf("ds_queue_head", {back}), 4);
 }
 
+// Pop and dequeue hand the value over: the result is the array's only
+// holder, the container keeps no share of it.
+TEST_F(DsStackQueue, PopAndDequeueLeaveNoShareBehind) {
+    const RValue s = Create("ds_stack_create", DS_TAG_STACK);
+    const RValue q = Create("ds_queue_create", DS_TAG_QUEUE);
+    for (const char* family : {"stack", "queue"}) {
+        SCOPED_TRACE(family);
+        const bool stack = family[0] == 's';
+        RValue a = Array({Num(1)});
+        RefDynamicArrayOfRValue* record = a.pRefArray;
+        Do(stack ? "ds_stack_push" : "ds_queue_enqueue", {stack ? s : q, a});
+        EXPECT_EQ(record->m_sharingCount, 1);  // the container's share alone
+        RValue out = Run(stack ? "ds_stack_pop" : "ds_queue_dequeue", {stack ? s : q});
+        ASSERT_EQ(out.pRefArray, record);
+        EXPECT_EQ(record->m_sharingCount, 1);
+        FREE_RValue(&out);
+    }
+}
+
 TEST_F(DsStackQueue, PriorityQueueOrdersByPriority) {
     const RValue p = Create("ds_priority_create", DS_TAG_PRIORITY);
     EXPECT_EQ(NumOf("ds_priority_delete_min", {p}), 0);

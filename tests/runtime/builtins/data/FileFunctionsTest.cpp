@@ -9,6 +9,7 @@
 
 #include "runtime/builtins/data/FileFunctions.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
@@ -66,6 +67,34 @@ protected:
     }
     static int Open(BuiltinFn fn, const std::string& name) { return std::stoi(Call(fn, {S(name)})); }
 };
+
+// Seventy rows in one fixed order: 52 file and ini rows, 8 http, 4 json,
+// then the zip and CSV rows.
+TEST(FileFamily, RegistersItsSeventyRowsInOrder) {
+    FINALIZE_Code_Function();
+    InitFileFunctions();
+    int first = -1;
+    ASSERT_TRUE(Code_Function_Find("file_bin_open", &first));
+    const struct {
+        const char* name;
+        int offset;
+    } rows[] = {{"environment_get_variable", 40},
+                {"ini_open_from_string", 41},
+                {"ini_section_delete", 51},
+                {"http_get", 52},
+                {"http_set_connect_timeout", 59},
+                {"json_encode", 60},
+                {"json_parse", 63},
+                {"zip_unzip", 64},
+                {"load_csv", 69}};
+    for (const auto& r : rows) {
+        int id = -1;
+        ASSERT_TRUE(Code_Function_Find(r.name, &id)) << r.name;
+        EXPECT_EQ(id - first, r.offset) << r.name;
+    }
+    EXPECT_EQ(the_numb - first, 70);
+    FINALIZE_Code_Function();
+}
 
 TEST_F(FileBuiltins, AWrittenTextFileIsStoredWithCrLfOnlyWhenClosed) {
     const int f = Open(F_FileTextOpenWrite, "acct/notes.txt");

@@ -20,6 +20,7 @@
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/Texture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/SuppressedCall.h"
 
 namespace {
 
@@ -169,9 +170,25 @@ TEST_F(GifWriter, BadDimensionsAndTinyQuantisedFramesAreRefused) {
     const int gif = Open({Num(20), Num(20)});
     EXPECT_EQ(ErrorOf(F_GifAddSurface, {Num(gif), Num(1), Num(5)}), "Gif too small");
     EXPECT_EQ(ErrorOf(F_GifAddSurface, {Num(gif), Num(1), Num(5), Num(0), Num(0), Num(0)}), "") << "fixed mode works";
-    EXPECT_EQ(SaveAndDecode(gif).frames.size(), 1u) << "the refused frame left nothing behind";
+    // With errors suppressed (the debugger's evaluation) the raise returns; the
+    // frame is still refused.
+    bool raised = false;
+    RValue refused = builtincall::CallSuppressed(F_GifAddSurface, {Num(gif), Num(1), Num(5)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(refused.val, -1);
+    EXPECT_EQ(SaveAndDecode(gif).frames.size(), 1u) << "the refused frames left nothing behind";
     EXPECT_EQ(Number(F_GifAddSurface, {Num(gif), Num(1), Num(5)}), -1) << "the GIF is closed";
     EXPECT_EQ(Number(F_GifSave, {Num(99), Str("never.gif")}), -1);
+}
+
+// With errors suppressed (the debugger's evaluation) the raise returns: the
+// built-in stops there instead of reading the height it was not given.
+TEST_F(GifWriter, AMissingDimensionEndsTheCallWhileErrorsAreSuppressed) {
+    bool raised = false;
+    RValue r = builtincall::CallSuppressed(F_GifOpen, {Num(20)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(r.val, -1);
 }
 
 TEST_F(GifWriter, OtherSurfaceFormatsArePrintedAndRefused) {
@@ -307,7 +324,7 @@ TEST(NeuQuantRules, SampleRangeAndSmallFramesStayFinite) {
     std::vector<uint32_t> pixels(600);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = Rgb(int(i % 256), int(i * 7 % 256), 90);
     NeuQuant q(30);
-    q.SetPixels(pixels.data(), int(pixels.size()));
+    ASSERT_TRUE(q.SetPixels(pixels.data(), int(pixels.size())));
     q.Learn();
     q.BuildColourMap();
     uint8_t previous[3] = {0, 0, 0};

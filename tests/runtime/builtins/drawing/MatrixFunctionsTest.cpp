@@ -84,6 +84,9 @@ TEST_F(MatrixBuiltins, ProductsInversesAndFourComponentTransforms) {
         << "an undefined w is 1";
     EXPECT_EQ(Result("matrix_transform_vertex", {Matrix(t), Num(1), Num(1), Num(1), Num(0)}),
               (std::vector<double>{1, 1, 1, 0}));
+    // A last argument that is no array asks for a new one.
+    EXPECT_EQ(Result("matrix_transform_vertex", {Matrix(t), Num(1), Num(1), Num(1), Num(1), Undef()}),
+              (std::vector<double>{2, 3, 4, 1}));
 }
 
 TEST_F(MatrixBuiltins, AResultArrayIsFilledInPlace) {

@@ -3,6 +3,7 @@
 // graphics registration table.
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "runtime/builtins/drawing/GraphicFunctions.h"
 #include "runtime/builtins/drawing/TextFunctions.h"
@@ -166,6 +167,41 @@ TEST_F(TextFunctions, FontInfoDescribesTheFont) {
     Font_Delete(font);
     RValue none = Call(F_FontGetInfo, {Num(font)});
     EXPECT_EQ(KIND_OF(&none), uint32_t(KIND_UNDEFINED));
+}
+
+TEST_F(TextFunctions, FontInfoListsEveryGlyphByItsCharacter) {
+    // Code 0 (named by its place), "A" kerned after U+AC00, and U+AC00.
+    static const int16_t kPairs[] = {int16_t(0xAC00), -3};
+    static const ZVEmbeddedGlyph kGlyphs[] = {
+        {0, 0, 0, 0, 0, 5, 0, 0, nullptr},
+        {65, 10, 20, 7, 9, 8, 1, 1, kPairs},
+        {0xAC00, 30, 20, 12, 12, 13, -1, 0, nullptr},
+    };
+    const ZVEmbeddedFont data{"fnt_glyphs", "Glyphs", 10, 0, 0, 32, 0xAC00, 1, 1, 3, kGlyphs, 1, 0, nullptr};
+    const int font = Font_Add(new CFontKT(data), "fnt_glyphs");
+    RValue info = Call(F_FontGetInfo, {Num(font)});
+    ASSERT_EQ(KIND_OF(&info), uint32_t(KIND_STRUCT));
+    RValue* glyphs = info.pObj->FindValue("glyphs");
+    ASSERT_NE(glyphs, nullptr);
+    ASSERT_EQ(KIND_OF(glyphs), uint32_t(KIND_STRUCT));
+    EXPECT_TRUE(glyphs->pObj->HasValue("NP0"));
+    RValue* a = glyphs->pObj->FindValue("A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(KIND_OF(a), uint32_t(KIND_STRUCT));
+    std::vector<double> fields;
+    for (const char* k : {"char", "x", "y", "w", "h", "shift", "offset", "yoffset"})
+        fields.push_back(a->pObj->FindValue(k) ? a->pObj->FindValue(k)->val : -999);
+    EXPECT_EQ(fields, (std::vector<double>{65, 10, 20, 7, 9, 8, 1, 0}));
+    RValue* kerning = a->pObj->FindValue("kerning");
+    ASSERT_NE(kerning, nullptr);
+    ASSERT_EQ(KIND_OF(kerning), uint32_t(KIND_ARRAY));
+    ASSERT_EQ(kerning->pRefArray->m_length, 2);
+    EXPECT_EQ(kerning->pRefArray->m_items[0].val, double(0xAC00)) << "the previous character as a 16-bit code";
+    EXPECT_EQ(kerning->pRefArray->m_items[1].val, -3);
+    RValue* hangul = glyphs->pObj->FindValue("\xEA\xB0\x80");
+    ASSERT_NE(hangul, nullptr);
+    EXPECT_EQ(hangul->pObj->FindValue("kerning"), nullptr) << "no pairs, no member";
+    FREE_RValue(&info);
 }
 
 class GraphicRegistration : public BuiltinCallTest {

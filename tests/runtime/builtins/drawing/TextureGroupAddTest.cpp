@@ -154,6 +154,21 @@ TEST_F(TextureGroupAdd, PagesAreFilesOrBuffersEachInASlotOfTheGroup) {
     }
 }
 
+// A buffer page stays the group's to read: the group holds a reference to
+// it (so the buffer cannot be deleted under it) until the group goes.
+TEST_F(TextureGroupAdd, AGroupHoldsItsBufferPagesUntilItIsDeleted) {
+    const int buffer = CreateBuffer(16, 1, 1);
+    ASSERT_EQ(ErrorOf(F_TextureGroup_Add, {Str("g"), Array({Num(buffer)}), Str("{}")}), "");
+    EXPECT_EQ(GetIBuffer(buffer)->m_RefCount, 1);
+    // A failed add gives back what it took before it failed.
+    EXPECT_NE(ErrorOf(F_TextureGroup_Add, {Str("h"), Array({Num(buffer), Str("x.png")}), Str("{}")}), "");
+    EXPECT_EQ(GetIBuffer(buffer)->m_RefCount, 1);
+    int id = -1;
+    ASSERT_NE(TextureGroupInfo_Find("g", &id), nullptr);
+    EXPECT_TRUE(TextureGroupInfo_Delete(id));
+    EXPECT_EQ(GetIBuffer(buffer)->m_RefCount, 0);
+}
+
 TEST_F(TextureGroupAdd, TheBoxDefaultsToTheFrameAndIsOrdered) {
     const TexGroupSpriteDefinition& plain = Sprite("{\"width\": 32, \"height\": 16}");
     EXPECT_EQ(plain.name, "s");

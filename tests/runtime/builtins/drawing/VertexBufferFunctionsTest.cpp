@@ -316,6 +316,65 @@ TEST_F(VertexBuffers, ByteBuffersBecomeFinishedVertexBuffers) {
     FreeIBuffer(bytes);
 }
 
+TEST_F(VertexBuffers, VerticesCopyIntoByteBuffersAfterTheirChecks) {
+    const int vb = Filled(4);  // 4 vertices of 12 bytes, x = index
+    double made = -1;
+    EXPECT_EQ(Run(F_BUFFER_Create_From_Vertex_Buffer, {VB(vb), N(eBuffer_Format_Fixed), N(1)}, &made), "");
+    IBuffer* all = GetIBuffer(int(made));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->m_Size, 48u);
+    EXPECT_EQ(std::memcmp(all->m_pData, GetBufferVertex(vb)->m_pData, 48), 0);
+    // A range asking for more vertices than remain gives those that remain.
+    EXPECT_EQ(Run(F_BUFFER_Create_From_Vertex_Buffer_Ext, {VB(vb), N(eBuffer_Format_Fixed), N(1), N(2), N(5)}, &made),
+              "");
+    IBuffer* part = GetIBuffer(int(made));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->m_Size, 24u);
+    float x = 0;
+    std::memcpy(&x, part->m_pData, 4);
+    EXPECT_EQ(x, 2.0f);
+    // Into a grow buffer of size 0 at an offset: it grows to hold them.
+    const int grow = CreateBuffer(0, eBuffer_Format_Grow, 1);
+    EXPECT_EQ(Run(F_BUFFER_Copy_From_Vertex_Buffer, {VB(vb), N(1), N(2), Buf(grow), N(4)}), "");
+    EXPECT_EQ(GetIBuffer(grow)->m_Size, 28u);
+    std::memcpy(&x, GetIBuffer(grow)->m_pData + 4, 4);
+    EXPECT_EQ(x, 1.0f);
+
+    const int empty = Create(256);
+    const struct {
+        BuiltinFn fn;
+        std::vector<RValue> args;
+        const char* error;
+    } refused[] = {
+        {F_BUFFER_Create_From_Vertex_Buffer,
+         {VB(99), N(0), N(1)},
+         "buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."},
+        {F_BUFFER_Create_From_Vertex_Buffer,
+         {VB(empty), N(0), N(1)},
+         "buffer_create_from_vertex_buffer: Can't create buffer from empty vertex buffer."},
+        {F_BUFFER_Create_From_Vertex_Buffer,
+         {VB(vb), N(0), N(0)},
+         "buffer_create_from_vertex_buffer: Illegal alignment size"},
+        {F_BUFFER_Create_From_Vertex_Buffer_Ext,
+         {VB(vb), N(0), N(1), N(0), N(0)},
+         "buffer_create_from_vertex_buffer_ext: Specified number of verts invalid."},
+        {F_BUFFER_Create_From_Vertex_Buffer_Ext,
+         {VB(vb), N(0), N(1), N(4), N(1)},
+         "buffer_create_from_vertex_buffer_ext: Specified start vertex out of range."},
+        {F_BUFFER_Copy_From_Vertex_Buffer,
+         {VB(empty), N(0), N(1), Buf(grow), N(0)},
+         "buffer_copy_from_vertex_buffer: Can't copy from empty vertex buffer."},
+        {F_BUFFER_Copy_From_Vertex_Buffer,
+         {VB(vb), N(-1), N(1), Buf(grow), N(0)},
+         "buffer_copy_from_vertex_buffer: Specified start vertex out of range."},
+        {F_BUFFER_Copy_From_Vertex_Buffer,
+         {VB(vb), N(0), N(1), Buf(grow + 1), N(0)},
+         "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index"},
+    };
+    for (const auto& r : refused) EXPECT_EQ(Run(r.fn, r.args), r.error);
+    FreeAllBuffers();
+}
+
 TEST_F(VertexBuffers, UpdatesFromBytesMustLandOnElementsAndExtendTheBuffer) {
     const int vb = Filled(2);
     const int bytes = CreateBuffer(64, eBuffer_Format_Fixed, 1);

@@ -22,6 +22,7 @@
 #include "tests/runtime/physics/PhysicsTestWorld.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/builtins/SuppressedCall.h"
 
 namespace {
 
@@ -175,6 +176,32 @@ TEST_F(PhysicsBuiltins, WorldSettingsNeedARoomThenAWorld) {
 }
 
 // ---- fixtures and bodies ----
+
+// With errors suppressed (the debugger's evaluation) a raise returns: every
+// built-in that is missing its room, world, fixture, body or joint must stop
+// at its raise, not go on with the one that is none.
+TEST_F(PhysicsBuiltins, EachBuiltinStopsAtItsRaiseWhileErrorsAreSuppressed) {
+    CRoom* room = Run_Room;
+    Run_Room = nullptr;  // no room, so no world; no fixture, body or joint 999
+    const char* const quiet[] = {"physics_fixture_create", "physics_fixture_delete", "physics_debug"};
+    int checked = 0;
+    for (int id = 0; id < the_numb; ++id) {
+        const char* name = the_functions[id].f_name;
+        if (!name || std::strncmp(name, "physics_", 8) != 0) continue;
+        bool skip = false;
+        for (const char* q : quiet) skip = skip || std::strcmp(q, name) == 0;
+        if (skip) continue;
+        SCOPED_TRACE(name);
+        std::vector<RValue> args(size_t(std::max(the_functions[id].f_argnumb, 0)), Num(999));
+        bool raised = false;
+        RValue r = builtincall::CallSuppressed(the_functions[id].f_routine, args, &raised);
+        FREE_RValue(&r);
+        EXPECT_TRUE(raised);
+        ++checked;
+    }
+    EXPECT_GT(checked, 90);
+    Run_Room = room;
+}
 
 TEST_F(PhysicsBuiltins, BindingToAnObjectBindsEachInstanceAndAnswersTheLastIndex) {
     LoadObjects({Obj("Crate"), Obj("Nothing")});
@@ -375,6 +402,24 @@ TEST_F(Raycasts, FewerThanFiveArgumentsAreRefusedAndFiveReadNoMore) {
     world = nullptr;
     Call("physics_raycast", {Num(0), Num(0), Num(100), Num(0), Num(0)}, nullptr, &error);
     EXPECT_EQ(error, "physics_raycast() The current room does not have a physics world representation");
+}
+
+// With errors suppressed (the debugger's evaluation) the raise returns: the
+// cast stops there, reading neither a fifth argument it was not given nor the
+// room's missing world.
+TEST_F(Raycasts, ARaiseEndsTheCastWhileErrorsAreSuppressed) {
+    int id = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_raycast", &id));
+    bool raised = false;
+    RValue r = builtincall::CallSuppressed(the_functions[id].f_routine, {Num(0), Num(0), Num(100), Num(0)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
+    Run_Room->m_pPhysicsWorld = nullptr;
+    delete world;
+    world = nullptr;
+    r = builtincall::CallSuppressed(the_functions[id].f_routine, {Num(0), Num(0), Num(100), Num(0), Num(0)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
 }
 
 // ---- particles ----

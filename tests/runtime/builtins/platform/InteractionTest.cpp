@@ -9,6 +9,7 @@
 #include "runtime/data/GameHeader.h"
 #include "runtime/data/HighScore.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/debug/DebugTags.h"
 #include "runtime/graphics/TextDraw.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/platform/dialogs/Dialogs.h"
@@ -194,6 +195,16 @@ TEST_F(Interaction, DeprecatedPromptsPointAtTheirAsynchronousForms) {
 TEST_F(Interaction, ShowErrorRaisesTheTextUnchanged) {
     EXPECT_EQ(ErrorOf(Fn("show_error"), {Text("50%s done"), Bool(false)}), "50%s done");
     EXPECT_EQ(ErrorOf(Fn("show_error"), {Text("stop"), Bool(true)}), "stop");
+    // With errors suppressed the call goes on and tags the error for the debugger.
+    Debug_TakeTags();
+    g_fSuppressErrors = 1;
+    Call(Fn("show_error"), {Text("quiet"), Bool(false)});
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    const std::vector<DebugTag> tags = Debug_TakeTags();
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0].kind, 1);
+    EXPECT_EQ(tags[0].text, "Show error");
 }
 
 TEST_F(Interaction, DrawHighscoreRightAlignsTheScores) {

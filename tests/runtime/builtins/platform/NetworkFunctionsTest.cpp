@@ -21,6 +21,7 @@
 #include "runtime/platform/net/Server.h"
 #include "runtime/platform/net/Socket.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/SuppressedCall.h"
 
 using namespace builtincall;
 
@@ -137,6 +138,31 @@ TEST_F(NetworkBuiltins, ScriptErrors) {
         {F_NETWORK_Connect, {N(tcp), S("127.0.0.1")}, "Illegal argument count"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.f, c.args), c.error);
+}
+
+// With errors suppressed (the debugger's evaluation) a raise returns: each
+// built-in stops at its error rather than read arguments it was not given,
+// fill the slot before the first or send from a buffer that is not there.
+TEST_F(NetworkBuiltins, ARaiseEndsTheCallWhileErrorsAreSuppressed) {
+    const int udp = int(Number(F_NETWORK_Create_Socket, {N(1)}));
+    ASSERT_GE(udp, 0);
+    bool raised = false;
+    for (BuiltinFn f : {F_NETWORK_Connect, F_NETWORK_Connect_ASync}) {
+        RValue r = CallSuppressed(f, {N(udp), S("127.0.0.1")}, &raised);
+        EXPECT_TRUE(raised);
+        FREE_RValue(&r);
+    }
+    RValue r = CallSuppressed(F_NETWORK_Send_Broadcast, {N(udp), N(9999), N(999), N(8)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(r.val, -1);
+    // Every slot taken: neither a socket nor a server is put before the first slot.
+    for (int i = 1; i < kSocketSlotCount; ++i) ASSERT_GE(Number(F_NETWORK_Create_Socket, {N(0)}), 0);
+    r = CallSuppressed(F_NETWORK_Create_Socket, {N(0)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(r.val, -1);
+    r = CallSuppressed(F_NETWORK_Create_Server, {N(0), N(0), N(4)}, &raised);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(r.val, -1);
 }
 
 TEST_F(NetworkBuiltins, ServerSlotsRefuseSocketOnlySettings) {

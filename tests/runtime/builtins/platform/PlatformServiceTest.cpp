@@ -302,6 +302,58 @@ TEST_F(PlatformRegistration, StubsAnswerWithTheirValues) {
     EXPECT_EQ(TextOf(Find("url_get_domain"), {Str("https://x.org")}), "localhost");
 }
 
+// The family's own built-ins keep the family's order among the stub groups.
+TEST_F(PlatformRegistration, TheFamilysBuiltInsComeInTheirOrder) {
+    const char* const order[] = {"virtual_key_add",
+                                 "virtual_key_hide",
+                                 "push_local_notification",
+                                 "achievement_available",
+                                 "cloud_file_save",
+                                 "url_get_domain",
+                                 "clickable_add",
+                                 "shop_leave_rating",
+                                 "get_timer",
+                                 "os_get_config",
+                                 "os_get_info",
+                                 "os_get_language",
+                                 "os_get_region",
+                                 "os_request_permission",
+                                 "os_check_permission",
+                                 "code_is_compiled",
+                                 "display_get_dpi_x",
+                                 "display_set_gui_maximize",
+                                 "achievement_login_status",
+                                 "Zuvo_IsKeypadOpen",
+                                 "device_is_keypad_open",
+                                 "os_is_paused",
+                                 "window_has_focus",
+                                 "base64_encode",
+                                 "os_is_network_connected",
+                                 "os_set_orientation_lock",
+                                 "analytics_event",
+                                 "winphone_tile_title",
+                                 "ktl_release_mode",
+                                 "application_get_position",
+                                 "extension_stubfunc_real",
+                                 "extension_stubfunc_string",
+                                 "psn_tick",
+                                 "debug_input_record",
+                                 "debug_input_playback",
+                                 "ps5_get_game_presets",
+                                 "video_open",
+                                 "video_get_volume",
+                                 "switch_get_operation_mode",
+                                 "win8_livetile_tile_notification",
+                                 "uwp_livetile_tile_clear"};
+    int previous = -1;
+    for (const char* name : order) {
+        int id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+        EXPECT_GT(id, previous) << name;
+        previous = id;
+    }
+}
+
 TEST(DeviceId, TheCopyIsTheCallersOwn) {
     char* a = nullptr;
     char* b = nullptr;

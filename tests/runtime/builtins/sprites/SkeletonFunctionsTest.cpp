@@ -148,6 +148,15 @@ TEST_F(SkeletonBuiltins, AttachmentsFromSprites) {
               -1);
     EXPECT_NE(Console().find("ERROR: Sprite 'spr_skel' is not valid for use as an attachment (must be a bitmap)"),
               std::string::npos);
+    // A bitmap sprite whose frame is on no texture page makes no attachment.
+    auto* bare = new CSprite();
+    bare->m_numFrames = 1;
+    const int bareIndex = Sprite_Add(bare, "spr_bare");
+    EXPECT_EQ(
+        Run(F_SkeletonCreateAttachment, {Str("bare"), Num(bareIndex), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0)}),
+        -1);
+    EXPECT_NE(Console().find("ERROR: Sprite 'spr_bare' is not valid for use as an attachment"), std::string::npos);
+    EXPECT_EQ(State()->m_numAttachments, 0);
     // A sprite as the attachment: made once, named after the sprite.
     EXPECT_EQ(Run(F_SkeletonSetAttachment, {Str("body"), Num(1)}), 1);
     EXPECT_STREQ(State()->GetAttachment("body"), "spr_hat");
@@ -196,6 +205,42 @@ TEST_F(SkeletonBuiltins, DrawingTheSelfsOwnSpriteSwitchesItsAnimationForGood) {
         {Num(0), Str("walk"), Undef(), Num(0), Num(0), Num(0), Num(1), Num(1), Num(0), Num(0xFFFFFF), Num(1)}, &other);
     FREE_RValue(&r);
     EXPECT_STREQ(State()->GetAnimation(0), "wave");
+    Graphics::ResetVBuffers();
+}
+
+struct SkeletonDrawCall {
+    float frame;
+    CInstance* drawing;
+};
+std::vector<SkeletonDrawCall> g_skeletonDraws;
+
+TEST_F(SkeletonBuiltins, TheInstanceDrawsOfASkeletalSpriteUseTheFrameCarryOnce) {
+    const auto saved = g_SkeletonSpriteHooks.draw;
+    g_skeletonDraws.clear();
+    g_SkeletonSpriteHooks.draw = [](CSkeletonSprite*, float frame, float, float, float, float, float, uint32_t, float,
+                                    const CSprite*, CInstance*) {
+        g_skeletonDraws.push_back({frame, g_pSkeletonDrawInstance});
+    };
+    inst->i_imageindex = 2;
+    inst->i_framecarry = 30;  // the animation step wrapped once
+    Sprite_Data(0)->Draw(inst.get());
+    Sprite_Data(0)->Draw(inst.get());
+    inst->i_framecarry = 30;
+    Sprite_Data(0)->DrawSimple(inst.get());
+    g_SkeletonSpriteHooks.draw = saved;
+    ASSERT_EQ(g_skeletonDraws.size(), 3u);
+    EXPECT_EQ(g_skeletonDraws[0].frame, 32);
+    EXPECT_EQ(g_skeletonDraws[1].frame, 2) << "used up by the first draw";
+    EXPECT_EQ(g_skeletonDraws[2].frame, 32);
+    EXPECT_EQ(g_skeletonDraws[0].drawing, inst.get());
+    EXPECT_EQ(inst->i_framecarry, 0);
+    EXPECT_EQ(g_pSkeletonDrawInstance, nullptr);
+    // A bitmap sprite's draw leaves the carry alone.
+    inst->i_framecarry = 3;
+    CSprite::ms_ignoreCull = true;
+    Sprite_Data(1)->Draw(inst.get());
+    CSprite::ms_ignoreCull = false;
+    EXPECT_EQ(inst->i_framecarry, 3);
     Graphics::ResetVBuffers();
 }
 

@@ -38,6 +38,7 @@
 #include "tests/runtime/sprites/SpriteFixture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/SuppressedCall.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -393,6 +394,34 @@ TEST_F(SpriteBuiltins, AlphaFromAnotherSprite) {
     ASSERT_EQ(pixels.size(), 64u);
     EXPECT_EQ(pixels[0] >> 24, 0u) << "black gives no alpha";
     EXPECT_EQ(pixels[0] & 0xFFFFFFu, Pattern(8, 8)[0] & 0xFFFFFFu) << "colours stay";
+}
+
+// With errors suppressed (the debugger's evaluation) the invalid-reference
+// raise returns: nothing goes on with the sprite it refused.
+TEST_F(SpriteBuiltins, ARefusedSpriteIsLeftAloneWhileErrorsAreSuppressed) {
+    auto routine = [](const char* name) {
+        int id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        return id >= 0 ? the_functions[id].f_routine : nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"sprite_prefetch", {Num(-5)}});
+    cases.push_back({"sprite_flush", {Num(99)}});
+    cases.push_back({"sprite_prefetch_multi", {builtincall::Array({Num(0), Num(-5), Num(0)})}});
+    cases.push_back({"sprite_flush_multi", {builtincall::Array({Num(4)})}});
+    // Slot 4 was deleted: it is not replaced.
+    cases.push_back({"sprite_replace", {Num(4), Str("none.png"), Num(1), Num(0), Num(0), Num(0), Num(0)}});
+    for (Case& c : cases) {
+        bool raised = false;
+        RValue r = builtincall::CallSuppressed(routine(c.name), std::move(c.args), &raised);
+        EXPECT_TRUE(raised) << c.name;
+        FREE_RValue(&r);
+    }
+    EXPECT_FALSE(Sprite_Exists(4));
 }
 
 TEST_F(SpriteBuiltins, SpritesFromSurfaces) {

@@ -13,6 +13,8 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TexturePageEntry.h"
 #include "runtime/run/startup/Modules.h"
+#include "runtime/sequences/SequenceEvents.h"
+#include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
@@ -219,9 +221,41 @@ TEST_F(SpriteInfoHooksTest, FrameInfoListsTheSpriteFramesTrackKeyframes) {
         rows.push_back(Numbers(e, {"frame", "duration", "image_index"}));
     }
     EXPECT_EQ(rows, (std::vector<std::vector<double>>{{0, 2, 3}, {2, 0.5, 0}, {2.5, 1, -1}}));
-    // Sequences keep no message keyframes yet.
+    // A sequence without a message store has no messages.
     ASSERT_NE(info->FindValue("messages"), nullptr);
     EXPECT_EQ(KIND_OF(info->FindValue("messages")), uint32_t(KIND_UNDEFINED));
+}
+
+CMessageEventKey* Says(std::vector<std::string> texts) {
+    auto* key = new CMessageEventKey();
+    key->m_events = std::move(texts);
+    return key;
+}
+
+TEST_F(SpriteInfoHooksTest, MessagesListEachMessageOfEachMessageKeyframeAtItsPosition) {
+    const int sprite = AddSequenced({});
+    CKeyFrameStoreBase* store = Sequence_MessageEvents(Sprite_Data(sprite)->m_pSequence);
+    store->Add(FrameKey(1, 1, Says({"hit", "shake"})));
+    store->Add(FrameKey(2, 1, Says({})));  // a keyframe with nothing to say
+    store->Add(FrameKey(4.5f, 1, Says({"done"})));
+    ZVObjectBase* info = Info(sprite);
+    ASSERT_NE(info, nullptr);
+    const RValue* list = info->FindValue("messages");
+    ASSERT_EQ(ArrayGetLength(list), 3);
+    std::vector<std::pair<double, std::string>> rows;
+    for (int i = 0; i < 3; ++i) {
+        ZVObjectBase* e = Element(list, i);
+        ASSERT_NE(e, nullptr);
+        rows.emplace_back(REAL_RValue(e->FindValue("frame")), Text(e->FindValue("message")));
+    }
+    EXPECT_EQ(rows, (std::vector<std::pair<double, std::string>>{{1, "hit"}, {1, "shake"}, {4.5, "done"}}));
+
+    // A message store without keyframes gives the number 0.
+    const int quiet = AddSequenced({});
+    Sequence_MessageEvents(Sprite_Data(quiet)->m_pSequence);
+    info = Info(quiet);
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(IsZero(info->FindValue("messages")));
 }
 
 TEST_F(SpriteInfoHooksTest, FrameInfoOfTracksWithoutKeyframesOrWithoutAFramesTrack) {

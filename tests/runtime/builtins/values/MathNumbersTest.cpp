@@ -13,6 +13,7 @@
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/SuppressedCall.h"
 
 namespace {
 
@@ -109,6 +110,14 @@ TEST_F(MathNumbers, TheSeedLockRefusesReseeding) {
     EXPECT_EQ(ErrorOf(F_Randomize, {}), "The random number seed is set to be read-only");
     EXPECT_EQ(ErrorOf(F_RandomSetSeed, {Num(3)}), "The random number seed is set to be read-only");
     EXPECT_EQ(Number(F_RandomGetSeed, {}), seed) << "nothing was reseeded";
+    // With errors suppressed the raise returns; the seed still stays.
+    for (BuiltinFn f : {F_Randomize, F_RandomSetSeed}) {
+        bool raised = false;
+        RValue r = CallSuppressed(f, {Num(3)}, &raised);
+        EXPECT_TRUE(raised);
+        FREE_RValue(&r);
+    }
+    EXPECT_EQ(Number(F_RandomGetSeed, {}), seed) << "nothing was reseeded while errors were suppressed";
 }
 
 TEST_F(MathNumbers, RoundingTiesToEven) {

@@ -158,6 +158,30 @@ TEST_F(MethodBuiltin, RebindingAScriptMethodMakesANewBoundMethodOfTheSameScript)
     EXPECT_EQ(KIND_OF(&nothing), uint32_t(KIND_UNDEFINED));
 }
 
+// Extension function 3 ("planner_sync") of a loaded package.
+int FakeExtensionArguments(int id) { return id == 3 ? 2 : -100; }
+const char* FakeExtensionName(int id) { return id == 3 ? "planner_sync" : nullptr; }
+
+TEST_F(MethodBuiltin, AnExtensionFunctionsMethodCarriesItsIndexAndName) {
+    ExtensionFunctionLookups lookups;
+    lookups.getArguments = FakeExtensionArguments;
+    lookups.getName = FakeExtensionName;
+    Function_SetExtensionLookups(lookups);
+    const RValue a = Method(Undefined(), Number(500003));
+    CScriptRef* m = AsMethod(a);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_extensionIndex, 3);
+    ASSERT_NE(m->m_pName, nullptr);
+    EXPECT_STREQ(m->m_pName, "planner_sync");
+    EXPECT_EQ(AsMethod(Method(Undefined(), Number(500003))), m) << "kept per index as unbound methods are";
+    ZVObjectBase* s = JS_NewStandardObject();
+    CScriptRef* bound = AsMethod(Method(Struct(s), Number(500003)));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_NE(bound, m);
+    EXPECT_EQ(bound->m_boundSelf.pObj, s);
+    Function_SetExtensionLookups({});
+}
+
 TEST_F(MethodBuiltin, IndicesThatNameNothing) {
     // No script 77: a method value without an object, which nothing can call.
     const RValue none = Method(Undefined(), Number(100077));

@@ -173,6 +173,21 @@ TEST_F(CompiledStringCall, FormatsWithoutBecomingTheCurrentBuiltIn) {
     g_pFunction = nullptr;
 }
 
+// The result is also the argument (s = string(s)): its old text is read
+// before it is given back, and nothing else holds it after.
+TEST_F(CompiledStringCall, AResultThatIsAlsoTheArgumentIsReadBeforeItGoes) {
+    ZVRValue s;
+    ZVCreateString(&s, "{0} and {1}");
+    ZVRValue one(1.0);
+    ZVRValue* args[2] = {&s, &one};
+    ZVKTL_string(nullptr, nullptr, s, 2, args);
+    EXPECT_EQ(std::string(RValueStringText(&s)), "1 and {1}");
+    ZVRValue* alone[1] = {&s};
+    ZVKTL_string(nullptr, nullptr, s, 1, alone);
+    EXPECT_EQ(std::string(RValueStringText(&s)), "1 and {1}");
+    EXPECT_EQ(s.pRefString->m_refCount, 1);
+}
+
 TEST_F(CompiledStringCall, TheTextOfOneValue) {
     ZVRValue s;
     ZVCreateString(&s, "own text");

@@ -11,7 +11,9 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/String.h"
+#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/input/Input.h"
+#include "runtime/platform/services/PlatformServices.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Instance.h"
@@ -41,6 +43,23 @@ TEST_F(Globals, InstanceRowsComeFirstAndEveryModuleRowIsRegistered) {
                          Row{"mouse_x", 0}, Row{"keyboard_string", 1}, Row{"id", 0}, Row{"alarm", 1},
                          Row{"phy_mass", 0}, Row{"phy_active", 1}, Row{"rollback_game_running", 0}})
         EXPECT_EQ(builtin_variables[Id(r.name)].f_canset, r.canSet) << r.name;
+}
+
+// The system rows: a desktop is no device and no browser; the browser size is
+// the window's drawable size and the version is packed in 8/12/12 bits.
+TEST_F(Globals, TheSystemRowsDescribeThisDesktop) {
+    const int savedW = g_DeviceWidth, savedH = g_DeviceHeight;
+    g_DeviceWidth = 1234;
+    g_DeviceHeight = 567;
+    EXPECT_EQ(GetNumber("os_type"), 1);
+    EXPECT_EQ(GetNumber("os_device"), -1);
+    EXPECT_EQ(GetNumber("os_browser"), -1);
+    EXPECT_EQ(GetNumber("browser_width"), 1234);
+    EXPECT_EQ(GetNumber("browser_height"), 567);
+    EXPECT_EQ(GetNumber("os_version"), GetVersionM());
+    EXPECT_EQ(VersionFromRelease("10.15.7"), (10 << 24) + (15 << 12) + 7);
+    g_DeviceWidth = savedW;
+    g_DeviceHeight = savedH;
 }
 
 TEST_F(Globals, ArgumentsOutsideTheCountAreUndefinedByNameAndAnErrorByIndex) {

@@ -177,6 +177,7 @@ TEST_F(GameFunctions, SphereVisibilityAgainstTheViewFrustum) {
     zvMatrix::OrthoLH(&ortho, 100, 100, 0, 100);
     std::memcpy(view, identity.m, sizeof identity.m);
     std::memcpy(projection, ortho.m, sizeof ortho.m);
+    Graphics::m_ViewFrustumDirty = true;  // as setting them through the pipeline would
     struct Case {
         double x, y, z, r, visible;
     };
@@ -188,6 +189,7 @@ TEST_F(GameFunctions, SphereVisibilityAgainstTheViewFrustum) {
         EXPECT_EQ(Num("sphere_is_visible", {c.x, c.y, c.z, c.r}), c.visible) << c.x << "," << c.y << "," << c.z;
     std::memcpy(view, savedView, sizeof savedView);
     std::memcpy(projection, savedProjection, sizeof savedProjection);
+    Graphics::m_ViewFrustumDirty = true;
 }
 
 class RecordingClock : public TimingClock {

@@ -289,6 +289,28 @@ TEST_F(InstanceBuiltins, WithoutAnInstanceSelfTheRunningCodesSelfChoosesTheDomai
     EXPECT_EQ(ownDomain, 0) << "an instance given is its own domain";
 }
 
+// A method's self is a struct: the built-ins that read self or other as an
+// instance must neither read nor write a struct's memory as one.
+TEST_F(InstanceBuiltins, AStructAsSelfIsNoInstance) {
+    CInstance* a = Make(0, 0, 0);
+    CInstance* b = Make(0, 40, 0);
+    ZVObjectBase* record = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    auto* self = reinterpret_cast<CInstance*>(record);
+    EXPECT_EQ(Num(Call(Builtin("instance_number"), {Real(-1)}, self)), 0.0);
+    EXPECT_EQ(Num(Call(Builtin("position_meeting"), {Real(2), Real(2), Real(-1)}, self)), 0.0);
+    EXPECT_EQ(Num(Call(Builtin("position_meeting"), {Real(2), Real(2), Real(0)}, self)), 1.0);
+    Call(Builtin("instance_deactivate_all"), {Real(1)}, self);
+    EXPECT_TRUE(a->m_InstFlags & INSTANCE_DEACTIVATED);
+    EXPECT_TRUE(b->m_InstFlags & INSTANCE_DEACTIVATED);
+    Call(Builtin("instance_activate_object"), {Real(-1)}, self);
+    Call(Builtin("instance_deactivate_region"), {Real(0), Real(0), Real(10), Real(10), Real(1), Real(1)}, self);
+    EXPECT_EQ(ErrorOf([&] {
+                  Call(Builtin("instance_place"), {Real(0), Real(0), Real(0)}, self);
+              }),
+              "current self is not an instance");
+    delete record;
+}
+
 TEST_F(InstanceBuiltins, CopyTakesStateAndVariablesButNotTheDyingFlags) {
     CInstance* src = Make(0, 12, 34);
     RValue* hp = src->FindOrAllocValue("hp");

@@ -252,6 +252,36 @@ TEST_F(MovementBuiltins, MotionSetAndAddAndTheirErrors) {
               "path_end :: function cannot be called from outside the scope of an instance");
 }
 
+TEST_F(MovementBuiltins, WithErrorsSuppressedABuiltinWithoutAnInstanceEndsAtItsError) {
+    Make(1, 100, 0);
+    g_fSuppressErrors = 1;
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+    };
+    const Case cases[] = {
+        {"move_random", {Real(0), Real(0)}},
+        {"place_snapped", {Real(16), Real(16)}},
+        {"move_and_collide", {Real(5), Real(0), Real(1)}},
+        {"motion_set", {Real(0), Real(1)}},
+        {"motion_add", {Real(0), Real(1)}},
+        {"distance_to_point", {Real(1), Real(1)}},
+        {"path_start", {Real(0), Real(1), Real(0), Bool(false)}},
+        {"path_end", {}},
+    };
+    for (const Case& c : cases) {
+        Code_Error_Occured = 0;
+        Call(Fn(c.name), c.args, nullptr);
+        EXPECT_TRUE(Code_Error_Occured) << c.name;
+    }
+    // A struct as self has no box to measure from.
+    ZVObjectBase* record = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    EXPECT_EQ(Num(Call(Fn("distance_to_object"), {Real(1)}, reinterpret_cast<CInstance*>(record))), 1000000.0);
+    delete record;
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+}
+
 TEST_F(MovementBuiltins, PlaceTestsAgainstSolidAnyAndATarget) {
     CInstance* m = Make(0, 0, 0);
     CInstance* block = Make(2, 40, 0);

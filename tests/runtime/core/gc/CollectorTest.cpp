@@ -2,10 +2,13 @@
 // compaction with promotion, and the time budget of a step.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/support/Console.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;
@@ -194,6 +197,28 @@ TEST_F(Collector, StoreIntoMarkedContainerDuringMarkingKeepsTheObject) {
     Clear(link, 1);
     while (g_GCstate != 0) DoGenerationalGC(-1);
     EXPECT_TRUE(Alive(moved));
+}
+
+TEST_F(Collector, AStoreOffTheMainThreadIsReportedAndItsBarrierAppliedByTheNextStep) {
+    ZVObjectBase* s = NewStruct();
+    static std::string printed;
+    printed.clear();
+    g_fInhibitDefaultOutput = true;
+    g_pOutputFunc = [](const char* t) { printed += t; };
+    std::thread([&] { DeterminePotentialRoot(global, s); }).join();
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    EXPECT_EQ(printed,
+              "THREAD SAFETY ERROR, this code can only be executed on the main thread:\n"
+              "You are copying a struct/array to another struct/array or a data structure on a thread\n");
+    // The other thread touched no root map; the store itself lands unguarded.
+    EXPECT_FALSE(g_GCGens[0].IsRoot(s));
+    *global->InternalGetZVVar(1) = StructValue(s);
+    // Generation 0 does not trace the old global object: only the barrier,
+    // applied by the step, makes the struct a root.
+    Collect(0);
+    EXPECT_TRUE(g_GCGens[0].IsRoot(s));
+    EXPECT_TRUE(Alive(s));
 }
 
 TEST_F(Collector, OneStepStaysWithinTheBudgetAndTheCollectionCompletesLater) {

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Error.h"
@@ -119,6 +121,49 @@ TEST_F(Containers, ObjectsOfOneClassShareOnePrototypeCreatedOnce) {
     Clear(global, 2);
     DoFullGC();
     EXPECT_TRUE(Alive(proto)) << "the global container keeps shared prototypes";
+}
+
+std::string SharedText(ZVObjectBase* obj) {
+    RValue out;
+    SET_UNDEFINED(&out);
+    F_Shared_prototype_toString(out, reinterpret_cast<CInstance*>(obj), nullptr, 0, nullptr);
+    std::string text = KIND_OF(&out) == KIND_STRING ? RValueStringText(&out) : "<not a string>";
+    FREE_RValue(&out);
+    return text;
+}
+
+TEST_F(Containers, SharedPrototypeTextListsSelfThenEachPrototypeAndQuotesARecursion) {
+    // Member names come from the registry, as in current data files.
+    const bool savedSubFunctions = g_subFunctionsOption;
+    g_subFunctionsOption = true;
+    ZVObjectBase* self = NewStruct();
+    StoreObj(global, 1, self);
+    self->m_pPrototype = nullptr;
+    self->Add("me", self, 0);
+    EXPECT_EQ(SharedText(self), "{ me : \"Warning: recursive struct found\" }");
+
+    ZVObjectBase* obj = NewStruct();
+    ZVObjectBase* proto = NewStruct();
+    ZVObjectBase* top = NewStruct();
+    StoreObj(global, 2, obj);
+    StoreObj(global, 3, proto);
+    StoreObj(global, 4, top);
+    proto->m_pPrototype = top;
+    top->m_pPrototype = nullptr;
+    obj->m_pPrototype = proto;
+    obj->Add("b", 1.0, 0);
+    proto->Add("a", 2.0, 0);
+    RValue undefined;
+    SET_UNDEFINED(&undefined);
+    obj->Add("u", undefined, 0);
+    RValue unset = undefined;
+    unset.kind = KIND_UNSET;
+    proto->Add("gone", unset, 0);
+    // Unset members are skipped; undefined ones print; every step up the chain
+    // writes its separator, also to a prototype without members.
+    const std::string text = SharedText(obj);
+    EXPECT_TRUE(text == "{ b : 1, u : undefined, a : 2,  }" || text == "{ u : undefined, b : 1, a : 2,  }") << text;
+    g_subFunctionsOption = savedSubFunctions;
 }
 
 }  // namespace

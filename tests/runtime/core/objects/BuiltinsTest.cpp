@@ -3,6 +3,8 @@
 // array literals and arguments objects.
 #include <gtest/gtest.h>
 
+#include "runtime/core/values/String.h"
+
 #include <string>
 
 #include "runtime/core/code/FunctionTable.h"
@@ -110,6 +112,28 @@ TEST(Delete, LeavesTheArgumentUndefined) {
     F_JSDelete(result, nullptr, nullptr, 1, &arg);
     EXPECT_EQ(KIND_OF(&arg), KIND_UNDEFINED);
     EXPECT_EQ(KIND_OF(&result), KIND_UNDEFINED);
+}
+
+// Compiled code's "@@delete@@" leaves the caller's own value undefined and
+// gives back its reference once, also when the result is that same value.
+TEST(Delete, ACompiledCallReleasesTheCallersValueOnce) {
+    int id = -1;
+    // ctest runs each test in a process of its own: register the rows here
+    // unless an earlier test of this process has.
+    if (!Code_Function_Find("@@delete@@", &id)) InitJavaScriptFunctions();
+    ASSERT_TRUE(Code_Function_Find("@@delete@@", &id));
+    for (const bool resultIsTheArgument : {false, true}) {
+        ZVRValue x;
+        ZVCreateString(&x, "gone");
+        const ZVRValue watch = x;
+        RefString* text = x.pRefString;
+        ZVRValue result;
+        ZVRValue* args[1] = {&x};
+        ZVKTL_CallLegacyFunction(nullptr, nullptr, resultIsTheArgument ? x : result, 1, id, args);
+        EXPECT_EQ(KIND_OF(&x), uint32_t(KIND_UNDEFINED)) << resultIsTheArgument;
+        EXPECT_EQ(text->m_refCount, 1) << "only `watch` holds the text";
+        EXPECT_EQ(KIND_OF(&result), uint32_t(KIND_UNDEFINED));
+    }
 }
 
 TEST(InstanceOf, ResultAndErrors) {

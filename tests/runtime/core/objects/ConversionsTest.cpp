@@ -36,7 +36,10 @@ TEST(ToNumber, StringsParseWithTheLanguagesRules) {
         {"0x1A", 26},
         {"0x", nan},
         {"0xg", nan},
-        {"-0x10", nan},
+        {"-0x10", -16},  // a sign hands the rest to the C library's decimal conversion
+        {"+0x1A", 26},
+        {"+inf", INFINITY},
+        {"-infinity", -INFINITY},
         {"Infinity", INFINITY},
         {"+Infinity", INFINITY},
         {"-Infinity", -INFINITY},
@@ -230,8 +233,20 @@ TEST(Comparisons, RelationalStringsAndNumbers) {
         bool less;
     };
     const Case cases[] = {
-        {"ab", "abc", true},   {"abc", "abd", true}, {"abc", "ab", false},
-        {"abc", "abc", false}, {"b", "a", false},    {"\xC3\xA9", "z", false},  // U+00E9 is above 'z'
+        {"ab", "abc", true},
+        {"abc", "abd", true},
+        {"abc", "ab", false},
+        {"abc", "abc", false},
+        {"b", "a", false},
+        {"\xC3\xA9", "z", false},  // U+00E9 is above 'z'
+        // Two-byte characters whose lead byte lies in 0xD0-0xDF: U+0416 < U+042F.
+        {"\xD0\x96", "\xD0\xAF", true},
+        {"\xD0\xAF", "\xD0\x96", false},
+        {"\xD0\xAF"
+         "a",
+         "\xD0\xAF"
+         "b",
+         true},
     };
     for (const Case& c : cases) {
         RValue x = Str(c.x), y = Str(c.y), out;
@@ -263,10 +278,10 @@ TEST(ToBoolean, Kinds) {
 }
 
 TEST(CodePoints, Utf8IteratorAndUtf16Pairs) {
-    CCodepointIterator_UTF8 it("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
-    const uint32_t expected[] = {0x61, 0xE9, 0x20AC, 0x1F600};
-    const int lengths[] = {1, 2, 3, 4};
-    for (int i = 0; i < 4; ++i) {
+    CCodepointIterator_UTF8 it("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xD0\xAF");
+    const uint32_t expected[] = {0x61, 0xE9, 0x20AC, 0x1F600, 0x42F};
+    const int lengths[] = {1, 2, 3, 4, 2};
+    for (int i = 0; i < 5; ++i) {
         int n = 0;
         EXPECT_EQ(it.GetNext(&n), expected[i]);
         EXPECT_EQ(n, lengths[i]);

@@ -16,6 +16,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 #include "tests/support/core/TestEnvironment.h"
 
@@ -123,6 +124,24 @@ TEST(UncaughtErrorDeathTest, TheHandlersResultIsTheExitStatus) {
             ZVCatchKTLException(e);
         },
         ::testing::ExitedWithCode(7), "handler got: handled thing / ktl_Script_inner");
+}
+
+void HandlerReturningText(RValue& result, CInstance*, CInstance*, int, RValue*) { ZVCreateString(&result, "9"); }
+
+// The handler's result is read as any value is made a 32-bit integer: a text
+// is parsed.
+TEST(UncaughtErrorDeathTest, AHandlersTextResultIsReadAsAnInteger) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const NoLeakCheckInChild noLeakCheck;
+    const ZVKTLException e = RaiseInFrames("handled thing");
+    EXPECT_EXIT(
+        {
+            RValue handler = Struct(JS_SetupFunction(HandlerReturningText, 1, false));
+            RValue previous = Kind(KIND_UNDEFINED);
+            F_ExceptionUnhandledHandler(previous, nullptr, nullptr, 1, &handler);
+            ZVCatchKTLException(e);
+        },
+        ::testing::ExitedWithCode(9), "");
 }
 
 TEST(UnhandledHandler, ReturnsThePreviousAndUndefinedRemovesIt) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
@@ -87,6 +88,30 @@ TEST(ObjectBase, ARecycledStructStartsClean) {
     EXPECT_EQ(again->m_flags, uint32_t(ZVOBJ_EXTENSIBLE));
     EXPECT_EQ(again->m_numVars, 3u);
     EXPECT_EQ(again->m_pNext, nullptr);
+}
+
+bool g_testGameRunning = true;
+
+// A struct's "@@Dispose@@" method is handed to the collector only while the
+// game runs: the collections of the game's end and of shut-down run none.
+TEST(ObjectBase, TheDisposeMethodIsGivenOnlyWhileTheGameRuns) {
+    const int32_t savedSlot = g_disposeSlotID;
+    const int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
+    g_disposeSlotID = id;
+    ZVObjectBase* s = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    RValue method;
+    SET_UNDEFINED(&method);
+    ZVSetScriptRef(&method);
+    s->Add(id, method, 7);
+    RValue* cell = s->InternalReadZVVar(id);
+    EXPECT_EQ(ZVObjectBase::GetDispose(s), cell) << "no game loop installed: running";
+    ZVObjectBase::SetGameRunningQuery([] { return g_testGameRunning; });
+    EXPECT_EQ(ZVObjectBase::GetDispose(s), cell);
+    g_testGameRunning = false;
+    EXPECT_EQ(ZVObjectBase::GetDispose(s), nullptr);
+    ZVObjectBase::SetGameRunningQuery(nullptr);
+    g_testGameRunning = true;
+    g_disposeSlotID = savedSlot;
 }
 
 TEST(ObjectBase, OnlyStructsAccessorsAndPropertiesAreParked) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/ScriptTable.h"
+#include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -20,6 +22,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
+#include "tests/support/core/ScriptTableFixture.h"
 
 namespace {
 
@@ -262,6 +265,37 @@ TEST(Statics, ConstructorNameIsSetOnce) {
     EXPECT_EQ(childStatic->m_pPrototype, parentStatic);
     EXPECT_EQ(ZVKTL_GetStaticObject(5), nullptr);  // a built-in index has no static
     EXPECT_EQ(ErrorOf([&] { ZVKTL_GetID(s); }), "unable to get ID of a non-instance");
+}
+
+// The interpreter's "@@SetStatic@@" gives the running code entry a static
+// struct and stores it with the code's script too: the function then has one
+// static, the one its methods and ZVKTL_GetStaticObject find.
+TEST(Statics, TheRunningCodesStaticIsAlsoItsScripts) {
+    TestScriptTable scripts({{"ktl_Script_maker", 3, nullptr}, {"ktl_Script_other", 4, nullptr}});
+    CScript* script = Script_Data(0);
+    ASSERT_NE(script, nullptr);
+    script->m_pCode = new CCode(3, false);
+    VMExec exec;
+    exec.pCCode = script->m_pCode;
+    VMExec* const saved = g_pCurrentExec;
+    g_pCurrentExec = &exec;
+    ZVObjectBase* self = JS_NewStandardObject();
+    RValue unused = Kind(KIND_UNDEFINED);
+    F_SetStatic(unused, reinterpret_cast<CInstance*>(self), nullptr, 0, nullptr);
+    ZVObjectBase* made = script->m_pCode->m_pStatic;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(self->m_pPrototype, made);
+    EXPECT_EQ(script->m_pStatic, made);
+    EXPECT_EQ(ZVKTL_GetStaticObject(100000), made);
+    // A script that already has a static lends it to its code entry.
+    CScript* other = Script_Data(1);
+    other->m_pCode = new CCode(4, false);
+    other->m_pStatic = Code_CreateStatic();
+    exec.pCCode = other->m_pCode;
+    F_SetStatic(unused, reinterpret_cast<CInstance*>(self), nullptr, 0, nullptr);
+    EXPECT_EQ(other->m_pCode->m_pStatic, other->m_pStatic);
+    EXPECT_EQ(self->m_pPrototype, other->m_pStatic);
+    g_pCurrentExec = saved;
 }
 
 TEST(EncodeObject, OwnMembersWinAndMethodsAreLeftOut) {

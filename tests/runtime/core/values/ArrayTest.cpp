@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -507,20 +508,43 @@ TEST_F(ArrayTest, StoreOfAnElementIntoAGrowingSlotOfTheSameArray) {
     EXPECT_EQ(c.pRefArray->m_items[100].val, 12.0);
 }
 
+// An immutable array is never written, also when errors are suppressed and
+// the report does not end the call: the error is noted and the array, which
+// its other holders rely on, stays as it was (every write path alike).
 TEST_F(ArrayTest, ImmutableArrayRefusesWrites) {
     ZVRValue c;
     *ARRAY_LVAL_RValue(&c, 0) = Num(1);
     sweeper.Track(c);
+    ZVRValue other = c;
     c.pRefArray->m_flags |= ARRAY_FLAG_IMMUTABLE;
     EXPECT_THROW(ARRAY_LVAL_RValue(&c, 0), ZVKTLException);
     g_fSuppressErrors = 1;
     RValue n = Num(5);
-    SET_RValue(&c, &n, nullptr, 0);
-    EXPECT_EQ(ARRAY_LVAL_RValue(&c, 3), nullptr);
+    const struct {
+        const char* path;
+        std::function<void()> write;
+    } writes[] = {
+        {"SET_RValue inside", [&] { SET_RValue(&c, &n, nullptr, 0); }},
+        {"SET_RValue past the end", [&] { SET_RValue(&c, &n, nullptr, 2); }},
+        {"SET_RValue_Array", [&] { SET_RValue_Array(&c, &n, nullptr, 0); }},
+        {"element for writing", [&] { EXPECT_EQ(ARRAY_LVAL_RValue(&c, 3), nullptr); }},
+        {"compiled store",
+         [&] {
+             const int32_t depth = g_ContextStackTop;
+             c(0) = ZVRValue(9.0);
+             g_ContextStackTop = depth;
+         }},
+    };
+    for (const auto& w : writes) {
+        Code_Error_Occured = 0;
+        w.write();
+        EXPECT_EQ(Code_Error_Occured, 1) << w.path;
+        EXPECT_EQ(c.pRefArray, other.pRefArray) << w.path;
+        EXPECT_EQ(c.pRefArray->m_length, 1) << w.path;
+        EXPECT_EQ(c.pRefArray->m_items[0].val, 1.0) << w.path;
+    }
     g_fSuppressErrors = 0;
     Code_Error_Occured = 0;
-    EXPECT_EQ(c.pRefArray->m_items[0].val, 1.0);
-    EXPECT_EQ(c.pRefArray->m_length, 1);
 }
 
 TEST_F(ArrayTest, DeepCopyCopiesOneLevel) {

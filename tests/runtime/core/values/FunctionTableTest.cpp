@@ -12,6 +12,7 @@
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/ProfileHooks.h"
+#include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/core/ScriptTableFixture.h"
@@ -393,6 +394,32 @@ TEST(CallLegacy, ReleasesAStringResultAndPassesShallowCopies) {
     EXPECT_EQ(a1.pRefString->m_refCount, 1);
     EXPECT_EQ(result.kind, KIND_NUMBER);
     EXPECT_EQ(result.val, 2.0);
+}
+
+void F_Exclaim(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    std::string text = RValueStringText(&args[0]);
+    text += "!";
+    ZVCreateString(&result, text.c_str());
+}
+
+// A result that is also the argument (s = f(s)): the built-in reads the old
+// string through its copy, which must keep it when the result's old value is
+// given back; afterwards nothing else holds it.
+TEST(CallLegacy, AResultThatIsAlsoAnArgumentIsReadBeforeItGoes) {
+    Function_Add("ft_exclaim", F_Exclaim, 1, false);
+    const int id = IdOf("ft_exclaim");
+    ZVRValue s;
+    ZVCreateString(&s, "hello");
+    RefString* old = s.pRefString;
+    ZVRValue watch = s;
+    ZVRValue* args[1] = {&s};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, s, 1, id, args);
+    EXPECT_STREQ(RValueStringText(&s), "hello!");
+    EXPECT_EQ(old->m_refCount, 1) << "only `watch` holds the old text";
+    watch = ZVRValue();
+    ZVCreateString(&s, "bye");
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, s, 1, id, args);
+    EXPECT_STREQ(RValueStringText(&s), "bye!");
 }
 
 TEST(CallLegacy, RestoresTheCurrentFunctionAfterANestedCall) {

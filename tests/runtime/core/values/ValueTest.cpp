@@ -10,6 +10,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -340,6 +341,19 @@ TEST(ValueText, AStructPrintsOnlyThroughACallableToString) {
                      JS_SetupFunction([](RValue& r, CInstance*, CInstance*, int, RValue*) { r.val = 7.0; }, 0, false),
                      6);  // callable, but gives no string: nothing
     EXPECT_EQ(Text(custom), "");
+    // "toString" is read as the object's variable: a native property runs its
+    // getter, and the method it gives is called.
+    RValue computed = Kind(KIND_STRUCT);
+    computed.pObj = JS_NewStandardObject();
+    computed.pObj->SetProperty(
+        "toString", true,
+        reinterpret_cast<void*>(+[](CInstance*, CInstance*, ZVRValue& r, int, ZVRValue**) -> ZVRValue& {
+            r = static_cast<ZVObjectBase*>(JS_SetupFunction(
+                [](RValue& t, CInstance*, CInstance*, int, RValue*) { ZVCreateString(&t, "made"); }, 0, false));
+            return r;
+        }),
+        nullptr, 6);
+    EXPECT_EQ(Text(computed), "made");
 }
 
 TEST(ValueText, ArraysQuoteStringsAndStopAtThemselves) {

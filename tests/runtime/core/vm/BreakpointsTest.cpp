@@ -14,6 +14,7 @@ struct FakeDebugger {
     double conditionValue = 1.0;
     int conditionsRun = 0;
     int stops = 0;
+    int profilerPauses = 0;
     uint32_t wordDuringStop = 0;
     uint8_t* watched = nullptr;
 } g_debugger;
@@ -33,6 +34,7 @@ protected:
             ++g_debugger.stops;
             g_debugger.wordDuringStop = VMLoad<uint32_t>(g_debugger.watched);
         };
+        hooks.pauseProfiler = [] { ++g_debugger.profilerPauses; };
         VM_SetDebuggerHooks(hooks);
     }
     void TearDown() override {
@@ -110,6 +112,7 @@ TEST_F(VMBreakpoints, AConditionalBreakpointStopsOnlyAboveOneHalf) {
         EXPECT_EQ(r.val, 42.0) << value << ": the real instruction ran";
         EXPECT_EQ(g_debugger.conditionsRun, 1) << value;
         EXPECT_EQ(g_debugger.stops, value > 0.5 ? 1 : 0) << value;
+        EXPECT_EQ(g_debugger.profilerPauses, g_debugger.stops) << value << ": a stop pauses the profiler";
         if (value > 0.5) {
             EXPECT_EQ(g_debugger.wordDuringStop, original) << "code words are restored while stopped";
         }
@@ -137,6 +140,7 @@ TEST_F(VMBreakpoints, ABreakpointWithoutAConditionAlwaysStops) {
     g_pServer = nullptr;
     EXPECT_EQ(r.val, 5.0);
     EXPECT_EQ(g_debugger.stops, 1);
+    EXPECT_EQ(g_debugger.profilerPauses, 1);
     EXPECT_EQ(g_debugger.conditionsRun, 0);
 }
 

@@ -169,6 +169,62 @@ TEST_F(VMCalls, CallableValues) {
     EXPECT_EQ(g_lastBuiltinCall.self, &self) << "an unbound native method runs on the frame's self";
 }
 
+TEST_F(VMCalls, AReferenceSelectorThatNamesNothingFailsANativeMethodOnly) {
+    // s0 returns its first argument plus ten.
+    Asm s;
+    s.PushArgument(0);
+    s.PushImmediate(10);
+    s.Op(VMO_ADD, VMT_INT, VMT_VARIABLE);
+    s.Ret();
+    TestScripts scripts({MakeCode(s, 0, 1)});
+    RValue method;
+    SET_UNDEFINED(&method);
+    ZVSetScriptRef(&method)->m_pScript = Script_Data(0);
+    RValue native;
+    SET_UNDEFINED(&native);
+    ZVSetScriptRef(&native)->m_pNativeFn = [](RValue& result, CInstance* s, CInstance*, int, RValue* args) {
+        g_lastBuiltinCall.self = reinterpret_cast<ZVObjectBase*>(s);
+        result = Number(args[0].val);
+    };
+    // An instance reference to an id that no instance has.
+    RValue nothing = Kind(KIND_REF, int64_t((uint64_t(0x04000001u) << 32) | 123456u));
+    struct Case {
+        const char* what;
+        RValue callee;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a native method", native, "Unable to get object for index 123456\n"},
+        {"a script method runs on the frame's self", method, ""},
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        a.PushNumberVar(5);
+        a.Word(W(VMO_PUSH, VMT_VARIABLE, 0, -7, true));
+        a.Word(LocalRef(0));  // the self selector
+        a.Word(W(VMO_PUSH, VMT_VARIABLE, 0, -7, true));
+        a.Word(LocalRef(1));  // the callee
+        a.Word(W(VMO_CALL, VMT_VARIABLE, 0, 1));
+        a.Ret();
+        std::unique_ptr<CCode> code(MakeCode(a));
+        ZVObjectBase* locals = ZVAllocLocalStackNew(2);
+        COPY_RValue(locals->InternalGetZVVar(0), &nothing);
+        COPY_RValue(locals->InternalGetZVVar(1), &c.callee);
+        RValue result;
+        SET_UNDEFINED(&result);
+        g_lastBuiltinCall = BuiltinCall{};
+        const std::string error =
+            ErrorOf([&] { VM::Exec(code.get(), &self, &other, &result, locals, 0, nullptr, 0, nullptr); });
+        EXPECT_EQ(error, c.error) << c.what;
+        if (c.error.empty()) {
+            EXPECT_EQ(result.val, 15) << c.what;
+        }
+        EXPECT_EQ(g_lastBuiltinCall.self, nullptr) << c.what << ": the native routine must not run";
+        FREE_RValue(locals->InternalGetZVVar(1));
+        ZVObjectBase::Free(locals, false);
+    }
+}
+
 TEST_F(VMCalls, ACompiledCallerRunsABytecodeMethodAndGetsItsResult) {
     Asm s;
     s.PushArgument(1);

@@ -64,6 +64,17 @@ TEST(VMCompare, TheEpsilonIsTheMathEpsilon) {
     RunSet({{"no tolerance", EQ, D(1.0), D(1.000001), 0}, {"exact", EQ, D(0.5), D(0.5), 1}});
     g_KTLMathEpsilon = 0.5;
     RunSet({{"a wide tolerance", EQ, D(1.0), D(1.4), 1}});
+    // Integer pairs are held to the tolerance by their difference too.
+    g_KTLMathEpsilon = 2;
+    RunSet({
+        {"ints within a tolerance above one", EQ, I(3), I(5), 1},
+        {"ints beyond it", EQ, I(3), I(8), 0},
+        {"ints beyond it are unequal", NE, I(3), I(8), 1},
+        {"longs within it are not less", LT, L(3), L(4), 0},
+        {"longs beyond it are less", LT, L(3), L(8), 1},
+        {"an int and a long beyond it", GT, L(9), I(3), 1},
+        {"extremes beyond it", LT, L(INT64_MIN), L(INT64_MAX), 1},
+    });
     g_KTLMathEpsilon = saved;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/interpreter/VMInternal.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -64,6 +65,58 @@ TEST(VMVariables, StoresAndReadsThroughTheScopes) {
     g_pGlobal = nullptr;
     Argument = nullptr;
     g_ArgumentCount = 0;
+}
+
+TEST(VMVariables, OverwritingAnArgumentReleasesOnlyWhatTheFrameOwns) {
+    FakeInstance self(100001);
+    struct Case {
+        const char* what;
+        int scope;
+        int id;
+        bool called;  // in a script the bytecode calls, over a pushed copy
+    };
+    // The argument area of an execution's first frame is a bitwise copy of
+    // the caller's values: a store into it must not release what the caller
+    // holds. A called script's arguments are its own copies: a store
+    // releases the one it replaces.
+    const Case cases[] = {
+        {"argument scope", -13, 0, false},
+        {"argument built-in", -15, g_nStartGlobalVariables + 2, false},
+        {"argument scope in a called script", -13, 0, true},
+        {"argument built-in in a called script", -15, g_nStartGlobalVariables + 2, true},
+    };
+    for (const Case& c : cases) {
+        Asm store;
+        store.PushNumberVar(12);
+        PopVar(store, c.scope, c.id);
+        PushVar(store, c.scope, c.id);
+        store.Ret();
+        CCode* storing = MakeCode(store, 0, 1);
+        std::unique_ptr<TestScripts> scripts;
+        std::unique_ptr<CCode> code;
+        if (c.called) {
+            scripts = std::make_unique<TestScripts>(std::vector<CCode*>{storing});
+            Asm caller;
+            caller.PushArgument(0);
+            caller.Call(100000, 1);
+            caller.Ret();
+            code.reset(MakeCode(caller, 0, 1));
+        } else {
+            code.reset(storing);
+        }
+        RValue passed[1];
+        SET_UNDEFINED(&passed[0]);
+        ZVCreateString(&passed[0], "kept by the caller");
+        Argument = passed;
+        g_ArgumentCount = 1;
+        EXPECT_EQ(RunCode(code.get(), &self, &self).val, 12.0) << c.what;
+        Argument = nullptr;
+        g_ArgumentCount = 0;
+        ASSERT_EQ(KIND_OF(&passed[0]), KIND_STRING) << c.what;
+        EXPECT_EQ(passed[0].pRefString->m_refCount, 1) << c.what;
+        EXPECT_STREQ(RValueStringText(&passed[0]), "kept by the caller") << c.what;
+        FREE_RValue(&passed[0]);
+    }
 }
 
 TEST(VMVariables, KeyedAccessToStructsAndArrays) {

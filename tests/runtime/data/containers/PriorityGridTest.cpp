@@ -121,6 +121,21 @@ TEST(Priority, EmptyQueueAndAbsentValues) {
     EXPECT_EQ(q.m_pValues, nullptr);
 }
 
+// The last slot fills a hole by moving: kept as a copy beyond the count it
+// would hold a share of its value where the collector never looks.
+TEST(Priority, RemovalLeavesNoShareBeyondTheCount) {
+    CDS_Priority q;
+    const Value x = Str("x"), arr = Arr({1}), p1 = Num(1), p2 = Num(2);
+    q.Add(&x, &p1);
+    q.Add(&arr, &p2);
+    EXPECT_EQ(arr.pRefArray->m_sharingCount, 2);  // the test's and the queue's
+    q.Delete(&x);
+    ASSERT_EQ(q.Size(), 1);
+    EXPECT_EQ(q.m_pValues[0].pRefArray, arr.pRefArray);
+    EXPECT_EQ(arr.pRefArray->m_sharingCount, 2);
+    EXPECT_EQ(q.m_pValues[1].kind, KIND_NUMBER);
+}
+
 TEST(Priority, CopyAndTextRoundTrip) {
     CDS_Priority q;
     const Value x = Str("x"), y = Str("y"), p2 = Num(2), p1 = Num(1);

@@ -3,11 +3,14 @@
 // holds alive through collections until the container goes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/data/Stream.h"
 #include "runtime/data/containers/DsGrid.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsMap.h"
@@ -15,6 +18,7 @@
 #include "runtime/data/containers/DsQueue.h"
 #include "runtime/data/containers/DsStack.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/data/containers/DsText.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
 
 using namespace containers_test;
@@ -155,6 +159,85 @@ TEST_F(ProxyCollection, TheIncrementalCyclesPassMarksWhatEveryTableHoldsAndNothi
     delete thequeues.Take(queue);
     delete theprio.Take(prio);
     delete thegrids.Take(grid);
+}
+
+// What a stack pops or a queue dequeues leaves the container: the slot it
+// was in is past the live range the collector marks, so a reference kept
+// there would point at an array the collector frees once the taker drops it,
+// and the next store into the slot (a push, a clear, a compaction) would
+// release it a second time.
+TEST_F(ProxyCollection, ATakenArrayIsHeldOnlyByTheTaker) {
+    struct Case {
+        const char* name;
+        std::function<void(const Value&)> put;
+        std::function<void(Value&)> take;
+        std::function<void(const Value&)> putAgain;
+        std::function<void()> clear;
+    };
+    CDS_Stack stack;
+    CDS_Queue queue;
+    CDS_Priority prio;
+    const Value one = Num(1);
+    const Case cases[] = {
+        {"stack", [&](const Value& v) { stack.Push(&v); }, [&](Value& out) { ASSERT_TRUE(stack.Pop(&out)); },
+         [&](const Value& v) { stack.Push(&v); }, [&] { stack.Clear(); }},
+        {"queue", [&](const Value& v) { queue.Enqueue(&v); }, [&](Value& out) { ASSERT_TRUE(queue.Dequeue(&out)); },
+         [&](const Value& v) { queue.Enqueue(&v); }, [&] { queue.Clear(); }},
+        {"priority", [&](const Value& v) { prio.Add(&v, &one); }, [&](Value& out) { prio.DeleteMin(&out); },
+         [&](const Value& v) { prio.Add(&v, &one); }, [&] { prio.Clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefDynamicArrayOfRValue* taken = nullptr;
+        {
+            Value a = Arr({1, 2});
+            taken = a.pRefArray;
+            c.put(a);
+        }
+        const ZVObjectBase* holder = taken->m_holder;
+        const int32_t takenSlot = holder->m_slot;
+        Value out;
+        c.take(out);
+        ASSERT_EQ(out.pRefArray, taken);
+        EXPECT_EQ(taken->m_sharingCount, 1) << "the container still shares what it handed out";
+        out = Num(0);
+        DoFullGC();
+        DoFullGC();
+        EXPECT_NE(g_slotObjects.Get(takenSlot), holder) << "the dropped array is collected";
+        // A new array in the spent slot, and the container cleared: what was
+        // taken is not released again (the checked build sees any reuse).
+        Value fresh = Arr({3});
+        c.putAgain(fresh);
+        c.clear();
+        EXPECT_EQ(fresh.pRefArray->m_sharingCount, 1);
+    }
+}
+
+// A queue text carries a record for every storage slot, the spent ones
+// before the head included; an array there would be held where the
+// collector never looks.
+TEST_F(ProxyCollection, AQueueTextKeepsNothingInItsSpentSlots) {
+    std::string text;
+    {
+        CStream s(0);
+        s.WriteInteger(203);
+        s.WriteInteger(2);  // tail
+        s.WriteInteger(1);  // head
+        s.WriteInteger(2);  // capacity
+        const Value spent = Arr({5}), live = Num(7);
+        WriteValue(&s, &spent);
+        WriteValue(&s, &live);
+        text = Take(DsEncodeText(&s));
+    }
+    CDS_Queue queue;
+    ASSERT_TRUE(queue.ReadFromString(text.c_str()));
+    EXPECT_EQ(queue.Size(), 1);
+    EXPECT_EQ(queue.Head()->val, 7);
+    EXPECT_EQ(queue.m_pItems[0].kind, KIND_NUMBER);
+    EXPECT_EQ(queue.m_pProxy, nullptr) << "only the live slots count";
+    DoFullGC();
+    DoFullGC();
+    queue.Clear();
 }
 
 TEST_F(ProxyCollection, ClearedListHasNoProxyUntilTheNextStruct) {

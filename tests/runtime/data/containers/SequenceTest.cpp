@@ -33,9 +33,24 @@ CDS_List* ListOf(std::initializer_list<double> items) {
     return list;
 }
 
+// What a pop or a dequeue hands out; undefined when there was nothing.
+Value Popped(CDS_Stack& stack) {
+    Value out;
+    stack.Pop(&out);
+    return out;
+}
+
+Value Dequeued(CDS_Queue& queue) {
+    Value out;
+    queue.Dequeue(&out);
+    return out;
+}
+
 TEST(Stack, GrowsBySixteenAndPopsFromTheTop) {
     CDS_Stack stack;
-    EXPECT_EQ(stack.Pop(), nullptr);
+    Value untouched = Num(7);
+    EXPECT_FALSE(stack.Pop(&untouched));
+    EXPECT_EQ(untouched.val, 7);
     EXPECT_EQ(stack.Top(), nullptr);
     for (int i = 0; i < 17; ++i) {
         Value v = Num(i);
@@ -44,17 +59,17 @@ TEST(Stack, GrowsBySixteenAndPopsFromTheTop) {
     EXPECT_EQ(stack.m_Capacity, 32);
     EXPECT_EQ(stack.Size(), 17);
     EXPECT_EQ(stack.Top()->val, 16);
-    EXPECT_EQ(stack.Pop()->val, 16);
-    EXPECT_EQ(stack.Pop()->val, 15);
+    EXPECT_EQ(Popped(stack).val, 16);
+    EXPECT_EQ(Popped(stack).val, 15);
     EXPECT_EQ(stack.Size(), 15);
 
-    // Popped strings stay readable until the next push, then go.
+    // A popped string is the taker's: the stack's spent slot keeps nothing.
     CDS_Stack texts;
     Value s = Str("popped");
     texts.Push(&s);
-    Value copy;
-    COPY_RValue(&copy, texts.Pop());
+    Value copy = Popped(texts);
     EXPECT_EQ(Text(&copy), "popped");
+    EXPECT_EQ(texts.m_pItems[0].kind, KIND_NUMBER);
     Value other = Str("next");
     texts.Push(&other);
     EXPECT_EQ(Text(texts.Top()), "next");
@@ -87,12 +102,12 @@ TEST(Queue, CompactsOnlyPastTheThreshold) {
             Value v = Num(i);
             queue.Enqueue(&v);
         }
-        for (int i = 0; i < given; ++i) EXPECT_EQ(queue.Dequeue()->val, i);
+        for (int i = 0; i < given; ++i) EXPECT_EQ(Dequeued(queue).val, i);
         EXPECT_EQ(queue.m_Head, given);  // not compacted yet
         EXPECT_EQ(queue.m_Tail, 40);
         if (given == 20) {
             // The 21st removal: head 20 is at least 16 and at least 40 / 2.
-            EXPECT_EQ(queue.Dequeue()->val, 20);
+            EXPECT_EQ(Dequeued(queue).val, 20);
             EXPECT_EQ(queue.m_Head, 0);
             EXPECT_EQ(queue.m_Tail, 19);
             EXPECT_EQ(queue.Head()->val, 21);
@@ -109,10 +124,13 @@ TEST(Queue, StringsSurviveCompactionAndClear) {
         queue.Enqueue(&v);
     }
     std::vector<std::string> out;
-    while (!queue.Empty()) out.push_back(Text(queue.Dequeue()));
+    while (!queue.Empty()) {
+        const Value v = Dequeued(queue);
+        out.push_back(Text(&v));
+    }
     EXPECT_EQ(out.size(), 40u);
     EXPECT_EQ(out.back(), "39");
-    EXPECT_EQ(queue.Dequeue(), nullptr);
+    EXPECT_FALSE(queue.Dequeue(nullptr));
     EXPECT_EQ(queue.Head(), nullptr);
     EXPECT_EQ(queue.Tail(), nullptr);
 
@@ -130,6 +148,20 @@ TEST(Queue, StringsSurviveCompactionAndClear) {
     EXPECT_EQ(copy.Size(), 1);
     EXPECT_EQ(copy.m_Capacity, 16);
     EXPECT_EQ(Text(copy.Head()), "x");
+}
+
+// A copy from no queue or list empties the destination (no assertion: the
+// stack alone asserts).
+TEST(Sequence, CopyFromNothingClears) {
+    Value v = Str("x");
+    CDS_Queue queue;
+    queue.Enqueue(&v);
+    queue.Assign(nullptr);
+    EXPECT_TRUE(queue.Empty());
+    CDS_List list;
+    list.Add(&v);
+    list.Assign(nullptr);
+    EXPECT_EQ(list.Size(), 0);
 }
 
 TEST(List, GrowthRules) {

@@ -122,8 +122,8 @@ TEST(TextForm, StackQueueAndMapRoundTrips) {
     ASSERT_TRUE(stackBack.ReadFromString(stackText.c_str()));
     EXPECT_EQ(stackBack.Size(), 3);
     EXPECT_EQ(stackBack.Top()->kind, KIND_ARRAY);
-    EXPECT_NE(stackBack.m_pProxy, nullptr);  // it holds an array
-    EXPECT_EQ(Text(stackBack.Pop() - 2), "a");
+    EXPECT_NE(stackBack.m_pProxy, nullptr);        // it holds an array
+    EXPECT_EQ(Text(&stackBack.m_pItems[0]), "a");  // the bottom
 
     // A queue writes every storage slot and reads back head, tail and capacity.
     CDS_Queue queue;
@@ -131,7 +131,7 @@ TEST(TextForm, StackQueueAndMapRoundTrips) {
     queue.Enqueue(&x);
     queue.Enqueue(&y);
     queue.Enqueue(&z);
-    queue.Dequeue();
+    queue.Dequeue(nullptr);
     ASSERT_EQ(queue.m_Capacity, 16);
     const std::string queueText = Write(queue);
     EXPECT_EQ(queueText.substr(0, 32), H32(203) + H32(3) + H32(1) + H32(16));
@@ -255,6 +255,18 @@ TEST(TextForm, OlderLayoutsAndTheLegacyFlag) {
     EXPECT_EQ(oldText.GetValue(0)->kind, KIND_STRING);
     EXPECT_EQ(oldText.GetValue(0)->pRefString, nullptr);
 
+    // Other kinds in the oldest layout keep their kind with a zero payload,
+    // except those whose payload must point at something (a struct here):
+    // a null struct would be followed later, so it reads as undefined.
+    CDS_List oldKinds;
+    ASSERT_TRUE(oldKinds.ReadFromString((H32(301) + H32(3) + H32(7) + H32(13) + H32(6) + RNum(4)).c_str()));
+    ASSERT_EQ(oldKinds.Size(), 3);
+    EXPECT_EQ(oldKinds.GetValue(0)->kind, KIND_INT32);
+    EXPECT_EQ(oldKinds.GetValue(0)->v32, 0);
+    EXPECT_EQ(oldKinds.GetValue(1)->kind, KIND_BOOL);
+    EXPECT_EQ(oldKinds.GetValue(1)->val, 0);
+    EXPECT_EQ(oldKinds.GetValue(2)->kind, KIND_UNDEFINED);
+
     // The legacy flag reads every record as a kind, a real and a text.
     const std::string legacy = H32(303) + H32(2) + H32(0) + HReal(5) + HText("five") + H32(1) + HReal(0) + HText("");
     CDS_List list;
@@ -282,6 +294,11 @@ TEST(TextForm, LegacyMapText) {
     EXPECT_EQ(Text(map.Find("a")), "b");  // the first "a" is found first
     Value key = Num(2);
     EXPECT_NE(map.Find(&key), nullptr);  // "40" is the double's top byte: 2.0
+
+    // Lower-case digits read as their upper-case selves in either place of
+    // a pair: a second digit read otherwise would give another byte.
+    ASSERT_TRUE(map.ReadFromString("1:6a6B:3ff0000000000000"));
+    EXPECT_EQ(map.Find("jk")->val, 1);
 
     // A field longer than a double reads its first eight bytes.
     ASSERT_TRUE(map.ReadFromString("0:3FF000000000000000112233:00"));

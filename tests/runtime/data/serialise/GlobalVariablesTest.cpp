@@ -6,8 +6,11 @@
 #include <string>
 
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/GlobalVariables.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
@@ -95,6 +98,34 @@ TEST_F(Globals, AnotherProgramsSaveIsRefusedAndAMemberCountDifferenceOnlyWarns) 
     EXPECT_NO_THROW(loaded = Variable_Global_DeSerialise(&buffer, true));
     EXPECT_FALSE(loaded);
     EXPECT_EQ(Get(100000).val, 2);
+}
+
+void F_GlobalsProbe(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result.kind = KIND_NUMBER;
+    result.val = 5;
+}
+
+// An unset global named like a built-in function reads as that function's
+// method; any other unset global reads as unset, and a set one as its value.
+TEST_F(Globals, AnUnsetGlobalNamedLikeABuiltInReadsAsItsMethod) {
+    Code_Variable_Init(0, 8, 0);
+    Function_Add("globals_probe_fn", F_GlobalsProbe, 0, false);
+    // The compiled application's names, as the binding step gives them.
+    Code_Variable_SetVarNames(2);
+    Code_Variable_SetVarName(0, "globals_probe_fn");
+    Code_Variable_SetVarName(1, "globals_plain");
+    const int named = 100000, other = 100001;
+    RValue method = Get(named);
+    const RValue plain = Get(other);
+    ASSERT_EQ(KIND_OF(&method), uint32_t(KIND_STRUCT));
+    ASSERT_EQ(method.pObj->m_kind, OBJECT_KIND_SCRIPTREF);
+    EXPECT_EQ(reinterpret_cast<void*>(static_cast<CScriptRef*>(method.pObj)->m_pNativeFn),
+              reinterpret_cast<void*>(&F_GlobalsProbe));
+    EXPECT_EQ(KIND_OF(&plain), uint32_t(KIND_UNSET));
+    Set(named, Num(3));
+    EXPECT_EQ(Get(named).val, 3);
+    Code_Variable_SetVarNames(0);
+    Code_Variable_Init(0, 4, 0);  // the registries as the program's environment made them
 }
 
 TEST_F(Globals, ADamagedTableLengthIsRefused) {

@@ -16,6 +16,7 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/debug/DebugTags.h"
+#include "runtime/debug/Profiler.h"
 #include "runtime/debug/link/DbgBreakpoints.h"
 #include "runtime/debug/link/DbgLinkHost.h"
 #include "runtime/debug/link/DbgPackets.h"
@@ -409,6 +410,20 @@ TEST_F(DebuggerBreakpoints, AnUpdateAtABreakpointSendsTheStoppedFrame) {
     r.U32();                 // the arguments of the current call
     EXPECT_EQ(r.U32(), 0u);  // no outer frame
     EXPECT_EQ(r.U32(), 0u);  // globals not asked for
+}
+
+TEST_F(DebuggerBreakpoints, AStopAtABreakpointPausesTheProfiler) {
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
+    g_Profiler.Enable(true);
+    g_Profiler.Pause(false);
+    g_bProfile = true;
+    EXPECT_EQ(Run(block), 4.0);
+    EXPECT_TRUE(g_bProfile) << "no breakpoint: the profiler goes on";
+    SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
+    EXPECT_EQ(Run(block), 4.0);
+    EXPECT_FALSE(g_bProfile) << "the stop paused it";
+    g_Profiler.Pause(false);
+    g_Profiler.Enable(false);
 }
 
 TEST_F(DebuggerBreakpoints, AnErrorWaitsInThePausedLoopWhileADebuggerIsConnected) {

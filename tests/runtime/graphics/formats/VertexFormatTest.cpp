@@ -339,6 +339,10 @@ TEST(VertexFormatSwap, AWrapThatFitsSwapsInPlaceAndNothingHappensWithoutBytesOrS
     f->EndianSwapBuffer(c.data(), 2, 0, -1, true);
     EXPECT_EQ(c, Swapped(100, {}));
     f->EndianSwapBuffer(nullptr, 2, 0, 100, false);
+    // An empty wrapping buffer has nothing to swap (and no size to wrap by).
+    std::vector<uint8_t> e = Swapped(8, {});
+    f->EndianSwapBuffer(e.data(), 2, 4, 0, true);
+    EXPECT_EQ(e, Swapped(8, {}));
     // More vertices than the wrapping buffer holds: as many as fit.
     std::vector<uint8_t> d = Swapped(100, {});
     f->EndianSwapBuffer(d.data(), 9, 0, 100, true);

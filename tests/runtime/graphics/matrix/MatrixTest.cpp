@@ -2,6 +2,9 @@
 // transforms: depth, views of a rectangle, the world transform and its stack.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include <cmath>
 
 #include "runtime/graphics/Matrix.h"
@@ -113,6 +116,15 @@ TEST(Matrix, InvertingASingularMatrixKeepsItAndFails) {
     const zvMatrix before = m;
     EXPECT_FALSE(m.Invert());
     for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], before.m[i]);
+    // A determinant that is no finite number has no inverse either: the
+    // matrix is kept rather than filled with what dividing by it gives.
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        zvMatrix n;
+        n.m[0] = bad;
+        const zvMatrix kept = n;
+        EXPECT_FALSE(n.Invert());
+        EXPECT_EQ(std::memcmp(n.m, kept.m, sizeof n.m), 0);
+    }
 }
 
 TEST(Matrix, InverseUndoesTheMatrix) {

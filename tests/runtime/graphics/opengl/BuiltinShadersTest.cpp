@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/graphics/VertexFormat.h"
+#include "runtime/graphics/opengl/GLTexture.h"
 #include "tests/runtime/graphics/opengl/ShaderTest.h"
 
 namespace {
@@ -350,6 +351,47 @@ TEST_F(BuiltinShaders, MatricesReachAProgramOnlyWhenTheyChanged) {
     Graphics::Flush();
     EXPECT_EQ(PixelAt(Pixels(), 550, 150), kRed);
     EXPECT_EQ(shader->m_MatrixSetID, g_MatrixSetID);
+}
+
+// A texture made while another stage is the active one binds itself on that
+// stage's unit; a user shader that samples the stage must still see the
+// texture set there, so the draw binds it again first.
+TEST_F(BuiltinShaders, AStageWhoseBindingWentStaleIsBoundAgainBeforeAUserShaderSamplesIt) {
+    const char* const vertex = R"(#version 120
+attribute vec3 in_Position;
+uniform mat4 kt_Matrices[5];
+void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0); }
+)";
+    const char* const fragment = R"(#version 120
+uniform sampler2D kt_BaseTexture;
+uniform sampler2D u_second;
+void main() {
+    gl_FragColor = vec4(texture2D(u_second, vec2(0.5)).rgb, texture2D(kt_BaseTexture, vec2(0.5)).a);
+}
+)";
+    const int user = Shader_Add(vertex, fragment, nullptr, nullptr, 0, nullptr);
+    ASSERT_GE(user, 0) << Output();
+    ASSERT_EQ(Shader_Get(user)->m_NumSamplers, 2);
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    ImageInfo info{};
+    Texture* a = Graphics::CreateTextureFromData(red, 4, 1, 1, &info, 6, 0);
+    Graphics::SetTexture(1, a);
+    ASSERT_EQ(g_CurrActiveTexture, 1);
+    Texture* b = Graphics::CreateTextureFromData(green, 4, 1, 1, &info, 6, 0);
+    ASSERT_GE(b->texture, 0);
+    EXPECT_EQ(g_States.GetTexture(1), a);
+    Shader_SetM(user);
+    Graphics::Flush();
+    PixelMatrices();
+    Quad16(10, 10, 30, 30, kWhite);
+    Graphics::Flush();
+    EXPECT_TRUE(Near(PixelAt(Pixels(), 20, 20), kRed)) << std::hex << PixelAt(Pixels(), 20, 20);
+    WriteFrame("stale_stage");
+    Shader_SetM(-1);
+    Graphics::Flush();
+    Graphics::SetTexture(1, nullptr);
+    Graphics::FreeTexture(a);
+    Graphics::FreeTexture(b);
 }
 
 TEST_F(BuiltinShaders, AFrameOfLitFoggedAndAlphaTestedQuads) {

@@ -4,8 +4,11 @@
 // after a context loss and the shut-down.
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/graphics/BufferVertex.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/Texture.h"
@@ -144,6 +147,37 @@ TEST_F(DrawSetupTest, FinishingWithoutAFlipRecordsTheTimeOnly) {
     EXPECT_GE(GraphicsPerf::ms_TimingOverflow, 0);
 }
 
+TEST_F(DrawSetupTest, TheFrameBracketIsTimedOnlyOnceTheWindowIsOpen) {
+    static std::vector<int> s_pushes;
+    static int s_pops;
+    s_pushes.clear();
+    s_pops = 0;
+    const ProfileHooks saved = g_ProfileHooks;
+    const bool wasProfiling = g_bProfile;
+    ProfileHooks hooks;
+    hooks.push = [](int kind, int id) {
+        s_pushes.push_back(kind * 100 + id);
+        return true;
+    };
+    hooks.pop = [] { ++s_pops; };
+    Profile_SetHooks(hooks);
+    g_bProfile = true;
+    g_GraphicsInitialised = 0;
+    GR_D3D_Start_Frame();
+    GR_D3D_Finish_Frame(false);
+    EXPECT_TRUE(s_pushes.empty());
+    g_GraphicsInitialised = 1;
+    GR_D3D_Start_Frame();
+    GR_D3D_Finish_Frame(false);
+    g_bProfile = wasProfiling;
+    Profile_SetHooks(saved);
+    // The end of the scene flushes the batch, timed inside the end of the frame.
+    const std::vector<int> engineTags = {kProfileEngine * 100 + ePRF_StartFrame, kProfileEngine * 100 + ePRF_EndFrame,
+                                         kProfileEngine * 100 + ePRF_GraphicsFlush};
+    EXPECT_EQ(s_pushes, engineTags);
+    EXPECT_EQ(s_pops, 3);
+}
+
 TEST_F(DrawSetupTest, StartUpMakesTheWhiteTextureOnceAndShowsTheWholeDevice) {
     ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
     const int white = g_SolidWhiteTexture;
@@ -198,7 +232,6 @@ TEST_F(DrawSetupTest, AResetFreesTheSurfacesAndSendsEveryStateAgain) {
     static std::string s_order;
     s_order.clear();
     DrawSetup_SetSurfaceRelease([] { s_order += "surfaces "; });
-    DrawSetup_SetFrozenBufferRelease([] { s_order += "buffers "; });
     RecordingGraphicsDevice recorder;
     GraphicsDevice* gl = Graphics_SetDevice(&recorder);
     EXPECT_TRUE(GR_D3D_Reset());
@@ -216,16 +249,26 @@ TEST_F(DrawSetupTest, AResetFreesTheSurfacesAndSendsEveryStateAgain) {
     EXPECT_TRUE(recorder.calls.empty());
 }
 
-TEST_F(DrawSetupTest, ShutDownReleasesTheWhiteTextureSurfacesAndBuffersInOrder) {
+TEST_F(DrawSetupTest, ShutDownReleasesTheWhiteTextureSurfacesAndFrozenBuffersInOrder) {
+    // The surfaces go after the white texture and before the frozen buffers'
+    // device copies: each release notes what is still there.
     static std::string s_order;
+    static int s_buffer;
     s_order.clear();
-    DrawSetup_SetSurfaceRelease([] { s_order += "surfaces "; });
-    DrawSetup_SetFrozenBufferRelease([] { s_order += "buffers "; });
+    s_buffer = AllocBufferVertex(64);
+    ASSERT_GE(s_buffer, 0);
+    GetBufferVertex(s_buffer)->m_pGPUCopy = new VertexBuffer();
+    DrawSetup_SetSurfaceRelease([] {
+        s_order += g_SolidWhiteTexture == -1 ? "white gone, " : "white kept, ";
+        s_order += GetBufferVertex(s_buffer)->m_pGPUCopy ? "copy kept" : "copy gone";
+    });
     ASSERT_TRUE(GR_D3D_Init(nullptr, kWidth, kHeight, 0));
     const int white = g_SolidWhiteTexture;
     ASSERT_GE(white, 0);
     GR_D3D_End();
-    EXPECT_EQ(s_order, "surfaces buffers ");
+    EXPECT_EQ(s_order, "white gone, copy kept");
+    EXPECT_EQ(GetBufferVertex(s_buffer)->m_pGPUCopy, nullptr);
+    FreeBufferVertex(s_buffer);
     EXPECT_EQ(g_SolidWhiteTexture, -1);
     EXPECT_EQ(g_SolidWhiteTexturePtr, nullptr);
     EXPECT_EQ(GR_Texture_Get_NoLoad(white), nullptr);

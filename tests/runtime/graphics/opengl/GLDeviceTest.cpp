@@ -7,6 +7,7 @@
 
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
+#include "runtime/debug/GraphicsPerf.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -281,6 +282,19 @@ TEST_F(GLTest, AFullWindowViewportClearsPastTheScissorAnOffsetOneOnlyItself) {
     EXPECT_EQ(PixelAt(pixels, 199, 150), kRed);
     EXPECT_EQ(PixelAt(pixels, 250, 99), kRed);
     EXPECT_EQ(PixelAt(pixels, 250, 300), kRed);
+}
+
+TEST_F(GLTest, AClearIsABlockOfTheOverlaysTimingBarsInsideAFrameItTimes) {
+    GraphicsPerf::ResetForTest();
+    Graphics::Clear(kBlue, 1.0f, 0, CLEAR_TARGET);
+    EXPECT_FALSE(GraphicsPerf::FrameBegun()) << "a clear outside a timed frame opens none";
+    GraphicsPerf::BeginFrame();
+    Graphics::Clear(kBlue, 1.0f, 0, CLEAR_TARGET);
+    ASSERT_EQ(GraphicsPerf::BlockCount(), 2);
+    EXPECT_STREQ(GraphicsPerf::Block(1).label, "Clear");
+    EXPECT_EQ(GraphicsPerf::Block(1).colour, 0xFF808080u);
+    EXPECT_EQ(GraphicsPerf::Depth(), 1) << "closed again";
+    GraphicsPerf::ResetForTest();
 }
 
 TEST_F(GLTest, TheManualClearDrawsTheColourAndDepthAndPutsEverythingBack) {

@@ -97,6 +97,33 @@ protected:
     }
 };
 
+// The slot table's end takes the surfaces' entries with it: their slots are
+// gone, and an entry kept would later free whatever texture took its slot id.
+TEST_F(SurfacesTest, TheSlotTablesEndEmptiesTheSurfaceTable) {
+    const int surface = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_GE(surface, 0);
+    GR_Texture_End();
+    EXPECT_FALSE(GR_Surface_Exists(surface));
+    GR_Texture_Init();
+    const uint32_t px[4] = {kRed, kRed, kRed, kRed};
+    std::vector<int> textures;
+    for (int i = 0; i < 3; ++i) textures.push_back(GR_Texture_Create_And_Fill(2, 2, px, 16, 6, 0));
+    GR_Surface_FreeAll();
+    for (const int t : textures) EXPECT_NE(GR_Texture_Get_NoLoad(t), nullptr) << t;
+}
+
+// Shapes on the window take the same lift before the first surface and after
+// a reset; none while a surface is the target.
+TEST_F(SurfacesTest, TheWindowsCoordinateFixIsTheSameBeforeAndAfterASurface) {
+    const float atStart = g_GLCoordFixScaleY;
+    EXPECT_EQ(atStart, 1.0f);
+    const int surface = GR_Surface_Create(16, 16, -1, 6);
+    ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, surface, -1));
+    EXPECT_EQ(g_GLCoordFixScaleY, 0.0f);
+    ASSERT_TRUE(ZVKTL_surface_reset_target());
+    EXPECT_EQ(g_GLCoordFixScaleY, atStart);
+}
+
 TEST_F(SurfacesTest, IdsAreNeverReused) {
     const int a = GR_Surface_Create(16, 16, -1, 6);
     const int b = GR_Surface_Create(16, 16, -1, 6);

@@ -165,6 +165,68 @@ TEST_F(TextureLoadManagerTest, AMissingPageFailsTheSlotAndTheGroup) {
     EXPECT_TRUE(Queued().empty());
 }
 
+// A page whose header reads but whose image the device cannot decode: the
+// slot fails and its group shows it, so that a prefetching load of the group
+// ends (failed) instead of waiting for a fetch that never comes.
+TEST_F(TextureLoadManagerTest, APageTheDeviceCannotDecodeFailsItsGroupsPrefetch) {
+    LoadStandardGroups();
+    PutBundle("levels/levels_0.png", Png(4, 4, 0x10));
+    Bytes damaged = Png(8, 8, 1);
+    damaged.resize(damaged.size() - 20);  // header intact, image data cut
+    PutBundle("levels/levels_1.png", damaged);
+    ASSERT_TRUE(TextureLoadManager::LoadGroup("levels", false, true));
+    for (int frame = 0; frame < 4; ++frame) Frame();
+    EXPECT_EQ(TextureGroupInfo_GetStatus(1), 2);
+    RTexture* page = GR_Texture_Get_NoLoad(m_slot[2]);
+    ASSERT_NE(page->pTexture, nullptr);
+    EXPECT_EQ(page->width, 8) << "kept encoded, sized from its header";
+    // Its first use finds the image cannot be decoded.
+    Graphics::PrefetchTexture(page->pTexture);
+    EXPECT_EQ(page->pTexture->flags & TEX_READY, 0u);
+    EXPECT_EQ(page->loadError, -1);
+    EXPECT_TRUE(TextureGroupInfo_GetFromIndex(1)->failed);
+
+    ASSERT_TRUE(TextureLoadManager::LoadGroup("levels", true, true));
+    ASSERT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 1);
+    STextureGroupLoadRequest* group = g_pTexLoadMan->m_GroupRequests.m_pFirst;
+    int last = -1;
+    for (int frame = 0; frame < 10 && g_pTexLoadMan->m_GroupRequests.m_Count > 0; ++frame) {
+        last = group->m_State;
+        Frame();
+    }
+    EXPECT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 0) << "the prefetch still waits";
+    EXPECT_EQ(last, eTGLS_Failed);
+    // Loaded, never fetched, and no load left queued for it.
+    EXPECT_EQ(TextureGroupInfo_GetStatus(1), 2);
+    // The good page was fetched all the same.
+    EXPECT_NE(GR_Texture_Get_NoLoad(m_slot[1])->pTexture->flags & TEX_READY, 0u);
+}
+
+// A group that can never be whole (its list names a texture that is no slot)
+// ends its load once none of its pages is on its way, in both modes.
+TEST_F(TextureLoadManagerTest, AGroupThatCanNeverBeLoadedEndsItsLoadFailed) {
+    MakeGameDataSlots();
+    MakeFile([](gamedata::GameDataWriter& w) {
+        gamedata::WriteTgin(
+            w, {{"ui", "", ".png", 0, {0}, {}, {}, {}}, {"broken", "levels", ".png", 1, {1, 99}, {}, {}, {}}});
+    });
+    TextureGroupInfo_Load(Chunk("TGIN"));
+    PutBundle("levels/broken_0.png", Png(4, 4, 0x10));
+    ASSERT_TRUE(TextureLoadManager::LoadGroup("broken", true, true));
+    ASSERT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 1);
+    STextureGroupLoadRequest* group = g_pTexLoadMan->m_GroupRequests.m_pFirst;
+    int last = -1;
+    for (int frame = 0; frame < 10 && g_pTexLoadMan->m_GroupRequests.m_Count > 0; ++frame) {
+        last = group->m_State;
+        Frame();
+    }
+    EXPECT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 0) << "the load still waits";
+    EXPECT_EQ(last, eTGLS_Failed);
+    EXPECT_EQ(TextureGroupInfo_GetStatus(1), 0);
+    EXPECT_NE(GR_Texture_Get_NoLoad(m_slot[1])->pTexture, nullptr) << "the page that exists loaded";
+    EXPECT_FALSE(TextureLoadManager::LoadGroup("broken", true, false));
+}
+
 TEST_F(TextureLoadManagerTest, ASynchronousGroupLoadFetchesEveryPage) {
     LoadStandardGroups();
     PutBundle("levels/levels_0.png", Png(4, 4, 0x10));

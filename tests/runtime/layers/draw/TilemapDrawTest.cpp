@@ -15,6 +15,7 @@
 #include "runtime/layers/TilemapDraw.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
+#include "runtime/world/Instance.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
 
 namespace {
@@ -348,6 +349,50 @@ TEST_F(TilemapDrawTest, TheBuiltinsDrawAtTheForcedDepth) {
     ASSERT_EQ(v.size(), 6u);
     EXPECT_FLOAT_EQ(v[0].x, 4);
     EXPECT_FLOAT_EQ(v[0].z, 77);
+}
+
+TEST_F(TilemapDrawTest, DrawTileDrawsAtItsInstancesDepthOrTheDrawingDepth) {
+    auto num = [](double d) {
+        RValue v;
+        v.kind = KIND_NUMBER;
+        v.flags = 0;
+        v.val = d;
+        return v;
+    };
+    const float savedExtents[4] = {g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]};
+    g_roomExtents[0] = g_roomExtents[1] = 0;
+    g_roomExtents[2] = g_roomExtents[3] = 640;
+    const float savedDepth = GR_Depth;
+    GR_Depth = 33;
+    auto* inst = new CInstance(100001, -1);
+    inst->i_depth = 12;
+    // A method's self may be a plain struct, which has no depth of its own.
+    ZVObjectBase* plain = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    struct Case {
+        const char* what;
+        CInstance* self;
+        float z;
+    };
+    const Case cases[] = {
+        {"an instance", inst, 12},
+        {"a struct", reinterpret_cast<CInstance*>(plain), 33},
+        {"no self", nullptr, 33},
+    };
+    for (const Case& c : cases) {
+        RValue result;
+        result.kind = KIND_UNDEFINED;
+        RValue tile[5] = {num(0), num(1), num(0), num(4), num(5)};
+        F_DrawTile(result, c.self, nullptr, 5, tile);
+        const auto v = Drawn();
+        ASSERT_EQ(v.size(), 6u) << c.what;
+        EXPECT_FLOAT_EQ(v[0].z, c.z) << c.what;
+        Graphics::ResetVBuffers();
+        m_device->Clear();
+    }
+    delete inst;
+    ZVObjectBase::Free(plain, false);
+    GR_Depth = savedDepth;
+    for (int i = 0; i < 4; ++i) g_roomExtents[i] = savedExtents[i];
 }
 
 }  // namespace

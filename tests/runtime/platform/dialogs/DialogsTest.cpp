@@ -267,6 +267,19 @@ TEST_F(Dialogs, ShowMessageWaitsForOkThenLogs) {
     EXPECT_TRUE(DeliverFrame().empty());
 }
 
+TEST_F(Dialogs, ABlockingMessageLeavesTheDialogOnScreenUnanswered) {
+    const int login = InputQuery::LoginASync("u", "p");
+    ASSERT_EQ(g_idDialog, login);
+    ASSERT_TRUE(ErrorWindow_OpenModal("disk full"));
+    ASSERT_EQ(g_shown.back().panel, "error");
+    EXPECT_TRUE(DeliverFrame().empty());
+    EXPECT_EQ(g_idDialog, login);
+    LoginPanel_PressOK("amy", "pw");
+    auto frame = DeliverFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].values["username"], "amy");
+}
+
 // The window's own panels: each dialog opens its panel with the request's
 // texts, the panel's buttons give the answers, and a pressed panel hides.
 class WindowPanels : public Dialogs {

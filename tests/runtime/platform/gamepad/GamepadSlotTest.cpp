@@ -130,6 +130,27 @@ TEST_F(GamepadSlot, AxisCodesReadHalvesAndStayInsideTheArrays) {
     EXPECT_EQ(m_pad->HatValue(0), 0);
 }
 
+TEST_F(GamepadSlot, CodesThatNameNoButtonAreNeverHeldEvenWithAThresholdOfZero) {
+    m_pad->SetButtonThreshold(0.0f);
+    Sample(0.0f);
+    Sample(0.0f);
+    const int outside[] = {-1, 4, 99, 0x1000 + 3, 0x1000 + 0x2000 + 0x4000 + 1, -0x7FFFFFFF - 1};
+    for (int code : outside) {
+        EXPECT_FALSE(m_pad->ButtonDown(code)) << std::hex << code;
+        EXPECT_FALSE(m_pad->ButtonPressed(code)) << std::hex << code;
+        EXPECT_FALSE(m_pad->ButtonReleased(code)) << std::hex << code;
+    }
+    // A real button or axis half at 0 is held at that threshold.
+    EXPECT_TRUE(m_pad->ButtonDown(3));
+    EXPECT_TRUE(m_pad->ButtonDown(0x1000 + 0x2000 + 2));
+    EXPECT_FALSE(m_pad->ButtonPressed(3));
+    // Without its controller the slot has no buttons at all.
+    m_pad->SetConnected(false);
+    TakeEvents();
+    EXPECT_FALSE(m_pad->ButtonDown(3));
+    EXPECT_FALSE(m_pad->ButtonDown(0x1000 + 0x2000 + 2));
+}
+
 TEST_F(GamepadSlot, ConnectingPostsOneEventAndLosingOneClearsTheValues) {
     KTGamePad* other = KTGamePad::ms_ppGamePads[1];
     other->SetConnected(true);

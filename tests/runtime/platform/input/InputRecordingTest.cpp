@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/String.h"
@@ -254,6 +255,44 @@ TEST_F(InputRecording, PlayedTextNeverGrowsPastThePlatformText) {
     EXPECT_EQ(g_IO_String_Curr, IO_STRING_SLOTS - 1);
     EXPECT_EQ(g_mac_IO_String[IO_STRING_SLOTS - 1], 0u);
     EXPECT_EQ(g_mac_IO_String[IO_STRING_SLOTS - 2], uint32_t('a'));
+}
+
+// A frame whose text count runs past the recording (a damaged file) ends the
+// playback there: no zeros are typed, no count of billions is read.
+TEST_F(InputRecording, AFrameCountingMoreTextThanTheFileHoldsEndsThePlayback) {
+    g_pInputSink->StartRecording(INPUT_SINK_KEYBOARD);
+    TypeOnPlatform("xy");
+    IO_Start_Step();
+    g_pInputSink->StopRecording();
+    g_pInputSink->SaveRecording("typed.rec");
+    uint32_t size = 0;
+    uint8_t* packed = LoadSave::ReadSaveFile("typed.rec", &size);
+    ASSERT_NE(packed, nullptr);
+    std::vector<uint8_t> plain(1 << 16);
+    uLongf plainSize = plain.size();
+    ASSERT_EQ(uncompress(plain.data(), &plainSize, packed, size), Z_OK);
+    MemoryManager::Free(packed);
+    plain.resize(plainSize);
+    // The frame's count of 2 before "x" and "y": made a count of 100,000.
+    const uint32_t pattern[3] = {2, 'x', 'y'};
+    auto at = std::search(plain.begin(), plain.end(), reinterpret_cast<const uint8_t*>(pattern),
+                          reinterpret_cast<const uint8_t*>(pattern) + sizeof pattern);
+    ASSERT_NE(at, plain.end());
+    const uint32_t many = 100000;
+    std::memcpy(&*at, &many, 4);
+    uLongf repackedSize = compressBound(uLong(plain.size()));
+    std::vector<uint8_t> repacked(repackedSize);
+    ASSERT_EQ(compress(repacked.data(), &repackedSize, plain.data(), uLong(plain.size())), Z_OK);
+    ASSERT_TRUE(LoadSave::WriteFile("damaged-count.rec", repacked.data(), repackedSize));
+
+    IO_String_Clear();
+    SystemEvents();
+    g_pInputSink->LoadPlaybackBuffer("damaged-count.rec");
+    g_pInputSink->StartPlayback();
+    IO_Start_Step();
+    EXPECT_EQ(g_IO_String_Curr, 0);
+    EXPECT_FALSE(g_pInputSink->m_playing);
+    EXPECT_EQ(SystemEvents(), (std::vector<std::string>{"75 debug_input_playback_stopped"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/InputState.h"
@@ -140,6 +141,23 @@ TEST_F(InputState, TypedTextIsKeptToItsCapacityAndTypingGoesOnFromASetText) {
     g_mac_IO_String[g_IO_String_Curr++] = 'y';
     IO_Start_Step();
     EXPECT_STREQ(IO_String_Get(), "h\xC3\xA9y");
+}
+
+// The overlay's text fields edit themselves with the delete and control
+// characters the typed text ignores: it is handed every character.
+std::vector<int> g_overlayTyped;
+
+TEST_F(InputState, TheOverlayIsHandedEveryCharacterTheTypedTextIgnoresSome) {
+    g_overlayTyped.clear();
+    IO_OverlayInput overlay;
+    overlay.typed = [](int c) { g_overlayTyped.push_back(c); };
+    IO_SetOverlayInput(overlay);
+    for (uint32_t c : {uint32_t('a'), 9u, uint32_t('b'), 13u, 127u, 27u, 0x263Au}) IO_Char_Event(c);
+    IO_SetOverlayInput({});
+    EXPECT_EQ(g_overlayTyped, (std::vector<int>{'a', 9, 'b', 13, 127, 27, 0x263A}));
+    IO_Start_Step();
+    EXPECT_STREQ(IO_String_Get(), "a\xE2\x98\xBA");
+    EXPECT_EQ(IO_Char_Last_Get(), 0x263A);
 }
 
 TEST_F(InputState, LastKeySetForgetsThePlatformsCurrentKeyAndCurrentKeySetLastsOneStep) {

@@ -319,4 +319,36 @@ TEST_F(ViewInput, FakeKeysGoThroughTheMapAndClearKeyReleasesOne) {
     EXPECT_TRUE(IO_Key_Released(72));
 }
 
+// Command+Control+F is the desktop's full-screen shortcut: while the game
+// does not allow full screen it goes no further; any other chord is a key.
+TEST_F(ViewInput, TheFullScreenShortcutIsSwallowedOnlyWhileFullScreenIsNotAllowed) {
+    struct Case {
+        uint32_t flags;
+        uint16_t mod;
+        SDL_Keycode sym;
+        bool swallowed;
+    } cases[] = {
+        {0, KMOD_LCTRL | KMOD_LGUI, 'f', true},
+        {0, KMOD_RCTRL | KMOD_RGUI | KMOD_NUM, 'f', true},  // device-dependent bits aside
+        {0x80, KMOD_LCTRL | KMOD_LGUI, 'f', false},
+        {0, KMOD_LCTRL | KMOD_LGUI | KMOD_CAPS, 'f', false},
+        {0, KMOD_LCTRL | KMOD_LGUI | KMOD_LSHIFT, 'f', false},
+        {0, KMOD_LCTRL, 'f', false},
+        {0, KMOD_LCTRL | KMOD_LGUI, 'g', false},
+    };
+    const uint32_t flags = g_InitialScreenFlags;
+    for (const Case& c : cases) {
+        g_InitialScreenFlags = c.flags;
+        const SDL_Scancode scancode = c.sym == 'f' ? SDL_SCANCODE_F : SDL_SCANCODE_G;
+        const int key = c.sym == 'f' ? 70 : 71;
+        Key(SDL_KEYDOWN, scancode, c.sym, c.mod);
+        Step();
+        EXPECT_EQ(IO_Key_Pressed(key), !c.swallowed) << std::hex << c.flags << " " << c.mod;
+        Key(SDL_KEYUP, scancode, c.sym, c.mod);
+        Step();
+        Step();
+    }
+    g_InitialScreenFlags = flags;
+}
+
 }  // namespace

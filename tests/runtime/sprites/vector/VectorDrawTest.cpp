@@ -247,6 +247,34 @@ TEST_F(VectorDrawTest, TiledVectorFramesRepeatAcrossTheArea) {
         EXPECT_TRUE(Near(PixelAt(pixels, p.x, p.y), p.colour)) << p.x << "," << p.y;
 }
 
+TEST_F(VectorDrawTest, StretchedAndTiledSWFFramesCutTheImageIndexTowardZero) {
+    // Two timeline frames: a red square, then a green one.
+    gamedata::SWFData swf;
+    for (const uint32_t colour : {kRed, kGreen}) {
+        gamedata::SWFItemData item;
+        item.id = int32_t(swf.items.size()) + 1;
+        item.shape = Square(800, Solid(colour));
+        swf.items.push_back(item);
+        gamedata::SWFFrameData frame;
+        frame.objects = {Place(int(swf.items.size()) - 1, 1, 0, 0, 0, 40, 40)};
+        swf.frames.push_back(frame);
+    }
+    swf.bounds[1] = swf.bounds[3] = 20 * 40;
+    CSprite* s = SWF(swf);
+    ASSERT_EQ(s->m_numFrames, 2);
+    ASSERT_EQ(s->m_width, 40);
+    // -0.5 is frame 0 (rounding down and wrapping would show frame 1).
+    s->DrawStretched(-0.5f, 0, 0, 40, 40, 0xFFFFFF, 1);
+    s->DrawTiled(-0.5f, 50, 0, 1, 1, false, false, 0, 0, 200, 200, 0xFFFFFF, 1);
+    s->DrawStretched(3.9f, 100, 0, 40, 40, 0xFFFFFF, 1);  // 3, wrapped by the timeline: frame 1
+    Graphics::Flush();
+    const auto pixels = Pixels();
+    Save("vector-swf-stretched-frames.png", pixels, 150, 50);
+    EXPECT_TRUE(Near(PixelAt(pixels, 20, 20), kRed));
+    EXPECT_TRUE(Near(PixelAt(pixels, 70, 20), kRed));
+    EXPECT_TRUE(Near(PixelAt(pixels, 120, 20), kGreen));
+}
+
 TEST_F(VectorDrawTest, CachedShapesTakeTheDepthOfEachDraw) {
     // A red rectangle at depth 0 with the depth test on, then one shape at
     // depths 100 and -100: one of the two is behind the rectangle. The

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCArrayThing.h"
@@ -235,6 +237,36 @@ TEST_F(Access, SpecialTargets) {
     EXPECT_FALSE(Variable_SetValue(-3, score, ARRAY_INDEX_NONE, &v));
 }
 
+// A number that names no target (NaN, or beyond the 32-bit range) is read as
+// the most negative integer, like every number made an integer, and the read
+// is reported; the write does nothing.
+TEST_F(Access, ANumberTargetOutsideTheIntegersIsReported) {
+    for (const double d : {std::nan(""), 3e9, -1e300}) {
+        RValue r = Number(7);
+        EXPECT_EQ(Raised([&] { ZVKTL_Variable_GetValue(Target(d), hp, ARRAY_INDEX_NONE, &r, false, false); }),
+                  "Variable Get -2147483648 (" + std::to_string(hp) + ", -2147483648)")
+            << d;
+        EXPECT_EQ(r.val, 7) << d;
+        RValue v = Number(1);
+        EXPECT_FALSE(ZVKTL_Variable_SetValue(Target(d), hp, ARRAY_INDEX_NONE, &v)) << d;
+    }
+}
+
+// A failed read through self (-1) names self by the id of the instance the
+// interpreted code runs on, when there is one.
+TEST_F(Access, AFailedReadOfSelfNamesTheInterpretedCodesInstance) {
+    RValue r = Number(0);
+    EXPECT_EQ(Raised([&] { ZVKTL_Variable_GetValue(-1, hp, ARRAY_INDEX_NONE, &r, false, false); }),
+              "Variable Get -1 (" + std::to_string(hp) + ", -2147483648)");
+    VMExec exec;
+    exec.pSelf = child;
+    VMExec* const saved = g_pCurrentExec;
+    g_pCurrentExec = &exec;
+    const std::string message = Raised([&] { ZVKTL_Variable_GetValue(-1, hp, ARRAY_INDEX_NONE, &r, false, false); });
+    g_pCurrentExec = saved;
+    EXPECT_EQ(message, "Variable Get 100001 (" + std::to_string(hp) + ", -2147483648)");
+}
+
 TEST_F(Access, AllWithAnEmptyRoomRaises) {
     CRoom empty;
     Run_Room = &empty;
@@ -389,6 +421,15 @@ TEST_F(Access, ObjectNamesForMessages) {
     global.m_className = "Global";
     EXPECT_STREQ(Variable_GetObjectName(child, parent, -6, 2), "Global");
     EXPECT_STREQ(Variable_GetObjectName(child, parent, -6, 0), "ob_child");
+    // A named slot names the global object exactly when the declared-global
+    // table has it (a name among the application's globals alone does not).
+    Variable_Global_Init();
+    Code_Variable_AddGlobalName("hp");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -8, hp), "ob_child");
+    Variable_Global_Declare(hp);
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -8, hp), "Global");
+    EXPECT_STREQ(Variable_GetObjectName(child, parent, -6, score), "ob_child");
+    Variable_Global_Init();
     global.m_className = nullptr;
 }
 

@@ -97,3 +97,51 @@ TEST(CHashMap, PointerKeysHashByAddress) {
     EXPECT_EQ(CHashMapCalculateHash(static_cast<const void*>(reinterpret_cast<void*>(0x1234500))), 0x12345u + 1u);
     EXPECT_EQ(CHashMapCalculateHash(3), 3u * 2654435761u + 1u);
 }
+
+// Deleting moves the elements that probed past the deleted one back: after
+// any mix of inserts and deletes (many keys collide in a small map) every
+// remaining key is found and no deleted one is.
+TEST(CHashMap, DeletesKeepEveryOtherKeyFindable) {
+    CHashMap<int, int, 3> map;
+    std::vector<int> present(400, 0);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, int((seed >> 8) % 400u); };
+    for (int step = 0; step < 4000; ++step) {
+        const int key = next();
+        if (step % 3 == 0) {
+            EXPECT_EQ(map.DeleteCheckKey(key), present[size_t(key)] != 0) << key;
+            present[size_t(key)] = 0;
+        } else {
+            map.Insert(key, key * 2);
+            present[size_t(key)] = 1;
+        }
+    }
+    int count = 0;
+    for (int key = 0; key < 400; ++key) {
+        count += present[size_t(key)];
+        const int* v = map.Find(key);
+        ASSERT_EQ(v != nullptr, present[size_t(key)] != 0) << key;
+        if (v) {
+            EXPECT_EQ(*v, key * 2);
+        }
+    }
+    EXPECT_EQ(map.GetCount(), count);
+}
+
+TEST(CHashMap, DeleteAndClearShowTheDeleterEachElementAndClearKeepsTheCapacity) {
+    CHashMap<int, int, 3> map;
+    map.SetDeleter(CountDeletes);
+    g_deleted = 0;
+    for (int i = 1; i <= 10; ++i) map.Insert(i, i);
+    const int capacity = map.GetCapacity();
+    EXPECT_TRUE(map.DeleteCheckKey(4));
+    EXPECT_FALSE(map.DeleteCheckKey(4));
+    EXPECT_EQ(g_deleted, 4);
+    map.Clear();
+    EXPECT_EQ(g_deleted, 55);
+    EXPECT_EQ(map.GetCount(), 0);
+    EXPECT_EQ(map.GetCapacity(), capacity);
+    EXPECT_EQ(map.Find(7), nullptr);
+    map.Insert(7, 1);
+    EXPECT_EQ(*map.Find(7), 1);
+}

@@ -88,6 +88,13 @@ TEST_F(Converters, FallbacksWhenTheErrorReturns) {
     EXPECT_EQ(ZVGetReal(Args({Undef()}), 0), 0.0);
     EXPECT_STREQ(ZVGetString(Args({Kind(KIND_VEC3)}), 0), "");
     EXPECT_EQ(ZVGetPtr(Args({Num(3)}), 0), nullptr);
+    // A refused reference names nothing: no caller indexes its table with it.
+    void* table[4] = {&table, nullptr, &table, &table};
+    EXPECT_EQ(ZVGetRef(Args({Num(9)}), 0, 0x02000002, 4, table, false, false), -1);
+    EXPECT_EQ(ZVGetRef(Args({Num(1)}), 0, 0x02000002, 4, table, false, false), -1);
+    EXPECT_EQ(ZVGetRef(
+                  Args({Num(6)}), 0, 0x08000001, [](int32_t id) { return id == 5; }, false, false),
+              -1);
     g_fSuppressErrors = 0;
     Code_Error_Occured = 0;
 }

@@ -228,6 +228,24 @@ TEST_F(CompiledValues, ANewInstanceValueIsAnEmptyStructWithoutPrototype) {
     EXPECT_EQ(obj->m_getOwnPropertyHook, nullptr);
     EXPECT_TRUE(obj->m_zvvarsMap == nullptr || obj->m_zvvarsMap->m_numUsed == 0);
 
+    // A member's attributes (its flags) stay as they were under each of the
+    // ways of making a struct or method value in it.
+    const struct {
+        const char* maker;
+        void (*make)(RValue*);
+    } makers[] = {
+        {"ZVSetInstance", [](RValue* cell) { ZVSetInstance(cell); }},
+        {"ZVSetScriptRef", [](RValue* cell) { ZVSetScriptRef(cell); }},
+        {"ZVSetScriptRef of a function", [](RValue* cell) { ZVSetScriptRef(cell, OtherBody, nullptr); }},
+    };
+    for (const auto& m : makers) {
+        RValue cell = Str("member");
+        cell.flags = RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_WRITABLE;
+        m.make(&cell);
+        EXPECT_EQ(KIND_OF(&cell), uint32_t(KIND_STRUCT)) << m.maker;
+        EXPECT_EQ(cell.flags, RVALUE_FLAG_ENUMERABLE | RVALUE_FLAG_WRITABLE) << m.maker;
+    }
+
     // The standard constructor adds the prototype, class and hooks to it.
     RValue s = Undef();
     JS_StandardBuiltInObjectConstructor(s, nullptr, nullptr, 0, nullptr);

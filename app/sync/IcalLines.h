@@ -1,0 +1,37 @@
+// The content lines of ".ics" calendar text, as the calendar reader and the
+// reader of a file's own zone definitions both take them.
+// Invariants kept:
+// - lines end at a line feed, a carriage return before it dropped; a line
+//   starting with a blank or a tab continues the line before it;
+// - a property's value starts after the first ":" outside a quoted
+//   parameter value, and its name ends at the first ";" or ":" before that;
+// - a parameter's value ends at the first ";" outside quotes, and its
+//   surrounding quotes are taken off.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovarin::sync {
+
+struct IcalProperty {
+    std::string name;
+    std::string params;  // ";A=B;C=D" as written, without the name
+    std::string value;
+};
+
+// Lines without their ends, folded lines joined to the line before.
+std::vector<std::string> UnfoldedIcalLines(std::string_view text);
+
+// The name, parameters and value of a content line; nullopt without a ":".
+std::optional<IcalProperty> SplitIcalLine(const std::string& line);
+
+// A parameter's value ("" when absent), quotes taken off.
+std::string IcalParam(const std::string& params, const std::string& name);
+
+// A text value with "\n", "\N", "\,", "\;" and "\\" undone.
+std::string UnescapeIcalText(const std::string& text);
+
+}  // namespace tovarin::sync

@@ -1,0 +1,63 @@
+// The bases of the course files (SyncBases.h): one file per course file
+// under "sync_bases/", written whole or not at all.
+#include "app/sync/SyncBases.h"
+
+#include "app/core/Calls.h"
+#include "app/storage/StoredFiles.h"
+#include "app/sync/Uploads.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+constexpr std::string_view kCourseEnding = ".course";
+
+std::string Slash() {
+    const std::string slash = TextOf(Global("slash"));
+    return slash.empty() ? "/" : slash;
+}
+
+std::string BasePath(const std::string& localPath) {
+    return std::string(tovarin::sync::kBasesFolder) + Slash() + localPath;
+}
+
+}  // namespace
+
+namespace tovarin::sync {
+
+bool KeepsBase(std::string_view localPath) {
+    return localPath.size() > kCourseEnding.size() &&
+           localPath.substr(localPath.size() - kCourseEnding.size()) == kCourseEnding;
+}
+
+void RememberBase(const std::string& localPath, const std::string& text) {
+    if (!KeepsBase(localPath)) return;
+    const std::string slash = Slash();
+    const std::string path = BasePath(localPath);
+    // The folders on the way: the bases' own, then the account's in it.
+    for (size_t at = path.find(slash); at != std::string::npos; at = path.find(slash, at + slash.size()))
+        Call(g_Func_directory_create, {Text(path.substr(0, at))});
+    tovarin::storage::StoreText(path, text);
+}
+
+bool ReadBase(const std::string& localPath, std::string* text) {
+    if (!KeepsBase(localPath)) return false;
+    const std::string path = BasePath(localPath);
+    if (!Truthy(Call(g_Func_file_exists, {Text(path)}))) return false;
+    return ReadWholeFile(path, text);
+}
+
+double StampOfText(const std::string& text) {
+    const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
+    if (Number(map, -1) < 0) return 0;
+    double stamp = 0;
+    const ZVRValue list = Call(g_Func_ds_map_find_value, {map, Text("sync_time")});
+    if (KIND_OF(&list) != KIND_UNDEFINED) {
+        const ZVRValue first = Call(g_Func_ds_list_find_value, {list, Num(0)});
+        if (!NumberOf(first, &stamp) || stamp != stamp) stamp = 0;
+    }
+    Call(g_Func_ds_map_destroy, {map});
+    return stamp;
+}
+
+}  // namespace tovarin::sync
