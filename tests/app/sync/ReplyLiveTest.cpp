@@ -79,6 +79,11 @@ std::string Row0(int field) {
 bool BatchOver() {
     return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_list_size, {Field("list_of_downloads")}), -1) == 0;
 }
+// The account's list of files asked for and its answer taken in: the
+// request's entry leaves the map of open list requests only then.
+bool ListAnswered() {
+    return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("download_posts")}), -1) == 0;
+}
 
 TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     ServerProcess server;
@@ -93,6 +98,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     pickertest::LiveArea area(server);
     std::string row;
     double alarm = -2, holders = -1, room = -1, holdersLater = -1, fullyLater = -1;
+    bool listAsked = false, listAnswered = false;
     Texts index;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
         SetUpLogin("Kim@School.org", password);
@@ -105,10 +111,13 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
         index = ArrayTexts(tovarin::rt::Global("list_of_files"));
         WaitUntil(frames, [] { return Room() != kRoomLoginScreen; });
         room = Room();
-        // A later batch only resets the counters.
+        // A later batch only resets the counters. Its files may all arrive
+        // and end it within one frame, so the wait is for its list's answer
+        // and its end, states that last.
         Script(ktl_Script_sc_download, {Text(address)});
-        WaitUntil(frames, [] { return Number("downloaded_fully") > 0; });
-        WaitUntil(frames, [] { return BatchOver() && Number("downloaded_fully") == 0; });
+        listAsked = !ListAnswered();
+        WaitUntil(frames, [] { return ListAnswered() && BatchOver() && Number("downloaded_fully") == 0; });
+        listAnswered = ListAnswered();
         holdersLater = Holders();
         fullyLater = Number("downloaded_fully");
     });
@@ -122,6 +131,8 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
         EXPECT_NE(std::find(index.begin(), index.end(), name + "/" + file), index.end()) << file;
     EXPECT_FALSE(area.Has("downloads/" + name + "/math.course"));
     EXPECT_TRUE(room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard) << room;
+    EXPECT_TRUE(listAsked);
+    EXPECT_TRUE(listAnswered);
     EXPECT_EQ(holdersLater, 1);
     EXPECT_EQ(fullyLater, 0);
 }
