@@ -137,11 +137,18 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
         DeleteQuietly(controller, p);
         return;
     }
-    RunScript(ktl_Script_sc_file_delete, controller, {Text(real)});
+    // The download is renamed over the local file, which is replaced in one
+    // step: deleting it first left no file at all to a run stopped between
+    // the two (or to a rename that failed), and took its entry out of the
+    // index and back, writing the whole index file twice for each file.
     RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
     ZVRValue accounts = Global("accounts");
     for (int j = 0; j < Length(accounts); ++j) {
         const std::string name = TextOf(Element(Element(accounts, j), 3));
+        // Only the rows of the file's own account change: the others are
+        // passed over without a look at the login screens (each download
+        // looked at every row's screens, once a saved account).
+        if (real != name + slash + "profile.img" && real != name + slash + "account.info") continue;
         tovarin::rt::ForEachInstance(kObjectLogin, [&](const ZVRValue& login) {
             ZVRValue list = InstanceVariable(login, "list");
             ZVRValue row = Element(list, j);
