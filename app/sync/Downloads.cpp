@@ -47,16 +47,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-ZVRValue FieldMap(CInstance* controller, const char* name) {
-    const ZVRValue me = Me(controller);
-    ZVRValue map = InstanceVariable(me, name);
-    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
-        map = Call(g_Func_ds_map_create, {});
-        SetInstanceVariable(me, name, map);
-    }
-    return map;
-}
-
 ZVRValue Downloads(CInstance* controller) { return InstanceVariable(Me(controller), "list_of_downloads"); }
 ZVRValue LoginDownloads(CInstance* controller) { return InstanceVariable(Me(controller), "list_of_downloads_login"); }
 int ListSize(const ZVRValue& list) { return int(Number(Call(g_Func_ds_list_size, {list}), 0)); }
@@ -112,7 +102,7 @@ void StartWaiting(CInstance* controller) {
             continue;
         }
         Call(g_Func_ds_list_replace, {list, Num(at), id});
-        Call(g_Func_ds_map_set, {FieldMap(controller, kTargets), id, Element(entry, kEntryPath)});
+        Call(g_Func_ds_map_set, {tovarin::sync::ControllerMap(controller, kTargets), id, Element(entry, kEntryPath)});
         ++inFlight;
     }
     ZVRValue rest = Array({});
@@ -346,7 +336,7 @@ bool HandleTrackedDownloads(CInstance* controller, const ZVRValue& asyncLoad) {
     }
     AddToField(controller, "downloaded_fully", 1);
     Call(g_Func_ds_list_delete, {list, Num(at)});
-    const ZVRValue targets = FieldMap(controller, kTargets);
+    const ZVRValue targets = tovarin::sync::ControllerMap(controller, kTargets);
     const std::string target = TextOf(Call(g_Func_ds_map_find_value, {targets, id}));
     Call(g_Func_ds_map_delete, {targets, id});
     if (Succeeded(asyncLoad, status))
@@ -430,11 +420,11 @@ void PostDownloadRequest(CInstance* controller, const std::string& address) {
                               Text("action=download&url=" + address + "&key=" + tovarin::core::ServiceAccessKey())},
                              controller);
     if (controller && Number(id, -1) >= 0)
-        Call(g_Func_ds_map_set, {FieldMap(controller, kDownloadPosts), id, Text(address)});
+        Call(g_Func_ds_map_set, {tovarin::sync::ControllerMap(controller, kDownloadPosts), id, Text(address)});
 }
 
 bool DownloadPostAddress(CInstance* controller, const ZVRValue& requestId, std::string* address) {
-    const ZVRValue posts = FieldMap(controller, kDownloadPosts);
+    const ZVRValue posts = tovarin::sync::ControllerMap(controller, kDownloadPosts);
     if (!Truthy(Call(g_Func_ds_map_exists, {posts, requestId}))) return false;
     *address = TextOf(Call(g_Func_ds_map_find_value, {posts, requestId}));
     Call(g_Func_ds_map_delete, {posts, requestId});

@@ -22,6 +22,7 @@
 #include "shared/ContentDigest.h"
 
 using namespace tovarin::rt;
+using tovarin::sync::ControllerMap;
 
 namespace {
 
@@ -86,16 +87,6 @@ std::string AddressOf(const std::string& entry) {
 std::string FileOf(const std::string& entry) {
     const size_t slash = entry.rfind('/');
     return slash == std::string::npos ? entry : entry.substr(slash + 1);
-}
-
-ZVRValue ControllerMap(CInstance* controller, const char* name) {
-    const ZVRValue me = Me(controller);
-    ZVRValue map = InstanceVariable(me, name);
-    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
-        map = Call(g_Func_ds_map_create, {});
-        SetInstanceVariable(me, name, map);
-    }
-    return map;
 }
 
 ZVRValue Find(const ZVRValue& map, const ZVRValue& key) { return Call(g_Func_ds_map_find_value, {map, key}); }
@@ -164,6 +155,16 @@ std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
 }  // namespace
 
 namespace tovarin::sync {
+
+ZVRValue ControllerMap(CInstance* controller, const char* name) {
+    const ZVRValue me = Me(controller);
+    ZVRValue map = InstanceVariable(me, name);
+    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
+        map = Call(g_Func_ds_map_create, {});
+        SetInstanceVariable(me, name, map);
+    }
+    return map;
+}
 
 // The file's whole text, line by line with each line's break, as the text
 // file built-ins read it; false when it cannot be opened.
