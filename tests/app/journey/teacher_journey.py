@@ -86,7 +86,7 @@ def body(t):
         # The message window fades in and takes its height from its text: read it once it is still.
         created = app.wait_still()
         app.save("student-created", created)
-        passwords[email] = read_password(t, app, created, email)
+        passwords[email] = read_password_again(t, app, created, email)
         t.expect_words(app, created, [f"Email Address: {email}"])
         app.click_word("Ok")
         app.wait_for("Create student account", absent=True)
@@ -457,7 +457,26 @@ def set_due_date(app, day):
     app.wait_for(f"{day:%B %Y}", region=(15, button.bottom, 430, app.height - 50), absent=True)
 
 
-def read_password(t, app, image, email):
+def read_password_again(t, app, image, email, readings=3):
+    """The first password, read again off a fresh picture of the window when a reading matches nothing.
+
+    A picture taken on a loaded machine can catch the window between two
+    drawings (the message still fading in, the line half drawn): a person
+    who cannot make out the password looks again. Each picture that could
+    not be read is kept beside the journey's others."""
+    for attempt in range(readings):
+        try:
+            # A reading that matched nothing is tried again keeping more
+            # drawings of the line at each letter.
+            return read_password(t, app, image, email, beam=FONT_BEAM * (1 + 3 * attempt))
+        except j.JourneyError as failed:
+            app.save("password-unread", image)
+            if attempt == readings - 1:
+                raise failed
+            image = app.wait_still()
+
+
+def read_password(t, app, image, email, beam=None):
     """The first password shown on the student-created window, as a person reads it off.
 
     Tesseract reads a random password letter by letter with no words to lean
@@ -487,7 +506,7 @@ def read_password(t, app, image, email):
         readings = [shaped(r, glyphs, levels) if len(r) == PASSWORD_LENGTH else r for r in readings]
     # The likeliest readings by the font first (they match each glyph's shape
     # and place, with no word to guess), then tesseract's.
-    readings = read_by_font(image, label, ok) + readings
+    readings = read_by_font(image, label, ok, beam or FONT_BEAM) + readings
     verifier = stored_verifier(t.service, email)
     tried = set()
     for candidate in password_candidates(readings):
@@ -516,7 +535,7 @@ def font_file():
     return FONT_FILE
 
 
-def read_by_font(image, label, ok):
+def read_by_font(image, label, ok, beam=None):
     """The password line read by drawing it: the likeliest passwords, best first.
 
     The window draws "Password: " and the password as one line of DejaVu Sans,
@@ -591,7 +610,7 @@ def read_by_font(image, label, ok):
                 drawn = lay(picture, pen, size, c, dy)
                 grown.append((difference(drawn), text + c, drawn, pen + step(glyph(size, c)[1])))
         grown.sort(key=lambda g: (g[0], g[1]))
-        beams = [(text, picture, pen) for _, text, picture, pen in grown[:FONT_BEAM]]
+        beams = [(text, picture, pen) for _, text, picture, pen in grown[:beam or FONT_BEAM]]
     return [text for text, _, _ in beams]
 
 
