@@ -3,8 +3,8 @@
 // the week-view drag of the title band that pins it to the day under the
 // pointer (user events 13 drag start, 14 move, 15 drop).
 //
-// Invariants: the click tests nothing but the pointer against the corner
-// button; a drag starts only in the week view, with the due-date permission
+// Invariants: the click tests the pointer against the corner button and the
+// due-date permission, nothing else; a drag starts only in the week view, with the due-date permission
 // (or a teacher in the student's account), with no event shown in the
 // details panel, from a press on the title band while the pointer is in the
 // area; a move writes and re-plans only when the clamped day differs from
@@ -28,9 +28,10 @@ constexpr int kAccountIsStudent = 2;
 constexpr int kPermissionChangeDueDates = 2;
 constexpr int kCornerAlarm = 0;
 
-// A student in his own account may drag only with the teacher's
+// A student in his own account may change an item's due date (drag it to
+// another day, or remove it with the corner button) only with the teacher's
 // "Change due dates" permission.
-bool MayDrag() {
+bool MayChangeDueDates() {
     const ZVRValue accounts = Global("accounts");
     const ZVRValue first = Element(accounts, 0);
     const bool student = Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
@@ -52,8 +53,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Alarm_0) {
     return result;
 }
 
+// Removing the due date is as much a change of it as a drag: the teacher's
+// lock on due dates holds for the corner button too.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_21) {
     (void)other, (void)argc, (void)args;
+    if (!MayChangeDueDates()) return result;
     if (CornerButton(ReadArea(), self).Holds(PointerX(self), PointerY(self))) SetAlarm(self, kCornerAlarm, 1);
     return result;
 }
@@ -61,7 +65,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_21) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_23) {
     (void)other, (void)argc, (void)args;
     if (NumberField(FirstInstance(kObjectDaysController), "days", 1) == 1) return result;
-    if (!MayDrag()) return result;
+    if (!MayChangeDueDates()) return result;
     if (PanelShowsEvent()) return result;
     SetField(self, "change", ZVRValue::Bool(false));
     const AreaFrame a = ReadArea();

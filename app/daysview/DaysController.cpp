@@ -26,6 +26,8 @@ ZVRValue Persistent(const char* name) {
     return InstanceOf(persistent) ? InstanceVariable(persistent, name) : ZVRValue{};
 }
 
+// The view shows one day or a week: any other count (a damaged view file)
+// shows the week rather than columns no layout is made for.
 int ShownDays() {
     const double days = Number(Persistent("days"), 7);
     return days == 1 ? 1 : 7;

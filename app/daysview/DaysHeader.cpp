@@ -135,7 +135,8 @@ std::vector<std::string> TitleForms(int days, double firstDay) {
                                    Name("month_3", s.month - 1) + " " + range + year,
                                    Name("month_3", s.month - 1) + " " + range};
     // Last, a week across two months names the second one short too
-    // ("Dec 29 - Jan 4"), where that is shorter.
+    // ("Dec 29 - Jan 4"), where that is shorter: in a narrow window or at a
+    // large text size the full second month would run into the controls.
     const std::string bothShort = Name("month_3", s.month - 1) + " " + std::to_string(s.day) + " - " +
                                   Name("month_3", e.month - 1) + " " + std::to_string(e.day);
     if (!endMonth.empty() && bothShort != forms.back()) forms.push_back(bothShort);

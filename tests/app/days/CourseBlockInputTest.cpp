@@ -69,23 +69,29 @@ TEST(CourseBlockCorner, TheTopRightPixelHitsAndThePixelLeftOfTheButtonMisses) {
     EXPECT_EQ(listsAfter, blocksAfter) << "no task list of the old blocks stays";
 }
 
-// The button tests nothing but the pointer: no due date, the one-day view
-// and a student without the permission all re-plan.
-TEST(CourseBlockCorner, TheButtonWorksWhateverTheItemViewOrPermission) {
+// The button tests the pointer and the due-date permission, nothing else: no
+// due date and the one-day view still re-plan; a student in his own account
+// without "Change due dates" keeps the due date the teacher locked, as he
+// does for a drag.
+TEST(CourseBlockCorner, TheButtonWorksWhateverTheItemOrViewButKeepsTheDueDateLock) {
     struct Case {
         const char* name;
         bool due;
         int days;
-        bool student;
+        int student;  // 0: teacher's own account, 1: student, 2: student opened by the teacher
+        bool permitted;
+        bool removes;
     };
-    for (const Case& c : {Case{"no due date", false, 7, false}, Case{"one-day view", true, 1, false},
-                          Case{"student without permission", true, 7, true}}) {
+    for (const Case& c : {Case{"no due date", false, 7, 0, false, true}, Case{"one-day view", true, 1, 0, false, true},
+                          Case{"student without permission", true, 7, 1, false, false},
+                          Case{"student with permission", true, 7, 1, true, true},
+                          Case{"student opened by the teacher", true, 7, 2, false, true}}) {
         SCOPED_TRACE(c.name);
-        double due = 0;
+        double due = 0, S = 0;
         bool replanned = false, found = false;
         Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
-            const double S = EnterPlanner(frames, c.days);
-            if (c.student) Student(false, false);
+            S = EnterPlanner(frames, c.days);
+            if (c.student) Student(c.permitted, c.student == 2);
             Item item = Named("Essay").Tasks({false});
             if (c.due) item.Due(S);
             const ZVRValue course =
@@ -101,8 +107,13 @@ TEST(CourseBlockCorner, TheButtonWorksWhateverTheItemViewOrPermission) {
             replanned = !Truthy(apptest::Builtin("instance_exists", {block}));
         });
         ASSERT_TRUE(found);
-        EXPECT_EQ(due, -1);
-        EXPECT_TRUE(replanned);
+        if (c.removes) {
+            EXPECT_EQ(due, -1);
+            EXPECT_TRUE(replanned);
+        } else {
+            EXPECT_EQ(due, S) << "the locked due date stays";
+            EXPECT_FALSE(replanned) << "nothing changed, nothing is planned again";
+        }
     }
 }
 

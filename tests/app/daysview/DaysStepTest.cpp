@@ -200,6 +200,30 @@ TEST(DaysStep, TheRangeTogglesSetTheTimeScaleAndTheChosenLook) {
     }
 }
 
+// A school day that does not end after it starts has no scale of its own:
+// the day view then spans the whole day, in the toggle and in the strip's
+// own resize alike, instead of dividing by a span of zero.
+TEST(DaysStep, ASchoolDayOfNoLengthSpansTheWholeDay) {
+    double toggled = 0, minutesAcross = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        tovarin::rt::SetGlobal("school_start_time_default", N(600));
+        tovarin::rt::SetGlobal("school_end_time_default", N(600));
+        EnterWith(frames, 1, LocalDate(2026, 9, 9));
+        const ZVRValue strip = First(kDaysTop);
+        Set(strip, "w", N(1440));
+        Press("toggle_school_id");
+        tovarin::rt::RunScript(ktl_Object_ob_days_Step_0, tovarin::rt::InstanceOf(First(kDays)));
+        toggled = Num(strip, "minute_w");
+        // A width the surface does not have: the next Draw Begin resizes it
+        // and derives the scale again.
+        Set(strip, "w", N(Num(strip, "w") - 100));
+        frames(2);
+        minutesAcross = Num(strip, "w") / Num(strip, "minute_w");
+    });
+    EXPECT_EQ(toggled, 1);
+    EXPECT_DOUBLE_EQ(minutesAcross, 1440);
+}
+
 TEST(DaysStep, TheDueDatesCheckBoxObeysPermissionNine) {
     struct Case {
         const char* name;
