@@ -45,9 +45,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 
-// A student in his own account may drag only with the teacher's
+// A student in his own account may change an item's pinned date (drag it to
+// another day, or unpin it with the reset box) only with the teacher's
 // "Change due dates" permission.
-bool MayDrag() {
+bool MayChangeDueDates() {
     const ZVRValue first = Element(Global("accounts"), 0);
     const bool student = Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
     if (!student || Truthy(Global("loaded_student_from_teacher"))) return true;
@@ -273,7 +274,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_21) {
     if (window && Truthy(RunScript(ktl_Script_sc_mouse, window)) && !f.windowDay) return result;
     if (HiddenByOverflow(f, self) && !f.windowDay) return result;
     const double mx = MouseX(self), my = MouseY(self);
-    if (!FlagField(f.course, "bars_only") && f.reset.Holds(mx, my) && ItemCell(self, kItemPinned) != kNoDate) {
+    // Unpinning is as much a change of the date as a drag, so the teacher's
+    // lock holds for the reset box too: without it the box is the chip's body.
+    if (!FlagField(f.course, "bars_only") && f.reset.Holds(mx, my) && ItemCell(self, kItemPinned) != kNoDate &&
+        MayChangeDueDates()) {
         SetAlarm(self, kResetAlarm, 1);
         return result;
     }
@@ -290,7 +294,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_21) {
 // Drag start: only the press point decides, as the gesture saw it.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_23) {
     (void)other, (void)argc, (void)args;
-    if (!MayDrag() || AnyPanelOpen()) return result;
+    if (!MayChangeDueDates() || AnyPanelOpen()) return result;
     SetField(self, "change", Bool(false));
     CInstance* gestures = FirstInstance(kObjectGestures);
     const double px = NumberField(gestures, "start_pos_x", kNaN), py = NumberField(gestures, "start_pos_y", kNaN);

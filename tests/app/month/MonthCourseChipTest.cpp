@@ -83,8 +83,11 @@ TEST(MonthCourseChip, Clicks) {
     const std::vector<ClickCase> cases = {
         {"body opens the panel", nullptr, [] { return ChipOfRow(0); }, false, true, false},
         {"reset box of a pinned item unpins", nullptr, [] { return ChipOfRow(0); }, true, false, true},
-        {"reset box unpins also for a student without the permission",
-         [](const HarnessFrames&, const ZVRValue&) { Student(false, false); }, [] { return ChipOfRow(0); }, true, false,
+        {"reset box of a student without the permission keeps the date and opens the panel",
+         [](const HarnessFrames&, const ZVRValue&) { Student(false, false); }, [] { return ChipOfRow(0); }, true, true,
+         false},
+        {"reset box of a student with the permission unpins",
+         [](const HarnessFrames&, const ZVRValue&) { Student(true, false); }, [] { return ChipOfRow(0); }, true, false,
          true},
         {"reset box of an unpinned item opens the panel",
          [](const HarnessFrames&, const ZVRValue& course) {
