@@ -235,6 +235,9 @@ void Peer2PeerBackend::OnUdpProtocolPeerEvent(const UdpProtocol::Event& event, i
         return;
     }
     GameInput copy = input;
+    // An input the synchroniser dropped (an old generation, or one its queue
+    // cannot take) leaves the player's status alone: a status moved on by it
+    // would confirm frames whose inputs the queue never received.
     if (!_sync.AddRemoteInput(queue, copy)) return;
     Log("setting remote connect status for queue %d to %d\n", queue, input.frame);
     status.set_generation(input.generation);
