@@ -142,16 +142,16 @@ TEST_F(ListenerTwoRooms, APeersStateMadeInAnotherRoomSwitchesToThatRoomFirst) {
 TEST_F(ListenerTwoRooms, APeersStateOfAnUnknownRoomIsRefusedInPlace) {
     Rollback::MakeDefaultInputDefinition();
     Rollback::InitInputBuffers(2);
-    SwitchRoom(1);
+    const int running = Current_Room;
     CInstance* kept = Make(kManaged, 3, 4);
     unsigned char *state = nullptr, *ids = nullptr;
     int stateSize = 0, idsSize = 0;
     ASSERT_TRUE(L().save_game_state(state, stateSize, ids, idsSize));
-    for (int32_t room : {2, 9999, -1}) {
+    for (int32_t room : {2, 9999, -5}) {
         SCOPED_TRACE(room);
         std::memcpy(state + 8, &room, 4);
         EXPECT_FALSE(L().load_game_state(state, stateSize, nullptr, 0));
-        EXPECT_EQ(Current_Room, 1);
+        EXPECT_EQ(Current_Room, running);
         EXPECT_EQ(New_Room, -1);
         EXPECT_FALSE(kept->m_InstFlags & INSTANCE_REMOVED);
     }
