@@ -95,6 +95,7 @@ void DumpDiff::Show(const uint8_t* base, int baseLength, const uint8_t* rollback
     DestroyAll(baseInstances);
     DestroyAll(rollbackInstances);
     m_seen.clear();
+    m_selves.clear();
     dbg_csol.Output("=========== End Diff ===========\n");
 }
 
@@ -267,6 +268,26 @@ void DumpDiff::CheckAndPrintDiffInRVar(int position, const char* name, const std
     }
 }
 
+// A method bound to nothing has an unset self, which no value comparison
+// knows: like method_get_self, it counts as undefined, and a self that is an
+// instance as that instance's reference. A struct self is compared in place.
+const RValue* DumpDiff::MethodSelf(const RValue& bound) {
+    if (KIND_OF(&bound) == KIND_STRUCT && bound.pObj) {
+        int32_t id = 0;
+        if (!bound.pObj->AsInstanceId(&id)) return &bound;
+        RValue& ref = m_selves.emplace_back();
+        ref.v64 = int64_t((kInstanceRefTag << 32) | uint64_t(uint32_t(id)));
+        ref.flags = 0;
+        ref.kind = KIND_REF;
+        return &ref;
+    }
+    RValue& undefined = m_selves.emplace_back();
+    undefined.v64 = 0;
+    undefined.flags = 0;
+    undefined.kind = KIND_UNDEFINED;
+    return &undefined;
+}
+
 void DumpDiff::CheckAndPrintDiffInArray(int position, const char* name, const std::string& label,
                                         const RefDynamicArrayOfRValue* base, const RefDynamicArrayOfRValue* rollback) {
     if (base && rollback) {
@@ -296,8 +317,8 @@ void DumpDiff::CheckAndPrintDiffInObj(int position, const char* name, const std:
         }
         switch (b->m_kind) {
             case OBJECT_KIND_SCRIPTREF:
-                CheckAndPrintDiffInRVar(position, name, label, &static_cast<CScriptRef*>(b)->m_boundSelf,
-                                        &static_cast<CScriptRef*>(r)->m_boundSelf);
+                CheckAndPrintDiffInRVar(position, name, label, MethodSelf(static_cast<CScriptRef*>(b)->m_boundSelf),
+                                        MethodSelf(static_cast<CScriptRef*>(r)->m_boundSelf));
                 break;
             case OBJECT_KIND_ANIMCURVE:
                 CheckAndPrintDiff(position, name, label, static_cast<const CAnimCurve*>(b),

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_set>
 
@@ -58,8 +59,14 @@ public:
 
 private:
     void CompareInstances(int position, CInstance* base, CInstance* rollback);
+    // What method_get_self gives for a method's bound self (see the .cpp).
+    const RValue* MethodSelf(const RValue& bound);
 
     std::unordered_set<const RValue*> m_seen;
+    // Values made for the report (a method's self that is not a struct of the
+    // state), each in a slot of its own for the whole report, so that the
+    // seen set never mistakes one for another.
+    std::deque<RValue> m_selves;
     bool m_showAll = false;
 };
 

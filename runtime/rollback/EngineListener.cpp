@@ -29,6 +29,7 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomChangeCode.h"
+#include "runtime/world/RoomList.h"
 
 namespace Rollback {
 
@@ -192,6 +193,9 @@ bool KTSessionListener::load_game_state(unsigned char* state, int state_size, un
     int32_t room = 0;
     std::memcpy(&frame, state, 8);
     std::memcpy(&room, state + 8, 4);
+    // A peer's state names its room: one this game does not have would end
+    // the running room and the game with it, so the state is refused first.
+    if (!aux && room != Current_Room && !Room_Exists(room)) return false;
     vars.currentFrame = int64_t(frame);
     SetCurrentRollbackFrame(vars.currentFrame);
     if (!aux) {

@@ -118,6 +118,8 @@ bool LoadManagedInstances(IBuffer* buffer, const uint8_t* idList, int idListSize
     const int64_t frame = GetCurrentRollbackFrame();
     if (Run_Room) {
         for (CInstance* i = Run_Room->m_pFirstActive; i; i = i->m_pNextActive) {
+            // An instance already removed only waits for the room to take it
+            // out: it is never taken back, and a saved one is made anew.
             if (!(i->m_InstFlags & INSTANCE_MANAGED) || (i->m_InstFlags & INSTANCE_REMOVED)) continue;
             if (saved.count(i->i_id)) {
                 live.emplace(i->i_id, i);

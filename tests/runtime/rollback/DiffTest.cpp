@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/data/Buffer.h"
@@ -18,6 +21,30 @@
 using namespace rollback_test;
 
 namespace {
+
+void DiffTestBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+// A method value of a built-in of this test, bound to target (null: bound to
+// nothing at all, as a method read back without a bound self is).
+RValue MethodOn(ZVObjectBase* target) {
+    int index = -1;
+    if (!Code_Function_Find("rollback_diff_test_fn", &index)) {
+        Function_Add("rollback_diff_test_fn", DiffTestBuiltin, 0, true);
+        Code_Function_Find("rollback_diff_test_fn", &index);
+    }
+    RValue function = Number(index);
+    RValue method{};
+    method.kind = KIND_UNDEFINED;
+    Method_Make(method, target ? target : JS_NewStandardObject(), &function);
+    if (!target && KIND_OF(&method) == KIND_STRUCT) {
+        RValue& self = static_cast<CScriptRef*>(method.pObj)->m_boundSelf;
+        FREE_RValue(&self);
+        self.v64 = 0;
+        self.flags = 0;
+        self.kind = KIND_UNSET;
+    }
+    return method;
+}
 
 class Diff : public RollbackTest {
 protected:
@@ -144,6 +171,24 @@ TEST_F(Diff, VariablesOnlyOnTheRollbackSideAreReported) {
     Rollback::DumpDiff().CheckAndPrintDiffInHashMap(0, "Managed", "varMap", emptied->m_zvvarsMap, s->m_zvvarsMap);
     EXPECT_EQ(Console(), std::vector<std::string>{"Diff in number of hashmap elements [0]: orig iter state: 0 "
                                                   "rollback iter state: 1\n"});
+}
+
+// A method is compared by what method_get_self gives: nothing for one bound
+// to nothing, the instance's reference for one bound to an instance.
+TEST_F(Diff, MethodsAreComparedByTheSelfTheyAreBoundTo) {
+    CInstance* a = Make(kManaged);
+    SetVar(a, "free", MethodOn(nullptr));
+    SetVar(a, "own", MethodOn(a));
+    const auto state = State();
+    std::vector<std::string> lines;
+    EXPECT_EQ(ErrorOf([&] { lines = Report(state, state); }), "");
+    EXPECT_EQ(lines.size(), 3u);  // the report's frame only
+
+    ZVObjectBase* target = JS_NewStandardObject();
+    SetVar(target, "power", Number(1));
+    SetVar(a, "free", MethodOn(target));
+    EXPECT_EQ(ErrorOf([&] { lines = Report(state, State()); }), "");
+    EXPECT_EQ(CountContaining(lines, "Instance 0 (Managed) diff in kind of rvalues of varMap.free: 5 6\n"), 1);
 }
 
 TEST_F(Diff, ShowAllValuesPrintsEveryFieldWithEqualSides) {

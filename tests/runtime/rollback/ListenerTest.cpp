@@ -137,6 +137,28 @@ TEST_F(ListenerTwoRooms, APeersStateMadeInAnotherRoomSwitchesToThatRoomFirst) {
     L().free_buffer(ids);
 }
 
+// A peer's state is outside input: one that names a room this game does not
+// have is refused before the running room is left, and the game goes on.
+TEST_F(ListenerTwoRooms, APeersStateOfAnUnknownRoomIsRefusedInPlace) {
+    Rollback::MakeDefaultInputDefinition();
+    Rollback::InitInputBuffers(2);
+    const int running = Current_Room;
+    CInstance* kept = Make(kManaged, 3, 4);
+    unsigned char *state = nullptr, *ids = nullptr;
+    int stateSize = 0, idsSize = 0;
+    ASSERT_TRUE(L().save_game_state(state, stateSize, ids, idsSize));
+    for (int32_t room : {2, 9999, -5}) {
+        SCOPED_TRACE(room);
+        std::memcpy(state + 8, &room, 4);
+        EXPECT_FALSE(L().load_game_state(state, stateSize, nullptr, 0));
+        EXPECT_EQ(Current_Room, running);
+        EXPECT_EQ(New_Room, -1);
+        EXPECT_FALSE(kept->m_InstFlags & INSTANCE_REMOVED);
+    }
+    L().free_buffer(state);
+    L().free_buffer(ids);
+}
+
 TEST_F(Listener, DamagedStateIsRefused) {
     unsigned char shortState[8] = {};
     EXPECT_FALSE(L().load_game_state(shortState, sizeof shortState, nullptr, 0));

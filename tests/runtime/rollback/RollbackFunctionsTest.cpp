@@ -204,6 +204,23 @@ TEST_F(RollbackFunctions, ChatInALocalGameComesBackAsAnEvent) {
     EXPECT_TRUE(toAll);
 }
 
+// Preferences set before the start travel through the session and come back
+// as that player's received preferences; a player without any reads undefined.
+TEST_F(RollbackFunctions, PreferencesSetInASinglePlayerGameAreReadBack) {
+    Run("rollback_use_player_prefs", {});
+    Run("rollback_create_game", {Number(1), Bool(false)});
+    ASSERT_EQ(Rollback::multiplayerVars.sessionMode, Rollback::kModeSinglePlayer);
+    RValue none = Call("rollback_get_player_prefs", {Number(0)});
+    EXPECT_EQ(KIND_OF(&none), KIND_UNDEFINED);
+    Run("rollback_set_player_prefs", {Text("red")});
+    RValue mine = Call("rollback_get_player_prefs", {});
+    ASSERT_EQ(KIND_OF(&mine), KIND_STRING);
+    EXPECT_STREQ(RValueStringText(&mine), "red");
+    FREE_RValue(&mine);
+    RValue other = Call("rollback_get_player_prefs", {Number(1)});
+    EXPECT_EQ(KIND_OF(&other), KIND_UNDEFINED);
+}
+
 TEST_F(RollbackFunctions, InfoOfAThreePlayerSyncTest) {
     Run("rollback_create_game", {Number(3)});
     Running();

@@ -326,6 +326,26 @@ TEST_F(State, PreferenceValueKeepsIdsWithoutMapping) {
     EXPECT_EQ(uint64_t(back.v64), (0x04000001ull << 32) | 7u);
 }
 
+TEST_F(State, AStringWithoutTextComesBackAsCodeFour) {
+    IBuffer buffer(16, 1, 1);
+    Rollback::InstanceSerializingContext writer({});
+    RValue none{};
+    none.pRefString = nullptr;
+    none.flags = 0;
+    none.kind = KIND_STRING;
+    ASSERT_TRUE(writer.SerializeRValue(&buffer, nullptr, &none));
+    const std::vector<uint8_t> expected = {KIND_STRING, 0, 0, 0, 0x04, 0};
+    EXPECT_EQ(std::vector<uint8_t>(buffer.Data(), buffer.Data() + buffer.Position()), expected);
+    IBuffer view(buffer.Data(), buffer.Position());
+    Rollback::InstanceDeserializingContext reader({});
+    RValue back{};
+    back.kind = KIND_UNDEFINED;
+    ASSERT_TRUE(reader.DeserializeRValue(&view, nullptr, nullptr, &back));
+    ASSERT_EQ(KIND_OF(&back), KIND_STRING);
+    EXPECT_STREQ(back.pRefString->get(), "\x04");
+    FREE_RValue(&back);
+}
+
 // ---- errors -------------------------------------------------------------------------
 
 std::string ReadValueError(const Bytes& bytes) {

@@ -235,6 +235,9 @@ void Peer2PeerBackend::OnUdpProtocolPeerEvent(const UdpProtocol::Event& event, i
         return;
     }
     GameInput copy = input;
+    // An input the synchroniser dropped (an old generation, or one its queue
+    // cannot take) leaves the player's status alone: a status moved on by it
+    // would confirm frames whose inputs the queue never received.
     if (!_sync.AddRemoteInput(queue, copy)) return;
     Log("setting remote connect status for queue %d to %d\n", queue, input.frame);
     status.set_generation(input.generation);
@@ -256,9 +259,11 @@ int Peer2PeerBackend::AddLocalInput(int player, void* values, int size) {
     if (_synchronizing || !_initialized) return kResultNotSynchronized;
     if (player < 0 || player >= _num_players) return kResultPlayerOutOfRange;
     if (size < 0 || size > GAMEINPUT_MAX_BYTES * GAMEINPUT_MAX_PLAYERS) return kResultInvalidRequest;
+    // The caller's bytes are read only as far as they go; the rest is zero.
     GameInput input;
-    input.init(static_cast<const uint8_t*>(values), _input_size);
-    if (size < _input_size) std::memset(input.bits + size, 0, static_cast<size_t>(_input_size - size));
+    input.init(nullptr, _input_size);
+    const int given = size < _input_size ? size : _input_size;
+    if (values && given > 0) std::memcpy(input.bits, values, static_cast<size_t>(given));
     std::vector<GameInput> to_send;
     const int result = _sync.AddLocalInput(player, input, GetActivePlayers(_sync.GetFrameCount()), to_send);
     if (result != kResultOk) return result;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -41,6 +42,25 @@ struct LatencyCase {
     const char* name;
     uint32_t relay_delay_ms;
 };
+
+// A local input shorter than the game's input is read only as far as it
+// goes (the checked build sees any byte read past it); the rest is zero.
+TEST(RelayedGame, AShortLocalInputIsReadOnlyAsFarAsItGoes) {
+    RelayedMatch match(2);
+    match.Connect();
+    ASSERT_TRUE(match.RunUntilRunning());
+    RelayedPlayer& player = *match.players[0];
+    const int local = player.backend().local_player();
+    const int frame = player.backend().sync().GetFrameCount();
+    const int delay = player.backend().sync().GetFrameDelay(local);
+    auto one = std::make_unique<uint8_t[]>(1);
+    one[0] = 0xA5;
+    ASSERT_EQ(player.session.add_local_input(local, one.get(), 1), kResultOk);
+    GameInput stored;
+    ASSERT_TRUE(player.backend().sync().GetQueue(local).GetConfirmedInput(frame + delay, stored));
+    EXPECT_EQ(stored.bits[0], 0xA5);
+    EXPECT_EQ(stored.bits[1], 0);
+}
 
 class TwoPlayerMatch : public ::testing::TestWithParam<LatencyCase> {};
 

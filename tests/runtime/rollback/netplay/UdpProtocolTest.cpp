@@ -123,6 +123,53 @@ TEST(UdpProtocol, HandshakeRaisesItsEventsInOrder) {
     EXPECT_TRUE(a.protocol.IsRunning());
 }
 
+UdpMsg SyncRequestWith(uint16_t magic, uint32_t random) {
+    UdpMsg msg(UdpMsg::SyncRequest);
+    msg.hdr.magic = magic;
+    msg.u.sync_request.random_request = random;
+    return msg;
+}
+
+TEST(UdpProtocol, TheFirstRequestSeenWhileSyncingSendsOursAgainAtOnce) {
+    FakeClock clock(10000);
+    PeerEndpoint a;
+    PeerEndpoint b;  // idle: the test speaks for it
+    a.ConnectTo(b, 1);
+    a.protocol.Synchronize();
+    b.Pump();
+    ASSERT_EQ(b.CountReceived(UdpMsg::SyncRequest), 1);
+    for (int seen = 1; seen <= 2; seen++) {
+        Feed(a, SyncRequestWith(0x2222, 70 + seen));
+        a.Pump();  // the clock stands still: only the first request seen brings ours forward
+        b.Pump();
+        const UdpMsg* reply = b.LastReceived(UdpMsg::SyncReply);
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(reply->u.sync_reply.random_reply, static_cast<uint32_t>(70 + seen));
+        EXPECT_EQ(b.CountReceived(UdpMsg::SyncRequest), 2) << "after request " << seen;
+    }
+}
+
+TEST(UdpProtocol, AfterTheHandshakeOnlyThePeersSyncRequestsAreAnsweredUntilDisconnected) {
+    Pair pair;
+    struct Case {
+        const char* what;
+        bool disconnect_first;
+        bool peers_magic;
+        bool answered;
+    } cases[] = {{"an unknown endpoint", false, false, false},
+                 {"the peer", false, true, true},
+                 {"the peer, once disconnected", true, true, false}};
+    for (const Case& c : cases) {
+        if (c.disconnect_first) pair.a.protocol.Disconnect();
+        const int before = pair.b.CountReceived(UdpMsg::SyncReply);
+        const uint16_t magic =
+            c.peers_magic ? pair.b.protocol.magic_number() : uint16_t(pair.b.protocol.magic_number() ^ 0x5A5Au);
+        Feed(pair.a, SyncRequestWith(magic, 99));
+        pair.b.Pump();
+        EXPECT_EQ(pair.b.CountReceived(UdpMsg::SyncReply) - before, c.answered ? 1 : 0) << c.what;
+    }
+}
+
 TEST(UdpProtocol, TwoEndpointsSynchronise) {
     Pair pair;
     EXPECT_TRUE(pair.a.protocol.connected());
