@@ -3,7 +3,6 @@
 // view to the room's right and bottom edges and count the item lines a day
 // cell can list, then run their view's pass. The year header also holds its
 // display controls, beside the year number or on a second row.
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,14 +23,13 @@ constexpr double kColumns = 4, kRows = 3;
 constexpr double kWeekRows = 6;
 
 // The item lines (each `event_height_min` + 2 high) that fit into one week
-// row after its day-number line. The month keeps the count as it comes: a
-// view too low for one line gives 0 or less, and every item of a cell then
-// counts as overflow. The year's squares show no fewer than none.
+// row after its day-number line, kept as they come in both rooms: a view too
+// low for one line gives 0 or less, and the view that reads the count decides
+// what it shows then (in the month every item of a cell counts as overflow).
 double LinesOfAWeekRow(double viewHeight) {
     return std::floor((viewHeight / kWeekRows - GlobalNumber("event_height_max")) /
                       (GlobalNumber("event_height_min") + 2));
 }
-double ItemsShown(double viewHeight) { return std::max(0.0, LinesOfAWeekRow(viewHeight)); }
 
 void PlaceNavigation(const ZVRValue& view) {
     PlaceNavigationRow(InstanceVariable(view, "today_id"), InstanceVariable(view, "back_id"),
@@ -118,7 +116,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_year_arrange_objects) {
         Put(year, "y", y);
         Put(year, "h", h);
         Put(year, "square_h", h / kRows - gap * (kRows - 1) / kRows - 2 * rowHeight);
-        Put(year, "items_max_shown", ItemsShown(h));
+        Put(year, "items_max_shown", LinesOfAWeekRow(h));
     });
     RunScript(ktl_Script_sc_ob_year_process_drawing, self);
     return result;

@@ -195,7 +195,8 @@ void ViewHover(CInstance* self, int current) {
     }
 }
 
-// An open account drop-down under the pointer, or an open text-toolbar menu.
+// An open account drop-down under the pointer (over the header or the panel
+// below it, which may be wider than the header), or an open text-toolbar menu.
 bool Covered(CInstance* self) {
     const double mx = MouseX(self), my = MouseY(self);
     bool covered = false;

@@ -289,6 +289,9 @@ void DeleteCalendar(CInstance* self, const Row& row) {
 void Rename(const Row& row, const ZVRValue& field) {
     if (!TakeFlag(field, "change")) return;
     std::string name = TextOf(InstanceVariable(field, "text_actual"));
+    // Only a user name carries a prefix up to its first "#": a name the
+    // teacher typed is kept whole ("Ann #2" stays), else typing "Ann#" would
+    // name the student "" after every key press.
     if (name.empty()) {
         name = TextOf(InstanceVariable(row.item, "username"));
         const size_t hash = name.find('#');
@@ -321,6 +324,8 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Step_0(CInstance* self
             OpenStudent(self, row);
         else
             OpenCourse(self, row);
+        // The editor or the student's account replaces this room and its
+        // records: the other widgets of the step act on nothing any more.
         return result;
     }
     if (TakeFlag(FieldOf(self, "ob_delete_id"), "pressed")) {

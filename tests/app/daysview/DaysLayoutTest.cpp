@@ -318,4 +318,29 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
     }
 }
 
+// The year room counts a cell's item lines by the month's formula and keeps
+// the count as it comes: a view lower than six text lines gives a negative
+// count, not 0. With "M" 18 high: E 18, e 9.
+TEST(YearLayout, ACellsItemLinesFollowTheViewsHeightUnclamped) {
+    for (const double windowHeight : {900.0, 150.0}) {
+        SCOPED_TRACE(windowHeight);
+        double h = 0, lines = 999;
+        Harness_Run(R"({"m_height": 18})", [&](const HarnessFrames& frames) {
+            BuiltinStub width{"window_get_width", N(1280)};
+            BuiltinStub height{"window_get_height", N(windowHeight)};
+            Enter(frames, kRoomYear, 7, LocalDate(2026, 9, 10, 12));
+            LayYear();
+            const ZVRValue year = First(kYear);
+            h = Num(year, "h"), lines = Num(year, "items_max_shown");
+        });
+        EXPECT_EQ(lines, std::floor((h / 6 - 18) / (9 + 2)));
+        if (windowHeight < 200) {
+            EXPECT_LT(h, 6 * 18);
+            EXPECT_LT(lines, 0);
+        } else {
+            EXPECT_GT(lines, 0);
+        }
+    }
+}
+
 }  // namespace

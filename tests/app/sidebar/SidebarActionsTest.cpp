@@ -311,7 +311,11 @@ TEST(SidebarActions, RenamingAStudentAppliesTheTextOrTheUserNameAfterItsHash) {
         const char* typed;
         const char* username;
         const char* name;
-    } const cases[] = {{"Bobby", "t#bob", "Bobby"}, {"", "t#bob", "bob"}, {"", "plain", "plain"}, {"", "t#b#c", "b#c"}};
+    } const cases[] = {{"Bobby", "t#bob", "Bobby"},
+                       {"Ann #2", "t#bob", "Ann #2"},  // a typed name keeps its "#"
+                       {"", "t#bob", "bob"},
+                       {"", "plain", "plain"},
+                       {"", "t#b#c", "b#c"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + "/" + c.username);
         SaveArea area;

@@ -367,8 +367,12 @@ TEST(SidebarRepaint, BoundariesLightTheLowerRowAndTheUpperViewUnlessCurrent) {
 }
 
 TEST(SidebarRepaint, AnOpenMenuOrAccountDropDownLightsNoRowAndDisablesEverySettingsButton) {
-    for (const bool toolbar : {true, false}) {
-        SCOPED_TRACE(toolbar);
+    // The account header's drop-down may be wider than the header itself
+    // (`dropdown_w`); the pointer over that part is covered too.
+    for (const char* cover : {"toolbar", "drop-down", "drop-down wider than its header"}) {
+        SCOPED_TRACE(cover);
+        const bool toolbar = std::string(cover) == "toolbar";
+        const bool wide = std::string(cover) == "drop-down wider than its header";
         SaveArea area;
         std::vector<bool> open, closed;
         bool hover = true;
@@ -384,7 +388,8 @@ TEST(SidebarRepaint, AnOpenMenuOrAccountDropDownLightsNoRowAndDisablesEverySetti
             } else {
                 const ZVRValue selector = First(0);
                 Set(selector, "dropdown", B(true));
-                Set(selector, "x", N(0)), Set(selector, "y", N(0)), Set(selector, "w", N(400));
+                Set(selector, "x", N(0)), Set(selector, "y", N(0)), Set(selector, "w", N(wide ? 10 : 400));
+                Set(selector, "dropdown_w", N(400));
                 Set(selector, "h", N(20)), Set(selector, "dropdown_h", N(600));
             }
             frames(1);
