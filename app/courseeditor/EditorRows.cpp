@@ -114,7 +114,10 @@ void Insert(CInstance* self, const char* array, int index, const ZVRValue& value
 }
 
 // Every widget the editor made, woken and destroyed; a checklist takes its
-// task items with it.
+// task items with it. The editor's own id arrays name what goes: a sweep of
+// every field, counter and picker standing left of the editor's right edge
+// would miss the sleeping rows' widgets and take fields that others own
+// there (the shift window's amount field can stand over the list).
 void DestroyRowWidgets(CInstance* self) {
     const int rows = Length(FieldOf(self, "title_id"));
     for (int i = 0; i < rows; ++i) {

@@ -239,6 +239,61 @@ TEST(YearView, TheTogglesAndTheCheckBoxSetTheirGlobalsAndLooks) {
     EXPECT_TRUE(redrawCourses);
 }
 
+// While a message window is open, or the pointer is over an open drop-down
+// of the text menu bar, the header buttons wait: their press stays raised
+// and is handled at the first step without the blocker.
+TEST(YearView, TheButtonsWaitUnderAMessageWindowOrOverAnOpenMenu) {
+    constexpr int kQuestion = 72, kTextToolbar = 69;
+    struct Case {
+        const char* name;
+        std::function<void()> block, unblock;
+    };
+    const auto pointer = [](double x, double y) {
+        Harness_Act("[{\"pointer\": [" + std::to_string(x) + ", " + std::to_string(y) + "]}, {\"steps\": 1}]");
+    };
+    // The pointer in the open drop-down's second line, then well below it.
+    const auto overMenu = [pointer](bool inside) {
+        return [pointer, inside] {
+            const ZVRValue bar = First(kTextToolbar);
+            const double left = Num(bar, "xx2"), top = Num(bar, "y"), h = Num(bar, "h");
+            pointer(left + 5, inside ? top + h + h / 2 : 700);
+            Set(bar, "selected_1", N(1));
+        };
+    };
+    const auto closeAll = [](int object) { return [object] { apptest::Builtin("instance_destroy", {N(object)}); }; };
+    const Case cases[] = {
+        {"a question window", [] { Make(kQuestion, "la_11"); }, closeAll(kQuestion)},
+        {"a statement window", [] { Make(kStatement, "la_11"); }, closeAll(kStatement)},
+        {"the pointer over an open drop-down", overMenu(true), overMenu(false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int during = 0, after = 0;
+        bool waiting = false, taken = false;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            EnterYear(frames, Day(2030, 2, 10));
+            const ZVRValue view = First(kYear);
+            const auto step = [&] {
+                tovarin::rt::ForEachWith(view,
+                                         [](CInstance* i) { tovarin::rt::RunScript(ktl_Object_ob_year_Step_0, i); });
+            };
+            c.block();
+            Set(Get(view, "forward_id"), "pressed", B(true));
+            step();
+            during = LocalDateOf(Num(First(kPersistent), "view_date")).year;
+            waiting = Truthy(Get(Get(view, "forward_id"), "pressed"));
+            c.unblock();
+            step();
+            after = LocalDateOf(Num(First(kPersistent), "view_date")).year;
+            taken = !Truthy(Get(Get(view, "forward_id"), "pressed"));
+        });
+        EXPECT_EQ(during, 2030);
+        EXPECT_TRUE(waiting);
+        EXPECT_EQ(after, 2031);
+        EXPECT_TRUE(taken);
+    }
+}
+
 TEST(YearView, AClickOpensTheMonthViewOnAMonthsFirstDayOrOnTheClickedDay) {
     struct Case {
         const char* name;
