@@ -290,8 +290,11 @@ public:
                     u += 1;
                     if (u == m_count || u > lastRow) {
                         anchors = {{u, dayCounter * 10000 + slotEnd - (accumulated - need)}};
-                        // The segment is planned to its end: the days left in
-                        // it belong to no row of it.
+                        // The segment is planned to its end, and so is its
+                        // day loop: the days left in it belong to no row of
+                        // it. Walking on, a later day's slot (of no weight,
+                        // say) would finish the next segment's rows whole,
+                        // and then reach past the last row.
                         return true;
                     }
                     accumulated -= slot;

@@ -32,6 +32,18 @@ constexpr double kNoSurface = -1;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
+// While the draw-end pass draws the field once more: that pass paints no
+// content. Painted then, a field without a host would copy a background
+// that already holds the field itself, its highlight baked into it.
+bool g_drawingAtEnd = false;
+struct AtEnd {
+    bool before = g_drawingAtEnd;
+    AtEnd() { g_drawingAtEnd = true; }
+    ~AtEnd() { g_drawingAtEnd = before; }
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+};
+
 void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
 
 void FillRectangle(CInstance* self, double x1, double y1, double x2, double y2) {
@@ -149,7 +161,7 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
     const bool resized = !host && (!ZVNumbersEqual(beneathW, NumberField(self, "painted_beneath_w")) ||
                                    !ZVNumbersEqual(beneathH, NumberField(self, "painted_beneath_h")));
     const bool again = !host && FlagField(self, "paint_again");
-    if (FlagField(self, "update") || again || resized) {
+    if (!g_drawingAtEnd && (FlagField(self, "update") || again || resized)) {
         Paint(self, surface, host);
         Set(self, "paint_again", Bool(!host && !again));
         Set(self, "painted_beneath_w", Num(beneathW));
@@ -180,9 +192,11 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
 }
 
 // Drawn once more over whatever was drawn after the field; the content is
-// not painted again, as the first pass cleared `update`.
+// not painted again in that pass.
 ZVRValue& ktl_Object_ob_text_line_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (TextOf(FieldOf(self, "draw_rule")) == "draw_end")
+    if (TextOf(FieldOf(self, "draw_rule")) == "draw_end") {
+        const AtEnd atEnd;
         Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
+    }
     return result;
 }

@@ -139,6 +139,27 @@ TEST(AutomaticDistribution, ADueDatePastTheHorizonPlansOverTheDaysItHas) {
     });
 }
 
+// The first row, due Wednesday, is done by Tuesday's end, as Wednesday
+// weighs nothing. Wednesday still has free time, but it belongs to no row of
+// that segment: the second row is planned in the next one, up to Friday,
+// not finished whole on Wednesday.
+TEST(AutomaticDistribution, DaysLeftInAFinishedSegmentFinishNoFurtherRow) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const Result r = Automatic(json::array({json::array({60, M + 2, -1}), json::parse("[60, -1, -1]")}), 0);
+        EXPECT_EQ(r.dates, json::array({M + 1, M + 4}));
+        EXPECT_EQ(r.wasDue, r.dates);
+        ASSERT_EQ(r.minutes.size(), 2u);
+        ExpectNear(r.minutes[0], json::parse("[30, 30]"));
+        EXPECT_EQ(r.days[1].back(), M + 4);
+        EXPECT_NEAR(r.percents[1].back().get<double>(), 1, 1e-9);
+        double second = 0;
+        for (const json& m : r.minutes[1]) second += m.get<double>();
+        EXPECT_NEAR(second, 60, 1e-6);
+        ExpectNear(json(std::vector<json>(r.left.begin(), r.left.begin() + 5)),
+                   json::parse("[390, 390, 420, 390, 390]"));
+    });
+}
+
 TEST(AutomaticDistribution, NoRowsLeaveFiveEmptyArrays) {
     Harness_Run("{}", [&](const HarnessFrames&) {
         const Result r = Automatic(json::array());

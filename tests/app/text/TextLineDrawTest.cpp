@@ -328,6 +328,25 @@ TEST(TextLineDraw, DrawEndDrawsTheFieldAgainOverWhatCameAfter) {
     EXPECT_EQ(highlights, 2);
 }
 
+// The pass at draw end paints no content: painted then, the field's
+// background would be copied from a frame that already holds the field
+// itself, and its highlight would stay baked into it.
+TEST(TextLineDraw, DrawEndRepaintsNothingOfTheContent) {
+    uint32_t atEnd = 0, want = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Pointer(kAway, kAway);
+        const ZVRValue field = Field(50, 50, "", true);
+        Put(field, "w", 200), Put(field, "text_initial", "");
+        Put(field, "draw_rule", "draw_end");
+        frames(2);
+        PutFlag(field, "update", true);
+        frames(3);
+        atEnd = *Shot("text_line_draw_end_repaint").At(220, 60);
+        want = Merge(kWhite, Colour(Get(field, "color_accent")), Number(Global("alpha_highlight")));
+    });
+    EXPECT_TRUE(Near(atEnd, want)) << atEnd << " against " << want;
+}
+
 // A disabled field draws nothing at all, not even its underline.
 TEST(TextLineDraw, ADisabledFieldDrawsNothing) {
     std::optional<HarnessBox> anything;
