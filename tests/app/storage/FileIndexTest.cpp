@@ -276,6 +276,9 @@ TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
     area.Write("bad/preferences.info", "not a stored file");
     area.Write("a/view.info", R"({"sync_time":[202612000001]})");
     area.Write("b/view.info", R"({"sync_time":["soon"]})");
+    area.Write("c/view.info", R"({"sync_time":[]})");
+    area.Write("d/view.info", R"({"sync_time":[5]})");
+    area.Write("e/view.info", R"({"timestamp":[5]})");
     const struct {
         const char *first, *second;
         double answer;
@@ -286,7 +289,14 @@ TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
         {"a/preferences.info", "missing/preferences.info", 2},
         {"new/preferences.info", "old/preferences.info", 0},
         {"bad/preferences.info", "a/preferences.info", 1},
-        {"a/view.info", "b/view.info", 0},
+        // A stamp that is not a number compares with nothing, either way round.
+        {"a/view.info", "b/view.info", 2},
+        {"b/view.info", "a/view.info", 2},
+        {"c/view.info", "d/view.info", 2},
+        {"d/view.info", "c/view.info", 2},
+        // A file with no stamp at all is older than any stamped copy.
+        {"d/view.info", "e/view.info", 0},
+        {"e/view.info", "d/view.info", 1},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         for (const auto& c : cases)
