@@ -8,6 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
@@ -46,7 +47,10 @@ Stamp StampOf(const std::string& text) {
     if (Number(map, -1) < 0) return stamp;
     const ZVRValue list = Call(g_Func_ds_map_find_value, {map, Text("sync_time")});
     if (KIND_OF(&list) != KIND_UNDEFINED) {
-        const ZVRValue first = Call(g_Func_ds_list_find_value, {list, ZVRValue{0.0}});
+        // A number where the list belongs is no list to read: read as a
+        // handle it would name whatever list has that number.
+        ZVRValue first;
+        if (MemberIsList(map, "sync_time")) first = Call(g_Func_ds_list_find_value, {list, ZVRValue{0.0}});
         stamp.comparable = NumberOf(first, &stamp.value) && stamp.value == stamp.value;
         if (!stamp.comparable) stamp.value = 0;
     }

@@ -279,6 +279,10 @@ TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
     area.Write("c/view.info", R"({"sync_time":[]})");
     area.Write("d/view.info", R"({"sync_time":[5]})");
     area.Write("e/view.info", R"({"timestamp":[5]})");
+    // A number where the list belongs is no list: read as a handle, it would
+    // name whichever list has that number, such as the file's own "a".
+    for (int id = 0; id < 8; ++id)
+        area.Write("f" + std::to_string(id) + "/view.info", R"({"a":[7],"sync_time":)" + std::to_string(id) + "}");
     const struct {
         const char *first, *second;
         double answer;
@@ -302,6 +306,11 @@ TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
         for (const auto& c : cases)
             EXPECT_EQ(Number(Script(ktl_Script_sc_file_is_newer, {Text(c.first), Text(c.second)})), c.answer)
                 << c.first << " " << c.second;
+        for (int id = 0; id < 8; ++id)
+            EXPECT_EQ(Number(Script(ktl_Script_sc_file_is_newer,
+                                    {Text("f" + std::to_string(id) + "/view.info"), Text("d/view.info")})),
+                      2)
+                << id;
     });
 }
 
