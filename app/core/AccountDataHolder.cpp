@@ -26,7 +26,10 @@ std::string IdText(const ZVRValue& id) {
 }
 
 // The course ids of the folder's ".course" files, in index order; only the
-// file index is asked, so a course file it does not list is not loaded.
+// file index is asked, so a course file it does not list is not loaded. A
+// file named ".course" alone is what a record that had lost its id (read
+// from a file without rows) was saved as: it names no course, and reading
+// it would show that course twice.
 ZVRValue CourseList(CInstance* self, const std::string& folder) {
     const ZVRValue list = Call(g_Func_ds_list_create, {});
     const std::string ending = ".course";

@@ -54,7 +54,10 @@ bool RowOf(CInstance* self, const ZVRValue& map, ZVRValue (&fields)[kFields]) {
     fields[4] = Text(Deciphered(self, ListItem(main, 4)));
     fields[5] = Unescaped(self, ListItem(main, 5));
     // Only a file written for a teacher carries the account name enciphered.
-    const bool teacher = Deciphered(self, ListItem(main, 2)) == TextOf(fields[3]);
+    // An empty proof is what every student file holds: with an empty account
+    // name it would equal the name, so it never proves a teacher.
+    const std::string proof = Deciphered(self, ListItem(main, 2));
+    const bool teacher = !proof.empty() && proof == TextOf(fields[3]);
     fields[2] = ZVRValue::Bool(!teacher);
     return true;
 }

@@ -31,9 +31,12 @@ ZVRValue WeekdaysText(const ZVRValue& weekdays) {
     return text;
 }
 
+// A stored name or description as text: a number in its place (a file
+// edited by hand) reads as its text form; a missing one stays missing.
 ZVRValue Unescaped(const ZVRValue& value) {
-    if (!IsText(value)) return value;
-    return Text(tovarin::sync::SafeForServerReverse(TextOf(value)));
+    if (IsUndefined(value)) return value;
+    const std::string text = IsText(value) ? TextOf(value) : TextOf(Call(g_Func_string, {value}));
+    return Text(tovarin::sync::SafeForServerReverse(text));
 }
 
 // Row j of the file as the record holds it.
@@ -91,6 +94,9 @@ ZVRValue ReadWeekdays(CInstance* self, const ZVRValue& main, const std::string& 
     return weekdays;
 }
 
+// A setting of the wrong kind (a damaged or hand-edited file: a text for a
+// date, a missing name) keeps the record's initial value, so the planner and
+// the views never meet a date or a count that is no number.
 void ReadSettings(CInstance* self, const ZVRValue& course, const ZVRValue& main, const CourseReading& how) {
     const int n = ListSize(main);
     auto set = [&](const char* name, const ZVRValue& v) { SetInstanceVariable(course, name, v); };

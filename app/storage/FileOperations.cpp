@@ -8,6 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/storage/AccountFileKit.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
@@ -30,15 +31,28 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Element 0 of a stored file's "sync_time"; 0 when the text has none.
-double StampOf(const std::string& text) {
+// A stored file's sync stamp: element 0 of its "sync_time". A text with no
+// map or no "sync_time" keeps the stamp 0. A "sync_time" whose first element
+// is not a number (an empty list, a text, NaN) makes the stamp not
+// comparable: such a file is neither older nor newer than another, so the
+// sync never replaces a local file it cannot date.
+struct Stamp {
+    double value = 0;
+    bool comparable = true;
+};
+
+Stamp StampOf(const std::string& text) {
+    Stamp stamp;
     const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
-    if (Number(map, -1) < 0) return 0;
-    double stamp = 0;
+    if (Number(map, -1) < 0) return stamp;
     const ZVRValue list = Call(g_Func_ds_map_find_value, {map, Text("sync_time")});
     if (KIND_OF(&list) != KIND_UNDEFINED) {
-        const ZVRValue first = Call(g_Func_ds_list_find_value, {list, ZVRValue{0.0}});
-        if (!NumberOf(first, &stamp) || stamp != stamp) stamp = 0;
+        // A number where the list belongs is no list to read: read as a
+        // handle it would name whatever list has that number.
+        ZVRValue first;
+        if (MemberIsList(map, "sync_time")) first = Call(g_Func_ds_list_find_value, {list, ZVRValue{0.0}});
+        stamp.comparable = NumberOf(first, &stamp.value) && stamp.value == stamp.value;
+        if (!stamp.comparable) stamp.value = 0;
     }
     Call(g_Func_ds_map_destroy, {map});
     return stamp;
@@ -138,11 +152,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_find_next) {
 TOVARIN_GLOBAL_SCRIPT(sc_file_find_next)
 
 // 0: the first file is newer, 1: the second is, 2: neither. Stamps compare
-// as numbers; a missing file or an unreadable stamp counts as 0.
+// as numbers; a missing file, an undecodable text or a missing stamp counts
+// as 0, and a stamp that is not a number compares with nothing.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_is_newer) {
     (void)self, (void)other;
     const std::string first = Arg(argc, args, 0), second = Arg(argc, args, 1);
-    double stamps[2] = {0, 0};
+    Stamp stamps[2];
     if (Exists(first) && Exists(second)) {
         const std::string paths[2] = {first, second};
         for (int i = 0; i < 2; ++i) {
@@ -152,7 +167,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_is_newer) {
             stamps[i] = StampOf(text);
         }
     }
-    const double answer = stamps[0] > stamps[1] ? 0 : stamps[0] < stamps[1] ? 1 : 2;
+    double answer = 2;
+    if (stamps[0].comparable && stamps[1].comparable)
+        answer = stamps[0].value > stamps[1].value ? 0 : stamps[0].value < stamps[1].value ? 1 : 2;
     return Return(result, ZVRValue{answer});
 }
 TOVARIN_GLOBAL_SCRIPT(sc_file_is_newer)

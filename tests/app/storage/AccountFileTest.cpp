@@ -93,6 +93,26 @@ TEST(AccountFile, AnEditedProofReadsAsAStudent) {
     EXPECT_EQ(row[2], true);
 }
 
+// A student file holds an empty proof; with an empty account name the two
+// would match, and a damaged file would make a teacher of a student.
+TEST(AccountFile, AnEmptyProofNeverMakesATeacher) {
+    for (const bool signIn : {true, false}) {
+        SaveArea area;
+        area.Write("ann@x.org/account.info", AccountFile(R"(["1","Ann","","",")" + Sealed("pw") + R"(","1"])"));
+        area.Write("list_of_files.txt", "list_of_files.txt\nann@x.org/account.info\n");
+        json row;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            if (signIn) {
+                SignIn("ann@x.org", "pw");
+                Script(ktl_Script_sc_load_account);
+            }
+            row = Global("accounts")[0];
+        });
+        EXPECT_EQ(row[3], "") << signIn;
+        EXPECT_EQ(row[2], true) << signIn;
+    }
+}
+
 TEST(AccountFile, AFileWithoutAWholeRowLeavesRowZeroAsTheCallerSetIt) {
     for (const char* file : {R"({"main":["1","A","","ann@x.org","x"]})", "{broken", R"({"main":"row"})"}) {
         SaveArea area;

@@ -276,6 +276,26 @@ TEST(CourseFiles, AnIdThatWouldLeaveTheFolderIsRefused) {
     EXPECT_EQ(records, 1);
 }
 
+TEST(CourseFiles, SettingsOfTheWrongKindKeepTheRecordsOwn) {
+    SaveArea area;
+    area.Write("ann@x.org/w.course",
+               StoredCourse("{}", R"([7,null,"soon",null,"x",7,null,")" + kWeekendOff + R"(",0,0])"));
+    json record, today;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn("ann@x.org", "pw");
+        LoadIds({"w"});
+        record = Records().at(0);
+        today = Global("today");
+    });
+    EXPECT_EQ(record["course_name"], "7");
+    EXPECT_EQ(record["course_description"], "");
+    EXPECT_EQ(record["course_start"], today);
+    EXPECT_NEAR(record["course_end"].get<double>(), today.get<double>() + 30, 1e-4);
+    EXPECT_EQ(record["course_assignments_per_day"], 1);
+    EXPECT_EQ(record["schedule_type"], "manual");
+    EXPECT_EQ(record["days_to_get_back_on_track"], 0);
+}
+
 TEST(CourseFiles, ANewCourseStartsEmptyForTheNextThirtyDays) {
     SaveArea area;
     json record, today, defaults;

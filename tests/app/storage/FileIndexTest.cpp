@@ -276,6 +276,13 @@ TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
     area.Write("bad/preferences.info", "not a stored file");
     area.Write("a/view.info", R"({"sync_time":[202612000001]})");
     area.Write("b/view.info", R"({"sync_time":["soon"]})");
+    area.Write("c/view.info", R"({"sync_time":[]})");
+    area.Write("d/view.info", R"({"sync_time":[5]})");
+    area.Write("e/view.info", R"({"timestamp":[5]})");
+    // A number where the list belongs is no list: read as a handle, it would
+    // name whichever list has that number, such as the file's own "a".
+    for (int id = 0; id < 8; ++id)
+        area.Write("f" + std::to_string(id) + "/view.info", R"({"a":[7],"sync_time":)" + std::to_string(id) + "}");
     const struct {
         const char *first, *second;
         double answer;
@@ -286,12 +293,24 @@ TEST(FileIsNewer, StampsCompareAsNumbersAcrossTheYear) {
         {"a/preferences.info", "missing/preferences.info", 2},
         {"new/preferences.info", "old/preferences.info", 0},
         {"bad/preferences.info", "a/preferences.info", 1},
-        {"a/view.info", "b/view.info", 0},
+        // A stamp that is not a number compares with nothing, either way round.
+        {"a/view.info", "b/view.info", 2},
+        {"b/view.info", "a/view.info", 2},
+        {"c/view.info", "d/view.info", 2},
+        {"d/view.info", "c/view.info", 2},
+        // A file with no stamp at all is older than any stamped copy.
+        {"d/view.info", "e/view.info", 0},
+        {"e/view.info", "d/view.info", 1},
     };
     Harness_Run("{}", [&](const HarnessFrames&) {
         for (const auto& c : cases)
             EXPECT_EQ(Number(Script(ktl_Script_sc_file_is_newer, {Text(c.first), Text(c.second)})), c.answer)
                 << c.first << " " << c.second;
+        for (int id = 0; id < 8; ++id)
+            EXPECT_EQ(Number(Script(ktl_Script_sc_file_is_newer,
+                                    {Text("f" + std::to_string(id) + "/view.info"), Text("d/view.info")})),
+                      2)
+                << id;
     });
 }
 

@@ -30,7 +30,7 @@ constexpr int kHolder = 53, kCalendar = 8;
 TEST(AccountDataHolder, AnAccountLoadReadsTheAccountsFilesInItsOrder) {
     SaveArea area;
     for (const char* name : {"preferences.info", "x.course", "a.course", "hidden.course", "calendar.events",
-                             "teacher_calendar.events", "view.info", "sub/z.course"})
+                             "teacher_calendar.events", "view.info", "sub/z.course", ".course"})
         area.Write(std::string("ann@x.org/") + name, "{}");
     area.Write("ann@x.org/icals.info", R"({"icals":["g_a","g_missing","g_b"]})");
     area.Write("ann@x.org/g_a.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:from a\nEND:VEVENT\nEND:VCALENDAR\n");
