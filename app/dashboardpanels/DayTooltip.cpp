@@ -77,7 +77,11 @@ Texts TextsOf(CInstance* self, const ZVRValue& row) {
                                                         : TimeText(self, value(12)) + "-" + TimeText(self, value(13));
             t.header += " (" + label + ")";
         }
-        if (TextOf(InstanceVariable(Me(self), "version")) == "assignments")
+        // The marking list names the planned day first; a row the scheduler
+        // has not planned yet has no day to name, so its header is the
+        // "Unknown Time!" lines alone rather than a date of nothing.
+        double planned = 0;
+        if (TextOf(InstanceVariable(Me(self), "version")) == "assignments" && NumberOf(value(11), &planned))
             t.header = DateText(self, value(11)) + ", " + t.header;
         t.body = TextOf(value(0));
         if (!TextOf(value(1)).empty()) t.body += "\n" + TextOf(value(1));

@@ -23,6 +23,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/text/TextChars.h"
 
 using namespace tovarin::rt;
 
@@ -68,12 +69,21 @@ std::string TrimmedRight(const std::string& text) {
 
 double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
 
+// The text without its last character: a whole UTF-8 sequence goes, so a
+// cut name never ends in the first bytes of a character.
+std::string WithoutLastCharacter(const std::string& text) {
+    size_t cut = text.size();
+    while (cut > 0 && !tovarin::text::StartsCharacter(text[--cut])) {
+    }
+    return text.substr(0, cut);
+}
+
 // The course name, cut one character at a time until it fits, ending
 // with "..." once cut.
 std::string Label(const std::string& name, double room) {
     std::string label = name, cut = name;
     while (!cut.empty() && Width(label) > room) {
-        cut.pop_back();
+        cut = WithoutLastCharacter(cut);
         label = TrimmedRight(cut) + "...";
     }
     return label;

@@ -114,9 +114,17 @@ void WidenRange(const std::vector<Item>& items, size_t from, size_t to, double d
     if (*end - *start < 1) *end = *start + 1;
 }
 
+// Whether a block from `start` to `end` at line y meets a placed one, as
+// the runtime's rectangle test decides it: each span is taken from its
+// lower to its higher end (a placed block of no length, shrunk at both
+// ends, still covers its own minute), edges touching count, in single
+// precision.
 bool Meets(const Block& placed, double start, double end, double y, double E) {
-    return std::max(placed.start + kSpanShrink, start) <= std::min(placed.end - kSpanShrink, end) &&
-           std::max(placed.y1, y) <= std::min(placed.y2, y + E);
+    const float a1 = float(placed.start + kSpanShrink), a2 = float(placed.end - kSpanShrink);
+    const float b1 = float(start), b2 = float(end);
+    const float ay1 = float(placed.y1), ay2 = float(placed.y2), by1 = float(y), by2 = float(y + E);
+    return std::min(a1, a2) <= std::max(b1, b2) && std::min(b1, b2) <= std::max(a1, a2) &&
+           std::min(ay1, ay2) <= std::max(by1, by2) && std::min(by1, by2) <= std::max(ay1, ay2);
 }
 
 std::vector<Block> Place(const std::vector<Item>& items, const ZVRValue& settings, const Layout& L, double startY) {

@@ -192,6 +192,31 @@ TEST(GradesPanel, LongCourseNamesAreCutToFitAndEndWithDots) {
     EXPECT_EQ(c.texts[4], "Art");
 }
 
+// A name written in characters of two bytes is cut between characters:
+// the label stays whole characters of the name, then "...".
+TEST(GradesPanel, ALongNameOfWideCharactersIsCutBetweenCharacters) {
+    std::string accented, mixed;
+    for (int k = 0; k < 40; ++k) accented += "\u00e9";  // é
+    for (int k = 0; k < 30; ++k) mixed += "a\u00fc";    // aü
+    for (const std::string& name : {accented, mixed}) {
+        Content c;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            Scene scene;
+            scene.Make(frames, {{"bo", "Bo", 255}}, {{"bo", name, 50}, {"bo", "Art", 60}});
+            c = RunContent(scene, 0);
+        });
+        ASSERT_EQ(c.texts.size(), 7u);
+        const std::string cut = c.texts[2];
+        ASSERT_GE(cut.size(), 4u);
+        EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+        const std::string kept = cut.substr(0, cut.size() - 3);
+        ASSERT_LT(kept.size(), name.size());
+        EXPECT_EQ(name.rfind(kept, 0), 0u);
+        // The name goes on with a character's first byte where the label stops.
+        EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << "cut inside a character";
+    }
+}
+
 // A course colour no other drawing of the room uses.
 constexpr double kBoxCourseColour = 1193046;
 

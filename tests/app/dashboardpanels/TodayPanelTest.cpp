@@ -63,6 +63,24 @@ TEST(TodayPanel, RangesWidenAndBlocksShareLinesOnlyWhenTheyDoNotMeet) {
          },
          [] { return std::vector{Settings(0, 540, 960)}; },
          {{540, 600, 540, 960, 0}, {599, 660, 540, 960, 1}}},
+        {"a moment meets a block placed after it over its minute",
+         [] {
+             return std::vector{Event(0, 0, 0, 600, 600, "M"), Work(0, "B", 540, 660, {false})};
+         },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{600, 600, 540, 960, 0}, {540, 660, 540, 960, 1}}},
+        {"two moments of one minute take two lines",
+         [] {
+             return std::vector{Event(0, 0, 0, 600, 600, "M"), Event(0, 0, 0, 600, 600, "N")};
+         },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{600, 600, 540, 960, 0}, {600, 600, 540, 960, 1}}},
+        {"a moment at a block's end shares its line",
+         [] {
+             return std::vector{Work(0, "A", 540, 600, {false}), Event(0, 0, 0, 600, 600, "M")};
+         },
+         [] { return std::vector{Settings(0, 540, 960)}; },
+         {{540, 600, 540, 960, 0}, {600, 600, 540, 960, 0}}},
         {"an all-day event meets every block",
          [] {
              return std::vector{Work(0, "A", 540, 600, {false}), Event(0, 0, 0, 0, 1439, "All")};
@@ -89,11 +107,11 @@ TEST(TodayPanel, RangesWidenAndBlocksShareLinesOnlyWhenTheyDoNotMeet) {
         EXPECT_EQ(got[i], cases[i].want) << cases[i].name;
     }
     // Places in pixels: the event from the day before starts at the left edge;
-    // the one-minute range spans the whole width.
+    // the one-minute range (the last case) spans the whole width.
     EXPECT_EQ(xs[1][0][0], 0);
     EXPECT_EQ(xs[1][0][2], std::floor(kPanelW * 150 / 420));
-    EXPECT_EQ(xs[8][0][0], 0);
-    EXPECT_EQ(xs[8][0][2], kPanelW);
+    EXPECT_EQ(xs.back()[0][0], 0);
+    EXPECT_EQ(xs.back()[0][2], kPanelW);
 }
 
 TEST(TodayPanel, TwoGroupsStackWithRoomForHeadingAndScale) {
