@@ -103,8 +103,10 @@ ZVRValue& ktl_Object_ob_info_Mouse_11(CInstance* self, CInstance*, ZVRValue& res
     return result;
 }
 
+// A host without its surface (a panel too small to make one) has nothing to
+// draw into this frame; targeting it would be a script error.
 ZVRValue& ktl_Object_ob_info_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "disabled")) return result;
+    if (FlagField(self, "disabled") || HostWithoutSurface(self)) return result;
     const ZVRValue side = Call(g_Func_sprite_get_width, {Num(kSpriteInfo)}, self);
     ZVRValue surface = FieldOf(self, "surface");
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {

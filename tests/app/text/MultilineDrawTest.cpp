@@ -238,14 +238,19 @@ TEST(MultilineDraw, UnderlineAndHoverHighlight) {
     }
 }
 
-// In a host at (hx, hy) the field draws into the host's surface at x - hx.
+// In a host at (hx, hy) the field draws into the host's surface at x - hx;
+// while highlighted there it has a course editor rebuild its surface, which
+// holds the field's picture.
 TEST(MultilineDraw, InAHostTheFieldDrawsAtItsPositionLessTheHosts) {
     constexpr uint32_t kGreen = 0x00FF00;
     uint32_t inHost = 0, outside = 0;
     double offsetX = 0, offsetY = 0;
+    bool editorBefore = true, editorHovered = false;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Pointer(kAway, kAway);
         const ZVRValue host = Host(kViewPicker, 300, 300, 400, 200);
+        const ZVRValue editor = Make(kCourseEditor, 0, 0);
+        PutFlag(editor, "update", false);
         const ZVRValue field = Multi(350, 320, "abc", false, kW);
         Put(field, "color", kGreen), Put(field, "draw_to_surface", host);
         frames(2);
@@ -253,11 +258,17 @@ TEST(MultilineDraw, InAHostTheFieldDrawsAtItsPositionLessTheHosts) {
         inHost = Colour(Builtin("surface_getpixel", {Get(host, "surface"), Num(200), Num(25)}));
         outside = Colour(Builtin("surface_getpixel", {Get(host, "surface"), Num(30), Num(25)}));
         offsetX = Real(field, "draw_to_surface_x"), offsetY = Real(field, "draw_to_surface_y");
+        editorBefore = Flag(editor, "update");
+        Pointer(450, 325);
+        frames(1);
+        editorHovered = Flag(editor, "update");
     });
     EXPECT_EQ(inHost, kGreen);
     EXPECT_NE(outside, kGreen);
     EXPECT_EQ(offsetX, -300);
     EXPECT_EQ(offsetY, -300);
+    EXPECT_FALSE(editorBefore);
+    EXPECT_TRUE(editorHovered);
 }
 
 // A new width gives a new surface in that frame, painted with the old lines

@@ -236,6 +236,25 @@ TEST(InfoIcon, TheSymbolIsTintedDrawnTwiceAFrameAndIntoItsHost) {
     EXPECT_GE(inHost->y1, 30);
 }
 
+// A panel too narrow to make its surface hosts the Share page's icons: the
+// icon has nowhere to land and draws nothing, and the frames run on (a
+// missing drawing target is a script error that ends the program).
+TEST(InfoIcon, InAPanelWithoutItsSurfaceItDrawsNothingAndTheFramesGoOn) {
+    int frames = 0;
+    std::optional<HarnessBox> strayIcon;
+    Harness_Run(R"({"recorder": true})", [&](const HarnessFrames& run) {
+        PointerAt(900, 600);
+        const ZVRValue panel = Make(ObjectNamed("ob_surface_scrollable"), 300, 300,
+                                    {{"w", Num(0)}, {"header_visible", ZVRValue::Bool(false)}});
+        Icon({{"color", Num(kRed)}, {"draw_to_surface", panel}}, 320, 330);
+        for (; frames < 3; ++frames) run(1);
+        // Drawn at its place less the host's, the icon would land near (20, 30).
+        strayIcon = Shot("info_host_without_surface").BoundingBox({0, 0, 200, 200}, GlobalColour("primary"));
+    });
+    EXPECT_EQ(frames, 3);
+    EXPECT_FALSE(strayIcon.has_value());
+}
+
 // The delete icon, 32 x 32 at (200, 200), clicked through the dispatcher.
 TEST(DeleteIcon, AReleaseOnItWithinSixPixelsOfThePressSetsPressed) {
     struct Case {
