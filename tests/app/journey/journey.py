@@ -701,6 +701,15 @@ class Journey:
         self.desktops = []
         self.failures = []
 
+    def save_at_failure(self):
+        """A picture of each window still open, as it stood when the journey failed."""
+        for app in self.apps:
+            try:
+                if app.proc.poll() is None:
+                    app.save("at-failure")
+            except Exception as e:  # the window may be gone: the failure is what matters
+                print(f"[{self.name}] no picture at the failure: {e}", flush=True)
+
     def next_picture(self):
         self._pictures += 1
         return self._pictures
@@ -776,6 +785,7 @@ def run(name, body):
         if journey.failures:
             raise JourneyError(f"{len(journey.failures)} check(s) failed: " + "; ".join(journey.failures))
     except JourneyError as e:
+        journey.save_at_failure()
         print(f"FAIL [{name}]: {e}\npictures: {journey.pictures}", flush=True)
         return 1
     finally:
