@@ -266,10 +266,9 @@ def course_work_panel(t, app):
     # grade stepped up to 76, unticked and ticked again, it is given 75 again.
     app.click(*box)
     grade = app.wait_for("75%")
-    expected = app.wait_for("Expected time")
-    line = app.wait_for("Mark weight").top - expected.top
-    number = (grade.left - 4, grade.top - 4, grade.left + 3 * line, grade.bottom + 4)
-    app.click_until_changed(grade.left + 4 * line - line // 2, grade.top + line // 4 - 3, number, tap=True)
+    up = counter_up_arrow(app, app.wait_still(), grade)
+    number = (grade.left - 4, grade.top - 4, up[0] - 6, grade.bottom + 4)
+    app.click_until_changed(*up, number, tap=True)
     app.wait_for("76%", region=number)
     app.click(*box)
     app.wait_for("Grade", absent=True)
@@ -281,6 +280,30 @@ def course_work_panel(t, app):
     # A press outside the panel closes it.
     app.click(100, app.height // 2)
     app.wait_for("Mark weight", absent=True)
+
+
+def counter_up_arrow(app, image, number):
+    """The middle of the up arrow of the counter whose number was read at `number`, found by its ink.
+
+    The arrows are the first dark glyph right of the number, on its line; the
+    up arrow is the upper half of their ink. Spacing read off other words
+    (the lines of the panel) puts the step area a few pixels out when a word's
+    box is read a little high or low."""
+    top, bottom = number.top - 6, number.bottom + 6
+    px = image.convert("RGB").load()
+
+    def dark(x):
+        return [y for y in range(top, bottom) if max(px[x, y]) < 70]
+    x = number.right + 4
+    while x < app.width and not dark(x):
+        x += 1
+    left = x
+    while x < app.width and dark(x):
+        x += 1
+    if left >= app.width:
+        raise j.JourneyError("no counter arrows are drawn right of the grade")
+    rows = [y for c in range(left, x) for y in dark(c)]
+    return ((left + x) // 2, min(rows) + (max(rows) - min(rows)) // 4)
 
 
 def checklist_box(t, app, picture):
