@@ -93,9 +93,12 @@ enum class Archive { kNothingToCarry, kStarted, kNotWritten };
 // path: at the one the user chooses). The save's id when one started.
 Archive WriteArchive(CInstance* self, const std::string* path, double* saveId) {
     *saveId = kNoSave;
+    // What is on screen goes into the archive: the sidebar's file too, which
+    // a course or calendar made in this session is not yet in.
     if (InCalendarRoom(self)) {
         RunScript(ktl_Script_sc_save_calendars, self);
         RunScript(ktl_Script_sc_save_courses, self);
+        RunScript(ktl_Script_sc_save_ccs, self);
         RunScript(ktl_Script_sc_save_view, self);
     }
     const std::string folder = SignedInAccount();

@@ -168,8 +168,15 @@ void InsertBelow(CInstance* self, int row) {
 void Remove(CInstance* self, int row) {
     const ZVRValue widgets = Widgets(self);
     if (Length(widgets) == 1) {
-        if (CInstance* low = Widget(widgets, 0, kLowest)) Set(low, "number", Num(kPercentMin));
-        if (CInstance* high = Widget(widgets, 0, kHighest)) Set(high, "number", Num(kPercentMax));
+        // A counter repaints its face only when asked to.
+        if (CInstance* low = Widget(widgets, 0, kLowest)) {
+            Set(low, "number", Num(kPercentMin));
+            Set(low, "update", Flag(true));
+        }
+        if (CInstance* high = Widget(widgets, 0, kHighest)) {
+            Set(high, "number", Num(kPercentMax));
+            Set(high, "update", Flag(true));
+        }
         if (CInstance* field = Widget(widgets, 0, kLetter)) Set(field, "text_actual", Text(""));
         SetGlobal("grade_ranges", Array({Array({Num(kPercentMin), Num(kPercentMax), Text("")})}));
     } else {

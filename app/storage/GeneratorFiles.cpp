@@ -121,7 +121,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_assignment_generator) {
     const ZVRValue sizes = MemberList(doc, "sizes");
     if (Present(sizes)) {
         const ZVRValue count = InstanceVariable(First(kObjectViewPicker), "assignment_count_id");
-        if (InstanceOf(count)) SetInstanceVariable(count, "number", ListItem(sizes, 1));
+        // Whenever the load runs, the counter shows the loaded number: it
+        // repaints its face only when asked to.
+        if (InstanceOf(count)) {
+            SetInstanceVariable(count, "number", ListItem(sizes, 1));
+            SetInstanceVariable(count, "update", ZVRValue::Bool(true));
+        }
         if (InstanceOf(preview)) SetInstanceVariable(preview, "collapse", ListItem(sizes, 2));
         if (InstanceOf(generator)) {
             SetInstanceVariable(generator, "tiers", ListItem(sizes, 0));

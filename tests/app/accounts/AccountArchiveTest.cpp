@@ -33,7 +33,7 @@ using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 using Texts = std::vector<std::string>;
 
-constexpr int kStatement = 73, kRoomLogin = 11, kRoomAbout = 0;
+constexpr int kStatement = 73, kCourse = 20, kRoomLogin = 11, kRoomAbout = 0, kRoomMonth = 6;
 
 std::string Escaped(const std::string& text) { return tovarin::sync::SafeForServer(text); }
 
@@ -241,20 +241,28 @@ TEST_F(Archives, AnExportWithNothingToCarryOrNoChosenFileWritesNothing) {
     }
 }
 
-// In a calendar view the calendars, courses and view are saved first, so
-// the archive holds what is on screen.
+// In a calendar view the calendars, courses, sidebar and view are saved
+// first, so the archive holds what is on screen: the sidebar's file lists
+// a course made in this session, which the older file on disk does not.
 TEST_F(Archives, AnExportFromACalendarViewSavesItFirst) {
+    using namespace tovarin::rt;
     Outside out;
-    Account("eva@x.org", {{"account.info", AccountFile(false, "Eva", false, "eva@x.org", "pw1234")}});
+    Account("eva@x.org", {{"account.info", AccountFile(false, "Eva", false, "eva@x.org", "pw1234")},
+                          {"ccs.info", R"({"sync_time":[1],"order":[],"colors":[],"bars":[],"visible":[]})"}});
     g_choice = (out / "eva.zip").string();
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         SignIn("Eva", true, "eva@x.org");
-        apptest::Builtin("room_goto", {tovarin::rt::Num(6)});
+        const ZVRValue course = apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kCourse)});
+        SetInstanceVariable(course, "course_name", Text("Maths"));
+        SetInstanceVariable(course, "unique_id", Text("c-maths"));
+        apptest::Builtin("room_goto", {Num(kRoomMonth)});
         frames(2);
         Script(ktl_Script_sc_zip_account);
         FramesUntil(frames, [&] { return !Entries(out / "eva.zip").empty(); });
     });
-    EXPECT_EQ(Entries(out / "eva.zip"), (Texts{"account.info", "view.info"}));
+    EXPECT_EQ(Entries(out / "eva.zip"), (Texts{"account.info", "c-maths.course", "ccs.info", "view.info"}));
+    const json sidebar = json::parse(Shell("unzip -p '" + (out / "eva.zip").string() + "' ccs.info"));
+    EXPECT_EQ(sidebar["order"], json::parse(R"(["impactful", "neutral", "c-maths"])"));
 }
 
 // An archive made by the outside writer from these files (a name holding

@@ -212,6 +212,9 @@ TEST(GradeRangesEditor, RemovingTheLastRowResetsIt) {
             const ZVRValue low = Widget(editor, 0, 0);
             Click(Inside(RemoveIcon(editor, 0)));
             EXPECT_EQ(Table(), Texts{"0-100="});
+            for (int column : {0, 1})
+                EXPECT_TRUE(Truthy(FieldOf(InstanceOf(Widget(editor, 0, column)), "update")))
+                    << "the counter repaints its reset number, column " << column;
             frames(1);
             EXPECT_EQ(Table(), Texts{"0-100="});
             EXPECT_EQ(Shown(editor), Texts{"0-100="});

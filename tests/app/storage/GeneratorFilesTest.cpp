@@ -56,14 +56,14 @@ void Edit(const Editor& e) {
 }
 
 json Applied(const Editor& e) {
-    return {ToJson(Get(e.generator, "list_data")), ToJson(Get(e.generator, "tiers")),
-            ToJson(Get(e.generator, "update")),    ToJson(Get(e.preview, "indent")),
-            ToJson(Get(e.preview, "item_count")),  ToJson(Get(e.preview, "collapse")),
-            ToJson(Get(e.preview, "tiers")),       ToJson(Get(e.counter, "number"))};
+    return {
+        ToJson(Get(e.generator, "list_data")), ToJson(Get(e.generator, "tiers")),    ToJson(Get(e.generator, "update")),
+        ToJson(Get(e.preview, "indent")),      ToJson(Get(e.preview, "item_count")), ToJson(Get(e.preview, "collapse")),
+        ToJson(Get(e.preview, "tiers")),       ToJson(Get(e.counter, "number")),     ToJson(Get(e.counter, "update"))};
 }
 
 const json kEdited = json::parse(
-    R"([[["Quiz & test = 50% + #n","desc = 1","a%b",45,2],["Test #n","d","t",90,3]],2,true,[0,2],12,1,2,12])");
+    R"([[["Quiz & test = 50% + #n","desc = 1","a%b",45,2],["Test #n","d","t",90,3]],2,true,[0,2],12,1,2,12,true])");
 
 TEST(GeneratorFiles, AStoredPatternIsEscapedOnDiskAndComesBackWhole) {
     SaveArea area;
@@ -146,7 +146,7 @@ TEST(GeneratorFiles, WithoutSizesOnlyTheRowsAndIndentsAreApplied) {
         events = userEvents.Calls();
         applied = Applied(e);
     });
-    EXPECT_EQ(applied, json::parse(R"([[["A +","","",10,1],["kept","","",2,2]],1,false,[4],1,false,1,1])"));
+    EXPECT_EQ(applied, json::parse(R"([[["A +","","",10,1],["kept","","",2,2]],1,false,[4],1,false,1,1,false])"));
     EXPECT_TRUE(events.empty());
 }
 
@@ -164,7 +164,7 @@ TEST(GeneratorFiles, ACourseIdThatLeavesTheFolderNamesNoFile) {
         Script(ktl_Script_sc_save_assignment_generator, {B(true)});
         queued = Queued();
     });
-    EXPECT_EQ(applied, json::parse(R"([[["Item #n","","",30,1]],1,false,[0],1,false,1,1])"));
+    EXPECT_EQ(applied, json::parse(R"([[["Item #n","","",30,1]],1,false,[0],1,false,1,1,false])"));
     EXPECT_TRUE(queued.empty());
     EXPECT_EQ(area.Read("ann@x.org/../evil.ag"), R"({"sizes":[5,5,true]})");
 }
