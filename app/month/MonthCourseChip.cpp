@@ -215,6 +215,53 @@ void SetItemCell(CInstance* chip, int column, const ZVRValue& value) {
     SetField(course, "course_content", content);
 }
 
+namespace {
+
+// The own cell holds exactly this plain value (kind, flags and payload).
+bool Holds(OwnCellRun& cells, const FieldName& name, const ZVRValue& value) {
+    const RValue* own = cells.Get(name);
+    return own && own->kind == value.kind && own->flags == value.flags && own->v64 == value.v64;
+}
+
+// The own cell holds a text of these characters made as a new one is.
+bool HoldsText(OwnCellRun& cells, const FieldName& name, std::string_view text) {
+    const RValue* own = cells.Get(name);
+    return own && own->kind == KIND_STRING && own->flags == 0 && own->pRefString && own->pRefString->m_thing &&
+           own->pRefString->size() == text.size() &&
+           std::memcmp(own->pRefString->m_thing, text.data(), text.size()) == 0;
+}
+
+// The own cell holds the very value, or a text of the same characters.
+bool HoldsSame(OwnCellRun& cells, const FieldName& name, const ZVRValue& value) {
+    if (Holds(cells, name, value)) return true;
+    if (value.kind != KIND_STRING || !value.pRefString || !value.pRefString->m_thing) return false;
+    return HoldsText(cells, name,
+                     std::string_view(static_cast<const char*>(value.pRefString->m_thing), value.pRefString->size()));
+}
+
+}  // namespace
+
+bool ChipAlreadyRenewed(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title) {
+    if (!chip) return false;
+    OwnCellRun cells(chip);
+    if (!Holds(cells, kCourse, course) || !Holds(cells, kCourseItem, Num(row)) || !Holds(cells, kStartDate, Num(day)) ||
+        !HoldsSame(cells, kTitle, title))
+        return false;
+    if (!Holds(cells, kH, Num(0)) || !Holds(cells, kIndentField, Num(kIndent)) ||
+        !Holds(cells, kMouseHover, Bool(false)) || !Holds(cells, kChange, Bool(false)) ||
+        !Holds(cells, kIdealDate, Num(-1)) || !Holds(cells, kStatus, Num(0)) || !Holds(cells, kMouseXStart, Num(0)) ||
+        !Holds(cells, kMouseYStart, Num(0)) || !HoldsText(cells, kDescription, "") || !HoldsText(cells, kNote, kNoNote))
+        return false;
+    // The depth as RestoreDepth leaves it without a write.
+    const RValue* start = cells.Get(kDepthStart);
+    if (!start || KIND_OF(start) != KIND_NUMBER || g_enableManagedObjects == 1 || (chip->m_InstFlags & INSTANCE_UI_VIEW) ||
+        static_cast<float>(start->val) != chip->i_depth)
+        return false;
+    for (const int32_t steps : chip->i_timer)
+        if (steps != -1) return false;
+    return true;
+}
+
 void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title) {
     if (!chip) return;
     FreeSurface(chip);
