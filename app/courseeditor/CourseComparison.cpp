@@ -5,7 +5,14 @@
 // "content" (keys "0", "1", ... below its key count; a missing key is
 // skipped, a short row padded with undefined), then the first ten values of
 // "settings"."main". Value j of row i sits at 14 * i + j; the settings are
-// the last ten. Row width, row count and settings count come from the first
+// the last ten. The plan's three values (11 to 13: the planned day and its
+// minutes) are left out on both sides, read as undefined: each side plans
+// its own copy (a pushed copy starts with no plan, and the student's
+// planning fills it in), so a plan says nothing of whether the student's
+// copy is still the teacher's course, and no category ever named it. For
+// the same reason the end of a course planned by hand (settings value 3
+// while value 5 is "manual") is left out: that end is its plan's last day.
+// Row width, row count and settings count come from the first
 // file and are lowered by the second, so the comparison never names a
 // column neither file holds. Any failure (a file that cannot be read, a
 // line that is not JSON, a position past a list's end) gives the fixed
@@ -24,7 +31,10 @@ using namespace tovarin::rt;
 namespace {
 
 constexpr int kRowValues = 14;
+constexpr int kFirstPlanValue = 11;  // values 11 to 13 of a row: each side's own plan
 constexpr int kSettingsValues = 10;
+constexpr int kSettingsEnd = 3, kSettingsScheduleType = 5;
+constexpr const char* kPlannedByHand = "manual";
 constexpr double kNoMap = -1;
 constexpr const char* kHeader = "Differences were found in the following categories:";
 constexpr const char* kUnknown = "Differences are unknown:";
@@ -67,12 +77,15 @@ void AppendRows(const ZVRValue& content, std::vector<ZVRValue>* flat) {
     for (int key = 0; key < keys; ++key) {
         const ZVRValue row = Call(g_Func_ds_map_find_value, {content, Text(std::to_string(key))});
         if (row.kind == KIND_UNDEFINED) continue;
-        for (int j = 0; j < kRowValues; ++j) flat->push_back(ListValue(row, j));
+        for (int j = 0; j < kRowValues; ++j) flat->push_back(j < kFirstPlanValue ? ListValue(row, j) : ZVRValue{});
     }
 }
 
 void AppendSettings(const ZVRValue& main, std::vector<ZVRValue>* flat) {
-    for (int k = 0; k < kSettingsValues; ++k) flat->push_back(ListValue(main, k));
+    const ZVRValue type = ListValue(main, kSettingsScheduleType);
+    const bool byHand = type.kind == KIND_STRING && TextOf(type) == kPlannedByHand;
+    for (int k = 0; k < kSettingsValues; ++k)
+        flat->push_back(byHand && k == kSettingsEnd ? ZVRValue{} : ListValue(main, k));
 }
 
 ZVRValue DecodeFirstLine(const ZVRValue& path) {

@@ -7,10 +7,14 @@
 // written as a course file into the student's folder: every row with all
 // its tasks unticked (one false per task of the row's task list) and not
 // completed (-1), the ten settings, "share" true and a fresh sync stamp.
-// The teacher's planned day and minutes (the last three values) stay
-// behind: they are the teacher's own plan, and a student who has not
-// planned the course yet has no planned days (the student's planning fills
-// them in), so a pushed row ends with its task list.
+// Each row keeps all fourteen values, as every course file does, but the
+// teacher's planned day and minutes (the last three values) are written as
+// a row that was never planned (0, 0, 0): they are the teacher's own plan,
+// and a student who has not planned the course yet has no planned days (the
+// student's planning fills them in; the teacher's dashboard would otherwise
+// find the student's work overdue by the teacher's dates). The comparison
+// of a student's copy with the course leaves these three values out too,
+// so a course shared a moment ago is "Shared", not "Shared but modified".
 // The teacher's generator file for the course goes along when there is
 // one. Both are queued for the web service under the student's account,
 // the generator file first.
@@ -43,8 +47,10 @@ constexpr const char* kGeneratorEnding = ".ag";
 constexpr double kNotCompleted = -1;
 constexpr double kNoFile = -1;
 // Row fields: those copied as they are around the two the push resets, up
-// to the task list; the planned day and minutes after it are not sent.
+// to the task list; the planned day and minutes after it go as not planned.
 constexpr int kFirstKept = 4, kProgress = 5, kCompleted = 6, kTasks = 10, kLastSent = kTasks;
+constexpr int kPlanValues = 3;
+constexpr double kNotPlanned = 0;
 
 // A name that stays one name inside a folder: not empty, no separator,
 // no "..", not hidden.
@@ -105,6 +111,7 @@ std::string StudentCourseText(CInstance* controller) {
         ListAdd(list, ClearedProgress(row));
         ListAdd(list, Num(kNotCompleted));
         for (int k = kCompleted + 1; k <= kLastSent; ++k) ListAdd(list, Element(row, k));
+        for (int k = 0; k < kPlanValues; ++k) ListAdd(list, Num(kNotPlanned));
         Call(g_Func_ds_map_add_list, {content, Call(g_Func_ds_map_size, {content}), list});
     }
     Call(g_Func_ds_map_add_map, {map, Text("content"), content});

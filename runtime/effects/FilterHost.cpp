@@ -408,6 +408,8 @@ void CFilterHost::SetParameterUniforms() {
             const double v[4] = {FilterTimeModulated(ZVGetReal(value, 0), p.timeModulation, seconds), 0, 0, 0};
             if (handle >= 0) Shader_Set_Uniform_F(handle, 1, v);
         } else if (p.type == FX_PARAM_SAMPLER) {
+            // A sampler naming no sprite (one deleted since) binds nothing:
+            // raising its reference error here would end every frame's draw.
             const int32_t index = ZVGetRef(value, 0, kSpriteTag, Sprite_Number(), nullptr, true, false);
             CSprite* sprite = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
             if (!sprite || sprite->m_type == SPRITE_KIND_SWF || sprite->m_type == SPRITE_KIND_SKELETON ||

@@ -364,7 +364,9 @@ bool FLEXPANEL_Init_From_Struct(YGNode* node, RValue* value) {
         YGNodeRemoveAllChildren(node);
         RefDynamicArrayOfRValue* a = p.nodes->pRefArray;
         const int32_t count = a ? a->m_length : 0;
-        // A node given children is laid out from them.
+        // A node given children is laid out from them: the layout engine takes
+        // no child under a measured node, so its callback goes (the stored
+        // function stays, as when a child is inserted).
         if (count > 0) YGNodeSetMeasureFunc(node, nullptr);
         for (int32_t i = 0; i < count; ++i) {
             YGNode* child = FLEXPANEL_Create_Node(nullptr);

@@ -159,6 +159,8 @@ public:
     YGSize measure_item(const YGNode* node, float width, float height) const override;
     void position(const tagZVRECT& box, const tagZVRECT& clip, bool clipped) override;
     ZVObjectBase* serialise() const override;
+    // The layer sprite built-ins move the sprite through its leaf.
+    CreationParameters& params() { return m_params; }
     const CreationParameters& params() const { return m_params; }
 
 private:

@@ -3,6 +3,7 @@
 #include "runtime/layers/Camera.h"
 
 #include <cmath>
+#include <limits>
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCObjectContainer.h"
@@ -158,7 +159,11 @@ void CCamera::Build3DView(float cx, float cy) {
     const float theta = m_viewAngle * kMinusDegToRad;
     zvMatrix view, proj;
     zvMatrix::LookAtLH(&view, {cx, cy, -m_viewWidth}, {cx, cy, 0}, {std::sin(theta), std::cos(theta), 0});
-    zvMatrix::PerspectiveLH(&proj, 1, m_viewWidth != 0 ? -m_viewHeight / m_viewWidth : 0, 1, 32000);
+    // A view of no width gives an unbounded height: the projection stays a
+    // perspective one (a height of 0 would give the identity, and the next
+    // rebuild would turn the camera flat).
+    const float height = m_viewWidth != 0 ? -m_viewHeight / m_viewWidth : -std::numeric_limits<float>::infinity();
+    zvMatrix::PerspectiveLH(&proj, 1, height, 1, 32000);
     SetViewMat(view);
     SetProjMat(proj);
     m_viewDirty = false;

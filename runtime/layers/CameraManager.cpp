@@ -45,6 +45,7 @@ void CCameraManager::Clean() {
     m_pActiveCamera = nullptr;
     m_pTempCamera = nullptr;
     m_pScriptInstance = nullptr;
+    // The room list held cameras just freed: a lookup must not find them.
     for (CCamera*& c : m_roomCameras) c = nullptr;
     m_lastFoundSlot = -1;
 }

@@ -378,9 +378,11 @@ public:
     static ObjectPool<CLayerTextElement> m_TextElementPool;
     static ObjectPool<CTileSlab> m_TilePool;
 
-    // Fills the pools the first time; always resets the tile data mask.
+    // Fills the pools the first time (and lets a script instance left from
+    // before go); always resets the tile data mask.
     static void Init();
-    // Frees every pooled object; nothing when not initialised.
+    // Frees every pooled object and the script instance; nothing when not
+    // initialised.
     static void Close();
 
     // Places the instance on the layer it records, or on a dynamic layer of its
@@ -420,11 +422,23 @@ public:
     // first gets a script, of the dummy object).
     static CInstance* m_pScriptInstance;
     static void EnsureScriptInstance();
+    // Lets the script instance go (deleted at once when the collector did not
+    // take it as a root; else left to the collector); the pointer is cleared.
+    static void DeleteScriptInstance();
     // Frees the room's room-space layers; UI layers wait for the next room.
     static void CleanRoomLayers(CRoom* room);
     // Copies the source's layers (the dynamic ones become normal) with their elements.
     static void DuplicateRoomLayers(CRoom* room, const CRoom* source);
     static CLayer* GetLayerFromID(const CRoom* room, int id);
+    // The depth of the layer with that id, or -1.
+    static int GetLayerDepth(const CRoom* room, int id);
+    // The number of the room's layers (0 without a room), and the n-th from
+    // the front (null for n < 0 or past the end).
+    static int GetNumLayersInRoom(const CRoom* room);
+    static CLayer* GetNthLayerInRoom(const CRoom* room, int n);
+    // Replaces the layer's name by a copy (null: none); a name in the data
+    // file is left there.
+    static void RenameLayer(CLayer* layer, const char* name);
     // The first layer with the name, ignoring case.
     static CLayer* GetLayerFromName(const CRoom* room, const char* name);
     // The first room-space layer of the depth (a dynamic one when asked).
@@ -449,6 +463,7 @@ public:
     // Moves the layer to a new depth, merging a dynamic one into a dynamic
     // layer of exactly that depth when asked.
     static void ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool merge);
+    static void ChangeLayerDepth(CRoom* room, int layerID, int depth, bool merge);
 
     // Fresh elements of a kind (a background element without its record).
     static CLayerBackgroundElement* GetNewBackgroundElement();

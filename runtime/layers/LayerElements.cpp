@@ -327,8 +327,7 @@ int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* 
     if (!room || !layer || !element) return -1;
     element->m_id = m_CurrentElementID++;
     AddElementToLayer(room, layer, element, false);
-    // Backgrounds, sprites, tilemaps and tiles need nothing beyond their fields.
-    if (buildRuntimeData && element->m_type != LAYER_ELEMENT_INSTANCE) element->m_bRuntimeDataInitialised = true;
+    if (buildRuntimeData) BuildElementRuntimeData(room, layer, element);
     return element->m_id;
 }
 
@@ -430,6 +429,13 @@ void CLayerManager::ProcessLayerElementDeletedList() {
 
 void CLayerManager::MoveElement(CRoom* room, CLayerElementBase* element, CLayer* layer) {
     if (!room || !element || !layer || element->m_layer == layer) return;
+    if (element->m_order != 0 && !layer->IsGuiLayer()) {
+        // Refused before the element leaves its layer: unlinked and then
+        // refused by the insertion, it would stay half in its old layer and
+        // its later removal would cut that layer's list.
+        ZVError("%s", "_pLayer->IsGuiLayer()");
+        return;
+    }
     if (CLayer* old = element->m_layer) {
         UnlinkElement(old, element);
         --old->m_elementCount;

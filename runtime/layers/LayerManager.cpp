@@ -163,6 +163,7 @@ void CLayerManager::Init() {
     m_TiledataMask = 0x7FFFFFFFu;
     if (m_bInitialised) return;
     m_bInitialised = true;
+    DeleteScriptInstance();
     m_LayerPool.Fill(32);
     m_BackgroundElementPool.Fill(32);
     m_InstanceElementPool.Fill(256);
@@ -189,6 +190,7 @@ void CLayerManager::Close() {
     m_SequenceElementPool.FreeAll();
     m_TextElementPool.FreeAll();
     m_TilePool.FreeAll();
+    DeleteScriptInstance();
     m_bInitialised = false;
 }
 
@@ -233,6 +235,27 @@ void CLayerManager::SetLayerIndexWatermark(int id) { m_LayerIDWatermark = id; }
 
 CLayer* CLayerManager::GetLayerFromID(const CRoom* room, int id) {
     return room ? room->m_LayerLookup.Find(id) : nullptr;
+}
+
+int CLayerManager::GetLayerDepth(const CRoom* room, int id) {
+    const CLayer* layer = GetLayerFromID(room, id);
+    return layer ? layer->m_depth : -1;
+}
+
+int CLayerManager::GetNumLayersInRoom(const CRoom* room) { return room ? room->m_layerCount : 0; }
+
+CLayer* CLayerManager::GetNthLayerInRoom(const CRoom* room, int n) {
+    if (!room || n < 0) return nullptr;
+    CLayer* l = room->m_pFirstLayer;
+    for (; l && n > 0; --n) l = l->m_pNext;
+    return l;
+}
+
+void CLayerManager::RenameLayer(CLayer* layer, const char* name) {
+    if (!layer) return;
+    char* copy = name ? ZVStrDup(name) : nullptr;
+    if (!MemoryInWad(layer->m_pName)) ZVStrFree(layer->m_pName);
+    layer->m_pName = copy;
 }
 
 CLayer* CLayerManager::GetLayerFromName(const CRoom* room, const char* name) {
@@ -309,6 +332,10 @@ void CLayerManager::ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool
             }
         RelinkLayerBefore(room, layer, w);
     }
+}
+
+void CLayerManager::ChangeLayerDepth(CRoom* room, int layerID, int depth, bool merge) {
+    ChangeLayerDepth(room, GetLayerFromID(room, layerID), depth, merge);
 }
 
 // --- instances on layers ----------------------------------------------------

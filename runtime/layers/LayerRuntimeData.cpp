@@ -245,6 +245,10 @@ void CLayerManager::CleanRoomLayerRuntimeData(CRoom* room) {
             for (CLayerElementBase* e = l->m_pFirstElement; e; e = e->m_pNext) CleanElement(room, e, false);
         }
     }
+    DeleteScriptInstance();
+}
+
+void CLayerManager::DeleteScriptInstance() {
     if (m_pScriptInstance) {
         if (g_scriptInstanceRooted)
             RemoveGlobalObject(m_pScriptInstance);  // the collector frees it

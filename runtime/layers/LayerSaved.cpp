@@ -240,6 +240,7 @@ void CLayer::Serialize(IBuffer* buffer) {
 
 bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer, bool tilemapMaskSprite) {
     if (!room || !buffer) return false;
+    Init();
     saved::Reader r(buffer);
     auto layer = std::make_unique<CLayer>();
     layer->m_id = r.S32();
@@ -267,6 +268,9 @@ bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer, bool tilemapM
     value.kind = KIND_INT32;
     value.v32 = effect;
     layer->SetEffect(&value);
+    // The drawer runs layer scripts in the instance draw passes only while
+    // the script instance exists: a restored script must have it too.
+    if (beginScript >= 0 || endScript >= 0) EnsureScriptInstance();
 
     ElementList elements;
     const int32_t backgrounds = r.S32();

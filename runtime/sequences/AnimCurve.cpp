@@ -159,10 +159,21 @@ bool SetList(std::vector<T*>& list, ZVRValue** args, int32_t kind, const char* p
                 return false;
             }
         }
-        list.clear();
+        std::vector<T*> replaced;
+        replaced.swap(list);
         for (int32_t i = 0; i < a->m_length; ++i) {
             list.push_back(static_cast<T*>(a->m_items[i].pObj));
             DeterminePotentialRoot(container, a->m_items[i].pObj);
+        }
+        // With collection off the container owns its entries: those the new
+        // list no longer holds have no other owner and go now (each once).
+        if (!g_fGarbageCollection) {
+            std::vector<T*> gone;
+            for (T* old : replaced)
+                if (old && std::find(list.begin(), list.end(), old) == list.end() &&
+                    std::find(gone.begin(), gone.end(), old) == gone.end())
+                    gone.push_back(old);
+            for (T* old : gone) ZVObjectBase::Free(old, true);
         }
         return true;
     }
@@ -274,6 +285,10 @@ bool CAnimCurveChannel::NeedsRegen() {
         m_pointsNewer = AnyPointDirty();
     }
     return m_pointsNewer;
+}
+
+void CAnimCurveChannel::UpdateDirtiness() {
+    if (AnyPointDirty()) UpdateCachedPoints(false, true, true);
 }
 
 void CAnimCurveChannel::BringUpToDate() {
@@ -478,11 +493,8 @@ void CAnimCurve::SetName(const char* text) {
 
 void CAnimCurve::UpdateDirtiness() {
     const int32_t mine = changeIndex;
-    for (CAnimCurveChannel* ch : channels) {
-        if (!ch) continue;
-        ch->NeedsRegen();
-        if (ch->changeIndex > mine && ch->changeIndex > changeIndex) changeIndex = ch->changeIndex;
-    }
+    for (CAnimCurveChannel* ch : channels)
+        if (ch && ch->IsDirty(mine) && ch->changeIndex > changeIndex) changeIndex = ch->changeIndex;
 }
 
 namespace {

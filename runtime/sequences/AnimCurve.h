@@ -54,6 +54,10 @@ public:
     // Stores the point into the list (the write barrier runs).
     void SetPoint(int32_t index, CCurvePoint* point);
     void SetName(const char* text);
+    // Rebuilds the cache when a point changed after the channel's stamp, which
+    // raises the stamp to the newest point's: a curve asking whether this
+    // channel changed then sees a moved point before anyone samples it.
+    void UpdateDirtiness() override;
 
     char* name = nullptr;  // owned
     int32_t type = ANIMCURVE_LINEAR;
@@ -82,7 +86,8 @@ public:
 
     void SetChannel(int32_t index, CAnimCurveChannel* channel);
     void SetName(const char* text);
-    // Raises the curve's stamp to its newest channel's.
+    // Raises the curve's stamp to the stamp of every channel that changed
+    // since (each channel bringing itself up to date first).
     void UpdateDirtiness() override;
 
     int32_t id = -1;

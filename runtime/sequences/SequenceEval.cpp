@@ -6,6 +6,9 @@
 #include <strings.h>
 
 #include <cmath>
+#include <vector>
+
+#include "runtime/audio/AudioStructs.h"
 
 #include "runtime/sequences/SequenceParameterTracks.h"
 
@@ -119,6 +122,18 @@ void DriveEffect(const Reader& r, AudioEffectStruct* effect) {
         float value = hooks.getParam(effect, i);
         r.Get(i, &value);
         hooks.setParam(effect, i, value);
+    }
+}
+
+// Runs the bus's own parameters (bypass, gain) through the sub-track's
+// channels, from their current values.
+void DriveBus(const Reader& r, AudioBusStruct* bus) {
+    if (!bus) return;
+    std::vector<float> values;
+    for (double v : bus->GetParams()) values.push_back(float(v));
+    for (size_t i = 0; i < values.size(); ++i) {
+        r.Get(int32_t(i), &values[i]);
+        bus->SetParam(int32_t(i), values[i]);
     }
 }
 
@@ -271,15 +286,11 @@ void CSequenceBaseTrack::EvaluateTrack(float head, float length, TrackEval* eval
             case eBT_TextEffectShadowColour:
                 if (colour) TextColour(r, &text.shadowColour, &text.shadowAlpha);
                 break;
-            case eBT_AudioEffectBus: {
-                // The bus belongs to this (the parent audio) track.
-                auto* effects = dynamic_cast<CSequenceAudioEffectTrack*>(sub);
-                if (effects && sub->m_type == SEQ_TRACK_AUDIOEFFECT) {
-                    InstantiateBus();
-                    DriveEffect(r, effects->DescribedEffect());
-                }
+            case eBT_AudioEffectBus:
+                // The bus belongs to this (the parent audio) track; its own
+                // parameters are driven, not those of an effect in a slot.
+                if (sub->m_type == SEQ_TRACK_AUDIOEFFECT) DriveBus(r, InstantiateBus());
                 break;
-            }
             default:
                 if (kind >= eBT_AudioEffectFirst && kind <= eBT_AudioEffectLast) {
                     auto* effects = dynamic_cast<CSequenceAudioEffectTrack*>(sub);

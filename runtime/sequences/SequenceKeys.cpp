@@ -2,6 +2,7 @@
 #include "runtime/sequences/SequenceKeys.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -57,26 +58,53 @@ CAnimCurve* CCurveReferenceKey::Curve() const {
     return g_AnimCurveManager.GetCurveFromID(m_curveId);
 }
 
-CCurveReferenceKey::~CCurveReferenceKey() { KeepEmbeddedCurve(nullptr); }
+namespace {
 
-void CCurveReferenceKey::KeepEmbeddedCurve(CAnimCurve* curve) {
-    if (m_keepsEmbeddedCurve && m_pEmbeddedCurve && m_pEmbeddedCurve != curve) {
-        if (g_fGarbageCollection)
-            RemoveGlobalObject(m_pEmbeddedCurve);
-        else
-            ZVObjectBase::Free(m_pEmbeddedCurve, true);
-    }
-    m_pEmbeddedCurve = curve;
-    m_keepsEmbeddedCurve = curve != nullptr;
-    m_curveEmbedded = curve != nullptr;
-    if (curve && g_fGarbageCollection) AddGlobalObject(curve);
+// The curves keys hold as their embedded curve: how many keys hold each, and
+// whether it came with the game data (then the keys own it).
+struct HeldCurve {
+    int32_t holders = 0;
+    bool owned = false;
+};
+std::unordered_map<CAnimCurve*, HeldCurve>& HeldCurves() {
+    static std::unordered_map<CAnimCurve*, HeldCurve> held;
+    return held;
 }
 
+void HoldCurve(CAnimCurve* curve, bool owned) {
+    HeldCurve& h = HeldCurves()[curve];
+    h.owned = h.owned || owned;
+    if (h.holders++ == 0 && g_fGarbageCollection) AddGlobalObject(curve);
+}
+
+void ReleaseCurve(CAnimCurve* curve) {
+    auto it = HeldCurves().find(curve);
+    if (it == HeldCurves().end() || --it->second.holders > 0) return;
+    const bool owned = it->second.owned;
+    HeldCurves().erase(it);
+    // Out of the global objects either way (collection may have been turned
+    // off since the curve joined them); with collection off only a curve of
+    // the game data is the keys' to delete.
+    RemoveGlobalObject(curve);
+    if (!g_fGarbageCollection && owned) ZVObjectBase::Free(curve, true);
+}
+
+}  // namespace
+
+CCurveReferenceKey::~CCurveReferenceKey() { HoldEmbeddedCurve(nullptr, false); }
+
+void CCurveReferenceKey::HoldEmbeddedCurve(CAnimCurve* curve, bool owned) {
+    if (curve) HoldCurve(curve, owned);
+    if (m_pEmbeddedCurve) ReleaseCurve(m_pEmbeddedCurve);
+    m_pEmbeddedCurve = curve;
+    m_curveEmbedded = curve != nullptr;
+}
+
+void CCurveReferenceKey::KeepEmbeddedCurve(CAnimCurve* curve) { HoldEmbeddedCurve(curve, true); }
+
 void CCurveReferenceKey::ClearCurve() {
-    KeepEmbeddedCurve(nullptr);
-    m_curveEmbedded = false;
+    HoldEmbeddedCurve(nullptr, false);
     m_curveId = -1;
-    m_pEmbeddedCurve = nullptr;
 }
 
 void CCurveReferenceKey::SetCurve(const RValue* value) {
@@ -84,10 +112,8 @@ void CCurveReferenceKey::SetCurve(const RValue* value) {
     if (KIND_OF(value) == KIND_STRUCT && value->pObj && value->pObj->m_kind == OBJECT_KIND_ANIMCURVE) {
         auto* curve = static_cast<CAnimCurve*>(value->pObj);
         if (curve->id == -1) {
-            KeepEmbeddedCurve(nullptr);
-            m_curveEmbedded = true;
+            HoldEmbeddedCurve(curve, false);
             m_curveId = -1;
-            m_pEmbeddedCurve = curve;
         } else {
             ClearCurve();
             m_curveId = curve->id;

@@ -54,11 +54,9 @@ struct CTrackKey : CSeqChangeStamps {
     int32_t m_channel = -1;
     // The keyframe that holds (and owns) the key, or null while none does.
     Keyframe* m_pKeyframe = nullptr;
-    // The animation curve, by index in the curve manager, whose changes stand
-    // for this key's: real and audio-effect keys take their keyframe's
-    // dirtiness from that curve, not from themselves.
+    // Whether the key may name an animation curve (CCurveReferenceKey): its
+    // keyframe then takes its dirtiness from the key and from that curve.
     virtual bool TakesDirtinessFromCurve() const { return false; }
-    virtual int32_t CurveIndex() const { return -1; }
 };
 
 struct CGraphicTrackKey : CTrackKey {
@@ -112,15 +110,18 @@ struct CCurveReferenceKey : CTrackKey {
     ~CCurveReferenceKey() override;
     bool m_curveEmbedded = false;
     int32_t m_curveId = -1;
-    CAnimCurve* m_pEmbeddedCurve = nullptr;  // a curve outside the table
-    // The embedded curve came with the game data: the key keeps it alive
-    // (a global object while collection is on) and lets it go with itself.
-    bool m_keepsEmbeddedCurve = false;
-    // Takes a curve read with the key's record.
+    // A curve outside the table. The key holds it alive (a global object
+    // while collection is on, counted over every key holding it, so a curve
+    // two keys share stays while either does) and lets it go with itself.
+    CAnimCurve* m_pEmbeddedCurve = nullptr;
+    // Takes a curve read with the key's record: the key owns it (with
+    // collection off the last key holding it deletes it).
     void KeepEmbeddedCurve(CAnimCurve* curve);
 
     bool TakesDirtinessFromCurve() const override { return true; }
-    int32_t CurveIndex() const override { return m_curveId; }
+    // Holds the curve as the embedded one (null: none), letting go of the
+    // one held before; `owned` for a curve that came with the game data.
+    void HoldEmbeddedCurve(CAnimCurve* curve, bool owned);
     // The curve in use: the embedded one, the table's, or null.
     CAnimCurve* Curve() const;
     void ClearCurve();

@@ -13,6 +13,7 @@
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/PropertyModel.h"
+#include "runtime/core/objects/ScriptRef.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
@@ -291,15 +292,20 @@ bool CSequenceManager::CallEventMethod(CSequenceInstance* instance, int32_t even
     if (!instance) return false;
     auto it = m_eventMethods.find(EventKey(instance->m_sequence, event));
     if (it == m_eventMethods.end()) return false;
+    return CallMethodOn(instance, it->second);
+}
+
+bool CSequenceManager::CallMethodOn(CSequenceInstance* instance, const RValue& stored) {
     // Only a method is called; a number, a string or a plain struct stored
     // under the name is ignored.
-    const RValue& stored = it->second;
-    if (KIND_OF(&stored) != KIND_STRUCT || !stored.pObj || stored.pObj->m_kind != OBJECT_KIND_SCRIPTREF) return false;
+    if (!instance || KIND_OF(&stored) != KIND_STRUCT || !stored.pObj || stored.pObj->m_kind != OBJECT_KIND_SCRIPTREF)
+        return false;
     RValue method{};
     COPY_RValue(&method, &stored);  // the method may replace itself
     RValue result{};
     PushContextStack(instance);
-    Call_RValue(instance, &result, &method, 0, nullptr);
+    // The sequence instance is self even for a method bound to another self.
+    Call_ScriptRef_Direct(instance, instance, &result, static_cast<CScriptRef*>(method.pObj), 0, nullptr);
     PopContextStack(1);
     FREE_RValue(&result);
     FREE_RValue(&method);

@@ -192,6 +192,10 @@ public:
     // Calls the event method (by index) of the instance's sequence with the
     // instance as self; false when there is none.
     bool CallEventMethod(CSequenceInstance* instance, int32_t event);
+    // Calls a stored method with the instance as self, whatever self the
+    // method is bound to (the method itself is left as it is); a value that
+    // is no method is ignored and gives false.
+    static bool CallMethodOn(CSequenceInstance* instance, const RValue& stored);
     // The method a sequence runs for an event (a copy is kept; undefined
     // removes it). Called with the sequence instance as self.
     void SetEventMethod(int32_t sequenceID, int32_t event, const RValue* method);

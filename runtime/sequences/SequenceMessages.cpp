@@ -64,18 +64,6 @@ void CollectPassed(const CKeyFrameStoreBase* store, const CSequence* sequence, f
     }
 }
 
-void CallMethod(CSequenceInstance* self, const RValue& stored) {
-    if (KIND_OF(&stored) != KIND_STRUCT || !stored.pObj || stored.pObj->m_kind != OBJECT_KIND_SCRIPTREF) return;
-    RValue method{};
-    COPY_RValue(&method, &stored);
-    RValue result{};
-    PushContextStack(self);
-    Call_RValue(self, &result, &method, 0, nullptr);
-    PopContextStack(1);
-    FREE_RValue(&result);
-    FREE_RValue(&method);
-}
-
 // One message to every receiver, with a map of its own.
 void Broadcast(const char* eventType, int32_t elementID, const char* message) {
     const DsMapInit entries[] = {
@@ -175,7 +163,7 @@ void ProcessMomentEvents() {
         const MomentEntry entry = g_moments[i];
         if (!entry.keyframe || !entry.instance) continue;
         const auto* key = CKeyFrameStore<const CMomentEventKey*>::KeyOf(entry.keyframe);
-        if (key) CallMethod(entry.instance, key->m_event);
+        if (key) CSequenceManager::CallMethodOn(entry.instance, key->m_event);
     }
 }
 

@@ -321,16 +321,17 @@ void CSequenceAudioEffectTrack::InstantiateEffect() {
     if (m_pParentTrack) m_pParentTrack->PushEffectStruct(effect);
 }
 
-AudioEffectStruct* CSequenceAudioEffectTrack::DescribedEffect() const {
+bool CSequenceAudioEffectTrack::DescribeParameter(int32_t channel, float* defaultValue, bool* integer) const {
     if (m_builtinName == eBT_AudioEffectBus) {
-        // The bus's parameters are those of its first effect slot in use.
-        const AudioBusStruct* bus = m_pParentTrack ? m_pParentTrack->m_pBus : nullptr;
-        if (!bus) return nullptr;
-        for (int32_t slot = kAudioBusEffectSlots - 1; slot >= 0; --slot)
-            if (AudioEffectStruct* e = bus->GetEffect(slot)) return e;
-        return nullptr;
+        // The bus's own parameters, whatever effects its slots hold.
+        const AudioParamTable params = AudioBusStruct::GetParamDescriptors();
+        if (channel < 0 || size_t(channel) >= params.size()) return false;
+        *defaultValue = float(params[size_t(channel)].defaultValue);
+        *integer = params[size_t(channel)].wholeNumber;
+        return true;
     }
-    return m_pEffect;
+    return m_pEffect && g_AudioEffectHooks.describeParam &&
+           g_AudioEffectHooks.describeParam(m_pEffect, channel, defaultValue, integer);
 }
 
 bool CSequenceAudioEffectTrack::getCachedChannelVal(int32_t channel, float head, float length, float* out) {
@@ -340,8 +341,10 @@ bool CSequenceAudioEffectTrack::getCachedChannelVal(int32_t channel, float head,
     if (p.empty()) return false;
     float defaultValue = 0;
     bool integer = false;
-    if (AudioEffectStruct* effect = DescribedEffect(); effect && g_AudioEffectHooks.describeParam)
-        g_AudioEffectHooks.describeParam(effect, channel, &defaultValue, &integer);
+    if (!DescribeParameter(channel, &defaultValue, &integer)) {
+        defaultValue = 0;
+        integer = false;
+    }
     // Channel 0 (the effect's bypass) is never interpolated.
     const bool interpolate = interpolation != 0 && channel != 0;
     float value;

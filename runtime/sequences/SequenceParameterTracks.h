@@ -99,6 +99,8 @@ struct SequenceAudioEffectHooks {
     void (*setParam)(AudioEffectStruct* effect, int32_t param, float value) = nullptr;
     // The parameter's default and whether it takes whole numbers only.
     bool (*describeParam)(AudioEffectStruct* effect, int32_t param, float* defaultValue, bool* integer) = nullptr;
+    // Lets go of an effect createEffect made, as the track that drove it goes.
+    void (*releaseEffect)(AudioEffectStruct* effect) = nullptr;
 };
 void SetSequenceAudioEffectHooks(const SequenceAudioEffectHooks& hooks);
 const SequenceAudioEffectHooks& GetSequenceAudioEffectHooks();
@@ -110,8 +112,10 @@ public:
     // Makes the effect the builtin kind selects and pushes it onto the
     // parent audio track's bus; nothing when there is one already.
     void InstantiateEffect();
-    // The effect the bus (kind 34: the parent's) or the track drives.
-    AudioEffectStruct* DescribedEffect() const;
+    // The default and the whole-number flag of the parameter a channel
+    // drives: a parameter of the parent's bus itself (kind 34: its bypass and
+    // gain), else one of the track's own effect. False when there is none.
+    bool DescribeParameter(int32_t channel, float* defaultValue, bool* integer) const;
 };
 
 // The effect type of an audio-effect kind (35 to 45); other kinds raise

@@ -316,16 +316,19 @@ void CSequenceManager::EvaluateLayerSequenceElement(CLayerSequenceElement* eleme
 
 namespace {
 
-// What a node takes from its parent's values: a kind only the parent wrote
-// is taken over, one both wrote is combined (colours, gain, pitch, falloff
-// and image speed multiply, blend_add and image_index add).
+// What a node takes from its parent's values, for every kind the node or its
+// parent wrote: a kind only the parent wrote is taken over; one the node
+// wrote is combined with the parent's value as the parent holds it (colours,
+// gain, pitch, falloff and image speed multiply, blend_add and image_index
+// add), also when the parent's value is one a creation-only sub-track gave
+// it in an earlier evaluation.
 void InheritFromParent(TrackEvalNode* node, const TrackEvalNode* parent) {
     const uint64_t own = node->writtenKinds;
     node->writtenKinds = own | parent->writtenKinds;
-    auto has = [&](int32_t kind) { return parent->Written(kind); };
+    auto inherits = [&](int32_t kind) { return node->Written(kind); };
     auto mine = [&](int32_t kind) { return (own >> kind) & 1; };
     auto multiply = [&](int32_t kind, float* field, const float* from, int count) {
-        if (!has(kind)) return;
+        if (!inherits(kind)) return;
         for (int i = 0; i < count; ++i) field[i] = mine(kind) ? field[i] * from[i] : from[i];
     };
     multiply(eBT_BlendMultiply, node->colourmultiply, parent->colourmultiply, 4);
@@ -335,10 +338,10 @@ void InheritFromParent(TrackEvalNode* node, const TrackEvalNode* parent) {
     multiply(eBT_Falloff, &node->falloffMax, &parent->falloffMax, 1);
     multiply(eBT_Falloff, &node->falloffFactor, &parent->falloffFactor, 1);
     multiply(eBT_ImageSpeed, &node->imagespeed, &parent->imagespeed, 1);
-    if (has(eBT_BlendAdd))
+    if (inherits(eBT_BlendAdd))
         for (int i = 0; i < 4; ++i)
             node->colouradd[i] = mine(eBT_BlendAdd) ? node->colouradd[i] + parent->colouradd[i] : parent->colouradd[i];
-    if (has(eBT_ImageIndex))
+    if (inherits(eBT_ImageIndex))
         node->imageindex = mine(eBT_ImageIndex) ? node->imageindex + parent->imageindex : parent->imageindex;
 }
 
@@ -609,6 +612,10 @@ void CSequenceManager::HandleUpdateTracks(CLayerSequenceElement* element, const 
                                           float head, float lastHead, float direction, const zvMatrix& transform,
                                           const CSequenceBaseTrack* parentTrack, const CSequenceBaseTrack* firstTrack,
                                           bool force) {
+    // The sprite track converts with the game timer's rate, as the instance
+    // track does, so a sprite's frame messages follow the frames the
+    // sequence shows (the measured rate, counted once a second, is 0 in the
+    // first second and would hold them still).
     const float fps = float(g_GameTimer.GetFPS());
     for (const CSequenceBaseTrack* q = firstTrack; q; q = q->m_pNext) {
         if (!SequenceTrackTakesNode(q)) continue;

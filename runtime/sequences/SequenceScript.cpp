@@ -16,6 +16,7 @@
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sequences/script/SequenceEvalNodeProperties.h"
 #include "runtime/sequences/script/SequenceInstanceProperties.h"
+#include "runtime/sequences/script/SequenceKeyDataProperties.h"
 #include "runtime/sequences/script/SequenceKeyframeList.h"
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
 #include "runtime/sequences/script/SequenceTrackProperties.h"
@@ -217,7 +218,7 @@ void CKeyframeStoreObject::ThreadFree(bool, GCContext* context) {
 CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKey(key) {
     MakeScriptObject(this, OBJECT_KIND_TRACKKEY, className);
-    SequenceKeyframeData_Setup(this);
+    SequenceKeyData_Setup(this, m_type);
     if (!m_pKey) return;
     const std::lock_guard<std::mutex> lock(g_keyFacesLock);
     KeyFaces()[m_pKey] = this;
@@ -364,6 +365,7 @@ void SequenceScript_ForgetPrototypes() {
     SequenceInstance_ForgetPrototype();
     SequenceTrack_ForgetPrototypes();
     SequenceKeyframe_ForgetPrototypes();
+    SequenceKeyData_ForgetPrototypes();
     SequenceKeyframeStore_ForgetPrototype();
     SequenceEvalNode_ForgetPrototype();
 }

@@ -143,17 +143,10 @@ void CSequenceInstance::SetupAudioEmitters(const CSequenceBaseTrack* tracks) {
     for (const CSequenceBaseTrack* track = tracks; track; track = track->m_pNext) {
         Pushes pushes;
         pushes.Push(track);
-        if (track->m_type == SEQ_TRACK_CLIPMASK) {
-            auto firstOf = [&](int32_t type) -> const CSequenceBaseTrack* {
-                for (const CSequenceBaseTrack* c = track->m_pChildren; c; c = c->m_pNext)
-                    if (c->m_type == type) return c;
-                return nullptr;
-            };
-            if (const CSequenceBaseTrack* mask = firstOf(SEQ_TRACK_CLIPMASK_MASK))
-                SetupAudioEmitters(mask->m_pChildren);
-            if (const CSequenceBaseTrack* subject = firstOf(SEQ_TRACK_CLIPMASK_SUBJECT))
-                SetupAudioEmitters(subject->m_pChildren);
-        } else if (track->m_type == SEQ_TRACK_SEQUENCE) {
+        // A clip mask's mask and subject are walked as its sub-tracks, each on
+        // the stack as the track walk puts it there, so that the records of
+        // their audio tracks are found under the same path when they play.
+        if (track->m_type == SEQ_TRACK_SEQUENCE) {
             ForNestedSequences(track, [&](const CSequenceBaseTrack* first) { SetupAudioEmitters(first); });
         } else if (track->m_type == SEQ_TRACK_AUDIO) {
             const CKeyFrameStoreBase* store = track->getKeyframes();
@@ -173,7 +166,7 @@ void CSequenceInstance::SetupAudioEmitters(const CSequenceBaseTrack* tracks) {
                 }
             }
         }
-        if (track->m_type != SEQ_TRACK_CLIPMASK) SetupAudioEmitters(track->m_pChildren);
+        SetupAudioEmitters(track->m_pChildren);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceScript.h"
 
 Keyframe::~Keyframe() {
@@ -30,6 +31,7 @@ bool Keyframe::TakeKey(CTrackKey* key) {
         if (m_channels[i].uses > 0 && m_channels[i].key == key) {
             m_channels.erase(m_channels.begin() + ptrdiff_t(i));
             key->m_pKeyframe = nullptr;
+            SignalChange();
             return true;
         }
     return false;
@@ -51,10 +53,12 @@ CTrackKey* Keyframe::PutChannel(int32_t channel, CTrackKey* key) {
                 }
             old->m_pKeyframe = nullptr;
             key->m_pKeyframe = this;
+            SignalChange();
             return old;
         }
     TakeKey(key);
     AddKey(channel, key);
+    SignalChange();
     return nullptr;
 }
 
@@ -100,16 +104,17 @@ CTrackKey* Keyframe::FirstKey() const {
 
 void Keyframe::UpdateDirtiness() {
     const int32_t since = changeIndex;
+    auto pull = [&](CSeqChangeStamps* source) {
+        if (source && source->IsDirty(since)) changeIndex = std::max(changeIndex, source->changeIndex);
+    };
     for (const Channel& c : m_channels) {
         if (c.uses <= 0 || !c.key) continue;
-        CSeqChangeStamps* source = c.key;
-        if (c.key->TakesDirtinessFromCurve()) {
-            // The key stands for the curve it names; a key naming no curve
-            // has nothing to report.
-            source = g_AnimCurveManager.GetCurveFromID(c.key->CurveIndex());
-            if (!source) continue;
-        }
-        if (source->IsDirty(since)) changeIndex = std::max(changeIndex, source->changeIndex);
+        // A key that may name a curve changes with it, embedded or in the
+        // table, and with its own value too: a script storing a new value or
+        // colour must reach the track's cached points as a moved curve point
+        // does.
+        pull(c.key);
+        if (c.key->TakesDirtinessFromCurve()) pull(static_cast<CCurveReferenceKey*>(c.key)->Curve());
     }
 }
 
@@ -402,6 +407,17 @@ std::unordered_map<int32_t, CSequenceBaseTrack*>& TrackMap() {
 
 }  // namespace
 
+namespace {
+
+// Empties every slot of the bus that holds the effect.
+void ClearEffectFromBus(AudioBusStruct* bus, const AudioEffectStruct* effect) {
+    if (!bus || !effect) return;
+    for (int32_t slot = 0; slot < kAudioBusEffectSlots; ++slot)
+        if (bus->GetEffect(slot) == effect) bus->SetEffect(slot, nullptr);
+}
+
+}  // namespace
+
 const char* const kPushEffectError =
     "Failed to push effect to bus. Audio tracks cannot hold more than %d audio effect tracks\n";
 const char* const kAssignEffectError =
@@ -433,6 +449,12 @@ CSequenceBaseTrack::~CSequenceBaseTrack() {
     ZVStrFree(m_pName);
     delete m_pKeyframes;
     delete m_pChildren;
+    // An audio-effect track's effect goes with it, out of the bus that held it.
+    if (m_pEffect) {
+        if (m_pParentTrack) ClearEffectFromBus(m_pParentTrack->m_pBus, m_pEffect);
+        if (const auto release = GetSequenceAudioEffectHooks().releaseEffect) release(m_pEffect);
+        m_pEffect = nullptr;
+    }
     // Siblings one by one: a long list must not recurse through the stack.
     CSequenceBaseTrack* next = m_pNext;
     m_pNext = nullptr;
@@ -637,6 +659,8 @@ CSequenceBaseTrack* ReplaceInList(CSequence* sequence, CSequenceBaseTrack* paren
 }  // namespace
 
 void CSequenceBaseTrack::Detach() {
+    // An effect track that leaves its audio track leaves that track's bus.
+    if (m_pEffect && m_pParentTrack) ClearEffectFromBus(m_pParentTrack->m_pBus, m_pEffect);
     CSequenceBaseTrack** at = ListOf(m_pParentSequence, m_pParentTrack);
     if (at) {
         while (*at && *at != this) at = &(*at)->m_pNext;

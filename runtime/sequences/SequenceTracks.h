@@ -215,7 +215,9 @@ public:
     // track keeps it alive (a global object while collection is on) and
     // lets it go with itself.
     AudioBusStruct* m_pBus = nullptr;
-    AudioEffectStruct* m_pEffect = nullptr;  // audio-effect tracks: the effect driven, not owned
+    // Audio-effect tracks: the effect driven, made by the audio glue when first
+    // needed and let go with the track (it leaves its audio track's bus then).
+    AudioEffectStruct* m_pEffect = nullptr;
 
     bool enabled() const { return m_enabled; }
     bool visible() const { return m_visible; }

@@ -4,6 +4,7 @@
 #include "runtime/audio/AudioStructs.h"
 #include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/sequences/SequenceParameterTracks.h"
 
 namespace {
@@ -13,11 +14,20 @@ bool ValidParam(AudioEffectStruct* effect, int32_t param) {
 }
 
 // A track keeps its effect for as long as it lives and does not trace it
-// for the collector: the effect is kept alive as a global object.
+// for the collector: the effect is kept alive as a global object until the
+// track goes (ReleaseEffect).
 AudioEffectStruct* CreateEffect(int32_t effectType) {
     AudioEffectStruct* effect = Audio_EffectStructCreate(ZVAL_EffectType(effectType), nullptr);
     if (effect != nullptr) AddGlobalObject(effect);
     return effect;
+}
+
+// Out of the global objects: a bus that still holds it keeps it alive while
+// collection is on; with collection off nothing else frees it.
+void ReleaseEffect(AudioEffectStruct* effect) {
+    if (effect == nullptr) return;
+    RemoveGlobalObject(effect);
+    if (!g_fGarbageCollection) ZVObjectBase::Free(effect, true);
 }
 
 int32_t ParamCount(AudioEffectStruct* effect) { return effect != nullptr ? int32_t(effect->GetParams().size()) : 0; }
@@ -59,5 +69,6 @@ SequenceAudioEffectHooks SoundSequenceEffectHooks() {
     hooks.getParam = GetParam;
     hooks.setParam = SetParam;
     hooks.describeParam = DescribeParam;
+    hooks.releaseEffect = ReleaseEffect;
     return hooks;
 }

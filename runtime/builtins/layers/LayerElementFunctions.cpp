@@ -9,6 +9,8 @@
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/flex/UILayerElements.h"
+#include "runtime/flex/UILayers.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/sprites/Sprite.h"
@@ -94,6 +96,30 @@ void AddCreated(CRoom* room, CLayer* layer, CLayerElementBase* e, RValue& result
     CLayerManager::AddElementToLayer(room, layer, e, false);
     if (room == Run_Room) CLayerManager::BuildElementRuntimeData(room, layer, e);
     SetNumber(result, e->m_id);
+}
+
+// The leaf of a sprite that a UI layer placed, or null.
+kt::uilayer::UILayerSpriteGraphic* UIItem(const CLayerSpriteElement* e) {
+    if (!e->m_layer || e->m_layer->m_type == LAYER_SPACE_ROOM || !e->m_pUIItem) return nullptr;
+    return dynamic_cast<kt::uilayer::UILayerSpriteGraphic*>(static_cast<kt::uilayer::UILayerElement*>(e->m_pUIItem));
+}
+
+// layer_sprite_x and layer_sprite_y: a sprite a UI layer placed is put there
+// by every layout, so it moves its leaf by the distance from where the
+// layout put it; any other sprite takes the position itself.
+void MoveSprite(RValue* args, bool x) {
+    CLayerSpriteElement* s = SpriteArg(args);
+    if (!s) return;
+    const float want = ZVGetFloat(args, 1);
+    if (kt::uilayer::UILayerSpriteGraphic* item = UIItem(s)) {
+        UILayer_UpdateLayout(UILayers_Get_By_Layer(s->m_layer));
+        if (x)
+            item->params().x += want - s->m_x;
+        else
+            item->params().y += want - s->m_y;
+        return;
+    }
+    (x ? s->m_x : s->m_y) = want;
 }
 
 void Destroy(RValue& result, int argc, RValue* args, const char* name) {
@@ -328,13 +354,11 @@ void F_LayerSpriteAlpha(RValue& result, CInstance*, CInstance*, int argc, RValue
 void F_LayerSpriteX(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     // No count error; a short call changes nothing rather than read past its arguments.
     SetNumber(result, 0);
-    if (argc < 2) return;
-    if (CLayerSpriteElement* s = SpriteArg(args)) s->m_x = ZVGetFloat(args, 1);
+    if (argc >= 2) MoveSprite(args, true);
 }
 void F_LayerSpriteY(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetNumber(result, 0);
-    if (argc < 2) return;
-    if (CLayerSpriteElement* s = SpriteArg(args)) s->m_y = ZVGetFloat(args, 1);
+    if (argc >= 2) MoveSprite(args, false);
 }
 void F_LayerSpriteGetSprite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SpriteGet(result, argc, args, "layer_sprite_get_sprite",

@@ -153,7 +153,7 @@ void F_LayerCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     if (!name) {
         char made[16];
         std::snprintf(made, sizeof made, "%s_%x", "_layer", unsigned(l->m_id));
-        l->m_pName = ZVStrDup(made);
+        CLayerManager::RenameLayer(l, made);
     }
     SetLayerRef(result, l->m_id);
 }
@@ -455,10 +455,7 @@ void InitLayerFunctions() {
         BuiltinFn fn;
         int argc;
     };
-    // The fixed order of the layer built-ins. The families not built yet
-    // (layer queries and moves, tilemaps and tilesets, tile words, legacy
-    // tiles, instance, sequence, particle and text elements) take their rows
-    // in their places when they land.
+    // The fixed order of the layer built-ins.
     static const Row kRows[] = {
         {"layer_get_id", F_LayerGetId, 1},
         {"layer_get_id_at_depth", F_LayerGetIdAtDepth, 1},

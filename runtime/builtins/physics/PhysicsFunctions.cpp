@@ -71,7 +71,10 @@ CPhysicsWorld* NeedWorld() {
 
 // World settings need a room first, then its world.
 CPhysicsWorld* NeedRoomAndWorld() {
-    if (!Run_Room) ZVError("%s", kNoRoom);
+    if (!Run_Room) {
+        ZVError("%s", kNoRoom);
+        return nullptr;
+    }
     return NeedWorld();
 }
 
@@ -99,7 +102,7 @@ bool Skipped(const CInstance* inst) { return (inst->m_InstFlags & INSTANCE_SKIP_
 
 void F_PhysicsWorldCreate(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const float scale = ZVGetFloat(args, 0);
-    if (!Run_Room) ZVError("%s", kNoRoom);
+    if (!Run_Room) return ZVError("%s", kNoRoom);
     if (!CPhysicsWorld::CheckScale(scale)) return;
     const int speed = int(g_GameTimer.GetFPS());
     if (!Run_Room->m_pPhysicsWorld) {
@@ -112,28 +115,28 @@ void F_PhysicsWorldCreate(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 void F_PhysicsWorldGravity(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const float x = ZVGetFloat(args, 0), y = ZVGetFloat(args, 1);
-    NeedRoomAndWorld()->SetGravity(x, y);
+    if (CPhysicsWorld* w = NeedRoomAndWorld()) w->SetGravity(x, y);
 }
 
 void F_PhysicsWorldUpdateSpeed(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int speed = ZVGetInt32(args, 0);
-    NeedRoomAndWorld()->m_speed = speed;
+    if (CPhysicsWorld* w = NeedRoomAndWorld()) w->m_speed = speed;
 }
 
 void F_PhysicsWorldUpdateIterations(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int iterations = ZVGetInt32(args, 0);
-    NeedRoomAndWorld()->m_iterations = iterations;
+    if (CPhysicsWorld* w = NeedRoomAndWorld()) w->m_iterations = iterations;
 }
 
 void F_PhysicsWorldDrawDebug(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const uint32_t flags = uint32_t(ZVGetInt32(args, 0));
-    NeedWorld()->DebugRender(flags);
+    if (CPhysicsWorld* w = NeedWorld()) w->DebugRender(flags);
 }
 
 void F_PhysicsPauseEnable(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const bool paused = ZVGetBool(args, 0);
     CPhysicsWorld* w = RoomWorld();
-    if (!w) ZVError("%s", kPauseNoWorld);
+    if (!w) return ZVError("%s", kPauseNoWorld);
     w->m_paused = paused;
 }
 
@@ -143,67 +146,82 @@ void F_PhysicsFixtureCreate(RValue& result, CInstance*, CInstance*, int, RValue*
     SetNumber(result, CPhysicsFixtureFactory::CreateFixture()->m_id);
 }
 void F_PhysicsFixtureSetKinematic(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->m_kinematic = true;
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->m_kinematic = true;
 }
 void F_PhysicsFixtureSetAwake(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->m_awake = ZVGetBool(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->m_awake = ZVGetBool(args, 1);
 }
 void F_PhysicsFixtureSetDensity(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->SetDensity(ZVGetFloat(args, 1));
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->SetDensity(ZVGetFloat(args, 1));
 }
 void F_PhysicsFixtureSetRestitution(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->SetRestitution(ZVGetFloat(args, 1));
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->SetRestitution(ZVGetFloat(args, 1));
 }
 void F_PhysicsFixtureSetFriction(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsFixture* f = NeedFixture(args, 0);
+    if (!f) return;
     f->SetFriction(std::max(0.0f, ZVGetFloat(args, 1)));
 }
 void F_PhysicsFixtureSetCollisionGroup(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->SetCollisionGroup(ZVGetInt32(args, 1));
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->SetCollisionGroup(ZVGetInt32(args, 1));
 }
 void F_PhysicsFixtureSetSensor(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->SetSensor(ZVGetBool(args, 1));
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->SetSensor(ZVGetBool(args, 1));
 }
 void F_PhysicsFixtureSetLinearDamping(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->m_linearDamping = ZVGetFloat(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->m_linearDamping = ZVGetFloat(args, 1);
 }
 void F_PhysicsFixtureSetAngularDamping(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->m_angularDamping = ZVGetFloat(args, 1);
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->m_angularDamping = ZVGetFloat(args, 1);
 }
 void F_PhysicsFixtureSetCircleShape(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsFixture* f = NeedFixture(args, 0);
-    const float scale = NeedWorld()->m_pixelToMetreScale;
+    if (!f) return;
+    const CPhysicsWorld* w = NeedWorld();
+    if (!w) return;
+    const float scale = w->m_pixelToMetreScale;
     f->SetCircleShape(ZVGetFloat(args, 1) * scale);
 }
 void F_PhysicsFixtureSetBoxShape(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsFixture* f = NeedFixture(args, 0);
-    const float scale = NeedWorld()->m_pixelToMetreScale;
+    if (!f) return;
+    const CPhysicsWorld* w = NeedWorld();
+    if (!w) return;
+    const float scale = w->m_pixelToMetreScale;
     f->SetBoxShape(ZVGetFloat(args, 1) * scale, ZVGetFloat(args, 2) * scale);
 }
 void F_PhysicsFixtureSetEdgeShape(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsFixture* f = NeedFixture(args, 0);
-    const float scale = NeedWorld()->m_pixelToMetreScale;
+    if (!f) return;
+    const CPhysicsWorld* w = NeedWorld();
+    if (!w) return;
+    const float scale = w->m_pixelToMetreScale;
     f->SetEdgeShape(ZVGetFloat(args, 1) * scale, ZVGetFloat(args, 2) * scale, ZVGetFloat(args, 3) * scale,
                     ZVGetFloat(args, 4) * scale);
 }
 void F_PhysicsFixtureSetPolygonShape(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedFixture(args, 0)->SetPolygonShape();
+    if (CPhysicsFixture* f = NeedFixture(args, 0)) f->SetPolygonShape();
 }
 void F_PhysicsFixtureSetChainShape(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsFixture* f = NeedFixture(args, 0);
+    if (!f) return;
     f->SetChainShape(ZVGetBool(args, 1));
 }
 void F_PhysicsFixtureAddPoint(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsFixture* f = NeedFixture(args, 0);
-    const float scale = NeedWorld()->m_pixelToMetreScale;
+    if (!f) return;
+    const CPhysicsWorld* w = NeedWorld();
+    if (!w) return;
+    const float scale = w->m_pixelToMetreScale;
     if (!f->AddShapePoint(ZVGetFloat(args, 1) * scale, ZVGetFloat(args, 2) * scale)) ZVError("%s", kBadPoint);
 }
 
 void Bind(RValue& result, CInstance* self, RValue* args, float offsetX, float offsetY) {
     SetNumber(result, -1);
     CPhysicsFixture* f = NeedFixture(args, 0);
+    if (!f) return;
     CPhysicsWorld* w = RoomWorld();
-    if (!w) ZVError("%s", kNoBindWorld);
+    if (!w) return ZVError("%s", kNoBindWorld);
     int last = -1;
     WithObjIterator it(ZVGetInt32(args, 1), self, self, false);
     for (ZVObjectBase* o = *it; o; it.Next(), o = *it) {
@@ -226,10 +244,15 @@ void F_PhysicsFixtureDelete(RValue&, CInstance*, CInstance*, int, RValue* args) 
 
 // ---- bodies ----
 
-// Self's physics object and the world's scale, in the order the checks are made.
-float BodyScale(CInstance* self, CPhysicsObject** object) {
+// Self's physics object and the world's scale, in the order the checks are
+// made; false, after the raise, when either is missing.
+bool BodyScale(CInstance* self, CPhysicsObject** object, float* scale) {
     *object = NeedSelfObject(self);
-    return NeedWorld()->m_pixelToMetreScale;
+    if (!*object) return false;
+    const CPhysicsWorld* w = NeedWorld();
+    if (!w) return false;
+    *scale = w->m_pixelToMetreScale;
+    return true;
 }
 
 using PointVector = void (CPhysicsObject::*)(float, float, float, float);
@@ -237,8 +260,8 @@ void ApplyAtPoint(CInstance* self, RValue* args, PointVector apply) {
     const float px = ZVGetFloat(args, 0), py = ZVGetFloat(args, 1);
     const float vx = ZVGetFloat(args, 2), vy = ZVGetFloat(args, 3);
     CPhysicsObject* o = nullptr;
-    const float scale = BodyScale(self, &o);
-    (o->*apply)(px * scale, py * scale, vx, vy);
+    float scale = 0;
+    if (BodyScale(self, &o, &scale)) (o->*apply)(px * scale, py * scale, vx, vy);
 }
 void F_PhysicsApplyForce(RValue&, CInstance* self, CInstance*, int, RValue* args) {
     ApplyAtPoint(self, args, &CPhysicsObject::ApplyForce);
@@ -255,30 +278,32 @@ void F_PhysicsApplyLocalImpulse(RValue&, CInstance* self, CInstance*, int, RValu
 void F_PhysicsApplyAngularImpulse(RValue&, CInstance* self, CInstance*, int, RValue* args) {
     const float impulse = ZVGetFloat(args, 0);
     CPhysicsObject* o = nullptr;
-    BodyScale(self, &o);
-    o->ApplyAngularImpulse(impulse);
+    float scale = 0;
+    if (BodyScale(self, &o, &scale)) o->ApplyAngularImpulse(impulse);
 }
 void F_PhysicsApplyTorque(RValue&, CInstance* self, CInstance*, int, RValue* args) {
     const float torque = ZVGetFloat(args, 0);
-    NeedSelfObject(self)->ApplyTorque(torque);
+    if (CPhysicsObject* o = NeedSelfObject(self)) o->ApplyTorque(torque);
 }
 void F_PhysicsMassProperties(RValue&, CInstance* self, CInstance*, int, RValue* args) {
     const float mass = ZVGetFloat(args, 0), cx = ZVGetFloat(args, 1), cy = ZVGetFloat(args, 2);
     const float inertia = ZVGetFloat(args, 3);
     CPhysicsObject* o = nullptr;
-    const float scale = BodyScale(self, &o);
-    o->SetMass(mass, cx * scale, cy * scale, inertia);
+    float scale = 0;
+    if (BodyScale(self, &o, &scale)) o->SetMass(mass, cx * scale, cy * scale, inertia);
 }
 void F_PhysicsDrawDebug(RValue&, CInstance* self, CInstance*, int, RValue*) {
     CPhysicsWorld* w = NeedWorld();
+    if (!w) return;
     if (CPhysicsObject* o = ObjectOf(self)) o->DebugRender(1.0f / w->m_pixelToMetreScale);
 }
 void F_PhysicsTestOverlap(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, 0);
     const float x = ZVGetFloat(args, 0), y = ZVGetFloat(args, 1), angle = ZVGetFloat(args, 2);
     const int target = ZVGetInt32(args, 3);
-    NeedSelfObject(self);
+    if (!NeedSelfObject(self)) return;
     CPhysicsWorld* w = NeedWorld();
+    if (!w) return;
     const float scale = w->m_pixelToMetreScale;
     WithObjIterator it(target, self, other, false);
     for (ZVObjectBase* o = *it; o; it.Next(), o = *it) {
@@ -294,7 +319,7 @@ void F_PhysicsTestOverlap(RValue& result, CInstance* self, CInstance* other, int
 void F_PhysicsRemoveFixture(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     const int target = ZVGetInt32(args, 0), index = ZVGetInt32(args, 1);
-    NeedWorld();
+    if (!NeedWorld()) return;
     WithObjIterator it(target, self, other, false);
     for (ZVObjectBase* o = *it; o; it.Next(), o = *it) {
         if (o->m_kind != OBJECT_KIND_INSTANCE) continue;
@@ -310,13 +335,13 @@ using MaterialSet = void (CPhysicsObject::*)(int, float);
 void GetMaterial(RValue& result, CInstance* self, RValue* args, MaterialGet get) {
     SetNumber(result, -1);
     const int index = ZVGetInt32(args, 0);
-    SetNumber(result, (NeedSelfObject(self)->*get)(index));
+    if (CPhysicsObject* o = NeedSelfObject(self)) SetNumber(result, (o->*get)(index));
 }
 void SetMaterial(RValue& result, CInstance* self, RValue* args, MaterialSet set) {
     SetNumber(result, 0);
     const int index = ZVGetInt32(args, 0);
     const float value = ZVGetFloat(args, 1);
-    (NeedSelfObject(self)->*set)(index, value);
+    if (CPhysicsObject* o = NeedSelfObject(self)) (o->*set)(index, value);
 }
 void F_PhysicsGetFriction(RValue& r, CInstance* self, CInstance*, int, RValue* args) {
     GetMaterial(r, self, args, &CPhysicsObject::GetFriction);
@@ -334,7 +359,7 @@ void F_PhysicsSetFriction(RValue& r, CInstance* self, CInstance*, int, RValue* a
     SetNumber(r, 0);
     const int index = ZVGetInt32(args, 0);
     const float value = ZVGetFloat(args, 1);
-    SetFrictionNotBelowZero(NeedSelfObject(self), index, value);
+    if (CPhysicsObject* o = NeedSelfObject(self)) SetFrictionNotBelowZero(o, index, value);
 }
 void F_PhysicsSetDensity(RValue& r, CInstance* self, CInstance*, int, RValue* args) {
     SetMaterial(r, self, args, &CPhysicsObject::SetDensity);
@@ -357,9 +382,10 @@ CInstance* JointInstance(int id, CInstance* self, CInstance* other) {
     return ZVKTL_FindInstance(id);
 }
 
-// The two bodies of a creator, in the order the checks are made.
-void JointBodies(const char* name, CInstance* self, CInstance* other, RValue* args, CPhysicsObject** a,
-                 CPhysicsObject** b) {
+// The two bodies of a creator and the world, in the order the checks are
+// made; null, after the raise, when one is missing.
+CPhysicsWorld* JointBodies(const char* name, CInstance* self, CInstance* other, RValue* args, CPhysicsObject** a,
+                           CPhysicsObject** b) {
     CInstance* inst[2] = {};
     for (int i = 0; i < 2; ++i) {
         const int id = ZVGetInt32(args, i);
@@ -368,38 +394,42 @@ void JointBodies(const char* name, CInstance* self, CInstance* other, RValue* ar
             char text[kInstanceMessageSize];
             std::snprintf(text, sizeof text, kNoInstance, id);
             ZVErrorC(text);
+            return nullptr;
         }
     }
     *a = ObjectOf(inst[0]);
     *b = ObjectOf(inst[1]);
     if (!*a || !*b) {
-        if (!RoomWorld()) ZVError("%s", kNoWorld);
-        ZVError("%s%s", name, kCreatorNoBody);
+        if (!RoomWorld())
+            ZVError("%s", kNoWorld);
+        else
+            ZVError("%s%s", name, kCreatorNoBody);
+        return nullptr;
     }
-    NeedWorld();
+    return NeedWorld();
 }
 
 void F_PhysicsJointDistanceCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_distance_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_distance_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result, w->CreateDistanceJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                              ZVGetFloat(args, 5), ZVGetBool(args, 6)));
 }
 void F_PhysicsJointRopeCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_rope_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_rope_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result, w->CreateRopeJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                          ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetBool(args, 7)));
 }
 void F_PhysicsJointRevoluteCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_revolute_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_revolute_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result, w->CreateRevoluteJoint(
                           a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4) * kDegreesToRadians,
                           ZVGetFloat(args, 5) * kDegreesToRadians, ZVGetBool(args, 6), ZVGetFloat(args, 7),
@@ -408,8 +438,8 @@ void F_PhysicsJointRevoluteCreate(RValue& result, CInstance* self, CInstance* ot
 void F_PhysicsJointPrismaticCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_prismatic_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_prismatic_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result, w->CreatePrismaticJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                               ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7),
                                               ZVGetBool(args, 8), ZVGetFloat(args, 9), ZVGetFloat(args, 10),
@@ -418,8 +448,8 @@ void F_PhysicsJointPrismaticCreate(RValue& result, CInstance* self, CInstance* o
 void F_PhysicsJointPulleyCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_pulley_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_pulley_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result,
               w->CreatePulleyJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                    ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
@@ -428,8 +458,8 @@ void F_PhysicsJointPulleyCreate(RValue& result, CInstance* self, CInstance* othe
 void F_PhysicsJointWheelCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_wheel_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_wheel_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result,
               w->CreateWheelJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                   ZVGetFloat(args, 5), ZVGetBool(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
@@ -438,41 +468,44 @@ void F_PhysicsJointWheelCreate(RValue& result, CInstance* self, CInstance* other
 void F_PhysicsJointGearCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_gear_create", self, other, args, &a, &b);
+    CPhysicsWorld* w = JointBodies("physics_joint_gear_create", self, other, args, &a, &b);
+    if (!w) return;
     CPhysicsJoint* j1 = NeedJoint(args, 2);
+    if (!j1) return;
     CPhysicsJoint* j2 = NeedJoint(args, 3);
-    SetNumber(result, RoomWorld()->CreateGearJoint(j1, j2, ZVGetFloat(args, 4)));
+    if (!j2) return;
+    SetNumber(result, w->CreateGearJoint(j1, j2, ZVGetFloat(args, 4)));
 }
 void F_PhysicsJointWeldCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_weld_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_weld_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result, w->CreateWeldJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                          ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetBool(args, 7)));
 }
 void F_PhysicsJointFrictionCreate(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, -1);
     CPhysicsObject *a, *b;
-    JointBodies("physics_joint_friction_create", self, other, args, &a, &b);
-    CPhysicsWorld* w = RoomWorld();  // takes pixels
+    CPhysicsWorld* w = JointBodies("physics_joint_friction_create", self, other, args, &a, &b);  // takes pixels
+    if (!w) return;
     SetNumber(result, w->CreateFrictionJoint(a, b, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                                              ZVGetFloat(args, 5), ZVGetBool(args, 6)));
 }
 void F_PhysicsJointEnableMotor(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    NeedJoint(args, 0)->EnableMotor(ZVGetBool(args, 1));
+    if (CPhysicsJoint* j = NeedJoint(args, 0)) j->EnableMotor(ZVGetBool(args, 1));
 }
 void F_PhysicsJointGetValue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsJoint* j = NeedJoint(args, 0);
-    SetNumber(result, j->GetValue(ZVGetInt32(args, 1)));
+    if (j) SetNumber(result, j->GetValue(ZVGetInt32(args, 1)));
 }
 void F_PhysicsJointSetValue(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsJoint* j = NeedJoint(args, 0);
-    j->SetValue(ZVGetInt32(args, 1), ZVGetFloat(args, 2));
+    if (j) j->SetValue(ZVGetInt32(args, 1), ZVGetFloat(args, 2));
 }
 void F_PhysicsJointDelete(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int id = ZVGetInt32(args, 0);
-    NeedWorld()->DeleteJoint(id);
+    if (CPhysicsWorld* w = NeedWorld()) w->DeleteJoint(id);
 }
 
 // ---- ray casts ----

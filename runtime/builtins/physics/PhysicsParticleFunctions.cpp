@@ -53,25 +53,29 @@ int SpriteOf(RValue* args, int i) {
 
 void F_ParticleCreate(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_create");
+    if (!w) return;
     SetNumber(r, w->CreateParticle(U32(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3),
                                    ZVGetFloat(args, 4), U32(args, 5), ZVGetFloat(args, 6), ZVGetInt32(args, 7)));
 }
 void F_ParticleDelete(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_delete")->DeleteParticle(ZVGetInt32(args, 0));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_delete")) w->DeleteParticle(ZVGetInt32(args, 0));
 }
 void F_ParticleDeleteRegionCircle(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_delete_region_circle");
+    if (!w) return;
     SetNumber(r, w->DeleteParticleCircleRegion(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2)));
 }
 void F_ParticleDeleteRegionBox(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_delete_region_box");
+    if (!w) return;
     SetNumber(r, w->DeleteParticleBoxRegion(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                             ZVGetFloat(args, 3)));
 }
 void F_ParticleDeleteRegionPoly(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_delete_region_poly");
+    if (!w) return;
     CDS_List* list = GetDsList(ZVGetInt32(args, 0));
-    if (!list) ZVError("Data structure with index does not exist.");
+    if (!list) return ZVError("Data structure with index does not exist.");
     // Values pair up as points; an unpaired last value is no point.
     const int points = list->Size() / 2;
     if (points == 0) return;
@@ -80,13 +84,16 @@ void F_ParticleDeleteRegionPoly(RValue& r, CInstance*, CInstance*, int, RValue* 
     SetNumber(r, w->DeleteParticlePolyRegion(xy.data(), points));
 }
 void F_ParticleSetFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_set_flags")->SetParticleFlags(ZVGetInt32(args, 0), U32(args, 1));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_set_flags"))
+        w->SetParticleFlags(ZVGetInt32(args, 0), U32(args, 1));
 }
 void F_ParticleSetCategoryFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_set_category_flags")->SetParticleCategoryFlags(ZVGetInt32(args, 0), U32(args, 1));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_set_category_flags"))
+        w->SetParticleCategoryFlags(ZVGetInt32(args, 0), U32(args, 1));
 }
 void F_ParticleDraw(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particles_draw");
+    if (!w) return;
     const uint32_t mask = U32(args, 0);
     const int32_t category = ZVGetInt32(args, 1);
     const int sprite = SpriteOf(args, 2);
@@ -95,6 +102,7 @@ void F_ParticleDraw(RValue& r, CInstance*, CInstance*, int, RValue* args) {
 }
 void F_ParticleDrawExt(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particles_draw");
+    if (!w) return;
     const uint32_t mask = U32(args, 0);
     const int32_t category = ZVGetInt32(args, 1);
     const int sprite = SpriteOf(args, 2);
@@ -103,19 +111,23 @@ void F_ParticleDrawExt(RValue& r, CInstance*, CInstance*, int, RValue* args) {
                         ZVGetFloat(args, 6) * kDegreesToRadians, U32(args, 7), ZVGetFloat(args, 8));
 }
 void F_ParticleCount(RValue& r, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(r, Start(r, "physics_particle_count")->Particles().Count());
+    if (CPhysicsWorld* w = Start(r, "physics_particle_count")) SetNumber(r, w->Particles().Count());
 }
 void F_ParticleGetData(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_data");
+    if (!w) return;
     IBuffer* b = BufferOf(args, 0);
+    if (!b) return;
     w->GetParticleData(b, U32(args, 1));
 }
 void F_ParticleGetDataParticle(RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_get_data_particle");
+    if (!w) return;
     // Registered for two arguments but reading three: a call of two names no flags.
     if (argc < 3) return;
     const int index = ZVGetInt32(args, 0);
     IBuffer* b = BufferOf(args, 1);
+    if (!b) return;
     w->GetParticleDataParticle(index, b, U32(args, 2));
 }
 
@@ -123,39 +135,46 @@ void F_ParticleGetDataParticle(RValue& r, CInstance*, CInstance*, int argc, RVal
 
 void F_GroupBegin(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_group_begin");
+    if (!w) return;
     w->BeginParticleGroup(U32(args, 0), U32(args, 1), ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
                           ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), U32(args, 8),
                           ZVGetFloat(args, 9), ZVGetFloat(args, 10), ZVGetInt32(args, 11));
 }
 void F_GroupCircle(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_group_circle")->ParticleGroupCircle(ZVGetFloat(args, 0));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_group_circle")) w->ParticleGroupCircle(ZVGetFloat(args, 0));
 }
 void F_GroupBox(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_group_box")->ParticleGroupBox(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_group_box"))
+        w->ParticleGroupBox(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 void F_GroupPolygon(RValue& r, CInstance*, CInstance*, int, RValue*) {
-    Start(r, "physics_particle_group_polygon")->ParticleGroupPoly();
+    if (CPhysicsWorld* w = Start(r, "physics_particle_group_polygon")) w->ParticleGroupPoly();
 }
 void F_GroupAddPoint(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_group_add_point")->ParticleGroupAddPoint(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_group_add_point"))
+        w->ParticleGroupAddPoint(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 void F_GroupEnd(RValue& r, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(r, Start(r, "physics_particle_group_end")->EndParticleGroup());
+    if (CPhysicsWorld* w = Start(r, "physics_particle_group_end")) SetNumber(r, w->EndParticleGroup());
 }
 void F_GroupJoin(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_group_join")->JoinParticleGroups(ZVGetInt32(args, 0), ZVGetInt32(args, 1));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_group_join"))
+        w->JoinParticleGroups(ZVGetInt32(args, 0), ZVGetInt32(args, 1));
 }
 void F_GroupDelete(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_group_delete")->DeleteParticleGroup(ZVGetInt32(args, 0));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_group_delete")) w->DeleteParticleGroup(ZVGetInt32(args, 0));
 }
 void F_GroupCount(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_group_count");
+    if (!w) return;
     SetNumber(r, w->GetParticleGroupCount(ZVGetInt32(args, 0)));
 }
 void F_GroupGetData(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_group_get_data");
+    if (!w) return;
     const int group = ZVGetInt32(args, 0);
     IBuffer* b = BufferOf(args, 1);
+    if (!b) return;
     w->GetParticleDataGroup(group, b, U32(args, 2));
 }
 
@@ -164,7 +183,7 @@ using GroupGetter = float (CPhysicsWorld::*)(int) const;
 template <GroupGetter Get>
 void GroupNumber(RValue& r, const char* name, RValue* args) {
     CPhysicsWorld* w = Start(r, name);
-    SetNumber(r, (w->*Get)(ZVGetInt32(args, 0)));
+    if (w) SetNumber(r, (w->*Get)(ZVGetInt32(args, 0)));
 }
 #define KT_GROUP_GETTER(fn, getter, text)                           \
     void fn(RValue& r, CInstance*, CInstance*, int, RValue* args) { \
@@ -183,50 +202,56 @@ KT_GROUP_GETTER(F_GroupAngle, GetParticleGroupAngle, "physics_particle_group_get
 #undef KT_GROUP_GETTER
 
 void F_SetGroupFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_set_group_flags")->SetParticleGroupFlags(ZVGetInt32(args, 0), U32(args, 1));
+    if (CPhysicsWorld* w = Start(r, "physics_particle_set_group_flags"))
+        w->SetParticleGroupFlags(ZVGetInt32(args, 0), U32(args, 1));
 }
 void F_GetGroupFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_get_group_flags");
+    if (!w) return;
     SetNumber(r, w->GetParticleGroupFlags(ZVGetInt32(args, 0)));
 }
 
 // ---- settings ----
 
 void F_GetMaxCount(RValue& r, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(r, Start(r, "physics_particle_max_count")->Particles().m_maxCount);
+    if (CPhysicsWorld* w = Start(r, "physics_particle_max_count")) SetNumber(r, w->Particles().m_maxCount);
 }
 void F_GetRadius(RValue& r, CInstance*, CInstance*, int, RValue*) {
     CPhysicsWorld* w = Start(r, "physics_particle_radius");
+    if (!w) return;
     SetNumber(r, w->Particles().m_radius / w->m_pixelToMetreScale);
 }
 void F_GetDensity(RValue& r, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(r, Start(r, "physics_particle_density")->Particles().m_density);
+    if (CPhysicsWorld* w = Start(r, "physics_particle_density")) SetNumber(r, w->Particles().m_density);
 }
 void F_GetDamping(RValue& r, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(r, Start(r, "physics_particle_damping")->Particles().m_damping);
+    if (CPhysicsWorld* w = Start(r, "physics_particle_damping")) SetNumber(r, w->Particles().m_damping);
 }
 void F_GetGravityScale(RValue& r, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(r, Start(r, "physics_particle_gravity_scale")->Particles().m_gravityScale);
+    if (CPhysicsWorld* w = Start(r, "physics_particle_gravity_scale")) SetNumber(r, w->Particles().m_gravityScale);
 }
 void F_SetMaxCount(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_set_max_count");
+    if (!w) return;
     w->Particles().m_maxCount = std::max(0, ZVGetInt32(args, 0));
 }
 void F_SetRadius(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_set_radius");
+    if (!w) return;
     const float radius = ZVGetFloat(args, 0) * w->m_pixelToMetreScale;
     // A lattice of no spacing would never end.
-    if (!(radius > 0)) ZVError("physics_particle_set_radius() The radius must be greater than 0");
+    if (!(radius > 0)) return ZVError("physics_particle_set_radius() The radius must be greater than 0");
     w->Particles().m_radius = radius;
 }
 void F_SetDensity(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_set_density")->Particles().m_density = ZVGetFloat(args, 0);
+    if (CPhysicsWorld* w = Start(r, "physics_particle_set_density")) w->Particles().m_density = ZVGetFloat(args, 0);
 }
 void F_SetDamping(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_set_damping")->Particles().m_damping = ZVGetFloat(args, 0);
+    if (CPhysicsWorld* w = Start(r, "physics_particle_set_damping")) w->Particles().m_damping = ZVGetFloat(args, 0);
 }
 void F_SetGravityScale(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    Start(r, "physics_particle_set_gravity_scale")->Particles().m_gravityScale = ZVGetFloat(args, 0);
+    if (CPhysicsWorld* w = Start(r, "physics_particle_set_gravity_scale"))
+        w->Particles().m_gravityScale = ZVGetFloat(args, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The properties of keyframes and keyframe data.
+// The properties of keyframes.
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
 
 #include <algorithm>
@@ -18,7 +18,6 @@ namespace {
 constexpr int64_t kNoIndex = int64_t(ARRAY_INDEX_NONE);
 
 ZVObjectBase* g_pSequenceKeyframePrototype = nullptr;
-ZVObjectBase* g_pSequenceKeyframeDataPrototype = nullptr;
 
 bool Indexed(ZVRValue** args, int at) {
     if (args && args[at] && args[at]->v64 != kNoIndex) {
@@ -34,13 +33,6 @@ Keyframe* KeyframeOf(CInstance* self, ZVRValue** args, int indexAt) {
     auto* obj = reinterpret_cast<ZVObjectBase*>(self);
     if (!obj || obj->m_kind != OBJECT_KIND_KEYFRAME) return nullptr;
     return static_cast<CKeyframeObject*>(obj)->m_pKeyframe;
-}
-
-CTrackKey* KeyOf(CInstance* self, ZVRValue** args, int indexAt) {
-    if (Indexed(args, indexAt)) return nullptr;
-    auto* obj = reinterpret_cast<ZVObjectBase*>(self);
-    if (!obj || obj->m_kind != OBJECT_KIND_TRACKKEY) return nullptr;
-    return static_cast<CTrackKeyObject*>(obj)->m_pKey;
 }
 
 void SetNumber(RValue& result, double d) {
@@ -59,7 +51,11 @@ ZVRValue& GetFloat(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue*
 template <float Keyframe::*Field>
 ZVRValue& SetFloat(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     Keyframe* k = KeyframeOf(self, args, 1);
-    if (k && args && args[0]) k->*Field = float(REAL_RValue_Ex(args[0]));
+    if (!k || !args || !args[0]) return result;
+    k->*Field = float(REAL_RValue_Ex(args[0]));
+    // A keyframe moved or stretched changes what its track plays: the
+    // parameter tracks' cached points must be rebuilt.
+    k->SignalChange();
     return result;
 }
 
@@ -72,7 +68,9 @@ ZVRValue& GetFlag(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**
 template <bool Keyframe::*Field>
 ZVRValue& SetFlag(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     Keyframe* k = KeyframeOf(self, args, 1);
-    if (k && args && args[0]) k->*Field = BOOL_RValue(args[0]);
+    if (!k || !args || !args[0]) return result;
+    k->*Field = BOOL_RValue(args[0]);
+    k->SignalChange();
     return result;
 }
 
@@ -178,19 +176,6 @@ ZVRValue& SetChannels(CInstance* self, CInstance*, ZVRValue& result, int, ZVRVal
     return result;
 }
 
-ZVRValue& GetChannel(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
-    if (const CTrackKey* key = KeyOf(self, args, 0)) SetNumber(result, key->m_channel);
-    return result;
-}
-
-// Only the number changes: a keyframe holding the key keeps it under the
-// channel it was put in with.
-ZVRValue& SetChannel(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
-    CTrackKey* key = KeyOf(self, args, 1);
-    if (key && args && args[0]) key->m_channel = INT32_RValue(args[0]);
-    return result;
-}
-
 template <typename Fn>
 void* Routine(Fn fn) {
     return reinterpret_cast<void*>(fn);
@@ -204,12 +189,7 @@ const SharedPrototypeProperty kKeyframeProperties[] = {
     {"channels", Routine(&GetChannels), Routine(&SetChannels)},
 };
 
-const SharedPrototypeProperty kKeyframeDataProperties[] = {
-    {"channel", Routine(&GetChannel), Routine(&SetChannel)},
-};
-
 constexpr int kKeyframeCount = int(sizeof kKeyframeProperties / sizeof kKeyframeProperties[0]);
-constexpr int kKeyframeDataCount = int(sizeof kKeyframeDataProperties / sizeof kKeyframeDataProperties[0]);
 
 // Runs the class set-up and gives the face its own class name back.
 void Setup(ZVObjectBase* face, ZVObjectBase** prototype, const char* className, const char* prototypeName,
@@ -227,22 +207,9 @@ void SequenceKeyframe_Setup(ZVObjectBase* face) {
           kKeyframeCount);
 }
 
-void SequenceKeyframeData_Setup(ZVObjectBase* face) {
-    Setup(face, &g_pSequenceKeyframeDataPrototype, "SequenceKeyframeData", "SequenceKeyframeDataPrototype",
-          kKeyframeDataProperties, kKeyframeDataCount);
-}
-
 const SharedPrototypeProperty* SequenceKeyframe_Properties(int* count) {
     if (count) *count = kKeyframeCount;
     return kKeyframeProperties;
 }
 
-const SharedPrototypeProperty* SequenceKeyframeData_Properties(int* count) {
-    if (count) *count = kKeyframeDataCount;
-    return kKeyframeDataProperties;
-}
-
-void SequenceKeyframe_ForgetPrototypes() {
-    g_pSequenceKeyframePrototype = nullptr;
-    g_pSequenceKeyframeDataPrototype = nullptr;
-}
+void SequenceKeyframe_ForgetPrototypes() { g_pSequenceKeyframePrototype = nullptr; }

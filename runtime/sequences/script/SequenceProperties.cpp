@@ -7,6 +7,7 @@
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
@@ -151,7 +152,8 @@ ZVRValue& Sequence_prop_GetName(CInstance* self, CInstance*, ZVRValue& result, i
 ZVRValue& Sequence_prop_SetName(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     CSequence* s = Scalar(self, args, 1);
     if (!s || !args || !args[0]) return result;
-    const char* text = KIND_OF(args[0]) == KIND_STRING ? RValueStringText(args[0]) : nullptr;
+    // Any value is taken as its text, as string() gives it.
+    const char* text = ZVGetString(args[0], 0);
     char* copy = ZVStrDup(text ? text : "");
     ZVStrFree(s->m_pName);
     s->m_pName = copy;

@@ -4,6 +4,7 @@
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -78,7 +79,8 @@ ZVRValue& SetName(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**
     CSequenceBaseTrack* t = nullptr;
     ZVRValue* value = Assigned(t, self, args);
     if (!value) return result;
-    const char* text = KIND_OF(value) == KIND_STRING ? RValueStringText(value) : nullptr;
+    // Any value is taken as its text, as string() gives it.
+    const char* text = ZVGetString(value, 0);
     t->SetName(text ? text : "");
     t->AssignBuiltinTrackName();
     return result;

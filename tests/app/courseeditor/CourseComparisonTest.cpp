@@ -65,11 +65,13 @@ TEST(CourseComparison, NamesTheDifferingCategoriesOnceInColumnOrder) {
          },
          header + "\nMark Weight\nGrades"},
         {"due date of one row", [](json& c) { c["content"]["1"][3] = 46100; }, header + "\nDue date"},
-        {"only slots that are not named",
+        {"only a slot that is not named", [](json& c) { c["content"]["1"][8] = "other"; }, header},
+        // The plan is each side's own: a student's planning changes no category.
+        {"only the planned day and minutes",
          [](json& c) {
-             for (int slot : {8, 11, 12, 13}) c["content"]["1"][size_t(slot)] = 99;
+             for (int slot : {11, 12, 13}) c["content"]["1"][size_t(slot)] = 99;
          },
-         header},
+         ""},
         {"only the weekday setting", [](json& c) { c["settings"]["main"][4] = "1111111"; }, header + "\nSettings"},
         {"one category in three rows",
          [](json& c) {
@@ -94,12 +96,32 @@ TEST(CourseComparison, NamesTheDifferingCategoriesOnceInColumnOrder) {
 }
 
 // A row stored short compares as undefined in its missing slots, so a
-// copy that lost a value is not taken for the same course.
-TEST(CourseComparison, AShortRowDiffersFromTheFullOne) {
-    const json teacher = Course(2);
-    json student = teacher;
-    student["content"]["1"].erase(13);
-    EXPECT_EQ(Compare(teacher.dump(), student.dump()), kHeader);
+// copy that lost a value is not taken for the same course; a row without
+// the plan's three values (as a course was pushed before) lost nothing
+// the comparison reads.
+TEST(CourseComparison, AShortRowDiffersFromTheFullOneByWhatItLost) {
+    const std::vector<std::pair<size_t, std::string>> cases = {
+        {13, ""}, {11, ""}, {10, std::string(kHeader) + "\nTasks"}, {9, std::string(kHeader) + "\nGrades\nTasks"}};
+    for (const auto& [kept, answer] : cases) {
+        const json teacher = Course(2);
+        json student = teacher;
+        student["content"]["1"].erase(student["content"]["1"].begin() + long(kept), student["content"]["1"].end());
+        EXPECT_EQ(Compare(teacher.dump(), student.dump()), answer) << kept << " values";
+    }
+}
+
+// The end of a course planned by hand is its plan's last day, each side's
+// own; the end of a course planned automatically is the teacher's setting.
+TEST(CourseComparison, TheEndOfACoursePlannedByHandIsLeftOut) {
+    const std::vector<std::pair<const char*, std::string>> cases = {{"manual", ""},
+                                                                    {"automatic", std::string(kHeader) + "\nSettings"}};
+    for (const auto& [type, answer] : cases) {
+        json teacher = Course(2);
+        teacher["settings"]["main"] = json::array({"Biology", "", 46000, 46030, 1, type, 3, "weekdays", 540, 960});
+        json student = teacher;
+        student["settings"]["main"][3] = 46012;
+        EXPECT_EQ(Compare(teacher.dump(), student.dump()), answer) << type;
+    }
 }
 
 TEST(CourseComparison, ACopyThatCannotBeReadIsUnknownAndReportedAsASoftCrash) {

@@ -36,7 +36,7 @@ struct Push {
     bool pushed = false;
     Texts queue, messages;
     json expectedRows;  // the rows as the working copy held them
-    std::string falses3, falses2, weekdays;
+    std::string falses3, falses2, weekdays, tasks3;
 };
 
 // Signs Ann in, makes the student, sets the controller's working copy to
@@ -73,6 +73,7 @@ Push RunPush(const std::string& username, const std::string& file, const std::ve
         out.messages = Harness_Messages();
         out.falses3 = TextOf(ListText({Bool(false), Bool(false), Bool(false)}));
         out.falses2 = TextOf(ListText({Bool(false), Bool(false)}));
+        out.tasks3 = TextOf(ListText({Text("read"), Text("draw"), Text("write")}));
         out.weekdays =
             TextOf(ListText({Bool(true), Bool(false), Bool(false), Bool(false), Bool(false), Bool(false), Bool(true)}));
     });
@@ -107,17 +108,20 @@ TEST(PushCourse, TheStudentGetsTheWorkingCopyWithNothingTickedAndTheGeneratorFil
     EXPECT_EQ(file["share"], json::array({true}));
     ASSERT_EQ(file["content"].size(), 2u);
     const json first = file["content"]["0"], second = file["content"]["1"];
-    // The teacher's planned day and minutes stay behind: the student has not
-    // planned the course, so no day of it is overdue yet.
-    ASSERT_EQ(first.size(), 11u) << first.dump();
-    ASSERT_EQ(second.size(), 11u) << second.dump();
+    // Fourteen values, the teacher's planned day and minutes (2, 0, 1 in the
+    // working copy) written as not planned: the student has not planned the
+    // course, so no day of it is overdue yet.
+    ASSERT_EQ(first.size(), 14u) << first.dump();
+    ASSERT_EQ(second.size(), 14u) << second.dump();
+    EXPECT_EQ(first[7], 1) << "the completion time passes on";
+    EXPECT_EQ(std::vector<json>(first.begin() + 11, first.end()), (std::vector<json>{0, 0, 0}));
     EXPECT_EQ(first[0], "Lab 1");
     EXPECT_EQ(first[1], "Lab 1 & notes") << "no text is escaped";
     EXPECT_EQ(first[5], push.falses3) << "one false per task";
     EXPECT_EQ(first[6], -1);
     EXPECT_EQ(first[9], 80) << "grades pass on";
     EXPECT_EQ(first[8], "carried");
-    EXPECT_TRUE(first[10].is_string()) << "the task list is the last value";
+    EXPECT_EQ(first[10], push.tasks3) << "the tasks pass on";
     EXPECT_EQ(second[0], "Lab 2");
     EXPECT_EQ(second[6], -1);
     EXPECT_EQ(second[9], -1);
@@ -191,6 +195,94 @@ TEST(PushCourse, ACourseFileThatCannotBeOpenedWritesAndQueuesNothing) {
     EXPECT_EQ(push.messages, Texts{"The calendar data is corrupt: failed course share event"});
     EXPECT_FALSE(area.Has("kid/c1.course"));
     EXPECT_FALSE(area.Has("kid/c1.ag"));
+}
+
+// The course as the editor holds it: planned by the teacher (a day and its
+// minutes in the last three values of each row), one row graded, nothing
+// ticked.
+ZVRValue PlannedRows() {
+    ZVRValue first = Row("Lab 1", 46030);
+    SetElement(first, 10, ListText({Text("read"), Text("draw"), Text("write")}));
+    SetElement(first, 5, ListText({Bool(false), Bool(false), Bool(false)}));
+    SetElement(first, 9, Num(80));
+    SetElement(first, 11, Num(46004));
+    SetElement(first, 12, Num(540));
+    SetElement(first, 13, Num(600));
+    ZVRValue second = Row("Lab 2");
+    SetElement(second, 11, Num(46006));
+    SetElement(second, 12, Num(600));
+    SetElement(second, 13, Num(645));
+    return Rows({first, second});
+}
+
+struct SharedAgain {
+    std::string comparison, stateAfterPush, stateOnReopening;
+    json studentRow, studentEnd, teacherEnd;
+};
+
+// The teacher's course saved, the Share page opened, Bo's button pressed;
+// then the page is left and opened again, as the teacher would.
+SharedAgain PushThroughTheSharePage(SaveArea& area) {
+    SharedAgain out;
+    Harness_Run(kRun, [&](const HarnessFrames& frames) {
+        const ZVRValue bo = Make(kStudent, "la_9");
+        Put(bo, "name", Text("Bo"));
+        Put(bo, "username", Text("bo@school.org"));
+        Put(bo, "password", Text("pw9"));
+        Put(bo, "courses", Array({}));
+        // The course from the harness's today (1 January 2026) on.
+        const ZVRValue course = EnterCourseRoom(frames, PlannedRows(), 46023, 46060);
+        RunScript(ktl_Script_sc_save_courses, nullptr);
+        const ZVRValue tabs = First(kViewPicker);
+        const auto page = [&](double selection) {
+            Put(tabs, "selection_was", Field(tabs, "selection"));
+            Put(tabs, "selection", Num(selection));
+            UserEvent(tabs, 1);
+            frames(2);
+        };
+        const auto state = [&] {
+            const ZVRValue rows = Field(First(63), "share_id");
+            return TextOf(Element(Element(rows, 0), 2));
+        };
+        page(3);
+        Put(Element(Element(Field(First(63), "share_id"), 0), 1), "pressed", Bool(true));
+        frames(2);
+        out.stateAfterPush = state();
+        // The course planned and saved, as the editor's OK does: the plan
+        // of a course planned by hand also moves its end to its last day.
+        RunScript(ktl_Script_sc_ai_set_course_dates_manual, InstanceOf(course));
+        RunScript(ktl_Script_sc_save_courses, nullptr);
+        out.teacherEnd = json::parse(area.Read(std::string(kAccount) + "/c1.course"))["settings"]["main"][3];
+        page(0);
+        page(3);
+        out.stateOnReopening = state();
+        out.comparison =
+            TextOf(RunScript(ktl_Script_sc_courses_are_identical, nullptr,
+                             {Text(std::string(kAccount) + "/c1.course"), Text("bo@school.org/c1.course")}));
+    });
+    const json copy = json::parse(area.Read("bo@school.org/c1.course"));
+    out.studentRow = copy["content"]["0"];
+    out.studentEnd = copy["settings"]["main"][3];
+    return out;
+}
+
+// A course shared a moment ago is the teacher's course: the copy holds
+// every value of each row, and the Share page, opened again, says "Shared".
+// The teacher's plan is the teacher's own: the copy holds no plan (the last
+// three values of a row), and the comparison leaves the plan out on both
+// sides, the end of a course planned by hand (the plan's last day) too.
+TEST(PushCourse, ACourseSharedAMomentAgoIsStillShownAsShared) {
+    SaveArea area;
+    const SharedAgain shared = PushThroughTheSharePage(area);
+    EXPECT_EQ(shared.stateAfterPush, "Shared");
+    EXPECT_NE(shared.teacherEnd, shared.studentEnd) << "the teacher's plan moved the course's end";
+    EXPECT_EQ(shared.comparison, "");
+    EXPECT_EQ(shared.stateOnReopening, "Shared");
+    ASSERT_EQ(shared.studentRow.size(), 14u) << shared.studentRow.dump();
+    EXPECT_EQ(shared.studentRow[9], 80);
+    EXPECT_EQ(shared.studentRow[11], 0) << "no planned day of the teacher's";
+    EXPECT_EQ(shared.studentRow[12], 0);
+    EXPECT_EQ(shared.studentRow[13], 0);
 }
 
 }  // namespace

@@ -44,8 +44,12 @@ public:
     Reachable& operator=(const Reachable&) = delete;
 };
 
+// The bound only keeps a broken run from hanging: a passing wait ends as soon
+// as its state is reached. It is generous because the service's replies come
+// in wall-clock time, which a loaded machine (and the sanitized build)
+// stretches well past what 400 quick frames used to allow.
 bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         if (done()) return true;
         frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -167,6 +167,28 @@ TEST_F(FlexPanelStruct, NodesReplaceTheChildrenWithNewOnesAndTheOldStayRegistere
     EXPECT_EQ(g_flexpanelCount, 5);
 }
 
+// A measured node cannot be laid out from children: the layout engine would
+// refuse every child, leaving them made and lost. Children given in the
+// struct form take the node off its measure callback, as inserting one does.
+TEST_F(FlexPanelStruct, ChildrenGivenToAMeasuredNodeAreKeptAndItsCallbackGoes) {
+    YGNode* n = FLEXPANEL_Create_Node(nullptr);
+    RValue fn{};
+    fn.kind = KIND_NUMBER;
+    fn.val = 3;  // a stored value is all the callback's owner keeps
+    FLEXPANEL_Get_Context(n)->SetMeasureFunction(fn);
+    ASSERT_TRUE(YGNodeSetMeasureFunc(n, FLEXPANEL_NodeMeasureFunc));
+    ASSERT_TRUE(Apply(n, R"({"nodes": [{}, {}]})"));
+    EXPECT_EQ(YGNodeGetChildCount(n), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(YGNodeGetParent(YGNodeGetChild(n, i)), n);
+    EXPECT_FALSE(YGNodeHasMeasureFunc(n));
+    EXPECT_TRUE(FLEXPANEL_NodeHasMeasureFunc(n));  // the stored function stays
+    // An empty list leaves a measured node as it is.
+    YGNode* m = FLEXPANEL_Create_Node(nullptr);
+    ASSERT_TRUE(YGNodeSetMeasureFunc(m, FLEXPANEL_NodeMeasureFunc));
+    ASSERT_TRUE(Apply(m, R"({"nodes": []})"));
+    EXPECT_TRUE(YGNodeHasMeasureFunc(m));
+}
+
 TEST_F(FlexPanelStruct, WrongKindsOfDataNodesAndElementsRaise) {
     YGNode* n = FLEXPANEL_Create_Node(nullptr);
     struct Case {

@@ -9,6 +9,7 @@
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/core/values/String.h"
 #include "runtime/flex/KTYoga.h"
+#include "runtime/layers/Camera.h"
 #include "runtime/layers/RoomDraw.h"
 #include "tests/runtime/flex/UILayerFixture.h"
 
@@ -203,6 +204,45 @@ TEST_F(UILayerLayout, AClippingPanelClipsItsLeavesToItsBoxAndNotItsSiblings) {
     EXPECT_EQ(t[2], 639);
     EXPECT_EQ(t[1], 0);
     EXPECT_EQ(t[3], 480);
+}
+
+TEST_F(UILayerLayout, TheFirstViewRectangleComesFromTheFirstVisibleViewsCameraElseItsPort) {
+    CCamera* camera = g_CM.CreateCamera();
+    camera->SetViewWidth(320);
+    camera->SetViewHeight(200);
+    struct Case {
+        const char* what;
+        bool views;
+        bool secondVisible;
+        int32_t camera;
+        float right, bottom;
+    } const cases[] = {
+        {"views off", false, true, camera->GetID(), 640, 480},
+        {"no view visible", true, false, camera->GetID(), 640, 480},
+        {"the visible view's camera", true, true, camera->GetID(), 320, 200},
+        {"no camera: the port", true, true, -1, 100, 50},
+    };
+    for (const Case& c : cases) {
+        CRoom* room = MakeRoom(640, 480);
+        room->m_enableViews = c.views;
+        for (CViewKT* v : room->m_Views) v->visible = false;
+        // View 0 stays hidden: the first visible view is view 1.
+        room->m_Views[0]->wport = 999;
+        CViewKT* view = room->m_Views[1];
+        view->visible = c.secondVisible;
+        view->cameraID = c.camera;
+        view->reserved = -1;
+        view->wport = 100;
+        view->hport = 50;
+        const tagZVRECT r = UILayers_Calculate_Initial_View_Rect();
+        EXPECT_EQ(r.left, 0) << c.what;
+        EXPECT_EQ(r.top, 0) << c.what;
+        EXPECT_EQ(r.right, c.right) << c.what;
+        EXPECT_EQ(r.bottom, c.bottom) << c.what;
+        delete m_room;
+        Run_Room = m_room = nullptr;
+    }
+    g_CM.DestroyCamera(camera->GetID());
 }
 
 }  // namespace

@@ -261,6 +261,35 @@ TEST(Cameras, DamagedBlockIsRefusedAndTheCamerasStay) {
     }
 }
 
+TEST(Cameras, APerspectiveViewOfNoWidthStaysAPerspectiveOne) {
+    CCameraManager cm;
+    CCamera* c = cm.CreateCamera();
+    c->SetViewWidth(640);
+    c->SetViewHeight(480);
+    c->Build3DView(320, 240);
+    ASSERT_FALSE(c->IsOrthoProj());
+    c->SetViewWidth(0);
+    c->BuildView();
+    EXPECT_FALSE(c->IsOrthoProj());
+    EXPECT_EQ(c->m_projMat.m[11], 1.0f);
+    // So the rebuild after the width comes back is a perspective one again.
+    c->SetViewWidth(640);
+    c->BuildView();
+    EXPECT_FALSE(c->IsOrthoProj());
+    for (float e : c->m_projMat.m) EXPECT_TRUE(std::isfinite(e));
+}
+
+TEST(Cameras, CleanForgetsTheRoomCameras) {
+    CCameraManager cm;
+    CCamera* c = cm.CreateCamera();
+    const int id = c->GetID();
+    cm.m_roomCameras[1] = c;  // the camera of the room's view 0
+    cm.Clean();
+    for (CCamera* r : cm.m_roomCameras) EXPECT_EQ(r, nullptr);
+    // A lookup must not find the freed camera through the room list.
+    EXPECT_EQ(cm.GetCamera(id), nullptr);
+}
+
 TEST(Cameras, TakeFromMovesEveryCameraAndEmptiesTheOther) {
     TestMethod method;
     CCameraManager read;

@@ -228,6 +228,24 @@ TEST_F(InstanceLayers, AnUnboundElementMadeForTheIdIsReused) {
     EXPECT_EQ(l->m_elementCount, 2);
 }
 
+TEST_F(InstanceLayers, AReusedElementKeepsItsInstanceOnTheLayerItStandsOn) {
+    CLayer* recorded = CLayerManager::AddLayer(&room, 5, false, "la_11");
+    CLayer* asked = CLayerManager::AddLayer(&room, 0, false, "la_10");
+    CInstance* i = Make(0);
+    auto* waiting = CLayerManager::GetNewInstanceElement();
+    waiting->m_instanceID = i->i_id;
+    waiting->m_id = CLayerManager::m_CurrentElementID++;
+    CLayerManager::AddElementToLayer(&room, recorded, waiting, false);
+    // Naming the asked layer would leave the instance's layer id pointing at a
+    // layer without its element: it takes the layer its element stands on.
+    CLayerManager::AddInstanceToLayer(&room, asked, i);
+    EXPECT_EQ(waiting->m_pInstance, i);
+    EXPECT_EQ(i->i_layerid, recorded->m_id);
+    EXPECT_EQ(i->i_depth, 5.0f);
+    EXPECT_EQ(asked->m_elementCount, 0);
+    EXPECT_EQ(CLayerManager::GetLayerIDForInstance(&room, i->i_id), recorded->m_id);
+}
+
 TEST_F(InstanceLayers, SteadyCreationAndDestructionAllocatesNothing) {
     std::vector<CInstance*> batch;
     for (int k = 0; k < 8; ++k) batch.push_back(Make(float(k * 25)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/layers/Layer.h"
+#include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 
@@ -289,6 +290,102 @@ TEST(LayerManager, MovingAnElementRebindsItsInstance) {
     EXPECT_EQ(gui->m_elementCount, 1);
     CLayerManager::RemoveInstance(&room, i);
     CLayerManager::RemoveLayer(&room, gui->m_id);
+}
+
+TEST(LayerManager, LayerCountsPositionsDepthsAndNames) {
+    CRoom room;
+    EXPECT_EQ(CLayerManager::GetNumLayersInRoom(nullptr), 0);
+    EXPECT_EQ(CLayerManager::GetNthLayerInRoom(&room, 0), nullptr);
+    CLayer* deep = CLayerManager::AddLayer(&room, 10, false, "deep");
+    CLayer* near = CLayerManager::AddLayer(&room, -5, false, "near");
+    EXPECT_EQ(CLayerManager::GetNumLayersInRoom(&room), 2);
+    struct Case {
+        int n;
+        CLayer* layer;
+    } const nth[] = {{0, near}, {1, deep}, {2, nullptr}, {-1, nullptr}};
+    for (const Case& c : nth) EXPECT_EQ(CLayerManager::GetNthLayerInRoom(&room, c.n), c.layer) << c.n;
+    EXPECT_EQ(CLayerManager::GetLayerDepth(&room, deep->m_id), 10);
+    EXPECT_EQ(CLayerManager::GetLayerDepth(&room, deep->m_id + 1000), -1);
+    EXPECT_EQ(CLayerManager::GetLayerDepth(nullptr, deep->m_id), -1);
+    CLayerManager::RenameLayer(near, "Renamed");
+    EXPECT_EQ(CLayerManager::GetLayerFromName(&room, "renamed"), near);
+    EXPECT_EQ(CLayerManager::GetLayerFromName(&room, "near"), nullptr);
+    CLayerManager::RenameLayer(near, nullptr);
+    EXPECT_EQ(near->m_pName, nullptr);
+    CLayerManager::ChangeLayerDepth(&room, near->m_id, 20, false);
+    EXPECT_EQ(CLayerManager::GetNthLayerInRoom(&room, 1), near);
+}
+
+TEST(LayerManager, AnOrderedElementRefusedByARoomLayerStaysWhole) {
+    CRoom room;
+    CLayer* ui = CLayerManager::AddLayer(&room, 0, "ui", LAYER_SPACE_GUI);
+    CLayer* plain = CLayerManager::AddLayer(&room, 0, false);
+    auto* first = CLayerManager::GetNewSpriteElement();
+    first->m_order = 1;
+    CLayerManager::AddNewElement(&room, ui, first, true);
+    auto* second = CLayerManager::GetNewSpriteElement();
+    second->m_order = 2;
+    CLayerManager::AddNewElement(&room, ui, second, true);
+    ASSERT_EQ(Elements(ui), (std::vector<CLayerElementBase*>{second, first}));
+    // Orders sort UI layers only: the move is refused and nothing changes.
+    try {
+        CLayerManager::MoveElement(&room, second, plain);
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(Elements(ui), (std::vector<CLayerElementBase*>{second, first}));
+    EXPECT_EQ(ui->m_elementCount, 2);
+    EXPECT_EQ(plain->m_elementCount, 0);
+    EXPECT_EQ(second->m_layer, ui);
+    // So its removal leaves the rest of its layer in place.
+    CLayerManager::RemoveElement(&room, ui, second, false, true);
+    EXPECT_EQ(Elements(ui), (std::vector<CLayerElementBase*>{first}));
+    CLayerManager::RemoveLayer(&room, ui->m_id);
+}
+
+std::vector<int> g_sequencesFreed;
+
+TEST(LayerManager, AddingWithRuntimeDataBuildsItForEveryKind) {
+    const LayerRuntimeHooks saved = GetLayerRuntimeHooks();
+    LayerRuntimeHooks hooks = saved;
+    hooks.makeSequenceInstance = [](CLayerSequenceElement*) { return 77; };
+    hooks.freeSequenceInstance = [](int id) { g_sequencesFreed.push_back(id); };
+    SetLayerRuntimeHooks(hooks);
+    g_sequencesFreed.clear();
+    CRoom room;
+    CLayer* l = CLayerManager::AddLayer(&room, 0, false);
+    auto* built = CLayerManager::GetNewSequenceElement();
+    const int id = CLayerManager::AddNewElement(&room, l, built, true);
+    EXPECT_EQ(built->m_instanceIndex, 77);
+    EXPECT_TRUE(built->m_bRuntimeDataInitialised);
+    EXPECT_EQ(room.m_seqInstances, (std::vector<int32_t>{id}));
+    auto* plain = CLayerManager::GetNewSequenceElement();
+    CLayerManager::AddNewElement(&room, l, plain, false);
+    EXPECT_EQ(plain->m_instanceIndex, -1);
+    EXPECT_FALSE(plain->m_bRuntimeDataInitialised);
+    // Removing the built element frees the sequence instance it was given.
+    CLayerManager::RemoveElement(&room, l, built, false, true);
+    EXPECT_EQ(g_sequencesFreed, (std::vector<int>{77}));
+    EXPECT_TRUE(room.m_seqInstances.empty());
+    SetLayerRuntimeHooks(saved);
+}
+
+TEST(LayerManager, CloseAndAFirstInitLetTheScriptInstanceGo) {
+    CLayerManager::Init();
+    CLayerManager::EnsureScriptInstance();
+    ASSERT_NE(CLayerManager::m_pScriptInstance, nullptr);
+    CLayerManager::Close();
+    EXPECT_EQ(CLayerManager::m_pScriptInstance, nullptr);
+    EXPECT_FALSE(CLayerManager::m_bInitialised);
+    // One left while the manager was closed goes with its next first start.
+    CLayerManager::EnsureScriptInstance();
+    ASSERT_NE(CLayerManager::m_pScriptInstance, nullptr);
+    CLayerManager::Init();
+    EXPECT_EQ(CLayerManager::m_pScriptInstance, nullptr);
+    // Later calls find the manager running and keep it.
+    CLayerManager::EnsureScriptInstance();
+    CLayerManager::Init();
+    EXPECT_NE(CLayerManager::m_pScriptInstance, nullptr);
+    CLayerManager::DeleteScriptInstance();
 }
 
 }  // namespace

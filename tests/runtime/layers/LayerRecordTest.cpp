@@ -230,6 +230,34 @@ TEST(LayerRecord, ValuesThatCannotBeSavedWriteMinusOne) {
     EXPECT_EQ(INT32_RValue(&back->m_effect), -1);
 }
 
+// The instance draw passes run layer scripts only while the layer scripts'
+// instance exists, so a restored layer with a script brings it back.
+TEST(LayerRecord, ARestoredScriptBringsTheScriptInstance) {
+    struct Case {
+        double begin, end;
+        bool made;
+    } const cases[] = {{-1, -1, false}, {3, -1, true}, {-1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.begin * 10 + c.end);
+        CRoom from;
+        CLayer* l = CLayerManager::AddLayer(&from, 0, false, "scripted");
+        RValue v{};
+        v.kind = KIND_NUMBER;
+        v.val = c.begin;
+        l->SetBeginScript(&v);
+        v.val = c.end;
+        l->SetEndScript(&v);
+        IBuffer buffer(64, eBuffer_Format_Grow, 1);
+        l->Serialize(&buffer);
+        buffer.Seek(0);
+        CLayerManager::DeleteScriptInstance();
+        CRoom into;
+        ASSERT_TRUE(CLayerManager::DeSerializeLayer(&into, &buffer));
+        EXPECT_EQ(CLayerManager::m_pScriptInstance != nullptr, c.made);
+        CLayerManager::DeleteScriptInstance();
+    }
+}
+
 TEST(LayerRecord, BackgroundRecordBytes) {
     CBackKT2 bg;
     bg.m_visible = true;

@@ -3,6 +3,8 @@
 // once nothing holds them; a sequence's face outlives its sequence safely.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectContainer.h"
@@ -149,7 +151,7 @@ TEST_F(CurveEffectLifetime, TheFaceOfADestroyedSequenceNamesNoOtherSequence) {
 
 }  // namespace
 
-TEST_F(CurveEffectLifetime, ARealKeyframeTakesItsDirtinessFromTheCurveItNames) {
+TEST_F(CurveEffectLifetime, ARealKeyframeTakesItsDirtinessFromItsValueAndTheCurveItNames) {
     CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
     CKeyFrameStoreBase store;
     auto* key = new CRealTrackKey();
@@ -157,13 +159,50 @@ TEST_F(CurveEffectLifetime, ARealKeyframeTakesItsDirtinessFromTheCurveItNames) {
     Keyframe::Channels channels;
     channels.push_back({0, key, 1});
     ASSERT_TRUE(store.AddKeyframeCommon(0, 10, false, false, channels));
-    const int32_t seen = store.changeIndex;
-
-    key->SignalChange();
+    int32_t seen = store.changeIndex;
     EXPECT_FALSE(store.IsDirty(seen));
+
+    // A value stored by a script must reach the track's cached points.
+    key->SignalChange();
+    EXPECT_TRUE(store.IsDirty(seen));
+    EXPECT_EQ(store.changeIndex, key->changeIndex);
+    seen = store.changeIndex;
     curve->SignalChange();
     EXPECT_TRUE(store.IsDirty(seen));
     EXPECT_EQ(store.changeIndex, curve->changeIndex);
+
+    // So does a change to an embedded curve.
+    auto* embedded = new CAnimCurve();
+    key->HoldEmbeddedCurve(embedded, false);
+    store.IsDirty(seen);
+    seen = store.changeIndex;
+    EXPECT_FALSE(store.IsDirty(seen));
+    embedded->SignalChange();
+    EXPECT_TRUE(store.IsDirty(seen));
+}
+
+TEST_F(CurveEffectLifetime, AKeyKeepsTheCurveItEmbedsWhileAnyKeyHoldsIt) {
+    // A curve out of the table (a destroyed one) given to keys as their curve.
+    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
+    g_AnimCurveManager.FreeCurve(curve);
+    ASSERT_EQ(curve->id, -1);
+    RValue value{};
+    value.pObj = curve;
+    value.kind = KIND_STRUCT;
+    auto first = std::make_unique<CRealTrackKey>();
+    auto second = std::make_unique<CColorTrackKey>();
+    first->SetCurve(&value);
+    second->SetCurve(&value);
+    ASSERT_EQ(first->Curve(), curve);
+    Collect();
+    ASSERT_TRUE(Alive(curve));  // held by the keys alone
+    first.reset();
+    Collect();
+    ASSERT_TRUE(Alive(curve));  // the other key still holds it
+    EXPECT_EQ(second->Curve(), curve);
+    second->ClearCurve();
+    Collect();
+    EXPECT_FALSE(Alive(curve));
 }
 
 TEST_F(CurveEffectLifetime, ACurveAskingAboutItsChannelsLeavesAMovedPointToBeRebuilt) {

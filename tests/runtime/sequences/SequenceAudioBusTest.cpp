@@ -7,7 +7,13 @@
 #include <vector>
 
 #include "runtime/audio/AudioStructs.h"
+#include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/sequences/SequenceDraw.h"
+#include "runtime/sequences/SequenceEval.h"
+#include "runtime/sequences/SequenceManager.h"
+#include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
 
@@ -84,6 +90,90 @@ TEST_F(SequenceAudioBus, TheLayoutFollowsTheEffectSubTracksInListOrder) {
     EXPECT_EQ(RaisedBy([&] { audio.UpdateBusLayout(); }),
               "Failed to assign effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
     EXPECT_EQ(audio.m_pBus->GetEffect(0), e[8]);  // the first eight were placed
+}
+
+TEST_F(SequenceAudioBus, TheBusTrackDrivesTheBussOwnBypassAndGain) {
+    constexpr int32_t kGain = 1;
+    constexpr float kLength = 100;
+    CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
+    auto* bus = new CSequenceAudioEffectTrack();
+    bus->m_builtinName = eBT_AudioEffectBus;
+    audio.AddChild(bus);
+    auto* key = static_cast<CRealTrackKey*>(SequenceNewKey(SEQ_TRACK_AUDIOEFFECT));
+    key->m_channel = kGain;
+    key->m_value = 0.25f;
+    Keyframe::Channels channels{{kGain, key, 1}};
+    bus->Keys()->AddKeyframeCommon(10, 1, false, false, channels);
+
+    // Before the first keyframe the bus's own default holds, with no effect anywhere.
+    float gain = -1;
+    ASSERT_TRUE(bus->getValue(kGain, 5, kLength, &gain));
+    EXPECT_FLOAT_EQ(gain, 1);
+
+    // An effect in the top slot keeps its parameters; the bus takes the gain.
+    AudioEffectStruct* effect = NewEffect();
+    ASSERT_NE(effect, nullptr);
+    audio.InstantiateBus()->SetEffect(kAudioBusEffectSlots - 1, effect);
+    const std::vector<double> effectBefore = effect->GetParams();
+    TrackEval eval;
+    audio.EvaluateTrack(12, kLength, &eval, ~0u);
+    ASSERT_NE(audio.m_pBus, nullptr);
+    EXPECT_DOUBLE_EQ(audio.m_pBus->GetParams()[kGain], 0.25);
+    EXPECT_DOUBLE_EQ(audio.m_pBus->GetParams()[0], 0);  // the bypass keeps its value
+    EXPECT_EQ(effect->GetParams(), effectBefore);
+}
+
+TEST_F(SequenceAudioBus, AnEffectTrackLetsItsEffectGoAndLeavesTheBusAsItGoes) {
+    // With collection off nothing but the track lets the effect go.
+    const bool collecting = g_fGarbageCollection;
+    g_fGarbageCollection = false;
+    SetSequenceAudioEffectHooks(SoundSequenceEffectHooks());
+    const size_t before = AudioEffectStructManager::All().size();
+    {
+        CSequenceBaseTrack audio(SEQ_TRACK_AUDIO);
+        auto* kept = new CSequenceAudioEffectTrack();
+        kept->m_builtinName = eBT_AudioEffectFirst + 3;  // gain
+        audio.AddChild(kept);
+        kept->InstantiateEffect();
+        auto* leaving = new CSequenceAudioEffectTrack();
+        leaving->m_builtinName = eBT_AudioEffectFirst + 3;
+        audio.AddChild(leaving);
+        leaving->InstantiateEffect();
+        ASSERT_NE(kept->m_pEffect, nullptr);
+        ASSERT_NE(leaving->m_pEffect, nullptr);
+        EXPECT_EQ(AudioEffectStructManager::All().size(), before + 2);
+        ASSERT_EQ(audio.m_pBus->GetEffect(6), leaving->m_pEffect);
+        // Taken out of its audio track, the track's effect leaves that bus.
+        leaving->Detach();
+        EXPECT_EQ(audio.m_pBus->GetEffect(6), nullptr);
+        EXPECT_EQ(audio.m_pBus->GetEffect(7), kept->m_pEffect);
+        delete leaving;
+        EXPECT_EQ(AudioEffectStructManager::All().size(), before + 1);
+    }
+    EXPECT_EQ(AudioEffectStructManager::All().size(), before);
+    SetSequenceAudioEffectHooks({});
+    g_fGarbageCollection = collecting;
+}
+
+TEST_F(SequenceAudioBus, AnAudioTrackUnderAClipMaskIsRecordedUnderThePathTheWalkTakes) {
+    // The track walk pushes every track it enters, the mask among them.
+    CSequence* s = g_SequenceManager.GetNewSequence();
+    CSequenceBaseTrack* clip = Sequence_AddTrack(s, new CSequenceClipMaskTrack());
+    CSequenceBaseTrack* mask = clip->AddChild(new CSequenceClipMask_MaskTrack());
+    CSequenceBaseTrack* audio = mask->AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIO));
+    auto* key = static_cast<CAudioTrackKey*>(SequenceNewKey(SEQ_TRACK_AUDIO));
+    key->m_soundIndex = 0;
+    Keyframe::Channels channels{{0, key, 1}};
+    ASSERT_TRUE(audio->Keys()->AddKeyframeCommon(0, 10, false, false, channels));
+    CSequenceInstance* inst = g_SequenceManager.GetNewInstance();
+    g_SeqStack.Push(s);
+    inst->SetupAudioEmitters(s->m_pTracks);
+    g_SeqStack.Pop();
+    ASSERT_EQ(inst->m_audioInfoMap.size(), 1u);
+    const std::vector<const void*> walked{s, clip, mask, audio, audio->Keys()->At(0), key};
+    EXPECT_EQ(inst->m_audioInfoMap.begin()->first.items, walked);
+    g_SequenceManager.FreeInstance(inst);
+    FINALIZE_Sequence_Main();
 }
 
 TEST_F(SequenceAudioBus, WithoutTheSoundInterfaceThereIsNoBusAndNothingToFill) {

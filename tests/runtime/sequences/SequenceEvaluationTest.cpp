@@ -166,6 +166,37 @@ TEST_F(SequenceEvaluation, KeysNamingCurvesAddTheCurvesSamplesOverTheirSpan) {
     EXPECT_EQ(g_lines[0], "Could not find anim curve.\n");
 }
 
+TEST_F(SequenceEvaluation, APointMovedAfterTheTrackSampledTheCurveReachesTheTrack) {
+    // The track asks its keys' curve whether it changed before anything
+    // samples the curve again: the curve must see the moved point itself.
+    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
+    auto* channel = new CAnimCurveChannel();
+    curve->SetChannel(0, channel);
+    std::vector<CCurvePoint*> points;
+    for (int i = 0; i < 2; ++i) {
+        points.push_back(new CCurvePoint());
+        points.back()->posx = points.back()->value = float(i);
+        channel->SetPoint(i, points.back());
+    }
+    CSequenceRealTrack track;
+    track.interpolation = 1;
+    AddReal(&track, 2, 4, {0}, false, curve->id);
+    float v = 0;
+    ASSERT_TRUE(track.getValue(0, 4, kLength, &v));
+    ASSERT_FLOAT_EQ(v, 0.5f);
+
+    points[1]->value = 3;
+    points[1]->SignalChange();
+    for (float head : {4.0f, 5.0f}) {  // the next frames too
+        ASSERT_TRUE(track.getValue(0, head, kLength, &v));
+        EXPECT_FLOAT_EQ(v, 3 * (head - 2) / 4) << head;
+    }
+    points[0]->posx = 0.5f;
+    points[0]->SignalChange();
+    ASSERT_TRUE(track.getValue(0, 5, kLength, &v));
+    EXPECT_FLOAT_EQ(v, 1.5f);
+}
+
 TEST_F(SequenceEvaluation, TheDistanceUnderASpeedChannel) {
     CSequenceRealTrack constant;
     AddReal(&constant, 0, 1, {1});

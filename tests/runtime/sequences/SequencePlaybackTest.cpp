@@ -403,6 +403,27 @@ TEST_F(SequencePlayback, ANodeTakenOverByAnotherTrackIsEvaluatedForIt) {
     EXPECT_FLOAT_EQ(first->m_pNext->posx, 5);
 }
 
+TEST_F(SequencePlayback, AChildCombinesItsValueWithTheValueItsParentHolds) {
+    // The group's gain is creation-only: written once, then held by its node.
+    CSequence* s = NewSequence(60, 1, 1, 1);
+    CSequenceBaseTrack* group = Sequence_AddTrack(s, new CSequenceBaseTrack(SEQ_TRACK_GROUP));
+    CSequenceBaseTrack* parentGain = group->AddChild(Constant(eBT_Gain, {0.5f}));
+    parentGain->m_appliesOnce = true;
+    CSequenceBaseTrack* audio = group->AddChild(new CSequenceBaseTrack(SEQ_TRACK_AUDIO));
+    audio->AddChild(Constant(eBT_Gain, {0.8f}));
+    CLayerSequenceElement* e = NewElement(s, 0);
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);
+    CSequenceInstance* inst = InstanceOf(e);
+    ASSERT_NE(inst->m_pActiveTracks, nullptr);
+    TrackEvalNode* parent = inst->m_pActiveTracks;
+    ASSERT_NE(parent->m_pChildren, nullptr);
+    EXPECT_FLOAT_EQ(parent->m_pChildren->gain, 0.4f);
+    g_SequenceManager.EvaluateLayerSequenceElement(e, false);  // the head moved on
+    EXPECT_FALSE(parent->Written(eBT_Gain));
+    EXPECT_FLOAT_EQ(parent->gain, 0.5f);
+    EXPECT_FLOAT_EQ(parent->m_pChildren->gain, 0.4f);
+}
+
 TEST_F(SequencePlayback, TwoKeysOfOneObjectMakeTwoInstancesOnlyTheOneUnderTheHeadActive) {
     CSequence* s = NewSequence(20, 1, 1, 1);
     Sequence_AddTrack(s, InstanceTrack({{0, 10, 0}, {10, 10, 0}}));
@@ -702,6 +723,40 @@ TEST_F(SequencePlayback, MomentsCallTheirFunctionWithTheInstanceAsSelf) {
     CLayerSequenceElement* e = NewElement(s, 0);
     g_SequenceManager.UpdateInstancesForRoom(room);
     EXPECT_EQ(g_log, (std::vector<std::string>{std::to_string('m') + ":" + std::to_string(InstanceOf(e)->m_id)}));
+}
+
+std::vector<const void*> g_selves;
+void NoteSelf(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    g_selves.push_back(self);
+    result.kind = KIND_UNDEFINED;
+}
+
+TEST_F(SequencePlayback, MethodsBoundToAnotherSelfRunWithTheSequenceInstanceAsSelf) {
+    g_selves.clear();
+    CSequence* s = NewSequence(40, 1, 2, 1);
+    ZVObjectBase* other = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    RValue bound{};
+    bound.pObj = other;
+    bound.kind = KIND_STRUCT;
+    auto bind = [&](RValue method) {
+        COPY_RValue(&static_cast<CScriptRef*>(method.pObj)->m_boundSelf, &bound);
+        return method;
+    };
+    auto* key = static_cast<CMomentEventKey*>(KeyFor(SEQ_KEYS_MOMENT_EVENT, 0));
+    RValue moment = bind(Method(NoteSelf));
+    key->SetEvent(&moment);
+    AddKeyframe(Sequence_MomentEvents(s), 1, 1, {key});
+    RValue step = bind(Method(NoteSelf));
+    g_SequenceManager.SetEventMethod(s->m_id, SEQ_EVENT_STEP, &step);
+    CLayerSequenceElement* e = NewElement(s, 0);
+    g_SequenceManager.UpdateInstancesForRoom(room);
+    g_SequenceManager.PerformInstanceEvents(room, EVENT_STEP, 0);
+    const void* instance = InstanceOf(e);
+    EXPECT_EQ(g_selves, (std::vector<const void*>{instance, instance}));
+    // The methods stay bound for whoever else holds them.
+    EXPECT_EQ(static_cast<CScriptRef*>(step.pObj)->m_boundSelf.pObj, other);
+    FREE_RValue(&moment);
+    FREE_RValue(&step);
 }
 
 }  // namespace

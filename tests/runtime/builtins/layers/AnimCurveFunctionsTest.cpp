@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/sequences/AnimCurve.h"
@@ -205,6 +208,69 @@ TEST_F(CurveBuiltins, PointsAreStoredAtAnExistingIndexOrTheNextOne) {
     EXPECT_EQ(store(Point(1, 4), 3), bad);
     EXPECT_EQ(store(new CAnimCurveChannel(), 0), "Parameter passed to points property is not a point");
     EXPECT_EQ(c->points.size(), 2u);
+}
+
+// Whether the object still holds its slot of the object table (a destroyed
+// one has let it go).
+bool Alive(const ZVObjectBase* obj) {
+    for (int32_t i = 0; i < g_slotObjects.m_capacity; ++i)
+        if (g_slotObjects.IsUsed(i) && g_slotObjects.Get(i) == obj) return true;
+    return false;
+}
+
+// Sets a list property whole to the objects given; the error raised ("" none).
+std::string SetWhole(ZVRValue& (*setter)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**), ZVObjectBase* owner,
+                     const std::vector<ZVObjectBase*>& entries) {
+    ZVRValue value{};
+    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+    a->m_owner = g_CurrentArrayOwner;
+    value.kind = KIND_ARRAY;
+    value.pRefArray = a;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        RValue e = StructValue(entries[i]);
+        SET_RValue(&value, &e, nullptr, int32_t(i));
+    }
+    ZVRValue index{};
+    index.v64 = int64_t(ARRAY_INDEX_NONE);
+    ZVRValue* args[] = {&value, &index};
+    ZVRValue result{};
+    std::string error;
+    try {
+        setter(reinterpret_cast<CInstance*>(owner), nullptr, result, 2, args);
+    } catch (const ZVKTLException& e) {
+        error = e.message();
+    }
+    FREE_RValue(&value);
+    return error;
+}
+
+TEST_F(CurveBuiltins, WithoutTheCollectorAWholeListDestroysTheEntriesItNoLongerHolds) {
+    ASSERT_FALSE(g_fGarbageCollection);
+    CCurvePoint* dropped = Point(0, 0);
+    CCurvePoint* kept = Point(1, 4);
+    CCurvePoint* added = Point(0.5f, 3);
+    CAnimCurveChannel* c = Channel(ANIMCURVE_LINEAR, 16, {dropped, kept, dropped});
+    EXPECT_EQ(SetWhole(AnimCurveChannel_prop_SetPoints, c, {added, kept}), "");
+    EXPECT_FALSE(Alive(dropped));
+    EXPECT_TRUE(Alive(kept));
+    EXPECT_TRUE(Alive(added));
+    EXPECT_DOUBLE_EQ(Evaluate(c, 0.75), 3.5);
+    // A refused list changes nothing and destroys nothing.
+    EXPECT_EQ(SetWhole(AnimCurveChannel_prop_SetPoints, c, {kept, c}),
+              "Entry 1 in array passed to points property is not a point");
+    EXPECT_TRUE(Alive(added));
+    EXPECT_EQ(c->points.size(), 2u);
+
+    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
+    CCurvePoint* lone = Point(0, 1);
+    CAnimCurveChannel* old = Channel(ANIMCURVE_LINEAR, 16, {lone});
+    curve->SetChannel(0, old);
+    curve->SetChannel(1, c);
+    EXPECT_EQ(SetWhole(AnimCurve_prop_SetChannels, curve, {c}), "");
+    EXPECT_FALSE(Alive(old));
+    EXPECT_FALSE(Alive(lone));  // the channel took its points with it
+    EXPECT_TRUE(Alive(c));
+    EXPECT_TRUE(Alive(kept));
 }
 
 TEST_F(CurveBuiltins, ChannelsAreFoundByIndexOrName) {

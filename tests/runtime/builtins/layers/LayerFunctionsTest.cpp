@@ -316,6 +316,44 @@ TEST_F(LayerBuiltins, InstancesOnLayersAreFoundMovedAndActivatedByLayer) {
     EXPECT_FALSE(base->m_InstFlags & INSTANCE_DEACTIVATED);
 }
 
+TEST_F(LayerBuiltins, AUISpriteMovesThroughItsLeafFromWhereTheLayoutPutIt) {
+    // A GUI layer whose one sprite leaf sits 10, 20 from the layer's top left.
+    gamedata::UILayerChunk chunk;
+    gamedata::UILayerRecord hud;
+    hud.name = "hud_sprites";
+    gamedata::UINode leaf = gamedata::uiSprite(m_sprite);
+    leaf.asset.x = 10;
+    leaf.asset.y = 20;
+    hud.children = {leaf};
+    chunk.layers = {hud};
+    std::vector<uint8_t> file = WriteUILayerFile(chunk);
+    ASSERT_TRUE(LoadUILayerFile(file));
+    UILayers_Create();
+    kt::uilayer::UILayer* ui = UILayers_Get_By_Name("hud_sprites");
+    ASSERT_NE(ui, nullptr);
+    auto* item = dynamic_cast<kt::uilayer::UILayerSpriteGraphic*>(ui->elements()[0].get());
+    ASSERT_NE(item, nullptr);
+    const int id = item->get_element_id();
+    const tagZVRECT rect{0, 0, 100, 100};
+    ui->layout(rect, LAYER_SPACE_GUI);
+    ASSERT_EQ(Number("layer_sprite_get_x", {Num(id)}), 10);
+    ASSERT_EQ(Number("layer_sprite_get_y", {Num(id)}), 20);
+    // The leaf moves by the distance from where the layout put the sprite, so
+    // the next layout puts it where the script asked (a plain store would be
+    // undone by it).
+    Number("layer_sprite_x", {Num(id), Num(100)});
+    Number("layer_sprite_y", {Num(id), Num(5)});
+    EXPECT_EQ(item->params().x, 100);
+    EXPECT_EQ(item->params().y, 5);
+    ui->layout(rect, LAYER_SPACE_GUI);
+    EXPECT_EQ(Number("layer_sprite_get_x", {Num(id)}), 100);
+    EXPECT_EQ(Number("layer_sprite_get_y", {Num(id)}), 5);
+    // A sprite of a room layer takes the position itself.
+    const int plain = int(Number("layer_sprite_create", {Text("la_10"), Num(1), Num(2), Num(m_sprite)}));
+    Number("layer_sprite_x", {Num(plain), Num(33)});
+    EXPECT_EQ(Number("layer_sprite_get_x", {Num(plain)}), 33);
+}
+
 TEST_F(LayerBuiltins, ElementsAreCreatedChangedAndRemovedByTheirKind) {
     const double bg = Number("layer_background_create", {Text("la_9"), Num(m_sprite)});
     const double bg2 = Number("layer_background_create", {Text("la_9"), Num(-1)});

@@ -177,6 +177,32 @@ TEST_F(PhysicsBuiltins, WorldSettingsNeedARoomThenAWorld) {
 
 // ---- fixtures and bodies ----
 
+// With errors suppressed (the debugger's evaluation) a raise returns: every
+// built-in that is missing its room, world, fixture, body or joint must stop
+// at its raise, not go on with the one that is none.
+TEST_F(PhysicsBuiltins, EachBuiltinStopsAtItsRaiseWhileErrorsAreSuppressed) {
+    CRoom* room = Run_Room;
+    Run_Room = nullptr;  // no room, so no world; no fixture, body or joint 999
+    const char* const quiet[] = {"physics_fixture_create", "physics_fixture_delete", "physics_debug"};
+    int checked = 0;
+    for (int id = 0; id < the_numb; ++id) {
+        const char* name = the_functions[id].f_name;
+        if (!name || std::strncmp(name, "physics_", 8) != 0) continue;
+        bool skip = false;
+        for (const char* q : quiet) skip = skip || std::strcmp(q, name) == 0;
+        if (skip) continue;
+        SCOPED_TRACE(name);
+        std::vector<RValue> args(size_t(std::max(the_functions[id].f_argnumb, 0)), Num(999));
+        bool raised = false;
+        RValue r = builtincall::CallSuppressed(the_functions[id].f_routine, args, &raised);
+        FREE_RValue(&r);
+        EXPECT_TRUE(raised);
+        ++checked;
+    }
+    EXPECT_GT(checked, 90);
+    Run_Room = room;
+}
+
 TEST_F(PhysicsBuiltins, BindingToAnObjectBindsEachInstanceAndAnswersTheLastIndex) {
     LoadObjects({Obj("Crate"), Obj("Nothing")});
     Room();

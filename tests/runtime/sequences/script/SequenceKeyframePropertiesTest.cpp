@@ -1,4 +1,4 @@
-// The properties scripts read and write on keyframes and keyframe data.
+// The properties scripts read and write on keyframes and the channel of keyframe data.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceKeyDataProperties.h"
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
 #include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
@@ -24,7 +25,7 @@ using seqtest::Access;
 using seqtest::Accessor;
 using seqtest::kWhole;
 
-Accessor Find(const SharedPrototypeProperty* props, int count, const char* name, bool setter) {
+Accessor Find(const SharedPrototypeProperty* props, int32_t count, const char* name, bool setter) {
     for (int i = 0; i < count; ++i)
         if (std::strcmp(props[i].name, name) == 0)
             return reinterpret_cast<Accessor>(setter ? props[i].setter : props[i].getter);
@@ -45,6 +46,7 @@ protected:
     void SetUp() override {
         BuiltinCallTest::SetUp();
         SequenceKeyframe_ForgetPrototypes();  // made under another test's runtime
+        SequenceKeyData_ForgetPrototypes();
     }
     void TearDown() override {
         FINALIZE_Sequence_Main();
@@ -86,13 +88,41 @@ TEST_F(SequenceKeyframeProperties, ChannelIsAPlainNumberOfTheKey) {
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->m_pPrototype, nullptr);
     EXPECT_STREQ(d->m_pPrototype->m_className, "SequenceKeyframeDataPrototype");
-    int count = 0;
-    const SharedPrototypeProperty* props = SequenceKeyframeData_Properties(&count);
+    int32_t count = 0;
+    const SharedPrototypeProperty* props = SequenceKeyData_Properties(SEQ_KEYS_MOMENT_EVENT, &count);
     ASSERT_EQ(count, 1);
     EXPECT_DOUBLE_EQ(Read(d, Find(props, count, "channel", false)), -1);
     const RValue v = Num(7.9);
     EXPECT_EQ(Call(Find(props, count, "channel", true), d, &v, kWhole), "");
     EXPECT_EQ(d->m_pKey->m_channel, 7);
+}
+
+TEST_F(SequenceKeyframeProperties, AKeyframeMovedOrStretchedByAScriptReachesItsTrack) {
+    CSequenceRealTrack track;
+    track.interpolation = 1;
+    for (float key : {0.0f, 10.0f}) {
+        auto* k = static_cast<CRealTrackKey*>(SequenceNewKey(SEQ_TRACK_REAL));
+        k->m_channel = 0;
+        k->m_value = key;
+        Keyframe::Channels channels{{0, k, 1}};
+        ASSERT_TRUE(track.Keys()->AddKeyframeCommon(key, 1, false, false, channels));
+    }
+    float v = -1;
+    ASSERT_TRUE(track.getValue(0, 5, 100, &v));
+    ASSERT_FLOAT_EQ(v, 5);
+    CKeyframeObject* face = Sequence_KeyframeFace(track.Keys()->At(1), SEQ_TRACK_REAL);
+    int count = 0;
+    const SharedPrototypeProperty* props = SequenceKeyframe_Properties(&count);
+    const RValue twenty = Num(20);
+    EXPECT_EQ(Call(Find(props, count, "frame", true), face, &twenty, kWhole), "");
+    ASSERT_TRUE(track.getValue(0, 5, 100, &v));
+    EXPECT_FLOAT_EQ(v, 2.5f);
+    const RValue on = Num(1);
+    Keyframe* first = track.Keys()->At(0);
+    first->m_length = 1;
+    EXPECT_EQ(Call(Find(props, count, "stretch", true), Sequence_KeyframeFace(first, SEQ_TRACK_REAL), &on, kWhole), "");
+    ASSERT_TRUE(track.getValue(0, 5, 100, &v));
+    EXPECT_FLOAT_EQ(v, 0);  // held up to the next keyframe
 }
 
 class KeyframeChannels : public SequenceKeyframeProperties {
@@ -162,8 +192,8 @@ TEST_F(KeyframeChannels, ChannelsAreListedInChannelOrderAndFoundByNumber) {
     // Renumbering a key leaves it where the keyframe put it.
     CTrackKeyObject* d = Key();
     EXPECT_EQ(Put(Struct(d), 3), "");
-    int count = 0;
-    const SharedPrototypeProperty* data = SequenceKeyframeData_Properties(&count);
+    int32_t count = 0;
+    const SharedPrototypeProperty* data = SequenceKeyData_Properties(SEQ_TRACK_GRAPHIC, &count);
     const RValue seven = Num(7);
     EXPECT_EQ(Call(Find(data, count, "channel", true), d, &seven, kWhole), "");
     EXPECT_EQ(One(3, &found), "");

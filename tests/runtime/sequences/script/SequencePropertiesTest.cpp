@@ -79,6 +79,8 @@ TEST_F(SequenceProperties, RefusedHeaderSettingsKeepTheirValues) {
     EXPECT_EQ(Console(), "Trying to set loopmode property of sequence to out-of-bounds value 3.000000\n");
     Set("length", face, Num(-5));
     EXPECT_DOUBLE_EQ(Number("length", face), 0);
+    Set("name", face, Num(7));  // any value is taken as its text
+    EXPECT_STREQ(sequence->m_pName, "7");
 }
 
 TEST_F(SequenceProperties, EventMembersReadMinusOneUntilAMethodIsStored) {

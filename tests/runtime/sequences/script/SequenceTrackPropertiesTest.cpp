@@ -111,6 +111,8 @@ TEST_F(SequenceTrackProperties, NameTypeAndTraits) {
     EXPECT_DOUBLE_EQ(Read(t, "subType"), eBT_Position);
     EXPECT_EQ(Set(t, "name", Str("not a builtin")), "");
     EXPECT_DOUBLE_EQ(Read(t, "subType"), 0);
+    EXPECT_EQ(Set(t, "name", Num(12)), "");  // any value is taken as its text
+    EXPECT_STREQ(t->m_pTrack->m_pName, "12");
 
     EXPECT_EQ(Set(t, "traits", Num(3.7)), "");
     RValue traits = Get(t, "traits");
