@@ -254,8 +254,8 @@ bool ChipAlreadyRenewed(CInstance* chip, const ZVRValue& course, double row, dou
         return false;
     // The depth as RestoreDepth leaves it without a write.
     const RValue* start = cells.Get(kDepthStart);
-    if (!start || KIND_OF(start) != KIND_NUMBER || g_enableManagedObjects == 1 || (chip->m_InstFlags & INSTANCE_UI_VIEW) ||
-        static_cast<float>(start->val) != chip->i_depth)
+    if (!start || KIND_OF(start) != KIND_NUMBER || g_enableManagedObjects == 1 ||
+        (chip->m_InstFlags & INSTANCE_UI_VIEW) || static_cast<float>(start->val) != chip->i_depth)
         return false;
     for (const int32_t steps : chip->i_timer)
         if (steps != -1) return false;
