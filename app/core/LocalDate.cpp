@@ -1,5 +1,6 @@
 #include "app/core/LocalDate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -13,6 +14,14 @@ constexpr int64_t kSecondsPerDay = 86400;
 constexpr double kUnixEpochDay = 25569.0;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+constexpr int kMonthsPerYear = 12;
+
+int DaysIn(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 }  // namespace
 
@@ -37,6 +46,17 @@ LocalDate LocalDateOf(double datetime) {
     std::tm fields{};
     if (!localtime_r(&t, &fields)) return {};
     return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday};
+}
+
+double StepLocalMonths(double datetime, int months) {
+    const LocalDate from = LocalDateOf(datetime);
+    if (from.month < 1) return datetime;  // beyond what the clock can read
+    const int index = from.year * kMonthsPerYear + (from.month - 1) + months;
+    LocalDate to;
+    to.year = int(FloorDiv(index, kMonthsPerYear));
+    to.month = index - to.year * kMonthsPerYear + 1;
+    to.day = std::min(from.day, DaysIn(to.year, to.month));
+    return datetime + (LocalDayNumber(to) - LocalDayNumber(from));
 }
 
 double TodayDayNumber(std::time_t now) {

@@ -22,6 +22,11 @@ struct LocalDate {
 double LocalDayNumber(const LocalDate& date);
 // The local date a date-time falls on (a day number: the date it stands for).
 LocalDate LocalDateOf(double datetime);
+// The date-time `months` months on (back when negative) at the same time of
+// day: the same day of the month, cut to the target month's length, so a
+// step always lands in the adjacent month (31 January and one month is the
+// last of February, never March).
+double StepLocalMonths(double datetime, int months);
 // The day number of the local date at the instant.
 double TodayDayNumber(std::time_t now);
 // ... at the runtime's wall clock (which a test may fix).

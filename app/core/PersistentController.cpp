@@ -16,6 +16,7 @@
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
 #include "runtime/world/Instance.h"
+#include "runtime/world/RoomChangeCode.h"
 
 using namespace tovarin::rt;
 
@@ -205,15 +206,20 @@ ZVRValue& ktl_Object_ob_persistent_Other_4(CInstance* self, CInstance*, ZVRValue
 
 ZVRValue& ktl_Object_ob_persistent_Other_5(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     // Instances of the screen being left; the records and controllers persist.
-    std::vector<ZVRValue> leaving;
-    constexpr double kAll = -3;
-    const int count = int(Number(Call(g_Func_instance_number, {Num(kAll)})));
-    for (int i = 0; i < count; ++i) {
-        const ZVRValue instance = Call(g_Func_instance_find, {Num(kAll), Num(i)});
-        CInstance* target = InstanceOf(instance);
-        if (target && !Truthy(BuiltinVariable("persistent", target))) leaving.push_back(instance);
+    // A room that ends with the game keeps its screen for the Game End events
+    // that follow (the sidebar saves its rows in its own) and takes it along
+    // afterwards: taken down here, no Game End of the screen would ever run.
+    if (!g_RoomEndsWithGame) {
+        std::vector<ZVRValue> leaving;
+        constexpr double kAll = -3;
+        const int count = int(Number(Call(g_Func_instance_number, {Num(kAll)})));
+        for (int i = 0; i < count; ++i) {
+            const ZVRValue instance = Call(g_Func_instance_find, {Num(kAll), Num(i)});
+            CInstance* target = InstanceOf(instance);
+            if (target && !Truthy(BuiltinVariable("persistent", target))) leaving.push_back(instance);
+        }
+        for (const ZVRValue& instance : leaving) Call(g_Func_instance_destroy, {instance}, self);
     }
-    for (const ZVRValue& instance : leaving) Call(g_Func_instance_destroy, {instance}, self);
     if (CurrentRoom() == kRoomLogin) SetGlobal("loaded_student_from_teacher", No());
     return result;
 }

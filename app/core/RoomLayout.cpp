@@ -70,8 +70,13 @@ void PlaceDetailPanels(const ZVRValue& view, double sx, double sy) {
         }
         UserEvent(panel, 3);
     });
+    // A course work panel's children (its checklist, the completion widgets,
+    // the edit button) are placed by its own relayout, which also keeps it in
+    // the month view: moved with no relayout they stayed at the old place.
     ForEachInstance(kCourseEventDetails, [&](const ZVRValue& panel) {
-        if (Exists(InstanceVariable(panel, "active_event"))) PlacePanel(panel, sx, sy, v, v.y, v.y + v.h);
+        if (!Exists(InstanceVariable(panel, "active_event"))) return;
+        PlacePanel(panel, sx, sy, v, v.y, v.y + v.h);
+        UserEvent(panel, 3);
     });
 }
 

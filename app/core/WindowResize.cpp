@@ -24,14 +24,16 @@ void SetBuiltin(const char* name, double value, CInstance* self) {
     Variable_SetBuiltIn_Direct(reinterpret_cast<ZVObjectBase*>(self), Code_Variable_Find(name), ARRAY_INDEX_NONE, &v);
 }
 
-// Panels showing an event that still exists recompute their connector line.
-void RedrawConnectors(int object) {
-    ForEachInstance(object, [](const ZVRValue& panel) {
+// Panels showing an event that still exists run user event `event`.
+void ForOpenPanels(int object, double event) {
+    ForEachInstance(object, [event](const ZVRValue& panel) {
         CInstance* target = InstanceOf(panel);
         if (!target || !InstanceOf(InstanceVariable(panel, "active_event"))) return;
-        Call(g_Func_event_user, {Num(1)}, target);
+        Call(g_Func_event_user, {Num(event)}, target);
     });
 }
+
+constexpr double kRelayout = 3, kConnector = 1;
 
 }  // namespace
 
@@ -86,8 +88,12 @@ ZVRValue& ktl_Object_ob_persistent_Draw_76(CInstance* self, CInstance*, ZVRValue
             Call(g_Func_room_set_height, {room, Num(height)}, self);
         }
         tovarin::core::RunRoomLayout(Number(BuiltinVariable("room", self), -1), self, true);
-        RedrawConnectors(kCalendarEventDetails);
-        RedrawConnectors(kCourseEventDetails);
+        ForOpenPanels(kCalendarEventDetails, kConnector);
+        // The shared layout kept the course work panels inside the month view
+        // as it was before the month's own layout gave it the new size: their
+        // relayout keeps them, with their children, inside the new one.
+        ForOpenPanels(kCourseEventDetails, kRelayout);
+        ForOpenPanels(kCourseEventDetails, kConnector);
     }
     if (Truthy(Call(g_Func_instance_exists, {Num(kToolbarText)}, self))) {
         const double mx = Number(Call(g_Func_display_mouse_get_x, {}, self));

@@ -84,6 +84,11 @@ void DeactivateRow(CInstance* editor, const RowArrays& arrays, int row, const Ro
 // The persistent controller, null when there is none.
 CInstance* Controller();
 
+// Gives a text field of the editor the keys without a press on it (an insert,
+// Tab, a row opened, a task added): `active`, and an empty `keyboard_string`,
+// since keys typed while no field had them wait there and would land in it.
+void FocusField(CInstance* field);
+
 // The tasks of a checklist's two list texts: empty names dropped while a
 // named task exists, at least one task kept.
 struct ReadTasks {

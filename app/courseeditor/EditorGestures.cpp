@@ -54,7 +54,7 @@ void Expand(CInstance* self, int i, double top, bool all) {
     RunScript(ktl_Script_sc_course_editor_activate, self, {Num(i), Num(top + b.item)});
     const RowArrays a(self);
     const RowWidgets w = ResolveRow(a, i);
-    if (!all && w.title) Set(w.title, "active", Bool(true));
+    if (!all) FocusField(w.title);
     SetDropdown(self, i, NumberField(self, "dropdown_height"));
     double height = NumberField(self, "dropdown_height") + NumberField(w.description, "h") + NumberField(w.tasks, "h") -
                     Number(Global("event_height_max")) - NumberField(self, "default_ob_ce_list_of_tasks_height");

@@ -141,7 +141,7 @@ ZVRValue& ktl_Object_ob_course_editor_Alarm_1(CInstance* self, CInstance*, ZVRVa
     const ZVRValue target = FieldOf(self, "active_instance");
     CInstance* widget = InstanceOf(target);
     if (!widget) return result;
-    Set(widget, "active", Bool(true));
+    FocusField(widget);
     const double y = NumberField(self, "y"), h = NumberField(self, "h");
     const double itemHeight = NumberField(self, "item_height");
     const int index = int(NumberField(self, "active_index"));

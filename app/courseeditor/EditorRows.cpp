@@ -194,7 +194,7 @@ ZVRValue& ktl_Object_ob_course_editor_Other_11(CInstance* self, CInstance*, ZVRV
     Set(self, "active_instance", title);
     Put(title, "cursor_position_1", Num(0));
     Put(title, "cursor_position_2", Call(g_Func_string_length, {InstanceVariable(title, "text_actual")}, self));
-    Put(title, "active", Bool(true));
+    FocusField(InstanceOf(title));
     Put(title, "update", Bool(true));
 
     const double y = NumberField(self, "y"), h = NumberField(self, "h");

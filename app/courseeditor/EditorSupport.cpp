@@ -7,6 +7,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/text/TextLine.h"
 
 using namespace tovarin::rt;
 
@@ -33,6 +34,12 @@ ZVRValue CompleteRow(const ZVRValue& row) {
 }
 
 CInstance* Controller() { return FirstInstance(kObjectPersistent); }
+
+void FocusField(CInstance* field) {
+    if (!field) return;
+    SetField(field, "active", ZVRValue::Bool(true));
+    tovarin::text::SetKeyboardString(Text(""));
+}
 
 namespace {
 

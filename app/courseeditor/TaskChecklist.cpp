@@ -116,7 +116,7 @@ ZVRValue& ktl_Object_ob_ce_list_of_tasks_Other_11(CInstance* self, CInstance*, Z
         Wrap(field);
         if (NumberField(self, "activate_index", -1) == i) {
             Set(self, "activate_index", Num(-1));
-            Set(field, "active", Bool(true));
+            FocusField(field);
         }
     }
     Set(self, "ds_list_ids", items);

@@ -87,6 +87,9 @@ void ShowWidgets(CInstance* panel, CInstance* chip) {
     if (CInstance* grade = Sleeping(panel, "grade_id")) {
         Wake(panel, grade, "grade_id");
         SetField(grade, "number", Num(kStartGrade));
+        // The counter paints its face only on `update`: woken again, it
+        // still showed the number it had when it was put to sleep.
+        SetField(grade, "update", Bool(true));
         SetField(grade, "change", Bool(true));
     }
 }

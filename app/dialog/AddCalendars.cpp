@@ -106,7 +106,7 @@ void AddTypedFeed(CInstance* window) {
     const std::string id = "g_" + calendar;
     if (CalendarKnown(id)) return;
     const int n = AddCalendarRecord(window, id);
-    Download(window, n, tovarin::sync::CalendarFeedUrl(EncodeForAddress(calendar)), id);
+    Download(window, n, tovarin::sync::CalendarFeedUrl(calendar), id);
 }
 
 void AddPickedCalendar(CInstance* window) {

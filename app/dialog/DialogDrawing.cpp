@@ -15,6 +15,7 @@
 #include "app/core/Scripts.h"
 #include "app/dialog/DialogDrawing.h"
 #include "app/dialog/DialogWindow.h"
+#include "app/dialog/LayoutPass.h"
 
 using namespace tovarin::rt;
 
@@ -148,7 +149,12 @@ void BreakSeparators(CInstance* self) {
         // A narrow window stacks the columns: only side by side is there a
         // gap to mark.
         if (Get(picker, "y") != Get(before, "y")) continue;
-        const double cx = std::floor((Get(before, "x") + Get(picker, "x") + Get(picker, "w_min")) / 2);
+        // Halfway across the 10 pixels before the column (its picker stands
+        // half a closed field in): with columns an open clock face wide, the
+        // point halfway between the left picker's left edge and the right
+        // picker's closed right edge; with a wider column (a large text's
+        // labels) still between the columns, never through a label.
+        const double cx = std::floor(Get(picker, "x") - Get(picker, "w_min") / 2 - 5);
         Line(self, cx, Get(InstanceOf(Element(boxes, i)), "y"), cx, bottom[i - 1]);
     }
 }
@@ -161,7 +167,7 @@ void PreferencesTexts(const DrawFrame& f) {
     CInstance* list = Ctl(self, "navigation_id");
     const double n = std::floor(Get(list, "x") + Get(list, "w") + 5);
     // The page's texts scroll with its controls.
-    const double top = Get(list, "y") + Get(self, "draw_y_offset"), wrap = f.w - Get(list, "w") - 15;
+    const double top = Get(list, "y") + Get(self, "draw_y_offset"), wrap = PreferencesTextWidth(self);
     const std::string page = TextOf(Element(FieldOf(list, "items"), int(Get(list, "selected"))));
     const auto above = [&](const char* field, const std::string& text) {
         CInstance* c = Ctl(self, field);

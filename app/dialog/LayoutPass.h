@@ -41,6 +41,12 @@ void UserEvent(CInstance* instance, int event);
 double Width(CInstance* self, const std::string& text);
 double WrappedHeight(CInstance* self, const std::string& text, double width);
 
+// The width the preferences' page texts wrap at: the page area right of
+// the page list, less the page's scroll bar while the page scrolls.
+double PreferencesTextWidth(CInstance* window);
+// The room a scroll bar takes at a page's right edge (0 for none).
+double ScrollbarMargin(CInstance* bar);
+
 // The room branches of the pass.
 void LayOutPreferences(const LayoutFrame& f);
 void LayOutCourseEditor(const LayoutFrame& f);

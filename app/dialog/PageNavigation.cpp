@@ -6,8 +6,8 @@
 //
 // Invariants: the window, its page list, its two buttons, the gesture
 // dispatcher and persistent instances always stay awake; a control is
-// written through its id, so a sleeping one is recoloured too; the weekday
-// grid's ticks are put back to the stored school days by every recolour;
+// written through its id, so a sleeping one is recoloured too; a recolour
+// keeps the weekday grid's ticks (only its letters and colour are rewritten);
 // a check box's label is painted on the theme's surface colour, so that a
 // switch to dark mode leaves no light strip behind its text.
 #include <string>
@@ -137,7 +137,10 @@ void RecolourUserInterface(CInstance* window, const ZVRValue& primary, const ZVR
     Colour(FieldOf(window, "terminology_info_id"), {{"color", accent}});
 }
 
-// The grid's ticks come back from the stored days off.
+// The grid keeps the ticks the user has set: a page switch or a change of
+// accent or dark mode recolours it, and putting the stored days back then
+// would throw away an edit that OK, pressed on another page, still saves.
+// A day the grid does not hold yet takes the stored school days.
 void RecolourWeekdays(CInstance* window, const ZVRValue& windowColour) {
     CInstance* grid = InstanceOf(FieldOf(window, "weekday_id"));
     if (!grid) return;
@@ -145,7 +148,8 @@ void RecolourWeekdays(CInstance* window, const ZVRValue& windowColour) {
     ZVRValue boxes = FieldOf(grid, "boxes");
     for (int d = 0; d < kWeekdays; ++d) {
         ZVRValue box = Element(boxes, d);
-        SetElement(box, kBoxTicked, ZVRValue::Bool(!Truthy(Element(off, d))));
+        const bool held = Length(box) > kBoxTicked;
+        SetElement(box, kBoxTicked, ZVRValue::Bool(held ? Truthy(Element(box, kBoxTicked)) : !Truthy(Element(off, d))));
         SetElement(box, kBoxLetter, Element(letters, d));
         SetElement(box, kBoxColour, windowColour);
         SetElement(boxes, d, box);

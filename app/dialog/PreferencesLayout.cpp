@@ -8,14 +8,16 @@
 // by side start a new row. A page taller than the window's page area (the
 // title strip's foot down to 5 above the foot buttons) scrolls: its
 // controls and texts move by the window's `draw_y_offset`, a scroll bar at
-// the window's right edge (and the wheel over the window) moves it, and the
-// controls not wholly in the page area sleep, so none lies over the title
-// strip or the buttons.
+// the window's right edge (and the wheel over the window) moves it, the
+// texts wrap and the controls end short of the bar, and the controls not
+// wholly in the page area sleep, so none lies over the title strip, the
+// buttons or the bar.
 //
 // Invariants: the minimum-slot row and the break columns stand below an
 // open school-time clock face and move back up when both are closed; each
-// break column is an open clock face plus 10 wide, its picker half a closed
-// field in so that the open face starts on the column's edge; the offset
+// break column is an open clock face plus 10 wide (wider only when its
+// labels are), its picker half a closed field in so that the open face
+// starts on the column's edge; the offset
 // lies between the page's overflow (negative) and 0, and is 0 for a page
 // that fits.
 #include <algorithm>
@@ -41,12 +43,19 @@ constexpr int kObjectScrollbar = 57;
 constexpr int kScrollbarLayOut = 0;
 constexpr double kNoInstance = -4;
 
+// The information symbol of the game data (its icon's size).
+constexpr int kSpriteInfo = 13;
+// The labels drawn over a break column's duration counter and its picker.
+constexpr const char* kDurationLabel = "Duration (minutes):";
+constexpr const char* kBreakTimeLabel = "Break time:";
+
 // What the pages are laid out against in one run.
 struct Page {
     double top;    // floor(T) moved by the scroll offset
     double right;  // the right edge content may reach
     double wrap;   // the width the explanations wrap at
     std::string course;
+    bool scrolls = false;  // the page's scroll bar stands in its right margin
 };
 
 // The y of a page's first control: the page's own figure, or lower when the
@@ -110,12 +119,17 @@ double TimePage(const LayoutFrame& f, const Page& p, double n) {
     const ZVRValue durations = FieldOf(f.window, "break_duration_id");
     const ZVRValue starts = FieldOf(f.window, "break_start_time_id");
     double d = 0, rowTop = Get(slot, "y") + Get(slot, "h") + e + 5, rowBottom = rowTop;
+    // A column is as wide as an open clock face, or as its widest label or
+    // control when that is wider (a large text), plus 10: a label never runs
+    // into the next column or its separator.
+    const double labels = std::max(Width(f.window, kDurationLabel), Width(f.window, kBreakTimeLabel));
     for (int i = 0; i < kBreakColumns; ++i) {
         CInstance* box = InstanceOf(Element(enabled, i));
         CInstance* duration = InstanceOf(Element(durations, i));
         CInstance* picker = InstanceOf(Element(starts, i));
+        const double column = std::max({Get(picker, "w"), labels, Get(box, "w"), Get(duration, "w")});
         // A column that would pass the right edge starts a row of its own.
-        if (d > 0 && left + d + Get(picker, "w") > p.right) {
+        if (d > 0 && left + d + column > p.right) {
             d = 0;
             rowTop = rowBottom + e + 5;
         }
@@ -123,7 +137,7 @@ double TimePage(const LayoutFrame& f, const Page& p, double n) {
         PutXY(duration, left + d, Get(box, "y") + Get(box, "h") + e + 5);
         PutXY(picker, left + d + Get(picker, "w_min") / 2, Get(duration, "y") + Get(duration, "h") + e + 5);
         rowBottom = std::max(rowBottom, PickerBottom(picker));
-        d += Get(picker, "w") + 10;
+        d += column + 10;
     }
     return std::max({rowBottom, PickerBottom(start), PickerBottom(end)});
 }
@@ -139,7 +153,11 @@ double SkewPage(const LayoutFrame& f, const Page& p, CInstance* list) {
     PutXY(course, Get(year, "x"), Get(year, "y") + Get(year, "h") + 2 * e + 10);
     CInstance* week = ControlOf(f.window, "skew_path_week_id");
     PutXY(week, Get(year, "x"), Get(course, "y") + Get(course, "h") + 2 * e + 10);
-    PutXY(ControlOf(f.window, "skew_path_info_id"), Get(year, "x") + Get(year, "w") + 5, Get(year, "y"));
+    // Beside the year's graph; with the page's scroll bar in the margin, no
+    // further right than the icon keeps clear of it.
+    double infoX = Get(year, "x") + Get(year, "w") + 5;
+    if (p.scrolls) infoX = std::min(infoX, p.right - Number(Call(g_Func_sprite_get_width, {Num(kSpriteInfo)})));
+    PutXY(ControlOf(f.window, "skew_path_info_id"), infoX, Get(year, "y"));
     return Bottom(week);
 }
 
@@ -201,6 +219,17 @@ double LayOutPages(const LayoutFrame& f, const Page& p, CInstance* list, const s
     return p.top;
 }
 
+// The page's scroll bar, made when the page has none.
+CInstance* PageScrollbar(const LayoutFrame& f) {
+    CInstance* bar = ControlOf(f.window, "page_scrollbar_id");
+    if (bar) return bar;
+    bar = InstanceOf(MakeControl(f.window, kObjectScrollbar));
+    if (!bar) return nullptr;
+    SetField(f.window, "page_scrollbar_id", Me(bar));
+    SetField(bar, "parent_id", Me(f.window));
+    return bar;
+}
+
 // The page's scroll bar while the page overflows; gone when it fits.
 void KeepScrollbar(const LayoutFrame& f, bool scrolls, double top, double height) {
     CInstance* bar = ControlOf(f.window, "page_scrollbar_id");
@@ -209,12 +238,8 @@ void KeepScrollbar(const LayoutFrame& f, bool scrolls, double top, double height
         SetField(f.window, "page_scrollbar_id", Num(kNoInstance));
         return;
     }
-    if (!bar) {
-        bar = InstanceOf(MakeControl(f.window, kObjectScrollbar));
-        if (!bar) return;
-        SetField(f.window, "page_scrollbar_id", Me(bar));
-        SetField(bar, "parent_id", Me(f.window));
-    }
+    bar = PageScrollbar(f);
+    if (!bar) return;
     PutXY(bar, f.x + f.w - Get(bar, "w") - 3, top);
     Put(bar, "h", height);
     UserEvent(bar, kScrollbarLayOut);
@@ -236,6 +261,15 @@ void SleepOutOfView(CInstance* window, const std::string& shown, double top, dou
 
 }  // namespace
 
+double ScrollbarMargin(CInstance* bar) { return bar ? Get(bar, "w") : 0; }
+
+double PreferencesTextWidth(CInstance* window) {
+    CInstance* list = ControlOf(window, "navigation_id");
+    const double width = Get(window, "w") - Get(list, "w") - 15;
+    if (!FlagField(window, "page_scrolls")) return width;
+    return width - ScrollbarMargin(ControlOf(window, "page_scrollbar_id"));
+}
+
 void LayOutPreferences(const LayoutFrame& f) {
     CInstance* list = ControlOf(f.window, "navigation_id");
     PutXY(list, std::floor(f.x) + 5, std::floor(f.Top()));
@@ -248,8 +282,18 @@ void LayOutPreferences(const LayoutFrame& f) {
            TextOf(Call(g_Func_string_lower, {FieldOf(f.window, "terminology_course")}, f.window))};
     double offset = std::min(0.0, NumberField(f.window, "draw_y_offset"));
     p.top = pageTop + offset;
-    const double content = LayOutPages(f, p, list, shown) - p.top + 5;
+    double content = LayOutPages(f, p, list, shown) - p.top + 5;
     const bool scrolls = !shown.empty() && content > view;
+    if (scrolls) {
+        // The scroll bar takes the page's right margin: the texts wrap and
+        // the controls end short of it (a narrower page is no shorter, so it
+        // still scrolls).
+        p.scrolls = true;
+        const double margin = ScrollbarMargin(PageScrollbar(f));
+        p.right -= margin;
+        p.wrap -= margin;
+        content = LayOutPages(f, p, list, shown) - p.top + 5;
+    }
     const double fitted = scrolls ? std::floor(std::clamp(offset, view - content, 0.0)) : 0;
     if (fitted != offset) {
         offset = fitted;

@@ -1,9 +1,8 @@
 // The rows of the month grid's calendar event spans: `sc_ob_month_event_process`
 // cuts one span into week-row segments, puts each on the topmost row free in
 // all of its day cells, counts the cells where it lands below the shown rows,
-// and writes each segment's geometry into the span's `draw_array`. And the
-// least of the month's layout pass, which resets the cells, places every span
-// in instance order and then the course chips, and asks for a repaint.
+// and writes each segment's geometry into the span's `draw_array`. The
+// month's layout pass runs it for each span in the order of their keys.
 //
 // Invariants: a span outside the 42 cells keeps the single row holding -1 and
 // changes no cell; masks and counts only grow within one pass; a row is a bit

@@ -98,6 +98,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_23) {
     (void)other, (void)argc, (void)args;
     const std::vector<Segment> segments = SegmentsOf(self);
     if (AnyPanelOpen() || segments.empty() || FlagField(self, "readonly")) return result;
+    // A copy keeps no `readonly` of its own: its grid span's says whether the
+    // event may be moved. Otherwise a press on the copy of a read-only event
+    // whose drag starts with the pointer already outside the window would
+    // move that event through the copy.
+    if (IsCopy(self))
+        if (CInstance* grid = InstanceOf(FieldOf(self, "link_id"));
+            grid && Exists(FieldOf(self, "link_id")) && FlagField(grid, "readonly"))
+            return result;
     for (const char* flag : {"change_start", "change_end", "change_middle"})
         SetField(self, flag, ZVRValue::Bool(false));
     CInstance* month = MonthView();

@@ -73,8 +73,11 @@ bool MayStepForward(CInstance* self) {
            MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth, self) < MonthKey(max + kIntoTheMonth, self);
 }
 
-void StepMonth(CInstance* self, double months) {
-    Set(self, "view_date", Call(g_Func_date_inc_month, {FieldOf(self, "view_date"), Num(months)}, self));
+// The same day of the adjacent month, cut to its length: adding a month to
+// the 29th to 31st would pass over a shorter month (31 January to 3 March)
+// or stay in the same one (31 March back to 3 March).
+void StepMonth(CInstance* self, int months) {
+    Set(self, "view_date", Num(tovarin::core::StepLocalMonths(NumberField(self, "view_date"), months)));
     Set(self, "update", Yes());
 }
 
@@ -243,6 +246,10 @@ DatePickerGeometry GeometryOf(CInstance* picker) {
     return g;
 }
 
+// Counted from the local date of the 1st, not as floor(first - weekday + 1)
+// on the date-time of its midnight: that sum lands on the Sunday only where
+// local midnight falls before the UTC one, and on the Monday at and west of
+// UTC, under a row of letters that starts with Sunday.
 double FirstCellOf(double viewDate) {
     const tovarin::core::LocalDate shown = tovarin::core::LocalDateOf(viewDate);
     // The weekday of the 1st, read at its noon so no clock change moves it.

@@ -2,18 +2,20 @@
 // placeholder " SmCoDe[nnn] " into the owning field at the caret (replacing
 // a selection) and creates the smart-text chip that stands for it, carrying
 // the pattern's smart code. nnn is the number of chips right after the new
-// one was made, so after a chip was removed a new chip can share a living
-// chip's number; the chip's own checks deal with that, not the menu.
+// one was made, unless a living chip holds that number (after a chip was
+// removed): then the smallest number no chip holds, as for every chip,
+// since a field's text is turned back into codes by the chips' titles and
+// two chips of one title would give a placeholder the other chip's code.
 // A read-only field changes through no key, paste or insertion: it gets no
 // placeholder and no chip.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/ContextMenu.h"
+#include "app/text/SmartTextChips.h"
 
 using namespace tovarin::rt;
 
@@ -31,13 +33,6 @@ constexpr Pattern kPatterns[] = {
     {"Page Ranges", "<range,1,10>"},
 };
 
-// Numbers shorter than three digits are padded with zeros.
-std::string Placeholder(double chips) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%03.0f", chips);
-    return std::string(" SmCoDe[") + digits + "] ";
-}
-
 }  // namespace
 
 namespace tovarin::pickers {
@@ -54,10 +49,10 @@ void InsertNumbering(CInstance* menu, const std::string& code) {
     CInstance* field = InstanceOf(parent);
     if (!field || FlagField(field, "readonly")) return;
 
-    const ZVRValue chip =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectSmartText)}, menu);
+    // The chip comes with its parent, its code, its title and the title's
+    // width in the field's font.
+    const ZVRValue chip = tovarin::text::CreateSmartTextChip(parent, Text(code));
     Set(menu, "smart_text_id", chip);
-    SetInstanceVariable(chip, "parent", parent);
 
     const bool single = ZVNumbersEqual(NumberField(field, "object_index", -1), kObjectTextLine);
     const char* variable = single ? "text_actual" : "text";
@@ -68,11 +63,7 @@ void InsertNumbering(CInstance* menu, const std::string& code) {
             Call(g_Func_string_delete, {text, Num(std::min(anchor, caret) + 1), Num(std::fabs(caret - anchor))}, field);
         anchor = std::min(anchor, caret);
     }
-    const double chips = Number(Call(g_Func_instance_number, {Num(kObjectSmartText)}, field));
-    const std::string placeholder = Placeholder(chips);
-    Call(g_Func_draw_set_font, {Global("font_main")}, menu);
-    SetInstanceVariable(chip, "title", Text(placeholder));
-    SetInstanceVariable(chip, "w_original", Call(g_Func_string_width, {Text(placeholder)}, field));
+    const std::string placeholder = TextOf(InstanceVariable(chip, "title"));
     text = Call(g_Func_string_insert, {Text(placeholder), text, Num(anchor + 1)}, field);
     anchor += Number(Call(g_Func_string_length, {Text(placeholder)}, field));
     Set(field, "cursor_position_1", Num(anchor));
@@ -80,7 +71,6 @@ void InsertNumbering(CInstance* menu, const std::string& code) {
     Set(field, "active", ZVRValue::Bool(true));
     Set(field, "change", ZVRValue::Bool(true));
     Set(field, variable, text);
-    SetInstanceVariable(chip, "code", Text(code));
 }
 
 }  // namespace tovarin::pickers

@@ -1,7 +1,7 @@
 // The sidebar's view list, its end and its saving: the view list copies the
 // view picker's entries while the room is too narrow to show the picker; at
-// game end the rows' state is saved; when the dashboard's sidebar goes, each
-// student keeps its row position and the names of its course files.
+// game end the rows' state is saved and sent; when the dashboard's sidebar
+// goes, each student keeps its row position and the names of its course files.
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -9,6 +9,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
+#include "app/sync/Uploads.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::sidebar;
@@ -69,10 +70,13 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_12(CInstance* self, CInst
     return result;
 }
 
-// Game End.
+// Game End: the rows are saved, and the file goes up before the program
+// ends, as the controller's Game End sends what it saved (it may have run
+// first, with this file not yet queued).
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_3(CInstance* self, CInstance*, ZVRValue& result, int,
                                                          ZVRValue**) {
     RunScript(ktl_Script_sc_save_ccs, self);
+    tovarin::sync::SendUploadsBeforeEnd(FirstInstance(kObjectPersistent));
     return result;
 }
 

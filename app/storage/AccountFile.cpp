@@ -13,6 +13,7 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
+#include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
 #include "shared/TextCipher.h"
 
@@ -141,6 +142,10 @@ TOVARIN_GLOBAL_SCRIPT(sc_load_account)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_accounts_from_file) {
     (void)other, (void)argc, (void)args;
+    // Each account's picture enters the index: the index file is written
+    // once, after the last (once a folder, the writes grew with the square
+    // of the number of accounts).
+    const IndexWriteBatch batch;
     if (Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text("temp")})))
         RunScript(ktl_Script_sc_directory_destroy, self, {Text("temp")});
     std::vector<std::string> folders;

@@ -5,12 +5,15 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/core/values/String.h"
 #include "runtime/data/LoadSave.h"
 
 using namespace tovarin::rt;
@@ -67,10 +70,96 @@ bool IsLeftoverOf(const std::string& file, const std::string& name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The array the index file was last written from whole, while it has not
+// changed since: the file then holds exactly the array, and an add that
+// changes nothing has nothing to write. Entering a path that is indexed
+// already is the usual add (every start writes each account's picture
+// again, every download placed renames over an indexed file): each one
+// rewrote and synced the whole file.
+struct FileInStep {
+    const RefDynamicArrayOfRValue* record = nullptr;
+    uint64_t seal = 0;
+};
+FileInStep g_fileInStep;
+
+bool FileHolds(const ZVRValue& index) {
+    return KIND_OF(&index) == KIND_ARRAY && index.pRefArray && g_fileInStep.record == index.pRefArray &&
+           ArrayUnchangedSince(index.pRefArray, g_fileInStep.seal);
+}
+
+// Writes the array's entries; a failed write leaves the file out of step,
+// so the next add writes it again.
 void WriteIndexFile(const std::vector<std::string>& entries) {
     std::string text;
     for (const std::string& e : entries) text += e + "\n";
-    StoreText(kIndexFile, text);
+    g_fileInStep = {};
+    if (!StoreText(kIndexFile, text)) return;
+    const ZVRValue index = Global("list_of_files");
+    if (KIND_OF(&index) == KIND_ARRAY && index.pRefArray) g_fileInStep = {index.pRefArray, ArrayStampSeal()};
+}
+
+bool WritesHeld() { return GlobalExists(kIndexHeld) && Truthy(Global(kIndexHeld)); }
+
+// The index file after a change of the array: written now (from `entries`,
+// else from the array), or once when the hold ends.
+void ArrayChanged(const std::vector<std::string>* entries = nullptr) {
+    if (WritesHeld()) {
+        SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
+        return;
+    }
+    WriteIndexFile(entries ? *entries : IndexEntries());
+}
+
+// The paths `list_of_files` holds, kept beside it so that entering a path
+// does not walk (and copy) the whole index: a start enters a path for every
+// account folder, and the walks grew with the square of their number. The
+// set belongs to one array record and is trusted only while that record is
+// the global's and unchanged since it was read (the arrays' change stamps);
+// anything else (the index set anew, an element written by a script) makes
+// it read the array again.
+// Each path with the number of its entries (an index file edited by hand
+// may name a path twice).
+using PathCounts = std::unordered_map<std::string, int>;
+struct IndexPathSet {
+    const RefDynamicArrayOfRValue* record = nullptr;
+    uint64_t seal = 0;
+    PathCounts paths;
+};
+IndexPathSet g_indexPaths;
+
+// The paths of the array `index` holds, read again unless they are known.
+const PathCounts& PathsOf(const ZVRValue& index) {
+    const RefDynamicArrayOfRValue* record = index.pRefArray;
+    if (g_indexPaths.record == record && ArrayUnchangedSince(record, g_indexPaths.seal)) return g_indexPaths.paths;
+    // Sealed before the read: a change during or after it is seen as one.
+    g_indexPaths.seal = ArrayStampSeal();
+    g_indexPaths.record = record;
+    g_indexPaths.paths.clear();
+    const int n = Length(index);
+    g_indexPaths.paths.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) ++g_indexPaths.paths[TextOf(ElementInPlace(index, i))];
+    return g_indexPaths.paths;
+}
+
+// After this unit changed the array itself (`change` entries more of the
+// path, or fewer): the counts follow the change.
+void PathsChanged(const ZVRValue& index, const std::string& path, int change) {
+    const int now = (g_indexPaths.paths[path] += change);
+    if (now <= 0) g_indexPaths.paths.erase(path);
+    g_indexPaths.record = index.pRefArray;
+    g_indexPaths.seal = ArrayStampSeal();
+}
+
+// The position of the first entry equal to the path, or -1.
+int PositionOf(const ZVRValue& index, const std::string& path) {
+    const int n = Length(index);
+    for (int i = 0; i < n; ++i) {
+        const ZVRValue& entry = ElementInPlace(index, i);
+        if (KIND_OF(&entry) != KIND_STRING) continue;
+        const char* text = RValueStringText(&entry);
+        if (text && path == text) return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -88,37 +177,58 @@ void SetIndex(const std::vector<std::string>& entries) {
     ZVRValue index = Array({});
     for (size_t i = 0; i < entries.size(); ++i) SetElement(index, int(i), Text(entries[i]));
     SetGlobal("list_of_files", index);
-    if (GlobalExists(kIndexHeld) && Truthy(Global(kIndexHeld))) {
-        SetGlobal(kIndexUnwritten, ZVRValue::Bool(true));
-        return;
-    }
-    WriteIndexFile(entries);
+    ArrayChanged(&entries);
 }
 
 void HoldIndexWrites() { SetGlobal(kIndexHeld, ZVRValue::Bool(true)); }
 
 void ReleaseIndexWrites() {
-    if (!GlobalExists(kIndexHeld) || !Truthy(Global(kIndexHeld))) return;
+    if (!WritesHeld()) return;
     SetGlobal(kIndexHeld, ZVRValue::Bool(false));
     if (!Truthy(Global(kIndexUnwritten))) return;
     SetGlobal(kIndexUnwritten, ZVRValue::Bool(false));
     WriteIndexFile(IndexEntries());
 }
 
+IndexWriteBatch::IndexWriteBatch() : m_holds(!WritesHeld()) {
+    if (m_holds) HoldIndexWrites();
+}
+
+IndexWriteBatch::~IndexWriteBatch() {
+    if (m_holds) ReleaseIndexWrites();
+}
+
 void AddToIndex(const std::string& path) {
-    std::vector<std::string> entries = IndexEntries();
-    // One pass: a path already indexed keeps its place (the file is still
-    // rewritten, so it always mirrors the array).
-    IndexAdd(entries, path);
-    SetIndex(entries);
+    ZVRValue index = Global("list_of_files");
+    if (KIND_OF(&index) != KIND_ARRAY || !index.pRefArray) {
+        std::vector<std::string> entries = IndexEntries();
+        IndexAdd(entries, path);
+        SetIndex(entries);
+        return;
+    }
+    // A path already indexed keeps its place; a new one goes at the end, in
+    // place. The file is written unless it holds the array already.
+    if (!PathsOf(index).count(path)) {
+        Call(g_Func_array_push, {index, Text(path)});
+        PathsChanged(index, path, 1);
+    } else if (FileHolds(index)) {
+        return;
+    }
+    ArrayChanged();
 }
 
 bool RemoveFromIndex(const std::string& path) {
-    std::vector<std::string> entries = IndexEntries();
-    const auto at = std::find(entries.begin(), entries.end(), path);
-    if (at == entries.end()) return false;
-    entries.erase(at);
-    SetIndex(entries);
+    // Most removals (a rename's source that was downloaded, never written
+    // through the index) name no entry: the set answers without a walk.
+    // The entry goes from the array in place: the index is not made anew.
+    ZVRValue index = Global("list_of_files");
+    if (KIND_OF(&index) != KIND_ARRAY || !index.pRefArray) return false;
+    if (!PathsOf(index).count(path)) return false;
+    const int at = PositionOf(index, path);
+    if (at < 0) return false;
+    Call(g_Func_array_delete, {index, Num(at), Num(1)});
+    PathsChanged(index, path, -1);
+    ArrayChanged();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // searches of the index, stamp comparison, whole files as base64 text, and
 // the report of damaged stored data.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "app/storage/IndexPaths.h"
 #include "app/storage/StoredFiles.h"
 #include "app/sync/SyncStamp.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/data/Buffer.h"
+#include "runtime/data/LoadSave.h"
 #include "shared/TextCipher.h"
 
 using namespace tovarin::rt;
@@ -38,6 +42,19 @@ double StampOf(const std::string& text) {
     }
     Call(g_Func_ds_map_destroy, {map});
     return stamp;
+}
+
+// Whether the save-area file holds exactly the buffer's used bytes.
+bool SaveFileHolds(const std::string& path, const IBuffer* buffer) {
+    if (!buffer) return false;
+    uint32_t size = 0;
+    uint8_t* held = LoadSave::ReadSaveFile(path, &size);
+    if (!held) return false;
+    const int used = buffer->UsedSize();
+    const bool same =
+        used >= 0 && size == uint32_t(used) && (used == 0 || std::memcmp(held, buffer->Data(), size) == 0);
+    MemoryManager::Free(held);
+    return same;
 }
 
 void FoundNames(const std::vector<std::string>& names) {
@@ -160,7 +177,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_string_to_file) {
     if (text.empty() || path.empty()) return result;
     const ZVRValue buffer = Call(g_Func_buffer_base64_decode, {Text(text)});
     if (Number(buffer, -1) < 0) return result;
-    Call(g_Func_buffer_save, {buffer, Text(path)});
+    // A file that already holds these bytes is left as it is: every start
+    // writes each account's picture again from its text copy, and each
+    // write is synced to the disk.
+    if (!SaveFileHolds(path, GetIBuffer(int(Number(buffer))))) Call(g_Func_buffer_save, {buffer, Text(path)});
     AddToIndex(path);
     Call(g_Func_buffer_delete, {buffer});
     return result;

@@ -133,7 +133,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_ccs) {
     (void)other, (void)argc, (void)args;
     const ZVRValue selector = Call(g_Func_instance_find, {Num(kObjectSelector), Num(0)});
     if (!InstanceOf(selector)) return result;
-    const std::vector<ZVRValue> rows = Rows(selector);
+    // A row whose record is gone (or that holds none) has nothing to save.
+    std::vector<ZVRValue> rows = Rows(selector);
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const ZVRValue& row) { return !InstanceOf(RecordOf(row)); }),
+               rows.end());
     const bool students = InDashboard();
     // An empty student list is one not fetched yet: the saved order stays.
     if (students && rows.empty()) return result;

@@ -23,6 +23,19 @@ bool RemoveFromIndex(const std::string& path);
 // writes it once if anything changed.
 void HoldIndexWrites();
 void ReleaseIndexWrites();
+// Holds the index file's writes while it lives, unless they are held
+// already (that hold then keeps its own end): for a run of changes made in
+// one go, such as the account scan's pictures.
+class IndexWriteBatch {
+public:
+    IndexWriteBatch();
+    ~IndexWriteBatch();
+    IndexWriteBatch(const IndexWriteBatch&) = delete;
+    IndexWriteBatch& operator=(const IndexWriteBatch&) = delete;
+
+private:
+    bool m_holds;
+};
 
 // Writes the text as the file's whole content: written beside it, then
 // renamed over it, so a failed write leaves the earlier file whole. False

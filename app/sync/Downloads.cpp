@@ -47,16 +47,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-ZVRValue FieldMap(CInstance* controller, const char* name) {
-    const ZVRValue me = Me(controller);
-    ZVRValue map = InstanceVariable(me, name);
-    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
-        map = Call(g_Func_ds_map_create, {});
-        SetInstanceVariable(me, name, map);
-    }
-    return map;
-}
-
 ZVRValue Downloads(CInstance* controller) { return InstanceVariable(Me(controller), "list_of_downloads"); }
 ZVRValue LoginDownloads(CInstance* controller) { return InstanceVariable(Me(controller), "list_of_downloads_login"); }
 int ListSize(const ZVRValue& list) { return int(Number(Call(g_Func_ds_list_size, {list}), 0)); }
@@ -112,7 +102,7 @@ void StartWaiting(CInstance* controller) {
             continue;
         }
         Call(g_Func_ds_list_replace, {list, Num(at), id});
-        Call(g_Func_ds_map_set, {FieldMap(controller, kTargets), id, Element(entry, kEntryPath)});
+        Call(g_Func_ds_map_set, {tovarin::sync::ControllerMap(controller, kTargets), id, Element(entry, kEntryPath)});
         ++inFlight;
     }
     ZVRValue rest = Array({});
@@ -137,11 +127,18 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
         DeleteQuietly(controller, p);
         return;
     }
-    RunScript(ktl_Script_sc_file_delete, controller, {Text(real)});
+    // The download is renamed over the local file, which is replaced in one
+    // step: deleting it first left no file at all to a run stopped between
+    // the two (or to a rename that failed), and took its entry out of the
+    // index and back, writing the whole index file twice for each file.
     RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
     ZVRValue accounts = Global("accounts");
     for (int j = 0; j < Length(accounts); ++j) {
         const std::string name = TextOf(Element(Element(accounts, j), 3));
+        // Only the rows of the file's own account change: the others are
+        // passed over without a look at the login screens (each download
+        // looked at every row's screens, once a saved account).
+        if (real != name + slash + "profile.img" && real != name + slash + "account.info") continue;
         tovarin::rt::ForEachInstance(kObjectLogin, [&](const ZVRValue& login) {
             ZVRValue list = InstanceVariable(login, "list");
             ZVRValue row = Element(list, j);
@@ -339,7 +336,7 @@ bool HandleTrackedDownloads(CInstance* controller, const ZVRValue& asyncLoad) {
     }
     AddToField(controller, "downloaded_fully", 1);
     Call(g_Func_ds_list_delete, {list, Num(at)});
-    const ZVRValue targets = FieldMap(controller, kTargets);
+    const ZVRValue targets = tovarin::sync::ControllerMap(controller, kTargets);
     const std::string target = TextOf(Call(g_Func_ds_map_find_value, {targets, id}));
     Call(g_Func_ds_map_delete, {targets, id});
     if (Succeeded(asyncLoad, status))
@@ -391,7 +388,9 @@ std::string AccountFileUrl(const std::string& account, const std::string& passwo
 }
 
 std::string CalendarFeedUrl(const std::string& calendarId) {
-    return tovarin::core::CalendarFeedAddress() + "/calendar/ical/" + calendarId + "/public/basic.ics";
+    std::string id;
+    for (const char c : calendarId) id += c == '#' ? std::string("%23") : std::string(1, c);
+    return tovarin::core::CalendarFeedAddress() + "/calendar/ical/" + id + "/public/basic.ics";
 }
 
 bool BareFileName(std::string_view name) {
@@ -421,11 +420,11 @@ void PostDownloadRequest(CInstance* controller, const std::string& address) {
                               Text("action=download&url=" + address + "&key=" + tovarin::core::ServiceAccessKey())},
                              controller);
     if (controller && Number(id, -1) >= 0)
-        Call(g_Func_ds_map_set, {FieldMap(controller, kDownloadPosts), id, Text(address)});
+        Call(g_Func_ds_map_set, {tovarin::sync::ControllerMap(controller, kDownloadPosts), id, Text(address)});
 }
 
 bool DownloadPostAddress(CInstance* controller, const ZVRValue& requestId, std::string* address) {
-    const ZVRValue posts = FieldMap(controller, kDownloadPosts);
+    const ZVRValue posts = tovarin::sync::ControllerMap(controller, kDownloadPosts);
     if (!Truthy(Call(g_Func_ds_map_exists, {posts, requestId}))) return false;
     *address = TextOf(Call(g_Func_ds_map_find_value, {posts, requestId}));
     Call(g_Func_ds_map_delete, {posts, requestId});

@@ -1,6 +1,6 @@
-// The controller's HTTP event: the checks of requests that keep their own
-// record (uploads, confirmed removals), the tracked downloads, then the
-// keyword tests on a reply's text (ServerReplies.h).
+// The controller's HTTP event: the tracked downloads, the checks of
+// requests that keep their own record (uploads, confirmed removals), then
+// the keyword tests on a reply's text (ServerReplies.h).
 #include <string>
 #include <string_view>
 
@@ -52,9 +52,12 @@ void DispatchReply(CInstance* controller, const std::string& reply, const ZVRVal
 
 void AnswerHttpResult(CInstance* controller, const ZVRValue& asyncLoad) {
     if (!controller) return;
+    // The tracked downloads come first in every event: they also start the
+    // progress afresh and take the batch's size, whatever request finished.
+    // Uploads and confirmed removals are never among them.
+    if (!HandleTrackedDownloads(controller, asyncLoad)) return;
     if (SettleUploadReply(controller, asyncLoad)) return;
     if (tovarin::pickers::AnswerTrackedReply(controller, asyncLoad)) return;
-    if (!HandleTrackedDownloads(controller, asyncLoad)) return;
     const double status = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("status")}), -1);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {asyncLoad, Text("id")});
     if (PostFailed(asyncLoad, status)) {

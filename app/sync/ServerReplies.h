@@ -74,7 +74,9 @@ void TakeStudentDisplayName(CInstance* controller, const std::string& path);
 // password and file name other than letters, digits, "@", ".", "_" and "-"
 // percent-encoded.
 std::string AccountFileUrl(const std::string& account, const std::string& password, const std::string& file);
-// The feed of a public calendar id (put in unchanged).
+// The feed of a public calendar id, every "#" of the id as "%23": public
+// calendar ids hold "#", and a raw one would end the address there (the
+// HTTP client sends no fragment), so the fetch would ask for another feed.
 std::string CalendarFeedUrl(const std::string& calendarId);
 // A file name as a reply may name it: [A-Za-z0-9@._#-] only, no "..",
 // not starting with ".".

@@ -22,6 +22,7 @@
 #include "shared/ContentDigest.h"
 
 using namespace tovarin::rt;
+using tovarin::sync::ControllerMap;
 
 namespace {
 
@@ -86,16 +87,6 @@ std::string AddressOf(const std::string& entry) {
 std::string FileOf(const std::string& entry) {
     const size_t slash = entry.rfind('/');
     return slash == std::string::npos ? entry : entry.substr(slash + 1);
-}
-
-ZVRValue ControllerMap(CInstance* controller, const char* name) {
-    const ZVRValue me = Me(controller);
-    ZVRValue map = InstanceVariable(me, name);
-    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
-        map = Call(g_Func_ds_map_create, {});
-        SetInstanceVariable(me, name, map);
-    }
-    return map;
 }
 
 ZVRValue Find(const ZVRValue& map, const ZVRValue& key) { return Call(g_Func_ds_map_find_value, {map, key}); }
@@ -164,6 +155,16 @@ std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
 }  // namespace
 
 namespace tovarin::sync {
+
+ZVRValue ControllerMap(CInstance* controller, const char* name) {
+    const ZVRValue me = Me(controller);
+    ZVRValue map = InstanceVariable(me, name);
+    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
+        map = Call(g_Func_ds_map_create, {});
+        SetInstanceVariable(me, name, map);
+    }
+    return map;
+}
 
 // The file's whole text, line by line with each line's break, as the text
 // file built-ins read it; false when it cannot be opened.
@@ -270,12 +271,17 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     const std::string text = RequestText(entry);
     const std::string local = UploadLocalPath(text);
     const std::string reply = TextOf(Find(asyncLoad, Text("result")));
+    // An answer that queues the upload again is written to the debug output
+    // as the keyword tests write it: a refusal whole, the base's as an
+    // upload's answer, a text of no service whole (below).
     if (reply == kNoAccount) {
+        DebugMessage(controller, reply);
         Hold(controller, AddressOf(text));
         RequeueUpload(controller, entry);
         return true;
     }
     if (BeginsWith(reply, kBaseUnknown)) {
+        DebugMessage(controller, "UPLOADED");
         Put(ControllerMap(controller, kSendBaseWhole), Text(local), ZVRValue::Bool(true));
         RequeueUpload(controller, entry);
         return true;
@@ -296,6 +302,7 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     }
     // No answer of the service's (a page of something between, a changed
     // access key): the upload waits and goes again.
+    DebugMessage(controller, reply);
     Hold(controller, AddressOf(text));
     RequeueUpload(controller, entry);
     return true;

@@ -35,6 +35,10 @@ inline constexpr int kMostDrainsHeld = 64;
 // built-ins read it; false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::string* text);
 
+// The controller's map in the named instance variable, made when it has
+// none (or the one it names is gone).
+ZVRValue ControllerMap(CInstance* controller, const char* name);
+
 // The controller's map of posts in flight, made when it has none.
 ZVRValue UploadsInFlight(CInstance* controller);
 

@@ -1,5 +1,7 @@
 // "json_encode" and "json_decode" of a document of about 1 MB (nested maps
-// and lists, 20,000 values) beside json-c alone on the same text.
+// and lists, 20,000 values) beside json-c alone on the same text; and the
+// decode and destruction of 1 MB of small objects, numbers and texts, as a
+// stored file grown large holds them.
 #include <benchmark/benchmark.h>
 #include <json-c/json.h>
 
@@ -68,6 +70,38 @@ void BM_JsonEncode(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Document().size()));
 }
 BENCHMARK(BM_JsonEncode)->Unit(benchmark::kMillisecond);
+
+// About 1 MB: a list of 15,000 small objects, one of 15,000 numbers and one
+// of 15,000 short texts.
+const std::string& SmallRecords() {
+    static const std::string text = [] {
+        std::string objects, numbers, texts;
+        for (int i = 0; i < 15000; ++i) {
+            const char* comma = i ? "," : "";
+            objects += comma + std::string(R"({"id":)") + std::to_string(i) + R"(,"name":"item)" + std::to_string(i) +
+                       R"(","done":)" + std::to_string(i % 2) + "}";
+            numbers += comma + std::to_string(i * 7) + ".5";
+            texts += comma + std::string("\"entry ") + std::to_string(i) + " of the account\"";
+        }
+        return R"({"sync_time":[2026100],"objects":[)" + objects + R"(],"numbers":[)" + numbers + R"(],"texts":[)" +
+               texts + "]}";
+    }();
+    return text;
+}
+
+// What a reader of such a file pays: the decode, then the map's destruction.
+void BM_JsonDecodeSmallRecords(benchmark::State& state) {
+    RValue arg = Text(SmallRecords());
+    for (auto _ : state) {
+        RValue result{};
+        result.kind = KIND_UNDEFINED;
+        F_JsonDecode(result, nullptr, nullptr, 1, &arg);
+        DestroyDsMap(int32_t(uint32_t(result.v64)), false);
+    }
+    FREE_RValue(&arg);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SmallRecords().size()));
+}
+BENCHMARK(BM_JsonDecodeSmallRecords)->Unit(benchmark::kMillisecond);
 
 // The library alone: parse to a tree, and print the tree.
 void BM_JsonCParse(benchmark::State& state) {

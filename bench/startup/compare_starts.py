@@ -14,8 +14,16 @@ the OpenGL context's phase (the driver's own initialisation).
 (list_of_files.txt) names N files that are not there, each in an account
 folder of its own, as a save area whose files were removed by hand leaves it;
 --present-index N the same with the N files there (none an account file).
+--accounts N gives the save area N account folders, each with its
+"account.info" (a student's row), "profile.img" (a 100 x 100 picture) and
+the "profile.png" an earlier start made of it;
+--account-info-kb K adds one more account whose "account.info" carries K KB
+of further members (lists of numbers, texts and small objects, as a file
+grown by hand or by a later version would), so that the start reads it whole.
 """
 import argparse
+import base64
+import json
 import os
 import shutil
 import statistics
@@ -46,11 +54,63 @@ def write_index(home, lines, present):
                     g.write("x")
 
 
-def launch(program, game, missing_index=0, present_index=0):
+PICTURE_SIDE = 100
+
+
+def account_file(name, extra=None):
+    """An "account.info" as the application writes it: the sync stamp and the
+    row (picture flag, display name, teacher proof, address, password,
+    picture flag), with `extra` members after them."""
+    members = {"sync_time": [2026100], "main": ["1", name.split("@")[0], "", name, "b3BlbnNlc2FtZQ==", "1"]}
+    members.update(extra or {})
+    return json.dumps(members, separators=(",", ":"))
+
+
+def padding(kb):
+    """About `kb` KB of members: numbers, texts and small objects in turn."""
+    numbers, texts, objects = [], [], []
+    size = 0
+    i = 0
+    while size < kb * 1024:
+        numbers.append(i * 7 + 0.5)
+        texts.append(f"entry {i} of the account")
+        objects.append({"id": i, "name": f"item{i}", "done": i % 2})
+        size += 70
+        i += 1
+    return {"numbers": numbers, "texts": texts, "objects": objects}
+
+
+def write_accounts(home, accounts, big_kb):
+    area = os.path.join(home, SAVE_AREA)
+    os.makedirs(area, exist_ok=True)
+    pixels = bytes(PICTURE_SIDE * PICTURE_SIDE * 4)
+    picture = json.dumps({"sync_time": [2026100], "main": [base64.b64encode(pixels).decode()]})
+    index = ["list_of_files.txt"]
+    names = [f"user{i}@example.org" for i in range(accounts)]
+    if big_kb:
+        names.append("large@example.org")
+    for name in names:
+        os.makedirs(os.path.join(area, name))
+        extra = padding(big_kb) if name.startswith("large@") else None
+        with open(os.path.join(area, name, "account.info"), "w") as f:
+            f.write(account_file(name, extra))
+        with open(os.path.join(area, name, "profile.img"), "w") as f:
+            f.write(picture)
+        # The picture as an earlier start left it.
+        with open(os.path.join(area, name, "profile.png"), "wb") as f:
+            f.write(pixels)
+        index += [f"{name}/account.info", f"{name}/profile.img", f"{name}/profile.png"]
+    with open(os.path.join(area, "list_of_files.txt"), "w") as f:
+        f.write("\n".join(index) + "\n")
+
+
+def launch(program, game, missing_index=0, present_index=0, accounts=0, big_kb=0):
     home = tempfile.mkdtemp(prefix="kestova-start-")
     try:
         if missing_index or present_index:
             write_index(home, missing_index or present_index, present_index > 0)
+        if accounts or big_kb:
+            write_accounts(home, accounts, big_kb)
         env = dict(os.environ, XDG_DATA_HOME=home, KESTOVA_STARTUP_STAMPS=os.path.join(home, "stamps"))
         launched = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
         subprocess.run([program, "-headless", "-game", game, "-frames", "1"], env=env, stdout=subprocess.DEVNULL,
@@ -80,12 +140,15 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--missing-index", type=int, default=0, metavar="N")
     parser.add_argument("--present-index", type=int, default=0, metavar="N")
+    parser.add_argument("--accounts", type=int, default=0, metavar="N")
+    parser.add_argument("--account-info-kb", type=int, default=0, metavar="K")
     parser.add_argument("programs", nargs="+")
     args = parser.parse_args()
     results = {p: {} for p in args.programs}
     for r in range(args.runs):
         for program in (args.programs if r % 2 == 0 else list(reversed(args.programs))):
-            for name, ms in launch(program, args.game, args.missing_index, args.present_index).items():
+            for name, ms in launch(program, args.game, args.missing_index, args.present_index, args.accounts,
+                                     args.account_info_kb).items():
                 results[program].setdefault(name, []).append(ms)
     print("load average: %.1f %.1f %.1f" % os.getloadavg())
     print("median ms".ljust(14) + "".join(f"{i:>12}" for i in range(len(args.programs))))

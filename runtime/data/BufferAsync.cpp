@@ -244,6 +244,7 @@ int BufferAsync_DropRequestsOf(const void* userData) {
                 continue;
             }
             *link = r->m_pNext;
+            Http_Unlisted(r);
             r->m_pNext = dropped;
             dropped = r;
             ++count;

@@ -47,6 +47,8 @@ struct PerfGameInfo {
     uint64_t dataFileBytes = 0;
     int versionMajor = 0;
     int versionMinor = 0;
+    int versionRevision = 0;
+    int versionBuild = 0;
 };
 
 struct GraphicsPerf {

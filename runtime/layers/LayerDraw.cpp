@@ -32,6 +32,7 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/SpriteCollision.h"
 
 int64_t g_LayerScissorChanges = 0;
 
@@ -447,7 +448,12 @@ void DrawLayerInstanceElement(const float*, CLayer*, CLayerElementBase* element)
     constexpr uint32_t kSequenceDrawn = INSTANCE_SEQUENCE_PAIR | INSTANCE_DRAWN_BY_SEQUENCE;
     if ((inst->m_InstFlags & kSequenceDrawn) == kSequenceDrawn) return;
     if (inst->m_pObject->HasEventRecursive(EVENT_DRAW, 0)) {
+        // A skeletal sprite drawn by the event poses and sends its animation
+        // events for the instance whose Draw event this is.
+        CInstance* const saved = g_pSkeletonDrawInstance;
+        g_pSkeletonDrawInstance = inst;
         Perform_Event(inst, inst, EVENT_DRAW, 0);
+        g_pSkeletonDrawInstance = saved;
         return;
     }
     const CSprite* sprite = Sprite_Data(inst->i_spriteindex);

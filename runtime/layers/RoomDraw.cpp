@@ -7,6 +7,7 @@
 
 #include "runtime/audio/AudioInterface.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/graphics/DrawSetup.h"
@@ -280,6 +281,7 @@ void Draw_Room() {
 }
 
 void DrawTheRoom(const float* rect, float viewWidth, float viewHeight) {
+    const ProfileScope timed(kProfileEngine, ePRF_DrawTheRoom);
     std::copy(rect, rect + 4, g_roomExtents);
     if (Run_Room && Run_Room->m_clearDisplayBuffer) {
         const int64_t start = Timing_Time();

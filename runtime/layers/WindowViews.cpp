@@ -415,6 +415,9 @@ void UpdateViews() {
         GR_Window_View_UnDefine(n);
         const CViewKT* v = Run_Room->m_Views[n];
         if (!v || !v->visible) continue;
+        // The view's camera holds where the view looks now: the room's view
+        // record keeps the values the room started with, which scripts move
+        // through the camera, so a defined view takes the camera's rectangle.
         float vx = v->xview, vy = v->yview, vw = v->wview, vh = v->hview, angle = v->angle;
         if (const CCamera* c = g_CM.GetCamera(v->cameraID)) {
             vx = c->GetViewX();

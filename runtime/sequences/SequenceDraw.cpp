@@ -23,6 +23,7 @@
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
+#include "runtime/world/SpriteCollision.h"
 
 SeqStack g_SeqStack;
 int32_t g_SeqClippingMaskDepth = 0;
@@ -249,7 +250,10 @@ void HandleSequenceInstance(CLayerSequenceElement* element, const CSequenceBaseT
         CInstance* inst = CInstance::ms_ID2Instance.Find(it->second.drivenInstance);
         if (!inst || (inst->m_InstFlags & kTest) != kWant || !inst->m_pObject) continue;
         if (inst->m_pObject->HasEventRecursive(EVENT_DRAW, 0)) {
+            // Skeletal sprites drawn by the event pose for this instance.
+            g_pSkeletonDrawInstance = inst;
             Perform_Event(inst, inst, EVENT_DRAW, 0);
+            g_pSkeletonDrawInstance = nullptr;
         } else if (const CSprite* sprite = Sprite_Data(inst->i_spriteindex)) {
             if (inst->m_InstFlags & INSTANCE_PLAIN_DRAW)
                 sprite->DrawSimple(inst);

@@ -32,8 +32,15 @@ int64_t MaskBytes(const tagZVRECT& box) {
     return (width + 7) / 8 * rows;
 }
 
+// The distance rounded up, as the float square root gives it; a damaged
+// record's size and origin (each any 32-bit value) can put a corner farther
+// than a radius can say, and such a sprite is never culled.
 int32_t CeilDistance(int64_t dx, int64_t dy) {
-    return static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(dx * dx + dy * dy))));
+    const double squared =
+        static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+    const double distance = std::ceil(std::sqrt(static_cast<float>(squared)));
+    constexpr double kFarthest = std::numeric_limits<int32_t>::max();
+    return distance >= kFarthest ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(distance);
 }
 
 // A list of `count` page-entry offsets at `at`: each entry must lie in the file.

@@ -14,3 +14,8 @@ constexpr int kRoomChangeLoadGame = -300;
 constexpr int kRoomChangeEndGameByError = -400;
 
 extern int New_Room;
+// True while the events of a room's end that is also the game's end run (its
+// Room End, then the Game End): the room and every instance in it go with
+// the game right after, so code that takes a screen down at every room end
+// may leave it standing for the Game End events.
+extern bool g_RoomEndsWithGame;

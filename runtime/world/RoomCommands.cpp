@@ -8,6 +8,7 @@
 #include "runtime/world/RoomList.h"
 
 int New_Room = kRoomChangeNone;
+bool g_RoomEndsWithGame = false;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run as a new user meets it, on the programs of a built tree:
 # - with port 8471 taken the service cannot start: the script says so with
-#   the service's own error, exits non-zero and starts no Tovarin;
+#   the service's own error and the --port that chooses another, exits
+#   non-zero and starts no Tovarin;
 # - with the port free (checked, else that part is skipped) a headless run
 #   ends with 0 and leaves no service behind.
 # Usage: tests/scripts/run-test.sh BUILD_DIR
@@ -39,6 +40,7 @@ out=$(run 2>&1) || status=$?
 [[ $status -ne 0 ]] || fail "scripts/run passed with the port taken: $out"
 grep -q 'scripts/run: the web service did not start' <<<"$out" || fail "no report of the failed service: $out"
 grep -q 'Address already in use' <<<"$out" || fail "the service's own error is not shown: $out"
+grep -q 'port 8471 is taken.*scripts/run --port N' <<<"$out" || fail "the taken port does not name --port: $out"
 grep -q 'Entering main loop' <<<"$out" && fail "Tovarin ran without its service: $out"
 
 [[ $was_free -eq 1 ]] || { echo "port 8471 is held by another program: the normal run is not checked"; exit 0; }
@@ -49,5 +51,6 @@ for _ in $(seq 50); do port_free && break; sleep 0.1; done
 port_free || { echo "port 8471 was taken meanwhile: the normal run is not checked"; exit 0; }
 out=$(run 2>&1) || fail "a headless run failed: $out"
 grep -q 'The web service listens on 127.0.0.1:8471' <<<"$out" || fail "the service was not announced: $out"
+grep -q 'tovarin-server.log, emptied at each start' <<<"$out" || fail "the emptied log is not said: $out"
 port_free || fail "the service still listens after the script ended"
 echo "ok"

@@ -9,6 +9,7 @@
 #include <glob.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -451,16 +452,22 @@ FILE_BUILTIN(F_FileTextReadString) {
     TextSlot* slot = Reader(args);
     if (!slot) return;
     IBuffer* b = slot->file->buffer;
-    int p = b->Position();
-    std::string text;
+    const int start = b->Position();
+    const uint8_t* data = b->Data();
     // Up to the line end, which stays for readln; a byte 0xFF is never kept.
-    while (p < b->UsedSize()) {
-        const uint8_t c = b->Data()[p];
-        if (c == '\r' || c == '\n') break;
-        if (c != 0xFF) text.push_back(char(c));
-        ++p;
+    // A stored file is one line of megabytes: the line is taken whole, not
+    // a byte at a time.
+    size_t length = data && start < b->UsedSize() ? size_t(b->UsedSize() - start) : 0;
+    std::string text;
+    if (length > 0) {
+        const auto* first = reinterpret_cast<const char*>(data + start);
+        for (const char stop : {'\r', '\n'})
+            if (const void* at = std::memchr(first, stop, length))
+                length = size_t(static_cast<const char*>(at) - first);
+        text.assign(first, length);
+        text.erase(std::remove(text.begin(), text.end(), char(0xFF)), text.end());
     }
-    b->Seek(eBuffer_Start, p);
+    b->Seek(eBuffer_Start, start + int(length));
     SetString(result, text);
 }
 

@@ -211,14 +211,15 @@ int NewListFrom(json_object* node) {
 }
 
 void IntegerValue(json_object* node, RValue* out) {
-    const char* text = json_object_get_string(node);
     // Beyond the 64-bit range json-c keeps an unsigned (or clamped) value:
-    // such an integer is a real, never a wrong int64.
-    if (text && text[0] != '-' && json_object_get_uint64(node) > uint64_t(INT64_MAX)) {
+    // such an integer is a real, never a wrong int64. Only a value the
+    // signed read clamps can be one (a negative one reads 0 unsigned), so
+    // the usual integer is not printed to a text to find its sign.
+    const int64_t v = json_object_get_int64(node);
+    if (v == INT64_MAX && json_object_get_uint64(node) > uint64_t(INT64_MAX)) {
         *out = Number(double(json_object_get_uint64(node)));
         return;
     }
-    const int64_t v = json_object_get_int64(node);
     if (v >= -2147483647LL && v <= 2147483647LL) {
         *out = Number(double(v));
     } else {

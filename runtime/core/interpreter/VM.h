@@ -172,7 +172,7 @@ uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int extra, int need = 0)
 // the code keeps it.
 void JS_RunBytecodeMethod(ZVObjectBase* self, ZVObjectBase* other, RValue* result, CScriptRef* method, int argc,
                           RValue* args, int passed);
-// The running executions' call stack as text ("<name> (line <n>)" per frame).
+// The interpreter's call-stack text: a buffer nothing fills, so always empty.
 const char* vmGetCallStack();
 
 // Interpreter globals.

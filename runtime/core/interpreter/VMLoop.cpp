@@ -151,11 +151,6 @@ void AbandonFrames(VMExec* exec) {
 // The stack pointer before the instruction that was running.
 uint8_t* FailedAt(VMExec* e) { return StackEnd(e) - e->spDepth; }
 
-int LineOf(VMExec* e) {
-    const VMDebugInfoEntry* entry = VM::DebugInfo(e->pDebugInfo, e->prevoffs);
-    return VM::DebugLineNumber(entry, e->pScript, nullptr);
-}
-
 // Nesting depth over the chain of executions (call depth + 1 each).
 int Depth(VMExec* e) {
     int depth = 0;
@@ -643,15 +638,11 @@ void VM_SetDebuggerHooks(const VMDebuggerHooks& hooks) { g_debugger = hooks; }
 const VMDebuggerHooks& VMDebugger() { return g_debugger; }
 
 const char* vmGetCallStack() {
-    static std::string text;
-    text.clear();
-    for (VMExec* e = g_pCurrentExec; e; e = e->pCaller) {
-        text += e->pName ? e->pName : "<unknown>";
-        const int line = LineOf(e);
-        if (line >= 0) text += " (line " + std::to_string(line) + ")";
-        text += "\n";
-    }
-    return text.c_str();
+    // A text buffer that nothing fills: error objects ("callstack") and the
+    // report of a native fault carry the empty text. The script-level trace
+    // of the running code is the compiled code's stack trace, not this.
+    static const char kEmpty[] = "";
+    return kEmpty;
 }
 
 void VM_Install() {

@@ -345,13 +345,18 @@ bool RunDebugCode(CCode* code, RValue* result) {
     ZVObjectBase* const dummy = !frame && DbgLink_Host().watchInstance ? DbgLink_Host().watchInstance() : nullptr;
     ZVObjectBase* self = frame ? frame->pSelf : dummy;
     ZVObjectBase* other = frame ? frame->pOther : dummy;
+    // The stopped call's locals and arguments, so that a watch reads what the
+    // stopped code reads; without a frame, fresh locals and no arguments.
     ZVObjectBase* locals = frame ? frame->pLocals : nullptr;
+    const bool borrowCall = frame && frame->pLocals;
+    RValue* const args = borrowCall ? frame->pArgs : nullptr;
+    const int argc = borrowCall && frame->pArgs ? frame->argumentCount : 0;
     Code_Error_Occured = 0;
     const int32_t savedStep = g_DebugStepType;
     g_DebugStepType = -1;  // a watch never steps
     bool failed = false;
     try {
-        VM::Exec(code, self, other, result, locals, 0, nullptr, 0, nullptr);
+        VM::Exec(code, self, other, result, locals, argc, args, 0, nullptr);
     } catch (...) {
         failed = true;
     }

@@ -28,6 +28,10 @@ namespace {
 constexpr uint32_t kKindFlagBits = 0x0FFFFFFFu;  // the kind word with its top 4 bits cleared
 constexpr const char* kMethodClassName = "[[Method]]";
 
+bool IsPropertyMember(const RValue* v) {
+    return KIND_OF(v) == KIND_STRUCT && v->pObj && v->pObj->m_kind == OBJECT_KIND_PROPERTY;
+}
+
 }  // namespace
 
 void Debug_WriteValue(DbgWriter& out, const RValue* value) {
@@ -92,7 +96,17 @@ void Debug_WriteStructVariables(DbgWriter& out, ZVObjectBase* object) {
             const StructVarsMap::Element& e = map.m_elements[i];
             if (e.hash == 0 || !e.v || KIND_OF(e.v) == KIND_UNSET) continue;
             out.Str(Variable_GetName(e.k));
-            Debug_WriteValue(out, e.v);
+            // A property shows what reading it gives (its getter's result),
+            // not the object that holds the getter and setter.
+            if (IsPropertyMember(e.v)) {
+                RValue resolved;
+                SET_UNDEFINED(&resolved);
+                GET_RValue(&resolved, e.v, o, ARRAY_INDEX_NONE, false, false);
+                Debug_WriteValue(out, &resolved);
+                FREE_RValue(&resolved);
+            } else {
+                Debug_WriteValue(out, e.v);
+            }
             ++count;
         }
     }

@@ -283,9 +283,10 @@ void DebuggerPingIP() {
     if (g_announceSocket < 0 || g_announceSocket >= kSocketSlotCount || !g_pszDebuggerIP) return;
     SocketSlot& slot = g_SocketPool[g_announceSocket];
     if (!slot.inUse || !slot.socket) return;
-    // Exactly the eight bytes, no header: the debugger matches the datagram whole.
+    // A framed datagram (the packet header, then the eight bytes without a
+    // terminator): the debugger host reads announcements as framed packets.
     const int sent =
-        slot.socket->SendUDPPacket(g_pszDebuggerIP, g_DebuggerIPPort, kDbgAnnouncement, kDbgAnnouncementSize, false);
+        slot.socket->SendUDPPacket(g_pszDebuggerIP, g_DebuggerIPPort, kDbgAnnouncement, kDbgAnnouncementSize, true);
     dbg_csol.Output("---sent= %d\n", sent);
 }
 

@@ -29,6 +29,7 @@ namespace {
 
 constexpr uint32_t kKeepBits = kPerfOverlayShown;
 constexpr float kVersionOffset = 400.0f;
+constexpr size_t kGameVersionTextSize = 512;
 constexpr int kVersion[4] = {2024, 0, 0, 32908};
 struct ScaleItem {
     const char* label;
@@ -73,15 +74,24 @@ void MainMenu() {
     }
     ImGui::SameLine(ImGui::GetWindowWidth() - kVersionOffset, -1.0f);
     ImGui::Text("Kestova v%d.%d.%d.%d", kVersion[0], kVersion[1], kVersion[2], kVersion[3]);
-    if (g_pGameDisplayName) {
+    const std::string game = OverlayWindows_GameVersionText();
+    if (!game.empty()) {
         ImGui::SameLine(0.0f, -1.0f);
-        ImGui::Text(" - v%d.%d.%d.%d %s", GraphicsPerf::ms_gameInfo.versionMajor,
-                    GraphicsPerf::ms_gameInfo.versionMinor, 0, 0, g_pGameDisplayName);
+        ImGui::TextUnformatted(game.c_str());
     }
     ImGui::EndMainMenuBar();
 }
 
 }  // namespace
+
+std::string OverlayWindows_GameVersionText() {
+    if (!g_pGameDisplayName) return {};
+    const PerfGameInfo& info = GraphicsPerf::ms_gameInfo;
+    char text[kGameVersionTextSize];
+    std::snprintf(text, sizeof text, " - v%d.%d.%d.%d %s", info.versionMajor, info.versionMinor, info.versionRevision,
+                  info.versionBuild, g_pGameDisplayName);
+    return text;
+}
 
 // ---- Base ----
 

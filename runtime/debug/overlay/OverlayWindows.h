@@ -98,5 +98,8 @@ extern KTFlexPanelView* g_pFlexPanelView;
 void OverlayWindows_Create();
 // The frame's BeginRender, main menu, PreRender/Render/PostRender.
 void OverlayWindows_Frame();
+// The game's part of the main menu bar's version text (" - v" major, minor,
+// revision, build, display name); empty before the game's header is loaded.
+std::string OverlayWindows_GameVersionText();
 // EndRender on every window.
 void OverlayWindows_EndRender();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
@@ -21,6 +22,15 @@ struct DsMapPayload {
     int eventNumber;
     int bufferIndex;
 };
+
+// The listed records by id (under HttpMutex), so that a reply or a dialog's
+// answer finds its record without walking the list: a start that asks for
+// two files per saved account lists thousands of records, and each reply
+// walked them all.
+std::unordered_map<int32_t, HTTP_REQ_CONTEXT*>& ListedById() {
+    static auto* records = new std::unordered_map<int32_t, HTTP_REQ_CONTEXT*>();
+    return *records;
+}
 
 void Link(HTTP_REQ_CONTEXT* record, bool append) {
     if (append && g_pHttpHead) {
@@ -43,11 +53,11 @@ Mutex& HttpMutex() {
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t capacity, HttpProcessFn process, HttpCleanupFn cleanup,
                                    void* userData, bool append, int32_t state)
     : m_pUserData(userData), m_pProcess(process), m_pCleanup(cleanup) {
-    if (capacity > 0) {
-        m_pData = static_cast<uint8_t*>(std::malloc(size_t(capacity)));
-        std::memset(m_pData, 0xFF, size_t(capacity));
-        m_capacity = capacity;
-    }
+    // The data block is made when there is something to keep (the reply's
+    // body, a dialog's answer), at the size it needs: no reader looks past
+    // the bytes received, and filling 128 KiB for every request touched
+    // memory that most replies (short texts, failures) never use.
+    (void)capacity;
     if (url) m_pURL = ZVStrDup(url);
     // The map is made before the list lock is taken, so this thread never
     // holds both locks.
@@ -56,9 +66,11 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t capacity, HttpProces
     HTTP_AutoMutex lock;
     m_id = g_HTTP_ID.fetch_add(1);
     Link(this, append);
+    ListedById()[m_id] = this;
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
+    Http_Unlisted(this);
     std::free(m_pData);
     m_pData = nullptr;
     ZVStrFree(m_pURL);
@@ -117,9 +129,17 @@ HTTP_REQ_CONTEXT* CreateCompletedHTTPRequest(HttpProcessFn process, void* userDa
 }
 
 HTTP_REQ_CONTEXT* Http_FindRecord(int32_t id) {
-    for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext)
-        if (r->m_id == id) return r;
-    return nullptr;
+    HTTP_AutoMutex lock;
+    const auto& records = ListedById();
+    const auto it = records.find(id);
+    return it == records.end() ? nullptr : it->second;
+}
+
+void Http_Unlisted(HTTP_REQ_CONTEXT* record) {
+    HTTP_AutoMutex lock;
+    auto& records = ListedById();
+    const auto it = records.find(record->m_id);
+    if (it != records.end() && it->second == record) records.erase(it);
 }
 
 std::vector<int> Http_HeldMaps() {
@@ -139,6 +159,7 @@ void Http_FreeAll() {
         HTTP_AutoMutex lock;
         r = g_pHttpHead;
         g_pHttpHead = nullptr;
+        ListedById().clear();
     }
     while (r) {
         HTTP_REQ_CONTEXT* next = r->m_pNext;

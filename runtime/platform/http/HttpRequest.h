@@ -22,7 +22,8 @@ enum : int32_t {
     HTTP_STATE_DONE = 7,
 };
 
-// The data block of an HTTP request record.
+// The data block an HTTP request record may hold; the block is made when
+// the reply arrives, at the reply's size.
 constexpr int32_t HTTP_REQUEST_BLOCK_SIZE = 131072;
 
 struct HTTP_REQ_CONTEXT {
@@ -40,7 +41,7 @@ struct HTTP_REQ_CONTEXT {
     void SetResponseHeaders(const char* text);
 
     HTTP_REQ_CONTEXT* m_pNext = nullptr;
-    uint8_t* m_pData = nullptr;  // received bytes, m_capacity long (malloc'd)
+    uint8_t* m_pData = nullptr;  // received bytes, m_capacity long (malloc'd), or null (capacity 0)
     void* m_pUserData = nullptr;
     char* m_pURL = nullptr;
     HttpProcessFn m_pProcess = nullptr;
@@ -83,8 +84,10 @@ HTTP_REQ_CONTEXT* CreateCompletedHTTPRequest(HttpProcessFn process, void* userDa
 // The process and cleanup callbacks of ready-made events.
 int PB_DSMap(HTTP_REQ_CONTEXT* record, void* payload, int* mapIndex);
 void PB_DSMapCleanup(HTTP_REQ_CONTEXT* record);
-// The first listed record with this id, or null (caller holds HttpMutex).
+// The listed record with this id (ids are never reused), or null.
 HTTP_REQ_CONTEXT* Http_FindRecord(int32_t id);
+// Whoever takes a record off the list says so: it is found by id no more.
+void Http_Unlisted(HTTP_REQ_CONTEXT* record);
 // Unlists and destroys every record (game end, shut-down, tests).
 void Http_FreeAll();
 // The ds_maps that listed records own and free themselves: each record's

@@ -155,8 +155,7 @@ void HTTPRequestHandler::RequestFailed(const HttpClientReply& reply) {
 void HTTPRequestHandler::StoreHTTPReply(const uint8_t* body, bool success, int32_t status, const char* headerBlock,
                                         int32_t id, int32_t bodyLength, const char* finalUrl) {
     HTTP_AutoMutex lock;
-    for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) {
-        if (r->m_id != id) continue;
+    if (HTTP_REQ_CONTEXT* r = Http_FindRecord(id)) {
         r->m_success = success ? 1 : 0;
         r->m_httpStatus = status;
         r->SetResponseHeaders(headerBlock);

@@ -501,7 +501,7 @@ bool PanelOverlay_RunModal(bool (*done)(void* user), void* user) {
     if (!DesktopWindow_Exists() || !EnsureOverlay()) return false;
     while (!done(user)) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (DesktopWindow_TakeHeldEvent(&event) || SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 // Put back for the program's own loop, which ends the run.

@@ -200,12 +200,72 @@ void DesktopWindow_SetTitle(const char* title) {
     if (g_window) SDL_SetWindowTitle(g_window, title ? title : "");
 }
 
+namespace {
+
+// A frame's input is its keys or its mouse buttons, never both: typed text
+// waits in keyboard_string until a field's step takes it, and a press that
+// moves the focus empties it first, so keys typed before a press and handed
+// over in the press's frame went nowhere, and keys typed right after it were
+// taken by the field that lost the focus. On a loaded machine one frame
+// gathers a click and a whole word: typing was lost, or went to the wrong
+// field (a password into the email field, in the clear). The first event of
+// the other kind waits for the next frame; motion, the wheel and window
+// events go with any.
+enum class InputKind { Any, Keys, Buttons };
+
+InputKind KindOf(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+            return InputKind::Keys;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return InputKind::Buttons;
+        default:
+            return InputKind::Any;
+    }
+}
+
+InputKind g_frameInput = InputKind::Any;
+SDL_Event g_heldEvent;
+bool g_eventHeld = false;
+
+bool NextEvent(SDL_Event& e) {
+    if (DesktopWindow_TakeHeldEvent(&e)) return true;
+    return SDL_PollEvent(&e) != 0;
+}
+
+// Whether this frame takes the event; when it does not, the event is held
+// for the next frame, whose input begins with it.
+bool FrameTakes(const SDL_Event& e) {
+    const InputKind kind = KindOf(e);
+    if (kind == InputKind::Any) return true;
+    if (g_frameInput == InputKind::Any || g_frameInput == kind) {
+        g_frameInput = kind;
+        return true;
+    }
+    g_heldEvent = e;
+    g_eventHeld = true;
+    return false;
+}
+
+}  // namespace
+
+bool DesktopWindow_TakeHeldEvent(SDL_Event* e) {
+    if (!g_eventHeld) return false;
+    *e = g_heldEvent;
+    g_eventHeld = false;
+    return true;
+}
+
 DesktopEvent DesktopWindow_PollEvent() {
     if (!g_window) return DesktopEvent::None;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (NextEvent(e)) {
         if (e.type == SDL_QUIT) return DesktopEvent::Quit;
         if (e.type != SDL_WINDOWEVENT) {
+            if (!FrameTakes(e)) break;
             // A panel on screen has the keyboard and mouse.
             if (PanelOverlay_HandleEvent(e)) continue;
             if (g_pGLView) g_pGLView->handleEvent(e);
@@ -243,6 +303,8 @@ DesktopEvent DesktopWindow_PollEvent() {
                 break;
         }
     }
+    // The frame's input ends here: the next call is the next frame's.
+    g_frameInput = InputKind::Any;
     return DesktopEvent::None;
 }
 

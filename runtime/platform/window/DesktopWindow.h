@@ -4,6 +4,7 @@
 #pragma once
 
 struct SDL_Window;
+union SDL_Event;
 
 enum class DesktopEvent { None, Quit, Close, Minimised, Restored, FocusLost, FocusGained, Moved };
 
@@ -23,8 +24,15 @@ void DesktopWindow_Show();
 void DesktopWindow_SetFullScreen(bool on);
 void DesktopWindow_SetTitle(const char* title);
 // The next pending event (None when there is none); key, text, mouse and
-// resize events are handed to the view and the window on the way.
+// resize events are handed to the view and the window on the way. Called
+// until None once a frame: None also ends the frame's input, which holds
+// keys (key and text events) or mouse buttons but not both; the first event
+// of the other kind is held back and begins the next frame's input, so that
+// a press and the typing around it reach the game in the order they came.
 DesktopEvent DesktopWindow_PollEvent();
+// Hands over the event held back for the next frame, if any (a loop that
+// reads SDL's events itself, as a modal panel's does, takes it first).
+bool DesktopWindow_TakeHeldEvent(SDL_Event* e);
 // Removes the view's context from the back end, then closes the window.
 void DesktopWindow_Destroy();
 // The refresh rate of the display showing the window, 0 when none is known.

@@ -52,6 +52,7 @@ void Unlink(HTTP_REQ_CONTEXT* prev, HTTP_REQ_CONTEXT* record) {
     else
         g_pHttpHead = record->m_pNext;
     record->m_pNext = nullptr;
+    Http_Unlisted(record);
 }
 
 void Deliver(HTTP_REQ_CONTEXT* record) {

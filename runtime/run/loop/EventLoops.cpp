@@ -6,8 +6,12 @@
 
 #include "runtime/collision/CollisionEvents.h"
 #include "runtime/core/support/TimingSource.h"
+#include "runtime/debug/GraphicsPerf.h"
 #include "runtime/effects/Effects.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/layers/Camera.h"
+#include "runtime/layers/ScreenToGui.h"
+#include "runtime/layers/ViewMouse.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/platform/input/Input.h"
@@ -58,23 +62,18 @@ void DispatchLoop(int type, int number, Pred run) {
 
 bool HasShape(const CInstance* inst) { return inst->i_spriteindex >= 0 || inst->i_maskindex >= 0; }
 
-// Whether the instance's collision shape holds the point (its bounding box:
-// the precise test of a sprite's mask comes with the sprites).
-bool HitsPoint(const CInstance* inst, float x, float y) {
-    if (!HasShape(inst)) return false;
-    const SBBox& b = inst->i_bbox;
-    return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
-}
-
-bool MouseOver(const CInstance* inst) {
+// Whether the instance's collision shape holds the mouse point, tested precisely.
+bool MouseOver(CInstance* inst) {
     float x, y;
     EventLoops_MousePoint(inst, x, y);
-    return HitsPoint(inst, x, y);
+    return inst->Collision_Point(x, y, true);
 }
 
 // What the animation phase saw, for the later phases of the same step.
 bool g_anyTimeLine = false;
 bool g_anyPath = false;
+// The movement phase stepped the room's physics world, which reports the collisions.
+bool g_physicsHandledCollisions = false;
 
 void AnimationPhase() {
     g_anyTimeLine = false;
@@ -118,7 +117,10 @@ void MovementPhase() {
     // The sprite frame messages queued since the last step's delivery.
     ProcessSpriteMessageEvents();
     ResetSpriteMessageEvents();
-    HandleInstanceMovement(g_anyPath);
+    g_physicsHandledCollisions = HandleInstanceMovement(g_anyPath);
+}
+void CollisionPhase() {
+    if (!g_physicsHandledCollisions) HandleCollision();
 }
 void TimeLinePhase() {
     // Only worth a walk when some instance runs a time line.
@@ -138,6 +140,8 @@ void HandleKeyPress(int key) { HandleEventLoop(EVENT_KEYPRESS, key); }
 void HandleKeyRelease(int key) { HandleEventLoop(EVENT_KEYRELEASE, key); }
 
 void HandleKeyboard() {
+    // Keys typed into a debug overlay window are the overlay's.
+    if (GraphicsPerf::IsKeyboardDebugOverlay()) return;
     int held = g_IO_AnyKeyDown ? 1 : (g_IO_AnyKeyPressed ? 1 : 0);
     int pressed = g_IO_AnyKeyPressed ? 1 : 0;
     int released = g_IO_AnyKeyReleased ? 1 : 0;
@@ -185,8 +189,8 @@ void GetViewDimensions(float& x, float& y) {
 
 void EventLoops_MousePoint(const CInstance* inst, float& x, float& y) {
     if (inst->m_InstFlags & INSTANCE_UI_GUI) {
-        x = g_windowMouseX;
-        y = g_windowMouseY;
+        x = mouse_x_to_gui(g_windowMouseX, g_windowMouseY);
+        y = mouse_y_to_gui(g_windowMouseX, g_windowMouseY);
     } else if (inst->m_InstFlags & INSTANCE_UI_VIEW) {
         x = g_roomMouseX;
         y = g_roomMouseY;
@@ -222,11 +226,14 @@ void HandleEnter() {
 }
 
 void HandleMouse() {
-    if (!g_WindowVisible) return;
+    if (!g_WindowVisible || GraphicsPerf::IsMouseOverDebugOverlay()) return;
     HandleGestures();
-    // Room and window positions agree until views convert between them.
-    g_roomMouseX = g_windowMouseX = float(IO_Mouse_X(0));
-    g_roomMouseY = g_windowMouseY = float(IO_Mouse_Y(0));
+    // One reading for the whole pass: the room position through the views,
+    // and the window position.
+    g_roomMouseX = GR_Window_Views_Mouse_Get_X(0);
+    g_roomMouseY = GR_Window_Views_Mouse_Get_Y(0);
+    g_windowMouseX = float(GR_Window_Mouse_Get_X());
+    g_windowMouseY = float(GR_Window_Mouse_Get_Y());
     static const int pressedEvents[3] = {4, 5, 6}, heldEvents[3] = {0, 1, 2}, releasedEvents[3] = {7, 8, 9};
     for (int b = 1; b <= 3; ++b) {
         if (IO_Button_Pressed(b, 0)) {
@@ -279,13 +286,13 @@ void HandleStep(int number) { HandleEventLoop(EVENT_STEP, number); }
 
 // --- movement ---------------------------------------------------------------
 
-bool HandleInstanceMovement(bool) {
+bool HandleInstanceMovement(bool anyPath) {
     if (!Run_Room) return false;
     // A room with a physics world moves its instances by stepping the world
     // (instances on paths still follow them there).
     if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld) {
-        world->Update(static_cast<int>(g_GameTimer.GetFPS()), true);
-        return false;
+        world->Update(static_cast<int>(g_GameTimer.GetFrameRate()), anyPath);
+        return true;
     }
     const int64_t counter = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
@@ -514,6 +521,6 @@ void EventLoops_Install() {
     SetUpdatePhase(kPhaseSpriteMessagesAndMovement, MovementPhase);
     SetUpdatePhase(kPhaseOther, HandleOther);
     SetUpdatePhase(kPhaseAsync, HandleAsyncEvents);
-    SetUpdatePhase(kPhaseCollisions, HandleCollision);
+    SetUpdatePhase(kPhaseCollisions, CollisionPhase);
     SetUpdatePhase(kPhaseEndStep, EndStepPhase);
 }

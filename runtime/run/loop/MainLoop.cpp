@@ -36,6 +36,7 @@
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "runtime/platform/window/DisplayLink.h"
 #include "runtime/run/loop/GameState.h"
+#include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/savegame/SaveGame.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -133,6 +134,18 @@ struct ProfiledFrame {
 
 constexpr uint32_t kTimingWaitColour = 0xff804040;
 constexpr uint32_t kGarbageCollectorColour = 0xffff0000;
+constexpr uint32_t kIOColour = 0xff00ff00;
+constexpr uint32_t kUpdateColour = 0xff0000ff;
+constexpr uint32_t kDrawColour = 0xff00ffff;
+
+// One bar of the frame's timing display, closed however the part it times
+// ends (a room change, a script exception).
+struct TimingBar {
+    TimingBar(uint32_t colour, const char* label) { GraphicsPerf::Push(colour, label); }
+    ~TimingBar() { GraphicsPerf::Pop(); }
+    TimingBar(const TimingBar&) = delete;
+    TimingBar& operator=(const TimingBar&) = delete;
+};
 
 }  // namespace
 
@@ -193,10 +206,15 @@ DefaultSteps& GetDefaultSteps() { return defaultSteps; }
 void SetStepFunction(StepFunction fn) { stepFunctionPtr = fn; }
 StepFunction GetStepFunction() { return stepFunctionPtr; }
 
-// The start of the step sends every render state again.
-void DoAStep_Begin() { g_States.Force(); }
+// The start of the step sends every render state again. The collector's bar
+// opens the step's bars empty: the collection itself is timed at the end.
+void DoAStep_Begin() {
+    { const TimingBar collector(kGarbageCollectorColour, "Garbage Collector"); }
+    g_States.Force();
+}
 
 void DoAStep_IO() {
+    const TimingBar bar(kIOColour, "IO&Zuvo");
     // Presses and releases since the last step become this step's.
     IO_Start_Step();
     // The window's pause flag becomes the step's pause event.
@@ -204,6 +222,7 @@ void DoAStep_IO() {
 }
 
 void DoAStep_Update() {
+    const TimingBar bar(kUpdateColour, "Update");
     if (g_resizePending) {
         g_resizePending = false;
         RunPhase(kPhaseResize);
@@ -225,8 +244,9 @@ void DoAStep_Update() {
 }
 
 void DoAStep_Draw() {
-    TextureLoadManager::Process();
     if (New_Room != kRoomChangeNone) return;
+    const TimingBar bar(kDrawColour, "Draw");
+    TextureLoadManager::Process();
     // Instances destroyed during the step leave the room's lists and the id
     // table before drawing; without this they would pile up until the room
     // ends, and every lookup by id would walk past them.
@@ -248,10 +268,7 @@ void DoAstep_End() {
     if (New_Room != kRoomChangeNone || !g_GenerationalCollection) return;
     // Its step shows as its own bar of the frame; a dispose method that
     // raises still closes it.
-    struct Bar {
-        Bar() { GraphicsPerf::Push(kGarbageCollectorColour, "Garbage Collector"); }
-        ~Bar() { GraphicsPerf::Pop(); }
-    } bar;
+    const TimingBar bar(kGarbageCollectorColour, "Garbage Collector");
     g_GenerationalCollection();
 }
 
@@ -342,22 +359,23 @@ int MainLoop_Process() {
                                                       g_bRoomSpeedSync, g_Sync, g_DisplayRefresh);
         g_SyncInterval = pacing.syncInterval;
         g_LastSleepTime = 0;
-        // Main-thread jobs first, whatever paces the frame; then deferred
-        // frees; what is left is slept.
-        const int64_t left = RunMainThreadJobs(pacing.budget);
         if (g_FrameTimingMethod != 2 && g_bRoomSpeedSync) {
+            // The wait's bar and profiler node cover the whole spare time:
+            // main-thread jobs, then deferred frees; what is left is slept.
+            const TimingBar bar(kTimingWaitColour, "TimingWait");
+            const ProfileScope timed(kProfileEngine, ePRF_RoomSpeedSync);
+            const int64_t left = RunMainThreadJobs(pacing.budget);
             int64_t sleep = left > 0 ? CleanUpStructs(left) : 0;
             if (sleep < 0) sleep = 0;
             // Once a frame, after the frees and before the wait.
             PruneVectorShapeLRUCache();
             g_LastSleepTime = sleep;
-            GraphicsPerf::Push(kTimingWaitColour, "TimingWait");
-            {
-                const ProfileScope timed(kProfileEngine, ePRF_RoomSpeedSync);
-                Timing_Wait(sleep, true);
-            }
-            GraphicsPerf::Pop();
+            Timing_Wait(sleep, true);
         } else {
+            // An unpaced frame has no spare time, yet the completions of
+            // background work (zip saves, unzips, asynchronous loads) must
+            // still come: main-thread jobs get their fixed share.
+            RunMainThreadJobs(pacing.budget);
             PruneVectorShapeLRUCache();
         }
 
@@ -440,19 +458,22 @@ void Run_Start() {
     GraphicsPerf::ms_gameInfo.dataFileBytes = g_GameFileLength;
     GraphicsPerf::ms_gameInfo.versionMajor = g_GameVersionMajor;
     GraphicsPerf::ms_gameInfo.versionMinor = g_GameVersionMinor;
+    GraphicsPerf::ms_gameInfo.versionRevision = g_GameVersionRevision;
+    GraphicsPerf::ms_gameInfo.versionBuild = g_GameVersionBuild;
     GraphicsPerf::Init();
-    if (!g_DebugBuild) g_Profiler.Init(g_ProfileDumpFileName, g_ProfileDumpInterval);
     if (!Run_Running) {
         Run_Running = true;
         if (g_RoomChangeHooks.startGame) g_RoomChangeHooks.startGame(false);
     }
     Run_Paused = false;
+    MainLoop_Init();
+    // The profiler starts with the main loop, after the first room's start.
+    if (!g_DebugBuild) g_Profiler.Init(g_ProfileDumpFileName, g_ProfileDumpInterval);
     // A debugger still awaited holds the game until it lets it go.
     if (g_bWaitForDebuggerConnect) {
         Run_Paused = true;
         rel_csol.Output("...Waiting for debugger to connect...\n");
     }
-    MainLoop_Init();
 }
 
 void Run_Pause() { Run_Paused = true; }
@@ -460,6 +481,12 @@ void Run_Pause() { Run_Paused = true; }
 bool SingleStep() {
     ProcessMessages();
     DoAStep();
+    // The step's picture is shown as a frame's would be, and the next one begins.
+    if (New_Room == kRoomChangeNone && Draw_Automatic) {
+        GR_D3D_Finish_Frame(true);
+        Platform_PresentFrame(g_SyncInterval);
+        GR_D3D_Start_Frame();
+    }
     const bool stops = DoAStep_CheckRoomChange();
     if (!stops) ProcessMessages();
     return stops;
@@ -467,8 +494,13 @@ bool SingleStep() {
 
 void Run_ResizeEvent(int, int) { g_resizePending = true; }
 
-void INITIALIZE_Main() { g_resizePending = false; }
-void FINALIZE_Run_Main() {}
+void INITIALIZE_Main() {
+    g_resizePending = false;
+    g_InstanceChangeCount = 0;
+    g_InstanceChangeDepthCount = 0;
+}
+
+void FINALIZE_Run_Main() { FreePersistentLists(); }
 
 void INITIALIZE_Run_Global() {
     Run_Running = false;

@@ -17,9 +17,15 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
+#include "runtime/data/GameHeader.h"
 #include "runtime/data/ZipUnzipAsync.h"
+#include "runtime/debug/DebugTags.h"
+#include "runtime/debug/link/DbgServer.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/flex/UILayers.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/RoomDraw.h"
@@ -33,6 +39,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Modules.h"
+#include "runtime/run/startup/Options.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/text/GraphicsText.h"
 #include "runtime/world/Dispatch.h"
@@ -114,6 +121,14 @@ CLayer* FindLayer(CRoom* room, const char* name) {
 
 void RemoveMarked() {
     if (Run_Room) Run_Room->RemoveMarked(false);
+}
+
+// The debugger's tag of a room switch (not for a game built without debugging).
+void TagRoomSwitch(int to) {
+    if (g_DebugBuild) return;
+    const char* from = Room_Name(Current_Room);
+    const char* name = Room_Name(to);
+    Debug_AddTag(eTagGameFlow, "Room switch from %s to %s", from ? from : "<undefined>", name ? name : "<undefined>");
 }
 
 // The room's creation code, run with a fresh object as self and other.
@@ -219,6 +234,26 @@ void AddInstanceToPreserveList(CInstance* inst) {
     CLayer* layer = Run_Room ? CLayerManager::GetLayerFromID(Run_Room, inst->i_layerid) : nullptr;
     persinstlayernames[persnumb] = layer && !layer->m_dynamic && layer->m_pName ? ZVStrDup(layer->m_pName) : nullptr;
     ++persnumb;
+}
+
+void FreePersistentLists() {
+    for (int k = 0; k < persnumb; ++k) {
+        CInstance* inst = persinst[k];
+        persinst[k] = nullptr;
+        // Without collection nothing else would free it; with collection the
+        // collector's last pass does.
+        if (inst && !Collecting() && inst->m_slot != -1) {
+            inst->DisconnectFromLists();
+            delete inst;
+        }
+    }
+    for (int i = 0; i < g_persCapacity; ++i) ZVStrFree(persinstlayernames[i]);
+    MemoryManager::Free(persinst);
+    MemoryManager::Free(persinstlayernames);
+    persinst = nullptr;
+    persinstlayernames = nullptr;
+    g_persCapacity = 0;
+    persnumb = 0;
 }
 
 void GeneratePersistentLists(bool roomEnd) {
@@ -353,6 +388,10 @@ void EndRoom(bool gameEnd) {
     // The end events run as in a frame without a pending change.
     const int pending = New_Room;
     New_Room = kRoomChangeNone;
+    struct EndsWithGame {
+        explicit EndsWithGame(bool gameEnd) { g_RoomEndsWithGame = gameEnd; }
+        ~EndsWithGame() { g_RoomEndsWithGame = false; }
+    } endsWithGame(gameEnd);
     g_EffectsManager.ExecuteEffectEventsForRoom("room_end", nullptr, false);
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     UpdateActiveLists();
@@ -404,6 +443,7 @@ void EndRoom(bool gameEnd) {
 }
 
 void SwitchRoom(int index) {
+    TagRoomSwitch(index);
     EndRoom(false);
     StartRoom(index, false);
 }
@@ -411,9 +451,18 @@ void SwitchRoom(int index) {
 void StartGame(bool restart) {
     // Every room's effect layers get their effects before the first room starts.
     g_EffectsManager.Init();
+    rel_csol.Output("Done g_EffectsManager.Init()\n");
+    // The render states go back to those the preparation saved, and are saved again.
+    g_States.RestoreStates(true);
+    g_States.SaveStates();
+    rel_csol.Output("Done RenderStateManager\n");
     if (restart) GR_Text_ResetToDefault();
     Create_Object_Lists();
     rel_csol.Output("Done ObjectLists\n");
+    // Every game, a restarted one too, initialises its extensions: the end of
+    // the last one finalised them.
+    if (!Extension_Initialize()) return;
+    rel_csol.Output("Done Extension_Initialize\n");
     if (restart) g_DoneFirstRoomCreation = false;
     // The UI layers destroyed at the end of the last game are built again.
     if (restart && g_pUILayers_wad) UILayers_Reload();
@@ -434,6 +483,8 @@ void StartGame(bool restart) {
     }
     // A game without rooms runs its frames without a room.
     if (CountRooms() == 0) return;
+    // A debugger still awaited enters the first room itself.
+    if (g_bWaitForDebuggerConnect) return;
     int room = New_Room;
     if (room == kRoomChangeEndGame || room == kRoomChangeEndGameByError) {
         rel_csol.Output("Game ended before loading first room\n");
@@ -452,9 +503,11 @@ void StartGame(bool restart) {
     // A room asked for by the first room's start events is entered at once, once.
     if (New_Room >= 0) {
         const int next = New_Room;
+        TagRoomSwitch(next);
         EndRoom(false);
         StartRoom(next, false);
     }
+    MemoryManager::DumpMemory(nullptr, nullptr, false);
 }
 
 void Run_EndGame() {
@@ -484,6 +537,9 @@ void Run_EndGame() {
     DeleteCollisionTrees();
     TimeSources_EndGame();  // every call_later source ends with the game
     GR_Text_ResetToDefault();
+    // The window's cursor and the render states are the defaults again.
+    GR_Window_Set_Cursor(0);
+    g_States.Reset();
     // The rooms' layers let go of their effects; the definitions stay for a restart.
     g_EffectsManager.Clean();
     DoGenerationalGC(4);
@@ -501,7 +557,9 @@ void Game_Prepare() {
     // transition start again.
     if (g_WadGameSpeed > 0) g_GameTimer.SetFrameRate(g_WadGameSpeed);
     GameState_Prepare();
-    Extension_Initialize();
+    Draw_Color = g_InitialDrawColor;
+    GR_Window_Set_Cursor(option_showcursor ? 0 : -1);
+    GR_D3D_Set_Texture_Interpolation(option_interpolate);
 }
 
 void RoomStart_InstallHooks() {

@@ -30,6 +30,9 @@ void LoadGame();
 void GeneratePersistentLists(bool roomEnd);
 void AddInstanceToPreserveList(CInstance* inst);
 void RestorePersistentInstances();
+// Shut-down: destroys the carried instances the collector does not hold
+// (with collection off) and frees both carry lists.
+void FreePersistentLists();
 // Applies the deferred activation, object and depth changes of the step.
 void UpdateActiveLists();
 void ProcessActivateDeactiveLists();

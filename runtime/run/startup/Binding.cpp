@@ -19,10 +19,12 @@
 #include "runtime/data/IniFile.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/DrawSetup.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/services/ZuvoFunctions.h"
 #include "runtime/platform/window/GLView.h"
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/run/startup/CommandLine.h"
@@ -362,11 +364,11 @@ void Binding_AfterChunks() {
 void Platform_Setup(IniFile* ini) {
     if (!ini) return;
     // Section "Mac" keeps its name: it is the options file's platform section.
+    if (const IniFile::Key* k = ini->GetKey("Mac", "DisplayName")) PropagateGameName(k->value.c_str());
+    if (const IniFile::Key* k = ini->GetKey("Mac", "Copyright")) PropagateCopyright(k->value.c_str());
     if (const IniFile::Key* k = ini->GetKey("Mac", "MajorVersion")) g_MajorVersion = DecimalInt(k->value);
     if (const IniFile::Key* k = ini->GetKey("Mac", "MinorVersion")) g_MinorVersion = DecimalInt(k->value);
     if (const IniFile::Key* k = ini->GetKey("Mac", "BuildVersion")) g_BuildVersion = DecimalInt(k->value);
-    if (const IniFile::Key* k = ini->GetKey("Mac", "DisplayName")) PropagateGameName(k->value.c_str());
-    if (const IniFile::Key* k = ini->GetKey("Mac", "Copyright")) PropagateCopyright(k->value.c_str());
     // Native pre-graphics initialisation named by the options file is not run:
     // this program loads no native code chosen by a data file.
     for (const IniFile::Section& s : ini->Sections())
@@ -383,6 +385,7 @@ void Platform_Setup(IniFile* ini) {
                                         {"OrientPortraitFlipped", &g_OrientPortraitFlipped}};
     for (const Orientation& o : orientations)
         if (const IniFile::Key* k = ini->GetKey("Mac", o.key)) *o.flag = IniBool(k->value);
+    RestrictOrientation(g_OrientLandscape, g_OrientPortrait, g_OrientLandscapeFlipped, g_OrientPortraitFlipped);
     if (const IniFile::Key* k = ini->GetKey("Mac", "Debug")) {
         if (DecimalInt(k->value) != 0) {
             DebugMode = true;
@@ -443,6 +446,8 @@ bool PrepareGame() {
             return false;
         }
     }
+    // The states after preparation are the ones every game start goes back to.
+    g_States.SaveStates();
     rel_csol.Output("Finished PrepareGame() \n");
     return true;
 }

@@ -235,14 +235,19 @@ bool GetResolution(uint8_t* file, uint32_t length) {
     OpenFile(file, length);
     g_headerPassFailed = false;
     if (!file) return true;
+    // The header registers every built-in, which can happen once: a second
+    // header chunk (of any of the three tags) is damage like any other.
+    bool headerRead = false;
     try {
-        WalkChunks([](const Chunk& c) {
+        WalkChunks([&headerRead](const Chunk& c) {
             if (c.length == 0) return;
             ChunkView chunk(g_file, c.offset, c.length);
             switch (c.tag) {
                 case Tag("GEN7"):
                 case Tag("GEN8"):
                 case Tag("GENL"):
+                    if (headerRead) throw DataFileError("a second header chunk (the file holds one header)");
+                    headerRead = true;
                     init_csol.Output("Get Header Information\n");
                     ReadHeaderForResolution(chunk);
                     break;

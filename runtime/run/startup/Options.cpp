@@ -8,6 +8,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/CommandLine.h"
 
@@ -84,6 +85,7 @@ bool Option_Load(const ChunkView& chunk) {
     g_CoordFixScaleX = g_CoordFixScaleY = g_Legacy_Primitive_Drawing_Behaviour ? 1.0f : 0.0f;
     g_UseRawMouseInput = bit(36);
     option_windowcolor = chunk.Word(5, "window colour");
+    GR_Window_Set_Color(option_windowcolor);
 
     const uint32_t n = chunk.Word(15, "constant count");
     chunk.Require(64, uint64_t(n) * 8, "option constants");

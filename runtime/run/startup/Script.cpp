@@ -4,6 +4,10 @@
 #include "runtime/run/startup/DebuggerLinkHost.h"
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/gc/GCObjectContainer.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
@@ -37,15 +41,34 @@ bool Script_Load(const uint8_t* chunk, uint32_t size, const uint8_t* base) {
     return true;
 }
 
+namespace {
+
+// The prototype of the function values made from here on (those made before
+// have none): "[[Method]]" with a "toString".
+void CreateFunctionPrototype() {
+    if (JS_Standard_Builtin_Function_Prototype) return;
+    ZVObjectBase* proto = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_PROTOTYPE);
+    proto->m_className = "[[Method]]";
+    proto->m_flags |= ZVOBJ_EXTENSIBLE;
+    JS_SetDefaultHooks(proto);
+    CScriptRef* toString = JS_SetupFunction(F_KTL_Method_toString, 0, false);
+    proto->Add("toString", toString, RVALUE_FLAG_CONFIGURABLE | RVALUE_FLAG_WRITABLE);
+    JS_Standard_Builtin_Function_Prototype = proto;
+    AddGlobalObject(proto);
+}
+
+}  // namespace
+
 bool Script_Prepare() {
-    // A debugger that was asked for places its breakpoints before any code runs.
-    DebuggerLink_WaitForDebugger();
+    CreateFunctionPrototype();
     for (int32_t i = 0; i < Script_Main_number; ++i) {
         CScript* s = Script_Main_items[i];
         if (!s || s->Compile()) continue;
         ZVError("COMPILATION ERROR in Script: %s\n%s", s->m_pName ? s->m_pName : "", Script_LastCompileError());
         return false;
     }
+    // A debugger that was asked for places its breakpoints before any code runs.
+    DebuggerLink_WaitForDebugger();
     for (int k = 0; k < g_numGlobalScripts && g_pGlobalScripts; ++k) {
         if (New_Room == kRoomChangeEndGame) break;
         CCode* code = new CCode(g_pGlobalScripts[k], false);

@@ -242,9 +242,9 @@ void DrawSplash() {
 void InitKTLFunctions() { Modules_RegisterFunctions(); }
 
 void EndOfGame() {
-    g_Profiler.ProfileDump();
     try {
         IO_Quit();
+        g_Profiler.ProfileDump();
     } catch (const ZVKTLException& e) {
         CatchKTLException(e);
     }

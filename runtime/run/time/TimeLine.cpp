@@ -86,18 +86,10 @@ void Perform_Event_TimeLine(CInstance* self, CInstance* other, int index, int po
             if (--s_runningMoments == 0) FreePending();
         }
     } restore{savedObject, savedType, savedNumber};
-    const int step = tl->GetStep(position);
-    // Copied: a script may change the time line while the moment runs.
-    const std::vector<int32_t>* added = tl->AddedScripts(step);
-    const std::vector<int32_t> more = added ? *added : std::vector<int32_t>();
     if (IsScript(entry))
         PerformMomentScript(int(uint32_t(uintptr_t(entry) >> 1)), self, other);
     else
         reinterpret_cast<CEvent*>(entry)->Execute(self, other);
-    for (int32_t id : more) {
-        if (New_Room != -1) return;
-        PerformMomentScript(id, self, other);
-    }
 }
 
 CTimeLine::~CTimeLine() { Clear(); }
@@ -149,19 +141,9 @@ void CTimeLine::MakeMomentScript(int step, int scriptId) {
     const int i = Find(step);
     if (i < 0) return;
     intptr_t& entry = m_events[size_t(i)];
-    // A moment made empty runs nothing, so the script can take its place;
-    // anything else keeps running and the script runs after it.
-    if (!entry || (!IsScript(entry) && !reinterpret_cast<CEvent*>(entry)->m_pCode)) {
-        FreeEntry(entry);
-        entry = ScriptEntry(scriptId);
-        return;
-    }
-    m_added[step].push_back(scriptId);
-}
-
-const std::vector<int32_t>* CTimeLine::AddedScripts(int step) const {
-    const auto it = m_added.find(step);
-    return it == m_added.end() ? nullptr : &it->second;
+    // The moment's own code goes (kept until a running moment has finished).
+    FreeEntry(entry);
+    entry = ScriptEntry(scriptId);
 }
 
 void CTimeLine::DeleteMoment(int step) {
@@ -170,14 +152,12 @@ void CTimeLine::DeleteMoment(int step) {
     FreeEntry(m_events[size_t(i)]);
     m_events.erase(m_events.begin() + i);
     m_steps.erase(m_steps.begin() + i);
-    m_added.erase(step);
 }
 
 void CTimeLine::Clear() {
     for (intptr_t e : m_events) FreeEntry(e);
     m_events.clear();
     m_steps.clear();
-    m_added.clear();
 }
 
 void TimeLine_Init() { TimeLine_Quit(); }

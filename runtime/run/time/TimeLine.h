@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 class CEvent;
@@ -30,11 +29,9 @@ public:
     void AddMoment(int step);
     // Inserts a moment running script `scriptId` in step order; nothing when the step exists.
     void AddMomentScript(int step, int scriptId);
-    // Adds a script to the moment at `step` (nothing when there is none): it
-    // runs after what the moment already runs; an empty moment takes it as its own.
+    // The moment at `step` runs script `scriptId` in place of what it ran
+    // (nothing when there is no moment at `step`).
     void MakeMomentScript(int step, int scriptId);
-    // The scripts added to the moment at `step` after its own entry.
-    const std::vector<int32_t>* AddedScripts(int step) const;
     void DeleteMoment(int step);
     void Clear();
     // Fills the time line from its record in the game data: the moments'
@@ -49,7 +46,6 @@ private:
     void Insert(int step, intptr_t entry);
     std::vector<intptr_t> m_events;
     std::vector<int32_t> m_steps;
-    std::map<int32_t, std::vector<int32_t>> m_added;
 };
 
 void TimeLine_Init();

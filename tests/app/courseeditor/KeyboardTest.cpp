@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/text/TextLine.h"
 #include "tests/app/courseeditor/EditorScene.h"
 
 namespace {
@@ -124,6 +125,71 @@ TEST(EditorKeyboard, CountersAndPickersAreNeverReached) {
     });
     EXPECT_EQ(activeIndex, -7) << "no field was focused";
     EXPECT_TRUE(counterKept);
+}
+
+// A key typed as a person types it: down with its character, then up.
+void Type(const std::string& text) {
+    json a = json::array();
+    for (char c : text) {
+        a.push_back({{"key_down", {{"key", int(c)}, {"char", std::string(1, c)}}}});
+        a.push_back({{"steps", 1}});
+        a.push_back({{"key_up", int(c)}});
+        a.push_back({{"steps", 1}});
+    }
+    Harness_Act(a.dump());
+}
+
+// Keys typed while no field has them (after a press that took the focus
+// away, or between Tab and the field it moves to) wait in keyboard_string:
+// a field the editor focuses itself gets only what is typed afterwards.
+TEST(EditorKeyboard, KeysTypedWhileNoFieldHasThemReachNoFieldTheEditorFocuses) {
+    struct Case {
+        const char* name;
+        bool tab;  // else a press on row 0's time counter, then an insert
+    } const cases[] = {{"press on a counter, then an insert", false}, {"Tab", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        double minutes = 0;
+        bool wasActive = true;
+        Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+            const ZVRValue editor = MakeEditor(frames);
+            const ZVRValue name = Widget(editor, "title_id", 0);
+            Put(name, "active", Bool(true));
+            ZVRValue target;
+            if (c.tab) {
+                Press(false);
+                // Keys waiting when the focus alarm gives the next field the
+                // keys (typed in the step of the Tab, after its handler).
+                tovarin::text::SetKeyboardString(Text("QQ"));
+                target = Widget(editor, "description_id", 0);
+            } else {
+                const ZVRValue counter = Widget(editor, "weight_time_id", 0);
+                const double x = FieldNumber(counter, "x") + FieldNumber(counter, "w") - FieldNumber(counter, "h") / 2;
+                const double y = FieldNumber(counter, "y") + FieldNumber(counter, "h") / 4;
+                Harness_Act(json::array({{{"pointer", {x, y}}},
+                                         {{"button_down", "left"}},
+                                         {{"steps", 1}},
+                                         {{"button_up", "left"}},
+                                         {{"steps", 1}}})
+                                .dump());
+                minutes = FieldNumber(counter, "number");
+                wasActive = Truthy(Field(name, "active"));
+                Type("QQ");
+                UserEvent(editor, 1);
+                target = Widget(editor, "title_id", 1);
+            }
+            frames(1);
+            Type("Z");
+            text = TextOf(Field(target, c.tab ? "text" : "text_actual"));
+        });
+        if (!c.tab) {
+            EXPECT_EQ(minutes, 35) << "the press stepped the counter";
+            EXPECT_FALSE(wasActive) << "the press took the focus from the name";
+        }
+        EXPECT_NE(text.find('Z'), std::string::npos) << text;
+        EXPECT_EQ(text.find('Q'), std::string::npos) << text;
+    }
 }
 
 TEST(EditorKeyboard, UserEventFiveFitsTheFieldsAndSkipsSleepingChecklists) {

@@ -56,7 +56,7 @@ TEST(DeleteCourseLive, TheCourseLeavesTheServiceTheListTheDiskAndTheEditor) {
     LocalAccount(area);
 
     std::vector<std::string> removals;
-    std::string courseReply, generatorReply, key;
+    std::string courseReply, generatorReply, key, list;
     bool aliveAfter = true;
     double roomBefore = -1, roomAfter = -1;
     int queued = -1;
@@ -76,6 +76,8 @@ TEST(DeleteCourseLive, TheCourseLeavesTheServiceTheListTheDiskAndTheEditor) {
         courseReply = replies.WaitFor(frames, "REMOVED:c1.course");
         generatorReply = replies.WaitFor(frames, "REMOVED:c1.ag");
         roomAfter = Number(BuiltinVariable("room"));
+        // Read before the program's end, where the month's sidebar saves its own rows.
+        list = area.Read(kFolder + "ccs.info");
     });
     const std::string address = kSyncAddress + "/";
     EXPECT_EQ(removals, (std::vector<std::string>{"action=remove&url=" + address + "c1.course&key=" + key,
@@ -89,7 +91,6 @@ TEST(DeleteCourseLive, TheCourseLeavesTheServiceTheListTheDiskAndTheEditor) {
     EXPECT_NE(held.find("d.course,"), std::string::npos) << held;
     EXPECT_EQ(held.find("c1."), std::string::npos) << held;
 
-    const std::string list = area.Read(kFolder + "ccs.info");
     EXPECT_NE(list.find(R"("order":["a","b","d"])"), std::string::npos) << list;
     EXPECT_NE(list.find(R"("colors":[1.0,2.0,4.0])"), std::string::npos) << list;
     EXPECT_NE(list.find(R"("bars":[5.0,6.0,8.0])"), std::string::npos) << list;
@@ -113,6 +114,7 @@ TEST(DeleteCourse, OutsideTheCourseRoomNothingHappens) {
     SaveArea area;
     LocalAccount(area);
     std::vector<std::string> removals;
+    std::string list;
     bool alive = false;
     double room = -1;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
@@ -127,13 +129,15 @@ TEST(DeleteCourse, OutsideTheCourseRoomNothingHappens) {
         removals = posts.Bodies("/php/sync.php?");
         alive = Truthy(Call(g_Func_instance_exists, {course}));
         room = Number(BuiltinVariable("room"));
+        // Read before the program's end, where the month's sidebar saves its own rows.
+        list = area.Read(kFolder + "ccs.info");
     });
     EXPECT_TRUE(removals.empty());
     EXPECT_TRUE(alive);
     EXPECT_EQ(room, kRoomMonth);
     EXPECT_TRUE(area.Has(kFolder + "c1.course"));
     EXPECT_TRUE(area.Has(kFolder + "c1.ag"));
-    EXPECT_EQ(area.Read(kFolder + "ccs.info"), kListFile);
+    EXPECT_EQ(list, kListFile);
 }
 
 }  // namespace

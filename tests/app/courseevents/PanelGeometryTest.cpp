@@ -1,12 +1,13 @@
 // The details panel's geometry: the connector between chip and panel, the
-// placement under the chip one step after opening, and the completion row
-// growing with an open date picker.
+// placement under the chip one step after opening, the completion row
+// growing with an open date picker, and the children following a resize.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/app/core/layout/Stubs.h"
 #include "tests/app/courseevents/CourseEventScene.h"
 
 namespace {
@@ -187,6 +188,47 @@ TEST(PanelGeometry, AnOpenDatePickerLowersTheGradeRow) {
     ASSERT_GT(pickerH, 0);
     EXPECT_NEAR(gradeAfter - gradeBefore, gap + pickerH + ehm, 0.01);
     EXPECT_NEAR(hAfter - hBefore, gap + pickerH + ehm, 0.01);
+}
+
+// A resize moves an open panel into its new place through the shared
+// layout; every child goes with it, at its offset from the panel.
+TEST(PanelGeometry, AResizeTakesTheChildrenAlongWithThePanel) {
+    const char* const children[] = {"tasks_id", "completed_date_id", "completed_time_id", "grade_id"};
+    std::vector<double> offsets, expected;
+    double x = 0, y = 0, right = 0, bottom = 0, monthRight = 0, monthBottom = 0, xBefore = 0;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        apptest::BuiltinStub width("window_get_width", N(1024)), height("window_get_height", N(768));
+        OpenItem(frames, {true});
+        frames(1);
+        const ZVRValue panel = Panel(), month = First(kMonthView);
+        // Against the month view's right and bottom edges, where the smaller
+        // window must move it.
+        Set(panel, "x", N(Num(month, "x") + Num(month, "w") - Num(panel, "w")));
+        Set(panel, "y", N(Num(month, "y") + Num(month, "h") - Num(panel, "h")));
+        UserEvent(panel, 3);
+        xBefore = Num(panel, "x");
+        width.Answer(N(800));
+        height.Answer(N(600));
+        frames(2);
+        x = Num(panel, "x"), y = Num(panel, "y");
+        right = x + Num(panel, "w"), bottom = y + Num(panel, "h");
+        monthRight = Num(month, "x") + Num(month, "w"), monthBottom = Num(month, "y") + Num(month, "h");
+        for (const char* child : children) {
+            const ZVRValue widget = Get(panel, child);
+            const std::string base(child);
+            offsets.push_back(Num(widget, "x") - x);
+            offsets.push_back(Num(widget, "y") - y);
+            expected.push_back(Num(panel, (base + "_offset_x").c_str()));
+            expected.push_back(Num(panel, (base + "_offset_y").c_str()));
+        }
+        const ZVRValue edit = Get(panel, "edit_id");
+        offsets.push_back(Num(edit, "x") - x);
+        expected.push_back(Num(panel, "w") - GlobalNum("event_height_max") - 5);
+    });
+    ASSERT_LT(x, xBefore) << "the panel moved";
+    EXPECT_LE(right, monthRight);
+    EXPECT_LE(bottom, monthBottom);
+    EXPECT_EQ(offsets, expected);
 }
 
 // A chip that vanished without the panel being told: the placement, the

@@ -322,6 +322,45 @@ TEST(Panel, OpeningACompletedItemWritesNothingBack) {
     EXPECT_EQ(date, today);
 }
 
+// The counter's face, pixel by pixel.
+std::vector<double> Face(const ZVRValue& counter) {
+    std::vector<double> pixels;
+    const ZVRValue surface = Get(counter, "surface");
+    for (int y = 0; y < int(Num(counter, "h")); ++y)
+        for (int x = 0; x < int(Num(counter, "w")); ++x)
+            pixels.push_back(Number(apptest::Builtin("surface_getpixel", {surface, N(x), N(y)})));
+    return pixels;
+}
+
+// Unticked and ticked again, the item is given the grade 75 once more: the
+// stepper, asleep in between with the face of the grade it had, shows 75
+// as a counter made with 75 does.
+TEST(Panel, ATickAfterAnUntickShowsTheGradeItGives) {
+    std::vector<double> shown, fresh, before;
+    double grade = 0;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const Scene s = OpenScene(frames, {true}, 600, kToday);
+        frames(1);
+        const ZVRValue counter = Get(Panel(), "grade_id");
+        before = Face(counter);
+        Tick(Checklist(), 0);
+        frames(2);
+        Tick(Checklist(), 0);
+        frames(2);
+        grade = Cell(s.course, 9);
+        const ZVRValue reference = Make(kCounter);
+        Set(reference, "number", N(75));
+        Set(reference, "percent", B(true));
+        frames(1);
+        shown = Face(counter);
+        fresh = Face(reference);
+    });
+    EXPECT_EQ(grade, 75);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_NE(before, fresh) << "the item's own grade (60) looks different";
+    EXPECT_EQ(shown, fresh);
+}
+
 // A grade change is written at once without a re-plan; closing saves it.
 TEST(Panel, AGradeChangeIsWrittenAndSavedOnClosing) {
     CountingScope counting;

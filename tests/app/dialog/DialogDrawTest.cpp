@@ -318,6 +318,36 @@ TEST(DialogDraw, BreakSeparatorsGrowWithTheOpenPickersBesideThem) {
     }
 }
 
+// A label wider than an open clock face (at this text size "Duration
+// (minutes):") widens its column: it ends before the separator that follows
+// it, and the separator stands before the next column's first label.
+TEST(DialogDraw, ABreakLabelEndsBeforeTheSeparatorBesideIt) {
+    SaveArea area;
+    std::vector<std::string> lines;
+    double labelWidth = -1, faceWidth = -1;
+    std::vector<double> columns;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignedIn(false);
+        Open(frames, kRoomPreferences);
+        ShowPage("Global time settings");
+        for (int i = 0; i < 3; ++i)
+            columns.push_back(FieldNumber(Element(Field(Window(), "break_duration_id"), i), "x"));
+        faceWidth = FieldNumber(Element(Field(Window(), "break_start_time_id"), 0), "w");
+        apptest::Builtin("draw_set_font", {Global("font_main")});
+        labelWidth = Number(apptest::Builtin("string_width", {Text("Duration (minutes):")}));
+        apptest::BuiltinSpy spy("draw_line");
+        RunScript(ktl_Object_ob_window_Draw_0, InstanceOf(Window()));
+        lines = spy.Calls();
+    });
+    ASSERT_GT(labelWidth, faceWidth) << "the label must be the wider for this test to tell";
+    ASSERT_GE(lines.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const double separator = std::stod(lines[size_t(i)].substr(0, lines[size_t(i)].find(',')));
+        EXPECT_LT(columns[size_t(i)] + labelWidth, separator) << "column " << i;
+        EXPECT_LT(separator, columns[size_t(i) + 1]) << "column " << i + 1;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -136,6 +136,27 @@ void CheckTabBarClear(const HarnessFrames& frames, const std::string& view) {
                                   << SaveFrame(frame, view + "_without_tabs");
 }
 
+// Nothing but a scrolling preferences page's scroll bar draws in the bar's
+// box: drawn once more without the bar, the box shows the window's body
+// alone (a page text wrapped under the bar, or a control beside it, would
+// show there).
+void CheckPageBarClear(const HarnessFrames& frames, const std::string& view) {
+    const ZVRValue w = Window();
+    const ZVRValue bar = Field(w, "page_scrollbar_id");
+    if (Room() != kRoomPreferences || !FieldFlag(w, "page_scrolls") || !InstanceOf(bar)) return;
+    const Rect box{FieldNumber(bar, "x"), FieldNumber(bar, "y"), FieldNumber(bar, "w"), FieldNumber(bar, "h")};
+    Put(bar, "visible", ZVRValue::Bool(false));
+    frames(1);
+    const HarnessFrame frame = Harness_Frame();
+    Put(bar, "visible", ZVRValue::Bool(true));
+    frames(1);
+    const auto ink = frame.BoundingBox(HarnessBox{int(box.x), int(box.y), int(box.Right() - 1), int(box.Bottom() - 1)},
+                                       uint32_t(Number(Global("primary"))));
+    EXPECT_FALSE(ink.has_value()) << "drawn under the page's scroll bar " << box << ": (" << ink->x1 << ", " << ink->y1
+                                  << ")-(" << ink->x2 << ", " << ink->y2 << "); frame "
+                                  << SaveFrame(frame, view + "_without_bar");
+}
+
 // The checks on one open dialog, as drawn in the last frame.
 void CheckFits(const std::string& view) {
     SCOPED_TRACE(view);
@@ -231,6 +252,7 @@ void TeacherWithCourse() {
 void ShowPreferencesPage(const HarnessFrames& frames, int item) {
     const ZVRValue list = Field(Window(), "navigation_id");
     Put(list, "selected", Num(item));
+    Put(list, "update", ZVRValue::Bool(true));  // the list shows the page picked, as a click leaves it
     Call(g_Func_event_user, {Num(1)}, InstanceOf(Window()));
     frames(2);
 }
@@ -302,12 +324,14 @@ TEST_P(DialogFit, EveryDialogAndPageFitsTheRoom) {
         ASSERT_EQ(RoomHeight(), size.h);
         SetLook(frames, look);
         TeacherWithCourse();
-        // The share calendar page lists the sidebar's rows.
-        Put(Controller(), "temp_list_of_ccs_ordered", Array({Field(Controller(), "course_id")}));
+        // The share calendar page lists the sidebar's rows: [name, _, record].
+        Put(Controller(), "temp_list_of_ccs_ordered",
+            Array({Array({Text("Biology"), Num(0), Field(Controller(), "course_id")})}));
         for (const View& v : Views()) {
             v.open(frames);
             CheckFits(Named(size, look, v.name));
             CheckTabBarClear(frames, Named(size, look, v.name));
+            CheckPageBarClear(frames, Named(size, look, v.name));
         }
     });
 }
@@ -343,7 +367,9 @@ TEST(DialogRefit, ANewRoomSizeRefitsTheOpenDialog) {
         frames(1);
         SetLook(frames, Look{false, kLargestText});
         TeacherWithCourse();
-        Put(Controller(), "temp_list_of_ccs_ordered", Array({Field(Controller(), "course_id")}));
+        // The share calendar page lists the sidebar's rows: [name, _, record].
+        Put(Controller(), "temp_list_of_ccs_ordered",
+            Array({Array({Text("Biology"), Num(0), Field(Controller(), "course_id")})}));
         for (const View& v : Views()) {
             const std::string name = v.name;
             if (name != "add_student" && name != "print" && name != "user_interface" && name != "editor_edit" &&

@@ -4,6 +4,7 @@
 // pickers pushing the rows below them down, and the other rooms' controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -132,6 +133,10 @@ std::vector<Place> PreferencesPlaces(const std::function<void()>& before = {}) {
         at("min_time_slot_id", slot, n,
            Y(end) + FieldNumber(end, "h_min") + (open ? FieldNumber(end, "h_gap") + H(end) : 0) + e + 5);
         at("min_time_slot_info_id", Ctl("min_time_slot_info_id"), std::floor(X(slot) + W(slot) + 5), Y(slot));
+        // A break column is an open clock face wide, or its widest label or
+        // control when wider (at this text size "Duration (minutes):" is),
+        // plus 10.
+        const double labels = std::max(Measure("Duration (minutes):"), Measure("Break time:"));
         double d = 0;
         for (int i = 0; i < 3; ++i) {
             const std::string k = std::to_string(i);
@@ -141,7 +146,7 @@ std::vector<Place> PreferencesPlaces(const std::function<void()>& before = {}) {
             at("break_duration_id " + k, length, n + d, Y(box) + H(box) + e + 5);
             at("break_start_time_id " + k, picker, n + d + FieldNumber(picker, "w_min") / 2,
                Y(length) + H(length) + e + 5);
-            d += W(picker) + 10;
+            d += std::max({W(picker), labels, W(box), W(length)}) + 10;
         }
 
         const ZVRValue year = Ctl("skew_path_year_id"), course = Ctl("skew_path_course_id");

@@ -1,7 +1,7 @@
 // The preferences' pages: the page list shows one page's controls at a time
 // (the window's frame, the gesture dispatcher and the persistent records
 // always awake), and the recolouring gives every control the palette's
-// colours and the weekday grid the stored school days.
+// colours while the weekday grid keeps the ticks the user set.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,15 +141,18 @@ TEST(PageNavigation, PickingAPageInTheListShowsItAndRecolours) {
         const ZVRValue list = Field(w, "navigation_id");
         Put(list, "selected", Num(1));  // "Global time settings"
         Put(list, "change", ZVRValue::Bool(true));
-        // A tick changed before the switch is put back to the stored days.
+        // Ticks changed before the switch survive its recolour, whatever the
+        // stored days are: OK pressed on another page saves them.
         SetGlobal("weekday_off_default",
                   Array({ZVRValue::Bool(true), ZVRValue::Bool(false), ZVRValue::Bool(false), ZVRValue::Bool(false),
                          ZVRValue::Bool(false), ZVRValue::Bool(false), ZVRValue::Bool(true)}));
         const ZVRValue grid = Field(w, "weekday_id");
         ZVRValue boxes = Field(grid, "boxes");
-        ZVRValue monday = Element(boxes, 1);
-        SetElement(monday, 0, ZVRValue::Bool(false));
-        SetElement(boxes, 1, monday);
+        for (int d = 0; d < 7; ++d) {
+            ZVRValue day = Element(boxes, d);
+            SetElement(day, 0, ZVRValue::Bool(d % 2 == 0));
+            SetElement(boxes, d, day);
+        }
         Put(grid, "boxes", boxes);
         frames(1);
         EXPECT_FALSE(FieldFlag(list, "change"));
@@ -159,7 +162,7 @@ TEST(PageNavigation, PickingAPageInTheListShowsItAndRecolours) {
                                     "school_end_time_id", "school_time_info_id"}));
         std::string ticks;
         for (int d = 0; d < 7; ++d) ticks += Truthy(Element(Element(Field(grid, "boxes"), d), 0)) ? "x" : ".";
-        EXPECT_EQ(ticks, ".xxxxx.");
+        EXPECT_EQ(ticks, "x.x.x.x");
     });
 }
 

@@ -317,7 +317,7 @@ def grade_first_row(t, app, grade):
     """Types a grade into the first assignment's field of the marking view."""
     row = app.wait_for(ASSIGNMENTS[0])
     field = app.wait_for("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10))
-    app.click(*field.centre)
+    app.focus(field)
     app.type(grade)
     app.key("Return")
     app.click(app.width // 2, app.height - 100)
@@ -349,7 +349,7 @@ def kill_after_grade(t, app, area, name, grade):
     not sent it yet. Whether the service held it already when the program died."""
     row = app.wait_for(name)
     field = app.wait_for("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10))
-    app.click(*field.centre)
+    app.focus(field)
     app.type(grade)
     app.key("Return")
     index = ASSIGNMENTS.index(name)

@@ -168,14 +168,21 @@ class Word:
 def ink(image):
     """The image's text as black on white, whatever the colours behind it.
 
-    Each pixel's darkest channel is compared with the median of its
-    neighbourhood (the local background): white captions on a red button and
-    dark text on a white page both become black ink on white, which tesseract
-    reads far better than the window's own colours."""
+    Each pixel's darkest and brightest channels are compared with the median
+    of their neighbourhood (the local background): white captions on a red
+    button, black ones on an olive button and dark text on a white page all
+    become black ink on white, which tesseract reads far better than the
+    window's own colours."""
     r, g, b = image.convert("RGB").split()
     darkest = ImageChops.darker(ImageChops.darker(r, g), b)
-    background = darkest.filter(ImageFilter.MedianFilter(13))
-    return ImageChops.difference(darkest, background).point(lambda v: 0 if v > 60 else 255)
+    brightest = ImageChops.lighter(ImageChops.lighter(r, g), b)
+    # The darkest channel tells text from a light or coloured background; a
+    # pixel darker than its background in its brightest channel as well is
+    # dark text on a colour whose darkest channel is as low as the text's
+    # (black on a course's olive, whose blue is nearly black).
+    step = ImageChops.lighter(ImageChops.difference(darkest, darkest.filter(ImageFilter.MedianFilter(13))),
+                              ImageChops.subtract(brightest.filter(ImageFilter.MedianFilter(13)), brightest))
+    return step.point(lambda v: 0 if v > 60 else 255)
 
 
 # The words read from the pictures read last, by the picture's bytes and the
@@ -384,8 +391,24 @@ class Tovarin:
         return image, path
 
     # Input: window coordinates, moved to the desktop's.
+    def pointer(self):
+        """Where the pointer is on the desktop."""
+        out = _xdotool(self.desktop, "getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def _move_args(self, x, y):
+        """xdotool's words that bring the pointer to the window point: none when
+        it is there already, where `mousemove --sync` waits some 15 s for a
+        motion that never comes (a second click on the same spot, a counter's
+        arrow pressed again)."""
+        target = (self.x + int(x), self.y + int(y))
+        return [] if self.pointer() == target else ["mousemove", "--sync", *target]
+
     def move(self, x, y):
-        _xdotool(self.desktop, "mousemove", "--sync", self.x + int(x), self.y + int(y))
+        args = self._move_args(x, y)
+        if args:
+            _xdotool(self.desktop, *args)
 
     def click(self, x, y, button=1, settle=0.35):
         self.move(x, y)
@@ -399,7 +422,7 @@ class Tovarin:
         """A click whose press and release leave in one go (one xdotool): on a
         loaded machine two processes apart make a long press, which a
         counter's arrow repeats."""
-        _xdotool(self.desktop, "mousemove", "--sync", self.x + int(x), self.y + int(y), "click", 1)
+        _xdotool(self.desktop, *self._move_args(x, y), "click", 1)
         time.sleep(0.35)
 
     def double_click(self, x, y):
@@ -429,10 +452,40 @@ class Tovarin:
         _xdotool(self.desktop, "type", "--delay", 60, "--window", self.window, text)
         time.sleep(0.2)
 
+    def click_until_changed(self, x, y, region, wait=20.0, tries=3, tap=False):
+        """Clicks until the region's picture changes, and again when the wait
+        passes with no change (a click that came before the control was
+        there to take it). A click that was taken changes the region within
+        the wait, so none is repeated. With tap, the press and release leave
+        together (a counter's arrow repeats a long press)."""
+        # The pointer rests there first, so that a hover look is no change.
+        self.move(x, y)
+        before = self.wait_still(quiet=0.5, timeout=10, region=region).crop(region)
+        for _ in range(tries):
+            if tap:
+                self.tap(x, y)
+            else:
+                self.click(x, y)
+            deadline = time.time() + wait
+            while time.time() < deadline:
+                self.alive()
+                if self.screenshot().crop(region).tobytes() != before.tobytes():
+                    return
+                time.sleep(POLL_INTERVAL)
+        raise JourneyError(f"a click at ({x}, {y}) changed nothing in {region}")
+
+    def focus(self, word):
+        """Clicks the text field that shows the word (its placeholder or its
+        text) until the field shows it has the keys: its fill and caret
+        change the picture around the word. Keys typed before that may meet
+        a window that has not taken the click yet."""
+        box = (max(0, word.left - 8), max(0, word.top - 6), min(self.width, word.right + 8),
+               min(self.height, word.bottom + 6))
+        self.click_until_changed(*word.centre, box)
+
     def fill(self, label, text):
-        """Clicks the field the label names and types into it."""
-        field = self.wait_for(label)
-        self.click(*field.centre)
+        """Clicks the field the label names and, once it has the keys, types into it."""
+        self.focus(self.wait_for(label))
         self.type(text)
 
     def register(self, first_name, last_name, email, password):
@@ -450,6 +503,22 @@ class Tovarin:
         self.wait_for("Finish")
         self.save("account-created")
         self.click_word("Finish")
+
+    def saved_account(self, name, timeout=STEP_TIMEOUT):
+        """The box of a saved account on the login screen, read from a picture
+        of that screen. The screen before it (the month view after an import
+        or Switch Users) shows the account's name too, in its account
+        selector: a box read there lies where the login screen has nothing,
+        and a press on it is no press on the account."""
+        holder = {}
+
+        def shown(image):
+            if self.find(image, "Register") is None:
+                return False
+            holder["found"] = self.find(image, name)
+            return holder["found"] is not None
+        self.wait_until(f"{name!r} on the login screen", shown, timeout)
+        return holder["found"]
 
     def key(self, *names):
         for name in names:
@@ -553,14 +622,19 @@ class Tovarin:
                 raise JourneyError(f"never {what} (last: {value})")
             time.sleep(POLL_INTERVAL)
 
-    def wait_still(self, quiet=0.8, timeout=STEP_TIMEOUT):
-        """Waits until two screenshots quiet seconds apart are the same (animations done)."""
+    def wait_still(self, quiet=0.8, timeout=STEP_TIMEOUT, region=None):
+        """Waits until two screenshots quiet seconds apart are the same (animations
+        done), in the region when one is given: a field's blinking caret
+        elsewhere never lets the whole window be still."""
         deadline = time.time() + timeout
+
+        def part(image):
+            return (image.crop(region) if region else image).tobytes()
         before = self.screenshot()
         while True:
             time.sleep(quiet)
             now = self.screenshot()
-            if now.tobytes() == before.tobytes():
+            if part(now) == part(before):
                 return now
             if time.time() > deadline:
                 return now

@@ -2,18 +2,25 @@
 
 Registers an account on the login screen, looks at the month view and its
 sidebar's add buttons, goes through the Day, Week, Month and Year views, opens
-the File menu, changes the accent colour and the font size in Tools >
-Preferences and presses OK; then quits, starts again (the change is kept),
-switches users and signs in again from the saved account.
+the File menu, resizes the window, makes a course in the course editor (keys
+typed after a counter press reach no name), closes the window by its close box
+and starts again (the course keeps its colour), opens a chip's panel across a
+resize (its checklist stays in it) and ticks, unticks and ticks its task (the
+grade shown is the one given), backs up and imports the account, prints,
+changes the accent colour and the font size in Tools > Preferences and presses
+OK; then quits, starts again (the change is kept), switches users and signs in
+again from the saved account.
 
 Usage: student_journey.py BUILD_DIR
 """
 
+import datetime
 import os
 import sys
 import time
 
 import journey as j
+import teacher_journey as tj
 
 EMAIL = "ada.lovelace@example.org"
 PASSWORD = "analytic1"
@@ -62,6 +69,8 @@ def body(t):
 
     resize_the_window(t, app)
     make_a_course(t, app)
+    app = colour_kept_across_a_restart(t, app, save)
+    course_work_panel(t, app)
     back_up_and_import(t, app)
     print_to_png(t, app)
 
@@ -78,11 +87,11 @@ def body(t):
     app.save("preferences")
     # A click on the colour strip moves its knob there: the right end is a deep red.
     strip = (colour.left - 5, colour.bottom + 5, colour.left + 265, colour.bottom + 30)
-    click_until_changed(app, colour.left + 235, colour.bottom + 17, strip)
+    app.click_until_changed(colour.left + 235, colour.bottom + 17, strip)
     # Two presses of the counter's upper arrow: 13 -> 15, each seen before the next.
     number = (size.left - 5, size.bottom, size.left + 70, size.bottom + 25)
     for shown in ("14", "15"):
-        click_until_changed(app, size.left + 77, size.bottom + 5, number)
+        app.click_until_changed(size.left + 77, size.bottom + 5, number)
         app.wait_for(shown, region=number)
     prefs = app.save("preferences-changed")[0]
     t.expect_words(app, prefs, ["OK", "Cancel"])
@@ -98,7 +107,7 @@ def body(t):
     t.step("quit and start again: the change is kept")
     t.expect(app.close() == 0, "tovarin ended with 0")
     app = t.start(save)
-    account = app.wait_for("Ada Lovelace")
+    account = app.saved_account("Ada Lovelace")
     app.save("login-again")
     app.click(*account.centre)
     app.wait_for("Sunday")
@@ -110,8 +119,7 @@ def body(t):
     t.step("Switch Users, and sign in again from the saved account")
     app.click_word("File")
     app.click_word("Switch Users")
-    account = app.wait_for("Ada Lovelace")
-    t.expect(app.wait_for("Register") is not None, "the login screen is shown")
+    account = app.saved_account("Ada Lovelace")
     app.save("switched")
     app.click(*account.centre)
     app.wait_for("Sunday")
@@ -159,7 +167,7 @@ def make_a_course(t, app):
     cy = minutes.top + minutes.height // 2
     number = (minutes.left - 120, cy - 14, minutes.left - 26, cy + 14)
     for shown in ("35", "40", "45", "50"):
-        click_until_changed(app, minutes.left - 17, cy - 6, number, tap=True)
+        app.click_until_changed(minutes.left - 17, cy - 6, number, tap=True)
         app.wait_for(shown, region=number)
     # The press on the counter took the keys from the name: "90" and Enter
     # reach no field.
@@ -177,7 +185,7 @@ def make_a_course(t, app):
     # The field shows it has the keys (its fill changes) before Ctrl+A: a
     # press and keys that reach the planner in one step meet the keys first.
     field = (name.left - 4, name.top - 6, 420, name.bottom + 6)
-    click_until_changed(app, *name.centre, field)
+    app.click_until_changed(*name.centre, field)
     # Ctrl held while A is tapped, as a person presses it (the quick chord
     # is Ctrl+P's, below).
     j._xdotool(app.desktop, "keydown", "--window", app.window, "ctrl")
@@ -189,9 +197,130 @@ def make_a_course(t, app):
     renamed = app.wait_for_image("Lab report")
     app.save("course-editor-renamed", renamed)
     t.expect(app.find(renamed, "Essay", region=names) is None, "Ctrl+A selected the whole name")
+    # Due on the next school day of this month: its chip shows in the month view.
+    tj.set_due_date(app, tj.school_days(datetime.date.today(), 1)[0])
+    stray_keys_after_a_counter_press(t, app, minutes.left - 17, cy - 6, number)
     app.click_word("OK", region=(800, 715, app.width, app.height))
     app.wait_for("Biology", region=(0, 60, 215, 400))
     app.save("month-with-course")
+
+
+def stray_keys_after_a_counter_press(t, app, x, y, number):
+    """Keys typed while no field has them (a press on the counter took them
+    from the name) wait for no field: the next row's name, which the editor
+    focuses itself, gets only what is typed after it."""
+    app.click_until_changed(x, y, number, tap=True)
+    app.wait_for("55", region=number)
+    app.type("QQ")
+    app.click_word("Insert assignment")
+    app.wait_for("Assignment 2")
+    app.type("Quiz")
+    rows = (10, 90, 440, app.height - 60)
+    # The name as typed, or with the stray keys before it.
+    app.wait_for_any(["Quiz", "QQQuiz"])
+    listed = app.wait_still()
+    app.save("course-editor-inserted", listed)
+    t.expect(app.find(listed, "Quiz", region=rows) is not None and app.find(listed, "QQQuiz", region=rows) is None
+             and app.find(listed, "QQ", region=rows) is None,
+             "the keys typed after the counter press reached no name")
+
+
+def colour_kept_across_a_restart(t, app, save):
+    """The new course's colour (its box in the sidebar) after the window is
+    closed by its close box and the planner started again."""
+    t.step("the course's colour kept when the window is closed by its close box and the planner started again")
+    before = sidebar_box_colour(app, "Biology")
+    t.expect(app.close() == 0, "tovarin ended with 0")
+    app = t.start(save)
+    account = app.saved_account("Ada Lovelace")
+    app.click(*account.centre)
+    app.wait_for("Sunday")
+    app.save("month-course-restarted", app.wait_still())
+    after = sidebar_box_colour(app, "Biology")
+    t.expect(before is not None and after is not None and not far(before, after, 30),
+             f"the course kept its colour ({before} -> {after})")
+    return app
+
+
+def sidebar_box_colour(app, label):
+    """The colour of the visibility box left of a sidebar row's label: the
+    commonest strongly coloured pixel in it."""
+    row = app.wait_for(label, region=(0, 60, 215, 400))
+    image = app.screenshot()
+    box = image.crop((row.left - 40, row.top - 6, row.left - 2, row.bottom + 6))
+    coloured = [c for c in box.getcolors(box.width * box.height) if max(c[1]) - min(c[1]) > 60]
+    return max(coloured)[1] if coloured else None
+
+
+def course_work_panel(t, app):
+    t.step("a chip's panel: its checklist inside it across a resize, and the grade shown after an untick and a tick")
+    app.click(*chip_of_day(app, tj.school_days(datetime.date.today(), 1)[0]))
+    app.wait_for("Mark weight")
+    app.save("panel-open", app.wait_still())
+    for size in ((800, 600), (1024, 768)):
+        app.resize(*size)
+        box = checklist_box(t, app, f"panel-{size[0]}x{size[1]}")
+    if box is None:
+        return
+    # Ticked, the item shows the completion widgets and a grade of 75; the
+    # grade stepped up to 76, unticked and ticked again, it is given 75 again.
+    app.click(*box)
+    grade = app.wait_for("75%")
+    expected = app.wait_for("Expected time")
+    line = app.wait_for("Mark weight").top - expected.top
+    number = (grade.left - 4, grade.top - 4, grade.left + 3 * line, grade.bottom + 4)
+    app.click_until_changed(grade.left + 4 * line - line // 2, grade.top + line // 4 - 3, number, tap=True)
+    app.wait_for("76%", region=number)
+    app.click(*box)
+    app.wait_for("Grade", absent=True)
+    app.click(*box)
+    regraded = app.wait_for_image("Grade")
+    app.save("panel-ticked-again", regraded)
+    t.expect(app.find(regraded, "75%") is not None and app.find(regraded, "76%") is None,
+             "ticked again, the grade stepper shows the grade the item is given (75%)")
+    # A press outside the panel closes it.
+    app.click(100, app.height // 2)
+    app.wait_for("Mark weight", absent=True)
+
+
+def checklist_box(t, app, picture):
+    """After a resize: the panel's checklist ("Completed" and its box) in its
+    place, right under the mark weight and inside the window. The middle of
+    the box, or None when it is not there."""
+    image = app.wait_still()
+    app.save(picture, image)
+    mark = app.find(image, "Mark weight")
+    done = app.find(image, "Completed")
+    inside = (mark is not None and done is not None and 0 < done.top - mark.bottom < 3 * mark.height and
+              abs(done.left - 27 - mark.left) < 12 and done.right < app.width and done.bottom < app.height)
+    t.expect(inside, f"the checklist lies in the panel at {app.width} x {app.height} "
+                     f"(mark weight {mark}, checklist {done})")
+    return (done.left - 15, done.centre[1]) if inside else None
+
+
+def chip_of_day(app, day):
+    """The middle of the course chip in the month view's cell of the day (its
+    white caption is too small to read on the course's colour): the box of
+    the strongly coloured pixels under the day's number, as the teacher's
+    journey finds chips."""
+    month = app.wait_still()
+    sunday = app.find(month, "Sunday", region=(215, 70, app.width, 110))
+    if sunday is None:
+        raise j.JourneyError("the month view's weekday names are not read")
+    left, top = 215, sunday.bottom + 3
+    width, height = (app.width - left) / 7, (app.height - top) / 6
+    first = day.replace(day=1)
+    first -= datetime.timedelta(days=(first.weekday() + 1) % 7)
+    index = (day - first).days
+    x, y = left + (index % 7) * width, top + (index // 7) * height
+    band = (int(x) + 4, int(y) + 18, int(x + width) - 8, int(y) + 48)
+    points = [(px, py) for px in range(band[0], band[2]) for py in range(band[1], band[3])
+              if max(month.getpixel((px, py))) - min(month.getpixel((px, py))) > 60]
+    if len(points) < 150:
+        raise j.JourneyError(f"no chip in the cell of {day}")
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    # Left of the middle: the chip's right end holds its calendar icon.
+    return (min(xs) + max(xs)) // 2 - 15, (min(ys) + max(ys)) // 2
 
 
 def back_up_and_import(t, app):
@@ -218,8 +347,7 @@ def back_up_and_import(t, app):
     app.click(*listed.centre)
     app.key("Return")
     # An import takes the planner back to the login screen, which lists the account.
-    account = app.wait_for("Ada Lovelace")
-    app.wait_for("Register")
+    account = app.saved_account("Ada Lovelace")
     app.save("imported")
     app.click(*account.centre)
     app.wait_for("Sunday")
@@ -327,28 +455,6 @@ def open_menu_entry(app, title, entry, tries=3):
                 raise
 
 
-def click_until_changed(app, x, y, region, wait=20.0, tries=3, tap=False):
-    """Clicks until the region's picture changes: on a loaded machine a click
-    made while a frame is late can be lost, and is then made again. A click
-    that was taken changes the region within the wait, so none is repeated.
-    With tap, the press and release leave together (a counter's arrow
-    repeats a long press)."""
-    # The pointer rests there first, so that a hover look is no change.
-    app.move(x, y)
-    before = app.wait_still(quiet=0.5, timeout=10).crop(region)
-    for _ in range(tries):
-        if tap:
-            app.tap(x, y)
-        else:
-            app.click(x, y)
-        deadline = time.time() + wait
-        while time.time() < deadline:
-            if app.screenshot().crop(region).tobytes() != before.tobytes():
-                return
-            time.sleep(j.POLL_INTERVAL)
-    raise j.JourneyError(f"a click at ({x}, {y}) changed nothing in {region}")
-
-
 def tab_colour(app, image, name):
     """The colour behind a view tab's caption: the accent colour when it is the chosen view."""
     word = app.words(image, region=(image.width // 2, 0, image.width, 90))
@@ -358,10 +464,10 @@ def tab_colour(app, image, name):
     return image.getpixel((tab.left - 3, tab.top + tab.height // 2))
 
 
-def far(a, b):
+def far(a, b, limit=60):
     if a is None or b is None:
         return False
-    return sum(abs(x - y) for x, y in zip(a, b)) > 60
+    return sum(abs(x - y) for x, y in zip(a, b)) > limit
 
 
 if __name__ == "__main__":

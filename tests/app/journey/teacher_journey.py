@@ -79,7 +79,7 @@ def body(t):
         press_sidebar_button(app, "Add Student", from_bottom=1)
         field = app.wait_for("Email address/username")
         app.save("add-student")
-        app.click(*field.centre)
+        app.focus(field)
         app.type(email)
         app.click_word("OK")
         app.wait_for("Create student account")
@@ -137,7 +137,7 @@ def body(t):
     t.expect_words(app, marking, ["Needs Marking (1)", "Overdue (0)"])
     row = app.wait_for(ASSIGNMENTS[0])
     grade = app.wait_for("Grade", region=(row.right, row.top - 10, app.width, row.bottom + 10))
-    app.click(*grade.centre)
+    app.focus(grade)
     app.type("87")
     app.key("Return")
     # A press on an empty stretch puts the field's tooltip away.
@@ -177,7 +177,7 @@ def build_course(t, app, days, course=COURSE, assignments=ASSIGNMENTS):
     press_sidebar_button(app, "Add Course", from_bottom=2)
     app.wait_for("Generate", region=(450, 45, app.width, 90))
     app.click_word("Edit", region=(450, 45, app.width, 90))
-    app.click_word("Add course name")
+    app.focus(app.wait_for("Add course name"))
     app.type(course)
     for i, (name, day) in enumerate(zip(assignments, days)):
         if i:
@@ -212,10 +212,10 @@ def first_sign_in(t, student, email, password, name):
     """A teacher-made student's first sign-in on the login form, through the
     first-login wizard (a colour, the name, no picture) to the month view."""
     email_field = student.wait_for("Email")
-    student.click(*email_field.centre)
+    student.focus(email_field)
     student.type(email)
     password_field = student.wait_for("Password")
-    student.click(*password_field.centre)
+    student.focus(password_field)
     student.type(password)
     student.save("student-login-typed")
     student.click_word("Login", region=(0, password_field.bottom + 5, student.width, student.height))
@@ -226,7 +226,7 @@ def first_sign_in(t, student, email, password, name):
         # The page's title also reads "your name": the field is the line under it.
         title = student.wait_for("What's your name")
         field = student.wait_for("Your name", region=(0, title.bottom + 2, student.width, title.bottom + 60))
-        student.click(*field.centre)
+        student.focus(field)
         student.type(name)
         box = (field.left - 10, field.top - 8, field.left + 320, field.bottom + 8)
         t.expect(wait_shows(student, name, box), "the wizard's name field draws the typed name")
@@ -374,7 +374,7 @@ def sign_in_saved(t, area, name, email=None, password=None):
             raise j.JourneyError(f"{name} was asked for a password")
         app.save("password-asked")
         field = app.wait_for("Password", region=(0, account.bottom, app.width, app.height))
-        app.click(*field.centre)
+        app.focus(field)
         app.type(password)
         app.click_word("Login", region=(0, field.bottom + 5, app.width, app.height))
         app.wait_for_any(signed_in)

@@ -5,11 +5,14 @@ a minimum of 5 by 3 times the height of "M" in the application's font, and
 no maximum, so that a person can drag its edges and maximise it. Then
 resizes it as a window manager does (a configure request) and presses F11
 twice: full screen covers the screen, and the second press brings back the
-window as it was.
+window as it was. Last, two clicks and typing that reach the program while it
+is stopped land each in its own field.
 
 Usage: window_journey.py BUILD_DIR
 """
 
+import os
+import signal
 import sys
 import time
 
@@ -128,7 +131,39 @@ def body(t):
             t.expect(red == 0, f"the {name} field holds no piece of another layout ({red} red pixels)")
     finally:
         wm.close()
+
+    typing_gathered_in_one_frame(t, app)
     t.expect(app.close() == 0, "tovarin ended with 0")
+
+
+def typing_gathered_in_one_frame(t, app):
+    """Two clicks and the typing after each reach the program while it is
+    stopped, as a loaded machine holds back its frames: the program takes
+    them in together, and each word still lands in the field clicked before
+    it (the password had gone into the email field, in the clear)."""
+    t.step("a click on each field and the typing after it, gathered in one frame")
+    shown = app.wait_still(region=(0, 0, app.width, app.height // 2))
+    email, password = app.find(shown, "Email"), app.find(shown, "Password")
+    if email is None or password is None:
+        t.expect(False, f"the login fields are shown ({email}, {password})")
+        return
+    os.kill(app.proc.pid, signal.SIGSTOP)
+    try:
+        app.click(*email.centre)
+        app.type("ann@example.org")
+        app.click(*password.centre)
+        app.type("secret123")
+    finally:
+        os.kill(app.proc.pid, signal.SIGCONT)
+    app.wait_for("ann@example.org")
+    # Its placeholder goes once the field holds text (a "password" is also
+    # read in "Forgot password" below it).
+    app.wait_for("Password", absent=True,
+                 region=(password.left - 10, password.top - 6, password.right + 10, password.bottom + 6))
+    typed = app.wait_still(region=(email.left - 20, email.top - 10, app.width, password.bottom + 10))
+    app.save("typed-in-one-frame", typed)
+    t.expect(app.find(typed, "ann@example.org") is not None, "the email field holds the email alone")
+    t.expect(not any("secret" in j._norm(w.text) for w in app.words(typed)), "the password is shown nowhere")
 
 
 if __name__ == "__main__":

@@ -171,6 +171,33 @@ TEST(MonthEventSpan, ReadOnlyAndHiddenSegmentsTakeNoGrab) {
     EXPECT_TRUE(windowDayGrab);
 }
 
+// A drag that starts once the pointer has left the window is the copy's own;
+// the copy of a read-only event still may not move it.
+TEST(MonthEventSpan, ACopyGrabsOutsideTheWindowOnlyForAnEventThatMayMove) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "editable");
+        bool grabbed = !readOnly;
+        double dragging = 0, span = 0;
+        Harness_Run("{}", [&](const HarnessFrames& frames) {
+            const Grid g = Lay(frames, 8, 10);
+            span = Number(g.span);
+            Set(g.span, "readonly", B(readOnly));
+            const ZVRValue window = OpenWindow(9);
+            UserEvent(g.span, 0);
+            const ZVRValue copy = Get(g.span, "link_id");
+            ASSERT_GT(Count(kCopy), 0);
+            const double dy = Num(window, "y") - Num(window, "y_start");
+            Press(Seg(copy, 0, 0) + Seg(copy, 0, 2) / 2, Seg(copy, 0, 1) + dy + g.H / 2);
+            Pointer(Num(window, "x") + Num(window, "w") + 20, Seg(copy, 0, 1) + dy + g.H / 2);
+            RunEvent(ktl_Object_ob_month_calendar_event_Other_23, copy);
+            grabbed = Number(Get(copy, "change_middle")) != 0;
+            dragging = Num(g.month, "dragging");
+        });
+        EXPECT_EQ(grabbed, !readOnly);
+        EXPECT_EQ(dragging, readOnly ? -1 : span);  // a copy's drag names its grid span
+    }
+}
+
 TEST(MonthEventSpan, ADropSavesEndsTheDragAndClosesTheWindowUnlessAPanelIsOpen) {
     std::string saved, savedWithPanel;
     bool flags = true, windowOpen = true, flagsWithPanel = false;

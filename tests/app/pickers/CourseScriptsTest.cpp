@@ -47,8 +47,9 @@ Deleted DeleteCourse(const std::string& listFile) {
         d.course = Alive(r.course);
         frames(2);
         d.room = Number(BuiltinVariable("room"));
+        // Read before the program's end, where the month's sidebar saves its own rows.
+        d.list = area.Read(kFolder + "ccs.info");
     });
-    d.list = area.Read(kFolder + "ccs.info");
     d.courseFile = area.Has(kFolder + "c1.course");
     d.generatorFile = area.Has(kFolder + "c1.ag");
     return d;

@@ -1,6 +1,6 @@
 // The date picker in three time zones (west of UTC, UTC, east of it): the
 // field's text, the grid's first cell and its six rows, month steps with
-// their limits (and the step that passes over a short month), and clicks
+// their limits (from the 31st into a shorter month), and clicks
 // and wheel turns on its parts, played as real input.
 //
 // The picker is given round sizes so its parts have whole-pixel edges: the
@@ -107,10 +107,12 @@ TEST(DatePicker, TheGridDrawsFortyTwoDaysForEveryMonth) {
 
 // Month keys of the days a week into the grid and a week after the limit:
 // a June view with the limit on 27 May may not go back, on 20 May it may.
-TEST(DatePicker, MonthStepsKeepToTheLimitsAndFollowDateIncMonth) {
+// A step keeps the day of the month, cut to the adjacent month's length:
+// from the 31st it never passes over a short month nor stays in its own.
+TEST(DatePicker, MonthStepsKeepToTheLimitsAndLandInTheAdjacentMonth) {
     for (const char* zone : kZones) {
         SCOPED_TRACE(zone);
-        LocalDate refused{}, allowed{}, forward{}, stopped{};
+        LocalDate refused{}, allowed{}, forward{}, reached{}, stopped{}, back{};
         Harness_Run(Fixture(zone), [&](const HarnessFrames& frames) {
             Pointer pointer;
             const ZVRValue p = Picker({2026, 6, 15});
@@ -133,13 +135,23 @@ TEST(DatePicker, MonthStepsKeepToTheLimitsAndFollowDateIncMonth) {
             SetField(p, "date_max", Num(LocalDayNumber({2027, 3, 20})));
             pointer.Click(395, 145);
             frames(1);
+            reached = Shown(p);
+            pointer.Click(395, 145);
+            frames(1);
             stopped = Shown(p);
+            SetField(p, "view_date", Num(LocalDayNumber({2027, 3, 31})));
+            SetField(p, "update", ZVRValue::Bool(true));
+            frames(1);
+            pointer.Click(365, 145);
+            frames(1);
+            back = Shown(p);
         });
         EXPECT_EQ(refused.month, 6);
         EXPECT_EQ(allowed.month, 5);
-        // 31 January and one month is 3 March: February is passed over.
-        EXPECT_EQ(forward, (LocalDate{2027, 3, 3}));
-        EXPECT_EQ(stopped.month, 3);
+        EXPECT_EQ(forward, (LocalDate{2027, 2, 28}));
+        EXPECT_EQ(reached, (LocalDate{2027, 3, 28}));
+        EXPECT_EQ(stopped, (LocalDate{2027, 3, 28}));
+        EXPECT_EQ(back, (LocalDate{2027, 2, 28}));
     }
 }
 

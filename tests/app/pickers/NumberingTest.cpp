@@ -116,12 +116,13 @@ struct PlaceCase {
 };
 
 TEST(Numbering, ThePlaceholderReplacesTheSelectionAndCountsTheChips) {
-    const std::string ph1 = Placeholder(1), ph3 = Placeholder(3), ph12 = Placeholder(12);
+    const std::string ph1 = Placeholder(1), ph2 = Placeholder(2), ph12 = Placeholder(12);
     const std::vector<PlaceCase> cases = {
         {"the selection 3 to 5 is replaced", kTextLine, "abcdefgh", 2, 5, 0, 0, false, "ab" + ph1 + "fgh", 15, true},
         {"a selection made backwards", kTextLine, "abcdefgh", 5, 2, 0, 0, false, "ab" + ph1 + "fgh", 15, true},
         {"with eleven chips the next is 012", kTextLine, "x", 1, 1, 11, 0, false, "x" + ph12, 14, true},
-        {"002 of three removed: the new chip shares 003", kTextLine, "", 0, 0, 3, 2, false, ph3, 13, true},
+        {"002 of three removed: 003 is held, so the new chip takes 002", kTextLine, "", 0, 0, 3, 2, false, ph2, 13,
+         true},
         {"a multi-line field gets it in text", kTextMultiline, "line", 4, 4, 0, 0, false, "line" + ph1, 17, true},
         {"a read-only field gets nothing", kTextLine, "fixed", 2, 2, 0, 0, true, "fixed", 2, false},
     };

@@ -185,6 +185,36 @@ TEST(TimePicker, TheSecondDropClosesOnceAllThreeArePicked) {
     EXPECT_EQ(minute, 45);
 }
 
+// The "M" and "H" buttons switch the face only where they stand off it;
+// the part of a button the face covers is the face.
+TEST(TimePicker, TheModeButtonsSwitchTheFaceOnlyOffTheFace) {
+    double toMinutes = -1, toHours = -1, onCoveredPart = -1, hourAfter = -1, selectedAtMinutes = 0, selectedAtHours = 0;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue p = Picker(4 * 60 + 25, true);  // 4:25 AM, hours mode
+        frames(1);
+        const double w = FieldNumber(p, "w"), r = w / 2 - 2, off = r + w / 6.9 / 2;
+        Pointer pointer;
+        const auto m = At(45, off), h = At(135, off);
+        pointer.Click(m.first, m.second);
+        toMinutes = FieldNumber(p, "mode");
+        selectedAtMinutes = FieldNumber(p, "selected");
+        pointer.Click(h.first, h.second);
+        toHours = FieldNumber(p, "mode");
+        selectedAtHours = FieldNumber(p, "selected");
+        // Inside the "M" disk but on the face: a click on the face picks an hour.
+        const auto covered = At(45, r - 3);
+        pointer.Click(covered.first, covered.second);
+        onCoveredPart = FieldNumber(p, "mode");
+        hourAfter = FieldNumber(p, "hour");
+    });
+    EXPECT_EQ(toMinutes, 2);
+    EXPECT_EQ(selectedAtMinutes, 90 - 6 * 25);
+    EXPECT_EQ(toHours, 1);
+    EXPECT_EQ(selectedAtHours, 90 - 30 * 4);
+    EXPECT_EQ(onCoveredPart, 2);
+    EXPECT_EQ(hourAfter, 1);  // 45 degrees goes to the even mark, 60 degrees: 1 o'clock
+}
+
 TEST(TimePicker, PressesThatDoNothing) {
     struct Case {
         const char* name;

@@ -335,6 +335,24 @@ TEST(SidebarState, GameEndSavesTheRoomsFileAndTheDashboardsEndKeepsEachStudentsC
     EXPECT_EQ(alice, json::array({0, json::array()}));
 }
 
+// The game's end itself, not the handler called by hand: the controller's
+// Room End, which takes every screen down, runs first; a course made in the
+// session is in the file afterwards, with its colour.
+TEST(SidebarState, TheGamesEndSavesTheRowsOfTheRoomItEndsIn) {
+    SaveArea area;
+    area.Write(kCcs, R"({"sync_time":1,"order":["impactful","neutral"],"colors":[1,2],)"
+                     R"("bars":[false,false],"visible":[true,true]})");
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        SignIn(false);
+        Set(Course("Art", "c-art"), "color", N(4259584));
+        Enter(frames, kMonthRoom);
+    });
+    ASSERT_TRUE(area.Has(kCcs));
+    const json saved = json::parse(area.Read(kCcs));
+    EXPECT_EQ(saved["order"], json::array({"impactful", "neutral", "c-art"}));
+    EXPECT_EQ(saved["colors"][2], 4259584);
+}
+
 TEST(SidebarState, InAStudentsAccountTheDashboardsEndLeavesTheRecordsAlone) {
     SaveArea area;
     json bob;

@@ -3,10 +3,13 @@
 // from the account folders the file index knows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "app/storage/StoredFiles.h"
+#include "runtime/core/values/TextEncodings.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/storage/AccountFilesSupport.h"
@@ -154,6 +157,105 @@ TEST(AccountFile, TheScanMakesOneRowPerReadableAccountFolder) {
     EXPECT_EQ(area.Read("c@x.org/profile.png"), std::string("\x00\x01\x02", 3));
     for (const std::string& entry : index) EXPECT_NE(entry.rfind("temp/", 0), 0u) << entry;
     EXPECT_FALSE(area.Has("temp/account.info"));
+}
+
+// The scan over a save area of many accounts, one of them with an account
+// file of megabytes (members a later version or a hand added, the row last):
+// every folder gives its row in index order, every picture is written and
+// entered once, and the index file is written once for the whole scan, not
+// once per picture. A scan with nothing new writes nothing; a changed
+// picture is written again.
+TEST(AccountFile, AScanOfManyFoldersAndALargeAccountFileReadsEveryRow) {
+    constexpr int kFolders = 300;
+    SaveArea area;
+    const auto name = [](int i) { return "user" + std::to_string(i) + "@x.org"; };
+    const auto picture = [](int i, char mark) { return std::string{char(i % 256), char(i / 256), mark}; };
+    const auto pictureFile = [](const std::string& bytes) {
+        char text[16];
+        base64_encode(bytes.data(), int(bytes.size()), text, int(sizeof text));
+        return R"({"sync_time":[2026100],"main":[")" + std::string(text) + "\"]}";
+    };
+    std::string index = "list_of_files.txt\n";
+    for (int i = 0; i < kFolders; ++i) {
+        const json row = {"1", "Name " + std::to_string(i), "", name(i), Sealed("pw" + std::to_string(i)), "1"};
+        area.Write(name(i) + "/account.info", AccountFile(row.dump()));
+        area.Write(name(i) + "/profile.img", pictureFile(picture(i, 'a')));
+        index += name(i) + "/account.info\n" + name(i) + "/profile.img\n";
+    }
+    // About 2 MB of small objects, numbers and texts before the row.
+    json large = {{"sync_time", {2026100}}, {"objects", json::array()}, {"numbers", json::array()}};
+    for (int i = 0; i < 50000; ++i) {
+        large["objects"].push_back({{"id", i}, {"name", "item" + std::to_string(i)}});
+        large["numbers"].push_back(i * 7.5);
+    }
+    const std::string row = json::array({"1", "Large", "", "large@x.org", Sealed("big"), "1"}).dump();
+    std::string largeText = large.dump();
+    largeText.insert(largeText.size() - 1, R"(,"main":)" + row);
+    ASSERT_GT(largeText.size(), 2000000u);
+    area.Write("large@x.org/account.info", largeText);
+    index += "large@x.org/account.info\n";
+    area.Write("list_of_files.txt", index);
+
+    json accounts;
+    std::vector<std::string> entries, indexWrites, rescanWrites, rescanSaves, changedSaves;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        accounts = Global("accounts");
+        entries = tovarin::storage::IndexEntries();
+        const auto indexFileWrites = [](const BuiltinSpy& opened) {
+            std::vector<std::string> writes;
+            for (const std::string& call : opened.Calls())
+                if (call.rfind("list_of_files.txt", 0) == 0) writes.push_back(call);
+            return writes;
+        };
+        // The pictures gone again, from the disk and the index (one write).
+        std::vector<std::string> kept;
+        for (const std::string& entry : tovarin::storage::IndexEntries()) {
+            if (entry.size() > 12 && entry.compare(entry.size() - 12, 12, "/profile.png") == 0)
+                std::filesystem::remove(area.Path(entry));
+            else
+                kept.push_back(entry);
+        }
+        tovarin::storage::SetIndex(kept);
+        {
+            BuiltinSpy opened("file_text_open_write", true);
+            Script(ktl_Script_sc_load_accounts_from_file);
+            indexWrites = indexFileWrites(opened);
+        }
+        {
+            BuiltinSpy opened("file_text_open_write", true);
+            BuiltinSpy saved("buffer_save", true);
+            Script(ktl_Script_sc_load_accounts_from_file);
+            rescanWrites = indexFileWrites(opened);
+            rescanSaves = saved.Calls();
+        }
+        area.Write(name(7) + "/profile.img", pictureFile(picture(7, 'b')));
+        {
+            BuiltinSpy saved("buffer_save", true);
+            Script(ktl_Script_sc_load_accounts_from_file);
+            changedSaves = saved.Calls();
+        }
+    });
+    ASSERT_EQ(accounts.size(), size_t(kFolders + 1));
+    for (int i = 0; i < kFolders; ++i) {
+        EXPECT_EQ(accounts[size_t(i)],
+                  json::array({"1", "Name " + std::to_string(i), true, name(i), "pw" + std::to_string(i), "1"}))
+            << i;
+        EXPECT_EQ(area.Read(name(i) + "/profile.png"), picture(i, i == 7 ? 'b' : 'a')) << i;
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), name(i) + "/profile.png"), 1) << i;
+    }
+    EXPECT_EQ(accounts[size_t(kFolders)], json::parse(R"(["1","Large",true,"large@x.org","big","1"])"));
+    EXPECT_EQ(indexWrites.size(), 1u);
+    EXPECT_TRUE(rescanWrites.empty());
+    EXPECT_TRUE(rescanSaves.empty());
+    ASSERT_EQ(changedSaves.size(), 1u);
+    EXPECT_NE(changedSaves[0].find(name(7) + "/profile.png"), std::string::npos) << changedSaves[0];
+    // The index file holds the index as it ends (the run's end added the state file).
+    std::vector<std::string> lines;
+    std::istringstream text(area.Read("list_of_files.txt"));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    entries.push_back("state.info");
+    EXPECT_EQ(lines, entries);
 }
 
 TEST(AccountFile, NoAccountFoldersEmptyTheTableAndNothingIsSaved) {

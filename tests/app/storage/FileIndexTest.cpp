@@ -1,6 +1,7 @@
 // The file index and the file operations over a save area of the test's own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,49 @@ TEST(FileIndex, AStartLeavesOutTheEntriesOfMissingFilesWithOneLine) {
     EXPECT_EQ(logged[0], "list_of_files.txt: left out 20001 entries that name no file of the save area\n");
     // The run's end saved the state file, which joined the index.
     EXPECT_EQ(Lines(area.Read("list_of_files.txt")), (Names{"list_of_files.txt", "kept/a.info", "state.info"}));
+}
+
+// Adds find what the index holds without walking it, yet an index changed
+// by other means (an element written in place, the array set anew) is what
+// the next add goes by; and the file is rewritten by an add that changes
+// nothing only while it does not hold the index (a failed write is made good).
+TEST(FileIndex, AddsFollowAnIndexChangedBehindThemAndMendAFailedWrite) {
+    SaveArea area;
+    Names afterInPlace, afterNewArray, afterFailedWrite, fileAfterFailedWrite, fileMended;
+    size_t writesOfAnUnchangedAdd = 99;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const auto add = [](const char* path) { Script(ktl_Script_sc_add_to_list_of_files, {Text(path)}); };
+        add("a");
+        add("b");
+        ZVRValue index = tovarin::rt::Global("list_of_files");
+        tovarin::rt::SetElement(index, 1, Text("c"));
+        tovarin::rt::SetGlobal("list_of_files", index);
+        add("a");
+        add("c");
+        afterInPlace = tovarin::storage::IndexEntries();
+        tovarin::rt::SetGlobal("list_of_files", tovarin::rt::Array({Text("x")}));
+        add("x");
+        add("b");
+        afterNewArray = tovarin::storage::IndexEntries();
+        // A folder where the new index file is written first: the write fails.
+        std::filesystem::create_directories(area.Path("list_of_files.txt.part"));
+        add("d");
+        afterFailedWrite = tovarin::storage::IndexEntries();
+        fileAfterFailedWrite = Lines(area.Read("list_of_files.txt"));
+        std::filesystem::remove(area.Path("list_of_files.txt.part"));
+        add("d");
+        fileMended = Lines(area.Read("list_of_files.txt"));
+        apptest::BuiltinSpy opened("file_text_open_write", true);
+        add("d");
+        add("x");
+        writesOfAnUnchangedAdd = opened.Calls().size();
+    });
+    EXPECT_EQ(afterInPlace, (Names{"list_of_files.txt", "c", "b", "a"}));
+    EXPECT_EQ(afterNewArray, (Names{"x", "b"}));
+    EXPECT_EQ(afterFailedWrite, (Names{"x", "b", "d"}));
+    EXPECT_EQ(fileAfterFailedWrite, (Names{"x", "b"}));
+    EXPECT_EQ(fileMended, (Names{"x", "b", "d"}));
+    EXPECT_EQ(writesOfAnUnchangedAdd, 0u);
 }
 
 TEST(FileIndex, SearchesFoldersAndRenamesFollowTheIndex) {

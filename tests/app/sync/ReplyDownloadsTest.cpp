@@ -52,7 +52,9 @@ TEST(ReplyDownloads, TheKindsOfADownloadListAreFetchedIntoTheDownloadsFolder) {
         {kFiles + "bo@y.net(k1)/a.ag", "downloads/bo@y.net/a.ag"},
         {kFiles + "bo@y.net(k1)/b.events", "downloads/bo@y.net/b.events"},
         {kFiles + "bo@y.net(k1)/p.img", "downloads/bo@y.net/p.img"},
-        {"https://calendar.google.com/calendar/ical/c#1@h/public/basic.ics", "downloads/bo@y.net/g_c#1@h.ics"},
+        // The feed's id keeps its "#" as "%23": sent raw it would end the
+        // address there, and the fetch would ask for another calendar.
+        {"https://calendar.google.com/calendar/ical/c%231@h/public/basic.ics", "downloads/bo@y.net/g_c#1@h.ics"},
         {kFiles + "bo@y.net(k1)/t.course", "downloads/bo@y.net/t.course"}};
     EXPECT_EQ(fetched, expected);
 }
@@ -218,6 +220,32 @@ TEST(ReplyDownloads, ProgressCountsOnlyWithAKnownLength) {
     EXPECT_EQ(unknown, 0);
     EXPECT_DOUBLE_EQ(known, 0.25);
     EXPECT_EQ(next, 0);  // every event starts it at 0
+}
+
+// An upload's answer is an event like any other: it clears the progress
+// of the download that reported in the event before, and the batch's
+// size is taken in it too.
+TEST(ReplyDownloads, AnUploadsAnswerAlsoStartsTheProgressAfresh) {
+    SaveArea area;
+    area.Write("bo@y.net/n.ag", "note");
+    double partial = -1, max = -1, before = -1;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array",
+                                         tovarin::rt::Array({Text("bo@y.net(k1)/n.ag")}));
+        Script(ktl_Script_sc_upload_array);
+        const HarnessRequest upload = Requests("post", true).back();
+        ASSERT_NE(upload.body.find("action=upload&url=bo@y.net(k1)/n.ag"), std::string::npos);
+        StartBatch(frames, "bo@y.net(k1)", "DOWNLOAD:a.info,b.info,");
+        tovarin::rt::SetInstanceVariable(ControllerId(), "max_downloads", Num(0));
+        Deliver({double(Requests("get_file").at(0).id), 1, "", 200, 400, 100});
+        before = Number("download_partials");
+        Deliver({double(upload.id), 0, "UPLOADED:n.ag"});
+        partial = Number("download_partials");
+        max = Number("max_downloads");
+    });
+    EXPECT_DOUBLE_EQ(before, 0.25);
+    EXPECT_EQ(partial, 0);
+    EXPECT_EQ(max, 2);
 }
 
 // Twenty names answered one at a time: never more than eight GETs wait for
@@ -455,6 +483,40 @@ TEST(ReplyLoginDownloads, SavedAccountsTakeNewerCopiesOnly) {
         EXPECT_EQ(picture, c.replaced);
         EXPECT_EQ(area.Read(a + "account.info").find("Co") != std::string::npos, c.replaced);
         EXPECT_EQ(outdated, c.outdated ? (Texts{a + "account.info", a + "profile.img"}) : Texts{});
+    }
+}
+
+// A saved account's file that did not come (no connection, or an error page
+// saved in its place, however newer its stamp reads) leaves the login list
+// and is never put in place; the page saved for it is deleted.
+TEST(ReplyLoginDownloads, AFailedDownloadIsNeverPlaced) {
+    struct Case {
+        const char* what;
+        int http, status;
+    };
+    for (const Case c : {Case{"not found", 404, 0}, Case{"no connection", 0, -1}}) {
+        SCOPED_TRACE(c.what);
+        SaveArea area;
+        const std::string a = "kim@school.org/";
+        area.Write(a + "account.info", Stamp(100, "1,\"Kim\",\"\",\"kim@school.org\",\"x\",\"1\""));
+        area.Write(a + "account_temp.info", Stamp(900, "1,\"Not Found\",\"\",\"kim@school.org\",\"x\",\"1\""));
+        double left = -1;
+        std::string shown;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            SetUpLogin("", "");
+            tovarin::rt::SetGlobal(
+                "accounts",
+                tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text("Kim"), ZVRValue::Bool(false),
+                                                        Text("kim@school.org"), Text("x"), ZVRValue::Bool(true)})}));
+            tovarin::rt::Call(g_Func_ds_list_add, {Field("list_of_downloads_login"), Num(5)});
+            Deliver({5, double(c.status), c.status == 0 ? area.Path(a + "account_temp.info") : "", double(c.http)});
+            left = tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_list_size, {Field("list_of_downloads_login")}));
+            shown = TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 1));
+        });
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(shown, "Kim");
+        EXPECT_NE(area.Read(a + "account.info").find("\"Kim\""), std::string::npos);
+        EXPECT_EQ(area.Has(a + "account_temp.info"), c.status != 0);  // a failed result names no file
     }
 }
 

@@ -31,7 +31,9 @@ using apptest::BuiltinSpy;
 using apptest::Script;
 using tovarin::testing::ServerProcess;
 
-constexpr const char* kLiveRun = R"({"http": "live"})";
+// Room for every wait to run to its bound: a run refuses frames past its own
+// count, and that refusal would hide which state never came.
+constexpr const char* kLiveRun = R"({"http": "live", "during_frames": 20000})";
 constexpr int kRoomStudentWizard = 14, kRoomLoginScreen = 11;
 
 class Reachable {
@@ -93,6 +95,8 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     pickertest::LiveArea area(server);
     std::string row;
     double alarm = -2, holders = -1, room = -1, holdersLater = -1, fullyLater = -1;
+    bool laterFetched = false;
+    std::string firstTags;
     Texts index;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
         SetUpLogin("Kim@School.org", password);
@@ -105,9 +109,13 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
         index = ArrayTexts(tovarin::rt::Global("list_of_files"));
         WaitUntil(frames, [] { return Room() != kRoomLoginScreen; });
         room = Room();
-        // A later batch only resets the counters.
+        // A later batch only resets the counters. Its replies may all come
+        // within one frame, counted and reset before any wait looks, so the
+        // batch is known to have run by the files it fetched.
+        firstTags = area.Read(name + "/tags.info");
+        BuiltinSpy gets("http_get_file", true);
         Script(ktl_Script_sc_download, {Text(address)});
-        WaitUntil(frames, [] { return Number("downloaded_fully") > 0; });
+        laterFetched = WaitUntil(frames, [&] { return gets.Calls().size() >= 3; });
         WaitUntil(frames, [] { return BatchOver() && Number("downloaded_fully") == 0; });
         holdersLater = Holders();
         fullyLater = Number("downloaded_fully");
@@ -116,12 +124,13 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     EXPECT_EQ(alarm, 0);
     EXPECT_EQ(holders, 1);
     EXPECT_EQ(area.Read(name + "/math.course"), course);
-    EXPECT_EQ(area.Read(name + "/tags.info"), tags);
+    EXPECT_EQ(firstTags, tags);
     EXPECT_EQ(area.Read(name + "/account.info"), AccountInfo(name, password, "Kim"));
     for (const char* file : {"account.info", "math.course", "tags.info"})
         EXPECT_NE(std::find(index.begin(), index.end(), name + "/" + file), index.end()) << file;
     EXPECT_FALSE(area.Has("downloads/" + name + "/math.course"));
     EXPECT_TRUE(room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard) << room;
+    EXPECT_TRUE(laterFetched);
     EXPECT_EQ(holdersLater, 1);
     EXPECT_EQ(fullyLater, 0);
 }

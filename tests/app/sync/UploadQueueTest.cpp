@@ -251,6 +251,31 @@ TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
     EXPECT_EQ(sentWhole, Body(refused, "A"));
 }
 
+// An answer that sends an upload back into the queue is still written to
+// the debug output as the reply event writes any reply: "SYNC:NO ACCOUNT"
+// whole, a base refusal as an upload's answer, a text of no service whole.
+TEST(UploadDrain, AnAnswerThatQueuesAgainIsStillInTheDebugOutput) {
+    SaveArea area;
+    const Texts entries = {"ann@x.org(pw)/a.ag", "cat@x.org(pw)/c.course", "dan@x.org(pw)/d.ag"};
+    for (const char* name : {"ann@x.org/a.ag", "cat@x.org/c.course", "dan@x.org/d.ag"}) area.Write(name, "x");
+    area.Write("sync_bases/cat@x.org/c.course", "BASE");
+    Texts debug;
+    Harness_Run(R"({"debug": true, "globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+        Queue(entries);
+        Script(ktl_Script_sc_upload_array);
+        const std::vector<HarnessRequest> posts = SyncPosts();
+        ASSERT_EQ(posts.size(), 3u);
+        BuiltinSpy spy("show_debug_message");
+        Harness_Answer(posts[0].id, HarnessReply{200, 0, "SYNC:NO ACCOUNT"});
+        Harness_Answer(posts[1].id, HarnessReply{200, 0, "UPLOADED:BASE UNKNOWN c.course"});
+        Harness_Answer(posts[2].id, HarnessReply{200, 0, "<html>Sign in</html>"});
+        frames(1);
+        debug = spy.Calls();
+    });
+    std::sort(debug.begin(), debug.end());
+    EXPECT_EQ(debug, (Texts{"<html>Sign in</html>", "SYNC:NO ACCOUNT", "UPLOADED"}));
+}
+
 // Two posts of one file on their way at once, answered in the other order:
 // the base is the later post's text.
 TEST(UploadDrain, TheBaseIsTheLatestPostTheServiceKept) {

@@ -122,6 +122,31 @@ TEST_F(ViewRoom, TheScaleSpansTheVisiblePortsAndSurvivesPortsOfNoSize) {
     EXPECT_FLOAT_EQ(g_DisplayScaleX, 800.0f / (-999999.0f - 999999.0f));
 }
 
+TEST_F(ViewRoom, AViewIsDefinedWithWhereItsCameraLooksNow) {
+    CCamera* camera = g_CM.CreateCamera();
+    camera->SetViewX(30);
+    camera->SetViewY(40);
+    camera->SetViewWidth(320);
+    camera->SetViewHeight(240);
+    CViewKT* v = room.m_Views[3];
+    v->visible = true;
+    v->cameraID = camera->GetID();
+    v->xview = v->yview = 0;
+    v->wview = 640;
+    v->hview = 480;
+    v->wport = 640;
+    v->hport = 480;
+    UpdateViews();
+    // The record keeps the room's start values; the camera was moved since.
+    EXPECT_TRUE(_views[3].defined);
+    EXPECT_EQ(_views[3].xview, 30.0f);
+    EXPECT_EQ(_views[3].yview, 40.0f);
+    EXPECT_EQ(_views[3].wview, 320.0f);
+    EXPECT_EQ(_views[3].hview, 240.0f);
+    EXPECT_EQ(_views[3].cameraId, camera->GetID());
+    g_CM.DestroyCamera(camera->GetID());
+}
+
 TEST_F(ViewRoom, VisibleViewsUpdateTheirCamerasOncePerFrame) {
     CCameraManager& cm = g_CM;
     CCamera* shown = cm.CreateCamera();

@@ -326,6 +326,16 @@ TEST_F(GameData, DamagedFilesStopWithAMessageNamingTheChunk) {
              return f;
          },
          "GEN8"},
+        // A second header would register every built-in again.
+        {"header chunk twice",
+         [] {
+             return WithHeader(17, [](GameDataWriter& w) {
+                 Gen8Header h;
+                 h.version = 17;
+                 WriteGen8(w, h);
+             });
+         },
+         "GEN8"},
         {"feature name offset outside the file",
          [] {
              GameDataWriter w;

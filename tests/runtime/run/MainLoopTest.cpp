@@ -17,10 +17,12 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/platform/window/DisplayLink.h"
 #include "runtime/run/loop/MainLoop.h"
+#include "runtime/world/Instance.h"
 #include "tests/runtime/run/RunFixture.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 
@@ -143,6 +145,94 @@ TEST_F(MainLoop, TheCollectorStepRunsUnderItsOwnTimingBar) {
     EXPECT_EQ(GraphicsPerf::Depth(), depth) << "the bar is closed again";
     GraphicsPerf::EndFrame();
     g_GenerationalCollection = saved;
+}
+
+// Every part of the step is timed under its own bar, in the step's order: the
+// collector's empty bar at the start, input, update, drawing, the collection.
+TEST_F(MainLoop, TheStepsPartsAreTimedUnderTheirBarsInOrder) {
+    static std::string s_openDuringStep;
+    s_openDuringStep.clear();
+    const PhaseFn saved = g_GenerationalCollection;
+    g_GenerationalCollection = [] {};
+    SetUpdatePhase(kPhaseStep, [] {
+        const TimingBlock& b = GraphicsPerf::Block(GraphicsPerf::BlockCount() - 1);
+        s_openDuringStep = b.label ? b.label : "";
+    });
+    struct Bar {
+        std::string label;
+        uint32_t colour;
+    };
+    auto bars = [] {
+        std::vector<Bar> out;
+        for (int i = 1; i < GraphicsPerf::BlockCount(); ++i)
+            out.push_back({GraphicsPerf::Block(i).label, GraphicsPerf::Block(i).colour});
+        return out;
+    };
+    New_Room = -1;
+    GraphicsPerf::BeginFrame();
+    DoAStep();
+    const std::vector<Bar> step = bars();
+    EXPECT_EQ(GraphicsPerf::Depth(), 1) << "only the frame's own bar is open";
+    GraphicsPerf::EndFrame();
+    const std::vector<std::pair<std::string, uint32_t>> expected = {{"Garbage Collector", 0xffff0000u},
+                                                                    {"IO&Zuvo", 0xff00ff00u},
+                                                                    {"Update", 0xff0000ffu},
+                                                                    {"Draw", 0xff00ffffu},
+                                                                    {"Garbage Collector", 0xffff0000u}};
+    ASSERT_EQ(step.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(step[i].label, expected[i].first) << i;
+        EXPECT_EQ(step[i].colour, expected[i].second) << i;
+    }
+    EXPECT_EQ(s_openDuringStep, "Update");
+
+    // A room change asked for in the update skips the drawing and the collection, and their bars.
+    SetUpdatePhase(kPhaseStep, [] { New_Room = 1; });
+    GraphicsPerf::BeginFrame();
+    DoAStep();
+    const std::vector<Bar> changed = bars();
+    GraphicsPerf::EndFrame();
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed.back().label, "Update");
+    New_Room = -1;
+    SetUpdatePhase(kPhaseStep, nullptr);
+    g_GenerationalCollection = saved;
+}
+
+// The module's start empties the pending object and depth changes.
+TEST_F(MainLoop, TheModulesStartEmptiesThePendingChangeLists) {
+    g_InstanceChangeCount = 1;
+    g_InstanceChangeDepthCount = 1;
+    INITIALIZE_Main();
+    EXPECT_EQ(g_InstanceChangeCount, 0);
+    EXPECT_EQ(g_InstanceChangeDepthCount, 0);
+    g_InstanceChangeCount = g_InstanceChangeDepthCount = 0;
+}
+
+// A single step (the debugger's) shows its picture as a frame does: its scene
+// ends with the flip and the next one begins.
+TEST_F(MainLoop, ASingleStepShowsItsPicture) {
+    const int sync = g_SyncInterval;
+    g_SyncInterval = 0;
+    const int initialised = g_GraphicsInitialised;
+    g_GraphicsInitialised = 1;
+    New_Room = kRoomChangeNone;
+    GR_D3D_Start_Frame();  // the scene the last step began
+    const int32_t scenes = g_SceneBegin;
+    EXPECT_FALSE(SingleStep());
+    EXPECT_EQ(g_SceneBegin, scenes + 1);
+    EXPECT_EQ(begin_end, 1);
+    // A step that asks for a room change shows nothing.
+    g_RoomChangeHooks = RoomChangeHooks();
+    g_RoomChangeHooks.roomCount = [] { return 2; };
+    SetUpdatePhase(kPhaseStep, [] { New_Room = 1; });
+    EXPECT_FALSE(SingleStep());
+    EXPECT_EQ(g_SceneBegin, scenes + 1);
+    SetUpdatePhase(kPhaseStep, nullptr);
+    g_RoomChangeHooks = RoomChangeHooks();
+    GR_D3D_Finish_Frame(false);
+    g_GraphicsInitialised = initialised;
+    g_SyncInterval = sync;
 }
 
 // The on-screen keys are drawn over the room, in the same frame.

@@ -9,6 +9,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/Language.h"
@@ -44,12 +45,14 @@ TEST_F(Options, FlagsColourAndConstants) {
     EXPECT_EQ(option_aborterrors, 1);
     EXPECT_TRUE(option_showcursor);
     EXPECT_EQ(option_windowcolor, 0x123456u);
-    EXPECT_EQ(Draw_Color, 0xFF0000u);  // blue: red is the lowest byte
+    EXPECT_EQ(g_OutsideViewColour, 0xFF123456u);  // the window is cleared in that colour
+    EXPECT_EQ(Draw_Color, 0xFF0000u);             // blue: red is the lowest byte
     EXPECT_EQ(g_SleepMargin, 3);
     EXPECT_EQ(g_GameVersionMajor, 2);
     EXPECT_EQ(option_const_name, (std::vector<std::string>{"speed", "name"}));
     EXPECT_EQ(option_const_val, (std::vector<std::string>{"4", "Tovarin"}));
     g_SleepMargin = 10;
+    g_OutsideViewColour = 0xFF000000u;
 }
 
 // The legacy primitive offsets follow each game's own flag, whatever the

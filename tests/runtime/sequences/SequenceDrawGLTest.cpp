@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/EventContext.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/effects/ParticleSystems.h"
@@ -42,6 +43,7 @@
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/SpriteCollision.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
 #include "tests/runtime/sequences/SequenceChunkFixture.h"
@@ -136,7 +138,8 @@ protected:
         Sprite_Data(m_sprite)->m_playbackSpeed = 1;
         Sprite_Data(m_sprite)->m_playbackSpeedType = 1;
 
-        Load({Obj("o")});
+        // Object 1 draws itself (its Draw event records the run).
+        Load({Obj("o"), Obj("drawsItself", -1, {Ev(8, 0)})});
         MakeRoom(kW, kH);
         m_room->m_clearDisplayBuffer = true;
         CLayer* back = AddLayer(100, LAYER_SPACE_ROOM);
@@ -350,6 +353,34 @@ TEST_F(SequenceDrawGL, AnInstanceTrackDrawsOnlyInstancesItsSequenceDraws) {
         const bool red = Rgb(pixels, 12, 12) == (kRed & 0xFFFFFF);
         EXPECT_EQ(red, c.drawn) << std::hex << c.flags;
     }
+}
+
+TEST_F(SequenceDrawGL, AnInstanceTracksDrawEventRunsWithItsInstanceAsTheSkeletonDrawInstance) {
+    auto* track = new CSequenceBaseTrack(SEQ_TRACK_INSTANCE);
+    auto* k = new Keyframe();
+    k->m_length = 60;
+    auto* key = new CInstanceTrackKey();
+    k->AddKey(0, key);
+    track->Keys()->Add(k);
+    Sequence_AddTrack(m_sequence, track);
+    CLayerSequenceElement* e = Element(0, 0, 1, Node());
+    CSequenceInstance* seq = g_SequenceManager.GetInstanceFromID(e->m_instanceIndex);
+    CLayer* hidden = AddLayer(-10, LAYER_SPACE_ROOM);
+    hidden->m_visible = false;
+    CInstance* inst = m_room->AddInstance(10, 10, hidden, 1);
+    inst->m_InstFlags |= INSTANCE_DRAWN_BY_SEQUENCE | INSTANCE_VISIBLE;
+    CSeqStackSnapshot path;
+    path.items = {m_sequence, track, k, key};
+    seq->m_instanceInfoMap[path].drivenInstance = inst->i_id;
+    std::vector<int> during;  // the skeleton draw instance's id at each Draw event
+    g_onRecord = [&](CInstance*, CInstance*) {
+        if (Current_Event_Type == 8 && Current_Event_Number == 0)
+            during.push_back(g_pSkeletonDrawInstance ? g_pSkeletonDrawInstance->i_id : -1);
+    };
+    Frame("sequence_instance_event.png");
+    g_onRecord = nullptr;
+    EXPECT_EQ(during, std::vector<int>{inst->i_id});
+    EXPECT_EQ(g_pSkeletonDrawInstance, nullptr);
 }
 
 TEST_F(SequenceDrawGL, ParticleSystemsDrawWhereTheirElementAndTrackPutThem) {

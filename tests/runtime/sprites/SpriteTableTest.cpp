@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -149,7 +150,11 @@ TEST_F(SpriteTable, TheCullRadiusReachesTheFarthestCorner) {
     struct Case {
         int w, h, ox, oy, radius;
     };
-    for (const Case c : {Case{10, 10, 3, 4, 10}, Case{3, 4, 0, 0, 5}, Case{32, 16, 10, 5, 25}}) {
+    constexpr int kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    // A damaged record's size and origin put the corner past any radius: the
+    // radius is the largest there is (the sprite is never culled).
+    for (const Case c : {Case{10, 10, 3, 4, 10}, Case{3, 4, 0, 0, 5}, Case{32, 16, 10, 5, 25},
+                         Case{kMax, 1, 0, 0, kMax}, Case{kMax, kMax, kMin, kMin, kMax}, Case{1, 1, kMin, 0, kMax}}) {
         SpriteRecord r = BitmapRecord("spr", c.w, c.h, 1);
         r.xorigin = c.ox;
         r.yorigin = c.oy;

@@ -1,8 +1,10 @@
 // One run of the game data reader over arbitrary bytes.
 #include "tools/fuzz/gamedata/FuzzGameData.h"
 
+#include <cstring>
 #include <vector>
 
+#include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -15,6 +17,20 @@
 #include "runtime/run/startup/Modules.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/world/RoomList.h"
+
+namespace {
+
+// The runtime errors a room record with legacy backgrounds or tiles is
+// refused with: the program reports them through its error reporter and
+// stops, as it does for a script's error. Any other error that leaves the
+// load is a fault the target reports.
+bool RefusedRoomRecord(const ZVKTLException& e) {
+    for (const char* refusal : {"Background found", "Room tiles found\n"})
+        if (std::strcmp(e.what(), refusal) == 0) return true;
+    return false;
+}
+
+}  // namespace
 
 bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
@@ -32,7 +48,12 @@ bool FuzzGameDataOnce(const uint8_t* data, size_t size) {
     if (file.size() > 0xFFFFFFF0u) return false;
     const uint32_t length = static_cast<uint32_t>(file.size());
     bool ok = GetResolution(file.empty() ? nullptr : file.data(), length);
-    if (ok) ok = LoadGameData(file.empty() ? nullptr : file.data(), length);
+    try {
+        if (ok) ok = LoadGameData(file.empty() ? nullptr : file.data(), length);
+    } catch (const ZVKTLException& e) {
+        if (!RefusedRoomRecord(e)) throw;
+        ok = false;
+    }
     // The rooms' layer names point into this copy: they go before it does
     // (freed by the next load instead, they would be taken for the runtime's own).
     Room_Init();

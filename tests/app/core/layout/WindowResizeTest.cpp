@@ -186,9 +186,11 @@ TEST(WindowResize, AnOverlayRoomIsResizedButGetsNoLayout) {
         scale = Number(InstanceVariable(ControllerId(), "scale_x"));
     });
     EXPECT_EQ(width, 1200);
-    // The live calendar panel redraws its connector; the course panel,
-    // whose event is no chip, has closed itself.
-    EXPECT_EQ(userEvents, (std::vector<std::string>{"1"}));
+    // Beyond what a quiet frame sends: the live calendar panel redraws its
+    // connector, and the live course panel is laid out again (its relayout
+    // takes its children along); the calendar panel whose event is gone
+    // gets neither.
+    EXPECT_EQ(userEvents, (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(g_seen.layouts + g_seen.others + g_seen.drawings, 0);
     // Nothing consumed the ratio: the next shared layout applies it.
     EXPECT_DOUBLE_EQ(scale, 1.2);

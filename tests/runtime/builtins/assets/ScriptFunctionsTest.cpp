@@ -255,24 +255,27 @@ TEST_F(ScriptBuiltins, ANewTimeLineIsEmptyAndNamed) {
     EXPECT_EQ(ErrorOf(F_TimeLineDelete, {Num(index)}), "Trying to delete non-existing timeline.");
 }
 
-TEST_F(ScriptBuiltins, TwoScriptsAddedAtOneStepShareOneMomentAndBothRun) {
+// A script added at a step that has a moment takes the place of what the moment ran.
+TEST_F(ScriptBuiltins, AScriptAddedAtAnExistingStepReplacesThatMoment) {
     const int index = assetcall::IndexOf(Call(F_TimeLineAdd, {}));
     Call(F_TimeLineMomentAddScript, {Num(index), Num(30), Num(100000)});
     Call(F_TimeLineMomentAddScript, {Num(index), Num(10), Num(100000)});
-    Call(F_TimeLineMomentAddScript, {Num(index), Num(30), Num(100000)});
+    Call(F_TimeLineMomentAddScript, {Num(index), Num(30), Num(100002)});
     EXPECT_EQ(Number(F_TimeLineSize, {Num(index)}), 2);
     EXPECT_EQ(Number(F_TimeLineMaxMoment, {Num(index)}), 30);
     CTimeLine* tl = TimeLine_Data(index);
-    Perform_Event_TimeLine(nullptr, nullptr, index, tl->Find(30));
-    EXPECT_EQ(g_seen.calls, 2);
+    EXPECT_EQ(tl->GetEvent(tl->Find(30)), (intptr_t(100002) << 1) | 1);
+    EXPECT_EQ(tl->GetEvent(tl->Find(10)), (intptr_t(100000) << 1) | 1);
+    Perform_Event_TimeLine(nullptr, nullptr, index, tl->Find(10));
+    EXPECT_EQ(g_seen.calls, 1);
+
+    // A moment with code of its own loses it to the script too.
+    tl->AddMoment(20);
+    Call(F_TimeLineMomentAddScript, {Num(index), Num(20), Num(100000)});
+    EXPECT_EQ(tl->GetEvent(tl->Find(20)), (intptr_t(100000) << 1) | 1);
 
     Call(F_TimeLineMomentClear, {Num(index), Num(30)});
-    EXPECT_EQ(Number(F_TimeLineMaxMoment, {Num(index)}), 10);
-    Call(F_TimeLineMomentAddScript, {Num(index), Num(30), Num(100000)});
-    g_seen.calls = 0;
-    Perform_Event_TimeLine(nullptr, nullptr, index, tl->Find(30));
-    EXPECT_EQ(g_seen.calls, 1);  // the cleared moment's second script went with it
-
+    EXPECT_EQ(Number(F_TimeLineMaxMoment, {Num(index)}), 20);
     Call(F_TimeLineClearAll, {Num(index)});
     EXPECT_EQ(Number(F_TimeLineSize, {Num(index)}), 0);
 }

@@ -145,6 +145,35 @@ TEST_F(FileBuiltins, ReadStringLeavesTheLineEndForReadln) {
     EXPECT_NE(Output().find("ERROR!!! :: Failed to open file: missing.txt"), std::string::npos);
 }
 
+// The text up to the first line end (or the end of the file), the 0xFF
+// bytes left out, read whole also when the line is megabytes long; an empty
+// file reads "".
+TEST_F(FileBuiltins, ReadStringTakesTheLineUpToItsEnd) {
+    const std::string megabyte(1 << 20, 'm');
+    const struct {
+        std::string file, line, rest;
+    } cases[] = {
+        {"", "", ""},
+        {"abc", "abc", ""},
+        {"a\xFF"
+         "b\rc",
+         "ab", "\rc"},
+        {"x\ny\r\n", "x", "\ny\r\n"},
+        {"\n", "", "\n"},
+        {megabyte + "\r\nz", megabyte, "\r\nz"},
+    };
+    for (const auto& c : cases) {
+        Put(Save() + "line.txt", c.file);
+        const int f = Open(F_FileTextOpenRead, "line.txt");
+        ASSERT_GE(f, 1);
+        EXPECT_EQ(Call(F_FileTextReadString, {N(f)}), c.line) << c.file.substr(0, 8);
+        std::string rest;
+        while (Call(F_FileTextEof, {N(f)}) == "0") rest += Call(F_FileTextReadLn, {N(f)});
+        EXPECT_EQ(rest, c.rest) << c.file.substr(0, 8);
+        Call(F_FileTextClose, {N(f)});
+    }
+}
+
 TEST_F(FileBuiltins, ThirtyOneSlotsAreReusedLowestFirst) {
     for (int i = 1; i <= 31; ++i) ASSERT_EQ(Open(F_FileTextSet, "text"), i);
     EXPECT_EQ(Call(F_FileTextSet, {S("one more")}), "!Cannot open another file (maximum exceeded).");

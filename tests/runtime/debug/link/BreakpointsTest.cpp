@@ -412,6 +412,44 @@ TEST_F(DebuggerBreakpoints, AnUpdateAtABreakpointSendsTheStoppedFrame) {
     EXPECT_EQ(r.U32(), 0u);  // globals not asked for
 }
 
+// A watch at a stop reads the stopped call's arguments, not a call of its own.
+TEST_F(DebuggerBreakpoints, AWatchAtAStopSeesTheStoppedCallsArguments) {
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
+    block->m_locals = 1;  // a script's frame has its locals
+    SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
+    static Bytes s_reply;
+    s_reply.clear();
+    s_step = [] {
+        Request r(10);
+        r.U32(1);
+        const Bytes first = CompiledWatch(
+            WatchCode().Word(VMWord(VMO_PUSH, VMT_VARIABLE, 0, -13, true)).Word(0xA0000000u).Return(), false);
+        r.U32(7).Str("argument0").Put(first.data(), int(first.size()));
+        const Bytes p = r.Done();
+        RecordingSocket socket;
+        ProcessDebugPacket(&socket, p.data(), int(p.size()));
+        if (!socket.replies.empty()) s_reply = socket.replies[0];
+        DbgLink_Paused() = false;
+    };
+    VM::WriteBreakpointsToMemory();
+    RValue args[1];
+    args[0].val = 42;
+    args[0].flags = 0;
+    args[0].kind = KIND_NUMBER;
+    RValue result;
+    SET_UNDEFINED(&result);
+    VM::Exec(block, nullptr, nullptr, &result, nullptr, 1, args, 0, nullptr);
+    VM::ClearBreakpointsFromMemory();
+    FREE_RValue(&result);
+    ASSERT_FALSE(s_reply.empty());
+    ReplyReader reply(s_reply);
+    reply.Skip(12);
+    EXPECT_EQ(reply.U32(), 1u);
+    EXPECT_EQ(reply.U32(), 7u);
+    ASSERT_EQ(reply.U32(), uint32_t(KIND_NUMBER)) << reply.Str();
+    EXPECT_EQ(reply.F64(), 42.0);
+}
+
 TEST_F(DebuggerBreakpoints, AStopAtABreakpointPausesTheProfiler) {
     CCode* block = Keep(Block(WatchCode().Number(4).Return()));
     g_Profiler.Enable(true);
@@ -559,3 +597,21 @@ TEST_F(DebuggerStepping, TheDetailedCallStackHoldsTheCallingScript) {
 }
 
 }  // namespace
+
+// The interpreter's call-stack text is a buffer nothing fills: error objects
+// and native fault reports carry it empty, even with code running.
+TEST_F(DebuggerBreakpoints, TheInterpretersCallStackTextStaysEmpty) {
+    CCode* block = Keep(Block(WatchCode().Number(4).Return()));
+    SetBreakpoints({{block->m_pVM->m_pBuffer + 12, true, {}}});
+    static std::string s_text;
+    static bool s_running;
+    s_text = "not read";
+    s_step = [] {
+        s_running = g_pCurrentExec != nullptr;
+        s_text = vmGetCallStack();
+        DbgLink_Paused() = false;
+    };
+    EXPECT_EQ(Run(block), 4.0);
+    EXPECT_TRUE(s_running);
+    EXPECT_EQ(s_text, "");
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
@@ -541,3 +542,27 @@ TEST_F(DebuggerPackets, ARequestRunningPastItsPacketIsDropped) {
 }
 
 }  // namespace
+
+// A built-in struct's property is listed with what its getter gives, not as
+// the property object that holds the getter.
+namespace {
+ZVRValue& SevenGetter(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    result = ZVRValue(7.0);
+    return result;
+}
+}  // namespace
+
+TEST(DebuggerStructVariables, APropertyIsListedWithItsGettersValue) {
+    ZVObjectBase* obj = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    const int slot = Code_Variable_FindAlloc_Slot_From_Name(obj, "ktl_debug_property");
+    RValue_AssignProperty(obj->InternalGetZVVar(slot), obj, SevenGetter, nullptr);
+    Buffer_Standard buffer(64, eBuffer_Format_Grow, 1);
+    DbgWriter out(buffer);
+    Debug_WriteStructVariables(out, obj);
+    ReplyReader r(Bytes(buffer.Data(), buffer.Data() + out.Position()));
+    EXPECT_EQ(r.U32(), 1u);
+    (void)r.Str();  // the member's name
+    EXPECT_EQ(r.U32(), uint32_t(KIND_NUMBER));
+    EXPECT_EQ(r.F64(), 7.0);
+    EXPECT_EQ(r.Left(), 0u);
+}

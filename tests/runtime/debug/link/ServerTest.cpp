@@ -238,8 +238,12 @@ TEST_F(DebuggerServer, ALoginConnectsAndEndsTheAnnouncement) {
     char got[64] = {};
     ssize_t r = -1;
     for (int i = 0; i < kTries && r < 0; ++i, usleep(500)) r = recv(udp, got, sizeof(got), MSG_DONTWAIT);
-    ASSERT_EQ(r, 8);
-    EXPECT_EQ(std::string(got, 8), "LUV:Zrwx");
+    // One framed datagram: magic word, header size, payload size, payload.
+    ASSERT_EQ(r, kPacketHeaderSize + 8);
+    EXPECT_EQ(GetLE32(reinterpret_cast<uint8_t*>(got)), kPacketMagic);
+    EXPECT_EQ(GetLE32(reinterpret_cast<uint8_t*>(got) + 4), uint32_t(kPacketHeaderSize));
+    EXPECT_EQ(GetLE32(reinterpret_cast<uint8_t*>(got) + 8), 8u);
+    EXPECT_EQ(std::string(got + kPacketHeaderSize, 8), "LUV:Zrwx");
     EXPECT_LT(recv(udp, got, sizeof(got), MSG_DONTWAIT), 0);
 
     Client client(server->Port());

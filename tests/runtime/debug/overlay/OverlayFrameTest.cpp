@@ -19,6 +19,7 @@
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
+#include "runtime/data/GameHeader.h"
 #include "runtime/debug/DebugViews.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/FlexPanelView.h"
@@ -533,3 +534,19 @@ TEST_F(OverlayFrame, TheFrameRateWindowPlotsOnlyTheFrameTimeWithOneBlock) {
 }
 
 }  // namespace
+
+// The menu bar names the game with all four parts of its version.
+TEST(OverlayMenu, TheGameVersionTextCarriesRevisionAndBuild) {
+    const char* const savedName = g_pGameDisplayName;
+    const PerfGameInfo savedInfo = GraphicsPerf::ms_gameInfo;
+    g_pGameDisplayName = nullptr;
+    EXPECT_EQ(OverlayWindows_GameVersionText(), "") << "no header loaded: no game text";
+    g_pGameDisplayName = "Planner";
+    GraphicsPerf::ms_gameInfo.versionMajor = 1;
+    GraphicsPerf::ms_gameInfo.versionMinor = 2;
+    GraphicsPerf::ms_gameInfo.versionRevision = 3;
+    GraphicsPerf::ms_gameInfo.versionBuild = 4;
+    EXPECT_EQ(OverlayWindows_GameVersionText(), " - v1.2.3.4 Planner");
+    g_pGameDisplayName = savedName;
+    GraphicsPerf::ms_gameInfo = savedInfo;
+}

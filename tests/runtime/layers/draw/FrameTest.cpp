@@ -2,7 +2,10 @@
 // viewports, the GUI rectangle and the window region.
 #include "tests/runtime/layers/draw/DrawFixture.h"
 
+#include <algorithm>
+
 #include "runtime/core/code/EventContext.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/layers/Camera.h"
@@ -70,6 +73,31 @@ TEST_F(DrawTest, ViewsOffDrawTheRoomOnceThroughTheDefaultCamera) {
     // After the frame no camera is left active by the room's drawing but the
     // default one over the whole window.
     EXPECT_EQ(g_CM.GetActiveCamera()->GetViewWidth(), 640.0f);
+}
+
+TEST_F(DrawTest, EachDrawingOfTheRoomIsTimedAsItsOwnProfilerNode) {
+    MakeRoom();
+    static std::vector<std::pair<int, int>> s_pushed;
+    s_pushed.clear();
+    static int s_open = 0;
+    s_open = 0;
+    const ProfileHooks saved = g_ProfileHooks;
+    ProfileHooks hooks;
+    hooks.push = [](int kind, int id) {
+        s_pushed.emplace_back(kind, id);
+        ++s_open;
+        return true;
+    };
+    hooks.pop = [] { --s_open; };
+    Profile_SetHooks(hooks);
+    const bool wasProfiling = g_bProfile;
+    g_bProfile = true;
+    Draw_Room();
+    g_bProfile = wasProfiling;
+    Profile_SetHooks(saved);
+    const auto drawTheRoom = std::make_pair(int(kProfileEngine), int(ePRF_DrawTheRoom));
+    EXPECT_EQ(std::count(s_pushed.begin(), s_pushed.end(), drawTheRoom), 1);  // views off: the room once
+    EXPECT_EQ(s_open, 0);
 }
 
 TEST_F(DrawTest, EachVisibleViewDrawsInItsPortScaledToTheApplicationSurface) {

@@ -17,6 +17,7 @@
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/SpriteCollision.h"
 
 namespace {
 
@@ -96,6 +97,18 @@ TEST_F(DrawTest, LayersAreWalkedFromTheHighestDepthAndHiddenOnesAreSkipped) {
     hidden->m_visible = false;
     DrawRoomLayers(kRect, 3);
     EXPECT_EQ(Recorded(), (Runs{{8, 0, high}, {8, 0, low}}));
+}
+
+TEST_F(DrawTest, TheDrawEventRunsWithItsInstanceAsTheSkeletonDrawInstance) {
+    Load({Obj("o", -1, {Ev(8, 0)})});
+    MakeRoom();
+    const int id = AddInstance(AddLayer(0, LAYER_SPACE_ROOM), 0);
+    int during = -1;
+    g_onRecord = [&](CInstance*, CInstance*) { during = g_pSkeletonDrawInstance ? g_pSkeletonDrawInstance->i_id : -2; };
+    DrawRoomLayers(kRect, 3);
+    // A skeletal sprite drawn by the event poses for this instance; none after.
+    EXPECT_EQ(during, id);
+    EXPECT_EQ(g_pSkeletonDrawInstance, nullptr);
 }
 
 TEST_F(DrawTest, OneInstanceWithTheEventTakesTheFastPathOnItsOwnLayer) {

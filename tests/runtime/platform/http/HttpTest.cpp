@@ -326,6 +326,34 @@ TEST_F(Http, AWaitForTheRequestsOnTheirWayEndsOnceTheyHaveArrived) {
     EXPECT_EQ(CompletionsOf(held)[0].values.at("result"), "got third");
 }
 
+// Many requests in flight at once (a start asks for two files per saved
+// account): each reply, whatever order they come back in, lands in its own
+// record, and a delivered record is found by its id no more.
+TEST_F(Http, ManyRequestsInFlightEachGetTheirOwnReply) {
+    LoopbackHttpServer server([](const LoopbackRequest& r, LoopbackConnection& c) {
+        // Later paths answer sooner, so replies come back out of order.
+        c.Wait(r.target.size() % 7 * 3);
+        c.Reply(200, "reply to " + r.target);
+    });
+    constexpr int kRequests = 200;
+    std::vector<int> ids;
+    for (int i = 0; i < kRequests; ++i) {
+        Args a;
+        a.Str(server.Url("/account" + std::to_string(i)).c_str());
+        ids.push_back(Call(F_HttpGet, a));
+        ASSERT_NE(Http_FindRecord(ids.back()), nullptr);
+    }
+    ASSERT_TRUE(FramesUntil(
+        [&] { return std::all_of(ids.begin(), ids.end(), [&](int id) { return !CompletionsOf(id).empty(); }); }));
+    for (int i = 0; i < kRequests; ++i) {
+        const auto done = CompletionsOf(ids[size_t(i)]);
+        ASSERT_EQ(done.size(), 1u) << i;
+        EXPECT_EQ(done[0].values.at("result"), "reply to /account" + std::to_string(i));
+        EXPECT_EQ(Http_FindRecord(ids[size_t(i)]), nullptr) << i;
+    }
+    EXPECT_EQ(g_pHttpHead, nullptr);
+}
+
 // Requests dropped before their replies were handled (the game ended) let go
 // of what they hold: the buffer a reply was to land in is free to go, and the
 // file name a reply was to be written to is freed.

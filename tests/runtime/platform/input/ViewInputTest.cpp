@@ -255,6 +255,52 @@ TEST_F(ViewInput, AClickBetweenTwoStepsIsPressedInOneStepAndReleasedInTheNext) {
     EXPECT_TRUE(IO_Button_Released(1, 0));
 }
 
+// A field takes the typed text in its step and empties it when a press moves
+// the focus: the keys typed before a click and those typed after it must
+// reach the steps on their own side of the press, however many of them one
+// frame gathers.
+TEST_F(ViewInput, KeysAndPressesReachTheStepsInTheOrderTheyCame) {
+    struct Taken {
+        bool pressed;
+        std::string typed;
+    };
+    const auto step = [] {
+        Step();
+        Taken taken{IO_Button_Pressed(1, 0), IO_String_Get()};
+        IO_String_Set("");
+        return taken;
+    };
+    Type(SDL_SCANCODE_A, 'a');
+    Type(SDL_SCANCODE_B, 'b');
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    Type(SDL_SCANCODE_C, 'c');
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    Type(SDL_SCANCODE_D, 'd');
+    const Taken want[] = {{false, "ab"}, {true, ""}, {false, "c"}, {true, ""}, {false, "d"}, {false, ""}};
+    for (const Taken& w : want) {
+        const Taken got = step();
+        EXPECT_EQ(got.pressed, w.pressed) << w.typed;
+        EXPECT_EQ(got.typed, w.typed);
+    }
+}
+
+// A modal panel reads SDL's events itself: the event held back for the next
+// frame is handed to it first, once.
+TEST_F(ViewInput, TheEventHeldForTheNextFrameIsHandedOverOnce) {
+    Type(SDL_SCANCODE_A, 'a');
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 40);
+    Pump();
+    SDL_Event held{};
+    ASSERT_TRUE(DesktopWindow_TakeHeldEvent(&held));
+    EXPECT_EQ(held.type, SDL_MOUSEBUTTONDOWN);
+    EXPECT_EQ(held.button.x, 30);
+    EXPECT_FALSE(DesktopWindow_TakeHeldEvent(&held));
+    Step();
+    EXPECT_FALSE(IO_Button_Pressed(1, 0));
+}
+
 TEST_F(ViewInput, ThePointerIsInDrawablePixels) {
     g_DeviceWidth = 800;
     g_DeviceHeight = 1200;

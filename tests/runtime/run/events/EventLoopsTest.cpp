@@ -5,8 +5,10 @@
 #include "runtime/core/support/TimingSource.h"
 
 #include "runtime/core/code/Code.h"
+#include "runtime/debug/GraphicsPerf.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/run/loop/EventLoops.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -17,6 +19,7 @@
 #include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/run/events/EventsFixture.h"
+#include "tests/runtime/world/FakeSprites.h"
 
 namespace {
 
@@ -87,6 +90,17 @@ TEST_F(EventsTest, KeyboardRaisesKeysThenTheNoKeyOrAnyKeyEvent) {
     g_eventRuns.clear();
     Frame();
     EXPECT_EQ(keyRuns(), (Runs{{10, 65}, {5, 0}}));
+
+    // Keys typed into a shown debug overlay window are the overlay's: no event at all.
+    const uint32_t flags = GraphicsPerf::ms_DisplayFlags;
+    GraphicsPerf::ms_DisplayFlags |= kPerfOverlayShown;
+    GraphicsPerf::ms_keyboardUsedByOverlay = true;
+    IO_Key_Event(65, true);
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_TRUE(keyRuns().empty());
+    GraphicsPerf::ms_keyboardUsedByOverlay = false;
+    GraphicsPerf::ms_DisplayFlags = flags;
 }
 
 TEST_F(EventsTest, InstanceMadeDuringALoopGetsNothingFromIt) {
@@ -255,6 +269,28 @@ std::string ViewGame() {
     return Game(R"({"name": "ob_view", "events": [{"type": 7, "number": 40, "code": "ktl_Object_ev_Record_0"},
                                                   {"type": 7, "number": 50, "code": "ktl_Object_ev_Record_0"}]})",
                 R"({"object": "ob_view"})");
+}
+
+// A room with a physics world moves its instances by stepping the world, and
+// the world reports the collisions: the frame's own collision pass is skipped.
+TEST_F(EventsTest, APhysicsWorldTakesTheCollisionPassOverFromTheFrame) {
+    StartGameFrom(Game(R"({"name": "ob_hit", "events": [{"type": 4, "number": 0, "code": "ktl_Object_ev_Record_0"}]})",
+                       R"({"object": "ob_hit", "x": 10, "y": 10}, {"object": "ob_hit", "x": 12, "y": 12})"));
+    FakeSprites sprites;
+    const int square = sprites.Add(10, 10, 0, 0);
+    for (int id : {100001, 100002}) {
+        CInstance* inst = CInstance::Find(id);
+        ASSERT_TRUE(inst);
+        inst->SetSpriteIndex(square);
+    }
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_EQ(SelvesOf(EVENT_COLLISION, 0).size(), 2u);  // without a world: the frame's pass
+
+    Run_Room->m_pPhysicsWorld = new CPhysicsWorld(0.1f, 60);
+    g_eventRuns.clear();
+    Frame();
+    EXPECT_TRUE(SelvesOf(EVENT_COLLISION, 0).empty());
 }
 
 }  // namespace

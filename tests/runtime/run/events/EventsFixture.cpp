@@ -123,9 +123,13 @@ void EventsTest::SetUp() {
     Room_Init();
     g_DoneFirstRoomCreation = false;
     room_maxid = 100000;
+    // A step shows its picture as a frame would; the tests' steps must not
+    // wait for vertical blanks on clocks that only they move.
+    g_SyncInterval = 0;
 }
 
 void EventsTest::TearDown() {
+    g_SyncInterval = 1;
     Run_EndGame();
     Run_Running = false;
     Http_FreeAll();

@@ -2,14 +2,21 @@
 // code, persistent instances carried into the next room, a change asked for at start.
 #include <string>
 
+#include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/data/containers/DsMap.h"
+#include "runtime/debug/DebugTags.h"
+#include "runtime/debug/link/DbgServer.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/WindowState.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/rooms/RoomChange.h"
+#include "runtime/run/startup/Options.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
@@ -93,6 +100,7 @@ TEST_F(EventsTest, PersistentInstanceIsFirstInTheNextRoomWithItsState) {
 }
 
 TEST_F(EventsTest, RoomChangeAskedForAtStartIsMadeBeforeTheFirstFrame) {
+    Debug_TakeTags();
     StartGameFrom(std::string("{") + kEventsCode + R"(, "objects": [
           {"name": "ob_go", "events": [{"type": 0, "number": 0, "code": "ktl_Object_ev_GoRoom1_0"},
                                        {"type": 7, "number": 2, "code": "ktl_Object_ev_Record_0"},
@@ -108,6 +116,11 @@ TEST_F(EventsTest, RoomChangeAskedForAtStartIsMadeBeforeTheFirstFrame) {
     bool roomCode = false;
     for (const EventRun& r : g_eventRuns) roomCode |= r.code == "roomcode";
     EXPECT_TRUE(roomCode);
+    // The switch made at start is tagged for the debugger like one of a frame.
+    std::vector<std::string> switches;
+    for (const DebugTag& t : Debug_TakeTags())
+        if (t.kind == eTagGameFlow) switches.push_back(t.text);
+    EXPECT_EQ(switches, std::vector<std::string>{"Room switch from rm_0 to rm_1"});
 }
 
 TEST_F(EventsTest, RestartDropsPersistentInstancesAndStartsTheFirstRoomAgain) {
@@ -236,6 +249,87 @@ TEST_F(EventsTest, ARestartDestroysTheGamesContainersButNotTheMapOfAnEventToCome
     Frame();
     ASSERT_EQ(g_asyncKeys.size(), 1u);
     EXPECT_EQ(g_asyncKeys[0], std::vector<std::string>{"kept"});
+}
+
+// A switch made at once (the rollback's state load) is tagged for the
+// debugger as the frame's switch is.
+TEST_F(EventsTest, AnImmediateRoomSwitchIsTagged) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    Debug_TakeTags();
+    SwitchRoom(1);
+    EXPECT_EQ(Current_Room, 1);
+    const std::vector<DebugTag> tags = Debug_TakeTags();
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0].kind, eTagGameFlow);
+    EXPECT_EQ(tags[0].text, "Room switch from rm_0 to rm_1");
+}
+
+// While the runtime waits for a debugger, the game starts without entering a
+// room: the debugger's release enters the first one.
+TEST_F(EventsTest, AGameAwaitingTheDebuggerEntersNoRoomAtStart) {
+    g_bWaitForDebuggerConnect = true;
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    g_bWaitForDebuggerConnect = false;
+    EXPECT_EQ(Run_Room, nullptr);
+    EXPECT_TRUE(SelvesOf(EVENT_CREATE, 0).empty());
+}
+
+// The game's preparation puts back the draw colour, the cursor and the
+// texture interpolation the options give.
+TEST_F(EventsTest, ThePreparationResetsTheDrawColourAndTheWindowCursor) {
+    const uint32_t initial = g_InitialDrawColor;
+    const bool showCursor = option_showcursor;
+    g_InitialDrawColor = 0x123456;
+    Draw_Color = 0xFFFFFF;
+    option_showcursor = false;
+    Game_Prepare();
+    EXPECT_EQ(Draw_Color, 0x123456u);
+    EXPECT_EQ(GR_Window_Get_Cursor(), -1);
+    option_showcursor = true;
+    Game_Prepare();
+    EXPECT_EQ(GR_Window_Get_Cursor(), 0);
+    g_InitialDrawColor = initial;
+    option_showcursor = showCursor;
+}
+
+// At shut-down the carry lists go, and with collection off the carried
+// instances with them: nothing else would ever free them.
+TEST_F(EventsTest, ShutDownFreesTheCarriedInstancesAndTheirLists) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    const bool collecting = g_fGarbageCollection;
+    for (bool collection : {true, false}) {
+        GeneratePersistentLists(true);
+        ASSERT_EQ(persnumb, 1) << collection;
+        CInstance* carried = persinst[0];
+        // A game without collection never gave it to the collector's container.
+        if (!collection) RemoveGlobalObject(carried);
+        g_fGarbageCollection = collection;
+        FINALIZE_Run_Main();
+        g_fGarbageCollection = collecting;
+        EXPECT_EQ(persnumb, 0);
+        EXPECT_EQ(persinst, nullptr);
+        EXPECT_EQ(persinstlayernames, nullptr);
+        if (collection) {
+            // Still the collector's: back in the room for the next round.
+            EXPECT_NE(carried->m_slot, -1);
+            AddInstanceToPreserveList(carried);
+            RestorePersistentInstances();
+        }
+    }
+}
+
+// The render states the preparation saved are the ones every game start,
+// a restart too, begins with: what the ended game set does not carry over.
+TEST_F(EventsTest, ARestartBeginsWithTheRenderStatesThePreparationSaved) {
+    StartGameFrom(std::string("{") + kEventsCode + kTwoRooms);
+    g_States.SetRenderState(eRS_ZWriteEnable, 0);
+    g_States.SaveStates();  // as the preparation does
+    g_States.SetRenderState(eRS_ZWriteEnable, 1);
+    New_Room = -200;
+    Frame();
+    EXPECT_EQ(Current_Room, 0);
+    EXPECT_EQ(g_States.GetRenderState(eRS_ZWriteEnable), 0u);
+    g_States.Reset();
 }
 
 }  // namespace

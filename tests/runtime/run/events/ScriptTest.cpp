@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/Script.h"
@@ -89,6 +91,25 @@ TEST_F(ScriptTable, PerformRunsBoundScriptsAndRefusesEmptySlots) {
     EXPECT_FALSE(Script_Perform(-3, nullptr, nullptr, 0, &result, nullptr));
     EXPECT_EQ(g_eventRuns.size(), 1u);
     FREE_RValue(&result);
+}
+
+// The binding makes the prototype every function value shares: a method
+// class with its "toString", kept alive by the runtime.
+TEST_F(ScriptTable, PreparingTheScriptsMakesTheFunctionPrototype) {
+    ScriptChunk c({"ktl_Script_first"});
+    ASSERT_TRUE(Script_Load(c.file.data() + c.chunk, c.size, c.file.data()));
+    JS_Standard_Builtin_Function_Prototype = nullptr;
+    ASSERT_TRUE(Script_Prepare());
+    ZVObjectBase* proto = JS_Standard_Builtin_Function_Prototype;
+    ASSERT_NE(proto, nullptr);
+    EXPECT_STREQ(proto->m_className, "[[Method]]");
+    EXPECT_EQ(proto->m_kind, OBJECT_KIND_PROTOTYPE);
+    RValue* toString = proto->FindValue("toString");
+    ASSERT_NE(toString, nullptr);
+    EXPECT_EQ(toString->kind & KIND_MASK, uint32_t(KIND_STRUCT));
+    // A second preparation keeps the one it made.
+    ASSERT_TRUE(Script_Prepare());
+    EXPECT_EQ(JS_Standard_Builtin_Function_Prototype, proto);
 }
 
 }  // namespace
