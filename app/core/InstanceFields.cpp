@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/HeldFields.h"
 #include "app/core/OwnCells.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
@@ -163,19 +164,14 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** en
     return slot;
 }
 
-ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
+namespace {
+
+// The read of the variable in `slot` (its table entry hinted by `hint`, when
+// given) as the by-name built-in reads it.
+[[gnu::always_inline]] inline ZVRValue ReadVariable(ZVObjectBase* obj, int slot, uint32_t* hint) {
     // One value made in place of the result on every path: a copy of it
     // would retain and release an array once more each read.
     ZVRValue out;
-    if (!obj || !name) return out;
-    int slot = -1;
-    uint32_t* hint = nullptr;
-    if (NameSlot* kept = KeptSlot(name)) {
-        slot = kept->slot;
-        hint = &kept->entry;
-    } else {
-        slot = VariableSlotOf(name, false, nullptr, &hint);
-    }
     // The object's own variable read in place where the general read reads
     // that very cell and runs nothing else: a plain value copied whole, and
     // an array as the read of a whole variable takes it (it claims an array
@@ -196,6 +192,26 @@ ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
     }
     ReadSlotInto(obj, slot, &out);
     return out;
+}
+
+}  // namespace
+
+ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
+    if (!obj || !name) return ZVRValue();
+    int slot = -1;
+    uint32_t* hint = nullptr;
+    if (NameSlot* kept = KeptSlot(name)) {
+        slot = kept->slot;
+        hint = &kept->entry;
+    } else {
+        slot = VariableSlotOf(name, false, nullptr, &hint);
+    }
+    return ReadVariable(obj, slot, hint);
+}
+
+ZVRValue VariableByName(ZVObjectBase* obj, const FieldName& name) {
+    if (!obj) return ZVRValue();
+    return ReadVariable(obj, name.Slot(false), &name.EntryHint());
 }
 
 int FieldName::Resolve(bool allocate, bool* builtin) const {
