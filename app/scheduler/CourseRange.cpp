@@ -121,9 +121,10 @@ bool EveryWeekdayOff(const ZVRValue& weekdays) {
 // to the next: the horizon is a function of each course's start, type, rows
 // (their completed dates, and a manual course's due dates), an automatic
 // course's end and a manual course's weekdays off, of the lent events and
-// of the time zone the weekdays are told in. Rows are told unchanged by
-// their array records and change stamps (the seal taken before the first
-// read), so a re-plan that changed none of these reads no row at all and
+// of the time zone the weekdays are told in. A row whose array record is
+// the same and unchanged since the seal (taken before the first read) is not
+// read again; another (a pass stores rows it wrote back whether or not they
+// changed) has its dates compared. A re-plan that changed none of these
 // only writes again what the last one wrote.
 class KeptRange {
 public:
@@ -131,9 +132,13 @@ public:
     struct Course {
         uint64_t id = 0, start = 0;
         Type type = Type::kOther;
-        // Compared, never followed; null for a value that is no array.
-        const RefDynamicArrayOfRValue* content = nullptr;
-        std::vector<const RefDynamicArrayOfRValue*> rows;
+        struct Row {
+            // Compared, never followed; null for a value that is no array.
+            const RefDynamicArrayOfRValue* record = nullptr;
+            // The completed and due dates read, by their bits.
+            uint64_t completed = 0, due = 0;
+        };
+        std::vector<Row> rows;
         // An automatic course's end as read.
         uint64_t end = 0;
         // A manual course's weekdays off, one bit each.
@@ -192,15 +197,19 @@ public:
             const ZVRValue& course = holders[c];
             const Course& kept = m_courses[c];
             if (Bits(Num(course)) != kept.id || Bits(Num(Get(course, names::kCourseStart))) != kept.start) return false;
-            const ZVRValue rows = Get(course, names::kCourseContent);
-            const RefDynamicArrayOfRValue* content = RecordOf(rows);
-            if (content != kept.content) return false;
-            if (content && (content->m_stamp > sealStamp || content->m_length != int(kept.rows.size()))) return false;
-            for (size_t r = 0; r < kept.rows.size(); ++r) {
-                const RefDynamicArrayOfRValue* row = RecordOf(static_cast<const ZVRValue&>(content->m_items[r]));
-                if (row != kept.rows[r] || (row && row->m_stamp > sealStamp)) return false;
-            }
             if (TypeOf(course) != kept.type) return false;
+            const ZVRValue rows = Get(course, names::kCourseContent);
+            if (Length(rows) != int(kept.rows.size())) return false;
+            for (size_t r = 0; r < kept.rows.size(); ++r) {
+                const ZVRValue& row = ElementIn(rows, int(r));
+                const Course::Row& read = kept.rows[r];
+                const RefDynamicArrayOfRValue* record = RecordOf(row);
+                if (record && record == read.record && record->m_stamp <= sealStamp) continue;
+                FetchRowsAhead(rows, int(r), 3);
+                if (Bits(Column(row, 6)) != read.completed ||
+                    (kept.type == Type::kManual && Bits(Column(row, 3)) != read.due))
+                    return false;
+            }
             if (kept.type == Type::kAutomatic && Bits(Num(Get(course, names::kCourseEnd))) != kept.end) return false;
             if (kept.type == Type::kManual && OffBits(Get(course, names::kCourseWeekdays)) != kept.off) return false;
         }
@@ -269,7 +278,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
         read.start = std::bit_cast<uint64_t>(start);
         if (Eq(first, -1) || Lt(start, first)) first = start;
         const ZVRValue rows = Get(course, names::kCourseContent);
-        read.content = KeptRange::RecordOf(rows);
         const int count = Length(rows);
         read.type = KeptRange::TypeOf(course);
         const bool manual = read.type == KeptRange::Type::kManual;
@@ -278,10 +286,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_courses_max_range) {
         for (int r = 0; r < count; ++r) {
             FetchRowsAhead(rows, r, 6);
             const ZVRValue& row = ElementIn(rows, r);
-            read.rows.push_back(KeptRange::RecordOf(row));
             const double completed = Column(row, 6);
             if (Ne(completed, -1)) first = Lt(completed, first) ? completed : first;
-            if (manual) manualDates[c].emplace_back(Column(row, 3), completed);
+            const double due = manual ? Column(row, 3) : 0;
+            if (manual) manualDates[c].emplace_back(due, completed);
+            read.rows.push_back(
+                {KeptRange::RecordOf(row), std::bit_cast<uint64_t>(completed), std::bit_cast<uint64_t>(due)});
         }
         if (read.type != KeptRange::Type::kAutomatic) continue;
         const double end = Num(Get(course, names::kCourseEnd));
