@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/core/HeldFields.h"
 #include "app/core/InstanceFields.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -248,6 +249,15 @@ int Alarm(CInstance* instance, int alarm) { return instance ? instance->GetTimer
 
 ZVRValue InstanceVariable(const ZVRValue& instance, const char* name) {
     return VariableByName(TargetOf(instance), name);
+}
+
+ZVRValue InstanceVariable(const ZVRValue& instance, const FieldName& name) {
+    return VariableByName(TargetOf(instance), name);
+}
+
+void SetInstanceVariable(const ZVRValue& instance, const FieldName& name, const ZVRValue& value) {
+    ZVObjectBase* target = TargetOf(instance);
+    if (target) SetSlotValue(target, name.Slot(true), value);
 }
 
 }  // namespace tovarin::rt

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/HeldFields.h"
 #include "app/core/OwnCells.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
@@ -94,12 +95,26 @@ struct SlotCacheOwner {
     return owner.slots;
 }
 
-NameSlot& EntryFor(const char* name) {
+// The two entries a name may be kept in. Two ways, so that two names a
+// loop reads in turn that fall on the same set (text literals move with
+// every build) do not keep taking each other's entry.
+NameSlot* SetFor(const char* name) {
     NameSlot* cache = t_slotCache;
     if (!cache) [[unlikely]]
         cache = MakeSlotCache();
     const uintptr_t a = reinterpret_cast<uintptr_t>(name);
-    return cache[((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1)];
+    return cache + (((a >> 3) ^ (a >> 12)) & (kSlotCacheSize - 1) & ~size_t(1));
+}
+
+// The entry a name found now is kept in: the one it held, else a free one,
+// else the set's first after its old first moves to the second (the less
+// recently kept is let go).
+NameSlot& EntryToKeep(const char* name) {
+    NameSlot* set = SetFor(name);
+    for (int way = 0; way < 2; ++way)
+        if (set[way].address == name || set[way].address == nullptr) return set[way];
+    set[1] = set[0];
+    return set[0];
 }
 
 // The write as the by-slot built-in does it, on a copy of the value.
@@ -128,8 +143,12 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin) {
 
 // The kept slot of `name` when the cache holds it, with its entry.
 [[gnu::always_inline]] inline NameSlot* KeptSlot(const char* name) {
-    NameSlot& e = EntryFor(name);
-    if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0)) return &e;
+    NameSlot* set = SetFor(name);
+    for (int way = 0; way < 2; ++way) {
+        NameSlot& e = set[way];
+        if (e.address == name && e.epoch == g_variableNamesEpoch && (e.fixed || std::strcmp(e.text, name) == 0))
+            return &e;
+    }
     return nullptr;
 }
 
@@ -137,11 +156,10 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** en
     if (builtin) *builtin = false;
     if (entryHint) *entryHint = nullptr;
     if (!name) return -1;
-    NameSlot& e = EntryFor(name);
-    if (KeptSlot(name)) {
-        if (builtin) *builtin = e.builtin;
-        if (entryHint) *entryHint = &e.entry;
-        return e.slot;
+    if (NameSlot* kept = KeptSlot(name)) {
+        if (builtin) *builtin = kept->builtin;
+        if (entryHint) *entryHint = &kept->entry;
+        return kept->slot;
     }
     int slot = Variable_BuiltIn_Find(name);
     const bool isBuiltin = slot >= 0;
@@ -150,6 +168,7 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** en
                         : Code_Variable_Find_Slot_From_Local_Name(name);
     const size_t length = std::strlen(name);
     if (slot >= 0 && length <= kCachedNameMax) {
+        NameSlot& e = EntryToKeep(name);
         e.address = name;
         e.epoch = g_variableNamesEpoch;
         e.slot = slot;
@@ -163,19 +182,14 @@ int VariableSlotOf(const char* name, bool allocate, bool* builtin, uint32_t** en
     return slot;
 }
 
-ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
+namespace {
+
+// The read of the variable in `slot` (its table entry hinted by `hint`, when
+// given) as the by-name built-in reads it.
+[[gnu::always_inline]] inline ZVRValue ReadVariable(ZVObjectBase* obj, int slot, uint32_t* hint) {
     // One value made in place of the result on every path: a copy of it
     // would retain and release an array once more each read.
     ZVRValue out;
-    if (!obj || !name) return out;
-    int slot = -1;
-    uint32_t* hint = nullptr;
-    if (NameSlot* kept = KeptSlot(name)) {
-        slot = kept->slot;
-        hint = &kept->entry;
-    } else {
-        slot = VariableSlotOf(name, false, nullptr, &hint);
-    }
     // The object's own variable read in place where the general read reads
     // that very cell and runs nothing else: a plain value copied whole, and
     // an array as the read of a whole variable takes it (it claims an array
@@ -196,6 +210,26 @@ ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
     }
     ReadSlotInto(obj, slot, &out);
     return out;
+}
+
+}  // namespace
+
+ZVRValue VariableByName(ZVObjectBase* obj, const char* name) {
+    if (!obj || !name) return ZVRValue();
+    int slot = -1;
+    uint32_t* hint = nullptr;
+    if (NameSlot* kept = KeptSlot(name)) {
+        slot = kept->slot;
+        hint = &kept->entry;
+    } else {
+        slot = VariableSlotOf(name, false, nullptr, &hint);
+    }
+    return ReadVariable(obj, slot, hint);
+}
+
+ZVRValue VariableByName(ZVObjectBase* obj, const FieldName& name) {
+    if (!obj) return ZVRValue();
+    return ReadVariable(obj, name.Slot(false), &name.EntryHint());
 }
 
 int FieldName::Resolve(bool allocate, bool* builtin) const {

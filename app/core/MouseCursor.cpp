@@ -103,11 +103,13 @@ double ChooseCursor(CInstance* self) {
     const Mouse m{Number(BuiltinVariable("mouse_x", self)), Number(BuiltinVariable("mouse_y", self))};
     if (Any(kSmartText, [&](Widget i) { return OverSmartText(m, i); })) return kArrow;
     if (Any(kContextMenu, [&](Widget i) { return OverContextMenu(m, i); })) return kArrow;
-    if (Any(kSidebar, [](Widget i) { return Flag(i, "dragging"); })) return kMove;
-    if (Any(kCourseEditor, [](Widget i) { return Flag(i, "dragging"); })) return kMove;
-    if (Any(kTextLine, [](Widget i) { return MouseOn(i) && !Flag(i, "disabled") && !Flag(i, "readonly"); }))
+    // Read on every sidebar, editor and text field in every step: held names.
+    static const FieldName dragging("dragging"), disabled("disabled"), readonly("readonly");
+    if (Any(kSidebar, [](Widget i) { return FlagField(i, dragging); })) return kMove;
+    if (Any(kCourseEditor, [](Widget i) { return FlagField(i, dragging); })) return kMove;
+    if (Any(kTextLine, [](Widget i) { return MouseOn(i) && !FlagField(i, disabled) && !FlagField(i, readonly); }))
         return kBeam;
-    if (Any(kTextMultiline, [](Widget i) { return MouseOn(i) && !Flag(i, "readonly"); })) return kBeam;
+    if (Any(kTextMultiline, [](Widget i) { return MouseOn(i) && !FlagField(i, readonly); })) return kBeam;
     if (Any(kWindow, [&](Widget i) { return InResizeCorner(m, i); })) return kDiagonal;
     if (!TextOf(FieldOf(self, "url_link")).empty()) return kHand;
     return DragCursor();

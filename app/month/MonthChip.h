@@ -49,6 +49,11 @@ ZVRValue ItemValue(CInstance* chip, int column);
 // re-plan has set its course, row, day and title: its surface freed as the
 // chip's end frees it, a new chip's fields with those four, no alarm.
 void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title);
+// Whether RenewChip with these would change nothing but what the month's
+// layout pass and its next painting set again anyway (the chip's place,
+// `update` and its surface, which a kept chip keeps): the same course, row,
+// day and title, and a new chip's state in every other field, no alarm set.
+bool ChipAlreadyRenewed(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title);
 // Writes one cell of the item's row back into the course's `course_content`.
 void SetItemCell(CInstance* chip, int column, const ZVRValue& value);
 

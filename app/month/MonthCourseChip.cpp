@@ -10,6 +10,7 @@
 // nothing; a drag writes the pinned date only when the target day differs
 // from the chip's own.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -214,6 +215,69 @@ void SetItemCell(CInstance* chip, int column, const ZVRValue& value) {
     SetElement(row, column, value);
     SetElement(content, int(index), row);
     SetField(course, "course_content", content);
+}
+
+namespace {
+
+// The own cell holds exactly this value (kind, flags and payload).
+[[gnu::always_inline]] inline bool Holds(OwnCellRun& cells, const FieldName& name, const RValue& value) {
+    const RValue* own = cells.Get(name);
+    return own && own->kind == value.kind && own->flags == value.flags && own->v64 == value.v64;
+}
+
+// The own cell holds the number as a new chip's write leaves it (every bit:
+// a NaN or -0 is another number here).
+[[gnu::always_inline]] inline bool HoldsNumber(OwnCellRun& cells, const FieldName& name, double number) {
+    const RValue* own = cells.Get(name);
+    return own && own->kind == KIND_NUMBER && own->flags == 0 &&
+           std::bit_cast<uint64_t>(own->val) == std::bit_cast<uint64_t>(number);
+}
+
+// The own cell holds the flag as Bool() writes it.
+[[gnu::always_inline]] inline bool HoldsFalse(OwnCellRun& cells, const FieldName& name) {
+    const RValue* own = cells.Get(name);
+    return own && own->kind == KIND_BOOL && own->flags == 0 && std::bit_cast<uint64_t>(own->val) == 0;
+}
+
+// The own cell holds a text of these characters made as a new one is.
+[[gnu::always_inline]] inline bool HoldsText(OwnCellRun& cells, const FieldName& name, std::string_view text) {
+    const RValue* own = cells.Get(name);
+    return own && own->kind == KIND_STRING && own->flags == 0 && own->pRefString && own->pRefString->m_thing &&
+           own->pRefString->size() == text.size() &&
+           std::memcmp(own->pRefString->m_thing, text.data(), text.size()) == 0;
+}
+
+// The own cell holds the very value, or a text of the same characters.
+bool HoldsSame(OwnCellRun& cells, const FieldName& name, const ZVRValue& value) {
+    if (Holds(cells, name, value)) return true;
+    if (value.kind != KIND_STRING || !value.pRefString || !value.pRefString->m_thing) return false;
+    return HoldsText(cells, name,
+                     std::string_view(static_cast<const char*>(value.pRefString->m_thing), value.pRefString->size()));
+}
+
+}  // namespace
+
+bool ChipAlreadyRenewed(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title) {
+    if (!chip) return false;
+    OwnCellRun cells(chip);
+    // What the re-plan gives the chip, then a new chip's state in the fields
+    // that RenewChip would write and the layout pass does not set again.
+    if (!Holds(cells, kCourse, course) || !HoldsNumber(cells, kCourseItem, row) ||
+        !HoldsNumber(cells, kStartDate, day) || !HoldsSame(cells, kTitle, title))
+        return false;
+    if (!HoldsNumber(cells, kH, 0) || !HoldsNumber(cells, kIndentField, kIndent) || !HoldsFalse(cells, kMouseHover) ||
+        !HoldsFalse(cells, kChange) || !HoldsNumber(cells, kIdealDate, -1) || !HoldsNumber(cells, kStatus, 0) ||
+        !HoldsNumber(cells, kMouseXStart, 0) || !HoldsNumber(cells, kMouseYStart, 0) ||
+        !HoldsText(cells, kDescription, "") || !HoldsText(cells, kNote, kNoNote))
+        return false;
+    // The depth as RestoreDepth leaves it without a write.
+    const RValue* start = cells.Get(kDepthStart);
+    if (!start || KIND_OF(start) != KIND_NUMBER || g_enableManagedObjects == 1 ||
+        (chip->m_InstFlags & INSTANCE_UI_VIEW) || static_cast<float>(start->val) != chip->i_depth)
+        return false;
+    for (const int32_t steps : chip->i_timer)
+        if (steps != -1) return false;
+    return true;
 }
 
 void RenewChip(CInstance* chip, const ZVRValue& course, double row, double day, const ZVRValue& title) {

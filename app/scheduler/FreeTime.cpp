@@ -15,6 +15,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/FreeTimeKept.h"
 #include "app/scheduler/LentMinutes.h"
@@ -28,6 +29,21 @@ using namespace tovarin::rt;
 using namespace tovarin::scheduler;
 
 namespace {
+
+// The variables the horizon and the free-time pass read and write.
+namespace names {
+const FieldName kCourseContent{"course_content"};
+const FieldName kCourseEnd{"course_end"};
+const FieldName kCourseEndTime{"course_end_time"};
+const FieldName kCourseStart{"course_start"};
+const FieldName kCourseWeekdays{"course_weekdays"};
+const FieldName kEarliestCourseDate{"earliest_course_date"};
+const FieldName kLatestCourseDate{"latest_course_date"};
+const FieldName kScheduleType{"schedule_type"};
+const FieldName kTimeFreeArray{"time_free_array"};
+const FieldName kTimeFreeArraySkew{"time_free_array_skew"};
+const FieldName kTimeLeftInSchedule{"time_left_in_schedule"};
+}  // namespace names
 
 // The school day of one course less the breaks. Each break acts on the first
 // interval or on the last one; the course's end time decides whether a break
@@ -370,7 +386,7 @@ template <typename Write>
 ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<WantedDay>& want, Write write,
                       bool* found = nullptr) {
     if (found) *found = false;
-    const ZVRValue old = Get(owner, "time_free_array");
+    const ZVRValue old = Get(owner, names::kTimeFreeArray);
     const uint64_t ownerKey = std::bit_cast<uint64_t>(Num(owner));
     // Every list as the last sweep left it, holding its day: nothing to write.
     if (Sweeps().AllHold(ownerKey, old, count, want)) {
@@ -406,7 +422,7 @@ ZVRValue ReplaceLists(const ZVRValue& owner, int count, const std::vector<Wanted
         const ZVRValue list = Element(old, d);
         if (IsHandle(list)) ListDestroy(list);
     }
-    if (!keep) Set(owner, "time_free_array", lists);
+    if (!keep) Set(owner, names::kTimeFreeArray, lists);
     return lists;
 }
 
@@ -418,7 +434,7 @@ constexpr int kWeightsAhead = 64;
 // leaves there.
 ZVRValue SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
     const int count = int(weights.size());
-    ZVRValue own = Get(owner, "time_free_array_skew");
+    ZVRValue own = Get(owner, names::kTimeFreeArraySkew);
     const bool keep = KIND_OF(&own) == KIND_ARRAY && Length(own) == count;
     if (!keep) own = Sized(count);
     bool changed = !keep;
@@ -443,7 +459,7 @@ ZVRValue SetWeights(const ZVRValue& owner, const std::vector<double>& weights) {
         SetElement(own, d, Val(weights[size_t(d)]));
         changed = true;
     }
-    if (changed) Set(owner, "time_free_array_skew", own);
+    if (changed) Set(owner, names::kTimeFreeArraySkew, own);
     return own;
 }
 
@@ -879,8 +895,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     ForgetListsIfMany();
     const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     if (!Exists(holder)) return result;
-    const double first = Num(Get(holder, "earliest_course_date"));
-    const double last = Num(Get(holder, "latest_course_date"));
+    const double first = Num(Get(holder, names::kEarliestCourseDate));
+    const double last = Num(Get(holder, names::kLatestCourseDate));
     if (Eq(first, -1) || Eq(last, -1) || std::isnan(last - first)) return result;
     const int days = std::max(0, int(std::lround(last - first)) + 1);
 
@@ -926,14 +942,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     const std::vector<double> none;
     const uint32_t noneContent = DayContent(none);
     for (const ZVRValue& course : courses) {
-        const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, "course_end_time")));
+        const std::vector<double> day = SchoolDay(dayStart, dayEnd, breaks, Num(Get(course, names::kCourseEndTime)));
         auto known = templates.find(day);
         if (known == templates.end())
             known = templates.emplace(day, Template{&Kept().Get(day, first, days, events, minSlot), {}}).first;
         const WorkingDays& working = *known->second.working;
         std::vector<size_t>& sameDay = known->second.courses;
 
-        const ZVRValue flags = Get(course, "course_weekdays");
+        const ZVRValue flags = Get(course, names::kCourseWeekdays);
         bool off[7];
         unsigned offBits = 0;
         for (int w = 0; w < 7; ++w) {
@@ -1015,24 +1031,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
             WeekScaling().Remember(week.Key(), std::move(positions), std::move(input), weights);
         }
     }
-    const ZVRValue held = Get(holder, "time_free_array_skew");
-    if (!(KIND_OF(&held) == KIND_ARRAY && Length(held) == 0)) Set(holder, "time_free_array_skew", Array({}));
+    const ZVRValue held = Get(holder, names::kTimeFreeArraySkew);
+    if (!(KIND_OF(&held) == KIND_ARRAY && Length(held) == 0)) Set(holder, names::kTimeFreeArraySkew, Array({}));
 
     // The course curve, over each automatic course's own date range.
     {
         Curve span(Global("skew_course"), Num(Global("skew_sensitivity_course")));
         Weights().BeginPass(weights, span.Key());
         for (const ZVRValue& course : courses) {
-            const double cs = Num(Get(course, "course_start")) - first;
-            const double ce = Num(Get(course, "course_end")) - first;
-            const bool scaled = TextOf(Get(course, "schedule_type")) == "automatic" && !Eq(cs, ce) && !std::isnan(cs) &&
-                                !std::isnan(ce);
+            const double cs = Num(Get(course, names::kCourseStart)) - first;
+            const double ce = Num(Get(course, names::kCourseEnd)) - first;
+            const bool scaled = TextOf(Get(course, names::kScheduleType)) == "automatic" && !Eq(cs, ce) &&
+                                !std::isnan(cs) && !std::isnan(ce);
             const CourseSpan own{std::bit_cast<uint64_t>(cs), std::bit_cast<uint64_t>(ce), scaled};
             // A curve's answers over an endless range are not kept.
             std::vector<uint64_t> curve = span.Key();
             if (scaled && !(std::isfinite(cs) && std::isfinite(ce))) curve.clear();
             const uint64_t key = std::bit_cast<uint64_t>(Num(course));
-            if (Weights().Holds(key, own, curve, Get(course, "time_free_array_skew"))) continue;
+            if (Weights().Holds(key, own, curve, Get(course, names::kTimeFreeArraySkew))) continue;
             std::vector<double> scaledWeights = weights;
             if (scaled) {
                 span.OverRange(cs, ce, days, [&](int at, double factor) {

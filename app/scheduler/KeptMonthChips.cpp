@@ -112,7 +112,10 @@ TakenChip TakeMonthChip(const ZVRValue& course, int row, double day, const ZVRVa
         CInstance* chip = rt::InstanceOf(Num(kept.ids[kept.next]));
         if (chip && SameCourse(chip, course) && IsNumber(chip, kCourseItem, row) && IsNumber(chip, kStartDate, day)) {
             ++kept.next;
-            month::RenewChip(chip, course, row, day, title);
+            // A chip that shows what it showed is left alone: renewing it
+            // would free its surface and have it painted anew for nothing.
+            if (!month::ChipAlreadyRenewed(chip, course, row, day, title))
+                month::RenewChip(chip, course, row, day, title);
             return {rt::IdValue(chip), true};
         }
         DestroyFromNext();

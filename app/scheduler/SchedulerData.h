@@ -10,6 +10,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/HeldFields.h"
 
 class CInstance;
 
@@ -113,6 +114,15 @@ bool WritableInPlace(const ZVRValue& old, int n);
 // Variables of an instance given by its id, and the id of an instance.
 ZVRValue Get(const ZVRValue& instance, const char* name);
 void Set(const ZVRValue& instance, const char* name, const ZVRValue& value);
+// The same through a held name: the passes read the same few variables of
+// every course each re-plan, and a held name keeps its slot and the entry
+// it was found at.
+inline ZVRValue Get(const ZVRValue& instance, const rt::FieldName& name) {
+    return rt::InstanceVariable(instance, name);
+}
+inline void Set(const ZVRValue& instance, const rt::FieldName& name, const ZVRValue& value) {
+    rt::SetInstanceVariable(instance, name, value);
+}
 ZVRValue IdOf(CInstance* instance);
 
 // The first instance of the object as an id, or -4 when there is none.

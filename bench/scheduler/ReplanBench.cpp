@@ -93,6 +93,14 @@ using replanaccounts::kTypical;
 void BM_FullReplanTypical(benchmark::State& s) { Replan(s, 6, kTypical, true, true, s.range(0) != 0, s.range(1) != 0); }
 void BM_FullReplanStress(benchmark::State& s) { Replan(s, 6, kStress, true, true, s.range(0) != 0, s.range(1) != 0); }
 void BM_FullReplanLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, true, s.range(0) != 0, s.range(1) != 0); }
+// Re-plans back to back with no frame and no collection between them, which
+// the application never does: the chips and blocks each re-plan replaces
+// are only removed at a frame's end, so the world grows with every re-plan
+// (the typical account's to some 25,000 instances) and each writes fresh
+// memory. Kept to show what the frame's end saves.
+void BM_BackToBackReplanTypical(benchmark::State& s) { Replan(s, 6, kTypical, true, true, s.range(0) != 0, false); }
+void BM_BackToBackReplanStress(benchmark::State& s) { Replan(s, 6, kStress, true, true, s.range(0) != 0, false); }
+void BM_BackToBackReplanLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, true, s.range(0) != 0, false); }
 // The user edits one row of one automatic course between re-plans: its
 // estimate goes from 60 to 61 minutes and back, as the course editor writes
 // a row (the row read, its column written, the row stored back).
@@ -114,23 +122,19 @@ void BM_ViewObjectsMonth(benchmark::State& s) { Replan(s, 6, kStress, false, fal
 
 BENCHMARK(BM_FullReplanTypical)
     ->ArgNames({"save", "collect"})
-    ->Args({0, 0})
-    ->Args({1, 0})
     ->Args({0, 1})
     ->MinTime(0.1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullReplanStress)
-    ->ArgNames({"save", "collect"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
+BENCHMARK(BM_BackToBackReplanTypical)
+    ->ArgNames({"save"})
+    ->Args({0})
+    ->Args({1})
+    ->MinTime(0.1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullReplanLarge)
-    ->ArgNames({"save", "collect"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReplanStress)->ArgNames({"save", "collect"})->Args({0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackToBackReplanStress)->ArgNames({"save"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullReplanLarge)->ArgNames({"save", "collect"})->Args({0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackToBackReplanLarge)->ArgNames({"save"})->Args({0})->Args({1})->Unit(benchmark::kMillisecond);
 // A re-plan that collects takes a frame after it, and a run may take at most
 // 1,000 frames: the typical re-plans are fast enough that the default
 // minimum time would ask for more.

@@ -17,7 +17,6 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/ProcessHeap.h"
 #include "runtime/platform/http/HttpClient.h"
-#include "runtime/run/startup/RomDisk.h"
 
 namespace {
 
@@ -108,7 +107,6 @@ int RunnerMainBody(void* context) {
     // So do the threads the start set going (the driver may still be loading
     // when a refused data file ends the run): none may run on while the
     // statics they allocate through are torn down after main returns.
-    RomDisk_FinishBuiltInArea();
     HeadlessGLContext::FinishPreparedDisplay();
     return status;
 }

@@ -145,13 +145,15 @@ inline int32_t INT32_RValue(const RValue* v) {
         // no range tests on an index's path. In assembly, so that a constant
         // is not folded by C's rules instead.
         int32_t t;
-        __asm__("cvttsd2si %1, %0" : "=r"(t) : "xm"(d));
+        __asm__("cvttsd2si %1, %0" : "=r"(t) : "x"(d));
         return t;
 #else
         return (d > -2147483649.0 && d < 2147483648.0) ? static_cast<int32_t>(d) : static_cast<int32_t>(0x80000000u);
 #endif
     }
-    if (v->kind == KIND_INT32) return v->v32;
+    // The payload read through `val`, as every inline reader of compiled
+    // code reads it, so that a local read here can stay in a register.
+    if (v->kind == KIND_INT32) return static_cast<int32_t>(static_cast<uint32_t>(__builtin_bit_cast(uint64_t, v->val)));
     return INT32_RValue_Bits(*v);
 }
 int64_t INT64_RValue(const RValue* v);

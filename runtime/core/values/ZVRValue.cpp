@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/gc/GCArrayThing.h"
@@ -81,6 +82,23 @@ double ModDivisor(const RValue& r) {
     const double d = RealOf(r);
     if (d == 0.0) ZVError("unable to mod by 0");
     return d;
+}
+
+// The error a general path met, until the inline operator raises it. Only
+// the code between the two runs meanwhile (the operator's own copies).
+thread_local std::exception_ptr t_heldError;
+
+// Runs a general path's body; an exception it throws is held, not passed on:
+// true then.
+template <class Body>
+bool HoldError(Body&& body) noexcept {
+    try {
+        body();
+        return false;
+    } catch (...) {
+        t_heldError = std::current_exception();
+        return true;
+    }
 }
 
 ZVRValue& Scratch() {
@@ -349,26 +367,44 @@ ZVRValue& Step(ZVRValue& v, int by, const char* op) {
 
 ZVRValue& ZVRValue::StepSlow(int by) { return Step(*this, by, by > 0 ? "++" : "--"); }
 
-ZVRValue& ZVRValue::IndexSlow(int i) {
-    if (K(*this) == KIND_ARRAY && pRefArray != nullptr) {
-        RefDynamicArrayOfRValue* a = pRefArray;
-        if (i >= 0 && i < a->m_length) return static_cast<ZVRValue&>(a->m_items[i]);
-        ZVError("index out of bounds request %d maximum size is %d", i, a->m_length);
-        // When the report does not end the call the read yields undefined.
-        return Scratch();
-    }
-    ZVError("trying to index variable that is not an array");
-    return *this;
+ZVRValue* ZVRValue::IndexSlow(int i) noexcept {
+    ZVRValue* element = nullptr;
+    const bool raised = HoldError([&] {
+        if (K(*this) == KIND_ARRAY && pRefArray != nullptr) {
+            RefDynamicArrayOfRValue* a = pRefArray;
+            if (i >= 0 && i < a->m_length) {
+                element = static_cast<ZVRValue*>(&a->m_items[i]);
+                return;
+            }
+            ZVError("index out of bounds request %d maximum size is %d", i, a->m_length);
+            // When the report does not end the call the read yields undefined.
+            element = &Scratch();
+            return;
+        }
+        ZVError("trying to index variable that is not an array");
+        element = this;
+    });
+    return raised ? nullptr : element;
 }
 
-ZVRValue& ZVRValue::StoreSlow(int i) {
-    RValue* element = ARRAY_LVAL_RValue(this, i);
-    PushContextStack(pRefArray ? pRefArray->m_holder : nullptr);
-    // A store the array refuses (negative index, immutable array) goes to a scratch value.
-    return element ? static_cast<ZVRValue&>(*element) : Scratch();
+ZVRValue* ZVRValue::StoreSlow(int i) noexcept {
+    ZVRValue* element = nullptr;
+    const bool raised = HoldError([&] {
+        RValue* stored = ARRAY_LVAL_RValue(this, i);
+        PushContextStack(pRefArray ? pRefArray->m_holder : nullptr);
+        // A store the array refuses (negative index, immutable array) goes to a scratch value.
+        element = stored ? static_cast<ZVRValue*>(stored) : &Scratch();
+    });
+    return raised ? nullptr : element;
 }
 
-void ZVBinaryApply(int op, RValue* v, const RValue* r) {
+void ZVRaiseHeldError() {
+    std::exception_ptr error = std::move(t_heldError);
+    t_heldError = nullptr;
+    std::rethrow_exception(error);
+}
+
+bool ZVBinaryApply(int op, RValue* v, const RValue* r) noexcept {
     ZVRValue& value = static_cast<ZVRValue&>(*v);
     try {
         switch (static_cast<ZVArith>(op)) {
@@ -389,12 +425,14 @@ void ZVBinaryApply(int op, RValue* v, const RValue* r) {
                 break;
         }
     } catch (...) {
+        t_heldError = std::current_exception();
         // The result is dropped: what the value holds goes back here.
         if (KIND_IN_RELEASE_SET(value.kind)) FREE_RValue__Pre(&value);
         value.v64 = 0;
         value.kind = KIND_UNDEFINED;
-        throw;
+        return true;
     }
+    return false;
 }
 
 void ZVOpError(const char* op, const RValue& l, const RValue& r) {
@@ -444,24 +482,33 @@ ZVStrBuilder& ZVStrBuilder::operator<<(const RValue& v) {
     return *this;
 }
 
-void ZVRetainCopy(const RValue* v) {
+void ZVRetainCopy(const RValue* v) noexcept {
     RValue copy = *v;
     COPY_RValue_do__Post(&copy, &copy);
 }
 
-void ZVReleaseCopy(RValue* v) { FREE_RValue__Pre(v); }
+void ZVReleaseCopy(RValue* v) noexcept { FREE_RValue__Pre(v); }
 
-void ZVAssignCopy(RValue* dst, const RValue* src) {
-    const uint32_t oldKind = dst->kind;
-    if (KIND_IN_RELEASE_SET(oldKind)) FREE_RValue__Pre(dst);
-    COPY_RValue__AfterRelease(dst, oldKind, src);
+bool ZVAssignCopy(RValue* dst, const RValue* src) noexcept {
+    return HoldError([&] {
+        const uint32_t oldKind = dst->kind;
+        if (KIND_IN_RELEASE_SET(oldKind)) FREE_RValue__Pre(dst);
+        COPY_RValue__AfterRelease(dst, oldKind, src);
+    });
 }
 
-int ZVCompareCopies(const RValue* l, const RValue* r, bool relational) {
-    return ZVCompareVal(l, r, g_KTLMathEpsilon, relational);
+int ZVCompareCopies(const RValue* l, const RValue* r, bool relational) noexcept {
+    int c = 0;
+    if (HoldError([&] { c = ZVCompareVal(l, r, g_KTLMathEpsilon, relational); })) return kZVCompareRaised;
+    // An ordering that happens to read as the marker keeps its sign.
+    return c == kZVCompareRaised ? -1 : c;
 }
 
-void ZVRValue::SlowApply(SlowOp op, RValue* self, const RValue* operand) {
+bool ZVRValue::SlowApply(SlowOp op, RValue* self, const RValue* operand) noexcept {
+    return HoldError([&] { ApplyGeneral(op, self, operand); });
+}
+
+void ZVRValue::ApplyGeneral(SlowOp op, RValue* self, const RValue* operand) {
     ZVRValue& v = static_cast<ZVRValue&>(*self);
     const RValue& r = *operand;
     switch (op) {

@@ -37,14 +37,27 @@ void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src)
 // They are declared cold so that the compiler lays the number paths out as
 // one straight run and moves these calls aside (measured: loops and fib
 // faster, strings and structs unchanged).
+//
+// None of them raises: an error met on a general path (a script error, or
+// anything else thrown there) is held, the routine says so in its result,
+// and the inline operator raises it at once through ZVRaiseHeldError, at the
+// same point and with the same exception, so that the frame's values are
+// released by the unwinding exactly as before. A call that cannot raise has
+// no clean-up edge, and the values live across it need not sit in memory
+// for one: only the cold raising call has that edge.
 // The share a raw copy of *v takes (v is a string, array or struct).
-[[gnu::cold]] void ZVRetainCopy(const RValue* v);
+[[gnu::cold]] void ZVRetainCopy(const RValue* v) noexcept;
 // Gives back what *v holds (v is a string, array or struct); *v is scratch.
-[[gnu::cold]] void ZVReleaseCopy(RValue* v);
-// The assignment *dst = *src, *dst's old content released.
-[[gnu::cold]] void ZVAssignCopy(RValue* dst, const RValue* src);
-// ZVCompareOperands over the copies.
-[[gnu::cold]] int ZVCompareCopies(const RValue* l, const RValue* r, bool relational);
+[[gnu::cold]] void ZVReleaseCopy(RValue* v) noexcept;
+// The assignment *dst = *src, *dst's old content released; true when an
+// error is held (then *dst is to be dropped as it stands, unassigned).
+[[gnu::cold]] bool ZVAssignCopy(RValue* dst, const RValue* src) noexcept;
+// What ZVCompareCopies gives when an error is held instead of an ordering.
+inline constexpr int kZVCompareRaised = -0x7fffffff;
+// ZVCompareOperands over the copies, or kZVCompareRaised.
+[[gnu::cold]] int ZVCompareCopies(const RValue* l, const RValue* r, bool relational) noexcept;
+// Raises the error a general path held (rethrows the very exception).
+[[noreturn, gnu::cold]] void ZVRaiseHeldError();
 
 // dst takes src's 16 bytes, the payload moved as a double.
 [[gnu::always_inline]] inline void ZVCopyBits(RValue& dst, const RValue& src) {
@@ -67,7 +80,10 @@ void COPY_RValue__AfterRelease(RValue* dst, uint32_t oldKind, const RValue* src)
     RValue rc;
     ZVCopyBits(lc, l);
     ZVCopyBits(rc, r);
-    return ZVCompareCopies(&lc, &rc, relational);
+    const int c = ZVCompareCopies(&lc, &rc, relational);
+    if (c == kZVCompareRaised) [[unlikely]]
+        ZVRaiseHeldError();
+    return c;
 }
 
 // x truncated toward zero, INT64_MIN when x is NaN or outside the 64-bit range.
@@ -83,6 +99,19 @@ inline int64_t ZVTruncToInt64(double x) {
 #else
     return (x >= -9223372036854775808.0 && x < 9223372036854775808.0) ? static_cast<int64_t>(x) : INT64_MIN;
 #endif
+}
+
+// The payload read and written as an int32 or a pointer through `val`: a
+// value whose payload is only ever touched as `val` is one scalar to the
+// compiler, which then keeps a loop's counter or sum in a register; a read of
+// the union's other members would pin the whole value to memory.
+[[gnu::always_inline]] inline int32_t ZVInt32Of(const RValue& v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(__builtin_bit_cast(uint64_t, v.val)));
+}
+[[gnu::always_inline]] inline int64_t ZVInt64Of(const RValue& v) { return __builtin_bit_cast(int64_t, v.val); }
+[[gnu::always_inline]] inline void ZVSetPayload64(RValue& v, int64_t bits) { v.val = __builtin_bit_cast(double, bits); }
+[[gnu::always_inline]] inline RefDynamicArrayOfRValue* ZVArrayOf(const RValue& v) {
+    return reinterpret_cast<RefDynamicArrayOfRValue*>(__builtin_bit_cast(uintptr_t, v.val));
 }
 
 // int32 arithmetic wraps as the processor's does, without undefined behaviour.
@@ -130,7 +159,7 @@ template <ZVArith op>
         if (r.kind == KIND_NUMBER)
             b = r.val;
         else if (r.kind == KIND_INT32)
-            b = static_cast<double>(r.v32);
+            b = static_cast<double>(ZVInt32Of(r));
         else
             return false;
         const double a = l.val;
@@ -150,8 +179,8 @@ template <ZVArith op>
     }
     if (l.kind != KIND_INT32) return false;
     if (r.kind == KIND_INT32) {
-        const int32_t a = l.v32;
-        const int32_t b = r.v32;
+        const int32_t a = ZVInt32Of(l);
+        const int32_t b = ZVInt32Of(r);
         int32_t x;
         if constexpr (op == ZVArith::Add) {
             x = ZVWrapAdd32(a, b);
@@ -168,11 +197,11 @@ template <ZVArith op>
         }
         // The whole payload is written, so that a copy reading it as one
         // 8-byte word takes it straight from the store.
-        l.v64 = static_cast<int64_t>(static_cast<uint32_t>(x));
+        ZVSetPayload64(l, static_cast<int64_t>(static_cast<uint32_t>(x)));
         return true;
     }
     if (r.kind != KIND_NUMBER || op == ZVArith::Mod) return false;
-    const double a = static_cast<double>(l.v32);
+    const double a = static_cast<double>(ZVInt32Of(l));
     const double b = r.val;
     double x;
     if constexpr (op == ZVArith::Add)
@@ -190,8 +219,8 @@ template <ZVArith op>
 
 // The general path of a two-operand operator: *v, a value it owns, gets the
 // compound operator `op` (a ZVArith) applied with *r. On an error *v is
-// given back before the error goes on.
-[[gnu::cold]] void ZVBinaryApply(int op, RValue* v, const RValue* r);
+// given back (left undefined) and the error held: true.
+[[gnu::cold]] bool ZVBinaryApply(int op, RValue* v, const RValue* r) noexcept;
 
 // The operators below handle on their inline paths the operands that
 // integral and real arithmetic meet most: two numbers, a number and an
@@ -227,7 +256,7 @@ struct ZVRValue : public RValue {
     }
     static ZVRValue Int64(int64_t i) {
         ZVRValue v;
-        v.v64 = i;
+        ZVSetPayload64(v, i);
         v.kind = KIND_INT64;
         return v;
     }
@@ -266,7 +295,8 @@ struct ZVRValue : public RValue {
         RValue src;
         ZVCopyBits(dst, *this);
         ZVCopyBits(src, v);
-        ZVAssignCopy(&dst, &src);
+        if (ZVAssignCopy(&dst, &src)) [[unlikely]]
+            ZVRaiseHeldError();
         SetBits(dst);
         return *this;
     }
@@ -315,7 +345,7 @@ struct ZVRValue : public RValue {
             return *this;
         }
         if (kind == KIND_INT32) {
-            SetInt32Bits(ZVWrapAdd32(v32, n));
+            SetInt32Bits(ZVWrapAdd32(ZVInt32Of(*this), n));
             return *this;
         }
         return Slow(SlowOp::AddInt, ZVRValue::Int32(n));
@@ -326,7 +356,7 @@ struct ZVRValue : public RValue {
             return *this;
         }
         if (kind == KIND_INT32) {
-            SetNumberBits(static_cast<double>(v32) + x);
+            SetNumberBits(static_cast<double>(ZVInt32Of(*this)) + x);
             return *this;
         }
         return Slow(SlowOp::AddReal, ZVRValue(x));
@@ -337,7 +367,7 @@ struct ZVRValue : public RValue {
             return *this;
         }
         if (kind == KIND_INT32) {
-            SetInt32Bits(ZVWrapAdd32(v32, 1));
+            SetInt32Bits(ZVWrapAdd32(ZVInt32Of(*this), 1));
             return *this;
         }
         return Slow(SlowOp::Step, ZVRValue::Int32(1));
@@ -348,7 +378,7 @@ struct ZVRValue : public RValue {
             return *this;
         }
         if (kind == KIND_INT32) {
-            SetInt32Bits(ZVWrapSub32(v32, 1));
+            SetInt32Bits(ZVWrapSub32(ZVInt32Of(*this), 1));
             return *this;
         }
         return Slow(SlowOp::Step, ZVRValue::Int32(-1));
@@ -395,8 +425,10 @@ struct ZVRValue : public RValue {
         ZVCopyBits(held, *this);
         ZVCopyBits(operand, r);
         kind = KIND_UNDEFINED;
-        ZVBinaryApply(op, &held, &operand);
+        const bool raised = ZVBinaryApply(op, &held, &operand);
         SetBits(held);
+        if (raised) [[unlikely]]
+            ZVRaiseHeldError();
     }
 
     // Bounds-tested read of element i. A read of the element after the one
@@ -409,9 +441,8 @@ struct ZVRValue : public RValue {
     // prefetch never faults, so past the end of the block it is only a
     // wasted request.
     ZVRValue& operator[](int i) {
-        if (kind == KIND_ARRAY && pRefArray != nullptr &&
-            static_cast<uint32_t>(i) < static_cast<uint32_t>(pRefArray->m_length)) {
-            RefDynamicArrayOfRValue* a = pRefArray;
+        RefDynamicArrayOfRValue* const a = ZVArrayOf(*this);
+        if (kind == KIND_ARRAY && a != nullptr && static_cast<uint32_t>(i) < static_cast<uint32_t>(a->m_length)) {
             RValue* items = a->m_items;
             if (i == __atomic_load_n(&a->m_lastRead, __ATOMIC_RELAXED) + 1)
                 __builtin_prefetch(reinterpret_cast<const char*>(items) +
@@ -419,7 +450,10 @@ struct ZVRValue : public RValue {
             __atomic_store_n(&a->m_lastRead, i, __ATOMIC_RELAXED);
             return static_cast<ZVRValue&>(items[i]);
         }
-        return IndexSlow(i);
+        ZVRValue* element = IndexSlow(i);
+        if (element == nullptr) [[unlikely]]
+            ZVRaiseHeldError();
+        return *element;
     }
     // 1 KB ahead: about as far as a summing loop's reads get in the time one
     // line takes to come from the shared cache.
@@ -431,8 +465,8 @@ struct ZVRValue : public RValue {
     // general path would: the length covers i and the element is left as the
     // store holds it (cleared when the store grew, or as a shrink left it).
     ZVRValue& operator()(int i) {
-        if (kind == KIND_ARRAY && pRefArray != nullptr) {
-            RefDynamicArrayOfRValue* a = pRefArray;
+        RefDynamicArrayOfRValue* const a = ZVArrayOf(*this);
+        if (kind == KIND_ARRAY && a != nullptr) {
             if (static_cast<uint32_t>(i) < static_cast<uint32_t>(a->m_capacity) &&
                 (a->m_flags & ARRAY_FLAG_IMMUTABLE) == 0 &&
                 (g_fCopyOnWriteEnabled != 1 || a->m_owner == g_CurrentArrayOwner || a->m_sharingCount == 1)) {
@@ -442,40 +476,45 @@ struct ZVRValue : public RValue {
                 return static_cast<ZVRValue&>(a->m_items[i]);
             }
         }
-        return StoreSlow(i);
+        ZVRValue* element = StoreSlow(i);
+        if (element == nullptr) [[unlikely]]
+            ZVRaiseHeldError();
+        return *element;
     }
 
 private:
     enum class SlowOp : int { Add, Sub, Mul, Div, Mod, AddInt, AddReal, Step };
     // The slow paths work on copies made on the slow branch, never on this
     // value's address: a local whose address is never taken can stay in
-    // registers on the fast paths. When the slow path throws, the value as it
-    // had changed it by then is kept, as the operator in place would have.
+    // registers on the fast paths. When the slow path meets an error, the
+    // value as it had changed it by then is kept, as the operator in place
+    // would have, and the error is raised here.
     [[gnu::always_inline]] ZVRValue& Slow(SlowOp op, const RValue& r) {
         RValue self;
         RValue operand;
         ZVCopyBits(self, *this);
         ZVCopyBits(operand, r);
-        try {
-            SlowApply(op, &self, &operand);
-        } catch (...) {
-            SetBits(self);
-            throw;
-        }
+        const bool raised = SlowApply(op, &self, &operand);
         SetBits(self);
+        if (raised) [[unlikely]]
+            ZVRaiseHeldError();
         return *this;
     }
     void SetBits(const RValue& v) { ZVCopyBits(*this, v); }
     // The payload becomes the int32 x with the whole 8 bytes written, so
     // that a copy reading them as one word takes them straight from the
     // store (a 4-byte store under an 8-byte read stalls the read).
-    [[gnu::always_inline]] void SetInt32Bits(int32_t x) { v64 = static_cast<int64_t>(static_cast<uint32_t>(x)); }
+    [[gnu::always_inline]] void SetInt32Bits(int32_t x) {
+        ZVSetPayload64(*this, static_cast<int64_t>(static_cast<uint32_t>(x)));
+    }
     // This int32 becomes the number d (an int32 holds nothing to release).
     [[gnu::always_inline]] void SetNumberBits(double d) {
         val = d;
         kind = KIND_NUMBER;
     }
-    [[gnu::cold]] static void SlowApply(SlowOp op, RValue* self, const RValue* r);
+    // True when an error is held (see ZVRaiseHeldError).
+    [[gnu::cold]] static bool SlowApply(SlowOp op, RValue* self, const RValue* r) noexcept;
+    static void ApplyGeneral(SlowOp op, RValue* self, const RValue* r);
 
     ZVRValue& AddSlow(const RValue& r);
     ZVRValue& SubSlow(const RValue& r);
@@ -484,8 +523,9 @@ private:
     ZVRValue& AddScalarSlow(int n, bool isInt, double x);
     ZVRValue& ModSlow(const RValue& r);
     ZVRValue& StepSlow(int by);
-    ZVRValue& IndexSlow(int i);
-    ZVRValue& StoreSlow(int i);
+    // The element, or null when an error is held.
+    [[gnu::cold]] ZVRValue* IndexSlow(int i) noexcept;
+    [[gnu::cold]] ZVRValue* StoreSlow(int i) noexcept;
 };
 static_assert(sizeof(ZVRValue) == 16, "ZVRValue adds no fields");
 // Containers of values register their blocks with the collector.
@@ -643,8 +683,8 @@ inline bool ZVNumberAndInt32(const RValue& l, const RValue& r) {
     return (l.kind == KIND_NUMBER && r.kind == KIND_INT32) || (l.kind == KIND_INT32 && r.kind == KIND_NUMBER);
 }
 inline int ZVCompareNumberInt32(const RValue& l, const RValue& r) {
-    const float a = l.kind == KIND_NUMBER ? static_cast<float>(l.val) : static_cast<float>(l.v32);
-    const float b = r.kind == KIND_NUMBER ? static_cast<float>(r.val) : static_cast<float>(r.v32);
+    const float a = l.kind == KIND_NUMBER ? static_cast<float>(l.val) : static_cast<float>(ZVInt32Of(l));
+    const float b = r.kind == KIND_NUMBER ? static_cast<float>(r.val) : static_cast<float>(ZVInt32Of(r));
     const double d = static_cast<double>(a - b);
     if (d != d) return 1;
     if (__builtin_fabs(d) <= g_KTLMathEpsilon) return 0;
@@ -652,34 +692,34 @@ inline int ZVCompareNumberInt32(const RValue& l, const RValue& r) {
 }
 [[gnu::always_inline]] inline bool operator==(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersEqual(l.val, r.val);
-    if (ZVBothInt32(l, r)) return l.v32 == r.v32;
+    if (ZVBothInt32(l, r)) return ZVInt32Of(l) == ZVInt32Of(r);
     if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) == 0;
     return ZVCompareBits(l, r, false) == 0;
 }
 [[gnu::always_inline]] inline bool operator!=(const ZVRValue& l, const ZVRValue& r) { return !(l == r); }
 [[gnu::always_inline]] inline bool operator<(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersLess(l.val, r.val);
-    if (ZVBothInt32(l, r)) return l.v32 < r.v32;
+    if (ZVBothInt32(l, r)) return ZVInt32Of(l) < ZVInt32Of(r);
     if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) < 0;
     const int c = ZVCompareBits(l, r, true);
     return c < 0 && c != -2;
 }
 [[gnu::always_inline]] inline bool operator<=(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersLessEqual(l.val, r.val);
-    if (ZVBothInt32(l, r)) return l.v32 <= r.v32;
+    if (ZVBothInt32(l, r)) return ZVInt32Of(l) <= ZVInt32Of(r);
     if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) <= 0;
     const int c = ZVCompareBits(l, r, true);
     return c <= 0 && c != -2;
 }
 [[gnu::always_inline]] inline bool operator>(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersGreater(l.val, r.val);
-    if (ZVBothInt32(l, r)) return l.v32 > r.v32;
+    if (ZVBothInt32(l, r)) return ZVInt32Of(l) > ZVInt32Of(r);
     if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) > 0;
     return ZVCompareBits(l, r, true) > 0;
 }
 [[gnu::always_inline]] inline bool operator>=(const ZVRValue& l, const ZVRValue& r) {
     if (ZVBothNumbers(l, r)) return ZVNumbersGreaterEqual(l.val, r.val);
-    if (ZVBothInt32(l, r)) return l.v32 >= r.v32;
+    if (ZVBothInt32(l, r)) return ZVInt32Of(l) >= ZVInt32Of(r);
     if (ZVNumberAndInt32(l, r)) return ZVCompareNumberInt32(l, r) >= 0;
     return ZVCompareBits(l, r, true) >= 0;
 }

@@ -2,6 +2,7 @@
 // overlay's font, the mouse cursor) in one indexed area.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class RomDisk {
@@ -11,8 +12,6 @@ public:
 
     static void Init(const uint8_t* area);
     // The address of an entry's data, or null when the index is out of range.
-    // On this program's own area it first waits until the particle shapes,
-    // drawn on a thread from the moment the area is built, are complete.
     static const uint8_t* Load(int index);
     // An entry's size, 0 out of range.
     static int32_t Size(int index);
@@ -20,9 +19,10 @@ public:
 };
 
 // This program's own area: 17 entries (0-14 raw 64 x 64 images, 15 a raw
-// 256 x 128 image, 16 a PNG image). Its index and sizes are complete on
-// return; read the entries' bytes through RomDisk::Load.
+// 256 x 128 image, 16 a PNG image), made when the program is built
+// (tools/romdisk) and embedded: no start draws it.
 const uint8_t* RomDisk_BuiltInArea();
-// Ends the thread that draws the area's particle shapes, when it was started
-// (main thread, at the program's end).
-void RomDisk_FinishBuiltInArea();
+
+// The embedded area and its size in bytes (defined by the source the build makes).
+extern const uint8_t g_RomDiskBuiltInArea[];
+extern const size_t g_RomDiskBuiltInAreaSize;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,30 +213,63 @@ TEST(MonthChipDrawing, AHiddenRowIsPaintedOnlyInItsDaysWindow) {
 namespace {
 
 // The overlay's own surface: made a pixel larger, corrected by the next
-// painting, and freed with the chip that a re-plan replaces.
+// painting, and freed with a chip that a re-plan renews or replaces; a
+// re-plan that leaves the chip showing what it showed keeps it, to paint
+// into again rather than make anew.
 TEST(MonthChipDrawing, TheOverlaySurfaceIsCorrectedAndFreedWithItsChip) {
-    double first = 0, next = 0, share = 0;
-    bool freed = false;
-    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
-        EnterNovember(frames);
-        MakeCourse(frames, {{"A", Day(11, 17), {N(1), N(0)}}});
-        const ZVRValue chip = ChipOfRow(0);
-        share = std::floor((Num(chip, "w") - Num(chip, "indent")) * 0.5);
-        // Painted once already: make it anew and paint twice.
-        apptest::Builtin("surface_free", {Get(chip, "surface")});
-        Set(First(kMonth), "update", B(true));
-        frames(1);
-        first = Number(apptest::Builtin("surface_get_width", {Get(chip, "surface")}));
-        Set(chip, "update", B(true));
-        frames(1);
-        next = Number(apptest::Builtin("surface_get_width", {Get(chip, "surface")}));
-        const ZVRValue surface = Get(chip, "surface");
-        apptest::Script(ktl_Script_sc_ai_change, {B(true), B(true)});  // before the new chip paints
-        freed = Number(apptest::Builtin("surface_exists", {surface})) == 0;
-    });
-    EXPECT_EQ(first, share + 1);
-    EXPECT_EQ(next, share);
-    EXPECT_TRUE(freed);
+    struct Case {
+        const char* name;
+        std::function<void(const ZVRValue& course)> change;
+        bool freed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](const ZVRValue&) {}, false},
+        {"the row renamed",
+         [](const ZVRValue& course) {
+             ZVRValue content = Get(course, "course_content");
+             ZVRValue item = Element(content, 0);
+             tovarin::rt::SetElement(item, 0, Text("Renamed"));
+             tovarin::rt::SetElement(content, 0, item);
+             Set(course, "course_content", content);
+         },
+         true},
+        {"the row moved to another day",
+         [](const ZVRValue& course) {
+             ZVRValue content = Get(course, "course_content");
+             ZVRValue item = Element(content, 0);
+             tovarin::rt::SetElement(item, 3, N(Day(11, 18)));
+             tovarin::rt::SetElement(content, 0, item);
+             Set(course, "course_content", content);
+         },
+         true},
+        {"a note written into the chip", [](const ZVRValue&) { Set(ChipOfRow(0), "note", Text("Essay")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double first = 0, next = 0, share = 0;
+        bool freed = false;
+        Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+            EnterNovember(frames);
+            const ZVRValue course = MakeCourse(frames, {{"A", Day(11, 17), {N(1), N(0)}}});
+            const ZVRValue chip = ChipOfRow(0);
+            share = std::floor((Num(chip, "w") - Num(chip, "indent")) * 0.5);
+            // Painted once already: make it anew and paint twice.
+            apptest::Builtin("surface_free", {Get(chip, "surface")});
+            Set(First(kMonth), "update", B(true));
+            frames(1);
+            first = Number(apptest::Builtin("surface_get_width", {Get(chip, "surface")}));
+            Set(chip, "update", B(true));
+            frames(1);
+            next = Number(apptest::Builtin("surface_get_width", {Get(chip, "surface")}));
+            const ZVRValue surface = Get(chip, "surface");
+            c.change(course);
+            apptest::Script(ktl_Script_sc_ai_change, {B(true), B(true)});  // before the chip paints again
+            freed = Number(apptest::Builtin("surface_exists", {surface})) == 0;
+        });
+        EXPECT_EQ(first, share + 1);
+        EXPECT_EQ(next, share);
+        EXPECT_EQ(freed, c.freed);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // A re-plan keeps the month chips it would make again in place: whatever it
 // keeps, the chips it leaves are, field by field and in order, those it
-// makes when every chip is made anew, and a kept chip's surface is freed.
+// makes when every chip is made anew, and they paint the same picture. A
+// kept chip in use is renewed and its surface freed; one that shows what it
+// showed is left alone, its painting bookkeeping (`update`, `surface`) as it
+// was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +18,10 @@ namespace {
 
 using namespace chipscene;
 
-const char* const kFields[] = {"course",      "course_item", "start_date", "title",      "draw_x", "draw_y",
-                               "w",           "h",           "indent",     "draw_order", "depth",  "depth_start",
-                               "mouse_hover", "update",      "change",     "surface",    "status", "note"};
+// Every field but the painting's bookkeeping, which a chip left alone keeps.
+const char* const kFields[] = {"course", "course_item", "start_date", "title",      "draw_x", "draw_y",
+                               "w",      "h",           "indent",     "draw_order", "depth",  "depth_start",
+                               "change", "status",      "note",       "mouse_hover"};
 
 // Every chip, in the runtime's order, as the text of its fields.
 std::vector<std::string> Snapshot() {
@@ -107,9 +112,9 @@ TEST(MonthChipReplan, KeptChipsAreThoseMadeAnewAndBusyOnesAreMadeAgain) {
 // fields including its place in the grid, the cells' row masks and overflow
 // counts, and the pass's list of keys.
 std::vector<std::string> Laid() {
-    static const char* const kLaidFields[] = {"course",   "course_item", "start_date", "title",  "draw_x",
-                                              "draw_y",   "w",           "h",          "indent", "draw_order",
-                                              "offset_y", "obstacles",   "surface",    "update"};
+    static const char* const kLaidFields[] = {"course", "course_item", "start_date", "title",
+                                              "draw_x", "draw_y",      "w",          "h",
+                                              "indent", "draw_order",  "offset_y",   "obstacles"};
     auto text = [](const ZVRValue& v) { return tovarin::rt::TextOf(apptest::Builtin("string", {v})); };
     std::vector<std::string> out;
     for (const ZVRValue& chip : Chips()) {
@@ -166,6 +171,7 @@ TEST(MonthChipReplan, KeptChipsFollowWhatChanged) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> before, kept, fresh;
         std::vector<double> idsBefore, idsAfter;
+        std::vector<uint8_t> keptPicture, freshPicture;
         Harness_Run(kFixture, [&](const HarnessFrames& frames) {
             EnterNovember(frames);
             // Three rows share a day, so rows and overflow are at stake.
@@ -179,15 +185,21 @@ TEST(MonthChipReplan, KeptChipsFollowWhatChanged) {
             Replan();
             kept = Laid();
             idsAfter = Ids();
+            frames(1);
+            keptPicture = Harness_Frame().rgba;
             apptest::Builtin("instance_destroy", {N(kChip)});
             Replan();
             fresh = Laid();
+            frames(1);
+            freshPicture = Harness_Frame().rgba;
         });
         size_t same = 0;
         for (double id : idsAfter) same += size_t(std::count(idsBefore.begin(), idsBefore.end(), id));
         EXPECT_EQ(same, c.kept);
         EXPECT_NE(kept, before);
         EXPECT_EQ(kept, fresh);
+        EXPECT_FALSE(keptPicture.empty());
+        EXPECT_TRUE(keptPicture == freshPicture) << "the kept chips paint what new ones do";
     }
 }
 
@@ -199,8 +211,8 @@ namespace {
 // text in place when it already holds the same characters: whatever was
 // written into a kept chip since, its fields must end as a new chip's.
 TEST(MonthChipReplan, KeptChipsForgetWhatWasWrittenIntoThem) {
-    static const char* const kRenewed[] = {"title",  "description", "note",          "status",       "ideal_date",
-                                           "update", "mouse_hover", "mouse_x_start", "mouse_y_start"};
+    static const char* const kRenewed[] = {"title",      "description", "note",          "status",
+                                           "ideal_date", "mouse_hover", "mouse_x_start", "mouse_y_start"};
     struct Write {
         const char* name;
         const char* field;

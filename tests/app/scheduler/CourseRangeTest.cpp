@@ -1,10 +1,12 @@
 // The planning horizon and the free minutes left per day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
@@ -208,19 +210,46 @@ TEST(CourseRange, ASecondRunFollowsWhatChangedSinceTheFirst) {
              SetInstanceVariable(course, "course_content", rows);
          },
          M + 15},
+        {"the last row given that due date, written into the row alone", false,
+         [](const ZVRValue& course) {
+             ZVRValue row = Element(InstanceVariable(course, "course_content"), 2);
+             SetElement(row, 3, N(M + 10));
+         },
+         M + 15},
+        {"the start moved a day on", false, [](const ZVRValue& course) { SetJson(course, "course_start", M + 1); },
+         M + 5},
+        {"Wednesday made a weekday off", false,
+         [](const ZVRValue& course) {
+             SetJson(course, "course_weekdays", json::parse("[false,false,false,true,false,false,false]"));
+         },
+         M + 5},
+        {"the course's end set back", false, [](const ZVRValue& course) { SetJson(course, "course_end", M + 30); },
+         M + 4},
     };
-    Harness_Run("{}", [&](const HarnessFrames&) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            NewScene();
-            const ZVRValue course = Course("manual", M, M + 30, json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"));
-            if (c.wednesdayEvent) AddEvent(M + 2, M + 2, 600, 660);
+    // Run as the free-time pass runs it, with the events lent, and on its own.
+    for (const bool lend : {false, true}) {
+        SCOPED_TRACE(lend ? "events lent" : "events read");
+        const auto run = [lend] {
+            const std::vector<tovarin::scheduler::Event> events = tovarin::scheduler::ImpactfulEvents();
+            const tovarin::scheduler::LendEvents lent(lend ? &events : nullptr);
             Script(ktl_Script_sc_ai_get_courses_max_range);
-            c.change(course);
-            Script(ktl_Script_sc_ai_get_courses_max_range);
-            EXPECT_EQ(Var(Holder(), "latest_course_date"), c.last + 14);
-        }
-    });
+        };
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                NewScene();
+                const ZVRValue course = Course("manual", M, M + 30, json::parse("[[60,-1,-1],[60,-1,-1],[60,-1,-1]]"));
+                if (c.wednesdayEvent) AddEvent(M + 2, M + 2, 600, 660);
+                run();
+                // A run moves a manual course's end earlier, never later.
+                const double firstEnd = Var(course, "course_end");
+                c.change(course);
+                run();
+                EXPECT_EQ(Var(Holder(), "latest_course_date"), c.last + 14);
+                EXPECT_EQ(Var(course, "course_end"), std::min(firstEnd, c.last));
+            }
+        });
+    }
 }
 
 }  // namespace

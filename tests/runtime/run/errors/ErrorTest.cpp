@@ -16,6 +16,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
@@ -109,6 +110,45 @@ TEST_F(Errors, WarningNamesTheInnermostFrameAndTheNextLine) {
     SZVStackTrace::s_pStart = nullptr;
     ZVWarning("%s", "plain");
     EXPECT_EQ(g_captured, "Warning! - <unknown>(0) : plain\n");
+}
+
+// A compiled loop whose accumulator turns into a string part way: the
+// operator's error is raised at the statement that met it, with its line in
+// the report, and the frame's values are released on the way out (the
+// shared string's count comes back; the counter stopped where it was).
+// var s = 0; for (var i = 0; i < 6; i++) { s += i * 2; if (i == 2) s = text; }
+TEST_F(Errors, ATypeErrorInALoopIsRaisedAtItsLineWithTheFrameReleased) {
+    Code_Variable_Init(0, 4, 0);
+    Object_Add(new CObjectKT(3, "ob_login"));
+    Current_Object = 3;
+    ZVRValue text;
+    ZVCreateString(&text, "words");
+    SZVStackTrace frame{nullptr, "ktl_Script_sc_loop", 0};
+    SZVStackTrace::s_pStart = &frame;
+    double reached = -1;
+    const auto loop = [&] {
+        frame.line = 1;
+        ZVRValue s(0.0);
+        ZVRValue held = text;
+        for (ZVRValue i(0.0); i < 6; ++i) {
+            reached = REAL_RValue(&i);
+            frame.line = 3;
+            s += i * 2;
+            frame.line = 4;
+            if (i == 2.0) s = held;
+        }
+    };
+    try {
+        loop();
+        FAIL() << "the loop ran to its end";
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.message(), "unable to add a number to string");
+        ASSERT_FALSE(e.stackTrace().empty());
+        EXPECT_EQ(e.stackTrace()[0], "ktl_Script_sc_loop (line 3)");
+    }
+    EXPECT_EQ(reached, 3.0);
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    SZVStackTrace::s_pStart = nullptr;
 }
 
 TEST_F(Errors, SuppressedErrorOnlyNotesIt) {

@@ -2,7 +2,7 @@
 // the shape's coverage of the pixel (hard-edged shapes are sampled 4 x 4
 // times per pixel), and the irregular shapes take their irregularity from a
 // fixed hash, so every build draws the same pixels.
-#include "runtime/effects/particles/ShapeImages.h"
+#include "tools/romdisk/ShapeImages.h"
 
 #include <algorithm>
 #include <cmath>
