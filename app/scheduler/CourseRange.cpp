@@ -17,6 +17,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/LentMinutes.h"
+#include "app/scheduler/PassNames.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/builtins/values/DateFunctions.h"
 #include "runtime/core/values/Array.h"
@@ -25,21 +26,6 @@ using namespace tovarin::rt;
 using namespace tovarin::scheduler;
 
 namespace {
-
-// The variables the horizon and the free-time pass read and write.
-namespace names {
-const FieldName kCourseContent{"course_content"};
-const FieldName kCourseEnd{"course_end"};
-const FieldName kCourseEndTime{"course_end_time"};
-const FieldName kCourseStart{"course_start"};
-const FieldName kCourseWeekdays{"course_weekdays"};
-const FieldName kEarliestCourseDate{"earliest_course_date"};
-const FieldName kLatestCourseDate{"latest_course_date"};
-const FieldName kScheduleType{"schedule_type"};
-const FieldName kTimeFreeArray{"time_free_array"};
-const FieldName kTimeFreeArraySkew{"time_free_array_skew"};
-const FieldName kTimeLeftInSchedule{"time_left_in_schedule"};
-}  // namespace names
 
 // The days the impactful events cover, as sorted, merged spans of dates.
 class CoveredDays {

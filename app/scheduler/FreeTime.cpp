@@ -19,6 +19,7 @@
 #include "app/core/Scripts.h"
 #include "app/scheduler/FreeTimeKept.h"
 #include "app/scheduler/LentMinutes.h"
+#include "app/scheduler/PassNames.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/values/Array.h"
@@ -29,21 +30,6 @@ using namespace tovarin::rt;
 using namespace tovarin::scheduler;
 
 namespace {
-
-// The variables the horizon and the free-time pass read and write.
-namespace names {
-const FieldName kCourseContent{"course_content"};
-const FieldName kCourseEnd{"course_end"};
-const FieldName kCourseEndTime{"course_end_time"};
-const FieldName kCourseStart{"course_start"};
-const FieldName kCourseWeekdays{"course_weekdays"};
-const FieldName kEarliestCourseDate{"earliest_course_date"};
-const FieldName kLatestCourseDate{"latest_course_date"};
-const FieldName kScheduleType{"schedule_type"};
-const FieldName kTimeFreeArray{"time_free_array"};
-const FieldName kTimeFreeArraySkew{"time_free_array_skew"};
-const FieldName kTimeLeftInSchedule{"time_left_in_schedule"};
-}  // namespace names
 
 // The school day of one course less the breaks. Each break acts on the first
 // interval or on the last one; the course's end time decides whether a break
