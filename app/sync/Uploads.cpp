@@ -181,15 +181,7 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
     return true;
 }
 
-ZVRValue UploadsInFlight(CInstance* controller) {
-    const ZVRValue me = Me(controller);
-    ZVRValue map = InstanceVariable(me, kUploadsInFlight);
-    if (Number(map, -1) < 0 || !Truthy(Call(g_Func_ds_exists, {map, Num(kDsTypeMap)}))) {
-        map = Call(g_Func_ds_map_create, {});
-        SetInstanceVariable(me, kUploadsInFlight, map);
-    }
-    return map;
-}
+ZVRValue UploadsInFlight(CInstance* controller) { return ControllerMap(controller, kUploadsInFlight); }
 
 void RequeueUpload(CInstance* controller, const ZVRValue& entry) {
     const ZVRValue me = Me(controller);
