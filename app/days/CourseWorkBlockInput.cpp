@@ -15,6 +15,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/Permissions.h"
 #include "app/core/Scripts.h"
 #include "app/days/CourseWorkBlockFrame.h"
 #include "app/days/EventBoxPanel.h"
@@ -24,21 +25,7 @@ using namespace tovarin::days;
 
 namespace {
 
-constexpr int kAccountIsStudent = 2;
-constexpr int kPermissionChangeDueDates = 2;
 constexpr int kCornerAlarm = 0;
-
-// A student in his own account may change an item's due date (drag it to
-// another day, or remove it with the corner button) only with the teacher's
-// "Change due dates" permission.
-bool MayChangeDueDates() {
-    const ZVRValue accounts = Global("accounts");
-    const ZVRValue first = Element(accounts, 0);
-    const bool student = Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
-    if (!student || Truthy(Global("loaded_student_from_teacher"))) return true;
-    const ZVRValue permissions = Global("permissions");
-    return Length(permissions) > kPermissionChangeDueDates && Truthy(Element(permissions, kPermissionChangeDueDates));
-}
 
 void Replan(CInstance* self) { RunScript(CourseBlockReplan(), self, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
 
@@ -57,7 +44,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Alarm_0) {
 // lock on due dates holds for the corner button too.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_21) {
     (void)other, (void)argc, (void)args;
-    if (!MayChangeDueDates()) return result;
+    if (!tovarin::core::MayChangeDueDates()) return result;
     if (CornerButton(ReadArea(), self).Holds(PointerX(self), PointerY(self))) SetAlarm(self, kCornerAlarm, 1);
     return result;
 }
@@ -65,7 +52,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_21) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_23) {
     (void)other, (void)argc, (void)args;
     if (NumberField(FirstInstance(kObjectDaysController), "days", 1) == 1) return result;
-    if (!MayChangeDueDates()) return result;
+    if (!tovarin::core::MayChangeDueDates()) return result;
     if (PanelShowsEvent()) return result;
     SetField(self, "change", ZVRValue::Bool(false));
     const AreaFrame a = ReadArea();

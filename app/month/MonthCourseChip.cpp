@@ -22,6 +22,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/OwnCells.h"
+#include "app/core/Permissions.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
 #include "app/month/MonthGrid.h"
@@ -39,23 +40,10 @@ constexpr double kIndent = 10;
 constexpr double kWindowDepthLift = 2;
 constexpr int kResetAlarm = 0;
 constexpr int kAlarms = 12;
-constexpr int kAccountIsStudent = 2;
-constexpr int kPermissionChangeDueDates = 2;
 constexpr double kEventDraw = 8, kDrawBegin = 72;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
-
-// A student in his own account may change an item's pinned date (drag it to
-// another day, or unpin it with the reset box) only with the teacher's
-// "Change due dates" permission.
-bool MayChangeDueDates() {
-    const ZVRValue first = Element(Global("accounts"), 0);
-    const bool student = Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
-    if (!student || Truthy(Global("loaded_student_from_teacher"))) return true;
-    const ZVRValue permissions = Global("permissions");
-    return Length(permissions) > kPermissionChangeDueDates && Truthy(Element(permissions, kPermissionChangeDueDates));
-}
 
 // The language's clamp: the low bound wins below, the high bound above.
 double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -341,7 +329,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_21) {
     // Unpinning is as much a change of the date as a drag, so the teacher's
     // lock holds for the reset box too: without it the box is the chip's body.
     if (!FlagField(f.course, "bars_only") && f.reset.Holds(mx, my) && ItemCell(self, kItemPinned) != kNoDate &&
-        MayChangeDueDates()) {
+        tovarin::core::MayChangeDueDates()) {
         SetAlarm(self, kResetAlarm, 1);
         return result;
     }
@@ -358,7 +346,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_21) {
 // Drag start: only the press point decides, as the gesture saw it.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_23) {
     (void)other, (void)argc, (void)args;
-    if (!MayChangeDueDates() || AnyPanelOpen()) return result;
+    if (!tovarin::core::MayChangeDueDates() || AnyPanelOpen()) return result;
     SetField(self, "change", Bool(false));
     CInstance* gestures = FirstInstance(kObjectGestures);
     const double px = NumberField(gestures, "start_pos_x", kNaN), py = NumberField(gestures, "start_pos_y", kNaN);
