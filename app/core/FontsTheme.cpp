@@ -47,13 +47,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_fonts_set) {
     SetGlobal("calendar_view_picker_show_room_width", Num(heightMax * 31));
     SetGlobal("general_header_height", Num(heightMid));
 
-    // The records' bars follow the new line height.
+    // The records' bars follow the new line height. A record shown as bars
+    // only keeps a bar's height: given the two-line height, its chips would
+    // open a second line until the room laid itself out again.
     const ZVRValue bar = Global("event_height_min");
     const double barHeight = Number(bar);
     auto resize = [&](const ZVRValue& record) {
         SetInstanceVariable(record, "event_height_bar", bar);
         SetInstanceVariable(record, "event_height_original", Num(barHeight * 2 + 2));
-        SetInstanceVariable(record, "event_height", Num(barHeight * 2 + 2));
+        const bool barsOnly = Truthy(InstanceVariable(record, "bars_only"));
+        SetInstanceVariable(record, "event_height", barsOnly ? bar : Num(barHeight * 2 + 2));
     };
     ForEachInstance(kObjectCourse, resize);
     ForEachInstance(kObjectCalendar, resize);

@@ -66,6 +66,29 @@ TEST(FontsSet, EveryMetricFollowsTheMainFontsM) {
     EXPECT_GE(heights.size(), 5u);
 }
 
+// A course or calendar shown as bars only keeps a bar's height through a
+// change of text size; the others take two lines.
+TEST(FontsSet, ABarsOnlyRecordKeepsABarsHeight) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue bars = Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(kCourse)});
+        const ZVRValue lines = Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(kCourse)});
+        tovarin::rt::SetInstanceVariable(bars, "bars_only", ZVRValue::Bool(true));
+        tovarin::rt::SetInstanceVariable(Global("neutral_id"), "bars_only", ZVRValue::Bool(true));
+        for (int size : {10, 16}) {
+            SCOPED_TRACE(size);
+            SetGlobal("font_size", N(size));
+            Script(ktl_Script_sc_fonts_set);
+            const double min = Number(Global("event_height_min"));
+            for (const ZVRValue& record : {bars, Global("neutral_id")}) {
+                EXPECT_EQ(Number(InstanceVariable(record, "event_height")), min);
+                EXPECT_EQ(Number(InstanceVariable(record, "event_height_original")), min * 2 + 2);
+            }
+            for (const ZVRValue& record : {lines, Global("impactful_id")})
+                EXPECT_EQ(Number(InstanceVariable(record, "event_height")), min * 2 + 2);
+        }
+    });
+}
+
 TEST(FontsSet, ASizeOutsideTheTableTakesTheNearestRow) {
     struct Case {
         ZVRValue size;
