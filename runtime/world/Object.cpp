@@ -1,8 +1,10 @@
 // Objects, their events and instance lists, and the object registry.
 #include "runtime/world/Object.h"
+
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/data/GameHeader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -122,6 +124,7 @@ void CObjectKT::Clear() {
     m_OwnInstances.Clear();
     m_Instances.Clear();
     m_eventsMap->Clear();
+    EventsChanged();
 }
 
 void CObjectKT::SetName(const char* name) {
@@ -144,7 +147,7 @@ CEvent* CObjectKT::GetEventDirect(int type, int number) const {
     return e && e->m_OwnerObjectID == m_ID ? e : nullptr;
 }
 
-bool CObjectKT::HasEventRecursive(int type, int number) const {
+bool CObjectKT::HasEventInMap(int type, int number) const {
     if (type < 0 || type > MAX_EVENT_TYPE) {
         ZVAssertFailed("((etype < 0) || (etype > MAX_EVENT_TYPE)) == false", __FILE__, __LINE__);
         return false;
@@ -152,7 +155,20 @@ bool CObjectKT::HasEventRecursive(int type, int number) const {
     return m_eventsMap->FindElement(EventKey(type, number)) != nullptr;
 }
 
+void CObjectKT::LearnDrawEvents() const {
+    static_assert(kDrawEventType == EVENT_DRAW);
+    std::fill(std::begin(m_drawEvents), std::end(m_drawEvents), 0);
+    for (int i = 0; i < m_eventsMap->GetCapacity(); ++i) {
+        const auto& e = m_eventsMap->ElementAt(i);
+        if (e.hash <= 0 || (e.k >> 32) != uint64_t(kDrawEventType)) continue;
+        const uint64_t number = e.k & 0xFFFFFFFFu;
+        if (number < kDrawEventNumbers) m_drawEvents[number >> 6] |= uint64_t(1) << (number & 63);
+    }
+    m_drawEventsKnown = true;
+}
+
 void CObjectKT::AddEvent(int type, int number, CEvent* event) {
+    EventsChanged();
     if (event->m_OwnerObjectID < 0) event->m_OwnerObjectID = m_ID;
     const uint64_t key = EventKey(type, number);
     CEvent* old = nullptr;
@@ -183,6 +199,7 @@ void CObjectKT::ForgetEvents(const std::vector<CEvent*>& events) {
         if (e.hash > 0 && gone.count(e.v)) keys.push_back(e.k);
     }
     for (uint64_t k : keys) m_eventsMap->DeleteCheckKey(k);
+    EventsChanged();
 }
 
 void CObjectKT::AddInstance(CInstance* inst) {
@@ -203,6 +220,7 @@ void CObjectKT::ClearInstanceInfo() {
 }
 
 void CObjectKT::CopyParentEvents() {
+    EventsChanged();
     // A parent chain that loops back is ended where it repeats.
     int guard = 0;
     for (int p = m_ParentIndex; p >= 0 && guard < g_ObjectNumber + 1; ++guard) {
@@ -232,6 +250,7 @@ int TargetOf(uint64_t key) { return int(int32_t(uint32_t(key & 0xFFFFFFFFu))); }
 }  // namespace
 
 void CObjectKT::AddEventForChildrenRecursively(CEvent* event, CObjectKT* target, int type) {
+    EventsChanged();
     for (int i = 0; i < target->m_childrenMap->GetCapacity(); ++i) {
         auto& c = target->m_childrenMap->ElementAt(i);
         if (c.hash <= 0 || !c.v) continue;
@@ -246,6 +265,7 @@ void CObjectKT::ExpandCollisionEvents() {
     if (m_Flags & OBJECT_EXPANDED) return;
     // Set first so that a parent chain that loops back ends here.
     m_Flags |= OBJECT_EXPANDED;
+    EventsChanged();
     if (m_pParent && (m_pParent->m_Flags & OBJECT_EXPANDED) == 0) m_pParent->ExpandCollisionEvents();
     g_collisionPairs.clear();
     if (g_collisionPairs.capacity() < 256) g_collisionPairs.reserve(256);
@@ -284,6 +304,7 @@ void CObjectKT::ClearParentEvents() {
         if (e.hash > 0 && !(e.v && e.v->m_OwnerObjectID == m_ID)) inherited.push_back(e.k);
     }
     for (uint64_t k : inherited) m_eventsMap->DeleteCheckKey(k);
+    EventsChanged();
 }
 
 bool CObjectKT::LoadFromChunk(const DataFileView& f, uint32_t record) {

@@ -83,7 +83,17 @@ public:
 
     CEvent* GetEventRecursive(int type, int number) const;
     CEvent* GetEventDirect(int type, int number) const;
-    bool HasEventRecursive(int type, int number) const;
+    // Whether the map holds the event. The draw walks ask this of every
+    // drawn instance for each of the frame's draw passes, so the Draw
+    // events' answers are kept as bits, learnt from the map after each
+    // change to it.
+    bool HasEventRecursive(int type, int number) const {
+        if (type == kDrawEventType && static_cast<unsigned>(number) < kDrawEventNumbers) {
+            if (!m_drawEventsKnown) LearnDrawEvents();
+            return (m_drawEvents[number >> 6] >> (number & 63)) & 1u;
+        }
+        return HasEventInMap(type, number);
+    }
     // Adds an own event (the object becomes its owner when none is set and
     // frees it with itself); a replaced own event is freed.
     void AddEvent(int type, int number, CEvent* event);
@@ -136,6 +146,17 @@ public:
     int32_t m_ParentIndex = -1;
     int32_t m_MaskIndex = -1;
     int32_t m_ID;
+
+private:
+    // The Draw event's type and the numbers whose presence is kept as bits.
+    static constexpr int kDrawEventType = 8;
+    static constexpr unsigned kDrawEventNumbers = 256;
+    bool HasEventInMap(int type, int number) const;
+    void LearnDrawEvents() const;
+    // Every change to the event map calls this, so the bits are learnt again.
+    void EventsChanged() { m_drawEventsKnown = false; }
+    mutable uint64_t m_drawEvents[kDrawEventNumbers / 64] = {};
+    mutable bool m_drawEventsKnown = false;
 };
 
 // Number of object indices in use (the internal object included), the

@@ -1283,6 +1283,17 @@ struct InsideRun {
 
 namespace {
 
+// The software driver's rasteriser threads for a headless run, unless the
+// environment names a count (ctest's runs draw in the test's own thread).
+// Its default, one per core, wakes every one of them at each flush: on 15
+// cores a repaint of the week view cost the main thread 29 ms against 19 ms
+// with four, and fewer than four drew no cheaper and took longer on the
+// clock (bench/app_days/README.md).
+constexpr const char* kHeadlessRasterThreads = "4";
+void CapRasterThreads() {
+    if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", kHeadlessRasterThreads);
+}
+
 // The fixture's "window": [width, height], the size the run's (headless)
 // window opens at; none keeps the size the runs before left.
 std::optional<std::pair<int, int>> WindowOf(const json& f) {
@@ -1431,6 +1442,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         // at each start): a new one costs each run tens of milliseconds
         // under the sanitizers.
         OpenGLView_KeepHeadlessContext(true);
+        CapRasterThreads();
         RunnerDriver driver(HarnessInitLLVM, lastFrame + 1);
         driver.ApplicationDidFinishLaunching();
         auto frames = [&](int64_t n) {

@@ -30,6 +30,9 @@ from PIL import Image, ImageChops, ImageFilter
 # that passes never waits this long.
 STEP_TIMEOUT = 90.0
 POLL_INTERVAL = 0.25
+# The window's software driver draws with this many threads rather than one
+# per core: fewer threads to wake at each flush (bench/app_days/README.md).
+RASTER_THREADS = "4"
 
 
 class JourneyError(AssertionError):
@@ -309,6 +312,9 @@ class Tovarin:
         os.makedirs(self.home, exist_ok=True)
         env = {**os.environ, **self.desktop.env(), "XDG_DATA_HOME": save_area,
                "XDG_CACHE_HOME": os.path.join(save_area, "cache"), "SDL_AUDIODRIVER": "dummy", "HOME": self.home}
+        # The software driver's rasteriser threads, as the harness caps them
+        # for headless runs, unless the caller names a count.
+        env.setdefault("LP_NUM_THREADS", RASTER_THREADS)
         env.pop("WAYLAND_DISPLAY", None)
         self._log = open(os.path.join(journey.pictures, f"tovarin-{journey.next_run()}.log"), "w")
         self.proc = subprocess.Popen([os.path.join(build, "tovarin"), "-game",

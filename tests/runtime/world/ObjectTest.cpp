@@ -264,6 +264,46 @@ TEST_F(Objects, ClearingParentEventsKeepsOnlyOwnEventsAndADeletedChildLeavesItsP
     ASSERT_NE(Object_Data(0)->m_childrenMap->Find(1), nullptr);
 }
 
+// The draw walks' answer to "has it this Draw event" is kept per object:
+// after each way the event map changes, it must give the map's answer.
+TEST_F(Objects, TheKeptDrawEventAnswerFollowsEveryChangeOfTheEvents) {
+    constexpr int kBegin = 72, kEnd = 73;
+    struct Case {
+        const char* change;
+        bool parentHasBegin;  // P (0) has Draw Begin, which C (1) inherits
+        int object;           // whose answer is read before and after the change
+        void (*apply)();
+        bool after;  // whether it has Draw Begin afterwards
+    };
+    const Case cases[] = {
+        {"an own event added", false, 0, [] { Object_Data(0)->AddEvent(EVENT_DRAW, kBegin, new CEvent()); }, true},
+        {"a parent's event copied", false, 1,
+         [] {
+             Object_Data(0)->AddEvent(EVENT_DRAW, kBegin, new CEvent());
+             Object_Data(1)->CopyParentEvents();
+         },
+         true},
+        {"the inherited events cleared", true, 1, [] { Object_Data(1)->ClearParentEvents(); }, false},
+        {"the parent deleted", true, 1, [] { Object_Delete(0); }, false},
+        {"the parent's event forgotten", true, 1,
+         [] { Object_Data(1)->ForgetEvents({Object_Data(0)->GetEventRecursive(EVENT_DRAW, kBegin)}); }, false},
+        {"the object cleared", true, 0, [] { Object_Data(0)->Clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<ObjectEvent> parentEvents{{EVENT_DRAW, kEnd, kCodeRecord}};
+        if (c.parentHasBegin) parentEvents.push_back({EVENT_DRAW, kBegin, kCodeRecord});
+        Load({Obj("P", -1, parentEvents), Obj("C", 0)});
+        EXPECT_EQ(Object_Data(c.object)->HasEventRecursive(EVENT_DRAW, kBegin), !c.after) << c.change;
+        c.apply();
+        const CObjectKT* obj = Object_Data(c.object);
+        ASSERT_NE(obj, nullptr) << c.change;
+        EXPECT_EQ(obj->HasEventRecursive(EVENT_DRAW, kBegin), c.after) << c.change;
+        for (int n : {-1, 0, kBegin, kEnd, 255, 256, 300})
+            EXPECT_EQ(obj->HasEventRecursive(EVENT_DRAW, n), obj->GetEventRecursive(EVENT_DRAW, n) != nullptr)
+                << c.change << ", number " << n;
+    }
+}
+
 }  // namespace
 
 namespace {
