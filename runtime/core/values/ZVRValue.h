@@ -773,7 +773,9 @@ struct ZVLocalArgs {
     int32_t m_count;
     void* m_block;
 
-    ZVLocalArgs(int argc, int slots, ZVRValue** args) {
+    // Always inlined: out of line, the script would read its block back
+    // from memory after the call.
+    [[gnu::always_inline]] ZVLocalArgs(int argc, int slots, ZVRValue** args) {
         // The usual call passes exactly the arguments the script declares.
         // The slot count is a constant of the compiled script, so this copy
         // has a fixed trip count the compiler unrolls.
@@ -782,10 +784,12 @@ struct ZVLocalArgs {
             m_block = m_inline;
             ZVRValue** pointers = reinterpret_cast<ZVRValue**>(m_inline);
             ZVRValue* values = reinterpret_cast<ZVRValue*>(m_inline + static_cast<size_t>(slots) * 8);
-            for (int i = 0; i < slots; ++i) {
-                values[i].__localCopy_nodest(*args[i]);
-                pointers[i] = &values[i];
-            }
+            // The pointers first: written after the values, they made the
+            // script's first read of an argument load its pointer back and
+            // then the value through it, two reloads of fresh stores; so
+            // ordered, the compiler reads the copied value where it holds it.
+            for (int i = 0; i < slots; ++i) pointers[i] = &values[i];
+            for (int i = 0; i < slots; ++i) values[i].__localCopy_nodest(*args[i]);
             return;
         }
         m_count = argc > slots ? argc : slots;
