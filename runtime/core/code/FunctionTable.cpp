@@ -23,6 +23,7 @@ RFunction* g_pFunction = nullptr;
 uint8_t g_strictMethodOther = 1;
 CScript** g_ppScriptArray = nullptr;
 int32_t g_nScriptArray = 0;
+CompiledScriptFn g_scriptFunctionSlots[kScriptFunctionSlots] = {};
 CompiledScriptFn* g_pScriptFunctions = nullptr;
 int32_t g_nScriptFunctions = 0;
 
@@ -127,9 +128,8 @@ void Code_Function_GET_the_function(int id, const char** name, void** routine, i
 }
 
 void ZVKTL_ForgetScriptFunctions() {
-    // The count first: the inline path reads the table only below it.
+    std::memset(g_scriptFunctionSlots, 0, sizeof(CompiledScriptFn) * static_cast<size_t>(g_nScriptFunctions));
     g_nScriptFunctions = 0;
-    MemoryManager::Free(g_pScriptFunctions);
     g_pScriptFunctions = nullptr;
 }
 
@@ -301,14 +301,15 @@ ZVRValue& ZVKTL_CallScriptFunctionSlow(CInstance* self, CInstance* other, ZVRVal
         for (int32_t i = 0; i < count; ++i) g_ppScriptArray[i] = Script_Data(i);
     }
     if (g_pScriptFunctions == nullptr && g_nScriptArray > 0) {
-        auto* bodies = static_cast<CompiledScriptFn*>(MemoryManager::Alloc(
-            sizeof(CompiledScriptFn) * static_cast<size_t>(g_nScriptArray), __FILE__, __LINE__, true));
-        for (int32_t i = 0; i < g_nScriptArray; ++i) {
+        // Scripts past the fixed table are found through the script array below.
+        const int32_t filled = g_nScriptArray < kScriptFunctionSlots ? g_nScriptArray : kScriptFunctionSlots;
+        for (int32_t i = 0; i < filled; ++i) {
             const CScript* s = g_ppScriptArray[i];
-            bodies[i] = s != nullptr && s->m_pCompiledEntry != nullptr ? s->m_pCompiledEntry->function : nullptr;
+            g_scriptFunctionSlots[i] =
+                s != nullptr && s->m_pCompiledEntry != nullptr ? s->m_pCompiledEntry->function : nullptr;
         }
-        g_pScriptFunctions = bodies;
-        g_nScriptFunctions = g_nScriptArray;
+        g_pScriptFunctions = g_scriptFunctionSlots;
+        g_nScriptFunctions = filled;
     }
     const int32_t index = id >= FUNCTION_ID_SCRIPT_BASE ? id - FUNCTION_ID_SCRIPT_BASE : id;
     if (index < 0 || index >= g_nScriptArray) return result;

@@ -46,7 +46,15 @@ void ZVKTL_ForgetScriptArray();
 // Script slot to its compiled body (null: no script there, or no code), made
 // with the script array and dropped whenever a script's binding may have
 // changed (the table reset or refilled, a script compiled or cleared), so
-// that a call finds its body with one load.
+// that a call finds its body with one load. The table has a fixed size and
+// a fixed address: a call tests its slot against a constant and loads the
+// body from a known place, reading no count or table pointer first. Slots
+// past the fixed size, and every slot while the table is not made, hold
+// null and take the general call.
+inline constexpr int32_t kScriptFunctionSlots = 4096;
+extern CompiledScriptFn g_scriptFunctionSlots[kScriptFunctionSlots];
+// The table while it is made (g_scriptFunctionSlots), else null, and the
+// number of its slots filled from the script array.
 extern CompiledScriptFn* g_pScriptFunctions;
 extern int32_t g_nScriptFunctions;
 // Drops the slot-to-body table; the next script call makes it again.
@@ -92,8 +100,8 @@ ZVRValue& ZVKTL_CallScriptFunctionSlow(CInstance* self, CInstance* other, ZVRVal
 inline ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                           ZVRValue** args) {
     const uint32_t slot = static_cast<uint32_t>(id) - static_cast<uint32_t>(FUNCTION_ID_SCRIPT_BASE);
-    if (slot < static_cast<uint32_t>(g_nScriptFunctions)) {
-        const CompiledScriptFn body = g_pScriptFunctions[slot];
+    if (slot < static_cast<uint32_t>(kScriptFunctionSlots)) {
+        const CompiledScriptFn body = g_scriptFunctionSlots[slot];
         if (body != nullptr) {
             if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
             result.val = 0.0;

@@ -280,10 +280,12 @@ struct ZVRValue : public RValue {
 
     [[gnu::always_inline]] ZVRValue& operator=(const ZVRValue& v) { return *this = static_cast<const RValue&>(v); }
     // Neither side holds anything to share or give back, and no collect hint
-    // is due: the assignment of v to this is the 16-byte copy.
+    // is due: the assignment of v to this is the 16-byte copy. Two tests of
+    // one bit each, rather than one test of two shifted masks: each becomes a
+    // bit test of the kind, and a side whose kind is known folds away.
     [[gnu::always_inline]] bool IsPlainAssignment(const RValue& v) const {
-        return (((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
-                ((1u << (v.kind & 31)) & MASK_KIND_RVALUE)) == 0;
+        if (((1u << (kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) != 0) return false;
+        return !KIND_IN_RELEASE_SET(v.kind);
     }
     [[gnu::always_inline]] ZVRValue& operator=(const RValue& v) {
         if (IsPlainAssignment(v)) {
@@ -409,11 +411,7 @@ struct ZVRValue : public RValue {
     }
 
     // A value made of bits whose share it takes over (nothing is counted).
-    [[gnu::always_inline]] static ZVRValue Adopt(const RValue& bits) {
-        ZVRValue v;
-        ZVCopyBits(v, bits);
-        return v;
-    }
+    [[gnu::always_inline]] static ZVRValue Adopt(const RValue& bits) { return ZVRValue(AdoptedBits{}, bits); }
 
     // The general path of a two-operand operator on this, its result: the
     // value passes to the out-of-line routine and comes back, so that this
@@ -483,6 +481,18 @@ struct ZVRValue : public RValue {
     }
 
 private:
+    // Made straight from the bits, read before anything is written: built
+    // as undefined first, the value's stores could not be dropped, as the
+    // source might be the value itself to the compiler.
+    struct AdoptedBits {};
+    [[gnu::always_inline]] ZVRValue(AdoptedBits, const RValue& bits) {
+        const double payload = bits.val;
+        const uint32_t bitsFlags = bits.flags;
+        const uint32_t bitsKind = bits.kind;
+        val = payload;
+        flags = bitsFlags;
+        kind = bitsKind;
+    }
     enum class SlowOp : int { Add, Sub, Mul, Div, Mod, AddInt, AddReal, Step };
     // The slow paths work on copies made on the slow branch, never on this
     // value's address: a local whose address is never taken can stay in
@@ -763,7 +773,9 @@ struct ZVLocalArgs {
     int32_t m_count;
     void* m_block;
 
-    ZVLocalArgs(int argc, int slots, ZVRValue** args) {
+    // Always inlined: out of line, the script would read its block back
+    // from memory after the call.
+    [[gnu::always_inline]] ZVLocalArgs(int argc, int slots, ZVRValue** args) {
         // The usual call passes exactly the arguments the script declares.
         // The slot count is a constant of the compiled script, so this copy
         // has a fixed trip count the compiler unrolls.
@@ -772,10 +784,12 @@ struct ZVLocalArgs {
             m_block = m_inline;
             ZVRValue** pointers = reinterpret_cast<ZVRValue**>(m_inline);
             ZVRValue* values = reinterpret_cast<ZVRValue*>(m_inline + static_cast<size_t>(slots) * 8);
-            for (int i = 0; i < slots; ++i) {
-                values[i].__localCopy_nodest(*args[i]);
-                pointers[i] = &values[i];
-            }
+            // The pointers first: written after the values, they made the
+            // script's first read of an argument load its pointer back and
+            // then the value through it, two reloads of fresh stores; so
+            // ordered, the compiler reads the copied value where it holds it.
+            for (int i = 0; i < slots; ++i) pointers[i] = &values[i];
+            for (int i = 0; i < slots; ++i) values[i].__localCopy_nodest(*args[i]);
             return;
         }
         m_count = argc > slots ? argc : slots;
@@ -794,16 +808,26 @@ struct ZVLocalArgs {
             pointers[i] = &values[i];
         }
     }
-    // Each value is released through a copy (the block's address never
-    // leaves the caller, so the compiler may keep what it knows of the block
-    // across calls); the values are not reset, as nothing reads them again.
+    // Each value is released through a copy; the values are not reset, as
+    // nothing reads them again. A block in the object holds at least one
+    // value, and the usual script takes one argument: the first is tested
+    // straight away and only further ones take the loop.
     ~ZVLocalArgs() {
+        const int n = m_count;
+        if (m_block == static_cast<void*>(m_inline)) {
+            const ZVRValue* values = reinterpret_cast<const ZVRValue*>(m_inline + static_cast<size_t>(n) * 8);
+            if (KIND_IN_RELEASE_SET(values[0].kind)) ZVReleaseBits(values[0]);
+            if (n > 1) [[unlikely]]
+                for (int i = 1; i < n; ++i)
+                    if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
+            return;
+        }
         if (m_block == nullptr) return;
         const ZVRValue* values =
-            reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
-        for (int i = 0; i < m_count; ++i)
+            reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(n) * 8);
+        for (int i = 0; i < n; ++i)
             if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
-        if (m_block != static_cast<void*>(m_inline)) GC_FreeNativeValues(m_block);
+        GC_FreeNativeValues(m_block);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;

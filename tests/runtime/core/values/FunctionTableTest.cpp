@@ -375,6 +375,36 @@ TEST(CallScript, CallsFollowTheScriptTableAfterTheFirstCall) {
     EXPECT_EQ(g_nScriptFunctions, 0);
 }
 
+// The inline path reads a table of a fixed size: scripts past it are still
+// called, through the general call, and a later, smaller table calls none of
+// the bodies the large one had.
+TEST(CallScript, ScriptsPastTheFixedSlotTableAreCalledAndForgotten) {
+    const int last = kScriptFunctionSlots - 1;
+    {
+        std::vector<TestScript> table;
+        for (int i = 0; i < kScriptFunctionSlots + 2; ++i) table.push_back({"ft_many_" + std::to_string(i), 0});
+        table[static_cast<size_t>(last)].function = BodyA;
+        table[static_cast<size_t>(last + 1)].function = BodyB;
+        table[static_cast<size_t>(last + 2)].function = BodyA;
+        TestScriptTable scripts(table);
+        for (const int slot : {last, last + 2}) {
+            EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, FUNCTION_ID_SCRIPT_BASE + slot),
+                      (CallOutcome{KIND_NUMBER, "6", 1, 0}))
+                << slot;
+        }
+        EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, FUNCTION_ID_SCRIPT_BASE + last + 1),
+                  (CallOutcome{KIND_STRING, "from B", 0, 1}));
+        EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, FUNCTION_ID_SCRIPT_BASE + 1),
+                  (CallOutcome{KIND_NUMBER, "0", 0, 0}));
+    }
+    TestScriptTable scripts({{"ft_small", 0}, {"ft_small_b", 0}});
+    for (const int slot : {last, last + 1, last + 2}) {
+        EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, FUNCTION_ID_SCRIPT_BASE + slot),
+                  (CallOutcome{KIND_STRING, "untouched", 0, 0}))
+            << slot;
+    }
+}
+
 TEST(CallLegacy, ReleasesAStringResultAndPassesShallowCopies) {
     Function_Add("ft_record", F_Record, -1, false);
     const int id = IdOf("ft_record");
