@@ -318,6 +318,14 @@ const RValue* OwnField(CInstance* instance, const FieldName& name) {
 
 bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
 
+void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value) {
+    const RValue* own = OwnField(instance, name);
+    if (own && Variable_OverwritesWhole(own, &value) && own->kind == value.kind && own->v64 == value.v64 &&
+        own->flags == value.flags)
+        return;
+    SetField(instance, name, value);
+}
+
 void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value) {
     if (!instance) return;
     ZVObjectBase* obj = reinterpret_cast<ZVObjectBase*>(instance);

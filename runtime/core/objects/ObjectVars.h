@@ -140,6 +140,8 @@ public:
         NoteChange();
         return CellsAt() + index;
     }
+    // The same, only to read it (the collector's marking): the stamp stays.
+    const RValue* PeekInlineCell(int32_t index) const { return CellsAt() + index; }
     int32_t InlineId(int32_t index) const { return IdsAt()[index]; }
     // Where the room starts: the ids, then the cells (8-byte aligned).
     int32_t* Ids() const {

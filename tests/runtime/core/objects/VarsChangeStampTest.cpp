@@ -69,8 +69,7 @@ const Path kWrites[] = {
          RValue v = Real(5);
          ASSERT_TRUE(Variable_SetOwnPlain(s, Slot("n"), &v));
      }},
-    {"a cell handed out for writing",
-     [](ZVObjectBase* s) { s->InternalGetZVVar(Slot("n"))->val = 6; }},
+    {"a cell handed out for writing", [](ZVObjectBase* s) { s->InternalGetZVVar(Slot("n"))->val = 6; }},
     {"a cell handed out for an assignment", [](ZVObjectBase* s) { s->InternalGetZVVarRefL(Slot("n"))->val = 7; }},
     {"an array read for an assignment",
      [](ZVObjectBase* s) {
