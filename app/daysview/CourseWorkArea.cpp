@@ -52,32 +52,6 @@ const ZVRValue& PeekField(CInstance* instance, const FieldName& name, ZVRValue& 
     return hold;
 }
 
-bool Graded(CInstance* block) {
-    ZVRValue holdCourse, holdContent, holdItem;
-    CInstance* course = InstanceOf(PeekField(block, kCourse, holdCourse));
-    if (!course) return false;
-    const ZVRValue& row = ElementInPlace(PeekField(course, kCourseContent, holdContent),
-                                         int(Number(PeekField(block, kCourseItem, holdItem))));
-    return KIND_OF(&row) == KIND_ARRAY && Length(row) > kGradeColumn &&
-           Number(ElementInPlace(row, kGradeColumn), kNoGrade) != kNoGrade;
-}
-
-// A block's height from its task list, grade line and wrapped text lines.
-// Read through held names and in place: it runs every frame for every block.
-double BlockHeight(CInstance* block, double heightMid, double row) {
-    double h = heightMid + kGap;
-    ZVRValue holdTasks, holdH, holdLines;
-    if (CInstance* tasks = InstanceOf(PeekField(block, kTasksId, holdTasks))) {
-        h = heightMid + Number(PeekField(tasks, kH, holdH)) + kTaskListPadding;
-        if (Graded(block)) h += row;
-    }
-    const ZVRValue& lines = PeekField(block, kLine, holdLines);
-    const int count = KIND_OF(&lines) == KIND_ARRAY ? Length(lines) : 0;
-    const bool oneEmptyLine = count == 1 && TextIsEmpty(ElementInPlace(ElementInPlace(lines, 0), 0));
-    if (count > 0 && !oneEmptyLine) h += count * row + kGap;
-    return h;
-}
-
 // What a block's height was derived from, kept with the seal taken after
 // the block's last renewal: the block's own variables, its task list's and
 // its course's (each found by id, so an instance gone or replaced is seen),
@@ -122,30 +96,39 @@ bool HeightKept(CInstance* block, const KeptHeight& k, double heightMid, double 
            ArrayKept(k.firstLine, k.seal);
 }
 
-// What BlockHeight read for `block`, seal aside.
-KeptHeight HeightSources(CInstance* block, double heightMid, double row, double h) {
+// A block's height from its task list, grade line and wrapped text lines,
+// with what it was read from (the seal aside). Read through held names and
+// in place: it runs for every block whose height is not kept.
+KeptHeight DeriveHeight(CInstance* block, double heightMid, double row) {
     KeptHeight k;
     k.heightMid = heightMid;
     k.row = row;
-    k.h = h;
-    ZVRValue hold;
+    double h = heightMid + kGap;
+    ZVRValue hold, holdH, holdContent, holdItem, holdLines;
     k.tasksId = PeekField(block, kTasksId, hold);
     k.tasks = InstanceOf(k.tasksId);
     if (k.tasks) {
+        h = heightMid + Number(PeekField(k.tasks, kH, holdH)) + kTaskListPadding;
+        // The grade line: the item's row of the course has a grade.
         k.courseId = PeekField(block, kCourse, hold);
         k.course = InstanceOf(k.courseId);
         if (k.course) {
-            k.content = ArrayIn(PeekField(k.course, kCourseContent, hold));
-            if (k.content) {
-                ZVRValue holdItem;
-                k.courseRow = ArrayIn(ElementInPlace(PeekField(k.course, kCourseContent, hold),
-                                                     int(Number(PeekField(block, kCourseItem, holdItem)))));
-            }
+            const ZVRValue& content = PeekField(k.course, kCourseContent, holdContent);
+            k.content = ArrayIn(content);
+            const ZVRValue& courseRow = ElementInPlace(content, int(Number(PeekField(block, kCourseItem, holdItem))));
+            k.courseRow = ArrayIn(courseRow);
+            if (KIND_OF(&courseRow) == KIND_ARRAY && Length(courseRow) > kGradeColumn &&
+                Number(ElementInPlace(courseRow, kGradeColumn), kNoGrade) != kNoGrade)
+                h += row;
         }
     }
-    const ZVRValue& lines = PeekField(block, kLine, hold);
+    const ZVRValue& lines = PeekField(block, kLine, holdLines);
     k.lines = ArrayIn(lines);
-    if (k.lines && Length(lines) > 0) k.firstLine = ArrayIn(ElementInPlace(lines, 0));
+    const int count = KIND_OF(&lines) == KIND_ARRAY ? Length(lines) : 0;
+    if (count > 0) k.firstLine = ArrayIn(ElementInPlace(lines, 0));
+    const bool oneEmptyLine = count == 1 && TextIsEmpty(ElementInPlace(ElementInPlace(lines, 0), 0));
+    if (count > 0 && !oneEmptyLine) h += count * row + kGap;
+    k.h = h;
     return k;
 }
 
@@ -293,13 +276,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
     ForEachWith(Num(kObjectDayCourseEvent), [&](CInstance* block) {
         auto found = kept.find(block);
         if (found != kept.end() && HeightKept(block, found->second, heightMid, row)) return;
-        const double h = BlockHeight(block, heightMid, row);
+        KeptHeight k = DeriveHeight(block, heightMid, row);
+        const double h = k.h;
         SetField(block, kH, Num(h));
         if (h != NumberField(block, kHOld)) {
             SetField(block, kHOld, Num(h));
             Set(self, "update", ZVRValue::Bool(true));
         }
-        KeptHeight k = HeightSources(block, heightMid, row, h);
         // Sealed after the writes above: they are part of what is kept.
         k.seal = ArrayStampSeal();
         kept[block] = std::move(k);
