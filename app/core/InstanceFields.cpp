@@ -196,7 +196,7 @@ namespace {
     // with no owner for the current owner, then shares it). Anything else
     // (a built-in, a struct that may be a property, no such variable) takes
     // the general read.
-    if (const RValue* own = PlainOwnCell(obj, slot, hint)) {
+    if (const RValue* own = PeekOwnCell(obj, slot, hint)) {
         if (KIND_OF(own) == KIND_ARRAY) {
             if (own->pRefArray && g_fCopyOnWriteEnabled && own->pRefArray->m_owner == nullptr)
                 own->pRefArray->m_owner = g_CurrentArrayOwner;
@@ -298,8 +298,7 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
     // A number held by the instance itself is read in place; anything else
     // (a built-in, a string, a missing variable) as the general read does.
     if (instance) {
-        const RValue* own =
-            PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
+        const RValue* own = PeekOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
         if (own && KIND_OF(own) == KIND_NUMBER) return own->val;
     }
     return Number(FieldOf(instance, name), fallback);
@@ -314,10 +313,18 @@ ZVRValue IdValue(CInstance* instance) {
 }
 
 const RValue* OwnField(CInstance* instance, const FieldName& name) {
-    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
+    return PeekOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
 }
 
 bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
+
+void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value) {
+    const RValue* own = OwnField(instance, name);
+    if (own && Variable_OverwritesWhole(own, &value) && own->kind == value.kind && own->v64 == value.v64 &&
+        own->flags == value.flags)
+        return;
+    SetField(instance, name, value);
+}
 
 void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value) {
     if (!instance) return;

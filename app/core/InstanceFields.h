@@ -85,6 +85,12 @@ ZVRValue FieldOf(CInstance* instance, const FieldName& name);
 double NumberField(CInstance* instance, const FieldName& name, double fallback = 0);
 bool FlagField(CInstance* instance, const FieldName& name);
 void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value);
+// SetField, left out when the instance's own cell already holds exactly
+// `value` (a plain value, bit for bit and with the same flags), where the
+// write would copy the cell onto itself: such a write still marks the
+// instance's variables changed (ObjectVars.h), and draws that kept what they
+// read from them would read them again.
+void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value);
 // An instance's `id` as `NumberField(instance, "id")` reads it, without the
 // built-in's getter; `instance` is an instance (not null, not a struct).
 double IdOf(CInstance* instance);

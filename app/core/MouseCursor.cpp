@@ -1,10 +1,14 @@
 // The one mouse cursor of the window, chosen by the controller every step
 // from what lies under the mouse and what is being dragged. Widgets never
 // set it themselves; the first rule that holds wins.
+#include <vector>
+
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sync/PlacedCourses.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/ObjectLists.h"
 
@@ -72,12 +76,39 @@ bool InResizeCorner(const Mouse& m, Widget window) {
            Truthy(Call(g_Func_point_in_circle, {Num(m.x), Num(m.y), Num(right), Num(bottom), Num(e)}));
 }
 
+// The answer "no block is being dragged", kept with the blocks it was read
+// from and the seal taken before: while the world's instances stand as they
+// stood (none made, removed, put to sleep, woken or changed into another
+// object, the same room) and no variable of those blocks changed since, no
+// flag can have been raised, whoever wrote it and however. A drag starts
+// with a write to the block's flags, which the next step sees; a block
+// destroyed mid-drag changes the world, which the next step sees too.
+struct NoDragSeen {
+    bool held = false;
+    uint64_t worldVersion = 0, seal = 0;
+    std::vector<CInstance*> blocks;
+
+    bool Holds() const {
+        if (!held || worldVersion != g_InstanceWorldVersion) return false;
+        for (CInstance* block : blocks)
+            if (!VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(block)->m_zvvarsMap, seal)) return false;
+        return true;
+    }
+};
+
 double DragCursor() {
     // Read on every block of the shown days in every step: held names.
     static const FieldName changeMiddle("change_middle"), changeStart("change_start"), changeEnd("change_end"),
         change("change");
+    static NoDragSeen none;
+    if (none.Holds()) return kArrow;
+    none.held = false;
+    none.blocks.clear();
+    const uint64_t seal = ArrayStampSeal();
+    const uint64_t worldVersion = g_InstanceWorldVersion;
     double cursor = kArrow;
     auto calendarEvent = [&](Widget block) {
+        none.blocks.push_back(block);
         if (FlagField(block, changeMiddle)) {
             cursor = kMove;
             return true;
@@ -89,6 +120,7 @@ double DragCursor() {
         return false;
     };
     auto courseEvent = [&](Widget block) {
+        none.blocks.push_back(block);
         if (!FlagField(block, change)) return false;
         cursor = kMove;
         return true;
@@ -96,6 +128,10 @@ double DragCursor() {
     if (Any(kMonthEvent, calendarEvent) || Any(kMonthCourseEvent, courseEvent) || Any(kDayEvent, calendarEvent) ||
         Any(kDayCourseEvent, courseEvent))
         return cursor;
+    // Reading the flags wrote nothing: what was read is what the seal covers.
+    none.held = worldVersion == g_InstanceWorldVersion;
+    none.worldVersion = worldVersion;
+    none.seal = seal;
     return kArrow;
 }
 

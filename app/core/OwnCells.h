@@ -6,7 +6,8 @@
 // Invariants: a cell is handed out only when the general write or read would
 // reach exactly that cell and run nothing else on the way (no rollback
 // guard, not an instance's built-in variable); a write in line is only ever
-// one the general write would do as a plain copy.
+// one the general write would do as a plain copy, and moves the variables'
+// change stamp on as the general write does (ObjectVars.h); a read leaves it.
 #pragma once
 
 #include <algorithm>
@@ -32,20 +33,29 @@ inline bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
 // `*hint` of the object's table: an entry holds one variable, so the
 // variable's hash there names its cell.
 [[gnu::always_inline]] inline RValue* FindHinted(const ObjectVars& vars, int slot, uint32_t* hint) {
-    const StructVarsMap* map = vars.MapIfAny();
-    if (!map) return vars.FindInline(slot);
+    const StructVarsMap* map = vars.PeekMap();
+    if (!map) return const_cast<RValue*>(vars.PeekInline(slot));
     const StructVarsMap::Element& at = map->m_elements[*hint & map->m_curMask];
     if (at.hash == StructVarsMap::HashOfId(slot)) return at.v;
     return FindAndHint(*map, slot, hint);
 }
 
-// The object's own cell of `slot` when the general write or read would reach
-// exactly that cell and run nothing else on the way: no rollback guard, not
-// an instance's built-in; null otherwise or when the variable is not there.
-// With `hint`, the cell is looked for first where the hint says.
-[[gnu::always_inline]] inline RValue* PlainOwnCell(ZVObjectBase* obj, int slot, uint32_t* hint = nullptr) {
+// The object's own cell of `slot` when the general read would reach exactly
+// that cell and run nothing else on the way: no rollback guard, not an
+// instance's built-in; null otherwise or when the variable is not there.
+// With `hint`, the cell is looked for first where the hint says. Only to be
+// read: the variables' change stamp stays.
+[[gnu::always_inline]] inline const RValue* PeekOwnCell(const ZVObjectBase* obj, int slot, uint32_t* hint = nullptr) {
     if (!obj || slot < 0 || g_enableManagedObjects == 1 || InstanceBuiltin(obj, slot)) return nullptr;
-    return hint ? FindHinted(obj->m_zvvarsMap, slot, hint) : obj->m_zvvarsMap.Find(slot);
+    return hint ? FindHinted(obj->m_zvvarsMap, slot, hint) : obj->m_zvvarsMap.Peek(slot);
+}
+
+// The same cell, to be written (as the general write would reach it): the
+// variables' change stamp moves on when there is one.
+[[gnu::always_inline]] inline RValue* PlainOwnCell(ZVObjectBase* obj, int slot, uint32_t* hint = nullptr) {
+    RValue* own = const_cast<RValue*>(PeekOwnCell(obj, slot, hint));
+    if (own) obj->m_zvvarsMap.NoteChange();
+    return own;
 }
 
 // The write of `value` into `own` done in place when the general write would
@@ -65,7 +75,7 @@ inline bool InstanceBuiltin(const ZVObjectBase* obj, int slot) {
 
 // OwnField(instance, name) in line.
 [[gnu::always_inline]] inline const RValue* OwnFieldInLine(CInstance* instance, const FieldName& name) {
-    return PlainOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
+    return PeekOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
 }
 
 // SetField(instance, name, value) with the write done in line where SetField
@@ -91,6 +101,7 @@ public:
 
     // SetFieldInLine(instance, name, value).
     [[gnu::always_inline]] void Set(const FieldName& name, const ZVRValue& value) {
+        if (vars_) vars_->NoteChange();
         if (!WriteInPlace(Cell(name.Slot(true), name), value)) {
             SetField(instance_, name, value);
             Refresh();
@@ -112,6 +123,7 @@ public:
 private:
     [[gnu::always_inline]] void SetPlain(const FieldName& name, const ZVRValue& value) {
         RValue* own = Cell(name.Slot(true), name);
+        if (own) vars_->NoteChange();
         if (own && ((1u << (own->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) == 0) {
             own->v64 = value.v64;
             own->flags = value.flags;
@@ -125,18 +137,18 @@ private:
     // part already known.
     [[gnu::always_inline]] RValue* Cell(int slot, const FieldName& name) {
         if (!plain_ || slot < builtinEnd_) return nullptr;
-        if (!elements_) return vars_->FindInline(slot);
+        if (!elements_) return const_cast<RValue*>(vars_->PeekInline(slot));
         uint32_t& hint = name.EntryHint();
         const StructVarsMap::Element& at = elements_[hint & mask_];
         if (at.hash == StructVarsMap::HashOfId(slot)) return at.v;
-        return FindAndHint(*vars_->MapIfAny(), slot, &hint);
+        return FindAndHint(*vars_->PeekMap(), slot, &hint);
     }
     void Refresh() {
         auto* obj = reinterpret_cast<ZVObjectBase*>(instance_);
         plain_ = obj && g_enableManagedObjects != 1;
         if (!plain_) return;
         vars_ = &obj->m_zvvarsMap;
-        const StructVarsMap* map = vars_->MapIfAny();
+        const StructVarsMap* map = vars_->PeekMap();
         elements_ = map ? map->m_elements : nullptr;
         mask_ = map ? map->m_curMask : 0;
         // Below this every slot is one of an instance's built-ins (negative

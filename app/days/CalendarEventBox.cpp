@@ -96,7 +96,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Step_0) {
         for (const Piece& piece : PiecesOf(drawArray))
             if (PieceRect(strip, piece, height, piece.after ? 0 : indent).Holds(mx, my)) hover = true;
     }
-    SetField(self, hoverName, ZVRValue::Bool(hover));
+    // Every step writes it: only a change marks the box changed.
+    SetFieldIfChanged(self, hoverName, ZVRValue::Bool(hover));
     if (hover != was) SetField(self, "update", ZVRValue::Bool(true));
     return result;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -18,6 +19,8 @@
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
 #include "runtime/core/code/VariableOwnAccess.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -30,6 +33,8 @@ constexpr int kGradeColumn = 9;
 constexpr double kNoGrade = -1;
 constexpr double kPureRed = 0x0000FF;
 constexpr int kAlignLeft = 0, kAlignCentre = 1;
+// Kept heights of blocks long gone are dropped all at once past this many.
+constexpr size_t kKeptHeightsLimit = 4096;
 
 ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
 
@@ -47,30 +52,84 @@ const ZVRValue& PeekField(CInstance* instance, const FieldName& name, ZVRValue& 
     return hold;
 }
 
-bool Graded(CInstance* block) {
-    ZVRValue holdCourse, holdContent, holdItem;
-    CInstance* course = InstanceOf(PeekField(block, kCourse, holdCourse));
-    if (!course) return false;
-    const ZVRValue& row = ElementInPlace(PeekField(course, kCourseContent, holdContent),
-                                         int(Number(PeekField(block, kCourseItem, holdItem))));
-    return KIND_OF(&row) == KIND_ARRAY && Length(row) > kGradeColumn &&
-           Number(ElementInPlace(row, kGradeColumn), kNoGrade) != kNoGrade;
+// What a block's height was derived from, kept with the seal taken after
+// the block's last renewal: the block's own variables, its task list's and
+// its course's (each found by id, so an instance gone or replaced is seen),
+// the arrays read in place, and the two sizes of the theme. While none of
+// them changed, the height is the one kept, and the block's `h` and `h_old`
+// hold it already (the block's variables would have changed otherwise).
+struct KeptHeight {
+    uint64_t seal = 0;
+    double heightMid = 0, row = 0, h = 0;
+    ZVRValue tasksId, courseId;
+    CInstance *tasks = nullptr, *course = nullptr;
+    const RefDynamicArrayOfRValue *content = nullptr, *courseRow = nullptr, *lines = nullptr, *firstLine = nullptr;
+};
+
+const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
+    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
 }
 
-// A block's height from its task list, grade line and wrapped text lines.
-// Read through held names and in place: it runs every frame for every block.
-double BlockHeight(CInstance* block, double heightMid, double row) {
+// Whether `array` (read while its holder was unchanged) is unchanged too;
+// none read is unchanged by definition.
+bool ArrayKept(const RefDynamicArrayOfRValue* array, uint64_t seal) {
+    return array == nullptr || ArrayUnchangedSince(array, seal);
+}
+
+// The kept instance still the one `id` names, its variables unchanged.
+bool InstanceKept(const ZVRValue& id, CInstance* kept, uint64_t seal) {
+    if (KIND_OF(&id) == KIND_UNSET) return kept == nullptr;
+    CInstance* now = InstanceOf(id);
+    if (now != kept) return false;
+    return !now || VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(now)->m_zvvarsMap, seal);
+}
+
+// Each check reads only what the previous ones proved alive: a block
+// unchanged still holds its ids and its lines; an instance found and
+// unchanged still holds its arrays; an array unchanged, its elements.
+bool HeightKept(CInstance* block, const KeptHeight& k, double heightMid, double row) {
+    if (k.heightMid != heightMid || k.row != row) return false;
+    if (!VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(block)->m_zvvarsMap, k.seal)) return false;
+    if (!InstanceKept(k.tasksId, k.tasks, k.seal)) return false;
+    if (k.tasks && !InstanceKept(k.courseId, k.course, k.seal)) return false;
+    return ArrayKept(k.content, k.seal) && ArrayKept(k.courseRow, k.seal) && ArrayKept(k.lines, k.seal) &&
+           ArrayKept(k.firstLine, k.seal);
+}
+
+// A block's height from its task list, grade line and wrapped text lines,
+// with what it was read from (the seal aside). Read through held names and
+// in place: it runs for every block whose height is not kept.
+KeptHeight DeriveHeight(CInstance* block, double heightMid, double row) {
+    KeptHeight k;
+    k.heightMid = heightMid;
+    k.row = row;
     double h = heightMid + kGap;
-    ZVRValue holdTasks, holdH, holdLines;
-    if (CInstance* tasks = InstanceOf(PeekField(block, kTasksId, holdTasks))) {
-        h = heightMid + Number(PeekField(tasks, kH, holdH)) + kTaskListPadding;
-        if (Graded(block)) h += row;
+    ZVRValue hold, holdH, holdContent, holdItem, holdLines;
+    k.tasksId = PeekField(block, kTasksId, hold);
+    k.tasks = InstanceOf(k.tasksId);
+    if (k.tasks) {
+        h = heightMid + Number(PeekField(k.tasks, kH, holdH)) + kTaskListPadding;
+        // The grade line: the item's row of the course has a grade.
+        k.courseId = PeekField(block, kCourse, hold);
+        k.course = InstanceOf(k.courseId);
+        if (k.course) {
+            const ZVRValue& content = PeekField(k.course, kCourseContent, holdContent);
+            k.content = ArrayIn(content);
+            const ZVRValue& courseRow = ElementInPlace(content, int(Number(PeekField(block, kCourseItem, holdItem))));
+            k.courseRow = ArrayIn(courseRow);
+            if (KIND_OF(&courseRow) == KIND_ARRAY && Length(courseRow) > kGradeColumn &&
+                Number(ElementInPlace(courseRow, kGradeColumn), kNoGrade) != kNoGrade)
+                h += row;
+        }
     }
     const ZVRValue& lines = PeekField(block, kLine, holdLines);
+    k.lines = ArrayIn(lines);
     const int count = KIND_OF(&lines) == KIND_ARRAY ? Length(lines) : 0;
+    if (count > 0) k.firstLine = ArrayIn(ElementInPlace(lines, 0));
     const bool oneEmptyLine = count == 1 && TextIsEmpty(ElementInPlace(ElementInPlace(lines, 0), 0));
     if (count > 0 && !oneEmptyLine) h += count * row + kGap;
-    return h;
+    k.h = h;
+    return k;
 }
 
 std::vector<ZVRValue> Blocks() {
@@ -210,14 +269,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
     (void)other, (void)argc, (void)args;
     KeepSurface(self);
     const double heightMid = GlobalNumber("height_mid"), row = GlobalNumber("event_height_max");
-    // Every block's height, every frame, in one pass over the blocks.
+    // Every block's height, every frame, in one pass over the blocks; a
+    // block whose height is kept from the last frame needs no reads or writes.
+    static std::unordered_map<CInstance*, KeptHeight> kept;
+    if (kept.size() > kKeptHeightsLimit) kept.clear();
     ForEachWith(Num(kObjectDayCourseEvent), [&](CInstance* block) {
-        const double h = BlockHeight(block, heightMid, row);
+        auto found = kept.find(block);
+        if (found != kept.end() && HeightKept(block, found->second, heightMid, row)) return;
+        KeptHeight k = DeriveHeight(block, heightMid, row);
+        const double h = k.h;
         SetField(block, kH, Num(h));
         if (h != NumberField(block, kHOld)) {
             SetField(block, kHOld, Num(h));
             Set(self, "update", ZVRValue::Bool(true));
         }
+        // Sealed after the writes above: they are part of what is kept.
+        k.seal = ArrayStampSeal();
+        kept[block] = std::move(k);
     });
     if (!Truthy(Field(Me(self), "update"))) return result;
     const std::vector<ZVRValue> blocks = Blocks();

@@ -9,6 +9,7 @@
 // starts is drawn as the whole day (0-1440), so nothing divides by zero.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -17,6 +18,8 @@
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
 #include "app/daysview/HeaderControls.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -48,21 +51,74 @@ bool SchoolRange() { return TextOf(Global("day_display_type")) == "school"; }
 
 const FieldName kDrawArray("draw_array"), kCalendar("calendar"), kEventHeight("event_height");
 
-// The lowest piece's bottom over every box, in one pass over the boxes and
-// with held names: it runs every frame over every box of the strip. The
-// maximum does not depend on the order the boxes are visited in.
-double RowsHeight() {
-    // The pieces' elements are read in place: a copy of each piece would
-    // retain and release it, a write to a line of its own for every piece.
+// What one box adds to the rows' height (the lowest bottom of its pieces,
+// or nothing), kept with the seal taken when it was read: the box's own
+// variables, its pieces (the list and every piece, read in place) and its
+// calendar's (found again by id). While none of them changed, the box adds
+// what it added before.
+struct KeptBottom {
+    uint64_t seal = 0;
+    bool any = false;
+    double bottom = 0;
+    ZVRValue calendarId;
+    CInstance* calendar = nullptr;
+    const RefDynamicArrayOfRValue* pieces = nullptr;
+    std::vector<const RefDynamicArrayOfRValue*> each;
+};
+
+// Boxes long gone are dropped all at once past this many kept bottoms.
+constexpr size_t kKeptBottomsLimit = 4096;
+
+bool BottomKept(CInstance* box, const KeptBottom& k) {
+    if (!VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(box)->m_zvvarsMap, k.seal)) return false;
+    if (k.pieces && !ArrayUnchangedSince(k.pieces, k.seal)) return false;
+    for (const RefDynamicArrayOfRValue* piece : k.each)
+        if (piece && !ArrayUnchangedSince(piece, k.seal)) return false;
+    if (!k.any) return true;
+    CInstance* calendar = InstanceOf(k.calendarId);
+    return calendar == k.calendar &&
+           (!calendar || VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(calendar)->m_zvvarsMap, k.seal));
+}
+
+const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
+    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
+}
+
+// The box's pieces' lowest bottom, and what it was read from. The pieces'
+// elements are read in place: a copy of each piece would retain and
+// release it, a write to a line of its own for every piece.
+KeptBottom BottomOf(CInstance* box) {
     const auto at = ElementInPlace;
+    KeptBottom k;
+    k.seal = ArrayStampSeal();
+    const ZVRValue pieces = FieldOf(box, kDrawArray);
+    k.pieces = ArrayIn(pieces);
+    if (KIND_OF(&pieces) != KIND_ARRAY || Length(pieces) == 0) return k;
+    for (int i = 0; i < Length(pieces); ++i) k.each.push_back(ArrayIn(at(pieces, i)));
+    if (Number(at(at(pieces, 0), 0)) == -1) return k;
+    k.calendarId = FieldOf(box, kCalendar);
+    k.calendar = InstanceOf(k.calendarId);
+    const double rowH = k.calendar ? Number(FieldOf(k.calendar, kEventHeight)) : 0;
+    k.any = true;
+    double bottom = 0;
+    for (int i = 0; i < Length(pieces); ++i) bottom = std::max(bottom, Number(at(at(pieces, i), 1)) + rowH);
+    k.bottom = bottom;
+    return k;
+}
+
+// The lowest piece's bottom over every box, in one pass over the boxes and
+// with held names: it runs every frame over every box of the strip; a box
+// whose bottom is kept is not read. The maximum does not depend on the
+// order the boxes are visited in.
+double RowsHeight() {
+    static std::unordered_map<CInstance*, KeptBottom> kept;
+    if (kept.size() > kKeptBottomsLimit) kept.clear();
     double height = 0;
     ForEachWith(Num(kObjectDayEventBox), [&](CInstance* box) {
-        const ZVRValue pieces = FieldOf(box, kDrawArray);
-        if (KIND_OF(&pieces) != KIND_ARRAY || Length(pieces) == 0) return;
-        if (Number(at(at(pieces, 0), 0)) == -1) return;
-        CInstance* calendar = InstanceOf(FieldOf(box, kCalendar));
-        const double rowH = calendar ? Number(FieldOf(calendar, kEventHeight)) : 0;
-        for (int i = 0; i < Length(pieces); ++i) height = std::max(height, Number(at(at(pieces, i), 1)) + rowH);
+        auto found = kept.find(box);
+        if (found == kept.end() || !BottomKept(box, found->second))
+            found = kept.insert_or_assign(box, BottomOf(box)).first;
+        if (found->second.any) height = std::max(height, found->second.bottom);
     });
     return height + kRowsPadding;
 }

@@ -59,13 +59,18 @@ bool Variable_GetValue_Direct(ZVObjectBase* o, int slot, int arrayIndex, RValue*
         BuiltinVarFn getter = builtin_variables[slot].f_getroutine;
         return getter ? getter(reinterpret_cast<CInstance*>(o), arrayIndex, result) : false;
     }
-    RValue* cell = o->m_zvvarsMap.Find(slot);
+    const RValue* seen = o->m_zvvarsMap.Peek(slot);
     // An own variable that is neither an array nor a struct (which may be a
-    // native property) is read whole, as GET_RValue would copy it.
-    if (cell && arrayIndex == ARRAY_INDEX_NONE && Variable_IsReadWhole(cell)) {
-        COPY_RValue(result, cell);
+    // native property) is read whole, as GET_RValue would copy it, and
+    // changes nothing: the variables' change stamp stays.
+    if (seen && arrayIndex == ARRAY_INDEX_NONE && Variable_IsReadWhole(seen)) {
+        COPY_RValue(result, seen);
         return true;
     }
+    // A read for writing may write the cell (an array made, or copied for
+    // the write); a plain read of an array or struct leaves the cell as it is.
+    if (seen && (prepareArray || forAssignment)) o->m_zvvarsMap.NoteChange();
+    RValue* cell = const_cast<RValue*>(seen);
     ZVObjectBase* const previous = g_pGetRValueContainer;
     g_pGetRValueContainer = o;
     if (!cell) {

@@ -35,6 +35,13 @@ inline RValue* Variable_FindOwn(const ObjectVars& vars, int slot) {
         return lookup == OwnLookup::kHomeEntryOnly ? map->FindAtHome(slot) : map->Find(slot);
     return vars.FindInline(slot);
 }
+// The same, only to read the cell: the variables' change stamp stays.
+template <OwnLookup lookup>
+inline const RValue* Variable_PeekOwn(const ObjectVars& vars, int slot) {
+    if (const StructVarsMap* map = vars.PeekMap())
+        return lookup == OwnLookup::kHomeEntryOnly ? map->FindAtHome(slot) : map->Find(slot);
+    return vars.PeekInline(slot);
+}
 
 // An own cell that a read copies whole: neither an array (an element may be
 // asked for) nor a struct (which may be a native property, whose getter runs).
@@ -58,7 +65,7 @@ inline bool Variable_OverwritesWhole(const RValue* own, const RValue* value) {
 template <OwnLookup lookup = OwnLookup::kAnywhere>
 inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
     if (o->m_kind == OBJECT_KIND_INSTANCE) return false;
-    const RValue* cell = Variable_FindOwn<lookup>(o->m_zvvarsMap, slot);
+    const RValue* cell = Variable_PeekOwn<lookup>(o->m_zvvarsMap, slot);
     if (cell == nullptr || !Variable_IsReadWhole(cell)) return false;
     COPY_RValue(result, cell);
     return true;

@@ -84,8 +84,8 @@ bool ZVObjectBase::Mark4GC(uint32_t* map, int32_t numBits) {
     // A kept locals record still reads its enclosing scope's variables.
     if ((m_flags & ZVOBJ_SCOPE) && m_pPrev) AddGCRefObj(m_pPrev, false);
     if (m_zvvarsMap.IsInline()) {
-        for (int32_t i = 0; i < m_zvvarsMap.InlineCount(); ++i) AddGCRefRValue(m_zvvarsMap.InlineCell(i));
-    } else if (StructVarsMap* vars = m_zvvarsMap.MapIfAny()) {
+        for (int32_t i = 0; i < m_zvvarsMap.InlineCount(); ++i) AddGCRefRValue(m_zvvarsMap.PeekInlineCell(i));
+    } else if (const StructVarsMap* vars = m_zvvarsMap.PeekMap()) {
         if (this == s_walkMembersOf && vars->m_curSize >= kWalkedTableSize && m_slot >= 0)
             s_membersLeft = this;
         else
@@ -643,7 +643,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             walk.obj = nullptr;
             return false;
         }
-        const StructVarsMap* map = walk.obj->m_zvvarsMap.MapIfAny();
+        const StructVarsMap* map = walk.obj->m_zvvarsMap.PeekMap();
         if (map != walk.map || (map && map->GetMoves() != walk.moves)) {
             walk.map = map;
             walk.next = 0;
@@ -652,7 +652,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         }
         if (!map) {
             for (int32_t i = 0; i < walk.obj->m_zvvarsMap.InlineCount(); ++i)
-                AddGCRefRValue(walk.obj->m_zvvarsMap.InlineCell(i));
+                AddGCRefRValue(walk.obj->m_zvvarsMap.PeekInlineCell(i));
             walk.obj = nullptr;
             return false;
         }
@@ -735,7 +735,7 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
         work += 1 + (g_numGCRefs - queuedBefore) / kQueuedPerEntryOfWork;
         if (ZVObjectBase* left = s_membersLeft) {
             s_membersLeft = nullptr;
-            const StructVarsMap* map = left->m_zvvarsMap.MapIfAny();
+            const StructVarsMap* map = left->m_zvvarsMap.PeekMap();
             s_memberWalk = MemberWalk{left, left->m_slot, map, map->GetMoves(), 0, 0, 0};
             if (walkMembers()) {
                 ++g_consideringGCRef;
@@ -874,7 +874,7 @@ private:
 // Units of work an object costs to clear of dying arrays or to free: one,
 // and one more for each full piece of its members (or elements).
 inline int32_t UnitsOf(const ZVObjectBase* obj) {
-    const StructVarsMap* map = obj->m_zvvarsMap.MapIfAny();
+    const StructVarsMap* map = obj->m_zvvarsMap.PeekMap();
     int32_t members = map ? map->m_curSize : obj->m_zvvarsMap.InlineCount();
     if (obj->m_kind == OBJECT_KIND_ARRAY) {
         const RefDynamicArrayOfRValue* a = static_cast<const GCArrayThing*>(obj)->m_pArray;

@@ -7,7 +7,8 @@
 // made either way is the same object: taken from the head of its kind's
 // free list when one is parked there, else a new block with room for inline
 // members; it has a slot, the generation new objects take, the current
-// collection counter, no variables, no prototype, no class name and no hooks.
+// collection counter, no variables, no prototype, no class name and no hooks,
+// and its variables stamped as changed (ObjectVars.h).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,8 @@ __attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars
             PrefetchNextParked(next);
         }
         if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
+        // A reader that kept what a parked object held must see a new one.
+        obj->m_zvvarsMap.NoteChange();
         obj->m_numVars = numVars;
         obj->m_initKind = initKind;
         obj->m_kind = kind;

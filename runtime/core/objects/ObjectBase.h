@@ -99,7 +99,7 @@ public:
     // Asks for the lines a release of the object's variables reads (its
     // map with its first table and cells); the object itself must be at hand.
     static void PrefetchVars(const ZVObjectBase* obj) {
-        const char* map = reinterpret_cast<const char*>(obj->m_zvvarsMap.MapIfAny());
+        const char* map = reinterpret_cast<const char*>(obj->m_zvvarsMap.PeekMap());
         if (map == nullptr) return;
         __builtin_prefetch(map);
         __builtin_prefetch(map + 64);

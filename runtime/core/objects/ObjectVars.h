@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 
 class ObjectVars {
@@ -37,13 +38,16 @@ public:
     // The bytes of the room that follows an object with inline variables.
     static constexpr size_t kRoomBytes = kInline * sizeof(int32_t) + kInline * sizeof(RValue);
 
-    ObjectVars() = default;
+    ObjectVars() { NoteChange(); }
     ObjectVars(const ObjectVars&) = delete;
     ObjectVars& operator=(const ObjectVars&) = delete;
 
     // The map, made from the inline variables when there are any; null when
     // the object holds no variable and has no map.
-    operator StructVarsMap*() const { return m_map != nullptr || m_count == 0 ? m_map : Materialise(); }
+    operator StructVarsMap*() const {
+        NoteChange();
+        return m_map != nullptr || m_count == 0 ? m_map : Materialise();
+    }
     StructVarsMap* operator->() const { return static_cast<StructVarsMap*>(*this); }
     // The same, by name.
     StructVarsMap* Map() const { return static_cast<StructVarsMap*>(*this); }
@@ -53,6 +57,7 @@ public:
     // together with the map, and the inline cells are free again). A map is
     // only handed over while there is neither a map nor an inline variable.
     ObjectVars& operator=(StructVarsMap* map) {
+        NoteChange();
         m_map = map;
         m_count = 0;
         return *this;
@@ -63,7 +68,12 @@ public:
     uint32_t Capacity() const { return m_capacity; }
 
     // The map when there is one; never makes it.
-    StructVarsMap* MapIfAny() const { return m_map; }
+    StructVarsMap* MapIfAny() const {
+        NoteChange();
+        return m_map;
+    }
+    // The same, only to read it: the stamp stays.
+    const StructVarsMap* PeekMap() const { return m_map; }
     bool IsInline() const { return m_map == nullptr; }
     int32_t InlineCount() const { return m_map == nullptr ? int32_t(m_count) : 0; }
     // Number of variables, wherever they are kept.
@@ -71,25 +81,35 @@ public:
 
     // The inline cell of `id`, or null (also when the variables are in a map).
     RValue* FindInline(int id) const {
-        const int32_t* ids = Ids();
-        for (uint32_t i = 0; i < m_count; ++i)
-            if (ids[i] == id) return Cells() + i;
-        return nullptr;
+        NoteChange();
+        return InlineAt(id);
     }
     // The cell of `id`, or null; makes nothing.
-    RValue* Find(int id) const { return m_map ? m_map->Find(id) : FindInline(id); }
+    RValue* Find(int id) const {
+        NoteChange();
+        return m_map ? m_map->Find(id) : InlineAt(id);
+    }
+    // The same two, only to read the cell: the stamp stays.
+    const RValue* PeekInline(int id) const { return InlineAt(id); }
+    const RValue* Peek(int id) const { return m_map ? m_map->Find(id) : InlineAt(id); }
+
+    // The change stamp: moved on to the clock, and read (see above).
+    void NoteChange() const { m_stamp = static_cast<uint32_t>(__atomic_load_n(&g_arrayStampClock, __ATOMIC_RELAXED)); }
+    uint32_t Stamp() const { return m_stamp; }
     // The cell of `id`; when absent, a new one of kind `kind` (payload 0,
     // flags 0), inline while there is room, else in the map.
     RValue* FindOrAdd(int id, uint32_t kind) {
+        NoteChange();
         if (m_map) return m_map->FindOrAdd(id, kind);
-        if (RValue* cell = FindInline(id)) return cell;
+        if (RValue* cell = InlineAt(id)) return cell;
         if (m_count < m_capacity) return AddInline(id, kind);
         return Materialise()->FindOrAdd(id, kind);
     }
     // Adds `id`, known to be absent, inline; there must be room and no map.
     RValue* AddInline(int id, uint32_t kind) {
-        RValue* cell = Cells() + m_count;
-        Ids()[m_count++] = id;
+        NoteChange();
+        RValue* cell = CellsAt() + m_count;
+        IdsAt()[m_count++] = id;
         cell->v64 = 0;
         cell->flags = 0;
         cell->kind = kind;
@@ -99,6 +119,7 @@ public:
     // making a map (the collector's walks).
     template <typename F>
     void ForEachCell(F&& f) const {
+        NoteChange();
         if (m_map) {
             for (int32_t i = 0; i < m_map->m_curSize; ++i) {
                 const StructVarsMap::Element& e = m_map->m_elements[i];
@@ -106,17 +127,31 @@ public:
             }
             return;
         }
-        for (uint32_t i = 0; i < m_count; ++i) f(Ids()[i], Cells() + i);
+        for (uint32_t i = 0; i < m_count; ++i) f(IdsAt()[i], CellsAt() + i);
     }
     // Forgets the inline variables, whose values the caller has released;
     // their cells are free for the next ones.
-    void ForgetInline() { m_count = 0; }
+    void ForgetInline() {
+        NoteChange();
+        m_count = 0;
+    }
     // The inline cell at `index` (< InlineCount()).
-    RValue* InlineCell(int32_t index) { return Cells() + index; }
-    int32_t InlineId(int32_t index) const { return Ids()[index]; }
+    RValue* InlineCell(int32_t index) {
+        NoteChange();
+        return CellsAt() + index;
+    }
+    // The same, only to read it (the collector's marking): the stamp stays.
+    const RValue* PeekInlineCell(int32_t index) const { return CellsAt() + index; }
+    int32_t InlineId(int32_t index) const { return IdsAt()[index]; }
     // Where the room starts: the ids, then the cells (8-byte aligned).
-    int32_t* Ids() const { return reinterpret_cast<int32_t*>(RoomAddress()); }
-    RValue* Cells() const { return reinterpret_cast<RValue*>(RoomAddress() + kInline * sizeof(int32_t)); }
+    int32_t* Ids() const {
+        NoteChange();
+        return IdsAt();
+    }
+    RValue* Cells() const {
+        NoteChange();
+        return CellsAt();
+    }
 
 private:
     // Makes the map from the inline variables, adding them in the order
@@ -126,9 +161,28 @@ private:
     // The room is reached by address: it lies past this field, in the
     // block the object was made in.
     uintptr_t RoomAddress() const { return reinterpret_cast<uintptr_t>(this) + sizeof(ObjectVars); }
+    int32_t* IdsAt() const { return reinterpret_cast<int32_t*>(RoomAddress()); }
+    RValue* CellsAt() const { return reinterpret_cast<RValue*>(RoomAddress() + kInline * sizeof(int32_t)); }
+    RValue* InlineAt(int id) const {
+        const int32_t* ids = IdsAt();
+        for (uint32_t i = 0; i < m_count; ++i)
+            if (ids[i] == id) return CellsAt() + i;
+        return nullptr;
+    }
 
     StructVarsMap* m_map = nullptr;
-    uint32_t m_count = 0;
-    uint32_t m_capacity = 0;
+    // Both at most kInline.
+    uint16_t m_count = 0;
+    uint16_t m_capacity = 0;
+    mutable uint32_t m_stamp = 0;
 };
+static_assert(sizeof(ObjectVars) == 16, "the variables end the object's 128 bytes as before");
+
+// Whether no variable of `vars` can have changed since the seal was taken
+// (ArrayStampSeal) : the same rule as ArrayUnchangedSince, so variables
+// made after the seal, and every object made after it, count as changed.
+inline bool VarsUnchangedSince(const ObjectVars& vars, uint64_t seal) {
+    const uint64_t now = __atomic_load_n(&g_arrayStampClock, __ATOMIC_RELAXED);
+    return (now >> 32) == (seal >> 32) && vars.Stamp() <= static_cast<uint32_t>(seal);
+}
 static_assert(ObjectVars::kInline * sizeof(int32_t) % alignof(RValue) == 0, "the cells follow the ids aligned");

@@ -104,6 +104,104 @@ TEST(CourseWorkArea, BlockHeightsFollowTheTaskListGradeAndTextLines) {
     for (size_t i = 0; i < heights.size(); ++i) EXPECT_EQ(heights[i], wanted[i]) << cases[i].name;
 }
 
+// A height kept from the frame before is renewed after every kind of
+// change to what it is made of: each case changes one thing after a frame
+// that kept the height, and the next Draw Begin must give the height the
+// block's fields now make (read here from scratch).
+struct KeptScene {
+    ZVRValue block, tasks, course, lines;
+};
+
+double HeightFromScratch(const ZVRValue& block) {
+    const double mid = GlobalNum("height_mid"), row = GlobalNum("event_height_max");
+    double h = mid + 5;
+    if (tovarin::rt::InstanceOf(Get(block, "tasks_id"))) {
+        h = mid + Num(Get(block, "tasks_id"), "h") + 10;
+        const ZVRValue item =
+            tovarin::rt::Element(Get(Get(block, "course"), "course_content"), int(Num(block, "course_item")));
+        if (Number(tovarin::rt::Element(item, 9), -1) != -1) h += row;
+    }
+    const ZVRValue lines = Get(block, "line");
+    const int count = tovarin::rt::Length(lines);
+    const bool oneEmpty =
+        count == 1 && tovarin::rt::TextOf(tovarin::rt::Element(tovarin::rt::Element(lines, 0), 0)).empty();
+    if (count > 0 && !oneEmpty) h += count * row + 5;
+    return h;
+}
+
+TEST(CourseWorkArea, AKeptBlockHeightFollowsEveryChangeToWhatItIsMadeOf) {
+    using Change = void (*)(const KeptScene&, const HarnessFrames&);
+    struct Case {
+        const char* name;
+        Change change;
+    } const cases[] = {
+        {"nothing", [](const KeptScene&, const HarnessFrames&) {}},
+        {"the task list's height", [](const KeptScene& s, const HarnessFrames&) { Set(s.tasks, "h", N(50)); }},
+        {"the task list's height by name",
+         [](const KeptScene& s, const HarnessFrames&) {
+             apptest::Builtin("variable_instance_set", {s.tasks, Text("h"), N(60)});
+         }},
+        {"a grade written into the course's row in place",
+         [](const KeptScene& s, const HarnessFrames&) {
+             ZVRValue row = tovarin::rt::Element(Get(s.course, "course_content"), 2);
+             tovarin::rt::SetElement(row, 9, N(85));
+         }},
+        {"the course's rows replaced",
+         [](const KeptScene& s, const HarnessFrames&) {
+             Set(s.course, "course_content", Get(Course(0, 2), "course_content"));
+         }},
+        {"another course", [](const KeptScene& s, const HarnessFrames&) { Set(s.block, "course", Course(1, 2)); }},
+        {"a line added in place",
+         [](const KeptScene& s, const HarnessFrames&) {
+             ZVRValue lines = s.lines;
+             tovarin::rt::SetElement(lines, 1, Array({Text("two")}));
+         }},
+        {"the only line emptied in place",
+         [](const KeptScene& s, const HarnessFrames&) {
+             ZVRValue line = tovarin::rt::Element(s.lines, 0);
+             tovarin::rt::SetElement(line, 0, Text(""));
+         }},
+        {"the block's own height overwritten",
+         [](const KeptScene& s, const HarnessFrames&) { Set(s.block, "h", N(0)); }},
+        {"the task list let go", [](const KeptScene& s, const HarnessFrames&) { Set(s.block, "tasks_id", N(-4)); }},
+        // Within a frame a destroyed instance is still found; after it, not.
+        {"the task list destroyed",
+         [](const KeptScene& s, const HarnessFrames& frames) {
+             apptest::Builtin("instance_destroy", {s.tasks});
+             frames(1);
+         }},
+        {"the theme's middle height",
+         [](const KeptScene&, const HarnessFrames&) {
+             tovarin::rt::SetGlobal("height_mid", N(GlobalNum("height_mid") + 7));
+         }},
+    };
+    std::vector<double> heights, wanted;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue area = EnterWeek(frames);
+        const double mid = GlobalNum("height_mid");
+        for (const Case& c : cases) {
+            tovarin::rt::SetGlobal("height_mid", N(mid));
+            const ZVRValue block = Block(Course(0), 0, 2, 30, {"one"});
+            const KeptScene scene{block, Get(block, "tasks_id"), Get(block, "course"), Get(block, "line")};
+            // Draw End clears the area's `update`, which would otherwise ask
+            // every block to repaint (a write to each) in every Draw Begin.
+            DrawBegin(area);
+            Set(area, "update", B(false));
+            DrawBegin(area);  // this one keeps the height
+            Set(area, "update", B(false));
+            c.change(scene, frames);
+            DrawBegin(area);
+            heights.push_back(Num(block, "h"));
+            wanted.push_back(HeightFromScratch(block));
+            EXPECT_EQ(Num(block, "h_old"), wanted.back()) << c.name;
+            apptest::Builtin("instance_destroy", {block});
+        }
+        tovarin::rt::SetGlobal("height_mid", N(mid));
+    });
+    ASSERT_EQ(heights.size(), std::size(cases));
+    for (size_t i = 0; i < heights.size(); ++i) EXPECT_EQ(heights[i], wanted[i]) << cases[i].name;
+}
+
 TEST(CourseWorkArea, BlocksStandByDayCourseOrderAndItemFromTheScrollOffset) {
     struct Placed {
         double order, item, x, y, h;

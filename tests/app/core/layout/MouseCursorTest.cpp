@@ -8,6 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "runtime/platform/input/Input.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
@@ -144,6 +145,66 @@ TEST(MouseCursor, TheFirstRuleThatHoldsSetsTheCursor) {
             ZVRValue result;
             ktl_Object_ob_persistent_Step_0(controller, controller, result, 0, nullptr);
             EXPECT_EQ(Number(Builtin("window_get_cursor")), c.cursor) << c.name;
+        }
+    });
+}
+
+// The controller keeps its "nothing is dragged" answer between steps: a
+// flag raised on a block it saw without one, by any kind of write, must
+// still show in the next step, as must its clearing and the block's end.
+TEST(MouseCursor, ADragShowsInTheNextStepWhateverRaisesOrEndsIt) {
+    using Write = void (*)(const ZVRValue& block, const char* flag, bool on);
+    struct Path {
+        const char* name;
+        Write write;
+    } const paths[] = {
+        {"a write by name",
+         [](const ZVRValue& b, const char* f, bool on) { SetInstanceVariable(b, f, ZVRValue::Bool(on)); }},
+        {"a write to the instance",
+         [](const ZVRValue& b, const char* f, bool on) {
+             tovarin::rt::SetField(tovarin::rt::InstanceOf(b), f, ZVRValue::Bool(on));
+         }},
+        {"the by-name built-in",
+         [](const ZVRValue& b, const char* f, bool on) {
+             Builtin("variable_instance_set", {b, Text(f), ZVRValue::Bool(on)});
+         }},
+    };
+    struct Block {
+        int object;
+        const char* flag;
+        double cursor;
+    } const blocks[] = {{kDayEvent, "change_middle", -22},
+                        {kDayEvent, "change_start", -9},
+                        {kMonthEvent, "change_end", -9},
+                        {kMonthCourseEvent, "change", -22},
+                        {kDayCourseEvent, "change", -22}};
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        CInstance* controller = tovarin::rt::FirstInstance(54);
+        IO_Mouse_SetPosition(0, 500, 500);
+        auto cursor = [&] {
+            ZVRValue result;
+            ktl_Object_ob_persistent_Step_0(controller, controller, result, 0, nullptr);
+            return Number(Builtin("window_get_cursor"));
+        };
+        for (const Path& path : paths) {
+            for (const Block& b : blocks) {
+                const std::string name = std::string(path.name) + ", " + b.flag;
+                const ZVRValue block = Make(b.object, 0, 0, 1, 1);
+                // Two steps without a drag: the second takes the kept answer.
+                EXPECT_EQ(cursor(), 0) << name;
+                EXPECT_EQ(cursor(), 0) << name;
+                path.write(block, b.flag, true);
+                EXPECT_EQ(cursor(), b.cursor) << name << ": the drag starts";
+                path.write(block, b.flag, false);
+                EXPECT_EQ(cursor(), 0) << name << ": the drag ends";
+                EXPECT_EQ(cursor(), 0) << name;
+                path.write(block, b.flag, true);
+                EXPECT_EQ(cursor(), b.cursor) << name << ": a second drag";
+                Builtin("instance_destroy", {block});
+                EXPECT_EQ(cursor(), 0) << name << ": the block destroyed mid-drag";
+                frames(1);
+                EXPECT_EQ(cursor(), 0) << name << ": the block gone";
+            }
         }
     });
 }
