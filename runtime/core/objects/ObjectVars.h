@@ -115,6 +115,17 @@ public:
         cell->kind = kind;
         return cell;
     }
+    // Adds `id`, known to be absent, inline as variable number `index` of a
+    // run filling an object that had none (index is InlineCount(), there is
+    // room and no map), and returns its cell unwritten: the caller writes
+    // the whole cell before anything can read it. The count comes from the
+    // caller's index rather than being read back after the previous cell's
+    // stores, which the compiler must otherwise assume changed it.
+    RValue* AddInlineAt(uint32_t index, int id) {
+        Ids()[index] = id;
+        m_count = index + 1;
+        return Cells() + index;
+    }
     // Calls f(id, cell) for every variable, in no particular order, without
     // making a map (the collector's walks).
     template <typename F>

@@ -350,16 +350,16 @@ inline void FillFreshCell(RValue* cell, const RValue& value) {
     cell->flags = kLiteralMemberFlags;
 }
 
-// A member added inline and filled: as AddInline followed by FillFreshCell.
-// The value is read before the cell is made, and the whole cell is written
-// on every path before anything else can read it, so that the empty value
-// AddInline writes, which the fill overwrites at once, is never stored (the
-// value may lie anywhere, and a read of it after those stores, or a call
-// before the cell is whole, would keep them).
-inline void AddInlineFilled(ObjectVars& vars, int32_t slot, uint32_t initKind, const RValue& value) {
+// Member number `index` of a literal filling an object with no variables,
+// added inline and filled: as AddInline followed by FillFreshCell. The value
+// is read before the cell is made, and the whole cell is written on every
+// path before anything else can read it (the value may lie anywhere, and a
+// read of it after the cell's stores, or a call before the cell is whole,
+// would make the compiler keep an empty value written first).
+inline void AddInlineFilled(ObjectVars& vars, uint32_t index, int32_t slot, const RValue& value) {
     const uint32_t kind = value.kind;
     const int64_t payload = value.v64;
-    RValue* cell = vars.AddInline(slot, initKind);
+    RValue* cell = vars.AddInlineAt(index, slot);
     cell->v64 = payload;
     cell->kind = kind;
     cell->flags = kLiteralMemberFlags;
@@ -393,8 +393,7 @@ void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int arg
         if (plan->placed && count <= ObjectVars::kInline && vars.IsInline() && vars.InlineCount() == 0) {
             // Known distinct names into an object with no variables: each
             // goes inline, in the order given.
-            const uint32_t initKind = uint32_t(obj->m_initKind);
-            for (int k = 0; k < count; ++k) AddInlineFilled(vars, plan->slots[k], initKind, args[2 * k + 1]);
+            for (int k = 0; k < count; ++k) AddInlineFilled(vars, uint32_t(k), plan->slots[k], args[2 * k + 1]);
         } else if (plan->placed && map && map->IsFreshFirstTable()) {
             // Known distinct names into an empty table: each goes straight
             // to its entry, where the members' probes would have put it.
