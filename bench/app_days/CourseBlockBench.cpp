@@ -20,6 +20,7 @@
 #include "app/core/Calls.h"
 #include "app/days/CourseWorkBlockFrame.h"
 #include "bench/app_days/DaysBench.h"
+#include "runtime/core/support/ProcessFlags.h"
 #include "runtime/graphics/opengl/GLCommandLog.h"
 
 namespace {
@@ -123,6 +124,11 @@ void Frames(benchmark::State& state, bool repaint, Drawing drawing = Drawing::kE
     const bool held = drawing == Drawing::kAsTheWindow;
     if (held) GLCommandLog::SetEnabled(true);
     const uint64_t drawnBefore = GLCommandLog::FramesDrawn(), leftOutBefore = GLCommandLog::FramesReused();
+    // A headless run leaves automatic collection off, so without this the
+    // frames would pay for fresh memory (page faults, a growing heap) and
+    // never for the collector's steps; the window collects every frame.
+    const bool collecting = g_fDoGC;
+    g_fDoGC = true;
     ProfilerControl("enable");
     for (auto _ : state) {
         if (repaint) SetInstanceVariable(area, "update", B(true));
@@ -131,6 +137,7 @@ void Frames(benchmark::State& state, bool repaint, Drawing drawing = Drawing::kE
         if (held) GLCommandLog::EndFrame(true);
     }
     ProfilerControl("disable");
+    g_fDoGC = collecting;
     if (held) {
         state.counters["frames_drawn"] = double(GLCommandLog::FramesDrawn() - drawnBefore);
         state.counters["frames_left_out"] = double(GLCommandLog::FramesReused() - leftOutBefore);
