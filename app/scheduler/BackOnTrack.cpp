@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,12 +36,11 @@ struct TextHash {
 };
 
 // At least one task of the row is not done; a row without tasks is done.
-// The text is read as the list built-ins read it, into a list of our own
-// that no script sees.
-bool Unfinished(const ZVRValue& progressText) {
-    if (KIND_OF(&progressText) != KIND_STRING) return false;
+// The text (up to its first zero byte) is read as the list built-ins read
+// it, into a list of our own that no script sees; the answer is kept by
+// text.
+bool UnfinishedByText(const char* bytes) {
     static std::unordered_map<std::string, bool, TextHash, std::equal_to<>> answers;
-    const char* bytes = RValueStringText(&progressText);
     const std::string_view text = bytes ? bytes : "";
     if (const auto known = answers.find(text); known != answers.end()) return known->second;
     CDS_List list;
@@ -52,6 +53,39 @@ bool Unfinished(const ZVRValue& progressText) {
     }
     if (answers.size() >= kProgressAnswersMax) answers.clear();
     answers.emplace(std::string(text), undone);
+    return undone;
+}
+
+// The answer last given for a text record at each of a few places, with a
+// copy of the record's bytes: a re-plan asks about the same rows' texts in
+// the same order, and comparing the bytes with the copy costs less than
+// hashing them. The copy tells a record made anew at a freed one's address
+// (or rewritten in place) from the one answered for.
+struct RecentAnswer {
+    const char* at = nullptr;
+    std::string bytes;
+    bool undone = false;
+};
+constexpr size_t kRecentAnswers = 256;
+// Text records are allocated on 16-byte boundaries: the bits below say nothing.
+constexpr int kRecordAlignmentBits = 4;
+
+// As UnfinishedByText for a string value; false for any other kind.
+bool Unfinished(const ZVRValue& progressText) {
+    if (KIND_OF(&progressText) != KIND_STRING) return false;
+    const RefString* record = progressText.pRefString;
+    // Only a record whose text ends where its size says is answered here.
+    if (!record || !record->m_thing || record->m_thing[record->size()] != '\0')
+        return UnfinishedByText(RValueStringText(&progressText));
+    static RecentAnswer recent[kRecentAnswers];
+    const char* at = record->m_thing;
+    const size_t size = record->size();
+    RecentAnswer& slot = recent[(reinterpret_cast<uintptr_t>(at) >> kRecordAlignmentBits) % kRecentAnswers];
+    if (slot.at == at && slot.bytes.size() == size && std::memcmp(slot.bytes.data(), at, size) == 0) return slot.undone;
+    const bool undone = UnfinishedByText(at);
+    slot.at = at;
+    slot.bytes.assign(at, size);
+    slot.undone = undone;
     return undone;
 }
 

@@ -56,8 +56,8 @@ TEST(InstanceLookup, AnswersAsTheBuiltinsDo) {
         // made ones wait in the step's list of changed instances.
         std::vector<ZVRValue> made;
         for (int i = 0; i < 3; ++i)
-            made.push_back(
-                apptest::Builtin("instance_create_layer", {Num(0), Num(0), tovarin::rt::Text("la_9"), Num(kObjectCourse)}));
+            made.push_back(apptest::Builtin("instance_create_layer",
+                                            {Num(0), Num(0), tovarin::rt::Text("la_9"), Num(kObjectCourse)}));
         ASSERT_EQ(tovarin::rt::Number(apptest::Builtin("instance_number", {Num(kObjectCourse)})), 3);
         ExpectSameAnswers("with courses made this step");
         apptest::Builtin("instance_destroy", {made[1]});
