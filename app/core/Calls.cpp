@@ -4,6 +4,7 @@
 
 #include "app/core/HeldFields.h"
 #include "app/core/InstanceFields.h"
+#include "runtime/builtins/world/InstanceFunctions.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -237,9 +238,15 @@ CInstance* InstanceOf(const ZVRValue& instance) {
     return CInstance::Find(int(id));
 }
 
-CInstance* FirstInstance(int object) {
-    return InstanceOf(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{0.0}}));
+int InstanceCount(int object) { return ZVKTL_instance_number(nullptr, nullptr, object); }
+
+ZVRValue FindInstance(int object, int n) {
+    ZVRValue found;
+    ZVKTL_instance_find(found, nullptr, nullptr, object, n);
+    return found;
 }
+
+CInstance* FirstInstance(int object) { return InstanceOf(FindInstance(object, 0)); }
 
 void SetAlarm(CInstance* instance, int alarm, double steps) {
     if (instance) instance->SetTimer(alarm, int(steps));

@@ -459,11 +459,17 @@ void SetElement(ZVRValue& array, int index, const ZVRValue& value);
 // A built-in variable (`debug_mode`, `room`) as seen from the instance.
 ZVRValue BuiltinVariable(const char* name, CInstance* self = nullptr);
 
+// instance_number and instance_find as the built-ins answer them, with no
+// self or other, called directly: the passes ask for the first instance of
+// their holders and walk the courses many times a re-plan.
+int InstanceCount(int object);
+ZVRValue FindInstance(int object, int n);
+
 // Every instance of an object, in the runtime's order, as instance ids.
 template <typename F>
 void ForEachInstance(int object, F body) {
-    const int count = int(Number(Call(g_Func_instance_number, {ZVRValue{double(object)}})));
-    for (int i = 0; i < count; ++i) body(Call(g_Func_instance_find, {ZVRValue{double(object)}, ZVRValue{double(i)}}));
+    const int count = InstanceCount(object);
+    for (int i = 0; i < count; ++i) body(FindInstance(object, i));
 }
 // Every live instance a `with` over the value visits (an instance id, or
 // every instance of an object and of its children), in the same order and in

@@ -15,6 +15,7 @@
 #include "app/core/Scripts.h"
 #include "app/scheduler/KeptByCourse.h"
 #include "app/scheduler/OwedRows.h"
+#include "app/scheduler/PassNames.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/data/containers/DsList.h"
@@ -122,11 +123,11 @@ constexpr double kWholeExact = 4503599627370496.0;
 class Days {
 public:
     Days(const ZVRValue& course, const ZVRValue& shared, double first) : m_first(first) {
-        m_lists = Get(course, "time_free_array");
-        m_weights = Get(course, "time_free_array_skew");
+        m_lists = Get(course, names::kTimeFreeArray);
+        m_weights = Get(course, names::kTimeFreeArraySkew);
         m_ownWeights = true;
         if (KIND_OF(&m_lists) != KIND_ARRAY) {
-            m_lists = Get(shared, "time_free_array");
+            m_lists = Get(shared, names::kTimeFreeArray);
             m_ownWeights = false;
         }
         // Nothing writes the arrays while the course is planned.
@@ -434,14 +435,14 @@ struct Inputs {
                 in.numbers.push_back(std::bit_cast<uint64_t>(Column(row, column)));
             }
         }
-        ZVRValue lists = Get(course, "time_free_array");
+        ZVRValue lists = Get(course, names::kTimeFreeArray);
         in.ownLists = KIND_OF(&lists) == KIND_ARRAY;
         if (in.ownLists) {
-            const ZVRValue weights = Get(course, "time_free_array_skew");
+            const ZVRValue weights = Get(course, names::kTimeFreeArraySkew);
             in.weights = RecordOf(weights);
             in.usable = in.usable && PlainNumbers(in.weights);
         } else {
-            lists = Get(shared, "time_free_array");
+            lists = Get(shared, names::kTimeFreeArray);
         }
         in.lists = RecordOf(lists);
         in.usable = in.usable && in.lists;
@@ -563,7 +564,7 @@ void TakeMinutes(ZVRValue& left, const std::vector<std::pair<long, double>>& tak
 void Apply(const ZVRValue& course, CInstance* self, const std::shared_ptr<const Outcome>& kept) {
     const Outcome& outcome = *kept;
     const ZVRValue controller = FirstOf(kObjectPersistent);
-    ZVRValue left = Get(controller, "time_left_in_schedule");
+    ZVRValue left = Get(controller, names::kTimeLeftInSchedule);
     TakeMinutes(left, outcome.taken);
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
 
@@ -573,8 +574,8 @@ void Apply(const ZVRValue& course, CInstance* self, const std::shared_ptr<const 
         WriteNumbersInPlace(course, "course_ai_dates", outcome.dates);
         WriteNumbersInPlace(course, "course_dates_was_due", outcome.wasDue);
     } else {
-        KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), outcome.dates);
-        KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), outcome.wasDue);
+        KeepOrSetNumbers(course, "course_ai_dates", Get(course, names::kCourseAiDates), outcome.dates);
+        KeepOrSetNumbers(course, "course_dates_was_due", Get(course, names::kCourseDatesWasDue), outcome.wasDue);
     }
     // Rows without entries read the number 0.
     const std::vector<std::vector<double>>* byArray[kPlanRowArrays] = {&outcome.fractions, &outcome.days,
@@ -627,10 +628,10 @@ void tovarin::scheduler::ForgetKeptPlans() {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue course = IdOf(self);
+    const ZVRValue course = tovarin::scheduler::IdOf(self);
     // Only the manual distribution can find no day for a row.
     Set(course, "scheduling_error", ZVRValue::Bool(false));
-    const ZVRValue rows = Get(course, "course_content");
+    const ZVRValue rows = Get(course, names::kCourseContent);
     const int n = Length(rows);
     KeptByCourse<KeptPlan>& kept = KeptPlans();
     if (n == 0) {
@@ -642,11 +643,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
     }
 
     const ZVRValue shared = FirstOf(kObjectPersistentEvents);
-    const double first = Num(Get(shared, "earliest_course_date"));
+    const double first = Num(Get(shared, names::kEarliestCourseDate));
     const double dayStart = Num(Global("school_start_time_default"));
     const double dayEnd = Num(Global("school_end_time_default"));
-    const double courseStart = Num(Get(course, "course_start"));
-    const double courseEnd = Num(Get(course, "course_end"));
+    const double courseStart = Num(Get(course, names::kCourseStart));
+    const double courseEnd = Num(Get(course, names::kCourseEnd));
     // Sealed before the inputs are read: any change to them after this
     // stamps them above the seal.
     const uint64_t seal = ArrayStampSeal();

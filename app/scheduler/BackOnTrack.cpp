@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 
 #include "app/core/Scripts.h"
 #include "app/scheduler/OwedRows.h"
+#include "app/scheduler/PassNames.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "app/scheduler/ReplanValues.h"
 #include "runtime/core/values/Array.h"
@@ -34,12 +37,11 @@ struct TextHash {
 };
 
 // At least one task of the row is not done; a row without tasks is done.
-// The text is read as the list built-ins read it, into a list of our own
-// that no script sees.
-bool Unfinished(const ZVRValue& progressText) {
-    if (KIND_OF(&progressText) != KIND_STRING) return false;
+// The text (up to its first zero byte) is read as the list built-ins read
+// it, into a list of our own that no script sees; the answer is kept by
+// text.
+bool UnfinishedByText(const char* bytes) {
     static std::unordered_map<std::string, bool, TextHash, std::equal_to<>> answers;
-    const char* bytes = RValueStringText(&progressText);
     const std::string_view text = bytes ? bytes : "";
     if (const auto known = answers.find(text); known != answers.end()) return known->second;
     CDS_List list;
@@ -52,6 +54,39 @@ bool Unfinished(const ZVRValue& progressText) {
     }
     if (answers.size() >= kProgressAnswersMax) answers.clear();
     answers.emplace(std::string(text), undone);
+    return undone;
+}
+
+// The answer last given for a text record at each of a few places, with a
+// copy of the record's bytes: a re-plan asks about the same rows' texts in
+// the same order, and comparing the bytes with the copy costs less than
+// hashing them. The copy tells a record made anew at a freed one's address
+// (or rewritten in place) from the one answered for.
+struct RecentAnswer {
+    const char* at = nullptr;
+    std::string bytes;
+    bool undone = false;
+};
+constexpr size_t kRecentAnswers = 256;
+// Text records are allocated on 16-byte boundaries: the bits below say nothing.
+constexpr int kRecordAlignmentBits = 4;
+
+// As UnfinishedByText for a string value; false for any other kind.
+bool Unfinished(const ZVRValue& progressText) {
+    if (KIND_OF(&progressText) != KIND_STRING) return false;
+    const RefString* record = progressText.pRefString;
+    // Only a record whose text ends where its size says is answered here.
+    if (!record || !record->m_thing || record->m_thing[record->size()] != '\0')
+        return UnfinishedByText(RValueStringText(&progressText));
+    static RecentAnswer recent[kRecentAnswers];
+    const char* at = record->m_thing;
+    const size_t size = record->size();
+    RecentAnswer& slot = recent[(reinterpret_cast<uintptr_t>(at) >> kRecordAlignmentBits) % kRecentAnswers];
+    if (slot.at == at && slot.bytes.size() == size && std::memcmp(slot.bytes.data(), at, size) == 0) return slot.undone;
+    const bool undone = UnfinishedByText(at);
+    slot.at = at;
+    slot.bytes.assign(at, size);
+    slot.undone = undone;
     return undone;
 }
 
@@ -99,7 +134,7 @@ public:
     ~Reports() {
         if (rows_.empty()) return;
         const ZVRValue controller = First(kObjectPersistent);
-        ZVRValue list = Get(controller, "list_of_tasks_to_get_back_on_track");
+        ZVRValue list = Get(controller, names::kListOfTasksToGetBackOnTrack);
         if (KIND_OF(&list) != KIND_ARRAY) list = tovarin::rt::Array({});
         for (int row : rows_) {
             if (const ZVRValue* former = TakeFormer(course_, row)) {
@@ -121,7 +156,7 @@ public:
             SetElement(entry, 1, Num(row));
             SetElement(list, Length(list), entry);
         }
-        Put(controller, "list_of_tasks_to_get_back_on_track", list);
+        Put(controller, names::kListOfTasksToGetBackOnTrack, list);
     }
     void Add(int row) { rows_.push_back(row); }
 
@@ -150,11 +185,11 @@ bool PutRow(ZVRValue& array, int row, const std::vector<double>& numbers) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     (void)other, (void)argc, (void)args;
     const ZVRValue course = Me(self);
-    ZVRValue content = Get(course, "course_content");
+    ZVRValue content = Get(course, names::kCourseContent);
     const int rows = Length(content);
     if (rows >= 1 && Length(Element(content, 0)) < 12) return result;
     const double today = Real(tovarin::rt::Global("today"));
-    const double catchUpDays = Real(Get(course, "days_to_get_back_on_track"));
+    const double catchUpDays = Real(Get(course, names::kDaysToGetBackOnTrack));
     Reports reports(course);
 
     if (Eq(catchUpDays, 0)) {
@@ -171,12 +206,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
 
     // The window: from today, or from the course's first day when that is
     // later, over the next days that hold free time.
-    const double courseStart = Real(Get(course, "course_start"));
-    const double courseEnd = Real(Get(course, "course_end"));
+    const double courseStart = Real(Get(course, names::kCourseStart));
+    const double courseEnd = Real(Get(course, names::kCourseEnd));
     const double base = Gt(courseStart, today) ? courseStart : today;
-    const double earliest = Real(Get(First(kObjectPersistentEvents), "earliest_course_date"));
-    const ZVRValue freeDays = Get(course, "time_free_array");
-    const ZVRValue weights = Get(course, "time_free_array_skew");
+    const double earliest = Real(Get(First(kObjectPersistentEvents), names::kEarliestCourseDate));
+    const ZVRValue freeDays = Get(course, names::kTimeFreeArray);
+    const ZVRValue weights = Get(course, names::kTimeFreeArraySkew);
     auto dayFree = [&](double day) {
         const double offset = std::round(day - earliest);
         if (std::isnan(offset) || offset < 0 || offset >= Length(freeDays)) return std::vector<double>{};
@@ -235,12 +270,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     }
     // Work of no length at all fits on the window's first day.
     const double ratio = Eq(total, 0) ? 0 : freeTotal / total;
-    const bool automatic = tovarin::rt::TextOf(Get(course, "schedule_type")) == "automatic";
+    const bool automatic = tovarin::rt::TextOf(Get(course, names::kScheduleType)) == "automatic";
 
-    ZVRValue dates = Get(course, "course_ai_dates");
-    ZVRValue percents = Get(course, "course_ai_percents");
-    ZVRValue percentDays = Get(course, "course_ai_percents_day");
-    ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+    ZVRValue dates = Get(course, names::kCourseAiDates);
+    ZVRValue percents = Get(course, names::kCourseAiPercents);
+    ZVRValue percentDays = Get(course, names::kCourseAiPercentsDay);
+    ZVRValue percentTimes = Get(course, names::kCourseAiPercentsTime);
     tovarin::scheduler::OwedRows* owed = tovarin::scheduler::OwedRowsOf(self);
     // An array none of whose rows was written holds what the course holds.
     bool wrote[3] = {false, false, false};
@@ -281,11 +316,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
         SetElement(row, 13, Num(0));
         SetElement(content, item.row, row);
     }
-    Put(course, "course_ai_dates", dates);
-    if (wrote[0]) Put(course, "course_ai_percents", percents);
-    if (wrote[1]) Put(course, "course_ai_percents_day", percentDays);
-    if (wrote[2]) Put(course, "course_ai_percents_time", percentTimes);
-    Put(course, "course_content", content);
+    Put(course, names::kCourseAiDates, dates);
+    if (wrote[0]) Put(course, names::kCourseAiPercents, percents);
+    if (wrote[1]) Put(course, names::kCourseAiPercentsDay, percentDays);
+    if (wrote[2]) Put(course, names::kCourseAiPercentsTime, percentTimes);
+    Put(course, names::kCourseContent, content);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_ai_get_back_on_track)

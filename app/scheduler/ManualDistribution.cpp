@@ -8,6 +8,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/scheduler/PassNames.h"
 #include "app/scheduler/SchedulerData.h"
 
 using namespace tovarin::rt;
@@ -15,9 +16,9 @@ using namespace tovarin::scheduler;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue course = IdOf(self);
+    const ZVRValue course = tovarin::scheduler::IdOf(self);
     Set(course, "scheduling_error", ZVRValue::Bool(false));
-    const ZVRValue rows = Get(course, "course_content");
+    const ZVRValue rows = Get(course, names::kCourseContent);
     const int n = Length(rows);
     if (n == 0) {
         for (const char* name : {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
@@ -28,12 +29,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     // Each row's day and estimate; every row is one piece of the whole row.
     std::vector<double> dates(static_cast<size_t>(n)), estimates(static_cast<size_t>(n));
 
-    const double first = Num(Get(FirstOf(kObjectPersistentEvents), "earliest_course_date"));
+    const double first = Num(Get(FirstOf(kObjectPersistentEvents), names::kEarliestCourseDate));
     const ZVRValue controller = FirstOf(kObjectPersistent);
-    ZVRValue left = Get(controller, "time_left_in_schedule");
+    ZVRValue left = Get(controller, names::kTimeLeftInSchedule);
     const int days = Length(left);
     const double schoolDay = Num(Global("school_end_time_default")) - Num(Global("school_start_time_default"));
-    const ZVRValue weekdays = Get(course, "course_weekdays");
+    const ZVRValue weekdays = Get(course, names::kCourseWeekdays);
     const double perDay = Num(Get(course, "course_assignments_per_day"));
     // The search stays inside the horizon: the offset of a day, or -1.
     const auto offsetOf = [&](double day) {
@@ -44,7 +45,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     };
 
     Weekdays weekdayOf;
-    double cursor = Num(Get(course, "course_start"));
+    double cursor = Num(Get(course, names::kCourseStart));
     double count = 0;
     bool unplaced = false;
     for (int i = 0; i < n; ++i) {
@@ -96,8 +97,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
         if (at >= 0) SetElement(left, int(at), Val(Num(ElementIn(left, int(at))) - estimate));
     }
     if (Exists(controller)) Set(controller, "time_left_in_schedule", left);
-    KeepOrSetNumbers(course, "course_ai_dates", Get(course, "course_ai_dates"), dates);
-    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, "course_dates_was_due"), dates);
+    KeepOrSetNumbers(course, "course_ai_dates", Get(course, names::kCourseAiDates), dates);
+    KeepOrSetNumbers(course, "course_dates_was_due", Get(course, names::kCourseDatesWasDue), dates);
     // Every row is one piece: the whole row, on its day, of its estimate.
     KeepOrSetSingleRows(course, "course_ai_percents", std::vector<double>(size_t(n), 1.0));
     KeepOrSetSingleRows(course, "course_ai_percents_day", dates);

@@ -281,9 +281,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     (void)other, (void)argc, (void)args;
     const ZVRValue events = First(kObjectPersistentEvents);
     if (!tovarin::rt::InstanceOf(events)) return result;
-    const double earliest = Real(Get(events, "earliest_course_date"));
-    const double latest = Real(Get(events, "latest_course_date"));
-    const ZVRValue combined = Get(events, "time_free_array");
+    const double earliest = Real(Get(events, names::kEarliestCourseDate));
+    const double latest = Real(Get(events, names::kLatestCourseDate));
+    const ZVRValue combined = Get(events, names::kTimeFreeArray);
     const int days = Length(combined);
 
     std::vector<ZVRValue> courses;
@@ -299,14 +299,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     bool scriptRan = false;
     KeptTimesByCourse& keptTimes = KeptTimesByCourse::Get();
     for (const ZVRValue& course : courses) {
-        const ZVRValue percentDays = Get(course, "course_ai_percents_day");
+        const ZVRValue percentDays = Get(course, names::kCourseAiPercentsDay);
         if (Length(percentDays) < 1) continue;
-        if (Length(percentDays) != Length(Get(course, "course_content")))
+        if (Length(percentDays) != Length(Get(course, names::kCourseContent)))
             for (int d = 0; d < days; ++d) {
                 WrongLength(self, "wrong length ", course);
                 scriptRan = true;
             }
-        const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
+        const ZVRValue percentTimes = Get(course, names::kCourseAiPercentsTime);
         CInstance* instance = tovarin::rt::InstanceOf(course);
         const int rows = Length(percentDays);
         if (const KeptWork* kept = keptTimes.work.Find(instance); kept && kept->earliest == Bits(earliest) &&
@@ -361,16 +361,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
     for (const ZVRValue& course : SidebarEntries()) {
         if (ObjectOf(course) != kObjectCourse) continue;
         CInstance* instance = tovarin::rt::InstanceOf(course);
-        ZVRValue content = Get(course, "course_content");
+        ZVRValue content = Get(course, names::kCourseContent);
         bool wrote = false;
         const int rows = Length(content);
-        const ZVRValue percentDays = Get(course, "course_ai_percents_day");
+        const ZVRValue percentDays = Get(course, names::kCourseAiPercentsDay);
         // A day's busy spans, read from its list once: several pieces
         // of a course fall on one day, and no list changes here.
         const int horizon = std::min(span, days);
         if (Length(percentDays) >= 1) {
-            const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
-            const ZVRValue ownFree = Get(course, "time_free_array");
+            const ZVRValue percentTimes = Get(course, names::kCourseAiPercentsTime);
+            const ZVRValue ownFree = Get(course, names::kTimeFreeArray);
             if (const KeptTimes* kept = keptTimes.times.Find(instance);
                 kept &&
                 StillHolds(*kept, earliest, horizon, rows, percentDays, percentTimes, ownFree, cursor, multiple)) {
@@ -381,7 +381,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                         wrote = true;
                 PutNumbers(course, "start_times", kept->starts);
                 PutNumbers(course, "end_times", kept->ends);
-                if (wrote) Put(course, "course_content", content);
+                if (wrote) Put(course, names::kCourseContent, content);
                 continue;
             }
         }
@@ -403,8 +403,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
                 // The message's script may store other rows: ours are stored back over them.
                 wrote = true;
             }
-            const ZVRValue percentTimes = Get(course, "course_ai_percents_time");
-            const ZVRValue ownFree = Get(course, "time_free_array");
+            const ZVRValue percentTimes = Get(course, names::kCourseAiPercentsTime);
+            const ZVRValue ownFree = Get(course, names::kTimeFreeArray);
             // Sealed before the lists are read: a change after it stamps the array above it.
             times.seal = ArrayStampSeal();
             times.pieces = KeptPieces(times.seal);
@@ -493,7 +493,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_times) {
         PutNumbers(course, "start_times", starts);
         PutNumbers(course, "end_times", ends);
         // Rows stored unchanged would be marked as changed (see CopyPlannedDays).
-        if (wrote) Put(course, "course_content", content);
+        if (wrote) Put(course, names::kCourseContent, content);
         if (keepable && instance)
             keptTimes.times.Remember(instance, std::move(times));
         else

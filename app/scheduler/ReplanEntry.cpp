@@ -7,6 +7,7 @@
 
 #include "app/scheduler/KeptMonthChips.h"
 #include "app/scheduler/OwedRows.h"
+#include "app/scheduler/PassNames.h"
 #include "app/scheduler/ReplanValues.h"
 
 using namespace tovarin::replan;
@@ -63,8 +64,8 @@ void SchedulingError() {
 // or shown, and the user is told, as for a course whose rows the manual
 // search could place only on the horizon's last day.
 void CopyPlannedDays(const ZVRValue& course) {
-    ZVRValue content = Get(course, "course_content");
-    const ZVRValue dates = Get(course, "course_ai_dates");
+    ZVRValue content = Get(course, names::kCourseContent);
+    const ZVRValue dates = Get(course, names::kCourseAiDates);
     bool unplanned = false, wrote = false;
     for (int j = 0; j < Length(content); ++j) {
         tovarin::scheduler::FetchRowsAhead(content, j, 11);
@@ -84,8 +85,8 @@ void CopyPlannedDays(const ZVRValue& course) {
     // Storing the rows unchanged would still mark them as changed, and the
     // passes that keep a course's plan while its rows stay unchanged would
     // plan it again.
-    if (wrote) Put(course, "course_content", content);
-    if (unplanned || tovarin::rt::Truthy(Get(course, "scheduling_error"))) SchedulingError();
+    if (wrote) Put(course, names::kCourseContent, content);
+    if (unplanned || tovarin::rt::Truthy(Get(course, names::kSchedulingError))) SchedulingError();
 }
 
 }  // namespace
@@ -117,13 +118,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     // The replaced list stays held here (and so alive) until the re-plan ends.
     FormerCatchUp former;
     if (redistribute) {
-        former.list = Get(controller, "list_of_tasks_to_get_back_on_track");
-        Put(controller, "list_of_tasks_to_get_back_on_track", tovarin::rt::Array({}));
+        former.list = Get(controller, names::kListOfTasksToGetBackOnTrack);
+        Put(controller, names::kListOfTasksToGetBackOnTrack, tovarin::rt::Array({}));
     }
 
     const ZVRValue events = First(kObjectPersistentEvents);
-    const double earliest = Real(Get(events, "earliest_course_date"));
-    const double latest = Real(Get(events, "latest_course_date"));
+    const double earliest = Real(Get(events, names::kEarliestCourseDate));
+    const double latest = Real(Get(events, names::kLatestCourseDate));
     const double room = CurrentRoom();
     if (!tovarin::rt::InstanceOf(events) || Eq(earliest, -1) || Eq(latest, -1)) {
         tovarin::replan::DropKeptMonthChips();
@@ -139,11 +140,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
     if (redistribute) {
         const LendFormer lend(&former);
         const ZVRValue selector = First(kObjectSelector);
-        for (int r = 0; r < Length(Get(selector, "list")); ++r) {
-            const ZVRValue course = Element(Element(Get(selector, "list"), r), 2);
+        for (int r = 0; r < Length(Get(selector, names::kList)); ++r) {
+            const ZVRValue course = Element(Element(Get(selector, names::kList), r), 2);
             CInstance* target = tovarin::rt::InstanceOf(course);
             if (!target || ObjectOf(course) != kObjectCourse) continue;
-            const bool automatic = tovarin::rt::TextOf(Get(course, "schedule_type")) == "automatic";
+            const bool automatic = tovarin::rt::TextOf(Get(course, names::kScheduleType)) == "automatic";
             // The rows of the plan the distribution owes are settled once
             // the catch-up pass has written its own.
             const tovarin::scheduler::OwedRows owed(target);

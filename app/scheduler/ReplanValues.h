@@ -8,6 +8,8 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/HeldFields.h"
+#include "app/scheduler/PassNames.h"
 #include "app/scheduler/SchedulerData.h"
 
 namespace tovarin::replan {
@@ -53,6 +55,14 @@ inline ZVRValue Get(const ZVRValue& who, const char* name) {
 inline void Put(const ZVRValue& who, const char* name, const ZVRValue& value) {
     if (rt::InstanceOf(who)) rt::SetInstanceVariable(who, name, value);
 }
+// The same through a held name (PassNames.h), which keeps its found slot.
+inline ZVRValue Get(const ZVRValue& who, const rt::FieldName& name) {
+    return rt::InstanceOf(who) ? rt::InstanceVariable(who, name) : ZVRValue{};
+}
+inline void Put(const ZVRValue& who, const rt::FieldName& name, const ZVRValue& value) {
+    if (rt::InstanceOf(who)) rt::SetInstanceVariable(who, name, value);
+}
+namespace names = scheduler::names;
 // The first instance of an object, as an id (-4 when there is none).
 inline ZVRValue First(int object) {
     CInstance* found = rt::FirstInstance(object);

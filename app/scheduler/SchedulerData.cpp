@@ -183,8 +183,8 @@ void Set(const ZVRValue& instance, const char* name, const ZVRValue& value) {
 ZVRValue IdOf(CInstance* instance) { return BuiltinVariable("id", instance); }
 
 ZVRValue FirstOf(int object) {
-    if (Number(Call(g_Func_instance_number, {Val(object)})) < 1) return Val(-4);
-    return Call(g_Func_instance_find, {Val(object), Val(0)});
+    if (InstanceCount(object) < 1) return Val(-4);
+    return FindInstance(object, 0);
 }
 
 bool Exists(const ZVRValue& instance) { return InstanceOf(instance) != nullptr; }

@@ -139,14 +139,11 @@ const FindMemo& MemoOf(CInstance* self, CInstance* other, int target) {
     return m;
 }
 
-void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
-    const int target = TargetOf(args, 0);
-    const int n = ZVGetInt32(args, 1);
+int32_t FindInstanceId(CInstance* self, CInstance* other, int target, int n) {
     if (target == -3 || (target >= 0 && target < kFirstInstanceId)) {
         const std::vector<int32_t>& ids = MemoOf(self, other, target).ids;
         const bool inRange = n >= 0 && size_t(n) < ids.size();
-        SetInstanceRef(result, inRange ? ids[size_t(n)] : kNoInstance);
-        return;
+        return inRange ? ids[size_t(n)] : kNoInstance;
     }
     int counter = -1;
     int32_t found = kNoInstance;
@@ -158,7 +155,13 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RVal
         }
         return false;
     });
-    SetInstanceRef(result, found);
+    return found;
+}
+
+void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
+    const int target = TargetOf(args, 0);
+    const int n = ZVGetInt32(args, 1);
+    SetInstanceRef(result, FindInstanceId(self, other, target, n));
 }
 
 void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
@@ -629,6 +632,10 @@ bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target) {
     bool found = false;
     ForEachTarget(self, other, target, [&](CInstance* inst) { return found = Present(inst); });
     return found;
+}
+
+void ZVKTL_instance_find(RValue& result, CInstance* self, CInstance* other, int target, int n) {
+    SetInstanceRef(result, FindInstanceId(self, other, target, n));
 }
 
 int ZVKTL_instance_number(CInstance* self, CInstance* other, int target) {

@@ -23,6 +23,11 @@ void DoDestroy(CInstance* inst, bool runDestroyEvent, bool force);
 void DoInstanceDestroy(CInstance* self, CInstance* other, int target, bool runDestroyEvent, bool force);
 bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target);
 int ZVKTL_instance_number(CInstance* self, CInstance* other, int target);
+// instance_find's answer for an integer target and position (the n-th
+// present instance the target names, or noone), as the built-in leaves it in
+// its result: for callers that would otherwise make two argument values and
+// go through the function table for each of many look-ups.
+void ZVKTL_instance_find(RValue& result, CInstance* self, CInstance* other, int target, int n);
 // The place test of an instance moved to (x, y) against a target value (an
 // integer target, an instance, object or tilemap reference, or an array of
 // them): the reference payload met first, or -1.

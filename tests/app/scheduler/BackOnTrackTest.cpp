@@ -2,8 +2,12 @@
 // the course allows a catch-up window, spread over that window's free time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "runtime/core/values/String.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/scheduler/ReplanWorld.h"
 
@@ -150,6 +154,57 @@ TEST(BackOnTrack, ACourseStartingLaterCatchesUpFromItsStart) {
     EXPECT_EQ(o.planned, (Numbers_{kToday + 4, kToday + 4}));
     EXPECT_EQ(o.days[0], (Numbers_{kToday + 3, kToday + 4}));
     EXPECT_TRUE(o.reported.empty());
+}
+
+// Whether a row behind is unfinished is read from its progress text at
+// every run: a second run follows a text that changed since the first,
+// whether the row got a new text or the very text record it had was
+// rewritten in place (same address, same length, other bytes).
+TEST(BackOnTrack, ASecondRunFollowsTheProgressTextsChangedSinceTheFirst) {
+    struct Change {
+        const char* name;
+        bool inPlace;
+        std::vector<bool> before, after;
+    };
+    const Change changes[] = {
+        {"a new text, now done", false, {true, false}, {true, true}},
+        {"a new text, now undone", false, {true, true}, {false, true}},
+        {"the same record rewritten, now done", true, {false, true}, {true, true}},
+        {"the same record rewritten, now undone", true, {true, true}, {true, false}},
+        {"nothing changed", false, {false}, {false}},
+    };
+    const std::string fixture = R"({"globals": {"today": )" + std::to_string(int(kToday)) + "}}";
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        std::vector<double> reported;
+        Harness_Run(fixture, [&](const HarnessFrames&) {
+            const ZVRValue course = MakeCourse({Item(kToday - 1, change.before)}, 0, {});
+            const auto run = [&] {
+                SetVar(Controller(), "list_of_tasks_to_get_back_on_track", Array({}));
+                tovarin::rt::RunScript(ktl_Script_sc_ai_get_back_on_track, tovarin::rt::InstanceOf(course));
+                reported.push_back(Length(Var(Controller(), "list_of_tasks_to_get_back_on_track")));
+            };
+            run();
+            ZVRValue content = Var(course, "course_content");
+            ZVRValue row = Element(content, 0);
+            const ZVRValue text = Progress(change.after);
+            if (change.inPlace) {
+                const ZVRValue held = Element(row, 5);
+                const RefString* record = held.pRefString;
+                ASSERT_EQ(record->size(), text.pRefString->size());
+                std::memcpy(const_cast<char*>(record->m_thing), text.pRefString->m_thing, record->size());
+            } else {
+                tovarin::rt::SetElement(row, 5, text);
+                tovarin::rt::SetElement(content, 0, row);
+                SetVar(course, "course_content", content);
+            }
+            run();
+        });
+        const auto undone = [](const std::vector<bool>& tasks) {
+            return std::find(tasks.begin(), tasks.end(), false) != tasks.end() ? 1.0 : 0.0;
+        };
+        EXPECT_EQ(reported, (Numbers_{undone(change.before), undone(change.after)}));
+    }
 }
 
 TEST(BackOnTrack, RowsOfTheOlderShortLayoutAreLeftAlone) {
