@@ -181,6 +181,49 @@ TEST_F(CompiledValues, AScriptFunctionsMethodIsBoundAndSharesTheScriptsStaticStr
     EXPECT_NE(plain->m_pStatic, m->m_pStatic);
 }
 
+CInstance* g_seenSelf = nullptr;
+CInstance* g_seenOther = nullptr;
+ZVRValue& SeeSelfAndOther(CInstance* self, CInstance* other, ZVRValue& result, int, ZVRValue**) {
+    g_seenSelf = self;
+    g_seenOther = other;
+    return result;
+}
+
+// A bound method runs on its bound struct; other is then the caller's self
+// under the strict rule and the caller's other without it. An unbound method
+// keeps both of the caller's.
+TEST_F(CompiledValues, ABoundMethodRunsOnItsStructWithOtherByTheStrictRule) {
+    ZVObjectBase* bound = JS_NewStandardObject();
+    ZVObjectBase* callerSelf = JS_NewStandardObject();
+    ZVObjectBase* callerOther = JS_NewStandardObject();
+    RValue boundMethod = Undef(), unboundMethod = Undef();
+    ZVSetScriptRef(&boundMethod, SeeSelfAndOther, reinterpret_cast<CInstance*>(bound));
+    ZVSetScriptRef(&unboundMethod, SeeSelfAndOther, nullptr);
+    const uint8_t savedStrict = g_strictMethodOther;
+    const struct {
+        const char* what;
+        const RValue* callee;
+        uint8_t strict;
+        ZVObjectBase* self;
+        ZVObjectBase* other;
+    } cases[] = {
+        {"bound, strict", &boundMethod, 1, bound, callerSelf},
+        {"bound, not strict", &boundMethod, 0, bound, callerOther},
+        {"unbound, strict", &unboundMethod, 1, callerSelf, callerOther},
+        {"unbound, not strict", &unboundMethod, 0, callerSelf, callerOther},
+    };
+    for (const auto& c : cases) {
+        g_strictMethodOther = c.strict;
+        g_seenSelf = g_seenOther = nullptr;
+        ZVRValue result;
+        ZVKTL_CallMethod(reinterpret_cast<CInstance*>(callerSelf), reinterpret_cast<CInstance*>(callerOther), result, 0,
+                         *static_cast<const ZVRValue*>(c.callee), nullptr);
+        EXPECT_EQ(g_seenSelf, reinterpret_cast<CInstance*>(c.self)) << c.what;
+        EXPECT_EQ(g_seenOther, reinterpret_cast<CInstance*>(c.other)) << c.what;
+    }
+    g_strictMethodOther = savedStrict;
+}
+
 TEST_F(CompiledValues, AFunctionOfNoScriptGetsNoStaticStruct) {
     TestScriptTable scripts({{"ktl_Script_plain", 0, OtherBody}});
     RValue a = Undef();
