@@ -222,9 +222,14 @@ bool SetArrayEntry(ZVObjectBase* obj, int, RValue*) {
 void JS_Array_GetOwnProperty(ZVObjectBase* obj, RValue* out, const char* name) {
     int32_t index = 0;
     if (IndexOf(name, &index)) {
-        // The get-own protocol hands out a view: the element itself.
+        // The get-own protocol hands out a view: the element itself. An
+        // index past the elements reads as the element read gives it,
+        // undefined, so a prototype's member of that name stays hidden.
         ZVObjectBase* store = ElementStore(obj);
-        if (store && uint32_t(index) < store->m_numVars) *out = *store->InternalGetZVVar(index);
+        if (store && uint32_t(index) < store->m_numVars)
+            *out = *store->InternalGetZVVar(index);
+        else
+            SET_UNDEFINED(out);
         return;
     }
     JS_DefaultGetOwnProperty(obj, out, name);

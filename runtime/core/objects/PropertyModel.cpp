@@ -427,6 +427,8 @@ void RunAccessor(ZVObjectBase* self, RValue* out, CScriptRef* method, int argc, 
         PopContextStack(1);
         return;
     }
+    // The application's script functions are compiled, not bytecode: a
+    // getter or setter made of one runs here as the interpreter would run it.
     if (method->m_pCompiledFn) {
         PushContextStack(self);
         ZVRValue* argp = argc > 0 ? static_cast<ZVRValue*>(static_cast<RValue*>(args)) : nullptr;

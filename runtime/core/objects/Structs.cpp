@@ -632,6 +632,9 @@ ZVObjectBase* ZVKTL_GetStaticObject(ZVObjectBase* self) { return self ? self->m_
 void ZVKTL_SetStaticObject(ZVObjectBase* self, ZVObjectBase* staticStruct) {
     const int32_t before = g_ZVCConstructorCalledFromNew--;
     if (before <= 0) {
+        // A direct call leaves the count at 0, not below it: once a script
+        // catches this error, its next inheritance call must still count as
+        // one (the test of a direct call pins this).
         g_ZVCConstructorCalledFromNew = 0;
         ZVError("calling a constructor directly - constructors should only be called using new\n");
         return;

@@ -235,6 +235,22 @@ TEST(ArgumentsObjects, LengthElementsAndCallee) {
     EXPECT_FALSE(JS_HasProperty(strict.pObj, "callee"));
 }
 
+TEST(ArrayObjects, AnIndexPastTheElementsReadsUndefinedAndHidesThePrototypes) {
+    ZVObjectBase* proto = JS_NewStandardObject();
+    proto->Add("5", 1.0, 7);
+    ZVObjectBase* array = JS_NewStandardObject();
+    array->m_className = "Array";
+    array->m_pPrototype = proto;
+    array->m_getOwnPropertyHook = JS_Array_GetOwnProperty;
+    array->Add(JS_HIDDEN_ELEMENTS_ID, ZVObjectBase::Alloc(2, KIND_UNDEFINED, OBJECT_KIND_STRUCT), 0);
+    RValue own = Kind(KIND_UNSET);
+    JS_Array_GetOwnProperty(array, &own, "5");
+    EXPECT_EQ(KIND_OF(&own), KIND_UNDEFINED);
+    RValue got = Kind(KIND_UNSET);
+    F_JS_Object_Get(array, &got, "5");
+    EXPECT_EQ(KIND_OF(&got), KIND_UNDEFINED) << "the prototype's member of that name is not reached";
+}
+
 TEST(ArrayObjects, IndexedAccessThroughTheElementStore) {
     ZVObjectBase* array = JS_NewStandardObject();
     array->m_className = "Array";

@@ -8,6 +8,7 @@
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Script.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
@@ -89,6 +90,46 @@ void ReturnSelfsX(RValue& result, CInstance* self, CInstance*, int, RValue*) {
 }
 
 void NoRoutine(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+ZVRValue& CompiledSelfsXPlusOne(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const RValue* x = reinterpret_cast<ZVObjectBase*>(self)->FindValue("x");
+    result.val = x ? x->val + 1 : -1;
+    result.kind = KIND_NUMBER;
+    return result;
+}
+
+ZVRValue& CompiledRecordingSetter(CInstance* self, CInstance*, ZVRValue& result, int argc, ZVRValue** args) {
+    g_setter.self = reinterpret_cast<ZVObjectBase*>(self);
+    g_setter.value = argc > 0 && args ? args[0]->val : -1;
+    ++g_setter.calls;
+    return result;
+}
+
+// The application's getters and setters are compiled script functions.
+TEST(Get, AccessorsMadeOfCompiledFunctionsRunWithTheObjectAsSelf) {
+    ZVObjectBase* pair = JS_SetupProperty(NoRoutine, NoRoutine);
+    const CScriptRef::CompiledFn compiled[2] = {CompiledSelfsXPlusOne, CompiledRecordingSetter};
+    for (int id = 0; id < 2; ++id) {
+        auto* m = static_cast<CScriptRef*>(pair->InternalReadZVVar(id)->pObj);
+        m->m_pNativeFn = nullptr;
+        m->m_pCompiledFn = compiled[id];
+    }
+    RValue accessor = Struct(pair);
+    accessor.flags = E | C;
+    ZVObjectBase* s = JS_NewStandardObject();
+    s->Add("x", 4.0, 7);
+    ASSERT_EQ(JS_DefineOwnProperty_Internal(s, "size", &accessor, false), 1);
+    RValue out;
+    EXPECT_EQ(F_JS_Object_Get(s, &out, "size"), 0);
+    EXPECT_EQ(KIND_OF(&out), KIND_NUMBER);
+    EXPECT_EQ(out.val, 5.0);
+    g_setter = {};
+    RValue v = Real(42);
+    JS_Object_Put(s, &v, "size", false);
+    EXPECT_EQ(g_setter.calls, 1);
+    EXPECT_EQ(g_setter.self, s);
+    EXPECT_EQ(g_setter.value, 42.0);
+}
 
 TEST(Put, APrototypesSetterRunsWithTheReceiverAsSelf) {
     ZVObjectBase* proto = JS_NewStandardObject();
