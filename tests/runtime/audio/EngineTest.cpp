@@ -9,6 +9,7 @@
 #include "runtime/audio/core/sources/Source.h"
 #include "runtime/audio/zval/AudioGroup.h"
 #include "runtime/audio/zval/EngineState.h"
+#include "runtime/audio/zval/PlayProps.h"
 #include "runtime/audio/zval/Voices.h"
 #include "runtime/audio/zval/engine/Engine.h"
 #include "tests/runtime/audio/EngineFixture.h"
@@ -140,6 +141,32 @@ TEST_F(Engines, ASyncGroupPlaysItsTracksInStepAndStops) {
     group.Stop();
     EXPECT_EQ(group.GetState(), SyncGroup::kStopped) << "paused sources stop at once";
     EXPECT_EQ(tracks[0].voice, nullptr);
+}
+
+// A track whose voice went on to another sound is over for the group:
+// pausing and stopping the group leave that sound alone.
+TEST_F(Engines, ASyncGroupLeavesAVoiceThatMovedOnToAnotherSound) {
+    Engine::SetVoiceCount(2);
+    const int32_t id = Engine::CreateSyncGroup(false);
+    SyncGroup& group = Group(id);
+    group.Add(Wav("short", 480));
+    group.Add(Wav("long", 48000));
+    group.Play();
+    m_device->Render(960);
+    CNoise* freed = group.GetTracks()[0].voice;
+    ASSERT_EQ(State(freed->sourceIndex), AL_STOPPED);
+    Audio_SetNoiseInactive(freed);  // what the engine tick does for a stopped source
+    const int32_t other = Audio_SoundPlay(AudioPlaybackProperties(Wav("other", 48000)));
+    ASSERT_EQ(Audio_GetNoiseFromID(other), freed) << "the freed voice is taken again";
+    m_device->Render(480);
+    ASSERT_EQ(State(freed->sourceIndex), AL_PLAYING);
+    group.Pause();
+    EXPECT_EQ(State(freed->sourceIndex), AL_PLAYING) << "the other sound plays on";
+    EXPECT_EQ(State(group.GetTracks()[1].voice->sourceIndex), AL_PAUSED);
+    group.Stop();
+    EXPECT_EQ(group.GetState(), SyncGroup::kStopped);
+    EXPECT_EQ(State(freed->sourceIndex), AL_PLAYING);
+    EXPECT_EQ(freed->active, 1);
 }
 
 TEST_F(Engines, ASyncGroupThatCannotStartLeavesNoVoiceSetUp) {

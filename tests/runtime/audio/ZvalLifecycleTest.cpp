@@ -9,6 +9,7 @@
 
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/Context.h"
+#include "runtime/audio/core/DeviceListener.h"
 #include "runtime/audio/core/devices/NullDevice.h"
 #include "runtime/audio/zval/EngineState.h"
 #include "runtime/audio/zval/Listener.h"
@@ -143,6 +144,27 @@ TEST_F(ZvalLifecycle, WhileSuspendedTheTickLeavesAnEndedVoiceActive) {
     EXPECT_EQ(playingsounds[0]->active, 0);
     EXPECT_EQ(ZVAL_PopEndOfPlaybackEvent(&event), ZVAL_RESULT_OK);
     EXPECT_EQ(event.voiceHandle, handle);
+}
+
+// A changed default output: the next tick puts a new device under the same
+// context, and what plays goes on playing on it.
+TEST_F(ZvalLifecycle, ADeviceChangeSeenByTheTickKeepsTheContextAndItsVoices) {
+    const int32_t handle = Play(AddWav("long", 48000));
+    m_device->Render(480);
+    ALCcontext_struct* context = zvalcGetCurrentContext();
+    DeviceListener::DeviceUpdated();
+    ZVAL_Tick();
+    m_device = nullptr;  // closed by the change
+    EXPECT_EQ(zvalcGetCurrentContext(), context);
+    ASSERT_NE(zvalcGetContextsDevice(context), nullptr);
+    int32_t rate = 0;
+    EXPECT_EQ(ZVAL_DeviceGetSampleRate(&rate), ZVAL_RESULT_OK);
+    EXPECT_GT(rate, 0);
+    int32_t sources = 0;
+    ZVAL_EngineGetNumSources(&sources);
+    EXPECT_EQ(sources, 128);
+    EXPECT_EQ(State(handle), AL_PLAYING);
+    EXPECT_EQ(playingsounds[0]->active, 1);
 }
 
 TEST_F(ZvalLifecycle, AVoiceWhoseDecodingFailsIsStoppedByTheNextTick) {

@@ -54,7 +54,9 @@ public:
 private:
     // Whether the track's voice still plays it.
     static bool StillPlays(const TrackInfo& track);
-    // The sources whose voice still plays the group's track.
+    // The sources whose voice still plays the group's track. A track that
+    // ended frees its voice for other sounds: pausing, resuming or stopping
+    // the group must not reach a source that now plays something else.
     std::vector<uint32_t> LiveSources() const;
     // Lets go of the voices taken so far by a Play that could not finish.
     void Abandon();

@@ -6,6 +6,8 @@
 
 #include "runtime/audio/AudioPlayback.h"
 #include "runtime/audio/AudioSpatial.h"
+#include "runtime/audio/core/sources/Source.h"
+#include "runtime/audio/zval/EndOfPlayback.h"
 #include "runtime/audio/zval/Noise.h"
 #include "runtime/audio/zval/Voices.h"
 #include "runtime/builtins/assets/ResourceFunctions.h"
@@ -139,6 +141,47 @@ TEST_F(SoundFunctions, PlayExtWithAnEmitterAndAPositionPlaysOnTheEmitter) {
     Audio_SoundStopAll(true);
     EXPECT_EQ(Number(F_AudioIsPlaying, {Num(handle)}), 0.0);
     EXPECT_EQ(Audio_GetNoiseFromID(int32_t(handle)), nullptr);
+}
+
+// Each play built-in takes its fixed arguments from their own places: a
+// swapped falloff value or a misread loop would still play.
+TEST_F(SoundFunctions, PlayAtAndOnReadTheirFixedArgumentsFromTheirPlaces) {
+    Init();
+    const int32_t sound = AddWav("drone", 48000);
+    const double at = Number(F_AudioPlaySoundAt, {Num(sound), Num(10), Num(20), Num(30), Num(5), Num(50), Num(2),
+                                                  Bool(true), Num(0), Num(0.25), Undef(), Num(0)});
+    ASSERT_GE(at, kFirstVoiceHandle) << Console();
+    const CNoise* voice = Voice(at);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_NE(voice->loop, 0);
+    EXPECT_EQ(Number(F_AudioSoundGetGain, {Num(at)}), 0.25);
+    const ALsource* source = alcFindSource(g_pAudioSources[voice->sourceIndex]);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->position[0], 10.0f);
+    EXPECT_EQ(source->position[1], 20.0f);
+    EXPECT_EQ(source->position[2], 30.0f);
+    EXPECT_EQ(source->referenceDistance, 5.0f);
+    EXPECT_EQ(source->maxDistance, 50.0f);
+    EXPECT_EQ(source->rolloffFactor, 2.0f);
+
+    // On an emitter the engine does not know, the mask stays 1 and the
+    // engine's refusal is reported.
+    Audio_ThrowOnError(false);
+    Console().clear();
+    EXPECT_EQ(Number(F_AudioPlaySoundOn, {Num(77), Num(sound), Bool(false), Num(0)}), -1.0);
+    EXPECT_NE(Console().find("Error: "), std::string::npos) << Console();
+    EXPECT_EQ(Audio_PlaybackPropsCreateFromObj(Struct({{"emitter", Num(77)}}).pObj).listenerMask, 1u);
+    // Only a position: the coordinates not given stay 0, the factor 1.
+    const ZVAL_PlaybackProperties placed =
+        Audio_PlaybackPropsCreateFromObj(Struct({{"position", Struct({{"y", Num(4)}})}}).pObj);
+    EXPECT_EQ(placed.type, int32_t(AudioPlaybackProperties::kPositioned));
+    EXPECT_EQ(placed.x, 0.0f);
+    EXPECT_EQ(placed.y, 4.0f);
+    EXPECT_EQ(placed.falloffFactor, 1.0f);
+    EXPECT_EQ(Audio_ClampPitch(0.0), 2.2250738585072014e-308);
+    EXPECT_EQ(Audio_ClampPitch(std::nan("")), 2.2250738585072014e-308);
+    EXPECT_EQ(Audio_ClampGain(std::nan("")), 0.0);
+    EXPECT_EQ(Audio_ClampOffset(std::nan("")), 0.0);
 }
 
 TEST_F(SoundFunctions, AVoicesAssetIsASoundReferenceAndEndedVoicesAnswerUndefined) {
