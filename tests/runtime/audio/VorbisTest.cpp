@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -14,6 +15,9 @@
 #include "runtime/audio/core/Formats.h"
 #include "runtime/audio/core/host/Memory.h"
 #include "runtime/audio/core/sources/Buffer.h"
+#include "runtime/audio/zval/PlayProps.h"
+#include "runtime/audio/zval/Voices.h"
+#include "runtime/audio/zval/decode/DecodingTask.h"
 #include "runtime/audio/zval/decode/VorbisStream.h"
 #include "runtime/audio/zval/engine/Engine.h"
 #include "tests/runtime/audio/EngineFixture.h"
@@ -246,6 +250,62 @@ TEST_F(VorbisVoices, AStreamedSineReachesTheDeviceWhole) {
     EXPECT_EQ(done.front()->GetId(), voice->handle);
     BufferQueuePool* pool = Engine::GetBufferQueuePool();
     EXPECT_EQ(pool->GetAvailableCount(), pool->GetQueueCount());
+}
+
+// A streamed voice hands its start to its decoding task as messages: the
+// request's offset, else the sound's own start position, and its loop flag.
+TEST_F(VorbisVoices, AStreamedVoiceStartsWhereItsRequestOrItsSoundSaysAndLoopsWhenAsked) {
+    UseDevice(AL_FORMAT_STEREO_FLOAT32, kRate);
+    const int32_t id = AddAsset("sine", kAssetKindCompressed, 0, SineOgg(kRate, 2, 1.0, 440.0, 0.5));
+    struct Case {
+        const char* name;
+        float offset, startPosition;
+        bool loop;
+        double heardSeconds;  // before the voice stops; 0: still playing after 2.5 s
+    } const cases[] = {
+        {"from the start", -1.0f, 0.0f, false, 1.0},
+        {"at the request's offset", 0.75f, 0.0f, false, 0.25},
+        {"at the sound's start position", -1.0f, 0.5f, false, 0.5},
+        {"the request's offset over the start position", 0.25f, 0.5f, false, 0.75},
+        {"looping", -1.0f, 0.0f, true, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asset(id).startPosition = c.startPosition;
+        AudioPlaybackProperties props(id, 0.0, c.loop);
+        props.offset = c.offset;
+        CNoise* voice = Audio_GetSoundSourceToPlay(id, props.priority);
+        ASSERT_NE(voice, nullptr);
+        voice->LoadProps(props);
+        voice->streamed = 1;
+        Engine::DelegateDecodingTask(std::make_unique<DecodingTask>(Asset(id), *voice));
+        zvalSourcePlay(g_pAudioSources[voice->sourceIndex]);
+        voice->active = 1;
+
+        int64_t sounding = 0;
+        int periods = 0;
+        const int limit = int(2.5 * kRate / 1024);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (State(voice->sourceIndex) != AL_STOPPED && periods < limit &&
+               std::chrono::steady_clock::now() < deadline) {
+            while (!Ahead(voice) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_device->Render(1024);
+            ++periods;
+            for (int frame = 0; frame < 1024; ++frame) sounding += m_device->Sample(frame, 0) != 0.0f;
+        }
+        if (c.heardSeconds == 0.0) {
+            EXPECT_NE(State(voice->sourceIndex), AL_STOPPED) << "a looping stream goes on";
+            EXPECT_GT(sounding, 2 * kRate);
+        } else {
+            EXPECT_EQ(State(voice->sourceIndex), AL_STOPPED);
+            EXPECT_NEAR(double(sounding), c.heardSeconds * kRate, 0.01 * kRate);
+        }
+        zvalSourceStop(g_pAudioSources[voice->sourceIndex]);
+        Audio_SetNoiseInactive(voice);
+        for (int wait = 0; wait < 2000 && Engine::GetDecodingThreadPool().GetCompletedTasks().empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TEST_F(VorbisVoices, ADecodeOnLoadAssetBecomesOneBufferThatFreesItsSamples) {
