@@ -466,6 +466,10 @@ bool ZVGLView::handleEvent(const SDL_Event& e) {
             if (e.type == SDL_KEYDOWN) {
                 keyDown(key, e.key.repeat != 0);
                 // Backspace types the delete character, which takes back the last one.
+                // Tab, Return and Escape come with no text from the window
+                // system and type none here: the typed text ignores control
+                // characters, and the overlay reads those keys from its key
+                // map (a tab handed as a character too would be typed twice).
                 if (scancode == SDL_SCANCODE_BACKSPACE) textInput("\x7f");
             } else {
                 keyUp(key);

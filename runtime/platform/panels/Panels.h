@@ -12,6 +12,11 @@
 // the keyboard (its first field, where it has one) and clears the flag, so a
 // panel shown again straight after it answered is as ready to type into as
 // the first time.
+//
+// There is no in-view message window (Message_ShowMessage, Message_GetString
+// and their background, button sprite and high-score hooks) beside these
+// panels: nothing in this program opens one, and its modal loop waits for
+// keys that no window event reaches while the loop runs.
 #pragma once
 
 #include <string>

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Digest.h"
 #include "runtime/core/values/String.h"
@@ -340,12 +339,4 @@ void F_WindowD3DDevice(RValue& result, CInstance*, CInstance*, int, RValue*) {
     FREE_RValue(&result);
     result.ptr = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GL_GetCurrentContext() : nullptr;
     result.kind = KIND_PTR;
-}
-
-void InitPlatformServiceFunctions() {
-    Function_Add("clipboard_has_text", F_ClipboardHasText, 0, false);
-    Function_Add("clipboard_get_text", F_ClipboardGetText, 0, false);
-    Function_Add("clipboard_set_text", F_ClipboardSetText, 1, false);
-    Function_Add("window_handle", F_WindowHandle, 0, false);
-    Function_Add("window_device", F_WindowD3DDevice, 0, false);
 }

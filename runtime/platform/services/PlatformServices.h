@@ -93,5 +93,5 @@ void F_ClipboardGetText(RValue& result, CInstance* self, CInstance* other, int a
 void F_ClipboardSetText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_WindowHandle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_WindowD3DDevice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// Registers the clipboard and window-handle built-ins (with the miscellaneous ones).
-void InitPlatformServiceFunctions();
+// The miscellaneous family registers the clipboard and window-handle
+// built-ins among its own rows, in its order.
