@@ -1,6 +1,9 @@
 // The mapping database's built-in rows: every row is for this platform
 // ("platform:Mac OS X"), the GUID of each built from the controller's USB
-// vendor, product and version numbers.
+// vendor, product and version numbers. The rows are our own, written for the
+// common controllers a student may plug in; they are not a copy of a
+// community database (which lists some three hundred), and a fuller list is
+// read at start from "gamecontrollerdb.txt" or SDL_GAMECONTROLLERCONFIG.
 #include "runtime/platform/gamepad/GamepadMapping.h"
 
 const char* const g_GamepadBuiltinMappings[] = {
