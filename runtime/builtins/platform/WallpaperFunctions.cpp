@@ -368,6 +368,9 @@ void InitWallpaperFunctions() {
     Function_Add("wallpaper_set_subscriptions", wallpaper_set_subscriptions, 1, false);
 }
 
+// Both rows are registered, so the built-in table ends at 207 rows: a
+// script reads the subscribed data through the second, which a count of one
+// wallpaper row would leave without a name.
 void InitWallpaperVariables() {
     Variable_BuiltIn_Add("wallpaper_config", GV_wallpaper_config, nullptr);
     Variable_BuiltIn_Add("wallpaper_subscription_data", GV_wallpaper_subscription_data, nullptr);

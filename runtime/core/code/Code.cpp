@@ -5,6 +5,7 @@
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ScriptArguments.h"
+#include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -148,8 +149,19 @@ CCode::~CCode() {
     if (KIND_IN_RELEASE_SET(m_value.kind)) FREE_RValue(&m_value);
 }
 
+// The static is kept with the block's script too, so that the function has
+// one static however it is reached: its methods and the compiled code read
+// the script's, the interpreter's static scope the block's. A script that
+// already has one lends it to the block rather than being given a second.
 ZVObjectBase* CCode::GetStatic() {
-    if (!m_pStatic) m_pStatic = Code_CreateStatic();
+    if (m_pStatic) return m_pStatic;
+    CScript* script = Script_FindCompileIndex(m_index);
+    if (script && script->m_pStatic) {
+        m_pStatic = script->m_pStatic;
+    } else {
+        m_pStatic = Code_CreateStatic();
+        if (script) script->m_pStatic = m_pStatic;
+    }
     return m_pStatic;
 }
 

@@ -21,7 +21,8 @@ public:
     CCode& operator=(const CCode&) = delete;
 
     const char* GetText() const { return m_pText; }
-    // The block's static struct, made on the first call and kept.
+    // The block's static struct, made on the first call and kept (shared with
+    // the block's script).
     ZVObjectBase* GetStatic();
 
     CCode* m_pNext = nullptr;

@@ -137,6 +137,8 @@ void Release(const Opnd& o) {
     }
 }
 
+// A double outside the integer range converts to the nearest end (NaN to
+// 0): the plain conversion is undefined there and gave any value.
 int64_t Sat64(double d) {
     if (std::isnan(d)) return 0;
     if (d >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
@@ -363,6 +365,8 @@ uint8_t* Arithmetic(Arith op, const Handler& h, uint32_t word, uint8_t* sp, VMEx
                         VMError(e, op == Arith::Div ? "DoDiv :: Divide by zero" : "DoRem :: Divide by zero");
                         v = 0;
                     } else if (y == -1) {
+                        // The processor's division traps on the most negative
+                        // value over -1; the quotient is the wrapped negation.
                         v = int64_t(0 - uint64_t(x));
                     } else {
                         v = x / y;
@@ -374,7 +378,7 @@ uint8_t* Arithmetic(Arith op, const Handler& h, uint32_t word, uint8_t* sp, VMEx
                         VMError(e, "DoMod :: Divide by zero");
                         v = 0;
                     } else {
-                        v = b == -1 ? 0 : a % b;
+                        v = b == -1 ? 0 : a % b;  // % -1 traps like / -1; it is always 0
                     }
                     break;
             }

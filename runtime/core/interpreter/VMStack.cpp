@@ -1044,7 +1044,10 @@ VM_HANDLER(DoBreak) {
         }
         case 0xFFF9: {
             if (!exec->pCCode) return sp;
-            const bool fresh = exec->pCCode->m_pStatic == nullptr;
+            // Only a static made here takes the block's name; one its script
+            // lends keeps its own.
+            const CScript* script = Script_FindCompileIndex(exec->pCCode->m_index);
+            const bool fresh = exec->pCCode->m_pStatic == nullptr && (!script || !script->m_pStatic);
             ZVObjectBase* st = exec->pCCode->GetStatic();
             if (fresh && exec->pCCode->m_pName) ZVKTL_SetObjectConstructorName(st, exec->pCCode->m_pName);
             RValue one = Undefined();

@@ -572,24 +572,17 @@ void F_JSNewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 namespace {
 
-// The running code entry's static struct, made when absent and stored with
-// its script too, so that the function has one static however it is reached
-// (its methods and ZVKTL_GetStaticObject read the script's). A script that
-// already has one lends it to the code entry rather than being given a
-// second.
+// The running code entry's static struct, made when absent (shared with its
+// script, see CCode::GetStatic); one made here is named after the entry.
 ZVObjectBase* RunningStatic() {
     VMExec* exec = g_pCurrentExec;
     CCode* code = exec ? exec->pCCode : nullptr;
     if (!code) return nullptr;
     if (!code->m_pStatic) {
-        CScript* script = Script_FindCompileIndex(code->m_index);
-        if (script && script->m_pStatic) {
-            code->m_pStatic = script->m_pStatic;
-        } else {
-            code->m_pStatic = Code_CreateStatic();
-            if (code->m_pName) code->m_pStatic->m_className = code->m_pName;
-            if (script) script->m_pStatic = code->m_pStatic;
-        }
+        const CScript* script = Script_FindCompileIndex(code->m_index);
+        const bool made = !script || !script->m_pStatic;
+        ZVObjectBase* s = code->GetStatic();
+        if (made && code->m_pName) s->m_className = code->m_pName;
     }
     return code->m_pStatic;
 }

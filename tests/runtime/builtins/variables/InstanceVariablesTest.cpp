@@ -5,10 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/layers/Layer.h"
 #include "runtime/physics/PhysicsObject.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/world/Instance.h"
@@ -215,6 +217,30 @@ TEST_F(Instances, DisplayAntialiasingIsWhatTheDeviceOffers) {
         EXPECT_EQ(Get("display_aa", self).val, levels);
     }
     g_MultisampleAvail = 0;
+}
+
+// A layer made for a depth is the runtime's, not the script's: the instance
+// on it reads no layer; a named layer is read back, and a UI layer counts.
+TEST_F(Instances, LayerRowsNameOnlyTheScriptsOwnLayers) {
+    CLayer* named = CLayerManager::AddLayer(room, 100, false, "la_named");
+    CLayer* dynamic = CLayerManager::AddDynamicLayer(room, 200);
+    CLayer* gui = CLayerManager::AddLayer(room, 0, "la_gui", LAYER_SPACE_GUI);
+    ASSERT_TRUE(named && dynamic && gui);
+    struct Case {
+        CLayer* layer;
+        int64_t readsAs;
+        double onUi, space;
+    } cases[] = {{named, named->m_id, 0, 0}, {dynamic, -1, 0, 0}, {gui, gui->m_id, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer->m_id);
+        ASSERT_TRUE(Set("layer", c.layer->m_id, self));
+        EXPECT_EQ(self->i_layerid, c.layer->m_id);
+        EXPECT_TRUE(self->m_InstFlags & INSTANCE_ON_LAYER);
+        EXPECT_EQ(Get("layer", self).v64 >> 32, REFTAG_LAYER);
+        EXPECT_EQ(int32_t(Get("layer", self).v64), c.readsAs);
+        EXPECT_EQ(GetNumber("on_ui_layer", self), c.onUi);
+        EXPECT_EQ(GetNumber("collision_space", self), c.space);
+    }
 }
 
 }  // namespace

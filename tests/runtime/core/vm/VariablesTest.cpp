@@ -67,6 +67,35 @@ TEST(VMVariables, StoresAndReadsThroughTheScopes) {
     g_ArgumentCount = 0;
 }
 
+// A function's statics are one struct however they are reached: the
+// interpreter's static scope and its initialised marker use the one its
+// script holds (its methods and the compiled code read the script's).
+TEST(VMVariables, AFunctionsStaticIsItsScriptsStatic) {
+    for (bool scriptHadOne : {false, true}) {
+        SCOPED_TRACE(scriptHadOne);
+        Asm a;
+        a.PushNumberVar(12);
+        PopVar(a, -16, kVar);
+        a.Word(0xFF0FFFF9u);  // the statics are initialised
+        a.Exit();
+        CCode* code = MakeCode(a);
+        TestScripts scripts({code});
+        CScript* script = Script_Data(0);
+        ASSERT_NE(script, nullptr);
+        ZVObjectBase* before = scriptHadOne ? (script->m_pStatic = Code_CreateStatic()) : nullptr;
+        RunCode(code);
+        ASSERT_NE(code->m_pStatic, nullptr);
+        EXPECT_EQ(script->m_pStatic, code->m_pStatic);
+        if (scriptHadOne) {
+            EXPECT_EQ(code->m_pStatic, before) << "the script's static is lent, not replaced";
+        }
+        const RValue* stored = script->m_pStatic ? script->m_pStatic->InternalReadZVVar(kVar) : nullptr;
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->val, 12.0);
+        EXPECT_NE(script->m_pStatic->InternalReadZVVar(g_staticSlotIndex), nullptr);
+    }
+}
+
 TEST(VMVariables, OverwritingAnArgumentReleasesOnlyWhatTheFrameOwns) {
     FakeInstance self(100001);
     struct Case {
