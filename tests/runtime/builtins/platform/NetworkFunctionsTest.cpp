@@ -186,6 +186,26 @@ TEST_F(NetworkBuiltins, WrongKindsAndIdsGiveMinusOne) {
     EXPECT_NE(Console().find("network_send_broadcast - invalid socket ID specified (700)\n"), std::string::npos);
 }
 
+// A call that passes fewer arguments than the built-in reads: the values
+// after them (here a size, a time-out) belong to someone else and are not read.
+TEST_F(NetworkBuiltins, ArgumentsThatWereNotPassedAreNotRead) {
+    const int udp = int(Number(F_NETWORK_Create_Socket, {N(1)}));
+    RValue args[] = {N(udp), N(9999), N(m_buffer), N(8)};
+    RValue result = Undef();
+    F_NETWORK_Send_Broadcast(result, nullptr, nullptr, 3, args);
+    EXPECT_EQ(result.val, -1);
+    EXPECT_NE(Console().find("network_send_broadcast - expects a socket, a port, a buffer and a size (3 given)\n"),
+              std::string::npos);
+
+    const int32_t timeout = g_network_connect_timeout;
+    RValue config[] = {N(0), N(1234)};
+    result = Undef();
+    F_NETWORK_Set_Config(result, nullptr, nullptr, 1, config);
+    EXPECT_EQ(result.val, -1);
+    EXPECT_EQ(g_network_connect_timeout, timeout);
+    EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {}), "network_set_config : unknown parameter");
+}
+
 TEST_F(NetworkBuiltins, DatagramsArriveAsEightByteEvents) {
     const int receiver = int(Number(F_NETWORK_Create_Socket_Ext, {N(1), N(0)}));
     ASSERT_GE(receiver, 0);
