@@ -92,7 +92,14 @@ zvSocket* ConnectTarget(RValue* args) {
     const int id = ZVGetInt32(args, 0);
     if (id < 0) ZVError("Illegal socket index");
     SocketSlot* slot = UsedSlot(id);
-    return slot ? slot->socket : nullptr;
+    zvSocket* socket = slot ? slot->socket : nullptr;
+    // A second connect would close the descriptor of the one under way, whose
+    // outcome then came as a failure only when its time ran out.
+    if (socket && (socket->m_connecting || socket->m_wsConnecting || socket->m_handshakePending)) {
+        dbg_csol.Output("Socket(%d): a connection is already under way; connect refused\n", id);
+        return nullptr;
+    }
+    return socket;
 }
 
 const char* HostArg(RValue* args) {

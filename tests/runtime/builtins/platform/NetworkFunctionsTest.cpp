@@ -274,6 +274,26 @@ std::vector<std::string> KeysOf(const std::map<std::string, double>& e) {
     return keys;
 }
 
+TEST_F(NetworkBuiltins, AConnectWhileOneIsUnderWayIsRefused) {
+    const int server = int(Number(F_NETWORK_Create_Server_Raw, {N(0), N(0), N(4)}));
+    const int tcp = int(Number(F_NETWORK_Create_Socket, {N(0)}));
+    ASSERT_GE(Number(F_NETWORK_Connect_ASync_ex, {N(tcp), S("127.0.0.1"), N(ServerPort(server))}), 0);
+    zvSocket* socket = g_SocketPool[tcp].socket;
+    // Whether or not loopback finished at once, a background connect is under way.
+    socket->m_connecting = true;
+    const int descriptor = socket->m_descriptor;
+    for (BuiltinFn connect :
+         {F_NETWORK_Connect, F_NETWORK_Connect_ex, F_NETWORK_Connect_ASync, F_NETWORK_Connect_ASync_ex})
+        EXPECT_EQ(Number(connect, {N(tcp), S("127.0.0.1"), N(ServerPort(server))}), -1);
+    EXPECT_NE(Console().find("a connection is already under way; connect refused\n"), std::string::npos);
+    // The first connect still has its descriptor and reports its outcome.
+    EXPECT_EQ(socket->m_descriptor, descriptor);
+    const auto events = StepForEvents(2);
+    bool outcome = false;
+    for (const auto& e : events) outcome = outcome || (e.at("type") == 4 && e.at("succeeded") == 1);
+    EXPECT_TRUE(outcome);
+}
+
 TEST_F(NetworkBuiltins, ServerArgumentsAndSlots) {
     EXPECT_EQ(ErrorOf(F_NETWORK_Create_Server, {N(0), N(0), N(1015)}),
               "Maximum number of clients for server must be less than 1014 on this platform");
