@@ -294,6 +294,26 @@ TEST_F(NetworkBuiltins, AConnectWhileOneIsUnderWayIsRefused) {
     EXPECT_TRUE(outcome);
 }
 
+// A socket connected again after its connection ended: the bytes the earlier
+// connection left unread (a packet cut short) are not the new one's first.
+TEST_F(NetworkBuiltins, AReconnectedSocketStartsWithoutTheEarlierConnectionsBytes) {
+    const int server = int(Number(F_NETWORK_Create_Server_Raw, {N(0), N(0), N(4)}));
+    const int tcp = int(Number(F_NETWORK_Create_Socket, {N(0)}));
+    const uint8_t partial[] = {0xDE, 0xC0, 0xAD};
+    g_SocketPool[tcp].socket->m_packetAcc.Keep(partial, sizeof partial);
+    ASSERT_EQ(Number(F_NETWORK_Connect_ex, {N(tcp), S("127.0.0.1"), N(ServerPort(server))}), 0);
+    auto events = StepForEvents(1);
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0]["type"], 1);
+    const int accepted = int(events[0]["socket"]);
+    EXPECT_EQ(Number(F_NETWORK_Send_Raw, {N(accepted), N(m_buffer), N(3)}), 3);
+    events = StepForEvents(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["id"], tcp);
+    EXPECT_EQ(events[0]["size"], 3);
+    EXPECT_EQ(events[0]["first_byte"], 'A');
+}
+
 TEST_F(NetworkBuiltins, ServerArgumentsAndSlots) {
     EXPECT_EQ(ErrorOf(F_NETWORK_Create_Server, {N(0), N(0), N(1015)}),
               "Maximum number of clients for server must be less than 1014 on this platform");
