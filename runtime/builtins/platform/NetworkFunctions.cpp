@@ -92,7 +92,14 @@ zvSocket* ConnectTarget(RValue* args) {
     const int id = ZVGetInt32(args, 0);
     if (id < 0) ZVError("Illegal socket index");
     SocketSlot* slot = UsedSlot(id);
-    return slot ? slot->socket : nullptr;
+    zvSocket* socket = slot ? slot->socket : nullptr;
+    // A second connect would close the descriptor of the one under way, whose
+    // outcome then came as a failure only when its time ran out.
+    if (socket && (socket->m_connecting || socket->m_wsConnecting || socket->m_handshakePending)) {
+        dbg_csol.Output("Socket(%d): a connection is already under way; connect refused\n", id);
+        return nullptr;
+    }
+    return socket;
 }
 
 const char* HostArg(RValue* args) {
@@ -290,8 +297,14 @@ void F_NETWORK_Send_Raw(RValue& result, CInstance*, CInstance*, int argc, RValue
     builtin::SetNumber(&result, socket->SendWSPacket(buffer->Data(), size, false, (options & 2) != 0) < 0 ? -1 : size);
 }
 
-void F_NETWORK_Send_Broadcast(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+void F_NETWORK_Send_Broadcast(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     builtin::SetNumber(&result, -1);
+    // Registered with three arguments, it reads four: a call that passes
+    // three has no size, and reading one would read past its arguments.
+    if (argc < 4) {
+        dbg_csol.Output("network_send_broadcast - expects a socket, a port, a buffer and a size (%d given)\n", argc);
+        return;
+    }
     IBuffer* buffer = BufferArg(args, 2);
     if (!buffer) return ZVError("Illegal Buffer ID");
     SOCKET_AutoMutex lock;
@@ -345,7 +358,19 @@ void F_NETWORK_Set_Timeout(RValue& result, CInstance*, CInstance*, int, RValue* 
 void F_NETWORK_Set_Config(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     builtin::SetNumber(&result, 0);
     SOCKET_AutoMutex lock;
+    // Any number of arguments may come: every option takes a value after it,
+    // and one that was not passed is not read.
+    if (argc < 1) {
+        builtin::SetNumber(&result, -1);
+        ZVError("network_set_config : unknown parameter");
+        return;
+    }
     const int option = ZVGetInt32(args, 0);
+    if (option >= 0 && option <= 8 && argc < 2) {
+        dbg_csol.Output("network_set_config - option %d expects a value\n", option);
+        builtin::SetNumber(&result, -1);
+        return;
+    }
     if (option == 0) {
         g_network_connect_timeout = ZVGetInt32(args, 1);
         return;

@@ -36,6 +36,9 @@ extern DIALOG_REQ_CONTEXT* g_pFirstDialog;
 extern int32_t g_idDialog;
 
 namespace InputQuery {
+// Only the asynchronous forms: a text or a yes/no answer waited for in place
+// is not offered. Nothing calls one, and the panels are drawn and answered by
+// the frame, which a wait in place would stop for good.
 int InputAsync(const char* caption, const char* prompt, const char* proposed);
 int QuestionAsync(const char* caption, const char* question);
 int ShowMessageASync(const char* caption, const char* message);

@@ -388,7 +388,15 @@ int zvSocket::Connect(const char* host, int port) {
     inet_ntop(AF_INET6, &address->sin6_addr, m_addressText, sizeof(m_addressText));
     dbg_csol.Output("Client address is %s\n", m_addressText);
 
-    if (m_descriptor < 0) CreateSocket();
+    if (m_descriptor < 0) {
+        // A new connection: what an earlier one left unread (a packet cut
+        // short, the rest of a discarded one) would be taken for its first
+        // bytes, and the earlier WebSocket client would stand in its way.
+        m_packetAcc.used = m_frameAcc.used = 0;
+        m_packetAcc.skip = m_frameAcc.skip = 0;
+        if (!m_wsConnecting) CloseWSConnection();
+        CreateSocket();
+    }
     if (m_descriptor < 0) {
         std::free(address);
         return -1;

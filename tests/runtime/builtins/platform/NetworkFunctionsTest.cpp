@@ -186,6 +186,26 @@ TEST_F(NetworkBuiltins, WrongKindsAndIdsGiveMinusOne) {
     EXPECT_NE(Console().find("network_send_broadcast - invalid socket ID specified (700)\n"), std::string::npos);
 }
 
+// A call that passes fewer arguments than the built-in reads: the values
+// after them (here a size, a time-out) belong to someone else and are not read.
+TEST_F(NetworkBuiltins, ArgumentsThatWereNotPassedAreNotRead) {
+    const int udp = int(Number(F_NETWORK_Create_Socket, {N(1)}));
+    RValue args[] = {N(udp), N(9999), N(m_buffer), N(8)};
+    RValue result = Undef();
+    F_NETWORK_Send_Broadcast(result, nullptr, nullptr, 3, args);
+    EXPECT_EQ(result.val, -1);
+    EXPECT_NE(Console().find("network_send_broadcast - expects a socket, a port, a buffer and a size (3 given)\n"),
+              std::string::npos);
+
+    const int32_t timeout = g_network_connect_timeout;
+    RValue config[] = {N(0), N(1234)};
+    result = Undef();
+    F_NETWORK_Set_Config(result, nullptr, nullptr, 1, config);
+    EXPECT_EQ(result.val, -1);
+    EXPECT_EQ(g_network_connect_timeout, timeout);
+    EXPECT_EQ(ErrorOf(F_NETWORK_Set_Config, {}), "network_set_config : unknown parameter");
+}
+
 TEST_F(NetworkBuiltins, DatagramsArriveAsEightByteEvents) {
     const int receiver = int(Number(F_NETWORK_Create_Socket_Ext, {N(1), N(0)}));
     ASSERT_GE(receiver, 0);
@@ -252,6 +272,46 @@ std::vector<std::string> KeysOf(const std::map<std::string, double>& e) {
     for (const auto& [k, v] : e)
         if (k != "event" && k != "first_byte") keys.push_back(k);
     return keys;
+}
+
+TEST_F(NetworkBuiltins, AConnectWhileOneIsUnderWayIsRefused) {
+    const int server = int(Number(F_NETWORK_Create_Server_Raw, {N(0), N(0), N(4)}));
+    const int tcp = int(Number(F_NETWORK_Create_Socket, {N(0)}));
+    ASSERT_GE(Number(F_NETWORK_Connect_ASync_ex, {N(tcp), S("127.0.0.1"), N(ServerPort(server))}), 0);
+    zvSocket* socket = g_SocketPool[tcp].socket;
+    // Whether or not loopback finished at once, a background connect is under way.
+    socket->m_connecting = true;
+    const int descriptor = socket->m_descriptor;
+    for (BuiltinFn connect :
+         {F_NETWORK_Connect, F_NETWORK_Connect_ex, F_NETWORK_Connect_ASync, F_NETWORK_Connect_ASync_ex})
+        EXPECT_EQ(Number(connect, {N(tcp), S("127.0.0.1"), N(ServerPort(server))}), -1);
+    EXPECT_NE(Console().find("a connection is already under way; connect refused\n"), std::string::npos);
+    // The first connect still has its descriptor and reports its outcome.
+    EXPECT_EQ(socket->m_descriptor, descriptor);
+    const auto events = StepForEvents(2);
+    bool outcome = false;
+    for (const auto& e : events) outcome = outcome || (e.at("type") == 4 && e.at("succeeded") == 1);
+    EXPECT_TRUE(outcome);
+}
+
+// A socket connected again after its connection ended: the bytes the earlier
+// connection left unread (a packet cut short) are not the new one's first.
+TEST_F(NetworkBuiltins, AReconnectedSocketStartsWithoutTheEarlierConnectionsBytes) {
+    const int server = int(Number(F_NETWORK_Create_Server_Raw, {N(0), N(0), N(4)}));
+    const int tcp = int(Number(F_NETWORK_Create_Socket, {N(0)}));
+    const uint8_t partial[] = {0xDE, 0xC0, 0xAD};
+    g_SocketPool[tcp].socket->m_packetAcc.Keep(partial, sizeof partial);
+    ASSERT_EQ(Number(F_NETWORK_Connect_ex, {N(tcp), S("127.0.0.1"), N(ServerPort(server))}), 0);
+    auto events = StepForEvents(1);
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0]["type"], 1);
+    const int accepted = int(events[0]["socket"]);
+    EXPECT_EQ(Number(F_NETWORK_Send_Raw, {N(accepted), N(m_buffer), N(3)}), 3);
+    events = StepForEvents(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["id"], tcp);
+    EXPECT_EQ(events[0]["size"], 3);
+    EXPECT_EQ(events[0]["first_byte"], 'A');
 }
 
 TEST_F(NetworkBuiltins, ServerArgumentsAndSlots) {
