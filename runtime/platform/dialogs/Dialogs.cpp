@@ -10,6 +10,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
 
@@ -148,6 +149,62 @@ const DialogPanels kDesktopPanels = {NoTextEntry, SdlQuestion, NoLogin, SdlError
 const DialogPanels* g_panels = &kDesktopPanels;
 bool g_panelsHandedIn = false;
 
+// What a blocking form waits for: the answer its panel hands over while it
+// waits. Outside a wait nothing is taken, so an earlier answer never stands
+// in for a later one.
+struct BlockingAnswer {
+    bool waiting = false;
+    bool answered = false;
+    std::string text;
+    bool yes = false;
+};
+BlockingAnswer g_blockingInput;
+BlockingAnswer g_blockingQuestion;
+
+DialogWaitTurn g_waitTurn = PanelOverlay_ModalTurn;
+
+// Holds a blocking form's caller until its panel is answered or hidden. The
+// dialog on screen, if any, is put aside meanwhile: its panel would answer
+// with nothing waiting for it, and the blocking panel's answer would reach
+// it through `g_idDialog` (a login answered with a typed text, or a text
+// entry whose panel was taken over and never shown again, leaving every later
+// request queued behind it). Both come back as they were when the wait ends.
+class BlockingWait {
+public:
+    BlockingWait(BlockingAnswer& answer, bool (*visible)())
+        : m_answer(answer), m_visible(visible), m_pending(g_idDialog), m_aside(Panels_PutDialogsAside()) {
+        g_idDialog = -1;
+        m_answer = BlockingAnswer();
+        m_answer.waiting = true;
+    }
+    ~BlockingWait() {
+        m_answer.waiting = false;
+        // The blocking panel goes with the others' old state: hidden, unless
+        // the dialog put aside had that panel on screen.
+        Panels_BringDialogsBack(m_aside);
+        g_idDialog = m_pending;
+    }
+    BlockingWait(const BlockingWait&) = delete;
+    BlockingWait& operator=(const BlockingWait&) = delete;
+
+    // Turns of 10 ms until the panel is answered or hidden; true when it was
+    // answered. A panel that answers as it opens (no window) needs no turn.
+    bool Run() {
+        while (!m_answer.answered && m_visible()) {
+            if (!g_waitTurn()) break;
+            if (m_answer.answered || !m_visible()) break;
+            SleepThread();
+        }
+        return m_answer.answered;
+    }
+
+private:
+    BlockingAnswer& m_answer;
+    bool (*m_visible)();
+    int32_t m_pending;
+    DialogPanelsAside m_aside;
+};
+
 DIALOG_REQ_CONTEXT* Queue(HttpProcessFn process, const char* a, const char* b, const char* c, DialogKind kind) {
     auto* d = new DIALOG_REQ_CONTEXT(process, a, b, c, kind);
     const bool wasEmpty = g_pFirstDialog == nullptr;
@@ -222,6 +279,24 @@ int ShowMessageASync(const char* caption, const char* message) {
 }
 int LoginASync(const char* user, const char* password) { return DIALOG_REQ_CONTEXT::AddLoginDialog(user, password); }
 
+// Leaving full screen first has no work here either.
+int Input(const char*, const char* prompt, const char* proposed, std::string* text) {
+    std::string answer;
+    {
+        BlockingWait wait(g_blockingInput, InputQueryVisible);
+        g_panels->showTextEntry(prompt, proposed);
+        if (wait.Run()) answer = g_blockingInput.text;
+    }
+    if (text) *text = answer;
+    return answer.empty() ? 0 : 1;
+}
+
+int Question(const char*, const char* question) {
+    BlockingWait wait(g_blockingQuestion, QuestionQueryVisible);
+    g_panels->showQuestion(question);
+    return wait.Run() && g_blockingQuestion.yes ? 1 : 0;
+}
+
 void SetResult(int id, int code, char* text) {
     HTTP_AutoMutex lock;
     HTTP_REQ_CONTEXT* r = Http_FindRecord(id);
@@ -268,16 +343,26 @@ void SetUserNamePassword(int id, int n, char* text) {
 }  // namespace InputQuery
 
 void InputQueryHandleReturn(const char* text) {
-    if (g_idDialog < 0) return;
     const char* t = text ? text : "";
-    InputQuery::SetResult(g_idDialog, *t ? 1 : 0, ::strdup(t));
-    g_idDialog = -1;
+    if (g_idDialog >= 0) {
+        InputQuery::SetResult(g_idDialog, *t ? 1 : 0, ::strdup(t));
+        g_idDialog = -1;
+    }
+    if (g_blockingInput.waiting && !g_blockingInput.answered) {
+        g_blockingInput.answered = true;
+        g_blockingInput.text = t;
+    }
 }
 
 void InputQueryQuestionHandleReturn(bool yes) {
-    if (g_idDialog < 0) return;
-    InputQuery::SetResult(g_idDialog, yes ? 1 : 0, ::strdup(yes ? "1" : "0"));
-    g_idDialog = -1;
+    if (g_idDialog >= 0) {
+        InputQuery::SetResult(g_idDialog, yes ? 1 : 0, ::strdup(yes ? "1" : "0"));
+        g_idDialog = -1;
+    }
+    if (g_blockingQuestion.waiting && !g_blockingQuestion.answered) {
+        g_blockingQuestion.answered = true;
+        g_blockingQuestion.yes = yes;
+    }
 }
 
 void LoginPanel_PressOK(const char* user, const char* password) {
@@ -317,6 +402,8 @@ bool ErrorWindow_OpenModal(const char* text) {
     g_idDialog = pending;
     return true;
 }
+
+void Dialogs_SetWaitTurn(DialogWaitTurn turn) { g_waitTurn = turn ? turn : PanelOverlay_ModalTurn; }
 
 void Dialogs_Reset() {
     g_pFirstDialog = nullptr;

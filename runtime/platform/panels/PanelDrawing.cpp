@@ -497,25 +497,29 @@ void PanelOverlay_Shutdown() {
     g_overlayReady = false;
 }
 
+bool PanelOverlay_ModalTurn() {
+    if (!DesktopWindow_Exists() || !EnsureOverlay()) return false;
+    SDL_Event event;
+    while (DesktopWindow_TakeHeldEvent(&event) || SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            // Put back for the program's own loop, which ends the run.
+            SDL_PushEvent(&event);
+            return false;
+        }
+        PanelOverlay_HandleEvent(event);
+        // A button or key the game held when the panel came is let go of
+        // while the panel is up: the game hears the release too, or it would
+        // keep the button held and see no later press.
+        if ((event.type == SDL_MOUSEBUTTONUP || event.type == SDL_KEYUP) && g_pGLView) g_pGLView->handleEvent(event);
+    }
+    PanelOverlay_PresentFrame();
+    return true;
+}
+
 bool PanelOverlay_RunModal(bool (*done)(void* user), void* user) {
     if (!DesktopWindow_Exists() || !EnsureOverlay()) return false;
     while (!done(user)) {
-        SDL_Event event;
-        while (DesktopWindow_TakeHeldEvent(&event) || SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT ||
-                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-                // Put back for the program's own loop, which ends the run.
-                SDL_PushEvent(&event);
-                return false;
-            }
-            PanelOverlay_HandleEvent(event);
-            // A button or key the game held when the panel came is let go
-            // of while the panel is up: the game hears the release too, or
-            // it would keep the button held and see no later press.
-            if ((event.type == SDL_MOUSEBUTTONUP || event.type == SDL_KEYUP) && g_pGLView)
-                g_pGLView->handleEvent(event);
-        }
-        PanelOverlay_PresentFrame();
+        if (!PanelOverlay_ModalTurn()) return false;
         SDL_Delay(kModalSleepMilliseconds);
     }
     return true;

@@ -36,6 +36,11 @@ bool PanelOverlay_Visible();
 void PanelOverlay_PresentFrame();
 // Frees the overlay's GL objects and ImGui state (before the context goes).
 void PanelOverlay_Shutdown();
+// One turn of a panel that holds the caller until it is answered: the
+// window's events go to the panels and a frame of them is shown over the
+// game's last frame. False when the window is asked to close (the request is
+// put back for the program's loop) or there is no window.
+bool PanelOverlay_ModalTurn();
 // Shows frames of panels, reading the window's events, until `done(user)`
 // is true or the window is asked to close (false then, and the caller
 // answers as cancelled). False at once without a window.

@@ -167,3 +167,23 @@ void Panels_HideAll() {
     g_DownloadView.visible = false;
     g_DownloadSettings.visible = false;
 }
+
+DialogPanelsAside Panels_PutDialogsAside() {
+    DialogPanelsAside aside{g_MessageView, g_QuestionView, g_LoginPanel, g_ErrorSheet};
+    g_MessageView.visible = false;
+    g_QuestionView.visible = false;
+    g_LoginPanel.visible = false;
+    g_ErrorSheet.visible = false;
+    return aside;
+}
+
+void Panels_BringDialogsBack(const DialogPanelsAside& aside) {
+    g_MessageView = aside.message;
+    g_QuestionView = aside.question;
+    g_LoginPanel = aside.login;
+    g_ErrorSheet = aside.sheet;
+    g_MessageView.takeFocus = g_MessageView.visible;
+    g_QuestionView.takeFocus = g_QuestionView.visible;
+    g_LoginPanel.takeFocus = g_LoginPanel.visible;
+    g_ErrorSheet.takeFocus = g_ErrorSheet.visible;
+}

@@ -139,3 +139,17 @@ const DialogPanels* Panels_DialogPanels();
 bool Panels_AnyVisible();
 // Hides every panel without answering (game end and tests).
 void Panels_HideAll();
+
+// The dialog panels as they stood, kept while a blocking dialog has the
+// screen to itself: the dialog on screen is neither covered nor answered by
+// it, and comes back as it was, typed text and all.
+struct DialogPanelsAside {
+    MessageView message;
+    QuestionView question;
+    LoginPanel login;
+    ErrorSheet sheet;
+};
+// Keeps the text-entry, question, login and message panels and hides them.
+DialogPanelsAside Panels_PutDialogsAside();
+// Shows them again as they were; a visible one takes the keyboard again.
+void Panels_BringDialogsBack(const DialogPanelsAside& aside);

@@ -365,4 +365,174 @@ TEST_F(WindowPanels, LoginAndMessageAnswerOnceAndTheNextOpensWithTheEvent) {
     EXPECT_FALSE(Panels_AnyVisible());
 }
 
+// The blocking forms wait in turns; the scripted user acts in them as the
+// window's events would: `g_user` runs at each turn with its number (from 0)
+// and says whether the window stays open.
+int g_turns = 0;
+bool (*g_user)(int turn) = nullptr;
+bool ScriptedTurn() { return g_user(g_turns++); }
+
+class BlockingDialogs : public WindowPanels {
+protected:
+    void SetUp() override {
+        WindowPanels::SetUp();
+        g_turns = 0;
+        Dialogs_SetWaitTurn(ScriptedTurn);
+    }
+    void TearDown() override {
+        Dialogs_SetWaitTurn(nullptr);
+        WindowPanels::TearDown();
+    }
+};
+
+// What the user does in the blocking text entry, at its third turn.
+struct TextEntryCase {
+    const char* typed;  // null: the exit button
+    const char* text;
+    int status;
+};
+TextEntryCase g_entry;
+std::string g_seenLabel, g_seenProposed;
+
+TEST_F(BlockingDialogs, InputWaitsForTheTypedTextThroughTheTurns) {
+    const TextEntryCase cases[] = {{"12 kg", "12 kg", 1}, {"", "", 0}, {nullptr, "", 0}};
+    for (const TextEntryCase& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(exit)");
+        g_entry = c;
+        g_turns = 0;
+        g_user = [](int turn) {
+            if (turn == 0) {
+                g_seenLabel = g_MessageView.label;
+                g_seenProposed = g_MessageView.message;
+            }
+            if (turn == 2) {
+                if (!g_entry.typed) {
+                    g_MessageView.pressExit();
+                } else {
+                    g_MessageView.message = g_entry.typed;
+                    g_MessageView.pressOk();
+                }
+            }
+            return turn < 50;
+        };
+        std::string text = "left over";
+        EXPECT_EQ(InputQuery::Input("caption", "Weight?", "70", &text), c.status);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(g_turns, 3);  // the panel was drawn until it was answered
+        EXPECT_EQ(g_seenLabel, "Weight?");
+        EXPECT_EQ(g_seenProposed, "70");
+        EXPECT_FALSE(InputQueryVisible());
+        EXPECT_EQ(g_idDialog, -1);
+        EXPECT_TRUE(DeliverFrame().empty());  // no dialog was answered
+    }
+}
+
+TEST_F(BlockingDialogs, QuestionGivesOneForOkAndZeroForNo) {
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        static bool answerYes;
+        answerYes = yes;
+        g_turns = 0;
+        g_user = [](int turn) {
+            if (turn == 0) g_seenLabel = g_QuestionView.label;
+            if (turn == 1) answerYes ? g_QuestionView.pressOk() : g_QuestionView.pressNo();
+            return turn < 50;
+        };
+        EXPECT_EQ(InputQuery::Question("caption", "Save?"), yes ? 1 : 0);
+        EXPECT_EQ(g_turns, 2);
+        EXPECT_EQ(g_seenLabel, "Save?");
+        EXPECT_FALSE(QuestionQueryVisible());
+        EXPECT_TRUE(DeliverFrame().empty());
+    }
+}
+
+// The window asked to close ends the wait as cancelled, and an answer given
+// to an asynchronous dialog before the wait is not taken for the blocking one.
+TEST_F(BlockingDialogs, AClosedWindowAnswersAsCancelledNotWithAnEarlierAnswer) {
+    const int input = InputQuery::InputAsync("caption", "Name?", "");
+    g_MessageView.message = "amy";
+    g_MessageView.pressOk();
+    const int question = InputQuery::QuestionAsync("caption", "Sure?");
+    ASSERT_EQ(g_idDialog, -1);  // the question waits for the input's delivery
+    g_user = [](int turn) { return turn < 2; };
+    std::string text = "left over";
+    EXPECT_EQ(InputQuery::Input("caption", "Weight?", "70", &text), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(g_turns, 3);
+    EXPECT_FALSE(InputQueryVisible());
+
+    auto frame = DeliverFrame();  // the input's answer, and the question opens
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].values["id"], std::to_string(input));
+    EXPECT_EQ(frame[0].values["result"], "amy");
+    ASSERT_EQ(g_idDialog, question);
+    g_QuestionView.pressOk();
+    g_turns = 0;
+    EXPECT_EQ(InputQuery::Question("caption", "Quit?"), 0);
+    EXPECT_EQ(g_turns, 3);
+    frame = DeliverFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].values["status"], "1");
+}
+
+// A dialog on screen when a blocking form opens is neither answered by it
+// nor lost: its panel is put aside for the wait and comes back as it was.
+TEST_F(BlockingDialogs, TheDialogOnScreenComesBackUnanswered) {
+    const int login = InputQuery::LoginASync("proposed", "pw");
+    g_LoginPanel.textUsername = "ann";
+    const int entry = InputQuery::InputAsync("caption", "Later?", "");
+    g_user = [](int turn) {
+        // Only the blocking panel is on screen, and nothing is pending.
+        if (g_LoginPanel.visible || g_idDialog != -1) return false;
+        if (turn == 1) {
+            g_MessageView.message = "typed";
+            g_MessageView.pressOk();
+        }
+        return true;
+    };
+    std::string text;
+    EXPECT_EQ(InputQuery::Input("caption", "Weight?", "70", &text), 1);
+    EXPECT_EQ(text, "typed");
+    EXPECT_EQ(g_idDialog, login);
+    EXPECT_TRUE(g_LoginPanel.visible);
+    EXPECT_EQ(g_LoginPanel.textUsername, "ann");
+    EXPECT_FALSE(InputQueryVisible());
+    EXPECT_TRUE(DeliverFrame().empty());
+
+    // The login answers with its own text, and the queued text entry opens;
+    // a blocking entry then borrows its panel and gives it back.
+    g_LoginPanel.pressOK();
+    auto frame = DeliverFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].values["username"], "ann");
+    ASSERT_EQ(g_idDialog, entry);
+    g_MessageView.message = "half typed";
+    g_turns = 0;
+    EXPECT_EQ(InputQuery::Input("caption", "Weight?", "70", &text), 1);
+    EXPECT_EQ(text, "typed");
+    ASSERT_TRUE(InputQueryVisible());
+    EXPECT_EQ(g_MessageView.label, "Later?");
+    EXPECT_EQ(g_MessageView.message, "half typed");
+    EXPECT_EQ(g_idDialog, entry);
+    g_MessageView.pressOk();
+    frame = DeliverFrame();
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].values["id"], std::to_string(entry));
+    EXPECT_EQ(frame[0].values["result"], "half typed");
+}
+
+// Without a window nothing can answer the text entry: it is answered as
+// cancelled at once, with no turn of waiting.
+TEST_F(Dialogs, ABlockingInputWithoutAWindowIsCancelledAtOnce) {
+    Dialogs_SetPanels(nullptr);
+    g_turns = 0;
+    g_user = [](int) { return true; };
+    Dialogs_SetWaitTurn(ScriptedTurn);
+    std::string text = "left over";
+    EXPECT_EQ(InputQuery::Input("caption", "Weight?", "70", &text), 0);
+    Dialogs_SetWaitTurn(nullptr);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(g_turns, 0);
+}
+
 }  // namespace

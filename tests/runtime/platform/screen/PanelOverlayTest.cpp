@@ -126,6 +126,7 @@ protected:
     void TearDown() override {
         Panels_HideAll();
         FilePanel_SetRunner(nullptr);
+        Dialogs_SetWaitTurn(nullptr);
         g_FilePanel = FilePanel();
         Http_FreeAll();
         Dialogs_Reset();
@@ -236,6 +237,68 @@ TEST_F(PanelOverlay, AQuickEnterAnswersTheFilePanel) {
     EXPECT_EQ(std::filesystem::path(path), std::filesystem::canonical(folder) / "quick.txt");
     ZVStrFree(path);
     std::filesystem::remove_all(folder);
+}
+
+// The blocking forms hold the caller while the game's frames stop: their own
+// turns read the window's events and draw the panel, so typed text and Enter
+// answer it.
+TEST_F(PanelOverlay, BlockingFormsAnswerFromTheWindowsEvents) {
+    GameFrame();
+    static int turns;
+    turns = 0;
+    Dialogs_SetWaitTurn([] {
+        switch (turns++) {
+            case 2:
+                PushText("kg");
+                break;
+            case 3:
+                PushKey(SDL_KEYDOWN);
+                break;
+            case 4:
+                PushKey(SDL_KEYUP);
+                break;
+            default:
+                break;
+        }
+        return turns < 60 && PanelOverlay_ModalTurn();  // never answered: give up
+    });
+    std::string text;
+    EXPECT_EQ(InputQuery::Input("caption", "Unit?", "", &text), 1);
+    EXPECT_EQ(text, "kg");
+    EXPECT_FALSE(g_MessageView.visible);
+
+    // Enter answered the text entry as it went down; the user lets go of it
+    // before the question comes.
+    PushKey(SDL_KEYUP);
+    turns = 0;
+    EXPECT_EQ(InputQuery::Question("caption", "Save?"), 1);
+    EXPECT_FALSE(g_QuestionView.visible);
+}
+
+// Closing the window during the wait answers as cancelled and leaves the
+// request for the program's loop, which ends the run.
+TEST_F(PanelOverlay, AQuitDuringABlockingFormCancelsItAndStaysQueued) {
+    GameFrame();
+    static int turns;
+    turns = 0;
+    Dialogs_SetWaitTurn([] {
+        if (turns++ == 2) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        return turns < 60 && PanelOverlay_ModalTurn();
+    });
+    std::string text = "left over";
+    EXPECT_EQ(InputQuery::Input("caption", "Unit?", "cm", &text), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(turns, 3);
+    EXPECT_FALSE(g_MessageView.visible);
+    // Within a few frames of the program's loop (an input event ahead of it
+    // may end the first frame's events).
+    DesktopEvent seen = DesktopEvent::None;
+    for (int frame = 0; frame < 5 && seen != DesktopEvent::Quit; ++frame) seen = DesktopWindow_PollEvent();
+    EXPECT_EQ(seen, DesktopEvent::Quit);
 }
 
 }  // namespace PanelOverlayTestLocal
