@@ -85,10 +85,11 @@ void SetPaused(bool paused) {
     if (g_host.setPaused) g_host.setPaused(paused);
 }
 
-// Without a window nobody could answer: the loop would never end.
+// Without a window on screen, or with nothing to read its events, nobody
+// could answer: the loop would never end.
 bool CanShow() {
     if (g_host.canShow) return g_host.canShow();
-    return DesktopWindow_Exists() && g_pGLView && g_pGLView->bContextCreated;
+    return g_host.pumpEvents && DesktopWindow_Exists() && g_pGLView && g_pGLView->bContextCreated;
 }
 
 class RuntimePainter final : public MessagePainter {

@@ -144,8 +144,8 @@ struct MessageWindowHost {
     // Reads the window's pending events for one message step; false once the
     // window was closed or the program is to end (the loop then stops).
     bool (*pumpEvents)() = nullptr;
-    // Someone can answer the window (a window with its view); null: there is
-    // a window with a context.
+    // Someone can answer the window; null: there is a window whose view has
+    // a context, and events are pumped.
     bool (*canShow)() = nullptr;
     // Waits between message steps; null: the thread sleeps.
     void (*sleep)(double seconds) = nullptr;

@@ -199,6 +199,17 @@ TEST_F(RunnerWindow, TheMessageWindowTakesTheWindowsKeysWhileTheGameWaits) {
     d.PerformGameStep();
     EXPECT_FALSE(IO_Key_Pressed(13));
     EXPECT_EQ(d.State(), RunnerDriver::kRunning);
+    // A window on screen whose events nothing reads could never be
+    // answered: the message takes the blocking message instead.
+    MessageWindowHost unread;
+    unread.gameRunning = [] { return true; };
+    MessageWindow_SetHost(unread);
+    static std::string blocking;
+    Platform_SetMessageRecorder([](const char* text) { blocking = text; });
+    Message_ShowMessage("Saved", "OK", "", "");
+    Platform_SetMessageRecorder(nullptr);
+    EXPECT_EQ(blocking, "Saved");
+    EXPECT_FALSE(g_windowMessage.bIsInMessageMode);
     d.ApplicationShouldTerminate();
     EXPECT_EQ(d.State(), RunnerDriver::kEnded);
 }

@@ -15,6 +15,7 @@
 #include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/panels/MessageWindow.h"
 #include "runtime/platform/window/GLView.h"
@@ -525,6 +526,23 @@ TEST_F(MessageWindowTest, WithoutAWindowTheTextKeepsItsDefault) {
     Message_GetString("Name?", "Ann", answer, sizeof answer);
     EXPECT_STREQ(answer, "Ann");
     EXPECT_EQ(g_scriptStep, 0u);
+    EXPECT_FALSE(g_windowMessage.bIsInMessageMode);
+}
+
+std::vector<std::string> g_blocking;
+
+// The program's own host, without the driver's event source: no window on
+// screen here, and nothing would read one's events anyway.
+TEST_F(MessageWindowTest, WithNobodyToAnswerAMessageTakesTheBlockingMessage) {
+    MessageWindowHost host;
+    host.gameRunning = [] { return true; };
+    MessageWindow_SetHost(host);
+    Platform_SetMessageRecorder([](const char* text) { g_blocking.emplace_back(text); });
+    g_blocking.clear();
+    Message_ShowMessage("Saved", "OK", "", "");
+    Platform_SetMessageRecorder(nullptr);
+    ASSERT_EQ(g_blocking.size(), 1u);
+    EXPECT_EQ(g_blocking[0], "Saved");
     EXPECT_FALSE(g_windowMessage.bIsInMessageMode);
 }
 
