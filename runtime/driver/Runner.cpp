@@ -22,6 +22,7 @@
 #include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/panels/MessageWindow.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/UserDefaults.h"
@@ -198,6 +199,11 @@ RunnerDriver::RunnerDriver(InitLLVMFn initLLVM, int64_t maxFrames) : m_maxFrames
         if (g_downloadDriver) g_downloadDriver->RestartDownload();
     };
     Panels_SetDownloadActions(actions);
+    MessageWindowHost host;
+    host.gameRunning = [] { return Run_Running; };
+    host.setPaused = [](bool paused) { Run_Paused = paused; };
+    host.pumpEvents = [] { return g_downloadDriver ? g_downloadDriver->PumpMessageEvents() : true; };
+    MessageWindow_SetHost(host);
 }
 
 RunnerDriver::~RunnerDriver() {
@@ -205,6 +211,7 @@ RunnerDriver::~RunnerDriver() {
     if (g_downloadDriver == this) {
         g_downloadDriver = nullptr;
         Panels_SetDownloadActions({});
+        MessageWindow_SetHost({});
         g_DownloadView.visible = false;
         g_DownloadSettings.visible = false;
     }
@@ -453,6 +460,12 @@ void RunnerDriver::RunningStep() {
 // (see Panels.h), so the message mode never comes on.
 void RunnerDriver::PerformGameStep() {
     if (m_state == kEnded) return;
+    // While the message window holds the game, a tick is one of its steps.
+    if (g_windowMessage.bIsInMessageMode) {
+        performMessageStep();
+        FinishEnding();
+        return;
+    }
     switch (m_state) {
         case kDownloadSetup:
             DownloadSetup();
@@ -527,15 +540,18 @@ void RunnerDriver::PerformGameStep() {
         default:
             break;
     }
-    if (m_state == kEnding) {
-        Run_Running = false;
-        // Nothing to shut down before start-up ran (a download was cancelled).
-        if (m_startedUp) {
-            Mac_End();
-            ++m_endCalls;
-        }
-        Enter(kEnded);
+    FinishEnding();
+}
+
+void RunnerDriver::FinishEnding() {
+    if (m_state != kEnding) return;
+    Run_Running = false;
+    // Nothing to shut down before start-up ran (a download was cancelled).
+    if (m_startedUp) {
+        Mac_End();
+        ++m_endCalls;
     }
+    Enter(kEnded);
 }
 
 bool RunnerDriver::TimerFunc() {
@@ -559,8 +575,13 @@ void RunnerDriver::WindowWillClose() {
 }
 
 void RunnerDriver::DebugWindowRun() { Run_Paused = false; }
-void RunnerDriver::DebugWindowPause() { Run_Paused = true; }
+// The message window holds the pause while it is open: pausing or stepping
+// would let the game run on under it when the window lets go.
+void RunnerDriver::DebugWindowPause() {
+    if (!g_windowMessage.bIsInMessageMode) Run_Paused = true;
+}
 void RunnerDriver::DebugWindowSingleStep() {
+    if (g_windowMessage.bIsInMessageMode) return;
     Run_Paused = true;
     m_singleStep = true;
 }
@@ -568,36 +589,59 @@ void RunnerDriver::DebugWindowSingleStop() {
     if (m_state != kEnding && m_state != kEnded) Enter(kEnding);
 }
 
+bool RunnerDriver::PumpMessageEvents() {
+    if (const int signal = CloseSignals_Pending()) {
+        dbg_csol.Output("Signal %d: ending the game\n", signal);
+        CloseSignals_Clear();
+        WindowWillClose();
+        return false;
+    }
+    for (DesktopEvent e = DesktopWindow_PollEvent(); e != DesktopEvent::None; e = DesktopWindow_PollEvent()) {
+        // The game is inside a call: it cannot shut down here, so a request
+        // to end closes the window's loop and the next tick ends the game.
+        if (e == DesktopEvent::Quit || e == DesktopEvent::Close) {
+            WindowWillClose();
+            return false;
+        }
+        HandleWindowEvent(e);
+    }
+    return m_state != kEnding && m_state != kEnded;
+}
+
 void RunnerDriver::PumpEvents() {
     for (DesktopEvent e = DesktopWindow_PollEvent(); e != DesktopEvent::None; e = DesktopWindow_PollEvent()) {
-        switch (e) {
-            case DesktopEvent::Quit:
-                ApplicationShouldTerminate();
-                break;
-            case DesktopEvent::Close:
-                WindowWillClose();
-                break;
-            case DesktopEvent::Minimised:
-                m_minimised = true;
-                break;
-            case DesktopEvent::Restored:
-                m_minimised = false;
-                break;
-            case DesktopEvent::FocusLost:
-                g_OSPauseEventRaised = true;
-                break;
-            case DesktopEvent::FocusGained:
-                g_OSPauseEventRaised = false;
-                break;
-            case DesktopEvent::Moved: {
-                const float refresh = GetCurrentDisplayFrequency();
-                if (refresh > 0) g_DisplayRefresh = refresh;
-                break;
-            }
-            case DesktopEvent::None:
-                break;
-        }
+        HandleWindowEvent(e);
         if (m_terminate) return;
+    }
+}
+
+void RunnerDriver::HandleWindowEvent(DesktopEvent e) {
+    switch (e) {
+        case DesktopEvent::Quit:
+            ApplicationShouldTerminate();
+            break;
+        case DesktopEvent::Close:
+            WindowWillClose();
+            break;
+        case DesktopEvent::Minimised:
+            m_minimised = true;
+            break;
+        case DesktopEvent::Restored:
+            m_minimised = false;
+            break;
+        case DesktopEvent::FocusLost:
+            g_OSPauseEventRaised = true;
+            break;
+        case DesktopEvent::FocusGained:
+            g_OSPauseEventRaised = false;
+            break;
+        case DesktopEvent::Moved: {
+            const float refresh = GetCurrentDisplayFrequency();
+            if (refresh > 0) g_DisplayRefresh = refresh;
+            break;
+        }
+        case DesktopEvent::None:
+            break;
     }
 }
 

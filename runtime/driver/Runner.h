@@ -9,6 +9,7 @@
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/window/DesktopWindow.h"
 
 // The platform's start-up, one frame, and shut-down.
 void Mac_Startup();
@@ -66,6 +67,10 @@ public:
     void PerformGameStep();
     // Reads the window's pending events and acts on them.
     void PumpEvents();
+    // The same while the message window holds the game inside a call: a
+    // request to end (quit, close, a signal) ends the game at the next tick;
+    // false once one came.
+    bool PumpMessageEvents();
     // Launch, then ticks until the program ends; returns the exit status
     // (1 when the game could not be started). SIGINT and SIGTERM (once
     // CloseSignals_Install ran) end the game as a terminate request does.
@@ -112,6 +117,9 @@ private:
     // download states (and hides them after).
     void ShowDownloadPanels();
     void RunningStep();
+    void HandleWindowEvent(DesktopEvent e);
+    // State 12: shuts the runtime down (once) and enters state 13.
+    void FinishEnding();
 
     int m_state = kStartup;
     int64_t m_stateEntered = 0;

@@ -396,11 +396,7 @@ void ZVGLView::appendToIOString(uint32_t c) { IO_Char_Event(c); }
 void ZVGLView::fakeKeyDown(int key) { FakeKeyDown(key); }
 void ZVGLView::fakeKeyUp(int key) { FakeKeyUp(key); }
 
-void ZVGLView::clearKeys() {
-    std::memset(g_mac_keysDown, 0, sizeof g_mac_keysDown);
-    std::memset(g_mac_keysDownEdge, 0, sizeof g_mac_keysDownEdge);
-    std::memset(g_mac_keysUpEdge, 0, sizeof g_mac_keysUpEdge);
-}
+void ZVGLView::clearKeys() { ClearPlatformKeys(); }
 
 // --- SDL events --------------------------------------------------------------
 
@@ -502,3 +498,9 @@ void FakeKeyUp(int key) {
 }
 
 void clearkey(int key) { ReleaseHeldKey(key); }
+
+void ClearPlatformKeys() {
+    std::memset(g_mac_keysDown, 0, sizeof g_mac_keysDown);
+    std::memset(g_mac_keysDownEdge, 0, sizeof g_mac_keysDownEdge);
+    std::memset(g_mac_keysUpEdge, 0, sizeof g_mac_keysUpEdge);
+}

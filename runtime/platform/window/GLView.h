@@ -149,6 +149,9 @@ void FakeKeyDown(int key);
 void FakeKeyUp(int key);
 // Releases one key on the platform side: its up edge when it was held.
 void clearkey(int key);
+// Clears the platform's three key arrays (held, down and up edges), as the
+// view's clearKeys does; for callers that may run without a view.
+void ClearPlatformKeys();
 
 // The engine key code of a key event: the layout's letter (a-z, ignoring
 // modifiers; 0 when none) gives 65-90, anything else the key table entry of

@@ -24,6 +24,7 @@
 #include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "runtime/platform/panels/MessageWindow.h"
 #include "runtime/platform/services/UserDefaults.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/DisplayLink.h"
@@ -252,6 +253,41 @@ TEST_F(StateMachine, MinimisedRunsNoStepButTheEndStillEndsTheProgram) {
     EXPECT_EQ(d.EndCalls(), 1);
     EXPECT_TRUE(d.TimerFunc());  // state 13 ends the program, minimised or not
     EXPECT_EQ(d.Run(), 0);
+}
+
+// While the message window holds the game, a tick is a message step (no
+// frame), the debug window cannot pause or step the game under it, and a
+// request to end taken inside the call ends the game at the next tick.
+TEST_F(StateMachine, TheMessageModeTakesTheStepAndHoldsThePause) {
+    std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary) << SampleGame();
+    Arguments({"kestova", "-runTest"});
+    RunnerDriver d(InitLLVM);
+    d.ApplicationDidFinishLaunching();
+    ASSERT_TRUE(TickUntil(d, RunnerDriver::kRunning));
+    d.TimerFunc();
+    const int64_t frames = d.Frames();
+    enterMessageWindowMode(kMessageModeMessage);
+    EXPECT_TRUE(Run_Paused);
+    g_windowMessage.button[0].text = "OK";
+    for (int i = 0; i < 3; ++i) d.PerformGameStep();
+    EXPECT_EQ(d.Frames(), frames);
+    EXPECT_TRUE(g_windowMessage.bIsInMessageMode);
+    d.DebugWindowRun();
+    ASSERT_FALSE(Run_Paused);
+    d.DebugWindowPause();
+    d.DebugWindowSingleStep();
+    EXPECT_FALSE(Run_Paused);
+    Push(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(d.PumpMessageEvents());
+    EXPECT_EQ(d.State(), RunnerDriver::kEnding);
+    EXPECT_EQ(d.EndCalls(), 0);
+    exitMessageWindowMode();
+    g_windowMessage = WindowMessage{};
+    d.DebugWindowPause();
+    EXPECT_TRUE(Run_Paused);
+    Run_Paused = false;
+    EXPECT_TRUE(d.TimerFunc());
+    EXPECT_EQ(d.EndCalls(), 1);
 }
 
 TEST_F(StateMachine, NoDataFileDownloadsThePackageUnpacksAndRunsIt) {

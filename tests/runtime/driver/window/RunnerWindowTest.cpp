@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/driver/Runner.h"
@@ -23,9 +24,12 @@
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/panels/MessageWindow.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLView.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/CommandLine.h"
+#include "runtime/run/startup/Startup.h"
 #include "tests/runtime/driver/window/XScreenshot.h"
 #include "tests/support/core/TestEnvironment.h"
 #include "tools/emptyapp/EmptyApp.h"
@@ -46,6 +50,12 @@ protected:
         Platform_SetBundleFolder((m_dir / "bundle").string());
         Platform_ResetPrePends();
         g_fInhibitDefaultOutput = true;
+        // Each test's launch starts afresh: its own command line, and the
+        // start-up's first phase again.
+        MemoryManager::Free(g_pCommandLine);
+        g_pCommandLine = nullptr;
+        g_GameLoadFailed = false;
+        g_bGetResolution = 1;
         const std::vector<uint8_t> game = gamedata::BuildSampleFile();
         std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary)
             .write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
@@ -133,6 +143,73 @@ TEST_F(RunnerWindow, TheSplashIsPresentedAndTypedKeysReachTheGame) {
     d.PumpEvents();
     d.PerformGameStep();
     EXPECT_TRUE(IO_Key_Pressed('K'));
+    d.ApplicationShouldTerminate();
+    EXPECT_EQ(d.State(), RunnerDriver::kEnded);
+}
+
+void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+}
+
+// The text entry of the in-view message window, on the real window: the
+// keys typed into the window while the game waits inside the call reach
+// the entry, and the window is drawn over the game's picture.
+TEST_F(RunnerWindow, TheMessageWindowTakesTheWindowsKeysWhileTheGameWaits) {
+    // Without a splash picture the splash states pass at once.
+    RunnerDriver d(InitLLVM, 0);
+    d.ApplicationDidFinishLaunching();
+    ASSERT_TRUE(DesktopWindow_Exists());
+    ASSERT_NE(g_pGLView, nullptr);
+    if (!g_pGLView->oglContext) GTEST_SKIP() << "the X server offers no OpenGL";
+    for (int i = 0; i < 100 && d.State() != RunnerDriver::kRunning && d.State() != RunnerDriver::kEnded; ++i) {
+        d.PumpEvents();
+        d.PerformGameStep();
+    }
+    ASSERT_EQ(d.State(), RunnerDriver::kRunning);
+    d.PerformGameStep();
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_H, 'h');
+    PushKey(SDL_KEYUP, SDL_SCANCODE_H, 'h');
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_I, 'i');
+    PushKey(SDL_KEYUP, SDL_SCANCODE_I, 'i');
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+    char answer[32] = {};
+    Message_GetString("Your name?", "", answer, sizeof answer);
+    EXPECT_STREQ(answer, "HI");
+    EXPECT_FALSE(Run_Paused);
+    // The window's last step is on screen: its grey background just inside
+    // its top-left corner (the default window: the middle half).
+    const float width = float(g_pGLView->renderSize.width), height = float(g_pGLView->renderSize.height);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(DesktopWindow_Handle(), &x, &y);
+    const std::vector<uint8_t> screen = ScreenPixels(x, y, g_DeviceWidth, g_DeviceHeight);
+    ASSERT_FALSE(screen.empty());
+    WritePNG32("runner_message.png", screen.data(), g_DeviceWidth, g_DeviceHeight, -1);
+    std::printf("screenshot: %s\n", LoadSave::_GetSaveFileName("runner_message.png").c_str());
+    const int px = int(width / 4 + 10) * g_DeviceWidth / int(width);
+    const int py = int(height / 4 + 10) * g_DeviceHeight / int(height);
+    const uint8_t* grey = &screen[(size_t(py) * size_t(g_DeviceWidth) + size_t(px)) * 4];
+    EXPECT_EQ(grey[0], 128);
+    EXPECT_EQ(grey[1], 128);
+    EXPECT_EQ(grey[2], 128);
+    // The Enter that closed the window does not reach the game.
+    d.PerformGameStep();
+    EXPECT_FALSE(IO_Key_Pressed(13));
+    EXPECT_EQ(d.State(), RunnerDriver::kRunning);
+    // A window on screen whose events nothing reads could never be
+    // answered: the message takes the blocking message instead.
+    MessageWindowHost unread;
+    unread.gameRunning = [] { return true; };
+    MessageWindow_SetHost(unread);
+    static std::string blocking;
+    Platform_SetMessageRecorder([](const char* text) { blocking = text; });
+    Message_ShowMessage("Saved", "OK", "", "");
+    Platform_SetMessageRecorder(nullptr);
+    EXPECT_EQ(blocking, "Saved");
+    EXPECT_FALSE(g_windowMessage.bIsInMessageMode);
     d.ApplicationShouldTerminate();
     EXPECT_EQ(d.State(), RunnerDriver::kEnded);
 }
