@@ -456,8 +456,6 @@ void RunnerDriver::RunningStep() {
     }
 }
 
-// No step is a message step: this program has no in-view message window
-// (see Panels.h), so the message mode never comes on.
 void RunnerDriver::PerformGameStep() {
     if (m_state == kEnded) return;
     // While the message window holds the game, a tick is one of its steps.

@@ -13,10 +13,8 @@
 // panel shown again straight after it answered is as ready to type into as
 // the first time.
 //
-// There is no in-view message window (Message_ShowMessage, Message_GetString
-// and their background, button sprite and high-score hooks) beside these
-// panels: nothing in this program opens one, and its modal loop waits for
-// keys that no window event reaches while the loop runs.
+// The in-view message window, drawn over the game rather than as a panel,
+// is in MessageWindow.h.
 #pragma once
 
 #include <string>
