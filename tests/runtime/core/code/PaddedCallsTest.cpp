@@ -1,6 +1,6 @@
 // Native routines called with an argument count chosen while the program
 // runs (method values, function indices held in values, built-ins as global
-// variables) read undefined for the arguments they take
+// variables, script calls by id) read undefined for the arguments they take
 // and were not handed, and are still told the count that was passed.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "runtime/core/code/GlobalVariables.h"
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/code/PaddedCalls.h"
+#include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/support/MainThread.h"
@@ -199,4 +200,18 @@ TEST_F(PaddedCalls, ABuiltinReadAsAGlobalVariableIsCalledWithItsRegisteredCount)
     ZVKTL_CallMethod(nullptr, nullptr, result, 1, static_cast<const ZVRValue&>(method), args);
     ExpectOnePassedTwoUndefined("a global");
     FREE_RValue(&method);
+}
+
+TEST_F(PaddedCalls, ABuiltinCalledByIdWithTheCallersCountIsPadded) {
+    const int id = ReadsThreeId();
+    RValue result;
+    SET_UNDEFINED(&result);
+    RValue caller[3] = {Num(1), Num(kNotPassed), Num(kNotPassed)};
+    EXPECT_TRUE(Script_Perform(id, nullptr, nullptr, 1, &result, caller));
+    ExpectOnePassedTwoUndefined("by id");
+    g_seen = Seen{};
+    EXPECT_TRUE(Script_Perform(id, nullptr, nullptr, 0, &result, nullptr));
+    ASSERT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(g_seen.argc, 0);
+    EXPECT_EQ(g_seen.kinds, (std::vector<uint32_t>(3, KIND_UNDEFINED))) << "no array at all";
 }
