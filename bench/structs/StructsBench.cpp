@@ -1,6 +1,8 @@
 // Cost of struct members through the property model (get and put), of a
-// method call through Call_RValue and of making a struct literal (recycled
-// through the free list, as the collector would give it back).
+// method call through Call_RValue (with the arguments the routine takes, and
+// with fewer, which hands it a copy padded with undefined) and of making a
+// struct literal (recycled through the free list, as the collector would
+// give it back).
 #include <benchmark/benchmark.h>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -91,6 +93,28 @@ void BM_MethodCallThroughCallRValue(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MethodCallThroughCallRValue);
+
+// A routine that takes three arguments called with one: the other two are
+// undefined in a padded copy.
+void BM_MethodCallWithFewerArguments(benchmark::State& state) {
+    EnsureRegistry();
+    ZVObjectBase* self = JS_NewStandardObject();
+    RValue callee;
+    callee.pObj = JS_SetupFunction(AddOne, 3, false);
+    callee.flags = 0;
+    callee.kind = KIND_STRUCT;
+    RValue arg;
+    arg.val = 1;
+    arg.flags = 0;
+    arg.kind = KIND_NUMBER;
+    for (auto _ : state) {
+        RValue result;
+        result.kind = KIND_UNDEFINED;
+        Call_RValue(self, &result, &callee, 1, &arg);
+        benchmark::DoNotOptimize(result.val);
+    }
+}
+BENCHMARK(BM_MethodCallWithFewerArguments);
 
 void BM_StructLiteral(benchmark::State& state) {
     EnsureRegistry();

@@ -95,6 +95,7 @@ CScriptRef* CopyMethod(const CScriptRef* from, CInstance* self) {
     auto* m = new CScriptRef();
     m->m_pScript = from->m_pScript;
     m->m_pNativeFn = from->m_pNativeFn;
+    m->m_nativeArgc = from->m_nativeArgc;
     m->m_pCompiledFn = from->m_pCompiledFn;
     COPY_RValue(&m->m_scope, &from->m_scope);
     m->m_pStatic = from->m_pStatic;

@@ -9,6 +9,7 @@
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Methods.h"
+#include "runtime/core/code/PaddedCalls.h"
 #include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -72,9 +73,14 @@ struct ArgumentCountScope {
     ArgumentCountScope& operator=(const ArgumentCountScope&) = delete;
 };
 
-void CallBuiltin(int32_t index, RValue& result, CInstance* self, CInstance* other, int count, RValue* args) {
+// The script chose how many arguments to pass; a built-in handed fewer than
+// it takes reads undefined for the rest. Always inline: that test must not
+// cost the call by index a frame of its own.
+[[gnu::always_inline]] inline void CallBuiltin(int32_t index, RValue& result, CInstance* self, CInstance* other,
+                                               int count, RValue* args) {
     FunctionScope current(index);
-    the_functions[index].f_routine(result, self, other, count, args);
+    const RFunction& f = the_functions[index];
+    CallPadded(f.f_routine, f.f_argnumb, result, self, other, count, args);
 }
 
 // Runs script `index` (100000 and up) and moves its result into `result`.

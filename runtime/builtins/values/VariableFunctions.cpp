@@ -368,6 +368,7 @@ private:
             CScriptRef* n = ZVSetScriptRef(&made);
             n->m_pScript = m->m_pScript;
             n->m_pNativeFn = m->m_pNativeFn;
+            n->m_nativeArgc = m->m_nativeArgc;
             n->m_pCompiledFn = m->m_pCompiledFn;
             COPY_RValue(&n->m_scope, &m->m_scope);
             COPY_RValue(&n->m_boundSelf, &m->m_boundSelf);

@@ -41,6 +41,7 @@ bool BuiltinMethodFor(int slot, RValue* cell) {
     if (!routine) return false;
     CScriptRef* method = ZVSetScriptRef(cell);
     method->m_pNativeFn = reinterpret_cast<CScriptRef::NativeFn>(routine);
+    method->m_nativeArgc = argc;
     method->m_pName = fnName;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/PaddedCalls.h"
 #include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
@@ -274,7 +275,9 @@ bool Script_Perform(int id, CInstance* self, CInstance* other, int argc, RValue*
             g_pFunction = fn;
         }
     } pop{frame.pNext, saved};
-    f->f_routine(*result, self, other, argc, args);
+    // The count is whatever the caller (an extension among them) chose: a
+    // built-in handed fewer than it takes reads undefined for the rest.
+    CallPadded(f->f_routine, f->f_argnumb, *result, self, other, argc, args);
     return true;
 }
 

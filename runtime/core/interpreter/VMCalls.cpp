@@ -9,6 +9,7 @@
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/Methods.h"
+#include "runtime/core/code/PaddedCalls.h"
 #include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -310,7 +311,8 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
     try {
         CallOverArguments(args, argc, [&](RValue* a) {
             if (ref->m_pNativeFn) {
-                ref->m_pNativeFn(result, VMAsInstance(self), VMAsInstance(other), argc, a);
+                CallPadded(ref->m_pNativeFn, ref->m_nativeArgc, result, VMAsInstance(self), VMAsInstance(other), argc,
+                           a);
             } else if (ref->m_pCompiledFn) {
                 std::vector<ZVRValue*> pointers(size_t(std::max(argc, 0)));
                 for (int i = 0; i < argc; ++i) pointers[size_t(i)] = static_cast<ZVRValue*>(&a[i]);

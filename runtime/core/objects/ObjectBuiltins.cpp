@@ -171,6 +171,7 @@ CScriptRef* JS_SetupFunction(void (*routine)(RValue&, CInstance*, CInstance*, in
     m->m_flags |= ZVOBJ_EXTENSIBLE;
     JS_SetDefaultHooks(m);
     m->m_pNativeFn = routine;
+    m->m_nativeArgc = argc;
     m->m_hasInstanceHook = HasInstance;
     if (constructor) m->m_constructHook = JS_StandardBuiltInObjectConstructor;
     if (g_hashLength < 0) Create_StandardBuiltInObjectPrototype();

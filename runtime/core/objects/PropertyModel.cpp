@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/PaddedCalls.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ArrayObjects.h"
@@ -423,7 +424,9 @@ void RunAccessor(ZVObjectBase* self, RValue* out, CScriptRef* method, int argc, 
     }
     if (method->m_pNativeFn) {
         PushContextStack(self);
-        method->m_pNativeFn(*out, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(self), argc, args);
+        // A script can make any method an accessor, a built-in's too.
+        CallPadded(method->m_pNativeFn, method->m_nativeArgc, *out, reinterpret_cast<CInstance*>(self),
+                   reinterpret_cast<CInstance*>(self), argc, args);
         PopContextStack(1);
         return;
     }
@@ -520,7 +523,8 @@ int Call_ScriptRef_Direct(ZVObjectBase* self, ZVObjectBase* other, RValue* resul
         if (g_pRunBytecodeMethod) g_pRunBytecodeMethod(self, other, result, m, argc, args, passed);
     } else if (m->m_pNativeFn) {
         PushContextStack(self);
-        m->m_pNativeFn(*result, reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(other), argc, args);
+        CallPadded(m->m_pNativeFn, m->m_nativeArgc, *result, reinterpret_cast<CInstance*>(self),
+                   reinterpret_cast<CInstance*>(other), argc, args);
         PopContextStack(1);
     } else if (m->m_pCompiledFn) {
         PushContextStack(self);

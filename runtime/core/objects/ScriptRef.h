@@ -27,6 +27,10 @@ public:
 
     CScript* m_pScript = nullptr;
     NativeFn m_pNativeFn = nullptr;
+    // The arguments m_pNativeFn reads whatever count it is told (its
+    // registered count; -1: only those passed). A call with fewer pads the
+    // rest with undefined (CallPadded).
+    int32_t m_nativeArgc = -1;
     CompiledFn m_pCompiledFn = nullptr;
     RValue m_scope;
     RValue m_boundSelf;

@@ -7,6 +7,7 @@
 #include "runtime/collision/CollisionCommands.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Console.h"
@@ -130,6 +131,36 @@ TEST_F(Commands, InitialMethodsAreBoundToEachNewInstance) {
     EXPECT_EQ(BoundSelf(second, "hit"), second);
     // The struct keeps its own method for the next creation.
     EXPECT_EQ(BoundSelf(vars, "hit"), vars);
+}
+
+TEST_F(Commands, AnInstancesCopyOfABuiltinsMethodStillTakesTheBuiltinsCount) {
+    ZVObjectBase* vars = JS_NewStandardObject();
+    RValue method{};
+    method.kind = KIND_UNDEFINED;
+    CScriptRef* m = ZVSetScriptRef(&method);
+    m->m_boundSelf.pObj = vars;
+    m->m_boundSelf.kind = KIND_STRUCT;
+    // Takes two arguments and reads both without testing its count.
+    static uint32_t secondKind = 0;
+    m->m_pNativeFn = [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+        secondKind = KIND_OF(&args[1]);
+        result.kind = KIND_NUMBER;
+        result.val = argc;
+    };
+    m->m_nativeArgc = 2;
+    vars->Add("hit", method, 0);
+    FREE_RValue(&method);
+    CInstance* inst = Command_Create_Depth(0, 0, 0, 0, nullptr, vars);
+    ASSERT_EQ(BoundSelf(inst, "hit"), inst);
+    RValue passed[2] = {};
+    passed[0].kind = KIND_NUMBER;
+    passed[1].kind = KIND_NUMBER;  // not passed
+    passed[1].val = 99;
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    secondKind = 0;
+    EXPECT_EQ(Call_RValue(inst, &result, inst->FindValue("hit"), 1, passed), 0);
+    EXPECT_EQ(secondKind, uint32_t(KIND_UNDEFINED));
 }
 
 TEST_F(Commands, PendingRoomChangeSkipsCreationEvents) {

@@ -56,6 +56,19 @@ void Probe(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result.val = 42;
 }
 
+// Takes three arguments and reads them without testing the count it is told,
+// as a built-in registered with a fixed count does.
+std::vector<uint32_t> g_threeKinds;
+void ReadsThree(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Record(argc, args);
+    g_threeKinds.clear();
+    for (int i = 0; i < 3; ++i) g_threeKinds.push_back(KIND_OF(&args[i]));
+    FREE_RValue(&result);
+    result.kind = KIND_NUMBER;
+    result.flags = 0;
+    result.val = 3;
+}
+
 void Raises(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     Record(argc, args);
     ZVError("probe failed");
@@ -87,6 +100,8 @@ protected:
         FINALIZE_Code_Function();
         probe_ = Function_AddReturn("probe_builtin", Probe);
         raises_ = Function_AddReturn("probe_raises", Raises);
+        Function_Add("probe_takes_three", ReadsThree, 3, false);
+        takesThree_ = the_numb - 1;
         LoadAssets({"o_base", "o_mid", "o_leaf"}, {}, {"tl_data"},
                    {{"ktl_Script_sc_login", 0, ScriptBody}, {"", 0, nullptr}, {"sc_raises", 0, ScriptRaises}});
     }
@@ -101,6 +116,7 @@ protected:
     }
     int probe_ = -1;
     int raises_ = -1;
+    int takesThree_ = -1;
 };
 
 TEST_F(ScriptBuiltins, ScriptExecuteCallsABuiltinByIndexAsTheCurrentFunction) {
@@ -111,6 +127,26 @@ TEST_F(ScriptBuiltins, ScriptExecuteCallsABuiltinByIndexAsTheCurrentFunction) {
 
     EXPECT_EQ(Number(F_ScriptExecute, {Num(probe_), Num(3), Num(4)}), 42);
     EXPECT_EQ(g_seen.args, (std::vector<double>{3, 4}));
+}
+
+TEST_F(ScriptBuiltins, ABuiltinCalledByIndexWithFewerArgumentsThanItTakesReadsUndefinedForTheRest) {
+    const std::vector<uint32_t> numberThenUndefined = {KIND_NUMBER, KIND_UNDEFINED, KIND_UNDEFINED};
+    // script_execute(index, 5), with a value after the arguments that was not passed.
+    RValue args[3] = {Num(takesThree_), Num(5), Num(99)};
+    RValue result;
+    SET_UNDEFINED(&result);
+    F_ScriptExecute(result, nullptr, nullptr, 2, args);
+    EXPECT_EQ(result.val, 3);
+    EXPECT_EQ(g_seen.argc, 1) << "told the count passed";
+    EXPECT_EQ(g_threeKinds, numberThenUndefined);
+    // No arguments at all.
+    EXPECT_EQ(Number(F_ScriptExecute, {Num(takesThree_)}), 3);
+    EXPECT_EQ(g_seen.argc, 0);
+    EXPECT_EQ(g_threeKinds, std::vector<uint32_t>(3, KIND_UNDEFINED));
+    // The arguments taken from an array.
+    EXPECT_EQ(Number(F_ScriptExecuteExt, {Num(takesThree_), Array({Num(5)})}), 3);
+    EXPECT_EQ(g_seen.args, std::vector<double>{5});
+    EXPECT_EQ(g_threeKinds, numberThenUndefined);
 }
 
 TEST_F(ScriptBuiltins, ScriptExecuteRunsAScriptWithItsArgumentsAndResult) {

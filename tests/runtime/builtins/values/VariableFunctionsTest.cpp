@@ -15,6 +15,8 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/ObjectBuiltins.h"
+#include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
@@ -277,6 +279,34 @@ TEST_F(VariableBuiltins, AMethodBoundToTheClonedStructIsBoundToTheCopy) {
     EXPECT_EQ(method->m_boundSelf.pObj, s) << "the source's method is untouched";
     EXPECT_EQ(static_cast<CScriptRef*>(Get(c.pObj, "g").pObj)->m_boundSelf.pObj, other)
         << "a method bound elsewhere keeps its self";
+}
+
+// Takes two arguments and reads both without testing its count, as a
+// built-in registered with a fixed count does.
+uint32_t g_secondKind = 0;
+void ReadsTwo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_secondKind = KIND_OF(&args[1]);
+    result = Num(argc);
+}
+
+TEST_F(VariableBuiltins, TheCopyOfABuiltinsMethodStillTakesTheBuiltinsCount) {
+    ZVObjectBase* s = JS_NewStandardObject();
+    CScriptRef* method = JS_SetupFunction(ReadsTwo, 2, false);
+    method->m_boundSelf = StructOf(s);
+    RValue m = Undef();
+    m.pObj = method;
+    m.kind = KIND_STRUCT;
+    Set(s, "f", m);
+    RValue c = Call(F_VariableClone, {StructOf(s)});
+    RValue f = Get(c.pObj, "f");
+    ASSERT_EQ(KIND_OF(&f), KIND_STRUCT);
+    ASSERT_NE(f.pObj, method);
+    RValue passed[2] = {Num(1), Num(99)};  // only the first is passed
+    RValue result = Undef();
+    g_secondKind = 0;
+    EXPECT_EQ(Call_RValue(c.pObj, &result, &f, 1, passed), 0);
+    EXPECT_EQ(result.val, 1);
+    EXPECT_EQ(g_secondKind, uint32_t(KIND_UNDEFINED));
 }
 
 TEST_F(VariableBuiltins, StaticsAndNullStructsAreRefused) {

@@ -293,6 +293,60 @@ void RecordBytecodeCall(ZVObjectBase*, ZVObjectBase*, RValue*, CScriptRef*, int 
     g_bytecode.first = argc > 0 ? args[0].val : 0;
 }
 
+// What a native routine that takes two arguments read of them, reading both
+// without testing the count it is told, as a built-in registered with a
+// fixed count does.
+struct TwoRead {
+    int calls = 0;
+    int argc = -1;
+    uint32_t kinds[2] = {0, 0};
+} g_twoRead;
+
+void ReadsTwo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    ++g_twoRead.calls;
+    g_twoRead.argc = argc;
+    for (int i = 0; i < 2; ++i) g_twoRead.kinds[i] = KIND_OF(&args[i]);
+    result = Real(argc);
+}
+
+TEST(Calls, ANativeMethodHandedFewerArgumentsThanItTakesReadsUndefinedForTheRest) {
+    CScriptRef* m = JS_SetupFunction(ReadsTwo, 2, false);
+    RValue callee = Struct(m);
+    RValue passed[2] = {Real(1), Real(99)};  // only the first is passed
+    RValue result = Kind(KIND_UNDEFINED);
+    g_twoRead = {};
+    EXPECT_EQ(Call_RValue(JS_NewStandardObject(), &result, &callee, 1, passed), 0);
+    EXPECT_EQ(g_twoRead.argc, 1) << "told the count passed";
+    EXPECT_EQ(g_twoRead.kinds[0], uint32_t(KIND_NUMBER));
+    EXPECT_EQ(g_twoRead.kinds[1], uint32_t(KIND_UNDEFINED));
+    // A script can make such a method an accessor: the getter gets no
+    // arguments at all, the setter one.
+    ZVObjectBase* pair = JS_SetupProperty(NoRoutine, NoRoutine);
+    for (int id = 0; id < 2; ++id) {
+        auto* accessorMethod = static_cast<CScriptRef*>(pair->InternalReadZVVar(id)->pObj);
+        accessorMethod->m_pNativeFn = ReadsTwo;
+        accessorMethod->m_nativeArgc = 2;
+    }
+    RValue accessor = Struct(pair);
+    accessor.flags = E | C;
+    ZVObjectBase* s = JS_NewStandardObject();
+    ASSERT_EQ(JS_DefineOwnProperty_Internal(s, "size", &accessor, false), 1);
+    g_twoRead = {};
+    RValue out;
+    EXPECT_EQ(F_JS_Object_Get(s, &out, "size"), 0);
+    EXPECT_EQ(g_twoRead.calls, 1);
+    EXPECT_EQ(g_twoRead.argc, 0);
+    EXPECT_EQ(g_twoRead.kinds[0], uint32_t(KIND_UNDEFINED));
+    EXPECT_EQ(g_twoRead.kinds[1], uint32_t(KIND_UNDEFINED));
+    g_twoRead = {};
+    RValue v = Real(42);
+    JS_Object_Put(s, &v, "size", false);
+    EXPECT_EQ(g_twoRead.calls, 1);
+    EXPECT_EQ(g_twoRead.argc, 1);
+    EXPECT_EQ(g_twoRead.kinds[0], uint32_t(KIND_NUMBER));
+    EXPECT_EQ(g_twoRead.kinds[1], uint32_t(KIND_UNDEFINED));
+}
+
 TEST(Calls, ABytecodeMethodSeesAtLeastItsLengthInArguments) {
     JS_SetBytecodeMethodRunner(RecordBytecodeCall);
     CScript script;

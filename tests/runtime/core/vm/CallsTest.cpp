@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/core/code/ExceptionHandling.h"
+#include "runtime/core/code/Methods.h"
 #include "runtime/core/code/ScriptArguments.h"
 #include "runtime/core/gc/HandledInstances.h"
 #include "runtime/core/interpreter/VMInternal.h"
@@ -35,6 +36,22 @@ void VisitBuiltin(RValue& result, CInstance* self, CInstance* other, int, RValue
     SET_UNDEFINED(&result);
 }
 
+// What "vm_test_reads_three" saw. Like a built-in registered with a fixed
+// count, it reads its three arguments without testing the count it is told.
+struct ReadThree {
+    int argc = -1;
+    double first = -1;
+    std::vector<uint32_t> kinds;
+};
+ReadThree g_readThree;
+
+void ReadsThree(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_readThree.argc = argc;
+    g_readThree.first = KIND_OF(&args[0]) == KIND_NUMBER ? args[0].val : -1;
+    for (int i = 0; i < 3; ++i) g_readThree.kinds.push_back(KIND_OF(&args[i]));
+    result = Number(argc);
+}
+
 // The instances of object 5 a `with` over it walks.
 std::vector<WithInstance*> g_objectInstances;
 
@@ -49,6 +66,7 @@ protected:
     void SetUp() override {
         static const bool registered = [] {
             Function_Add("vm_test_visit", VisitBuiltin, 0, false);
+            Function_Add("vm_test_reads_three", ReadsThree, 3, false);
             return true;
         }();
         (void)registered;
@@ -223,6 +241,42 @@ TEST_F(VMCalls, AReferenceSelectorThatNamesNothingFailsANativeMethodOnly) {
         FREE_RValue(locals->InternalGetZVVar(1));
         ZVObjectBase::Free(locals, false);
     }
+}
+
+TEST_F(VMCalls, ABuiltinCalledThroughAValueWithFewerArgumentsThanItTakesReadsUndefinedForTheRest) {
+    const int id = BuiltinId("vm_test_reads_three");
+    RValue method;
+    SET_UNDEFINED(&method);
+    ASSERT_TRUE(Method_MakeUnbound(id, &method));
+    const RValue callees[] = {Number(id), method};
+    for (const RValue& callee : callees) {
+        const char* what = KIND_OF(&callee) == KIND_NUMBER ? "an index" : "a method";
+        Asm a;
+        a.PushNumberVar(77);  // lies just past the one argument: not passed
+        a.PushNumberVar(5);
+        a.PushNumberVar(0);  // the self selector
+        a.Word(W(VMO_PUSH, VMT_VARIABLE, 0, -7, true));
+        a.Word(LocalRef(0));  // the callee
+        a.Word(W(VMO_CALL, VMT_VARIABLE, 0, 1));
+        a.Ret();
+        std::unique_ptr<CCode> code(MakeCode(a));
+        ZVObjectBase* locals = ZVAllocLocalStackNew(1);
+        COPY_RValue(locals->InternalGetZVVar(0), &callee);
+        RValue result;
+        SET_UNDEFINED(&result);
+        g_readThree = ReadThree{};
+        EXPECT_EQ(ErrorOf([&] { VM::Exec(code.get(), &self, &other, &result, locals, 0, nullptr, 0, nullptr); }), "")
+            << what;
+        EXPECT_EQ(result.val, 1) << what;
+        EXPECT_EQ(g_readThree.argc, 1) << what << ": told the count passed";
+        ASSERT_EQ(g_readThree.kinds.size(), 3u) << what;
+        EXPECT_EQ(g_readThree.first, 5) << what;
+        EXPECT_EQ(g_readThree.kinds[1], uint32_t(KIND_UNDEFINED)) << what;
+        EXPECT_EQ(g_readThree.kinds[2], uint32_t(KIND_UNDEFINED)) << what;
+        FREE_RValue(locals->InternalGetZVVar(0));
+        ZVObjectBase::Free(locals, false);
+    }
+    FREE_RValue(&method);
 }
 
 TEST_F(VMCalls, ACompiledCallerRunsABytecodeMethodAndGetsItsResult) {
