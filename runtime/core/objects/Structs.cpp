@@ -559,6 +559,11 @@ void F_JSNewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     for (int i = 0; i < 2; ++i) {
         const int argIndex = i == 0 ? 1 : 0;
         if (argIndex >= argc) continue;
+        // The compiler passes methods here, but the built-in can be reached
+        // by index with any values: a payload that is not a method would be
+        // called as one when the property is read, so it makes no accessor.
+        const RValue& fn = args[argIndex];
+        if (KIND_OF(&fn) != KIND_STRUCT || !fn.pObj || fn.pObj->m_kind != OBJECT_KIND_SCRIPTREF) continue;
         RValue* cell = pair->InternalGetZVVar(i);
         cell->pObj = args[argIndex].pObj;
         cell->flags = 0;

@@ -299,4 +299,29 @@ TEST(NewProperty, TheSecondArgumentIsTheGetterAndTheFirstTheSetter) {
     EXPECT_EQ(s->pObj, setter);
 }
 
+// Reached by index (script_execute) the built-in can be handed anything: only
+// a method becomes a getter or setter, so reading the property never calls a
+// number's bits as a method.
+TEST(NewProperty, OnlyAMethodBecomesAGetterOrASetter) {
+    // A cell never written may not exist at all.
+    auto kindAt = [](ZVObjectBase* pair, int id) {
+        const RValue* cell = pair->InternalReadZVVar(id);
+        return cell ? KIND_OF(cell) : KIND_UNSET;
+    };
+    CScriptRef* getter = JS_SetupFunction(Nothing, 0, false);
+    RValue args[2] = {Real(5), Struct(getter)};
+    RValue result = Kind(KIND_UNDEFINED);
+    F_JSNewProperty(result, nullptr, nullptr, 2, args);
+    ASSERT_TRUE(JS_IsAccessorDescriptor(&result));
+    EXPECT_EQ(result.pObj->InternalReadZVVar(JS_ACCESSOR_GETTER_ID)->pObj, getter);
+    EXPECT_EQ(kindAt(result.pObj, JS_ACCESSOR_SETTER_ID), KIND_UNSET);
+    RValue swapped[2] = {Struct(getter), Real(6)};
+    RValue other = Kind(KIND_UNDEFINED);
+    F_JSNewProperty(other, nullptr, nullptr, 2, swapped);
+    EXPECT_EQ(kindAt(other.pObj, JS_ACCESSOR_GETTER_ID), KIND_UNSET);
+    RValue got = Real(1);
+    Call_Accessor_Get(other.pObj, &got, &other);
+    EXPECT_EQ(KIND_OF(&got), KIND_UNDEFINED);
+}
+
 }  // namespace
