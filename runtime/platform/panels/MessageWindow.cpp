@@ -239,6 +239,12 @@ int MessageButtonLayout(const WindowMessage& window, const MessageRect& rect, co
         else
             centre = width / 4 * (i + 1);
         out[i].x = static_cast<float>(centre) + rect.x - static_cast<float>(buttonWidth / 2);
+        // Text entry centres its one button at three quarters, where half
+        // of its width does not fit: it ends at the window's edge instead
+        // of standing past it.
+        const float right = rect.x + rect.width;
+        if (out[i].x + static_cast<float>(buttonWidth) > right)
+            out[i].x = std::max(rect.x, right - static_cast<float>(buttonWidth));
         out[i].y = rect.y + rect.height - kButtonBottomMargin - static_cast<float>(buttonHeight);
         out[i].width = static_cast<float>(buttonWidth);
         out[i].height = static_cast<float>(buttonHeight);

@@ -184,8 +184,9 @@ TEST(MessageWindowButtons, LayoutOfOneTwoAndThreeButtonsAndOfTextEntry) {
          {{0, 190, 310, 20, 20}, {1, 290, 310, 20, 20}, {2, 390, 310, 20, 20}}},
         // Empty texts are skipped: the first and third make a pair.
         {{"A", "", "C"}, kMessageModeMessage, {}, {{0, 218, 310, 31, 20}, {2, 351, 310, 31, 20}}},
-        // Text entry: centred at three quarters of the width.
-        {{"Ok", "", ""}, kMessageModeGetString, {}, {{0, 285, 310, 231, 20}}},
+        // Text entry: centred at three quarters of the width it would end at
+        // 516, past the window's 501: it ends at the edge.
+        {{"Ok", "", ""}, kMessageModeGetString, {}, {{0, 270, 310, 231, 20}}},
         // A sprite gives its own size.
         {{"Yes", "No", ""}, kMessageModeMessage, {true, 48, 24, 3}, {{0, 209, 306, 48, 24}, {1, 342, 306, 48, 24}}},
     };
