@@ -40,7 +40,8 @@ def body(t):
     t.step("the month view with the sidebar's add buttons")
     app.wait_for("Sunday")
     month = app.save("month-view")[0]
-    t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", "December", "Ada Lovelace"])
+    today = datetime.date.today()
+    t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", f"{today:%B}", "Ada Lovelace"])
     accent = tab_colour(app, month, "Month")
 
     t.step("Day, Week, Month and Year")
@@ -50,7 +51,10 @@ def body(t):
     app.click_word("Week")
     week = app.wait_for_image("Thursday")
     app.save("week-view", week)
-    t.expect_words(app, week, ["Monday", "Sunday", "14 - 20"])
+    t.expect_words(app, week, ["Monday", "Sunday"])
+    # The title read on its own: in the whole window its dash is sometimes
+    # read as part of one word with the days around it.
+    t.expect_words(app, week, [tj.week_title(today)], region=(330, 25, 720, 75))
     app.click_word("Year")
     year = app.wait_for_image("January")
     app.save("year-view", year)
@@ -399,7 +403,7 @@ def print_to_png(t, app):
     app.wait_for("Cancel", region=(app.width // 2, app.height - 80, app.width, app.height))
     room = app.wait_still()
     app.save("print-room", room)
-    t.expect_words(app, room, ["December 2026", "OK"])
+    t.expect_words(app, room, [f"{datetime.date.today():%B %Y}", "OK"])
     close_dialog(app, room)
     app.wait_for("Cancel", absent=True, region=(app.width // 2, app.height - 80, app.width, app.height))
 

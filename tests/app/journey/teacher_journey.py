@@ -238,12 +238,29 @@ def first_sign_in(t, student, email, password, name):
     student.wait_for("Sunday")
 
 
+def week_shown(today):
+    """The Monday and the Sunday of the week the week view opens on: today's
+    week, but on a Sunday the one that starts the next day."""
+    if today.weekday() == 6:
+        start = today + datetime.timedelta(days=1)
+    else:
+        start = today - datetime.timedelta(days=today.weekday())
+    return start, start + datetime.timedelta(days=6)
+
+
+def week_title(today):
+    """The part of the week view's title that names its days: "14 - 20" in one
+    month, "28 - January" across two."""
+    start, end = week_shown(today)
+    return f"{start.day} - {end.day}" if start.month == end.month else f"{start.day} - {end:%B}"
+
+
 def open_week(t, student, days):
     """The week view of the first due day; its picture and that day's heading."""
     student.click_word("Week", region=(500, 20, student.width, 80))
     today = datetime.date.today()
-    if days[0] > today + datetime.timedelta(days=6 - today.weekday()):
-        # The week view opens on this week (Monday to Sunday); the first due day is in the next.
+    if days[0] > week_shown(today)[1]:
+        # The week view opens on the week it shows for today; the first due day is in the next.
         student.wait_for(f"{today:%A}")
         student.click(387, 49)
     day_head = student.wait_for(f"{days[0]:%A}")
