@@ -316,7 +316,17 @@ const RValue* OwnField(CInstance* instance, const FieldName& name) {
     return PeekOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
 }
 
-bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
+const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold) {
+    const RValue* own = instance ? OwnField(instance, name) : nullptr;
+    if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
+    hold = FieldOf(instance, name);
+    return hold;
+}
+
+bool FlagField(CInstance* instance, const FieldName& name) {
+    ZVRValue hold;
+    return Truthy(FieldInPlace(instance, name, hold));
+}
 
 void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value) {
     const RValue* own = OwnField(instance, name);
