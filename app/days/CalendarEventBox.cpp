@@ -84,15 +84,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Destroy_0) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Step_0) {
     (void)other, (void)argc, (void)args;
     // Every box in every step: held names.
-    static const FieldName drawArrayName("draw_array"), hoverName("mouse_hover");
-    const ZVRValue drawArray = FieldOf(self, drawArrayName);
+    static const FieldName drawArrayName("draw_array"), hoverName("mouse_hover"), indentName("indent");
+    if (BoxWithoutPieces(self)) return result;
+    // Read in place: nothing below writes the box before its pieces are read.
+    ZVRValue hold;
+    const ZVRValue& drawArray = FieldInPlace(self, drawArrayName, hold);
     if (!HasPieces(drawArray)) return result;
     const bool was = FlagField(self, hoverName);
     const StripFrame strip = ReadStrip();
     const double mx = MouseX(self), my = MouseY(self);
     bool hover = false;
     if (strip.Holds(mx, my)) {
-        const double height = PieceHeight(self), indent = NumberField(self, "indent");
+        const double height = PieceHeight(self), indent = NumberField(self, indentName);
         for (const Piece& piece : PiecesOf(drawArray))
             if (PieceRect(strip, piece, height, piece.after ? 0 : indent).Holds(mx, my)) hover = true;
     }

@@ -1,9 +1,13 @@
 #include "app/days/EventBoxGeometry.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 
@@ -16,7 +20,63 @@ constexpr int kPieceX = 0, kPieceY = 1, kPieceW = 2, kPieceBefore = 3, kPieceAft
 constexpr int kPieceFields = 5;
 constexpr double kNotLaidOut = -1;
 
+// A box found without pieces at `seal`: its `draw_array` list and that
+// list's first entry (null when the list is no array, or its first entry
+// none), each still exactly what was read while its stamp says unchanged.
+struct Pieceless {
+    CInstance* box = nullptr;
+    int32_t boxId = -1;
+    uint64_t seal = 0;
+    const RefDynamicArrayOfRValue* list = nullptr;
+    const RefDynamicArrayOfRValue* first = nullptr;
+};
+
+// Direct-mapped by the box's address: a box whose entry another took reads
+// its list again.
+constexpr size_t kPiecelessEntries = 1024;
+constexpr int kPiecelessShift = 7;  // instances lie at least 128 bytes apart
+
+Pieceless& PiecelessEntryOf(CInstance* box) {
+    static Pieceless entries[kPiecelessEntries];
+    return entries[(reinterpret_cast<uintptr_t>(box) >> kPiecelessShift) % kPiecelessEntries];
+}
+
+const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
+    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
+}
+
+bool Unchanged(const RefDynamicArrayOfRValue* array, uint64_t seal) {
+    return !array || ArrayUnchangedSince(array, seal);
+}
+
+const FieldName kDrawArray("draw_array");
+
 }  // namespace
+
+bool BoxWithoutPieces(CInstance* box) {
+    Pieceless& kept = PiecelessEntryOf(box);
+    if (kept.box == box && kept.boxId == box->i_id &&
+        VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(box)->m_zvvarsMap, kept.seal) &&
+        Unchanged(kept.list, kept.seal) && Unchanged(kept.first, kept.seal))
+        return true;
+    // Sealed before the reads, so that a change after them is seen.
+    const uint64_t seal = ArrayStampSeal();
+    bool builtin = false;
+    ZVRValue hold;
+    const ZVRValue& drawArray = FieldInPlace(box, kDrawArray, hold);
+    if (HasPieces(drawArray)) return false;
+    // Only the box's own variable moves its change stamp: the answer is kept
+    // when what was read is what the box's own cell holds.
+    const RValue* own = OwnField(box, kDrawArray);
+    if (kDrawArray.Slot(false, &builtin) < 0 || builtin || !own || own->kind != drawArray.kind ||
+        own->v64 != drawArray.v64)
+        return true;
+    const RefDynamicArrayOfRValue* list = ArrayIn(drawArray);
+    const RefDynamicArrayOfRValue* first =
+        list && Length(drawArray) > 0 ? ArrayIn(ElementInPlace(drawArray, 0)) : nullptr;
+    kept = Pieceless{box, box->i_id, seal, list, first};
+    return true;
+}
 
 StripFrame ReadStrip() {
     StripFrame strip;

@@ -55,6 +55,11 @@ std::vector<Piece> PiecesOf(CInstance* box);
 // Whether PiecesOf(drawArray) would give any piece, told from the first
 // entry alone (a damaged later entry only ends the list after it).
 bool HasPieces(const ZVRValue& drawArray);
+// Whether the box has no pieces (HasPieces of its `draw_array` is false).
+// Every box asks this every step and every frame, and most have none; the
+// answer is kept with what it was read from (the box's variables, the list
+// and its first entry) and read again only after one of them changed.
+bool BoxWithoutPieces(CInstance* box);
 
 // A piece's rectangle on screen; `cut` is taken off the right end (the hover
 // test's `indent` on a piece that holds the event's end).
