@@ -328,11 +328,14 @@ bool FlagField(CInstance* instance, const FieldName& name) {
     return Truthy(FieldInPlace(instance, name, hold));
 }
 
-void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value) {
+bool FieldHoldsExactly(CInstance* instance, const FieldName& name, const ZVRValue& value) {
     const RValue* own = OwnField(instance, name);
-    if (own && Variable_OverwritesWhole(own, &value) && own->kind == value.kind && own->v64 == value.v64 &&
-        own->flags == value.flags)
-        return;
+    return own && Variable_OverwritesWhole(own, &value) && own->kind == value.kind && own->v64 == value.v64 &&
+           own->flags == value.flags;
+}
+
+void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value) {
+    if (FieldHoldsExactly(instance, name, value)) return;
     SetField(instance, name, value);
 }
 

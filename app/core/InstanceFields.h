@@ -91,6 +91,8 @@ void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value)
 // instance's variables changed (ObjectVars.h), and draws that kept what they
 // read from them would read them again.
 void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value);
+// Whether SetFieldIfChanged(instance, name, value) would leave the cell.
+bool FieldHoldsExactly(CInstance* instance, const FieldName& name, const ZVRValue& value);
 // An instance's `id` as `NumberField(instance, "id")` reads it, without the
 // built-in's getter; `instance` is an instance (not null, not a struct).
 double IdOf(CInstance* instance);
