@@ -316,13 +316,26 @@ const RValue* OwnField(CInstance* instance, const FieldName& name) {
     return PeekOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
 }
 
-bool FlagField(CInstance* instance, const FieldName& name) { return Truthy(FieldOf(instance, name)); }
+const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold) {
+    const RValue* own = instance ? OwnField(instance, name) : nullptr;
+    if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
+    hold = FieldOf(instance, name);
+    return hold;
+}
+
+bool FlagField(CInstance* instance, const FieldName& name) {
+    ZVRValue hold;
+    return Truthy(FieldInPlace(instance, name, hold));
+}
+
+bool FieldHoldsExactly(CInstance* instance, const FieldName& name, const ZVRValue& value) {
+    const RValue* own = OwnField(instance, name);
+    return own && Variable_OverwritesWhole(own, &value) && own->kind == value.kind && own->v64 == value.v64 &&
+           own->flags == value.flags;
+}
 
 void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value) {
-    const RValue* own = OwnField(instance, name);
-    if (own && Variable_OverwritesWhole(own, &value) && own->kind == value.kind && own->v64 == value.v64 &&
-        own->flags == value.flags)
-        return;
+    if (FieldHoldsExactly(instance, name, value)) return;
     SetField(instance, name, value);
 }
 

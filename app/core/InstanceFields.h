@@ -91,6 +91,8 @@ void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value)
 // instance's variables changed (ObjectVars.h), and draws that kept what they
 // read from them would read them again.
 void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value);
+// Whether SetFieldIfChanged(instance, name, value) would leave the cell.
+bool FieldHoldsExactly(CInstance* instance, const FieldName& name, const ZVRValue& value);
 // An instance's `id` as `NumberField(instance, "id")` reads it, without the
 // built-in's getter; `instance` is an instance (not null, not a struct).
 double IdOf(CInstance* instance);
@@ -101,5 +103,12 @@ ZVRValue IdValue(CInstance* instance);
 // in place and not kept (the next write may move it); null when the
 // instance has no such variable.
 const RValue* OwnField(CInstance* instance, const FieldName& name);
+// The field as FieldOf(instance, name) reads it, without its copy where it
+// can: the instance's own cell read in place when FieldOf would copy that
+// cell whole, else FieldOf's copy kept in `hold`. A copy of an array or a
+// string retains and releases it (two writes to its header), which loops
+// over hundreds of instances every frame need not pay. Valid until the next
+// write to the instance's variables.
+const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold);
 
 }  // namespace tovarin::rt

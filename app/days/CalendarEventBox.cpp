@@ -84,20 +84,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Destroy_0) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Step_0) {
     (void)other, (void)argc, (void)args;
     // Every box in every step: held names.
-    static const FieldName drawArrayName("draw_array"), hoverName("mouse_hover");
-    const ZVRValue drawArray = FieldOf(self, drawArrayName);
-    if (!HasPieces(drawArray)) return result;
-    const bool was = FlagField(self, hoverName);
+    static const FieldName drawArrayName("draw_array"), hoverName("mouse_hover"), indentName("indent");
+    const BoxState state = RestingBoxState(self);
+    if (!state.pieces) return result;
+    const bool was = state.hover;
     const StripFrame strip = ReadStrip();
     const double mx = MouseX(self), my = MouseY(self);
     bool hover = false;
     if (strip.Holds(mx, my)) {
-        const double height = PieceHeight(self), indent = NumberField(self, "indent");
+        // Read in place: nothing below writes the box before its pieces are read.
+        ZVRValue hold;
+        const ZVRValue& drawArray = FieldInPlace(self, drawArrayName, hold);
+        const double height = PieceHeight(self), indent = NumberField(self, indentName);
         for (const Piece& piece : PiecesOf(drawArray))
             if (PieceRect(strip, piece, height, piece.after ? 0 : indent).Holds(mx, my)) hover = true;
     }
     // Every step writes it: only a change marks the box changed.
-    SetFieldIfChanged(self, hoverName, ZVRValue::Bool(hover));
+    if (hover != was || !state.hoverPlain) SetFieldIfChanged(self, hoverName, ZVRValue::Bool(hover));
     if (hover != was) SetField(self, "update", ZVRValue::Bool(true));
     return result;
 }

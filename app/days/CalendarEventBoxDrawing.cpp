@@ -103,11 +103,15 @@ void PaintPiece(CInstance* self, const Piece& p, const Look& look) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Draw_72) {
     (void)other, (void)argc, (void)args;
-    const std::vector<Piece> pieces = PiecesOf(self);
-    if (pieces.empty()) return result;
+    // Every box in every frame, most with nothing to paint: whether it has
+    // pieces and a request is asked before the pieces are listed.
+    static const FieldName updateName("update");
+    const BoxState state = RestingBoxState(self);
+    if (!state.pieces) return result;
     CInstance* strip = FirstInstance(kObjectDaysTop);
     if (!strip) return result;
-    if (!FlagField(self, "update") && !FlagField(strip, "update")) return result;
+    if (!state.update && !FlagField(strip, updateName)) return result;
+    const std::vector<Piece> pieces = PiecesOf(self);
     const ZVRValue surface = FieldOf(strip, "surface");
     // A lost surface is made again by the strip, which then asks every box
     // to paint; until then the request stays.

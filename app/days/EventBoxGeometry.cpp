@@ -1,9 +1,13 @@
 #include "app/days/EventBoxGeometry.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 
@@ -16,7 +20,73 @@ constexpr int kPieceX = 0, kPieceY = 1, kPieceW = 2, kPieceBefore = 3, kPieceAft
 constexpr int kPieceFields = 5;
 constexpr double kNotLaidOut = -1;
 
+// A box's state as read at `seal`: its `draw_array` list and that list's
+// first entry (null when the list is no array, or its first entry none),
+// each still exactly what was read while its stamp says unchanged, and the
+// box's flags, unchanged while its variables are.
+struct KeptState {
+    CInstance* box = nullptr;
+    int32_t boxId = -1;
+    uint64_t seal = 0;
+    const RefDynamicArrayOfRValue* list = nullptr;
+    const RefDynamicArrayOfRValue* first = nullptr;
+    BoxState state;
+};
+
+// Direct-mapped by the box's address: a box whose entry another took reads
+// its fields again.
+constexpr size_t kKeptStates = 1024;
+constexpr int kKeptStateShift = 7;  // instances lie at least 128 bytes apart
+
+KeptState& KeptStateOf(CInstance* box) {
+    static KeptState entries[kKeptStates];
+    return entries[(reinterpret_cast<uintptr_t>(box) >> kKeptStateShift) % kKeptStates];
+}
+
+const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
+    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
+}
+
+bool Unchanged(const RefDynamicArrayOfRValue* array, uint64_t seal) {
+    return !array || ArrayUnchangedSince(array, seal);
+}
+
+const FieldName kDrawArray("draw_array"), kHover("mouse_hover"), kUpdate("update");
+
+// Only the box's own variables move its change stamp.
+bool OwnVariables() {
+    bool builtin = false;
+    for (const FieldName* name : {&kDrawArray, &kHover, &kUpdate})
+        if (name->Slot(false, &builtin) < 0 || builtin) return false;
+    return true;
+}
+
 }  // namespace
+
+BoxState RestingBoxState(CInstance* box) {
+    KeptState& kept = KeptStateOf(box);
+    if (kept.box == box && kept.boxId == box->i_id &&
+        VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(box)->m_zvvarsMap, kept.seal) &&
+        Unchanged(kept.list, kept.seal) && Unchanged(kept.first, kept.seal))
+        return kept.state;
+    // Sealed before the reads, so that a change after them is seen.
+    const uint64_t seal = ArrayStampSeal();
+    ZVRValue hold;
+    const ZVRValue& drawArray = FieldInPlace(box, kDrawArray, hold);
+    BoxState state;
+    state.pieces = HasPieces(drawArray);
+    state.hover = FlagField(box, kHover);
+    state.update = FlagField(box, kUpdate);
+    state.hoverPlain = FieldHoldsExactly(box, kHover, ZVRValue::Bool(state.hover));
+    // Kept when what was read is what the box's own cell holds.
+    const RValue* own = OwnField(box, kDrawArray);
+    if (!OwnVariables() || !own || own->kind != drawArray.kind || own->v64 != drawArray.v64) return state;
+    const RefDynamicArrayOfRValue* list = ArrayIn(drawArray);
+    const RefDynamicArrayOfRValue* first =
+        list && Length(drawArray) > 0 ? ArrayIn(ElementInPlace(drawArray, 0)) : nullptr;
+    kept = KeptState{box, box->i_id, seal, list, first, state};
+    return state;
+}
 
 StripFrame ReadStrip() {
     StripFrame strip;

@@ -55,6 +55,19 @@ std::vector<Piece> PiecesOf(CInstance* box);
 // Whether PiecesOf(drawArray) would give any piece, told from the first
 // entry alone (a damaged later entry only ends the list after it).
 bool HasPieces(const ZVRValue& drawArray);
+// What every box's step and draw ask first: whether it has pieces
+// (HasPieces of its `draw_array`), whether it is hovered (`mouse_hover`) and
+// whether it asks to be painted (`update`), as Truthy reads them. Kept with
+// what it was read from (the box's variables, the list and its first entry)
+// and read again only after one of them changed: a resting strip's boxes
+// then read none of their own fields.
+struct BoxState {
+    bool pieces = false, hover = false, update = false;
+    // `mouse_hover` holds exactly the plain flag `hover` (a write of it would
+    // change nothing).
+    bool hoverPlain = false;
+};
+BoxState RestingBoxState(CInstance* box);
 
 // A piece's rectangle on screen; `cut` is taken off the right end (the hover
 // test's `indent` on a piece that holds the event's end).

@@ -41,15 +41,9 @@ ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(
 const FieldName kCourse("course"), kCourseContent("course_content"), kCourseItem("course_item"), kTasksId("tasks_id"),
     kH("h"), kHOld("h_old"), kLine("line");
 
-// A field as FieldOf reads it: the instance's own cell read in place where
-// FieldOf would copy that cell whole, else FieldOf's copy kept in `hold`.
-// The heights below read some 500 fields every frame; a copy of an array or
-// a string retains and releases it, a write to a line of its own.
+// The heights below read some 500 fields every frame, in place.
 const ZVRValue& PeekField(CInstance* instance, const FieldName& name, ZVRValue& hold) {
-    const RValue* own = instance ? OwnField(instance, name) : nullptr;
-    if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
-    hold = FieldOf(instance, name);
-    return hold;
+    return FieldInPlace(instance, name, hold);
 }
 
 // What a block's height was derived from, kept with the seal taken after

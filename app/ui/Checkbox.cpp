@@ -14,7 +14,9 @@
 // calendar sidebar) keeps the box's picture until it repaints: the box draws
 // into it again only when that count, its own picture, its place, its
 // opacity or its highlight changed, and then raises the host's
-// `boxes_drawn`. Any other host gets the box every frame.
+// `boxes_drawn`. Any other host gets the box every frame. While the box's
+// variables stay as they were when it last found its picture in such a
+// host, a frame reads only the host, the places and the pointer.
 //
 // In the days view a box right of the calendar sidebar answers only where
 // the view lets it: "Only show due dates" anywhere on itself, the others
@@ -23,13 +25,17 @@
 // An object of the view with no instance counts as absent: no "Only show
 // due dates" box, no open event, a pointer outside the strip.
 #include <cmath>
+#include <cstdint>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::ui;
@@ -58,11 +64,13 @@ bool Flag(CInstance* self, const char* name) {
 // The names every box reads in every Draw, held: a frame draws every box of
 // every task list, most of them only to find their picture still in place.
 const FieldName kCheckDisabled("disabled"), kCheckReadonly("readonly"), kCheckUpdate("update"),
-    kCheckSurface("surface"), kCheckX("x"), kCheckY("y"), kCheckAlpha("alpha"), kCheckPaintCount("paint_count");
+    kCheckSurface("surface"), kCheckX("x"), kCheckY("y"), kCheckAlpha("alpha"), kCheckPaintCount("paint_count"),
+    kCheckW("w"), kCheckH("h"), kCheckHost("draw_to_surface");
 
+// Read in place: a copy of the flag's cell is not needed to test it.
 bool Flag(CInstance* self, const FieldName& name) {
-    const ZVRValue value = FieldOf(self, name);
-    return BOOL_RValue(&value);
+    ZVRValue hold;
+    return BOOL_RValue(&FieldInPlace(self, name, hold));
 }
 
 // The days view's gate: true when the click (and the highlight) may go on.
@@ -87,9 +95,13 @@ bool DaysViewAllows(CInstance* self) {
 // Steps 1 and 2 of the click rule, shared by the highlight.
 bool Reachable(CInstance* self) { return !MessageWindowOpen() && DaysViewAllows(self); }
 
-bool PointerOn(CInstance* self) {
-    return Truthy(RunScript(ktl_Script_sc_mouse, self)) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
-}
+// The pointer on the box itself, wherever its host shows it.
+bool OverBox(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
+
+bool PointerOn(CInstance* self) { return OverBox(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)); }
+
+double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
+double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
     const double h = NumberField(self, "h");
@@ -168,13 +180,151 @@ bool HostDrawing(CInstance* self, CInstance* host, const ZVRValue& surface, bool
     return true;
 }
 
+// A value with nothing to retain (a number, a reference), held whole.
+struct Plain {
+    int64_t bits = 0;
+    uint32_t kind = KIND_UNSET;
+    uint32_t flags = 0;
+};
+
+bool HeldWhole(const ZVRValue& value) { return KIND_OF(&value) == KIND_NUMBER || KIND_OF(&value) == KIND_REF; }
+
+Plain Hold(const ZVRValue& value) { return Plain{value.v64, value.kind, value.flags}; }
+
+// The same value as held, bit for bit: the full path's own comparison then
+// gives what it gave when the record was made.
+bool Same(const ZVRValue& value, const Plain& held) {
+    return value.kind == held.kind && value.v64 == held.bits && value.flags == held.flags;
+}
+
+ZVRValue Unheld(const Plain& held) {
+    ZVRValue value;
+    value.v64 = held.bits;
+    value.kind = held.kind;
+    value.flags = held.flags;
+    return value;
+}
+
+// A box found resting in its host: its host still held its picture, with
+// the box's variables as they were at `seal`. While none of them changed
+// (the box's flags, size, host, surface, opacity and what it noted of its
+// last draw into the host), only what lies outside them can change the
+// outcome: the host's identity, paint count and surface, both places, both
+// surfaces' existence and the pointer. A frame of a resting task list reads
+// just those, not the box's own cells, one cold line or more each. A pointer
+// that was off the box, at the same place over a box at the same place,
+// is off it still: the box test reads nothing else.
+struct Resting {
+    CInstance* box = nullptr;
+    int32_t boxId = -1;
+    CInstance* host = nullptr;
+    int32_t hostId = -1;
+    uint64_t seal = 0;
+    bool readonly = false;
+    // The pointer was off the box at (mouseX, mouseY) with the box at (x, y).
+    bool pointerOff = false;
+    double mouseX = 0, mouseY = 0, x = 0, y = 0;
+    Plain hostName;  // the box's `draw_to_surface`
+    // The box's surface, the host's paint count and surface, the box's
+    // place in the host: numbers or references (a surface), held whole and
+    // compared exactly.
+    Plain surface, paint, target, left, top;
+};
+
+// Direct-mapped by the box's address: a box whose entry another took only
+// takes the full path.
+constexpr size_t kRestingEntries = 1024;
+constexpr int kRestingShift = 7;  // instances lie at least 128 bytes apart
+
+Resting& RestingEntryOf(CInstance* box) {
+    static Resting entries[kRestingEntries];
+    return entries[(reinterpret_cast<uintptr_t>(box) >> kRestingShift) % kRestingEntries];
+}
+
+// Whether every variable the record stands for is the box's own (a
+// built-in would change without moving the box's change stamp).
+bool RestingNamesOwn() {
+    bool builtin = false;
+    for (const FieldName* name : {&kCheckDisabled, &kCheckReadonly, &kCheckUpdate, &kCheckSurface, &kCheckAlpha,
+                                  &kCheckW, &kCheckH, &kCheckHost}) {
+        if (name->Slot(false, &builtin) < 0 || builtin) return false;
+    }
+    for (const FieldName& name : kHostDrawnNames)
+        if (name.Slot(false, &builtin) < 0 || builtin) return false;
+    return true;
+}
+
+const Resting* RestingRecord(CInstance* self) {
+    const Resting& r = RestingEntryOf(self);
+    if (r.box != self || r.boxId != self->i_id) return nullptr;
+    if (!VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(self)->m_zvvarsMap, r.seal)) return nullptr;
+    return &r;
+}
+
+// What the full path read of the pointer: the box's read-only flag and
+// whether the pointer lay on the box (not asked of a read-only box).
+struct PointerRead {
+    bool readonly = false;
+    bool overBox = false;
+};
+
+void NoteResting(CInstance* self, CInstance* host, const PointerRead& pointer, uint64_t seal,
+                 const ZVRValue (&drawing)[kHostDrawnFields]) {
+    if (!RestingNamesOwn()) return;
+    for (int i : {1, 2, 3, 4, 5})
+        if (!HeldWhole(drawing[i])) return;
+    ZVRValue hold;
+    const ZVRValue& hostName = FieldInPlace(self, kCheckHost, hold);
+    if (!HeldWhole(hostName)) return;
+    Resting& r = RestingEntryOf(self);
+    r.box = self;
+    r.boxId = self->i_id;
+    r.host = host;
+    r.hostId = host->i_id;
+    r.seal = seal;
+    r.readonly = pointer.readonly;
+    r.pointerOff = !pointer.readonly && !pointer.overBox;
+    r.mouseX = MouseX(self);
+    r.mouseY = MouseY(self);
+    r.x = NumberField(self, kCheckX);
+    r.y = NumberField(self, kCheckY);
+    r.hostName = Hold(hostName);
+    r.surface = Hold(drawing[3]);
+    r.paint = Hold(drawing[1]);
+    r.target = Hold(drawing[2]);
+    r.left = Hold(drawing[4]);
+    r.top = Hold(drawing[5]);
+}
+
+// The full path's outcome for a box whose record holds: true when it would
+// find the host holding its picture and draw nothing; false when anything
+// differs (the full path then decides, as it always did). Only reads.
+bool StillResting(CInstance* self, const Resting& r) {
+    CInstance* const host = HostNamedBy(Unheld(r.hostName));
+    if (!host || host != r.host || host->i_id != r.hostId) return false;
+    const ZVRValue paint = FieldOf(host, kCheckPaintCount), target = FieldOf(host, kCheckSurface);
+    if (!Same(paint, r.paint) || !Same(target, r.target)) return false;
+    if (!Truthy(Call(g_Func_surface_exists, {target}, self))) return false;
+    if (!Truthy(Call(g_Func_surface_exists, {Unheld(r.surface)}, self))) return false;
+    const double x = NumberField(self, kCheckX), y = NumberField(self, kCheckY);
+    if (!Same(Num(x - NumberField(host, kCheckX)), r.left) || !Same(Num(y - NumberField(host, kCheckY)), r.top))
+        return false;
+    if (r.readonly) return true;
+    if (r.pointerOff && x == r.x && y == r.y && MouseX(self) == r.mouseX && MouseY(self) == r.mouseY) return true;
+    return !PointerOn(self) || !Reachable(self);
+}
+
 // The host still holds what drawing the box now would put there, with no
-// highlight before or now: drawing it again would lay it over itself.
-bool HostHoldsPicture(CInstance* self, CInstance* host, const ZVRValue& surface, bool highlight) {
+// highlight before or now: drawing it again would lay it over itself. When
+// it does, the box is noted as resting (the seal taken before these reads).
+bool HostHoldsPicture(CInstance* self, CInstance* host, const ZVRValue& surface, bool highlight,
+                      const PointerRead& pointer) {
     ZVRValue drawing[kHostDrawnFields];
+    const uint64_t seal = ArrayStampSeal();
     if (highlight || !HostDrawing(self, host, surface, highlight, drawing)) return false;
     for (int i = 0; i < kHostDrawnFields; ++i)
         if (!(FieldOf(self, kHostDrawnNames[i]) == drawing[i])) return false;
+    NoteResting(self, host, pointer, seal, drawing);
     return true;
 }
 
@@ -228,6 +378,7 @@ ZVRValue& ktl_Object_ob_checkbox_Other_21(CInstance* self, CInstance*, ZVRValue&
 }
 
 ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    if (const Resting* rest = RestingRecord(self); rest && StillResting(self, *rest)) return result;
     if (Flag(self, kCheckDisabled)) return result;
     // The host is found once: nothing below changes which instance it is.
     CInstance* const host = HostInstance(self);
@@ -254,8 +405,12 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
 
     // The pointer tests first: they are the cheap ones, and a pointer off the
     // box settles it (every test here only reads).
-    const bool highlight = !Flag(self, kCheckReadonly) && PointerOn(self) && Reachable(self);
-    if (!repainted && HostHoldsPicture(self, host, surface, highlight)) return result;
+    PointerRead pointer;
+    pointer.readonly = Flag(self, kCheckReadonly);
+    pointer.overBox = !pointer.readonly && OverBox(self);
+    const bool highlight =
+        pointer.overBox && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)) && Reachable(self);
+    if (!repainted && HostHoldsPicture(self, host, surface, highlight, pointer)) return result;
     TargetHost(self);
     const double alpha = NumberField(self, "alpha");
     const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
@@ -281,7 +436,8 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_73(CInstance* self, CInstance*, ZVRValue& 
     // Most boxes have no rule, the empty text, which names no rule: every
     // frame, no text is made for them to be compared with.
     static const FieldName rule("draw_rule");
-    const ZVRValue drawRule = FieldOf(self, rule);
+    ZVRValue hold;
+    const ZVRValue& drawRule = FieldInPlace(self, rule, hold);
     if (KIND_OF(&drawRule) == KIND_STRING && TextIsEmpty(drawRule)) return result;
     if (drawRule == Text(kDrawEnd)) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     return result;

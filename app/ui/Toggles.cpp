@@ -16,17 +16,18 @@ bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {
 
 // The host `draw_to_surface` names: an instance, or an object standing for
 // its first instance (as the assignment generator is named to its icon).
-CInstance* HostOf(CInstance* self) {
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+CInstance* HostOf(CInstance* self) { return tovarin::ui::HostNamedBy(FieldOf(self, "draw_to_surface")); }
+
+}  // namespace
+
+namespace tovarin::ui {
+
+CInstance* HostNamedBy(const ZVRValue& hostId) {
     if (!Exists(hostId)) return nullptr;
     double id = -1;
     if (NumberOf(hostId, &id) && id >= 0 && id < kFirstInstanceId) return FirstInstance(int(id));
     return InstanceOf(hostId);
 }
-
-}  // namespace
-
-namespace tovarin::ui {
 
 bool PointerInRect(CInstance* self, const ZVRValue& x, const ZVRValue& y, const ZVRValue& w, const ZVRValue& h) {
     double left = 0, top = 0, width = 0, height = 0;

@@ -36,6 +36,9 @@ CInstance* TargetHost(CInstance* self);
 // target is left alone.
 CInstance* HostInstance(CInstance* self);
 
+// The host a `draw_to_surface` of `hostId` names, as HostInstance finds it.
+CInstance* HostNamedBy(const ZVRValue& hostId);
+
 // The widget is drawn into a host that has no surface (yet): it has nowhere
 // to land this frame, and targeting a missing surface is an error.
 bool HostWithoutSurface(CInstance* self);

@@ -166,6 +166,47 @@ TEST(CalendarEventBox, StepTouchesNothingWithoutPiecesAndDropsTheHoverOffTheStri
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].after) << cases[i].name;
 }
 
+// A box found without pieces takes pieces laid into its very list (an
+// entry stored or laid out in place, none of the box's variables written)
+// at its next step.
+TEST(CalendarEventBox, PiecesLaidIntoTheListABoxHeldWithoutPiecesAreSeen) {
+    struct Case {
+        const char* name;
+        bool emptyList;  // else one entry not laid out yet (-1), laid out in place
+    };
+    const Case cases[] = {{"an entry stored into the empty list", true}, {"the list's first entry laid out", false}};
+    std::vector<std::string> seen;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        Boxes(frames, Array({Row(S + 1, S + 1, 600, 660, ShownCalendar(0x40A040, 20))}));
+        const ZVRValue box = First(kDayEvent), strip = Strip();
+        const double x = Num(strip, "x"), y = Num(strip, "y");
+        Set(strip, "draw_y_offset", N(0));
+        CInstance* self = tovarin::rt::InstanceOf(box);
+        for (const Case& c : cases) {
+            ZVRValue first = Array({N(-1), N(0), N(120), B(false), B(false)});
+            ZVRValue list = c.emptyList ? Array({}) : Array({first});
+            Set(box, "draw_array", list);
+            Set(box, "mouse_hover", B(false));
+            Set(box, "update", B(false));
+            Point(x + 150, y + 5);
+            tovarin::rt::RunScript(ktl_Object_ob_day_calendar_event_Step_0, self);
+            std::string step = Truthy(Get(box, "mouse_hover")) ? "hover" : "away";
+            ZVRValue held = Get(box, "draw_array");
+            if (c.emptyList) {
+                tovarin::rt::SetElement(held, 0, Piece(100, 0, 120));
+            } else {
+                ZVRValue entry = tovarin::rt::Element(held, 0);
+                tovarin::rt::SetElement(entry, 0, N(100));
+            }
+            tovarin::rt::RunScript(ktl_Object_ob_day_calendar_event_Step_0, self);
+            seen.push_back(step + " then " + (Truthy(Get(box, "mouse_hover")) ? "hover" : "away"));
+        }
+    });
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], "away then hover") << cases[i].name;
+}
+
 TEST(CalendarEventBox, AClickOpensThePanelOnTheClickedPieceUnlessItShowsAnEvent) {
     double firstEvent = 0, firstPiece = -9, boxA = 0, afterOther = 0, pieceAfterOther = -9;
     std::vector<std::string> opened, openedAgain;

@@ -95,6 +95,35 @@ TEST(TaskListPane, ATickAndTheHighlightOfABoxReachTheScreenAndGoAgain) {
     EXPECT_EQ(box(left), box(before)) << "and goes again";
 }
 
+// A resting box keeps its picture in its list only while its place in the
+// list stays: its position is no variable of its own, so moving it changes
+// nothing it holds, and it still lands where it now is.
+TEST(TaskListPane, ARestingBoxMovedInItsListLandsAtItsNewPlace) {
+    HarnessFrame before, moved;
+    double bx = 0, by = 0, bh = 0;
+    constexpr double kShift = 7;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({true, false})}, S, S + 30);
+        Replan(frames);
+        frames(4);
+        const ZVRValue list = Get(BlockOfRow(0), "tasks_id");
+        ASSERT_EQ(Num(list, "object_index"), kTaskList);
+        const ZVRValue box = tovarin::rt::Element(Get(list, "checkbox_list"), 0);
+        ASSERT_EQ(Num(box, "object_index"), kCheckbox);
+        bx = Num(box, "x"), by = Num(box, "y"), bh = Num(box, "h");
+        before = Harness_Frame();
+        Set(box, "x", N(bx + kShift));
+        frames(3);
+        moved = Harness_Frame();
+    });
+    ASSERT_FALSE(before.Empty());
+    EXPECT_EQ(Region(moved, bx + kShift, by, bh, bh), Region(before, bx, by, bh, bh))
+        << "the ticked box drawn at its new place";
+    EXPECT_NE(Region(moved, bx + kShift, by, bh, bh), Region(before, bx + kShift, by, bh, bh));
+}
+
 // A repaint of the pane with nothing changed keeps each list's picture, and
 // a change of what a list's picture is made of (the tasks' texts, the
 // course's colour under them, the theme's text colour) shows after it.
