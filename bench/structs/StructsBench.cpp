@@ -74,11 +74,12 @@ void AddOne(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result.kind = KIND_NUMBER;
 }
 
-void BM_MethodCallThroughCallRValue(benchmark::State& state) {
+// One argument handed to a routine registered with `declared` of them.
+void MethodCalls(benchmark::State& state, int declared) {
     EnsureRegistry();
     ZVObjectBase* self = JS_NewStandardObject();
     RValue callee;
-    callee.pObj = JS_SetupFunction(AddOne, 1, false);
+    callee.pObj = JS_SetupFunction(AddOne, declared, false);
     callee.flags = 0;
     callee.kind = KIND_STRUCT;
     RValue arg;
@@ -92,28 +93,13 @@ void BM_MethodCallThroughCallRValue(benchmark::State& state) {
         benchmark::DoNotOptimize(result.val);
     }
 }
+
+void BM_MethodCallThroughCallRValue(benchmark::State& state) { MethodCalls(state, 1); }
 BENCHMARK(BM_MethodCallThroughCallRValue);
 
 // A routine that takes three arguments called with one: the other two are
 // undefined in a padded copy.
-void BM_MethodCallWithFewerArguments(benchmark::State& state) {
-    EnsureRegistry();
-    ZVObjectBase* self = JS_NewStandardObject();
-    RValue callee;
-    callee.pObj = JS_SetupFunction(AddOne, 3, false);
-    callee.flags = 0;
-    callee.kind = KIND_STRUCT;
-    RValue arg;
-    arg.val = 1;
-    arg.flags = 0;
-    arg.kind = KIND_NUMBER;
-    for (auto _ : state) {
-        RValue result;
-        result.kind = KIND_UNDEFINED;
-        Call_RValue(self, &result, &callee, 1, &arg);
-        benchmark::DoNotOptimize(result.val);
-    }
-}
+void BM_MethodCallWithFewerArguments(benchmark::State& state) { MethodCalls(state, 3); }
 BENCHMARK(BM_MethodCallWithFewerArguments);
 
 void BM_StructLiteral(benchmark::State& state) {
