@@ -93,16 +93,9 @@ void DoDestroy(CInstance* inst) {
 // A copy of a method with a new bound self.
 CScriptRef* CopyMethod(const CScriptRef* from, CInstance* self) {
     auto* m = new CScriptRef();
-    m->m_pScript = from->m_pScript;
-    m->m_pNativeFn = from->m_pNativeFn;
-    m->m_nativeArgc = from->m_nativeArgc;
-    m->m_pCompiledFn = from->m_pCompiledFn;
+    m->CopyCallable(*from);
     COPY_RValue(&m->m_scope, &from->m_scope);
     m->m_pStatic = from->m_pStatic;
-    m->m_hasInstanceHook = from->m_hasInstanceHook;
-    m->m_constructHook = from->m_constructHook;
-    m->m_pName = from->m_pName;
-    m->m_extensionIndex = from->m_extensionIndex;
     m->m_boundSelf.pObj = self;
     m->m_boundSelf.flags = 0;
     m->m_boundSelf.kind = KIND_STRUCT;

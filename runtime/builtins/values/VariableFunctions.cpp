@@ -366,20 +366,13 @@ private:
         } else if (src->m_kind == OBJECT_KIND_SCRIPTREF) {
             const auto* m = static_cast<const CScriptRef*>(src);
             CScriptRef* n = ZVSetScriptRef(&made);
-            n->m_pScript = m->m_pScript;
-            n->m_pNativeFn = m->m_pNativeFn;
-            n->m_nativeArgc = m->m_nativeArgc;
-            n->m_pCompiledFn = m->m_pCompiledFn;
+            n->CopyCallable(*m);
             COPY_RValue(&n->m_scope, &m->m_scope);
             COPY_RValue(&n->m_boundSelf, &m->m_boundSelf);
             if (KIND_OF(&n->m_boundSelf) == KIND_STRUCT && n->m_boundSelf.pObj)
                 DeterminePotentialRoot(n, n->m_boundSelf.pObj);
             n->m_pStatic = m->m_pStatic;
             if (n->m_pStatic) DeterminePotentialRoot(n, n->m_pStatic);
-            n->m_hasInstanceHook = m->m_hasInstanceHook;
-            n->m_constructHook = m->m_constructHook;
-            n->m_pName = m->m_pName;
-            n->m_extensionIndex = m->m_extensionIndex;
             n->m_getOwnPropertyHook = m->m_getOwnPropertyHook;
             n->m_deletePropertyHook = m->m_deletePropertyHook;
             n->m_defineOwnPropertyHook = m->m_defineOwnPropertyHook;

@@ -25,6 +25,20 @@ public:
     void Free(bool flag) override;
     void ThreadFree(bool flag, GCContext* context) override;
 
+    // Takes what a call of `from` runs and how it runs it (its script, native
+    // routine with the count it reads, compiled body, hooks, name, extension);
+    // the values it holds (scope, bound self, static) are the copier's.
+    void CopyCallable(const CScriptRef& from) {
+        m_pScript = from.m_pScript;
+        m_pNativeFn = from.m_pNativeFn;
+        m_nativeArgc = from.m_nativeArgc;
+        m_pCompiledFn = from.m_pCompiledFn;
+        m_hasInstanceHook = from.m_hasInstanceHook;
+        m_constructHook = from.m_constructHook;
+        m_pName = from.m_pName;
+        m_extensionIndex = from.m_extensionIndex;
+    }
+
     CScript* m_pScript = nullptr;
     NativeFn m_pNativeFn = nullptr;
     // The arguments m_pNativeFn reads whatever count it is told (its

@@ -74,6 +74,12 @@ bool g_heldLastStep = false;
 
 std::string Text(const char* s) { return s ? s : ""; }
 
+// The start of the character holding byte `at` (a UTF-8 lead byte or 0).
+size_t CharStart(const std::string& text, size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
 bool Inside(const MessageInput& input, const MessageButtonPlace& place) {
     return input.pointerX >= place.x && input.pointerX < place.x + place.width && input.pointerY >= place.y &&
            input.pointerY < place.y + place.height;
@@ -201,9 +207,7 @@ const std::string& GetStringWithDefault(const char* caption, const char* default
 std::string MessageWindow_CutText(const std::string& text, size_t bytes) {
     if (text.size() <= bytes) return text;
     // Never half a character: the cut moves back to the start of the one it splits.
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+    return text.substr(0, CharStart(text, bytes));
 }
 
 MessageRect getMesageWindowRect(const WindowMessage& window, float renderWidth, float renderHeight) {
@@ -298,9 +302,7 @@ bool messageUpdateGetStringChars(WindowMessage& window) {
     std::string& text = window.getStringText;
     if (take(kKeyDelete) && !text.empty()) {
         // The last character, all its bytes.
-        size_t end = text.size() - 1;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text.erase(end);
+        text.erase(CharStart(text, text.size() - 1));
     }
     for (int key = 'A'; key <= 'Z'; ++key)
         if (take(key)) text.push_back(static_cast<char>(key));
