@@ -330,8 +330,7 @@ bool FlagField(CInstance* instance, const FieldName& name) {
 
 bool FieldHoldsExactly(CInstance* instance, const FieldName& name, const ZVRValue& value) {
     const RValue* own = OwnField(instance, name);
-    return own && Variable_OverwritesWhole(own, &value) && own->kind == value.kind && own->v64 == value.v64 &&
-           own->flags == value.flags;
+    return own && Variable_OverwritesWhole(own, &value) && SameValueBits(*own, value);
 }
 
 void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value) {

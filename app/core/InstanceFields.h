@@ -12,6 +12,12 @@ class CInstance;
 
 namespace tovarin::rt {
 
+// Whether two values are the same bits: kind, flags and payload (a NaN or
+// -0 is a value of its own here, a string or array the same record).
+inline bool SameValueBits(const RValue& a, const RValue& b) {
+    return a.kind == b.kind && a.flags == b.flags && a.v64 == b.v64;
+}
+
 // The slot of a variable name as the by-name built-ins find it: a built-in
 // variable's id first, else the named variable's slot (registered when
 // `allocate`); -1 for an unknown name that is not registered. `builtin`, when

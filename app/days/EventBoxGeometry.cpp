@@ -5,6 +5,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/InstanceRecords.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
@@ -33,14 +34,9 @@ struct KeptState {
     BoxState state;
 };
 
-// Direct-mapped by the box's address: a box whose entry another took reads
-// its fields again.
-constexpr size_t kKeptStates = 1024;
-constexpr int kKeptStateShift = 7;  // instances lie at least 128 bytes apart
-
 KeptState& KeptStateOf(CInstance* box) {
-    static KeptState entries[kKeptStates];
-    return entries[(reinterpret_cast<uintptr_t>(box) >> kKeptStateShift) % kKeptStates];
+    static InstanceRecords<KeptState> records;
+    return records.Of(box);
 }
 
 const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {

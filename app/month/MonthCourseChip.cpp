@@ -210,7 +210,7 @@ namespace {
 // The own cell holds exactly this value (kind, flags and payload).
 [[gnu::always_inline]] inline bool Holds(OwnCellRun& cells, const FieldName& name, const RValue& value) {
     const RValue* own = cells.Get(name);
-    return own && own->kind == value.kind && own->flags == value.flags && own->v64 == value.v64;
+    return own && SameValueBits(*own, value);
 }
 
 // The own cell holds the number as a new chip's write leaves it (every bit:

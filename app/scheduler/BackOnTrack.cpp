@@ -3,7 +3,6 @@
 // list and, where the course allows a catch-up window, lays the behind work
 // and the next days' work end to end over that window's weighted free time.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/OwedRows.h"
 #include "app/scheduler/PassNames.h"
@@ -22,6 +22,7 @@
 #include "runtime/data/containers/DsList.h"
 
 using namespace tovarin::replan;
+using tovarin::rt::SameValueBits;
 using tovarin::rt::SetElement;
 
 namespace {
@@ -103,8 +104,7 @@ bool SameEntry(const RValue& value, const ZVRValue& course, int row) {
     const RValue& who = entry->m_items[0];
     const RValue& at = entry->m_items[1];
     const ZVRValue number = Num(row);
-    return who.kind == course.kind && who.flags == course.flags && who.v64 == course.v64 && at.kind == number.kind &&
-           at.flags == number.flags && std::bit_cast<uint64_t>(at.val) == std::bit_cast<uint64_t>(number.val);
+    return SameValueBits(who, course) && SameValueBits(at, number);
 }
 
 // The replaced list's next entry (or the one after it, for a row no longer

@@ -30,6 +30,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/InstanceRecords.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -231,14 +232,9 @@ struct Resting {
     Plain surface, paint, target, left, top;
 };
 
-// Direct-mapped by the box's address: a box whose entry another took only
-// takes the full path.
-constexpr size_t kRestingEntries = 1024;
-constexpr int kRestingShift = 7;  // instances lie at least 128 bytes apart
-
 Resting& RestingEntryOf(CInstance* box) {
-    static Resting entries[kRestingEntries];
-    return entries[(reinterpret_cast<uintptr_t>(box) >> kRestingShift) % kRestingEntries];
+    static InstanceRecords<Resting> records;
+    return records.Of(box);
 }
 
 // Whether every variable the record stands for is the box's own (a
