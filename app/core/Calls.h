@@ -453,6 +453,11 @@ ZVRValue Element(const ZVRValue& array, int index);
 const ZVRValue& ElementInPlace(const ZVRValue& array, int index);
 // The number of elements of an array, 0 for any other value.
 int Length(const ZVRValue& value);
+// The array record a value holds (its change stamp tells whether it
+// changed since), or null for any other value.
+inline const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
+    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
+}
 // Stores the value at index i of the array held in `array` (made when absent).
 void SetElement(ZVRValue& array, int index, const ZVRValue& value);
 

@@ -39,10 +39,6 @@ KeptState& KeptStateOf(CInstance* box) {
     return records.Of(box);
 }
 
-const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
-    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
-}
-
 bool Unchanged(const RefDynamicArrayOfRValue* array, uint64_t seal) {
     return !array || ArrayUnchangedSince(array, seal);
 }

@@ -60,10 +60,6 @@ struct KeptHeight {
     const RefDynamicArrayOfRValue *content = nullptr, *courseRow = nullptr, *lines = nullptr, *firstLine = nullptr;
 };
 
-const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
-    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
-}
-
 // Whether `array` (read while its holder was unchanged) is unchanged too;
 // none read is unchanged by definition.
 bool ArrayKept(const RefDynamicArrayOfRValue* array, uint64_t seal) {

@@ -80,10 +80,6 @@ bool BottomKept(CInstance* box, const KeptBottom& k) {
            (!calendar || VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(calendar)->m_zvvarsMap, k.seal));
 }
 
-const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
-    return KIND_OF(&value) == KIND_ARRAY ? value.pRefArray : nullptr;
-}
-
 // The box's pieces' lowest bottom, and what it was read from. The pieces'
 // elements are read in place: a copy of each piece would retain and
 // release it, a write to a line of its own for every piece.
