@@ -165,18 +165,24 @@ bool MapsLargeBlocks() { return kMapFromKernel && UsesDefaultAllocator(); }
 // The bytes mapped for a block. From a huge page up the mapping covers whole
 // huge pages: the kernel makes a huge page only where the mapping covers all
 // of it, so a block filled up to its end, as a growing array is, would
-// otherwise fault its last part in one 4 KB page at a time.
-size_t MappingFor(size_t size) {
+// otherwise fault its last part in one 4 KB page at a time. A block that
+// reached the threshold by growing covers a whole huge page from the start:
+// it is likely to go on growing, and a huge-page window that once held a
+// small page keeps small pages after the block moves to a boundary, so the
+// rest of that window would be faulted 4 KB at a time (and each 4 KB twice
+// where a store first reads the element it replaces). It holds at most one
+// huge page more than its size asks for.
+size_t MappingFor(size_t size, bool grown = false) {
     const size_t bytes = MapRoundUp(size + kHeaderSize, kMapPage);
-    return bytes < kMapHugePage ? bytes : MapRoundUp(bytes, kMapHugePage);
+    return bytes < kMapHugePage && !grown ? bytes : MapRoundUp(bytes, kMapHugePage);
 }
 
-void* LargeAlloc(size_t size, const char* file, int line, bool clear) {
+void* LargeAlloc(size_t size, const char* file, int line, bool clear, bool grown = false) {
     if (size > kLargestRequest) return nullptr;
     MemoryBlockHeader* h;
     uint64_t mapped = 0;
     if (size + kHeaderSize >= kMapThreshold && MapsLargeBlocks()) {
-        mapped = MappingFor(size);
+        mapped = MappingFor(size, grown);
         h = static_cast<MemoryBlockHeader*>(MapFresh(mapped));
         // Already zero.
         clear = false;
@@ -239,7 +245,7 @@ void* ResizeLarge(void* p, size_t oldSize, size_t size, bool clear) {
     MemoryBlockHeader* moved;
     size_t dirtyEnd = size;  // bytes before this may hold old data
     if (h->mapped) {
-        const size_t mapping = MappingFor(size);
+        const size_t mapping = MappingFor(size, size > oldSize);
         moved = static_cast<MemoryBlockHeader*>(RemapFresh(h, h->mapped, mapping));
         if (!moved) return ReportFailure(size);
         // A shrink gave the pages beyond the new mapping back: they come back zero.
@@ -248,7 +254,7 @@ void* ResizeLarge(void* p, size_t oldSize, size_t size, bool clear) {
         moved->mapped = mapping;
         moved->dirtyPages = DirtyPagesFor(std::max(dirty, size));
     } else if (MapsLargeBlocks() && size + kHeaderSize >= kMapThreshold && size > oldSize) {
-        void* q = LargeAlloc(size, h->file, h->line, false);
+        void* q = LargeAlloc(size, h->file, h->line, false, true);
         if (!q) return ReportFailure(size);
         // A fresh mapping: the part beyond the copy is still zero.
         std::memcpy(q, p, oldSize);

@@ -159,6 +159,42 @@ TEST_F(LargeBlockMappingTest, OnlyBlocksFromAMegabyteUpAreMapped) {
     }
 }
 
+TEST_F(LargeBlockMappingTest, ABlockThatGrowsIntoAMappingTakesAWholeHugePage) {
+    if (!kMapFromKernel) GTEST_SKIP() << "blocks come from the sanitizer's allocator in this build";
+    // Growing past the threshold, from malloc and from a mapping of its own
+    // size, the block moves to a mapping that is one huge page from a
+    // boundary, so that filling the rest of it is not a run of 4 KB faults.
+    // A block made at that size keeps a mapping of its own size.
+    struct Case {
+        const char* name;
+        size_t from;
+        size_t to;
+    } const cases[] = {
+        {"from malloc", 700000, 1100000},
+        {"from a mapping", kMB + kMB / 8, kMB + kMB / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* p = static_cast<unsigned char*>(MemoryManager::Alloc(c.from, __FILE__, __LINE__, true));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x3C, c.from);
+        p = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, c.to, __FILE__, __LINE__, true));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Header(p)->mapped, kMapHugePage);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(Header(p)) % kMapHugePage, 0u);
+        if (test_mappings::HugePagesOffered()) {
+            EXPECT_NE(test_mappings::MappingFlags(p).find(" hg"), std::string::npos);
+        }
+        EXPECT_EQ(FirstNot(p, 0, c.from, 0x3C), c.from);
+        EXPECT_EQ(FirstNot(p, c.from, c.to, 0), c.to);
+        MemoryManager::Free(p);
+    }
+    void* made = MemoryManager::Alloc(kMB + kMB / 2, __FILE__, __LINE__, false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Header(made)->mapped, MapRoundUp(kMB + kMB / 2 + sizeof(MemoryBlockHeader), 4096));
+    MemoryManager::Free(made);
+}
+
 TEST_F(LargeBlockMappingTest, AlignedBlockOverAMappedBlockIsReleasedWhole) {
     if (!kMapFromKernel) GTEST_SKIP() << "blocks come from the sanitizer's allocator in this build";
     const uint64_t total = MemoryManager::m_Total;
