@@ -437,8 +437,12 @@ struct ZVRValue : public RValue {
     // keeps ahead of). Reads in any other order ask for nothing more, as a
     // request ahead of every read would compete with their own misses. A
     // prefetch never faults, so past the end of the block it is only a
-    // wasted request.
-    ZVRValue& operator[](int i) {
+    // wasted request. Always inlined: in a unit that reads elements in many
+    // places the compiler otherwise splits the slow half off into a local
+    // function of its own, and the loops around the read then kept their
+    // counters in integer registers, moved to and from the vector ones on
+    // every step (a summing loop a sixth slower).
+    [[gnu::always_inline]] ZVRValue& operator[](int i) {
         RefDynamicArrayOfRValue* const a = ZVArrayOf(*this);
         if (kind == KIND_ARRAY && a != nullptr && static_cast<uint32_t>(i) < static_cast<uint32_t>(a->m_length)) {
             RValue* items = a->m_items;
