@@ -2,6 +2,7 @@
 // constants, statics, locals, and the context stack.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -9,8 +10,10 @@
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/run/startup/Binding.h"
@@ -232,6 +235,53 @@ TEST(ContextStack, PushesOnlyWhileCollecting) {
     PopContextStack(100);
     EXPECT_EQ(g_ContextStackTop, 0);
     EXPECT_EQ(GetContextStackTop(), nullptr);
+    g_fGarbageCollection = saved;
+}
+
+namespace {
+
+// Refuses every large block above 1 MB.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+// What a failure's report prints is kept off the test's output.
+class ContextStackGrowth : public testing::Test {
+protected:
+    void SetUp() override {
+        g_pOutputFunc = [](const char*) {};
+        g_fInhibitDefaultOutput = true;
+    }
+    void TearDown() override {
+        MemoryManager::SetSystemAllocator(nullptr);
+        g_pOutputFunc = nullptr;
+        g_fInhibitDefaultOutput = false;
+    }
+};
+
+}  // namespace
+
+// Outside running code the allocation failure only reports: the push is not
+// made and the stack stays as it was. (The growth used to double the count
+// over the old block and store past its end.)
+TEST_F(ContextStackGrowth, APushThatCannotGrowTheStackLeavesItAsItWas) {
+    const bool saved = g_fGarbageCollection;
+    g_fGarbageCollection = true;
+    const int32_t before = g_ContextStackTop;
+    ZVObjectBase a(0, 0);
+    ZVObjectBase b(0, 0);
+    // Full, at a megabyte of entries: the next push needs two.
+    while (g_ContextStackMax < (1 << 17) || g_ContextStackTop < g_ContextStackMax) PushContextStack(&a);
+    const int32_t full = g_ContextStackTop;
+    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    PushContextStack(&b);
+    MemoryManager::SetSystemAllocator(nullptr);
+    EXPECT_EQ(g_ContextStackTop, full);
+    EXPECT_EQ(g_ContextStackMax, full);
+    EXPECT_EQ(GetContextStackTop(), &a);
+    PushContextStack(&b);
+    EXPECT_EQ(GetContextStackTop(), &b) << "the stack grows once memory is there";
+    EXPECT_EQ(g_ContextStackMax, 2 * full);
+    PopContextStack(g_ContextStackTop - before);
     g_fGarbageCollection = saved;
 }
 
