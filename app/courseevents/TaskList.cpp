@@ -18,6 +18,8 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
+#include "app/text/TextMeasure.h"
+#include "app/text/WordWrap.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseevents;
@@ -37,10 +39,23 @@ double WrapWidth(CInstance* self, bool forBar) {
     return forBar && Active(FieldOf(self, "scrollbar_id")) ? w - kScrollbarRoom : w;
 }
 
+// The line count WrapLines gives, without leaving the lines on the list:
+// the layout needs only the count, and every wrap left there is three new
+// arrays (the lines, one entry per line, the links) for the collector to
+// keep and visit, three wraps for every list in every repaint of the area.
+// The drawing wraps each task again right before it draws its lines.
+int WrappedLineCount(const ZVRValue& text, double width) {
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    const ZVRValue shown = KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
+    const tovarin::text::Wrapped wrapped =
+        tovarin::text::WrapWithLinks(TextOf(shown), width, true, tovarin::text::CurrentFontWidths());
+    return std::max(1, int(wrapped.lines.size()));
+}
+
 // The content height of the tasks wrapped at the width.
-double ContentHeight(CInstance* self, const std::vector<ZVRValue>& tasks, double width) {
+double ContentHeight(const std::vector<ZVRValue>& tasks, double width) {
     double total = 0;
-    for (const ZVRValue& task : tasks) total += WrapLines(self, task, width) * Ehm() + kTaskGap;
+    for (const ZVRValue& task : tasks) total += WrappedLineCount(task, width) * Ehm() + kTaskGap;
     return total - kTaskGap + 1;
 }
 
@@ -160,7 +175,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_10(CInstance* s
                 SetField(box, "x", Num(x));
                 SetField(box, "y", Num(y + top));
             }
-            top += WrapLines(self, Element(texts, int(Number(Element(group, i)))), width) * Ehm() + kTaskGap;
+            top += WrappedLineCount(Element(texts, int(Number(Element(group, i)))), width) * Ehm() + kTaskGap;
         }
     }
     return result;
@@ -175,7 +190,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
     for (size_t i = 0; i < tasks.size(); ++i) SetElement(texts, int(i), tasks[i]);
     SetField(self, "tasks_text", texts);
 
-    const double total = ContentHeight(self, tasks, WrapWidth(self, true));
+    const double total = ContentHeight(tasks, WrapWidth(self, true));
     SetField(self, "surface_total_h", Num(total));
     SetField(self, "h", Num(std::min(total, NumberField(self, "h_max"))));
     if (CInstance* bar = Active(FieldOf(self, "scrollbar_id")) ? InstanceOf(FieldOf(self, "scrollbar_id")) : nullptr) {
@@ -224,7 +239,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
 // than `h_max`, none otherwise.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_12(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
-    const double total = ContentHeight(self, Tasks(self), WrapWidth(self, false));
+    const double total = ContentHeight(Tasks(self), WrapWidth(self, false));
     const double limit = NumberField(self, "h_max");
     const bool has = Active(FieldOf(self, "scrollbar_id"));
     if (has && total <= limit) {
