@@ -11,11 +11,11 @@
 // `painted_inputs` holds everything the surface's picture was painted
 // from; a new or resized surface is always painted.
 #include <cmath>
-#include <initializer_list>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Gestures.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -124,53 +124,21 @@ void PaintText(CInstance* self) {
 // A picture button's also holds its sprite, the frame the instance shows and
 // the sprite's pixel generation, which moves on whenever the sprite gets new
 // pixels under the same index (a profile picture loaded or made again).
-// They are held as plain values and made into an array only for a repaint:
-// every array made is a new object that older ones are taken to hold, which
-// the collector keeps and visits until a larger collection, so a resting
-// frame that made one per button kept the collector busy.
-struct PictureInputs {
-    static constexpr int kMost = 14;
-    ZVRValue values[kMost];
-    int count = 0;
-
-    void Take(std::initializer_list<ZVRValue> items) {
-        for (const ZVRValue& item : items) values[count++] = item;
-    }
-};
-
-PictureInputs InputsOf(CInstance* self, const ZVRValue& surface) {
-    PictureInputs inputs;
+PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
     if (FlagField(self, "image")) {
         const ZVRValue sprite = FieldOf(self, "sprite");
         const int index = int(Number(sprite, -1));
         const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index", self))));
         const double generation = double(Sprite_PixelGeneration(index));
-        inputs.Take({surface, FieldOf(self, "w"), FieldOf(self, "h"), sprite, Num(frame), Num(generation),
-                     FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "highlight_color"),
-                     FieldOf(self, "outline"), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
-                     Global("alpha_highlight")});
-        return inputs;
+        return PaintInputs({surface, FieldOf(self, "w"), FieldOf(self, "h"), sprite, Num(frame), Num(generation),
+                            FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "highlight_color"),
+                            FieldOf(self, "outline"), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
+                            Global("alpha_highlight")});
     }
-    inputs.Take({surface, FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "text"), FieldOf(self, "font"),
-                 FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "outline"),
-                 FieldOf(self, "alpha"), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
-                 Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode")});
-    return inputs;
-}
-
-// The inputs the surface was painted from are these, element for element.
-bool PaintedFrom(const PictureInputs& inputs, const ZVRValue& painted) {
-    if (inputs.count != Length(painted)) return false;
-    for (int i = 0; i < inputs.count; ++i)
-        if (!(inputs.values[i] == ElementInPlace(painted, i))) return false;
-    return true;
-}
-
-ZVRValue ArrayOf(const PictureInputs& inputs) {
-    ZVRValue array;
-    // The last element first: the array takes its whole length in one store.
-    for (int i = inputs.count - 1; i >= 0; --i) SetElement(array, i, inputs.values[i]);
-    return array;
+    return PaintInputs({surface, FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "text"), FieldOf(self, "font"),
+                        FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "outline"),
+                        FieldOf(self, "alpha"), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
+                        Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode")});
 }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
@@ -263,10 +231,10 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     const ZVRValue surface = KeepSurface(self, &fresh);
     if (FlagField(self, "update")) {
         // The same inputs paint the same picture: the surface holds it already.
-        const PictureInputs inputs = InputsOf(self, surface);
-        if (fresh || !PaintedFrom(inputs, FieldOf(self, "painted_inputs"))) {
+        const PaintInputs inputs = PictureInputs(self, surface);
+        if (fresh || !inputs.SameAs(FieldOf(self, "painted_inputs"))) {
             Repaint(self, surface);
-            Set(self, "painted_inputs", ArrayOf(inputs));
+            Set(self, "painted_inputs", inputs.ToArray());
         }
     }
 
