@@ -59,11 +59,37 @@ double ContentHeight(const std::vector<ZVRValue>& tasks, double width) {
     return total - kTaskGap + 1;
 }
 
-ZVRValue IndexArray(const std::vector<int>& indices) {
+// The same value for certain: numbers and other plain values bit for bit,
+// texts by their characters. Anything else counts as different.
+bool Identical(const ZVRValue& a, const ZVRValue& b) {
+    if (KIND_OF(&a) == KIND_STRING && KIND_OF(&b) == KIND_STRING) return TextOf(a) == TextOf(b);
+    return KIND_OF(&a) != KIND_STRING && KIND_OF(&a) != KIND_ARRAY && SameValueBits(a, b);
+}
+
+// Stores the values as the list's array `name` unless it holds exactly them
+// already. A repaint of the days view rebuilds every list from the same
+// texts: a new array each time is a new object for the collector, and the
+// write moves the list's change stamp, which its readers' kept records watch.
+void KeepArray(CInstance* self, const FieldName& name, const std::vector<ZVRValue>& values) {
+    const RValue* held = OwnField(self, name);
+    bool same =
+        held && KIND_OF(held) == KIND_ARRAY && Length(*static_cast<const ZVRValue*>(held)) == int(values.size());
+    for (size_t i = 0; same && i < values.size(); ++i)
+        same = Identical(values[i], ElementInPlace(*static_cast<const ZVRValue*>(held), int(i)));
+    if (same) return;
     ZVRValue out = Array({});
-    for (size_t i = 0; i < indices.size(); ++i) SetElement(out, int(i), Num(indices[i]));
+    for (size_t i = 0; i < values.size(); ++i) SetElement(out, int(i), values[i]);
+    SetField(self, name, out);
+}
+
+std::vector<ZVRValue> IndexValues(const std::vector<int>& indices) {
+    std::vector<ZVRValue> out;
+    out.reserve(indices.size());
+    for (int i : indices) out.push_back(Num(i));
     return out;
 }
+
+const FieldName kTasksText("tasks_text"), kTasksOpen("tasks_uncompleted"), kTasksDone("tasks_completed");
 
 void DestroyBoxes(CInstance* self) {
     const ZVRValue boxes = FieldOf(self, "checkbox_list");
@@ -186,9 +212,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_10(CInstance* s
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
     const std::vector<ZVRValue> tasks = Tasks(self);
-    ZVRValue texts = Array({});
-    for (size_t i = 0; i < tasks.size(); ++i) SetElement(texts, int(i), tasks[i]);
-    SetField(self, "tasks_text", texts);
+    KeepArray(self, kTasksText, tasks);
 
     const double total = ContentHeight(tasks, WrapWidth(self, true));
     SetField(self, "surface_total_h", Num(total));
@@ -203,8 +227,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
     const std::vector<bool> flags = Progress(self, tasks.size());
     std::vector<int> open, done;
     for (size_t i = 0; i < flags.size(); ++i) (flags[i] ? done : open).push_back(int(i));
-    SetField(self, "tasks_uncompleted", IndexArray(open));
-    SetField(self, "tasks_completed", IndexArray(done));
+    KeepArray(self, kTasksOpen, IndexValues(open));
+    KeepArray(self, kTasksDone, IndexValues(done));
     SetField(self, "done_all", Bool(open.empty()));
 
     const size_t count = open.size() + done.size();
