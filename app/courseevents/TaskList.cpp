@@ -18,6 +18,8 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
+#include "app/text/TextMeasure.h"
+#include "app/text/WordWrap.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseevents;
@@ -37,18 +39,57 @@ double WrapWidth(CInstance* self, bool forBar) {
     return forBar && Active(FieldOf(self, "scrollbar_id")) ? w - kScrollbarRoom : w;
 }
 
+// The line count WrapLines gives, without leaving the lines on the list:
+// the layout needs only the count, and every wrap left there is three new
+// arrays (the lines, one entry per line, the links) for the collector to
+// keep and visit, three wraps for every list in every repaint of the area.
+// The drawing wraps each task again right before it draws its lines.
+int WrappedLineCount(const ZVRValue& text, double width) {
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    const ZVRValue shown = KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
+    const tovarin::text::Wrapped wrapped =
+        tovarin::text::WrapWithLinks(TextOf(shown), width, true, tovarin::text::CurrentFontWidths());
+    return std::max(1, int(wrapped.lines.size()));
+}
+
 // The content height of the tasks wrapped at the width.
-double ContentHeight(CInstance* self, const std::vector<ZVRValue>& tasks, double width) {
+double ContentHeight(const std::vector<ZVRValue>& tasks, double width) {
     double total = 0;
-    for (const ZVRValue& task : tasks) total += WrapLines(self, task, width) * Ehm() + kTaskGap;
+    for (const ZVRValue& task : tasks) total += WrappedLineCount(task, width) * Ehm() + kTaskGap;
     return total - kTaskGap + 1;
 }
 
-ZVRValue IndexArray(const std::vector<int>& indices) {
+// The same value for certain: numbers and other plain values bit for bit,
+// texts by their characters. Anything else counts as different.
+bool Identical(const ZVRValue& a, const ZVRValue& b) {
+    if (KIND_OF(&a) == KIND_STRING && KIND_OF(&b) == KIND_STRING) return TextOf(a) == TextOf(b);
+    return KIND_OF(&a) != KIND_STRING && KIND_OF(&a) != KIND_ARRAY && SameValueBits(a, b);
+}
+
+// Stores the values as the list's array `name` unless it holds exactly them
+// already. A repaint of the days view rebuilds every list from the same
+// texts: a new array each time is a new object for the collector, and the
+// write moves the list's change stamp, which its readers' kept records watch.
+void KeepArray(CInstance* self, const FieldName& name, const std::vector<ZVRValue>& values) {
+    const RValue* held = OwnField(self, name);
+    bool same =
+        held && KIND_OF(held) == KIND_ARRAY && Length(*static_cast<const ZVRValue*>(held)) == int(values.size());
+    for (size_t i = 0; same && i < values.size(); ++i)
+        same = Identical(values[i], ElementInPlace(*static_cast<const ZVRValue*>(held), int(i)));
+    if (same) return;
     ZVRValue out = Array({});
-    for (size_t i = 0; i < indices.size(); ++i) SetElement(out, int(i), Num(indices[i]));
+    for (size_t i = 0; i < values.size(); ++i) SetElement(out, int(i), values[i]);
+    SetField(self, name, out);
+}
+
+std::vector<ZVRValue> IndexValues(const std::vector<int>& indices) {
+    std::vector<ZVRValue> out;
+    out.reserve(indices.size());
+    for (int i : indices) out.push_back(Num(i));
     return out;
 }
+
+const FieldName kTasksText("tasks_text"), kTasksOpen("tasks_uncompleted"), kTasksDone("tasks_completed");
 
 void DestroyBoxes(CInstance* self) {
     const ZVRValue boxes = FieldOf(self, "checkbox_list");
@@ -160,7 +201,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_10(CInstance* s
                 SetField(box, "x", Num(x));
                 SetField(box, "y", Num(y + top));
             }
-            top += WrapLines(self, Element(texts, int(Number(Element(group, i)))), width) * Ehm() + kTaskGap;
+            top += WrappedLineCount(Element(texts, int(Number(Element(group, i)))), width) * Ehm() + kTaskGap;
         }
     }
     return result;
@@ -171,11 +212,9 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_10(CInstance* s
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
     const std::vector<ZVRValue> tasks = Tasks(self);
-    ZVRValue texts = Array({});
-    for (size_t i = 0; i < tasks.size(); ++i) SetElement(texts, int(i), tasks[i]);
-    SetField(self, "tasks_text", texts);
+    KeepArray(self, kTasksText, tasks);
 
-    const double total = ContentHeight(self, tasks, WrapWidth(self, true));
+    const double total = ContentHeight(tasks, WrapWidth(self, true));
     SetField(self, "surface_total_h", Num(total));
     SetField(self, "h", Num(std::min(total, NumberField(self, "h_max"))));
     if (CInstance* bar = Active(FieldOf(self, "scrollbar_id")) ? InstanceOf(FieldOf(self, "scrollbar_id")) : nullptr) {
@@ -188,8 +227,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
     const std::vector<bool> flags = Progress(self, tasks.size());
     std::vector<int> open, done;
     for (size_t i = 0; i < flags.size(); ++i) (flags[i] ? done : open).push_back(int(i));
-    SetField(self, "tasks_uncompleted", IndexArray(open));
-    SetField(self, "tasks_completed", IndexArray(done));
+    KeepArray(self, kTasksOpen, IndexValues(open));
+    KeepArray(self, kTasksDone, IndexValues(done));
     SetField(self, "done_all", Bool(open.empty()));
 
     const size_t count = open.size() + done.size();
@@ -224,7 +263,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
 // than `h_max`, none otherwise.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_12(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
-    const double total = ContentHeight(self, Tasks(self), WrapWidth(self, false));
+    const double total = ContentHeight(Tasks(self), WrapWidth(self, false));
     const double limit = NumberField(self, "h_max");
     const bool has = Active(FieldOf(self, "scrollbar_id"));
     if (has && total <= limit) {

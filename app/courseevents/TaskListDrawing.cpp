@@ -17,6 +17,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
 #include "app/courseevents/TaskList.h"
@@ -69,11 +70,12 @@ void CountPaint(CInstance* self) { SetField(self, "paint_count", Num(NumberField
 // Everything a picture painted without the pointer over the list is made
 // of: the surface and size, the colours, font and row height, the tasks
 // with their groups, the scroll offset and the place links are measured at.
-ZVRValue PictureInputs(CInstance* self) {
-    return Array({FieldOf(self, "surface"), FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "course_color"),
-                  Global("font_main"), Global("primary_inverse"), Global("blue"), Global("event_height_max"),
-                  FieldOf(self, "tasks_text"), FieldOf(self, "tasks_uncompleted"), FieldOf(self, "tasks_completed"),
-                  FieldOf(self, "draw_y_offset"), FieldOf(self, "x"), FieldOf(self, "y")});
+PaintInputs PictureInputs(CInstance* self) {
+    return PaintInputs({FieldOf(self, "surface"), FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "course_color"),
+                        Global("font_main"), Global("primary_inverse"), Global("blue"), Global("event_height_max"),
+                        FieldOf(self, "tasks_text"), FieldOf(self, "tasks_uncompleted"),
+                        FieldOf(self, "tasks_completed"), FieldOf(self, "draw_y_offset"), FieldOf(self, "x"),
+                        FieldOf(self, "y")});
 }
 
 // Exactly the same value, arrays compared element by element.
@@ -89,6 +91,14 @@ bool Same(const ZVRValue& a, const ZVRValue& b) {
     return true;
 }
 
+// The surface was painted from these inputs (`painted`, the array kept then).
+bool PaintedFrom(const PaintInputs& inputs, const ZVRValue& painted) {
+    if (KIND_OF(&painted) != KIND_ARRAY || Length(painted) != inputs.Count()) return false;
+    for (int i = 0; i < inputs.Count(); ++i)
+        if (!Same(inputs[i], ElementInPlace(painted, i))) return false;
+    return true;
+}
+
 void Redraw(CInstance* self) {
     SetField(self, "update", ZVRValue::Bool(false));
     UserEvent(self, kUserLayout);
@@ -96,10 +106,10 @@ void Redraw(CInstance* self) {
     // the pointer over the list, the surface holds that picture already,
     // the boxes' pictures in it included: the count stays, so they stay.
     const bool hovered = FlagField(self, "hover");
-    const ZVRValue inputs = PictureInputs(self);
-    if (!hovered && Same(inputs, FieldOf(self, "painted_inputs"))) return;
+    const PaintInputs inputs = PictureInputs(self);
+    if (!hovered && PaintedFrom(inputs, FieldOf(self, "painted_inputs"))) return;
     CountPaint(self);
-    SetField(self, "painted_inputs", hovered ? ZVRValue{} : inputs);
+    SetField(self, "painted_inputs", hovered ? ZVRValue{} : inputs.ToArray());
     Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
     Call(g_Func_draw_clear, {FieldOf(self, "course_color")});
     Call(g_Func_draw_set_font, {Global("font_main")});

@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Gestures.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -123,29 +124,21 @@ void PaintText(CInstance* self) {
 // A picture button's also holds its sprite, the frame the instance shows and
 // the sprite's pixel generation, which moves on whenever the sprite gets new
 // pixels under the same index (a profile picture loaded or made again).
-ZVRValue PictureInputs(CInstance* self, const ZVRValue& surface) {
+PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
     if (FlagField(self, "image")) {
         const ZVRValue sprite = FieldOf(self, "sprite");
         const int index = int(Number(sprite, -1));
         const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index", self))));
         const double generation = double(Sprite_PixelGeneration(index));
-        return Array({surface, FieldOf(self, "w"), FieldOf(self, "h"), sprite, Num(frame), Num(generation),
-                      FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "highlight_color"),
-                      FieldOf(self, "outline"), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
-                      Global("alpha_highlight")});
+        return PaintInputs({surface, FieldOf(self, "w"), FieldOf(self, "h"), sprite, Num(frame), Num(generation),
+                            FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "highlight_color"),
+                            FieldOf(self, "outline"), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
+                            Global("alpha_highlight")});
     }
-    return Array({surface, FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "text"), FieldOf(self, "font"),
-                  FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "outline"),
-                  FieldOf(self, "alpha"), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
-                  Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode")});
-}
-
-bool SameInputs(const ZVRValue& a, const ZVRValue& b) {
-    const int n = Length(a);
-    if (n != Length(b)) return false;
-    for (int i = 0; i < n; ++i)
-        if (!(Element(a, i) == Element(b, i))) return false;
-    return true;
+    return PaintInputs({surface, FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "text"), FieldOf(self, "font"),
+                        FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "outline"),
+                        FieldOf(self, "alpha"), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
+                        Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode")});
 }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
@@ -238,10 +231,10 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     const ZVRValue surface = KeepSurface(self, &fresh);
     if (FlagField(self, "update")) {
         // The same inputs paint the same picture: the surface holds it already.
-        const ZVRValue inputs = PictureInputs(self, surface);
-        if (fresh || !SameInputs(inputs, FieldOf(self, "painted_inputs"))) {
+        const PaintInputs inputs = PictureInputs(self, surface);
+        if (fresh || !inputs.SameAs(FieldOf(self, "painted_inputs"))) {
             Repaint(self, surface);
-            Set(self, "painted_inputs", inputs);
+            Set(self, "painted_inputs", inputs.ToArray());
         }
     }
 

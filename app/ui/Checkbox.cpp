@@ -31,6 +31,7 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
+#include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -138,18 +139,10 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 // Everything the box's picture is made of: the surface, the side, the
 // colours (the theme's page colour stands in for a fill that names none),
 // the tick or cross, and the label with its font and colour.
-ZVRValue PictureInputs(CInstance* self, const ZVRValue& surface) {
-    return Array({surface, FieldOf(self, "h"), FieldOf(self, "background"), FieldOf(self, "color_background"),
-                  Global("primary"), FieldOf(self, "color_accent"), FieldOf(self, "show_x"), FieldOf(self, "value"),
-                  FieldOf(self, "font"), FieldOf(self, "color"), FieldOf(self, "text")});
-}
-
-bool SameInputs(const ZVRValue& a, const ZVRValue& b) {
-    const int n = Length(a);
-    if (KIND_OF(&b) != KIND_ARRAY || n != Length(b)) return false;
-    for (int i = 0; i < n; ++i)
-        if (!(Element(a, i) == Element(b, i))) return false;
-    return true;
+PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
+    return PaintInputs({surface, FieldOf(self, "h"), FieldOf(self, "background"), FieldOf(self, "color_background"),
+                        Global("primary"), FieldOf(self, "color_accent"), FieldOf(self, "show_x"),
+                        FieldOf(self, "value"), FieldOf(self, "font"), FieldOf(self, "color"), FieldOf(self, "text")});
 }
 
 // What the box last drew into a host that counts its repaints: the host,
@@ -390,11 +383,11 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     bool repainted = false;
     if (Flag(self, kCheckUpdate)) {
         // The same inputs paint the same picture: the surface holds it already.
-        const ZVRValue inputs = PictureInputs(self, surface);
-        repainted = fresh || !SameInputs(inputs, FieldOf(self, "painted_inputs"));
+        const PaintInputs inputs = PictureInputs(self, surface);
+        repainted = fresh || !inputs.SameAs(FieldOf(self, "painted_inputs"));
         if (repainted) {
             Repaint(self, surface);
-            Set(self, "painted_inputs", inputs);
+            Set(self, "painted_inputs", inputs.ToArray());
         }
         Set(self, "update", ZVRValue::Bool(false));
     }

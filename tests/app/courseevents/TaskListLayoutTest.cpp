@@ -138,4 +138,43 @@ TEST(TaskListLayout, ScrollingMovesBoxesAndTextsTogether) {
     EXPECT_NE(last.find("last"), std::string::npos);
 }
 
+// A task is laid out in the lines its drawing shows: an address with a
+// quoted label shows as the label, one line however long the address, and
+// the list's height and the next box follow that.
+TEST(TaskListLayout, ALabelledAddressTakesTheLinesOfItsLabel) {
+    double ehm = 0, gap = 0, h = 0;
+    std::vector<std::string> texts;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        EnterMonthPlanner(frames);
+        ehm = GlobalNum("event_height_max");
+        const ZVRValue list = MakeList(40, 60, 120, 0);
+        const ZVRValue l = apptest::Builtin("ds_list_create");
+        for (const char* t : {"https://example.org/notes/on/the/reading/for/this/week \"Notes\"", "last"})
+            apptest::Builtin("ds_list_add", {l, Text(t)});
+        Set(list, "ds_list_string", apptest::Builtin("ds_list_write", {l}));
+        apptest::Builtin("ds_list_destroy", {l});
+        Set(list, "ds_progress_string", ProgressText({false, false}));
+        // Laid out while another font is set for drawing: the list wraps in its own.
+        apptest::Builtin("draw_set_font", {Global("font_main_bold")});
+        UserEvent(list, 2);
+        UserEvent(list, 1);
+        h = Num(list, "h");
+        apptest::BuiltinSpy spy("draw_text", true);
+        Set(list, "update", B(true));
+        tovarin::rt::ForEachWith(list, [](CInstance* i) {
+            tovarin::rt::RunScript(ktl_Object_ob_course_event_details_list_of_tasks_Draw_72, i);
+        });
+        gap = Num(Box(list, 1), "y") - Num(Box(list, 0), "y");
+        texts = spy.Calls();
+    });
+    EXPECT_EQ(gap, ehm + 5);
+    EXPECT_EQ(h, 2 * (ehm + 5) - 4);
+    bool label = false;
+    for (const std::string& t : texts) {
+        EXPECT_EQ(t.find("example.org"), std::string::npos) << t;
+        label = label || t.find("Notes") != std::string::npos;
+    }
+    EXPECT_TRUE(label);
+}
+
 }  // namespace

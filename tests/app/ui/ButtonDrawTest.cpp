@@ -373,3 +373,56 @@ TEST(ButtonDraw, InTheCourseEditorAButtonOutsideItsHostShowsNoHover) {
 }
 
 }  // namespace
+
+// A painted button keeps its picture only while nothing it is made of
+// changed: a change to the last of those inputs (the theme's dark mode for a
+// caption, the highlight's opacity for a hovered picture) shows in the next
+// frame, as a change to its text does.
+TEST(ButtonDraw, ARestingButtonRepaintsWhenAnythingItsPictureIsMadeOfChanges) {
+    struct Seen {
+        const char* what;
+        uint32_t before, after, want;
+    };
+    std::vector<Seen> seen;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const ZVRValue caption = Button(100, 100, 120, 40, kRed);
+        SetInstanceVariable(caption, "text", Text("Save"));
+        const ZVRValue picture = Button(400, 100, 64, 64, kRed);
+        SetInstanceVariable(picture, "image", ZVRValue::Bool(true));
+        SetInstanceVariable(picture, "sprite", Num(Object("spr_add")));
+        PointerAt(402, 102);
+        frames(3);
+        // The caption's core: white on red in the light theme.
+        const std::optional<HarnessBox> ink = Harness_Frame().BoundingBox({100, 100, 219, 139}, kRed);
+        ASSERT_TRUE(ink.has_value());
+        int coreX = -1, coreY = -1;
+        for (int y = ink->y1; y <= ink->y2 && coreX < 0; ++y)
+            for (int x = ink->x1; x <= ink->x2 && coreX < 0; ++x)
+                if (SurfacePixel(caption, x - 100, y - 100) == kWhite) coreX = x - 100, coreY = y;
+        coreY -= 100;
+        ASSERT_GE(coreX, 0);
+        auto change = [&](const char* what, const ZVRValue& button, double x, double y, auto apply, uint32_t want) {
+            const uint32_t before = SurfacePixel(button, x, y);
+            apply();
+            frames(1);
+            seen.push_back({what, before, SurfacePixel(button, x, y), want});
+        };
+        const uint32_t inverse = uint32_t(Number(Global("primary_inverse")));
+        change(
+            "dark mode", caption, coreX, coreY, [] { SetGlobal("dark_mode", ZVRValue::Bool(true)); }, inverse);
+        SetGlobal("dark_mode", ZVRValue::Bool(false));
+        frames(1);
+        change(
+            "text", caption, coreX, coreY, [&] { SetInstanceVariable(caption, "text", Text("")); }, kRed);
+        const double highlight = Highlight();
+        const uint32_t stronger = Merge(uint32_t(Number(Global("primary"))), kRed, 2 * highlight);
+        change(
+            "highlight opacity", picture, 2, 2, [&] { SetGlobal("alpha_highlight", Num(2 * highlight)); }, stronger);
+        SetGlobal("alpha_highlight", Num(highlight));
+    });
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        EXPECT_NE(s.before, s.want) << s.what;
+        ExpectNear(s.after, s.want, 1, s.what);
+    }
+}
