@@ -251,11 +251,35 @@ int BuiltInLocationOfUsage(const GLSLShader* shader, uint32_t usage) {
     }
 }
 
+// Set by the device's draw while it picks the program for lines or points:
+// that draw sends the moved matrices itself, so the plain ones are not sent first.
+bool s_DrawSendsMovedMatrices = false;
+
 void UploadMatrices(GLSLShader* shader) {
-    if (shader->m_MatrixSetID == g_MatrixSetID) return;
+    if (s_DrawSendsMovedMatrices) return;
+    if (shader->m_MatrixSetID == g_MatrixSetID && !shader->m_MatricesMoved) return;
     if (shader->m_MatricesLoc != -1)
         glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, Graphics::GetMatrixPtr(MATRIX_VIEW));
     shader->m_MatrixSetID = g_MatrixSetID;
+    shader->m_MatricesMoved = false;
+}
+
+// A built-in program's matrices moved for a line or point draw in this
+// viewport. Outlines alternate a line strip and the point list of its
+// corners, so the moved set stays in the program for the draws after it and
+// is sent again only when the matrices or the viewport changed; the next fill
+// sends the plain set back (UploadMatrices).
+void UploadMovedMatrices(GLSLShader* shader, const GLint viewport[4]) {
+    if (shader->m_MatricesMoved && shader->m_MatrixSetID == g_MatrixSetID &&
+        shader->m_MovedViewportWidth == viewport[2] && shader->m_MovedViewportHeight == viewport[3])
+        return;
+    float moved[16 * MATRIX_MAX];
+    LinePixelBias_Matrices(Graphics::GetMatrixPtr(MATRIX_VIEW), viewport[2], viewport[3], kLinePixelBias, moved);
+    glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, moved);
+    shader->m_MatrixSetID = g_MatrixSetID;
+    shader->m_MatricesMoved = true;
+    shader->m_MovedViewportWidth = viewport[2];
+    shader->m_MovedViewportHeight = viewport[3];
 }
 
 void Pointer(int location, int components, GLenum type, bool normalised, int stride, const void* data, int offset) {
@@ -538,26 +562,38 @@ void SetLightingUniforms(GLSLShader* shader, int lightsPerType) {
 
 void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, const void* data, int format) {
     if (count <= 0) return;
-    const GLSLShader* shader = StartShaderBlock(format);
+    const bool moved = LinePixelBias_Applies(glMode);
+    s_DrawSendsMovedMatrices = moved;
+    GLSLShader* shader = StartShaderBlock(format);
+    s_DrawSendsMovedMatrices = false;
     if (!shader) return;
+    // A user shader's matrices are sent from outside this draw as they change,
+    // so its moved set does not outlive the draw.
+    const bool userShader = g_ActiveUserShaderM != -1 && shader == Shader_Get(g_ActiveUserShaderM);
     // With a buffer object bound, data is an offset into it. Client vertices
     // are copied while the frame is held: the batch is refilled before the
     // held draw runs.
     const size_t bytes = size_t(first + count) * size_t(GetVertexSize(format));
     SetAttributePointers(shader, format, GLCommandLog::KeepClientArray(data, bytes));
     RebindStaleStages(shader);
-    const bool biased = shader->m_MatricesLoc != -1 && LinePixelBias_Applies(glMode);
+    const bool biased = shader->m_MatricesLoc != -1 && moved;
     if (biased) {
         // The held frame answers the viewport from its own record: asking
         // OpenGL would send the frame early and keep it from being skipped.
         GLint viewport[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, viewport);
-        float moved[16 * MATRIX_MAX];
-        LinePixelBias_Matrices(Graphics::GetMatrixPtr(MATRIX_VIEW), viewport[2], viewport[3], kLinePixelBias, moved);
-        glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, moved);
+        if (userShader) {
+            float movedSet[16 * MATRIX_MAX];
+            LinePixelBias_Matrices(Graphics::GetMatrixPtr(MATRIX_VIEW), viewport[2], viewport[3], kLinePixelBias,
+                                   movedSet);
+            glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, movedSet);
+        } else {
+            UploadMovedMatrices(shader, viewport);
+        }
     }
     glDrawArrays(glMode, first, count);
-    // The program keeps the matrices it was given for the draws that follow.
-    if (biased) glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, Graphics::GetMatrixPtr(MATRIX_VIEW));
+    // The user shader keeps the matrices it was given for the draws that follow.
+    if (biased && userShader)
+        glUniformMatrix4fv(shader->m_MatricesLoc, MATRIX_MAX, GL_FALSE, Graphics::GetMatrixPtr(MATRIX_VIEW));
     EndShaderBlock();
 }

@@ -264,6 +264,7 @@ bool Shader_Build(GLSLShader* shader, char** error, bool* fragmentFailed, int at
     shader->m_Program = 0;
     // A new program holds no matrices yet, whatever the old one received.
     shader->m_MatrixSetID = -1;
+    shader->m_MatricesMoved = false;
     // A program this driver linked before comes from its kept binary.
     if (const uint32_t cached = ProgramCache_Load(shader->m_pVertexSource, shader->m_pFragmentSource)) {
         shader->m_VertexShader = shader->m_FragmentShader = 0;

@@ -81,6 +81,11 @@ public:
     int32_t m_NumUniforms = 0;
     // g_MatrixSetID when "kt_Matrices" was last uploaded; -1 at creation.
     int32_t m_MatrixSetID = -1;
+    // A built-in program last drew lines or points: "kt_Matrices" holds that
+    // set moved for a viewport of this size, until a fill puts it back.
+    bool m_MatricesMoved = false;
+    int32_t m_MovedViewportWidth = 0;
+    int32_t m_MovedViewportHeight = 0;
     // Registered but not built yet: Shader_Get builds it (once, failed or not).
     bool m_BuildOnFirstUse = false;
 };

@@ -238,6 +238,22 @@ TEST_F(ShapePixels, TheMoveOfALineDoesNotOutliveIt) {
     });
 }
 
+TEST_F(ShapePixels, ALineMovesByThePixelsOfTheViewportItIsDrawnIn) {
+    // A line first in a viewport 32 times smaller, away from the area (the
+    // matrices stay, so there each pixel is 32 room units); then the line in
+    // the whole window must land as it does alone, moved by a fraction of
+    // this viewport's pixels, not of the small one's.
+    constexpr int kShrink = 32;
+    const Boxes want = {{8, 12, 19, 12}};
+    const std::vector<uint8_t> got = Drawn(Target::Window, [] {
+        GR_D3D_Set_View_Port(kWidth / 2, kHeight / 2, kWidth / kShrink, kHeight / kShrink);
+        GR_Draw_Line(0, 100, 500, 100);
+        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
+        GR_Draw_Line(8, 12, 20, 12);
+    });
+    EXPECT_TRUE(got == Expected(want)) << Picture(got, Expected(want));
+}
+
 TEST_F(ShapePixels, LegacyDrawingTakesInTheSecondCorner) {
     g_CoordFixScaleX = g_CoordFixScaleY = 1.0f;
     CheckAll({
