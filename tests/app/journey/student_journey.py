@@ -40,7 +40,7 @@ def body(t):
     t.step("the month view with the sidebar's add buttons")
     app.wait_for("Sunday")
     month = app.save("month-view")[0]
-    today = datetime.date.today()
+    today = j.today()
     t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", f"{today:%B}", "Ada Lovelace"])
     accent = tab_colour(app, month, "Month")
 
@@ -201,8 +201,9 @@ def make_a_course(t, app):
     renamed = app.wait_for_image("Lab report")
     app.save("course-editor-renamed", renamed)
     t.expect(app.find(renamed, "Essay", region=names) is None, "Ctrl+A selected the whole name")
-    # Due on the next school day of this month: its chip shows in the month view.
-    tj.set_due_date(app, tj.school_days(datetime.date.today(), 1)[0])
+    # Due on the next school day: its chip shows in the month view (in the
+    # next month's when that day lies there).
+    tj.set_due_date(app, tj.school_days(j.today(), 1)[0])
     stray_keys_after_a_counter_press(t, app, minutes.left - 17, cy - 6, number)
     app.click_word("OK", region=(800, 715, app.width, app.height))
     app.wait_for("Biology", region=(0, 60, 215, 400))
@@ -258,7 +259,9 @@ def sidebar_box_colour(app, label):
 
 def course_work_panel(t, app):
     t.step("a chip's panel: its checklist inside it across a resize, and the grade shown after an untick and a tick")
-    app.click(*chip_of_day(app, tj.school_days(datetime.date.today(), 1)[0]))
+    due = tj.school_days(j.today(), 1)[0]
+    tj.show_month_of(t, app, due)
+    app.click(*chip_of_day(app, due))
     app.wait_for("Mark weight")
     app.save("panel-open", app.wait_still())
     for size in ((800, 600), (1024, 768)):
@@ -284,6 +287,8 @@ def course_work_panel(t, app):
     # A press outside the panel closes it.
     app.click(100, app.height // 2)
     app.wait_for("Mark weight", absent=True)
+    if (due.year, due.month) != (j.today().year, j.today().month):
+        tj.back_to_today(app)
 
 
 def counter_up_arrow(app, image, number):
@@ -403,7 +408,7 @@ def print_to_png(t, app):
     app.wait_for("Cancel", region=(app.width // 2, app.height - 80, app.width, app.height))
     room = app.wait_still()
     app.save("print-room", room)
-    t.expect_words(app, room, [f"{datetime.date.today():%B %Y}", "OK"])
+    t.expect_words(app, room, [f"{j.today():%B %Y}", "OK"])
     close_dialog(app, room)
     app.wait_for("Cancel", absent=True, region=(app.width // 2, app.height - 80, app.width, app.height))
 
