@@ -446,30 +446,40 @@ def wait_for_listed(app, name):
     """The box of a file name once the window shows it on one line. A long
     name in the panel's narrow font is read in pieces ("Tovar
     in_Dec_2026_Ada_Lovelace. zip"), so the words of each line are joined
-    before the name is looked for; the box is that of the words holding it."""
+    before the name is looked for; the box is that of the words holding it.
+    Some months' names defeat the reading of the whole window ("Jan" beside
+    the year): the panel's list alone, between its path line and its
+    buttons, is then read at four times its size."""
     wanted = j._norm(name)
     holder = {}
 
-    def listed(image):
-        for scale in (2, 3):
-            lines = []
-            for w in sorted(app.words(image, scale=scale), key=lambda w: (w.top, w.left)):
-                line = next((l for l in lines if abs(l[0].top - w.top) <= max(6, l[0].height // 2)), None)
-                if line is None:
-                    lines.append([w])
-                else:
-                    line.append(w)
-            for line in lines:
-                line.sort(key=lambda w: w.left)
-                for first in range(len(line)):
-                    for last in range(first, len(line)):
-                        run = line[first:last + 1]
-                        if wanted in "".join(j._norm(w.text) for w in run):
-                            left, top = run[0].left, min(w.top for w in run)
-                            holder["found"] = j.Word(name, left, top, run[-1].right - left,
-                                                     max(w.bottom for w in run) - top, 0)
-                            return True
+    def found_in(words):
+        lines = []
+        for w in sorted(words, key=lambda w: (w.top, w.left)):
+            line = next((l for l in lines if abs(l[0].top - w.top) <= max(6, l[0].height // 2)), None)
+            if line is None:
+                lines.append([w])
+            else:
+                line.append(w)
+        for line in lines:
+            line.sort(key=lambda w: w.left)
+            for first in range(len(line)):
+                for last in range(first, len(line)):
+                    run = line[first:last + 1]
+                    if wanted in "".join(j._norm(w.text) for w in run):
+                        left, top = run[0].left, min(w.top for w in run)
+                        holder["found"] = j.Word(name, left, top, run[-1].right - left,
+                                                 max(w.bottom for w in run) - top, 0)
+                        return True
         return False
+
+    def listed(image):
+        if any(found_in(app.words(image, scale=scale)) for scale in (2, 3)):
+            return True
+        up, cancel = app.find(image, "Up"), app.find(image, "Cancel")
+        if up is None or cancel is None or cancel.top <= up.bottom:
+            return False
+        return found_in(app.words(image, (up.left - 10, up.bottom, app.width - up.left + 10, cancel.top), scale=4))
     app.wait_until(name, listed)
     return holder["found"]
 

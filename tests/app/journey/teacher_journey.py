@@ -319,16 +319,24 @@ def show_month_of(t, app, day):
     button, as a person would to see a due day of the next month."""
     shown = j.today().replace(day=1)
     while (shown.year, shown.month) < (day.year, day.month):
-        app.wait_for(f"{shown:%B %Y}", region=MONTH_TITLE)
+        wait_for_month_title(app, shown)
         press_forward(app)
         shown = (shown + datetime.timedelta(days=31)).replace(day=1)
-    app.wait_for(f"{shown:%B %Y}", region=MONTH_TITLE)
+    wait_for_month_title(app, shown)
+
+
+def wait_for_month_title(app, day):
+    """Waits until the month view's title names the day's month: "December
+    2026", or "Dec 2026" where the header has less room (a teacher's, with
+    its Students tab)."""
+    names = [f"{day:%B %Y}", f"{day:%b %Y}"]
+    app.wait_until(" or ".join(names), lambda image: any(app.find(image, n, MONTH_TITLE) for n in names))
 
 
 def back_to_today(app):
-    """Presses the navigation row's Today button: the view shows today's month or week again."""
+    """Presses the navigation row's Today button: the view shows today's month again."""
     app.click_word("Today", region=TODAY_BUTTON)
-    app.wait_for(f"{j.today():%B %Y}", region=MONTH_TITLE)
+    wait_for_month_title(app, j.today())
 
 
 # The month view's title: the month's name and year.
