@@ -132,8 +132,8 @@ def body(t):
     t.step("stray input: clicks outside any control, a double click, keys with a window open")
     app.click(app.width - 5, app.height - 5)
     app.double_click(600, 400)
-    app.click_word("Help")
-    app.click_word("About")
+    help_title = app.click_word("Help")
+    app.click(*menu_entry(app, help_title, "About").centre)
     app.key("a", "Return", "Tab", "Escape")
     app.save("stray-input")
     t.expect(app.close() == 0, "tovarin ended with 0 after stray input")
@@ -482,6 +482,28 @@ def wait_for_listed(app, name):
         return found_in(app.words(image, (up.left - 10, up.bottom, app.width - up.left + 10, cancel.top), scale=4))
     app.wait_until(name, listed)
     return holder["found"]
+
+
+def menu_entry(app, title, entry):
+    """The box of an entry of the menu list open under its title word.
+
+    Where the list lies over the dark Today button (the sidebar hidden at the
+    larger font) a reading of the whole window can lose the entry; the strip
+    under the title is then read on its own, from a few tops (where the
+    strip's edge meets the letters decides the reading)."""
+    holder = {}
+
+    def shown(image):
+        holder["found"] = app.find(image, entry) or next(
+            (w for w in (app.find(image, entry, (title.left - 20, title.bottom + dy, title.left + 80,
+                                                 title.bottom + dy + 30)) for dy in MENU_STRIP_TOPS) if w), None)
+        return holder["found"] is not None
+    app.wait_until(f"the menu entry {entry!r}", shown)
+    return holder["found"]
+
+
+# Where the strip under a menu title starts, from the title word's bottom.
+MENU_STRIP_TOPS = (-3, 0, 3, 6)
 
 
 def open_menu_entry(app, title, entry, tries=3):
