@@ -14,6 +14,7 @@ failing step leaves the pictures that show why.
 import collections
 import datetime
 import hashlib
+import math
 import os
 import re
 import shutil
@@ -67,8 +68,10 @@ def _journey_moment():
 
 _MOMENT = _journey_moment()
 # One offset for every program of the journey, taken once: programs started
-# minutes apart then agree on the time, as the service's stamps need.
-_CLOCK_OFFSET = None if _MOMENT is None else round(_MOMENT.timestamp() - time.time())
+# minutes apart then agree on the time, as the service's stamps need. Whole
+# seconds, rounded up: the clock starts at the moment given, never just before
+# it (the noon of a day, not the last second of the morning).
+_CLOCK_OFFSET = None if _MOMENT is None else math.ceil(_MOMENT.timestamp() - time.time())
 
 
 def today():
