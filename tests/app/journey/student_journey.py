@@ -38,7 +38,7 @@ def body(t):
     app.register("Ada", "Lovelace", EMAIL, PASSWORD)
 
     t.step("the month view with the sidebar's add buttons")
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     month = app.save("month-view")[0]
     today = j.today()
     t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", f"{today:%B}", "Ada Lovelace"])
@@ -60,7 +60,7 @@ def body(t):
     app.save("year-view", year)
     t.expect_words(app, year, ["January", "June", "December"])
     app.click_word("Month")
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
 
     t.step("the File menu")
     app.click_word("File")
@@ -114,7 +114,7 @@ def body(t):
     account = app.saved_account("Ada Lovelace")
     app.save("login-again")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     month = app.wait_still()
     app.save("month-restarted", month)
     kept = tab_colour(app, month, "Month")
@@ -126,7 +126,7 @@ def body(t):
     account = app.saved_account("Ada Lovelace")
     app.save("switched")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     app.save("signed-in-again")
 
     t.step("stray input: clicks outside any control, a double click, keys with a window open")
@@ -239,7 +239,7 @@ def colour_kept_across_a_restart(t, app, save):
     app = t.start(save)
     account = app.saved_account("Ada Lovelace")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     app.save("month-course-restarted", app.wait_still())
     after = sidebar_box_colour(app, "Biology")
     t.expect(before is not None and after is not None and not far(before, after, 30),
@@ -382,7 +382,7 @@ def back_up_and_import(t, app):
     account = app.saved_account("Ada Lovelace")
     app.save("imported")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     signed_in = app.wait_still()
     app.save("signed-in-after-import", signed_in)
     t.expect_words(app, signed_in, ["Biology"], region=(0, 60, 215, 400))
@@ -391,7 +391,7 @@ def back_up_and_import(t, app):
 
 def print_to_png(t, app):
     t.step("Ctrl+P pressed quickly: a print saved as a PNG, then the print room closed by its close box")
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     # Both keys go down and up within a few milliseconds.
     app.key("ctrl+p")
     app.wait_for("Tovarin_Print")
@@ -482,6 +482,18 @@ def wait_for_listed(app, name):
         return found_in(app.words(image, (up.left - 10, up.bottom, app.width - up.left + 10, cancel.top), scale=4))
     app.wait_until(name, listed)
     return holder["found"]
+
+
+def wait_for_month_view(app):
+    """Waits until the month view's weekday row shows "Sunday". Read in the
+    whole window, the hatched weekend column under it sometimes takes the
+    word apart at the larger font ("unda"); the row is then read on its own."""
+    row = (0, WEEKDAY_ROW[0], app.width, WEEKDAY_ROW[1])
+    app.wait_until("the month view's Sunday", lambda image: app.find(image, "Sunday") or app.find(image, "Sunday", row))
+
+
+# The band of the month view's weekday names, at every font size the journey sets.
+WEEKDAY_ROW = (60, 125)
 
 
 def menu_entry(app, title, entry):
