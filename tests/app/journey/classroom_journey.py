@@ -48,7 +48,7 @@ def body(t):
     teacher_area = t.save_area("teacher")
     ann_area = t.save_area("ann")
     ben_area = t.save_area("ben")
-    days = one_week_of_school_days(datetime.date.today())
+    days = one_week_of_school_days(j.today())
     students_desk = t.another_desktop("students-xvfb")
 
     t.step("the teacher registers and is made a teacher; her two students' accounts are made")
@@ -160,17 +160,15 @@ def body(t):
 
 
 def one_week_of_school_days(today):
-    """Three school days after today in one week (Monday to Friday) of
-    today's month, the date picker's month; failing that, as the teacher's
-    journey picks them."""
+    """Three school days in a row after today, in one week (Monday to Friday)
+    and one month: the first such, in today's month or the next (the week
+    view then shows all three, and the month view's grid their chips)."""
     day = today + datetime.timedelta(days=1)
-    while day.month == today.month:
-        if day.weekday() <= 2:
-            days = [day + datetime.timedelta(days=i) for i in range(3)]
-            if days[-1].month == today.month:
-                return days
+    while True:
+        days = [day + datetime.timedelta(days=i) for i in range(3)]
+        if day.weekday() <= 2 and days[-1].month == day.month:
+            return days
         day += datetime.timedelta(days=1)
-    return tj.school_days(today, 3)
 
 
 def create_student(service, email):

@@ -12,7 +12,9 @@ failing step leaves the pictures that show why.
 """
 
 import collections
+import datetime
 import hashlib
+import math
 import os
 import re
 import shutil
@@ -37,6 +39,58 @@ RASTER_THREADS = "4"
 
 class JourneyError(AssertionError):
     pass
+
+
+# JOURNEY_DATE=YYYY-MM-DD (or YYYY-MM-DDTHH:MM) runs a journey as if on that
+# day: the service and every tovarin it starts read a wall clock moved there
+# by libfaketime, and the journey computes what it expects from the same day.
+# The programs themselves hold no such switch. Unset, everything runs on the
+# machine's own clock.
+JOURNEY_DATE = "JOURNEY_DATE"
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# A day given without a time is run from its noon: the whole journey then
+# lies on that day, whenever it is started.
+FAKE_TIME_OF_DAY = datetime.time(12, 0)
+
+
+def _journey_moment():
+    """The local date and time the journey runs at, or None on the machine's clock."""
+    text = os.environ.get(JOURNEY_DATE, "").strip()
+    if not text:
+        return None
+    try:
+        if "T" in text or " " in text:
+            return datetime.datetime.fromisoformat(text.replace(" ", "T"))
+        return datetime.datetime.combine(datetime.date.fromisoformat(text), FAKE_TIME_OF_DAY)
+    except ValueError:
+        raise JourneyError(f"{JOURNEY_DATE}={text!r} is no date (YYYY-MM-DD or YYYY-MM-DDTHH:MM)") from None
+
+
+_MOMENT = _journey_moment()
+# One offset for every program of the journey, taken once: programs started
+# minutes apart then agree on the time, as the service's stamps need. Whole
+# seconds, rounded up: the clock starts at the moment given, never just before
+# it (the noon of a day, not the last second of the morning).
+_CLOCK_OFFSET = None if _MOMENT is None else math.ceil(_MOMENT.timestamp() - time.time())
+
+
+def today():
+    """The day the journey runs on, as the programs see it."""
+    if _MOMENT is None:
+        return datetime.date.today()
+    return (datetime.datetime.now() + datetime.timedelta(seconds=_CLOCK_OFFSET)).date()
+
+
+def clock_env():
+    """The environment that moves a program's wall clock to the journey's day
+    (nothing on the machine's clock). Only the wall clock moves: the steady
+    clock that frames and timeouts are measured on stays the machine's."""
+    if _CLOCK_OFFSET is None:
+        return {}
+    if not os.path.exists(FAKETIME_LIBRARY):
+        raise JourneyError(f"{JOURNEY_DATE} needs {FAKETIME_LIBRARY} (scripts/setup installs libfaketime)")
+    preload = " ".join(p for p in (FAKETIME_LIBRARY, os.environ.get("LD_PRELOAD", "")) if p)
+    return {"LD_PRELOAD": preload, "FAKETIME": f"{_CLOCK_OFFSET:+d}", "FAKETIME_DONT_FAKE_MONOTONIC": "1"}
 
 
 def _free_port():
@@ -107,7 +161,7 @@ class Service:
         self._err = open(os.path.join(scratch, name + ".log"), "w")
         self.binary = os.path.join(build, "server", "tovarin-server")
         self._proc = subprocess.Popen([self.binary, "--listen", f"127.0.0.1:{self.port}", "--data", self.data],
-                                      stdout=self._out, stderr=self._err)
+                                      stdout=self._out, stderr=self._err, env={**os.environ, **clock_env()})
         deadline = time.time() + 30
         while time.time() < deadline:
             self._out.seek(0)
@@ -124,7 +178,8 @@ class Service:
 
     def admin(self, *args):
         """Runs `tovarin-server --data DIR admin ...` on this service's data."""
-        done = subprocess.run([self.binary, "--data", self.data, "admin", *args], capture_output=True, text=True)
+        done = subprocess.run([self.binary, "--data", self.data, "admin", *args], capture_output=True, text=True,
+                              env={**os.environ, **clock_env()})
         if done.returncode != 0:
             raise JourneyError(f"tovarin-server admin {' '.join(args)} ended with {done.returncode}: "
                                f"{done.stderr.strip()}")
@@ -310,7 +365,7 @@ class Tovarin:
         # own, so that what a journey saves there stays in its scratch folder.
         self.home = os.path.join(save_area, "home")
         os.makedirs(self.home, exist_ok=True)
-        env = {**os.environ, **self.desktop.env(), "XDG_DATA_HOME": save_area,
+        env = {**os.environ, **self.desktop.env(), **clock_env(), "XDG_DATA_HOME": save_area,
                "XDG_CACHE_HOME": os.path.join(save_area, "cache"), "SDL_AUDIODRIVER": "dummy", "HOME": self.home}
         # The software driver's rasteriser threads, as the harness caps them
         # for headless runs, unless the caller names a count.
@@ -692,6 +747,8 @@ class Journey:
     def __init__(self, name, build, width=1280, height=800):
         self.name = name
         self.started = time.time()
+        if _MOMENT is not None:
+            print(f"[{name}] run as if on {_MOMENT:%A %Y-%m-%d %H:%M} ({JOURNEY_DATE})", flush=True)
         self.build = os.path.abspath(build)
         self.scratch = tempfile.mkdtemp(prefix=f"journey-{name}-")
         # JOURNEY_PICTURES moves the pictures (runs side by side need a folder each).

@@ -38,9 +38,9 @@ def body(t):
     app.register("Ada", "Lovelace", EMAIL, PASSWORD)
 
     t.step("the month view with the sidebar's add buttons")
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     month = app.save("month-view")[0]
-    today = datetime.date.today()
+    today = j.today()
     t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", f"{today:%B}", "Ada Lovelace"])
     accent = tab_colour(app, month, "Month")
 
@@ -60,7 +60,7 @@ def body(t):
     app.save("year-view", year)
     t.expect_words(app, year, ["January", "June", "December"])
     app.click_word("Month")
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
 
     t.step("the File menu")
     app.click_word("File")
@@ -114,7 +114,7 @@ def body(t):
     account = app.saved_account("Ada Lovelace")
     app.save("login-again")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     month = app.wait_still()
     app.save("month-restarted", month)
     kept = tab_colour(app, month, "Month")
@@ -126,14 +126,14 @@ def body(t):
     account = app.saved_account("Ada Lovelace")
     app.save("switched")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     app.save("signed-in-again")
 
     t.step("stray input: clicks outside any control, a double click, keys with a window open")
     app.click(app.width - 5, app.height - 5)
     app.double_click(600, 400)
-    app.click_word("Help")
-    app.click_word("About")
+    help_title = app.click_word("Help")
+    app.click(*menu_entry(app, help_title, "About").centre)
     app.key("a", "Return", "Tab", "Escape")
     app.save("stray-input")
     t.expect(app.close() == 0, "tovarin ended with 0 after stray input")
@@ -201,8 +201,9 @@ def make_a_course(t, app):
     renamed = app.wait_for_image("Lab report")
     app.save("course-editor-renamed", renamed)
     t.expect(app.find(renamed, "Essay", region=names) is None, "Ctrl+A selected the whole name")
-    # Due on the next school day of this month: its chip shows in the month view.
-    tj.set_due_date(app, tj.school_days(datetime.date.today(), 1)[0])
+    # Due on the next school day: its chip shows in the month view (in the
+    # next month's when that day lies there).
+    tj.set_due_date(app, tj.school_days(j.today(), 1)[0])
     stray_keys_after_a_counter_press(t, app, minutes.left - 17, cy - 6, number)
     app.click_word("OK", region=(800, 715, app.width, app.height))
     app.wait_for("Biology", region=(0, 60, 215, 400))
@@ -238,7 +239,7 @@ def colour_kept_across_a_restart(t, app, save):
     app = t.start(save)
     account = app.saved_account("Ada Lovelace")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     app.save("month-course-restarted", app.wait_still())
     after = sidebar_box_colour(app, "Biology")
     t.expect(before is not None and after is not None and not far(before, after, 30),
@@ -258,7 +259,9 @@ def sidebar_box_colour(app, label):
 
 def course_work_panel(t, app):
     t.step("a chip's panel: its checklist inside it across a resize, and the grade shown after an untick and a tick")
-    app.click(*chip_of_day(app, tj.school_days(datetime.date.today(), 1)[0]))
+    due = tj.school_days(j.today(), 1)[0]
+    tj.show_month_of(t, app, due)
+    app.click(*chip_of_day(app, due))
     app.wait_for("Mark weight")
     app.save("panel-open", app.wait_still())
     for size in ((800, 600), (1024, 768)):
@@ -284,6 +287,8 @@ def course_work_panel(t, app):
     # A press outside the panel closes it.
     app.click(100, app.height // 2)
     app.wait_for("Mark weight", absent=True)
+    if (due.year, due.month) != (j.today().year, j.today().month):
+        tj.back_to_today(app)
 
 
 def counter_up_arrow(app, image, number):
@@ -377,7 +382,7 @@ def back_up_and_import(t, app):
     account = app.saved_account("Ada Lovelace")
     app.save("imported")
     app.click(*account.centre)
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     signed_in = app.wait_still()
     app.save("signed-in-after-import", signed_in)
     t.expect_words(app, signed_in, ["Biology"], region=(0, 60, 215, 400))
@@ -386,7 +391,7 @@ def back_up_and_import(t, app):
 
 def print_to_png(t, app):
     t.step("Ctrl+P pressed quickly: a print saved as a PNG, then the print room closed by its close box")
-    app.wait_for("Sunday")
+    wait_for_month_view(app)
     # Both keys go down and up within a few milliseconds.
     app.key("ctrl+p")
     app.wait_for("Tovarin_Print")
@@ -403,7 +408,7 @@ def print_to_png(t, app):
     app.wait_for("Cancel", region=(app.width // 2, app.height - 80, app.width, app.height))
     room = app.wait_still()
     app.save("print-room", room)
-    t.expect_words(app, room, [f"{datetime.date.today():%B %Y}", "OK"])
+    t.expect_words(app, room, [f"{j.today():%B %Y}", "OK"])
     close_dialog(app, room)
     app.wait_for("Cancel", absent=True, region=(app.width // 2, app.height - 80, app.width, app.height))
 
@@ -441,32 +446,76 @@ def wait_for_listed(app, name):
     """The box of a file name once the window shows it on one line. A long
     name in the panel's narrow font is read in pieces ("Tovar
     in_Dec_2026_Ada_Lovelace. zip"), so the words of each line are joined
-    before the name is looked for; the box is that of the words holding it."""
+    before the name is looked for; the box is that of the words holding it.
+    Some months' names defeat the reading of the whole window ("Jan" beside
+    the year): the panel's list alone, between its path line and its
+    buttons, is then read at four times its size."""
     wanted = j._norm(name)
     holder = {}
 
-    def listed(image):
-        for scale in (2, 3):
-            lines = []
-            for w in sorted(app.words(image, scale=scale), key=lambda w: (w.top, w.left)):
-                line = next((l for l in lines if abs(l[0].top - w.top) <= max(6, l[0].height // 2)), None)
-                if line is None:
-                    lines.append([w])
-                else:
-                    line.append(w)
-            for line in lines:
-                line.sort(key=lambda w: w.left)
-                for first in range(len(line)):
-                    for last in range(first, len(line)):
-                        run = line[first:last + 1]
-                        if wanted in "".join(j._norm(w.text) for w in run):
-                            left, top = run[0].left, min(w.top for w in run)
-                            holder["found"] = j.Word(name, left, top, run[-1].right - left,
-                                                     max(w.bottom for w in run) - top, 0)
-                            return True
+    def found_in(words):
+        lines = []
+        for w in sorted(words, key=lambda w: (w.top, w.left)):
+            line = next((l for l in lines if abs(l[0].top - w.top) <= max(6, l[0].height // 2)), None)
+            if line is None:
+                lines.append([w])
+            else:
+                line.append(w)
+        for line in lines:
+            line.sort(key=lambda w: w.left)
+            for first in range(len(line)):
+                for last in range(first, len(line)):
+                    run = line[first:last + 1]
+                    if wanted in "".join(j._norm(w.text) for w in run):
+                        left, top = run[0].left, min(w.top for w in run)
+                        holder["found"] = j.Word(name, left, top, run[-1].right - left,
+                                                 max(w.bottom for w in run) - top, 0)
+                        return True
         return False
+
+    def listed(image):
+        if any(found_in(app.words(image, scale=scale)) for scale in (2, 3)):
+            return True
+        up, cancel = app.find(image, "Up"), app.find(image, "Cancel")
+        if up is None or cancel is None or cancel.top <= up.bottom:
+            return False
+        return found_in(app.words(image, (up.left - 10, up.bottom, app.width - up.left + 10, cancel.top), scale=4))
     app.wait_until(name, listed)
     return holder["found"]
+
+
+def wait_for_month_view(app):
+    """Waits until the month view's weekday row shows "Sunday". Read in the
+    whole window, the hatched weekend column under it sometimes takes the
+    word apart at the larger font ("unda"); the row is then read on its own."""
+    row = (0, WEEKDAY_ROW[0], app.width, WEEKDAY_ROW[1])
+    app.wait_until("the month view's Sunday", lambda image: app.find(image, "Sunday") or app.find(image, "Sunday", row))
+
+
+# The band of the month view's weekday names, at every font size the journey sets.
+WEEKDAY_ROW = (60, 125)
+
+
+def menu_entry(app, title, entry):
+    """The box of an entry of the menu list open under its title word.
+
+    Where the list lies over the dark Today button (the sidebar hidden at the
+    larger font) a reading of the whole window can lose the entry; the strip
+    under the title is then read on its own, from a few tops (where the
+    strip's edge meets the letters decides the reading)."""
+    holder = {}
+
+    def shown(image):
+        holder["found"] = app.find(image, entry) or next(
+            (w for w in (app.find(image, entry, (title.left - 20, title.bottom + dy, title.left + 80,
+                                                 title.bottom + dy + 30)) for dy in MENU_STRIP_TOPS) if w), None)
+        return holder["found"] is not None
+    app.wait_until(f"the menu entry {entry!r}", shown)
+    return holder["found"]
+
+
+# Where the strip under a menu title starts, from the title word's bottom.
+MENU_STRIP_TOPS = (-3, 0, 3, 6)
 
 
 def open_menu_entry(app, title, entry, tries=3):

@@ -44,7 +44,7 @@ PASSWORD_LETTERS = set("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz2345678
 def body(t):
     teacher_area = t.save_area("teacher")
     student_area = t.save_area("student")
-    days = school_days(datetime.date.today(), 3)
+    days = school_days(j.today(), 3)
 
     t.step("the teacher registers")
     app = t.start(teacher_area)
@@ -161,6 +161,7 @@ def body(t):
 
     t.step("the student sees the grade")
     student = sign_in_saved(t, student_area, "Ann Student")
+    show_week_of(student, days[0])
     day_head = student.wait_for(f"{days[0]:%A}")
     week = student.wait_still()
     student.save("student-grade", week)
@@ -202,6 +203,7 @@ def share_course(t, app, emails, days, course=COURSE):
     app.save("course-shared")
     t.expect(not app.shows("Not shared", region=(0, 120, app.width, 300)), "every student's row reads Shared")
     press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Generate")
+    show_month_of(t, app, days[0])
     month = app.wait_still()
     app.save("course-in-month", month)
     t.expect_words(app, month, [course])
@@ -251,22 +253,95 @@ def week_shown(today):
 def week_title(today):
     """The part of the week view's title that names its days: "14 - 20" in one
     month, "28 - January" across two."""
-    start, end = week_shown(today)
+    return title_of_week(week_shown(today)[0])
+
+
+def title_of_week(start):
+    """The days part of the title of the week from the Monday start."""
+    end = start + datetime.timedelta(days=6)
     return f"{start.day} - {end.day}" if start.month == end.month else f"{start.day} - {end:%B}"
 
 
 def open_week(t, student, days):
     """The week view of the first due day; its picture and that day's heading."""
     student.click_word("Week", region=(500, 20, student.width, 80))
-    today = datetime.date.today()
-    if days[0] > week_shown(today)[1]:
-        # The week view opens on the week it shows for today; the first due day is in the next.
-        student.wait_for(f"{today:%A}")
-        student.click(387, 49)
+    show_week_of(student, days[0])
     day_head = student.wait_for(f"{days[0]:%A}")
     week = student.wait_still()
     student.save("student-week", week)
     return week, day_head
+
+
+def show_week_of(app, day):
+    """Steps the week view on to the week of the day, when it shows an
+    earlier one: it opens on the week it shows for today."""
+    start = week_shown(j.today())[0]
+    wanted = day - datetime.timedelta(days=day.weekday())
+    if wanted <= start:
+        return
+    holder = {}
+
+    def titled(image):
+        holder["at"] = next((s for s in (start, wanted) if app.find(image, title_of_week(s), WEEK_TITLE)), None)
+        return holder["at"] is not None
+    app.wait_until(f"the week of {start} or {wanted}", titled)
+    if holder["at"] == wanted:
+        return
+    while start < wanted:
+        start += datetime.timedelta(days=7)
+        press_forward(app)
+        app.wait_for(title_of_week(start), region=WEEK_TITLE)
+
+
+# Where the views' titles stand: right of the Today, back and forward buttons.
+WEEK_TITLE = (330, 25, 720, 75)
+# The forward button of the days, week, month and year views' navigation row.
+FORWARD_BUTTON = (387, 49)
+
+
+def press_forward(app):
+    """Presses the navigation row's forward button: the next week, month or year."""
+    app.click(*FORWARD_BUTTON)
+
+
+def month_shown(app, image, region):
+    """The (year, month) whose name and year the region shows ("January 2027"), or None."""
+    words = app.words(image, region)
+    for year in range(j.today().year - 1, j.today().year + 2):
+        for month in range(1, 13):
+            if j.find_phrase(words, f"{datetime.date(year, month, 1):%B %Y}") is not None:
+                return year, month
+    return None
+
+
+def show_month_of(t, app, day):
+    """Steps the month view from today's month to the day's with its forward
+    button, as a person would to see a due day of the next month."""
+    shown = j.today().replace(day=1)
+    while (shown.year, shown.month) < (day.year, day.month):
+        wait_for_month_title(app, shown)
+        press_forward(app)
+        shown = (shown + datetime.timedelta(days=31)).replace(day=1)
+    wait_for_month_title(app, shown)
+
+
+def wait_for_month_title(app, day):
+    """Waits until the month view's title names the day's month: "December
+    2026", or "Dec 2026" where the header has less room (a teacher's, with
+    its Students tab)."""
+    names = [f"{day:%B %Y}", f"{day:%b %Y}"]
+    app.wait_until(" or ".join(names), lambda image: any(app.find(image, n, MONTH_TITLE) for n in names))
+
+
+def back_to_today(app):
+    """Presses the navigation row's Today button: the view shows today's month again."""
+    app.click_word("Today", region=TODAY_BUTTON)
+    wait_for_month_title(app, j.today())
+
+
+# The month view's title: the month's name and year.
+MONTH_TITLE = (330, 25, 720, 75)
+TODAY_BUTTON = (215, 25, 330, 75)
 
 
 def tick_completed(t, student, week, day_head, picture):
@@ -355,16 +430,20 @@ def coloured_pixels(image, box):
 
 
 def school_days(today, count):
-    """The next count days after today from Monday to Friday, all in today's month."""
+    """The first count days from Monday to Friday after today that lie in one
+    month: today's while it has that many left, else the next month's first
+    (a course's work is then due there, and its chips are looked for in
+    that month's grid)."""
     days, day = [], today
     while len(days) < count:
         day += datetime.timedelta(days=1)
+        if days and day.month != days[0].month:
+            days = []
         if day.weekday() < 5:
             days.append(day)
-    if days[-1].month != today.month:
-        # The date picker opens on today's month; the journey keeps to it.
-        days = [today + datetime.timedelta(days=i) for i in range(1, count + 1)]
     return days
+
+
 def sign_in_saved(t, area, name, email=None, password=None):
     """Starts Tovarin on a save area and signs in from its saved account.
 
@@ -463,15 +542,94 @@ def foot_button(app, image, caption):
 
 
 def set_due_date(app, day):
-    """Opens the expanded assignment's due-date picker and picks day."""
+    """Opens the expanded assignment's due-date picker, steps its month with
+    its arrows to the day's (it opens on today's, or on an earlier row's due
+    day) and picks the day."""
     button = app.wait_for("No due date", region=(15, 90, 430, app.height - 50))
     app.click(*button.centre)
-    month = app.wait_for(f"{day:%B %Y}", region=(15, button.bottom, 430, app.height - 50))
-    app.click_word(str(day.day), region=(month.left - 10, month.bottom + 20, month.left + 230, month.bottom + 200))
+    below = (15, button.bottom, 430, app.height - 50)
+    wanted = (day.year, day.month)
+    holder = {}
+
+    def titled(image, other_than=None):
+        holder["shown"] = month_shown(app, image, below)
+        return holder["shown"] is not None and holder["shown"] != other_than
+    image = app.wait_until("the date picker's month", titled)
+    for _ in range(MAX_MONTH_STEPS):
+        shown = holder["shown"]
+        if shown == wanted:
+            break
+        title = app.find(image, f"{datetime.date(*shown, 1):%B %Y}", below)
+        previous, following = picker_arrows(image, title)
+        app.click(*(following if wanted > shown else previous))
+        image = app.wait_until(f"the date picker's month after {shown}", lambda im: titled(im, shown))
+    else:
+        raise j.JourneyError(f"the date picker never showed {day:%B %Y} (it shows {holder['shown']})")
+    title = app.find(image, f"{day:%B %Y}", below)
+    app.click(*day_cell(app, image, title, day))
     chosen = f"{day.day}, {day.year}"
     app.wait_for(chosen, region=(15, button.top - 5, 430, button.bottom + 5))
     app.click(*button.centre)
-    app.wait_for(f"{day:%B %Y}", region=(15, button.bottom, 430, app.height - 50), absent=True)
+    app.wait_for(f"{day:%B %Y}", region=below, absent=True)
+
+
+# A due day lies at most this many months from the month a picker opens on.
+MAX_MONTH_STEPS = 3
+# The picker's arrows and outline are drawn in the accent colour, darker than
+# this in every channel.
+PICKER_INK = 150
+# Wider than the dropdown's outline: an arrow's chevron.
+ARROW_WIDTH = 4
+
+
+def picker_arrows(image, title):
+    """The middles of the open date picker's back and forward arrows: the
+    first two runs of dark columns right of its title, on the title's line
+    (the dropdown's outline after them is a thinner run)."""
+    px = image.convert("RGB").load()
+    top, bottom = title.top - 4, title.bottom + 4
+    runs, start = [], None
+    for x in range(title.right + 3, min(image.width, title.right + 200)):
+        inked = any(max(px[x, y]) < PICKER_INK for y in range(top, bottom))
+        if inked and start is None:
+            start = x
+        elif not inked and start is not None:
+            if x - start >= ARROW_WIDTH:
+                runs.append((start + x) // 2)
+            start = None
+    if len(runs) < 2:
+        raise j.JourneyError(f"no month arrows are drawn right of the date picker's {title.text!r}")
+    return (runs[0], title.centre[1]), (runs[1], title.centre[1])
+
+
+def day_cell(app, image, title, day):
+    """The middle of the day's cell in the open date picker's grid of six
+    weeks, from the Sunday on or before the 1st of the month its title names.
+
+    A small number such as 4 is not read reliably on its own, and a number
+    can stand twice in the grid (the 30th of the month before, the 1st of the
+    next): the cell is found from the dropdown's shape instead. The two
+    arrows stand side by side, each a square as high as the title row, the
+    forward one at the dropdown's right edge; the header (title row and
+    weekday letters) is one and two thirds of an arrow high, the dropdown as
+    high as it is wide less two thirds of an arrow, and the grid under the
+    header is seven columns by six rows. The left edge is the outline met
+    going left from the title."""
+    (back, y), (forward, _) = picker_arrows(image, title)
+    arrow = forward - back
+    right = forward + arrow / 2
+    top = y - arrow / 2
+    px = image.convert("RGB").load()
+    left = next((x for x in range(title.left - 2, title.left - 16, -1)
+                 if any(max(px[x, v]) < PICKER_INK for v in range(title.top, title.bottom))), title.left - 6)
+    width = right - left
+    line = arrow / 1.5
+    header = 2.5 * line
+    row = (width - line - header) / 6
+    first = day.replace(day=1)
+    first -= datetime.timedelta(days=(first.weekday() + 1) % 7)
+    index = (day - first).days
+    return (round(left + width / 7 * (index % 7 + 0.5)), round(top + header + row * (index // 7 + 0.5)))
 
 
 def read_password_again(t, app, image, email, readings=3):
