@@ -14,6 +14,14 @@ extern int32_t g_ContextStackMax;
 
 // Doubles the stack (0 becomes 1) and pushes; false when no memory was given.
 bool GrowAndPushContextStack(ZVObjectBase* obj);
+// The same for the inline push, without raising: an error the growth meets
+// (no memory) is kept and true returned, and RaiseContextStackError raises
+// that very exception. The push then holds no call that may raise but one
+// that never returns, so the values compiled code keeps live across a push
+// may stay in registers a call changes (a loop storing elements kept its
+// counter in memory for this rare call alone).
+[[gnu::cold]] bool GrowAndPushContextStackHeld(ZVObjectBase* obj) noexcept;
+[[noreturn, gnu::cold]] void RaiseContextStackError();
 
 // Pushes only while the collector is on. Compiled code pushes around every
 // store of a struct, method or array, so the common case stays inline.
@@ -23,7 +31,8 @@ inline void PushContextStack(ZVObjectBase* obj) {
         g_ContextStack[g_ContextStackTop++] = obj;
         return;
     }
-    GrowAndPushContextStack(obj);
+    if (GrowAndPushContextStackHeld(obj)) [[unlikely]]
+        RaiseContextStackError();
 }
 
 // Pops n entries, never below empty (so popping while collection is off is harmless).

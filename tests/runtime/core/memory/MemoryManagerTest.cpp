@@ -10,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/memory/MemoryBucket.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/FrameClock.h"
 #include "tests/runtime/core/memory/RunningCode.h"
@@ -244,6 +246,31 @@ TEST_F(MemoryManagerTest, ReAllocEdgeCases) {
     EXPECT_EQ(small[0], 0x5A);
     EXPECT_EQ(small[100], 7);
     EXPECT_EQ(MemoryManager::ReAlloc(small, 0, __FILE__, __LINE__, false), nullptr) << "size 0 releases";
+}
+
+// In running code a context stack push that cannot grow the stack raises
+// the allocation error at the push, and the stack keeps what it held.
+TEST_F(MemoryManagerTest, AContextStackPushThatCannotGrowRaisesTheError) {
+    const bool saved = g_fGarbageCollection;
+    g_fGarbageCollection = true;
+    const int32_t before = g_ContextStackTop;
+    ZVObjectBase a(0, 0);
+    ZVObjectBase b(0, 0);
+    while (g_ContextStackMax < (1 << 17) || g_ContextStackTop < g_ContextStackMax) PushContextStack(&a);
+    const int32_t full = g_ContextStackTop;
+    FailingAllocator::limit = 1 << 20;
+    MemoryManager::SetSystemAllocator(&FailingAllocator::kAllocator);
+    try {
+        PushContextStack(&b);
+        ADD_FAILURE() << "no error raised";
+    } catch (const ZVKTLException& e) {
+        EXPECT_EQ(e.message(), "Memory allocation failed: Attempting to allocate 2097152 bytes\n");
+    }
+    MemoryManager::SetSystemAllocator(nullptr);
+    EXPECT_EQ(g_ContextStackTop, full);
+    EXPECT_EQ(GetContextStackTop(), &a);
+    PopContextStack(g_ContextStackTop - before);
+    g_fGarbageCollection = saved;
 }
 
 TEST_F(MemoryManagerTest, ForcedFailurePrintsTheReportAndRaisesTheError) {
