@@ -233,6 +233,13 @@ void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kin
     }
 }
 
+// Held names of the fields a block's Draw Begin reads (every frame, the
+// first few; the rest when it paints).
+const FieldName kPaintMouseHover("mouse_hover"), kPaintUpdate("update"), kPaintCourse("course"),
+    kPaintSurface("surface"), kPaintW("w"), kPaintTasksId("tasks_id"), kPaintPercent("percent"), kPaintY("y"),
+    kPaintX("x"), kPaintDescription("description"), kPaintLineW("line_w"), kPaintLineFont("line_font"),
+    kPaintLineText("line_text"), kPaintLineLinks("line_links"), kPaintLine("line"), kAreaUpdate("update");
+
 void Paint(CInstance* self, const Kind& kind) {
     const AreaFrame a = ReadArea();
     if (!a.area) return;
@@ -247,22 +254,22 @@ void Paint(CInstance* self, const Kind& kind) {
     // The pointer test first: both only read, and the panel's test (two
     // look-ups and a call) matters only for the block under the pointer.
     if (over && !PanelShowsEvent()) SetField(self, "mouse_hover", ZVRValue::Bool(true));
-    if (!FlagField(self, "mouse_hover") && !FlagField(self, "update") && !FlagField(a.area, "update")) return;
+    if (!FlagField(self, kPaintMouseHover) && !FlagField(self, kPaintUpdate) && !FlagField(a.area, kAreaUpdate)) return;
 
-    CInstance* course = InstanceOf(FieldOf(self, "course"));
+    CInstance* course = InstanceOf(FieldOf(self, kPaintCourse));
     if (!course) return;
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, kPaintSurface);
     SetField(self, "update", ZVRValue::Bool(false));
 
-    const double w = NumberField(self, "w");
+    const double w = NumberField(self, kPaintW);
     const double hm = Number(Global("height_mid")), row = Number(Global("event_height_max"));
     const ZVRValue colour = FieldOf(course, "color"), primary = Global("primary");
     const double alpha = Number(Global("alpha_highlight"));
 
     ZVRValue band = over ? RunScript(ktl_Script_sc_color_selected_darker, self, {colour}) : colour;
-    CInstance* tasks = kind.partial ? nullptr : InstanceOf(FieldOf(self, "tasks_id"));
+    CInstance* tasks = kind.partial ? nullptr : InstanceOf(FieldOf(self, kPaintTasksId));
     const double p = Progress(self, FieldOf(kind.partial ? self : tasks, "ds_progress_string"));
-    const double threshold = kind.partial ? NumberField(self, "percent") : 1;
+    const double threshold = kind.partial ? NumberField(self, kPaintPercent) : 1;
     ZVRValue background = Merge(primary, colour, alpha);
     if (!(p < threshold)) {
         background = Merge(primary, colour, alpha / 2);
@@ -274,10 +281,10 @@ void Paint(CInstance* self, const Kind& kind) {
         PaintCard(self, a, course, kind, CardLook{background, band, colour, p < threshold, graded}, top);
     }
 
-    double listY = a.y + NumberField(self, "y") + hm + kInset;
+    double listY = a.y + NumberField(self, kPaintY) + hm + kInset;
     if (!kind.partial && graded) listY += row;
     if (tasks) {
-        SetField(tasks, "x", Num(a.x + NumberField(self, "x") + kInset));
+        SetField(tasks, "x", Num(a.x + NumberField(self, kPaintX) + kInset));
         SetField(tasks, "y", Num(listY));
         SetField(tasks, "course_color", background);
         SetField(tasks, "w", Num(w - 10));
@@ -288,16 +295,16 @@ void Paint(CInstance* self, const Kind& kind) {
 
     // The description is laid out in the card's text font, and only again
     // when its text, the width or that font changed since the last paint.
-    const ZVRValue font = Global("font_main"), description = FieldOf(self, "description");
+    const ZVRValue font = Global("font_main"), description = FieldOf(self, kPaintDescription);
     Call(g_Func_draw_set_font, {font});
-    if (NumberField(self, "line_w", -1) != w - 10 || NumberField(self, "line_font", -1) != Number(font) ||
-        TextOf(FieldOf(self, "line_text")) != TextOf(description)) {
+    if (NumberField(self, kPaintLineW, -1) != w - 10 || NumberField(self, kPaintLineFont, -1) != Number(font) ||
+        TextOf(FieldOf(self, kPaintLineText)) != TextOf(description)) {
         RunScript(ktl_Script_sc_text_multiline, self, {description, Num(w - 10), ZVRValue::Bool(true)});
         SetField(self, "line_text", description);
         SetField(self, "line_w", Num(w - 10));
         SetField(self, "line_font", font);
     }
-    const ZVRValue lines = FieldOf(self, "line");
+    const ZVRValue lines = FieldOf(self, kPaintLine);
     if (HasTextLines(lines)) {
         listY += Length(lines) * row + kInset;
         const double ty = hm + kInset + (graded && !kind.partial ? row : 0);
@@ -305,10 +312,10 @@ void Paint(CInstance* self, const Kind& kind) {
             Call(g_Func_draw_set_valign, {Num(kAlignTop)});
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
             Call(g_Func_draw_set_colour, {Global("primary_inverse")});
-            RunScript(
-                ktl_Script_sc_draw_text_links, self,
-                {Num(kInset), Num(ty - top), lines, FieldOf(self, "line_links"), Num(a.x + NumberField(self, "x")),
-                 Num(a.y + NumberField(self, "y") + top), Global("blue"), ZVRValue::Bool(false), ZVRValue::Bool(true)});
+            RunScript(ktl_Script_sc_draw_text_links, self,
+                      {Num(kInset), Num(ty - top), lines, FieldOf(self, kPaintLineLinks),
+                       Num(a.x + NumberField(self, kPaintX)), Num(a.y + NumberField(self, kPaintY) + top),
+                       Global("blue"), ZVRValue::Bool(false), ZVRValue::Bool(true)});
         }
     }
     if (tasks) {
@@ -323,7 +330,7 @@ void Paint(CInstance* self, const Kind& kind) {
     if (!shown) return;
     Call(g_Func_surface_reset_target, {});
     Call(g_Func_surface_set_target, {FieldOf(a.area, "surface")});
-    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), Num(NumberField(self, "y") + top)});
+    Call(g_Func_draw_surface, {surface, FieldOf(self, kPaintX), Num(NumberField(self, kPaintY) + top)});
     Call(g_Func_surface_reset_target, {});
 }
 

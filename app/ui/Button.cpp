@@ -35,6 +35,13 @@ constexpr double kEventDraw = 8;
 constexpr double kDrawNormal = 0;
 constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 
+// Held names of the fields a button reads in every frame, its own and its host's.
+const FieldName kAlpha("alpha"), kColor("color"), kColorBackground("color_background"), kDisabled("disabled"),
+    kDrawEnd("draw_end"), kDrawToSurface("draw_to_surface"), kDrawToSurfaceX("draw_to_surface_x"),
+    kDrawToSurfaceY("draw_to_surface_y"), kFont("font"), kH("h"), kHighlightColor("highlight_color"), kImage("image"),
+    kOutline("outline"), kPaintedInputs("painted_inputs"), kSprite("sprite"), kSurface("surface"), kText("text"),
+    kUpdate("update"), kW("w"), kX("x"), kY("y"), kHostSurface("surface"), kHostX("x"), kHostY("y");
+
 bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
 
 // The pointer is on the button, and in the course editor also inside the
@@ -48,16 +55,16 @@ bool PointerOn(CInstance* self) {
 // Drawn into a host that has no surface (yet): nowhere to land this frame,
 // and targeting a missing surface is an error.
 bool HostWithoutSurface(CInstance* self) {
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    const ZVRValue hostId = FieldOf(self, kDrawToSurface);
     CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
-    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface")}, self));
+    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, kHostSurface)}, self));
 }
 
 bool ModalOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement)); }
 
 // The button draws into the open message window (the statement before the question).
 bool BelongsToOpenWindow(CInstance* self) {
-    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    const ZVRValue host = FieldOf(self, kDrawToSurface);
     if (CInstance* statement = FirstInstance(kObjectWindowStatement)) return host == Me(statement);
     if (CInstance* question = FirstInstance(kObjectWindowQuestion)) return host == Me(question);
     return false;
@@ -80,27 +87,27 @@ ZVRValue ColourOr(CInstance* self, const char* name, const ZVRValue& fallback) {
 // by its own opacity less two highlights); else the colour faded towards the
 // page by the button's opacity.
 ZVRValue FillColour(CInstance* self, bool hovered) {
-    const ZVRValue colour = FieldOf(self, "color"), primary = Global("primary");
+    const ZVRValue colour = FieldOf(self, kColor), primary = Global("primary");
     const double highlight = Number(Global("alpha_highlight"));
-    if (!hovered) return Call(g_Func_merge_colour, {primary, colour, FieldOf(self, "alpha")});
+    if (!hovered) return Call(g_Func_merge_colour, {primary, colour, FieldOf(self, kAlpha)});
     const ZVRValue base = ColourOr(self, "color_background", colour);
-    const double amount = colour == primary ? NumberField(self, "alpha") - 2 * highlight : 3 * highlight;
+    const double amount = colour == primary ? NumberField(self, kAlpha) - 2 * highlight : 3 * highlight;
     return Call(g_Func_merge_colour, {base, primary, Num(amount)});
 }
 
 void FillRectangle(CInstance* self, const ZVRValue& colour, double alpha) {
     Call(g_Func_draw_set_colour, {colour}, self);
     Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
-    Call(g_Func_draw_rectangle, {Num(0), Num(0), FieldOf(self, "w"), FieldOf(self, "h"), ZVRValue::Bool(false)}, self);
+    Call(g_Func_draw_rectangle, {Num(0), Num(0), FieldOf(self, kW), FieldOf(self, kH), ZVRValue::Bool(false)}, self);
 }
 
 void PaintPicture(CInstance* self) {
     Call(g_Func_draw_sprite_stretched_ext,
-         {FieldOf(self, "sprite"), Num(kCurrentFrame), Num(0), Num(0), FieldOf(self, "w"), FieldOf(self, "h"),
-          FieldOf(self, "color"), Num(1)},
+         {FieldOf(self, kSprite), Num(kCurrentFrame), Num(0), Num(0), FieldOf(self, kW), FieldOf(self, kH),
+          FieldOf(self, kColor), Num(1)},
          self);
     if (!Hovered(self, false)) return;
-    FillRectangle(self, ColourOr(self, "highlight_color", FieldOf(self, "color")), Number(Global("alpha_highlight")));
+    FillRectangle(self, ColourOr(self, "highlight_color", FieldOf(self, kColor)), Number(Global("alpha_highlight")));
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
 }
 
@@ -108,11 +115,10 @@ void PaintText(CInstance* self) {
     FillRectangle(self, FillColour(self, Hovered(self, true)), 1);
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
-    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, "color")})}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self);
+    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, kColor)})}, self);
+    Call(g_Func_draw_set_font, {FieldOf(self, kFont)}, self);
     Call(g_Func_draw_text,
-         {Num(std::floor(NumberField(self, "w") / 2)), Num(std::floor(NumberField(self, "h") / 2)),
-          FieldOf(self, "text")},
+         {Num(std::floor(NumberField(self, kW) / 2)), Num(std::floor(NumberField(self, kH) / 2)), FieldOf(self, kText)},
          self);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
@@ -125,33 +131,33 @@ void PaintText(CInstance* self) {
 // the sprite's pixel generation, which moves on whenever the sprite gets new
 // pixels under the same index (a profile picture loaded or made again).
 PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
-    if (FlagField(self, "image")) {
-        const ZVRValue sprite = FieldOf(self, "sprite");
+    if (FlagField(self, kImage)) {
+        const ZVRValue sprite = FieldOf(self, kSprite);
         const int index = int(Number(sprite, -1));
         const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index", self))));
         const double generation = double(Sprite_PixelGeneration(index));
-        return PaintInputs({surface, FieldOf(self, "w"), FieldOf(self, "h"), sprite, Num(frame), Num(generation),
-                            FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "highlight_color"),
-                            FieldOf(self, "outline"), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
+        return PaintInputs({surface, FieldOf(self, kW), FieldOf(self, kH), sprite, Num(frame), Num(generation),
+                            FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kHighlightColor),
+                            FieldOf(self, kOutline), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
                             Global("alpha_highlight")});
     }
-    return PaintInputs({surface, FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "text"), FieldOf(self, "font"),
-                        FieldOf(self, "color"), FieldOf(self, "color_background"), FieldOf(self, "outline"),
-                        FieldOf(self, "alpha"), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
+    return PaintInputs({surface, FieldOf(self, kW), FieldOf(self, kH), FieldOf(self, kText), FieldOf(self, kFont),
+                        FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kOutline),
+                        FieldOf(self, kAlpha), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
                         Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode")});
 }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear, {ColourOr(self, "color_background", Global("primary"))}, self);
-    if (FlagField(self, "image"))
+    if (FlagField(self, kImage))
         PaintPicture(self);
     else
         PaintText(self);
-    if (FieldOf(self, "outline") != Num(kNone)) {
-        Call(g_Func_draw_set_colour, {FieldOf(self, "outline")}, self);
+    if (FieldOf(self, kOutline) != Num(kNone)) {
+        Call(g_Func_draw_set_colour, {FieldOf(self, kOutline)}, self);
         Call(g_Func_draw_rectangle,
-             {Num(1), Num(1), Num(NumberField(self, "w") - 2), Num(NumberField(self, "h") - 2), ZVRValue::Bool(true)},
+             {Num(1), Num(1), Num(NumberField(self, kW) - 2), Num(NumberField(self, kH) - 2), ZVRValue::Bool(true)},
              self);
     }
     Call(g_Func_surface_reset_target, {}, self);
@@ -160,8 +166,8 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 // A new surface is a pixel larger each way for its first frame and is
 // brought to the button's size the frame after; either way it is repainted.
 ZVRValue KeepSurface(CInstance* self, bool* fresh) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    ZVRValue surface = FieldOf(self, kSurface);
+    const double w = NumberField(self, kW), h = NumberField(self, kH);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
         Set(self, "surface", surface);
@@ -204,7 +210,7 @@ ZVRValue& ktl_Object_ob_button_Create_0(CInstance* self, CInstance*, ZVRValue& r
 }
 
 ZVRValue& ktl_Object_ob_button_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, kSurface);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -212,12 +218,12 @@ ZVRValue& ktl_Object_ob_button_Destroy_0(CInstance* self, CInstance*, ZVRValue& 
 // A click counts only when the pointer is on the button now and the press
 // began on it (edges included).
 ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "disabled") || !PointerOn(self)) return result;
+    if (FlagField(self, kDisabled) || !PointerOn(self)) return result;
     CInstance* gestures = Gestures();
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double x = NumberField(self, kX), y = NumberField(self, kY);
     const ZVRValue startX = FieldOf(gestures, "start_pos_x"), startY = FieldOf(gestures, "start_pos_y");
-    if (!(Num(x) <= startX && startX <= Num(x + NumberField(self, "w")) && Num(y) <= startY &&
-          startY <= Num(y + NumberField(self, "h"))))
+    if (!(Num(x) <= startX && startX <= Num(x + NumberField(self, kW)) && Num(y) <= startY &&
+          startY <= Num(y + NumberField(self, kH))))
         return result;
     Set(gestures, "time_down", Call(g_Func_get_timer, {}, self));
     Set(gestures, "event", Num(kStatePressed));
@@ -226,28 +232,28 @@ ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& r
 }
 
 ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "disabled") || HostWithoutSurface(self)) return result;
+    if (FlagField(self, kDisabled) || HostWithoutSurface(self)) return result;
     bool fresh = false;
     const ZVRValue surface = KeepSurface(self, &fresh);
-    if (FlagField(self, "update")) {
+    if (FlagField(self, kUpdate)) {
         // The same inputs paint the same picture: the surface holds it already.
         const PaintInputs inputs = PictureInputs(self, surface);
-        if (fresh || !inputs.SameAs(FieldOf(self, "painted_inputs"))) {
+        if (fresh || !inputs.SameAs(FieldOf(self, kPaintedInputs))) {
             Repaint(self, surface);
             Set(self, "painted_inputs", inputs.ToArray());
         }
     }
 
     CInstance* host = nullptr;
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    const ZVRValue hostId = FieldOf(self, kDrawToSurface);
     if (Exists(hostId)) host = InstanceOf(hostId);
-    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
-    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha")}, self);
+    if (host) Call(g_Func_surface_set_target, {FieldOf(host, kHostSurface)}, self);
+    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, kHostX) : 0));
+    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, kHostY) : 0));
+    Call(g_Func_draw_set_alpha, {FieldOf(self, kAlpha)}, self);
     Call(g_Func_draw_surface,
-         {surface, Num(NumberField(self, "x") + NumberField(self, "draw_to_surface_x")),
-          Num(NumberField(self, "y") + NumberField(self, "draw_to_surface_y"))},
+         {surface, Num(NumberField(self, kX) + NumberField(self, kDrawToSurfaceX)),
+          Num(NumberField(self, kY) + NumberField(self, kDrawToSurfaceY))},
          self);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     if (host) Call(g_Func_surface_reset_target, {}, self);
@@ -256,6 +262,6 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
 
 // Drawn once more over everything the ordinary draw events drew.
 ZVRValue& ktl_Object_ob_button_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "draw_end")) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
+    if (FlagField(self, kDrawEnd)) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     return result;
 }

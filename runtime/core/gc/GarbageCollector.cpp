@@ -397,7 +397,12 @@ void DoGenerationalGC(int32_t g) {
             g = ApplyHint(g_GenToCollect);
     }
     if (g_GCstate == kGCStateIdle) {
-        for (int32_t i = 0; i < g && i < GC_NUM_GENERATIONS; ++i) {
+        // The collected generation's own map too: its roots are walked
+        // position by position, so a map left large by a busy spell (or
+        // handed down emptied by a promotion, which keeps its capacity)
+        // cost every collection of it a walk over that capacity, tens of
+        // microseconds a frame for a handful of roots.
+        for (int32_t i = 0; i <= g && i < GC_NUM_GENERATIONS; ++i) {
             GCObjectMap* m = g_GCGens[i].m_pRoots;
             if (m->GetCapacity() >= 17 && m->GetCapacity() > 16 * m->GetCount()) m->Shrink();
         }

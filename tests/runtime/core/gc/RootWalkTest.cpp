@@ -75,3 +75,32 @@ TEST_F(RootWalk, RootsAreQueuedAcrossStepsAndEverythingStillHeldSurvivesChangesB
 }
 
 }  // namespace
+
+namespace {
+
+// A generation's collection walks its root map position by position, so a
+// map left large by thousands of roots that are gone since would make every
+// later collection of that generation walk the empty positions: the map is
+// brought down to its roots before the collection starts, and the roots
+// still held are kept.
+TEST_F(RootWalk, ACollectionWalksARootMapSizedToTheRootsStillThere) {
+    constexpr int kHeld = 9000, kKept = 3;
+    std::vector<ZVObjectBase*> held;
+    for (int i = 0; i < kHeld; ++i) {
+        held.push_back(NewStruct());
+        StoreObj(global, 20000 + i, held.back());
+    }
+    Collect(0);
+    const int32_t busy = g_GCGens[0].m_pRoots->GetCapacity();
+    ASSERT_GE(busy, kHeld);
+    for (int i = kKept; i < kHeld; ++i) {
+        Clear(global, 20000 + i);
+        RemoveGCRoot(held[size_t(i)]);
+    }
+    Collect(0);
+    EXPECT_LT(g_GCGens[0].m_pRoots->GetCapacity(), busy / 16);
+    for (int i = 0; i < kKept; ++i) EXPECT_TRUE(Alive(held[size_t(i)])) << "held object " << i;
+    EXPECT_FALSE(Alive(held[kKept]));
+}
+
+}  // namespace
