@@ -41,7 +41,14 @@ def body(t):
     wait_for_month_view(app)
     month = app.save("month-view")[0]
     today = j.today()
-    t.expect_words(app, month, ["Add Course", "Add Calendar", "Today", f"{today:%B}", "Ada Lovelace"])
+    t.expect_words(app, month, ["Add Course", "Add Calendar", "Ada Lovelace"])
+    # The navigation row's white-on-colour Today and the month's title, read
+    # in the whole window or, failing that, in the header band alone (which
+    # of the two reads them depends on what else the header holds).
+    header = (215, 20, app.width, 80)
+    for phrase in ("Today", f"{today:%B}"):
+        t.expect(app.find(month, phrase) is not None or app.find(month, phrase, header) is not None,
+                 f"{phrase!r} is shown (read: {' '.join(w.text for w in app.words(month, header))})")
     accent = tab_colour(app, month, "Month")
 
     t.step("Day, Week, Month and Year")
@@ -54,7 +61,9 @@ def body(t):
     t.expect_words(app, week, ["Monday", "Sunday"])
     # The title read on its own: in the whole window its dash is sometimes
     # read as part of one word with the days around it.
-    t.expect_words(app, week, [tj.week_title(today)], region=(330, 25, 720, 75))
+    t.expect(tj.shows_week(app, week, tj.week_shown(today)[0]),
+             f"the title names the week {tj.week_title(today)} "
+             f"(read: {' '.join(w.text for w in app.words(week, tj.WEEK_TITLE))})")
     app.click_word("Year")
     year = app.wait_for_image("January")
     app.save("year-view", year)
@@ -272,8 +281,13 @@ def course_work_panel(t, app):
     # Ticked, the item shows the completion widgets and a grade of 75; the
     # grade stepped up to 76, unticked and ticked again, it is given 75 again.
     app.click(*box)
-    grade = app.wait_for("75%")
-    up = counter_up_arrow(app, app.wait_still(), grade)
+    app.wait_for("75%")
+    # The completion date and time come in above the grade, which moves down:
+    # its place is read again once the panel is still (a press where it
+    # first stood opens the completion date's picker).
+    still = app.wait_still()
+    grade = app.find(still, "75%") or app.wait_for("75%")
+    up = counter_up_arrow(app, still, grade)
     number = (grade.left - 4, grade.top - 4, up[0] - 6, grade.bottom + 4)
     app.click_until_changed(*up, number, tap=True)
     app.wait_for("76%", region=number)
@@ -448,8 +462,8 @@ def wait_for_listed(app, name):
     in_Dec_2026_Ada_Lovelace. zip"), so the words of each line are joined
     before the name is looked for; the box is that of the words holding it.
     Some months' names defeat the reading of the whole window ("Jan" beside
-    the year): the panel's list alone, between its path line and its
-    buttons, is then read at four times its size."""
+    the year): the middle of the window, where the panel's list stands, is
+    then read on its own at four times its size."""
     wanted = j._norm(name)
     holder = {}
 
@@ -476,10 +490,10 @@ def wait_for_listed(app, name):
     def listed(image):
         if any(found_in(app.words(image, scale=scale)) for scale in (2, 3)):
             return True
-        up, cancel = app.find(image, "Up"), app.find(image, "Cancel")
-        if up is None or cancel is None or cancel.top <= up.bottom:
-            return False
-        return found_in(app.words(image, (up.left - 10, up.bottom, app.width - up.left + 10, cancel.top), scale=4))
+        # The panel stands in the middle of the window, its list in the
+        # middle of the panel.
+        middle = (app.width // 4, int(app.height * 0.3), 3 * app.width // 4, int(app.height * 0.7))
+        return found_in(app.words(image, middle, scale=4))
     app.wait_until(name, listed)
     return holder["found"]
 

@@ -282,7 +282,7 @@ def show_week_of(app, day):
     holder = {}
 
     def titled(image):
-        holder["at"] = next((s for s in (start, wanted) if app.find(image, title_of_week(s), WEEK_TITLE)), None)
+        holder["at"] = next((s for s in (start, wanted) if shows_week(app, image, s)), None)
         return holder["at"] is not None
     app.wait_until(f"the week of {start} or {wanted}", titled)
     if holder["at"] == wanted:
@@ -290,7 +290,27 @@ def show_week_of(app, day):
     while start < wanted:
         start += datetime.timedelta(days=7)
         press_forward(app)
-        app.wait_for(title_of_week(start), region=WEEK_TITLE)
+        app.wait_until(f"the week of {start}", lambda image: shows_week(app, image, start))
+
+
+def shows_week(app, image, start):
+    """Whether the week view's title names the week from the Monday start:
+    "21 - 27" in one month, "26 - May 2" across two. The title's bold short
+    month names are read a letter off ("May" as "pay"), which a phrase of
+    three letters does not forgive: a month name one edit away is taken."""
+    end = start + datetime.timedelta(days=6)
+    wanted = [str(start.day)] + ([] if start.month == end.month else [f"{end:%B}".lower()]) + [str(end.day)]
+    for scale in (2, 3):
+        words = [j._norm(w.text) for w in sorted(app.words(image, WEEK_TITLE, scale), key=lambda w: w.left)]
+        words = [w for w in words if w]
+        # A dash read as one word with the days beside it ("21-27").
+        if "".join(wanted) in "".join(words):
+            return True
+        for i in range(len(words) - len(wanted) + 1):
+            if all(read == want or (not want.isdigit() and j._distance(read, want) <= 1)
+                   for read, want in zip(words[i:i + len(wanted)], wanted)):
+                return True
+    return False
 
 
 # Where the views' titles stand: right of the Today, back and forward buttons.
