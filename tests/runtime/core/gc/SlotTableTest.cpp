@@ -9,6 +9,7 @@
 
 #include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectMap.h"
+#include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
@@ -206,6 +207,33 @@ TEST_F(RefusedGrowth, AGenerationsListsTakeNoEntryTheyCannotHold) {
     EXPECT_EQ(gen.m_numClassStats, kStats);
     EXPECT_EQ(gen.m_maxClassStats, kStats);
     EXPECT_EQ(gen.m_pClassStats[kStats - 1].count, kStats - 1);
+}
+
+// A collector batch that cannot grow its list of cells to release takes no
+// new cell and keeps the old ones. (It used to double its count over the old
+// block.)
+TEST_F(RefusedGrowth, ABatchTakesNoCellItCannotHold) {
+    constexpr int32_t kCells = 1 << 16;  // half a megabyte of pointers
+    GCContext batch;
+    batch.m_pDecRef = static_cast<RValue**>(ZV_ALLOC(sizeof(RValue*) * kCells));
+    batch.m_pDecRefFlags = static_cast<uint8_t*>(ZV_ALLOC(kCells));
+    for (int32_t i = 0; i < kCells; ++i) batch.m_pDecRef[i] = reinterpret_cast<RValue*>(uintptr_t(i + 1) * 16);
+    batch.m_numDecRef = batch.m_maxDecRef = kCells;
+    RValue** const cells = batch.m_pDecRef;
+    RValue cell{};
+    Refused([&] { batch.AddRValToDecRef(&cell, 1); });
+    EXPECT_EQ(batch.m_numDecRef, kCells);
+    EXPECT_EQ(batch.m_maxDecRef, kCells);
+    EXPECT_EQ(batch.m_pDecRef, cells);
+    EXPECT_EQ(batch.m_pDecRef[kCells - 1], reinterpret_cast<RValue*>(uintptr_t(kCells) * 16));
+    batch.AddRValToDecRef(&cell, 1);
+    EXPECT_EQ(batch.m_numDecRef, kCells + 1) << "the list grows once memory is there";
+    EXPECT_EQ(batch.m_pDecRef[kCells], &cell);
+    MemoryManager::Free(batch.m_pDecRef);
+    MemoryManager::Free(batch.m_pDecRefFlags);
+    batch.m_pDecRef = nullptr;
+    batch.m_pDecRefFlags = nullptr;
+    batch.m_numDecRef = batch.m_maxDecRef = 0;
 }
 
 TEST(GCObjectMap, InsertDeleteAndShrinkKeepEveryOtherEntryFindable) {
