@@ -69,9 +69,13 @@ bool HasAny(const STagList& list, const std::vector<const char*>& tags) {
 
 template <typename T>
 void Append(T*& array, int& count, int& capacity, T value) {
+    // A failed growth gives null: the value is left out and the array kept.
     if (count == capacity) {
-        capacity = capacity ? capacity * 2 : 256;
-        array = static_cast<T*>(MemoryManager::ReAlloc(array, sizeof(T) * size_t(capacity), __FILE__, __LINE__, false));
+        const int grown = capacity ? capacity * 2 : 256;
+        void* p = MemoryManager::ReAlloc(array, sizeof(T) * size_t(grown), __FILE__, __LINE__, false);
+        if (!p) return;
+        array = static_cast<T*>(p);
+        capacity = grown;
     }
     array[count++] = value;
 }
@@ -113,10 +117,12 @@ bool STagList::AddTags(const char* const* add, int n) {
     const int before = count;
     for (int i = 0; i < n; ++i) {
         if (!add[i] || Contains(*this, add[i])) continue;
+        // A failed growth gives null: the rest are not added, the list kept.
         if (count >= capacity) {
+            void* p = MemoryManager::ReAlloc(tags, sizeof(const char*) * size_t(count + 1), __FILE__, __LINE__, false);
+            if (!p) break;
+            tags = static_cast<const char**>(p);
             capacity = count + 1;
-            tags = static_cast<const char**>(
-                MemoryManager::ReAlloc(tags, sizeof(const char*) * size_t(capacity), __FILE__, __LINE__, false));
         }
         tags[count++] = add[i];
     }
@@ -215,10 +221,15 @@ bool CTagManager::AddTags(int index, int type, const char* const* tags, int coun
     }
     const std::vector<const char*> pooled = Resolve(tags, count, true);
     const int n = int(pooled.size());
+    // Room for them all at once; when that fails the list grows tag by tag
+    // as far as it can.
     if (n + list->count > list->capacity) {
-        list->capacity = n + list->count;
-        list->tags = static_cast<const char**>(MemoryManager::ReAlloc(
-            list->tags, sizeof(const char*) * size_t(list->capacity), __FILE__, __LINE__, false));
+        void* p = MemoryManager::ReAlloc(list->tags, sizeof(const char*) * size_t(n + list->count), __FILE__, __LINE__,
+                                         false);
+        if (p) {
+            list->tags = static_cast<const char**>(p);
+            list->capacity = n + list->count;
+        }
     }
     return list->AddTags(pooled.data(), n);
 }

@@ -128,15 +128,17 @@ constexpr int32_t kMinimumCapacity = 10;
 // gives names new slots, so the slots are resolved again.
 uint32_t g_keysEpoch = 0;
 
-void GrowTable() {
+// False when the table cannot grow; it is then left as it was.
+bool GrowTable() {
     int32_t capacity = g_flexpanelCapacity * 3 / 2;
     if (capacity <= kMinimumCapacity) capacity = kMinimumCapacity;
-    void* p = g_flexpanelArray;
-    MemoryManager::SetLength(&p, sizeof(YGNode*) * size_t(capacity), __FILE__, __LINE__);
+    void* p = MemoryManager::ReAlloc(g_flexpanelArray, sizeof(YGNode*) * size_t(capacity), __FILE__, __LINE__, true);
+    if (!p) return false;
     auto* table = static_cast<YGNode**>(p);
     for (int32_t i = g_flexpanelCapacity; i < capacity; ++i) table[i] = nullptr;
     g_flexpanelArray = table;
     g_flexpanelCapacity = capacity;
+    return true;
 }
 
 // Writes element `index` of the measure-function array, growing it.
@@ -216,8 +218,13 @@ YGNode* FLEXPANEL_Create_Node(kt::uilayer::UILayerContainer* container) {
     FLEXPANEL_InitHashes();
     YGNode* node = YGNodeNewWithConfig(g_flexpanelConfig);
     if (!node) return nullptr;
-    const int32_t index = g_flexpanelCount++;
-    if (index >= g_flexpanelCapacity) GrowTable();
+    const int32_t index = g_flexpanelCount;
+    // No room for the node: it is not made (as when the node itself cannot be).
+    if (index >= g_flexpanelCapacity && !GrowTable()) {
+        YGNodeFree(node);
+        return nullptr;
+    }
+    ++g_flexpanelCount;
     g_flexpanelArray[index] = node;
     auto* context = new ZVContext();
     context->index = index;

@@ -46,8 +46,9 @@ int VertexFormat::GetNumElementsInType(int type) { return GetTypeSize(type) / 4;
 int VertexFormat::GetElementSizeInType(int type) { return GetTypeSize(type) != 0 ? 4 : 0; }
 
 void VertexFormat::Add(int type, int usage, uint32_t bit) {
-    void* p = m_pElements;
-    MemoryManager::SetLength(&p, sizeof(VertexElement) * size_t(m_NumElements + 1), __FILE__, __LINE__);
+    // A failed growth gives null and leaves the format as it was.
+    void* p = MemoryManager::ReAlloc(m_pElements, sizeof(VertexElement) * size_t(m_NumElements + 1), __FILE__, __LINE__,
+                                     true);
     if (!p) return;
     m_pElements = static_cast<VertexElement*>(p);
     uint32_t offset = 0;

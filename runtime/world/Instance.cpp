@@ -139,8 +139,10 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
     if (count >= cap) {
         int grown = cap < 32 ? 32 : cap * 2;
         while (grown <= count) grown *= 2;
-        void* p = list;
-        MemoryManager::SetLength(&p, sizeof(CInstance*) * size_t(grown), __FILE__, __LINE__);
+        // A failed growth gives null: the instance is not added and the
+        // list stays as it was (the failure is already reported).
+        void* p = MemoryManager::ReAlloc(list, sizeof(CInstance*) * size_t(grown), __FILE__, __LINE__, true);
+        if (!p) return;
         list = static_cast<CInstance**>(p);
         cap = grown;
     }

@@ -42,8 +42,10 @@ void Append(int type, int number, int index) {
     SObjectEventList& list = obj_has_event[type][number];
     int32_t& count = obj_numb_event[type][number];
     if (count >= list.m_capacity) {
-        void* p = list.m_pObjects;
-        MemoryManager::SetLength(&p, size_t(count) * 4 + 20, __FILE__, __LINE__);
+        // A failed growth gives null: the object is not listed and the list
+        // stays as it was.
+        void* p = MemoryManager::ReAlloc(list.m_pObjects, size_t(count) * 4 + 20, __FILE__, __LINE__, true);
+        if (!p) return;
         list.m_pObjects = static_cast<int32_t*>(p);
         list.m_capacity = count + 5;
     }

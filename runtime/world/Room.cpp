@@ -596,16 +596,22 @@ void CRoom::CleanPersistent() {
 }
 
 void CRoom::AddToCreationOrderList(int id, int initialCapacity) {
+    // A list that cannot be made or grown is left as it was and the id is
+    // not added (the failure is already reported).
     if (!m_pCreationOrder) {
-        m_creationOrderCapacity = initialCapacity > 0 ? initialCapacity : 256;
-        m_pCreationOrder = static_cast<int32_t*>(
-            MemoryManager::Alloc(sizeof(int32_t) * size_t(m_creationOrderCapacity), __FILE__, __LINE__, true));
+        const int32_t capacity = initialCapacity > 0 ? initialCapacity : 256;
+        m_pCreationOrder =
+            static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(capacity), __FILE__, __LINE__, true));
         m_creationOrderCount = 0;
+        m_creationOrderCapacity = m_pCreationOrder ? capacity : 0;
+        if (!m_pCreationOrder) return;
     } else if (m_creationOrderCount >= m_creationOrderCapacity) {
-        m_creationOrderCapacity += 256;
-        void* p = m_pCreationOrder;
-        MemoryManager::SetLength(&p, sizeof(int32_t) * size_t(m_creationOrderCapacity), __FILE__, __LINE__);
+        const int32_t capacity = m_creationOrderCapacity + 256;
+        void* p =
+            MemoryManager::ReAlloc(m_pCreationOrder, sizeof(int32_t) * size_t(capacity), __FILE__, __LINE__, true);
+        if (!p) return;
         m_pCreationOrder = static_cast<int32_t*>(p);
+        m_creationOrderCapacity = capacity;
     }
     m_pCreationOrder[m_creationOrderCount++] = id;
 }

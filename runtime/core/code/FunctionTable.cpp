@@ -54,9 +54,10 @@ private:
 
 void Function_Add(const char* name, BuiltinFn routine, int argc, bool /*flag*/) {
     if (the_numb >= the_functions_capacity) {
-        void* p = the_functions;
-        MemoryManager::SetLength(&p, sizeof(RFunction) * static_cast<size_t>(the_functions_capacity + kTableGrowth),
-                                 __FILE__, __LINE__);
+        // A failed growth gives null and leaves the table as it was.
+        void* p = MemoryManager::ReAlloc(the_functions,
+                                         sizeof(RFunction) * static_cast<size_t>(the_functions_capacity + kTableGrowth),
+                                         __FILE__, __LINE__, true);
         if (p == nullptr) return;
         the_functions = static_cast<RFunction*>(p);
         the_functions_capacity += kTableGrowth;

@@ -83,8 +83,9 @@ int IndexInVarNames(const char* name) {
 }
 
 bool ResizeVarNames(int count) {
-    void* p = VarNames;
-    MemoryManager::SetLength(&p, sizeof(char*) * size_t(count > 0 ? count : 1), __FILE__, __LINE__);
+    // ReAlloc gives null on failure and leaves the old table (SetLength keeps
+    // the old pointer, which would read as a growth).
+    void* p = MemoryManager::ReAlloc(VarNames, sizeof(char*) * size_t(count > 0 ? count : 1), __FILE__, __LINE__, true);
     if (!p) return false;
     VarNames = static_cast<char**>(p);
     for (int i = VarNumb; i < count; ++i) VarNames[i] = nullptr;
@@ -110,8 +111,8 @@ int IndexInGlobals(const char* name) {
 int32_t cARRAY_OF_POINTERS::AddPointer(void* p) {
     if (Count == Length) {
         const int32_t grown = (3 * Length + 2) / 2;
-        void* items = pArray;
-        MemoryManager::SetLength(&items, sizeof(void*) * size_t(grown), __FILE__, __LINE__);
+        // A failed growth gives null and leaves the array as it was.
+        void* items = MemoryManager::ReAlloc(pArray, sizeof(void*) * size_t(grown), __FILE__, __LINE__, true);
         if (!items) return -1;
         pArray = static_cast<void**>(items);
         for (int32_t i = Length; i < grown; ++i) pArray[i] = nullptr;

@@ -48,8 +48,9 @@ void CGCGeneration::AddDynamicRoot(ZVObjectBase* obj, bool force) {
     if (!force && obj->m_generation != m_index) return;
     if (m_numDynamicRoots >= m_maxDynamicRoots) {
         const int32_t max = m_maxDynamicRoots > 0 ? m_maxDynamicRoots * 2 : 1;
-        void* p = m_pDynamicRoots;
-        MemoryManager::SetLength(&p, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__);
+        // A failed growth gives null and leaves the roots as they were.
+        void* p =
+            MemoryManager::ReAlloc(m_pDynamicRoots, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__, true);
         if (!p) return;
         m_pDynamicRoots = static_cast<ZVObjectBase**>(p);
         m_maxDynamicRoots = max;
@@ -88,8 +89,8 @@ int32_t CGCGeneration::AddClassStatByText(const char* name) {
     }
     if (m_numClassStats >= m_maxClassStats) {
         const int32_t max = m_maxClassStats > 0 ? m_maxClassStats * 2 : 1;
-        void* p = m_pClassStats;
-        MemoryManager::SetLength(&p, sizeof(ClassStat) * size_t(max), __FILE__, __LINE__);
+        // A failed growth gives null and leaves the figures as they were.
+        void* p = MemoryManager::ReAlloc(m_pClassStats, sizeof(ClassStat) * size_t(max), __FILE__, __LINE__, true);
         if (!p) return 0;
         m_pClassStats = static_cast<ClassStat*>(p);
         m_maxClassStats = max;

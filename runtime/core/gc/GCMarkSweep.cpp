@@ -101,18 +101,21 @@ inline bool CreatedThisCollection(const ZVObjectBase* o) {
     return o->m_createCounter == ZVObjectBase::ms_currentCounter;
 }
 
-void ResizeMarkMap(bool clearAll) {
+// False when the map cannot grow to the slot table: it is then left as it
+// was, too small to mark the table with.
+bool ResizeMarkMap(bool clearAll) {
     const int32_t words = (g_slotObjects.m_capacity + 31) / 32;
     if (words != g_GCMapSize) {
-        void* p = g_pGCMap;
-        MemoryManager::SetLength(&p, sizeof(uint32_t) * size_t(words > 0 ? words : 1), __FILE__, __LINE__);
-        if (!p) return;
+        void* p = MemoryManager::ReAlloc(g_pGCMap, sizeof(uint32_t) * size_t(words > 0 ? words : 1), __FILE__, __LINE__,
+                                         true);
+        if (!p) return false;
         g_pGCMap = static_cast<uint32_t*>(p);
         if (words > g_GCMapSize && !clearAll)
             std::memset(g_pGCMap + g_GCMapSize, 0, sizeof(uint32_t) * size_t(words - g_GCMapSize));
         g_GCMapSize = words;
     }
     if (clearAll && g_pGCMap) std::memset(g_pGCMap, 0, sizeof(uint32_t) * size_t(g_GCMapSize));
+    return true;
 }
 
 void ClearGrayList() {
@@ -507,7 +510,9 @@ void MarkAndSweepGen(int32_t g, int32_t n, bool forced) {
             g_GC_prevframeexectime = 0;
             return;
         }
-        ResizeMarkMap(true);
+        // Without a map over the whole table no collection begins: marks
+        // and the sweep would run past it.
+        if (!ResizeMarkMap(true)) return;
         ++ZVObjectBase::ms_currentCounter;
         g_GCcollectinggen = g;
         CGCGeneration& G = g_GCGens[g];

@@ -41,14 +41,21 @@ ZVObjectBase* Occupant(int32_t slot) { return g_slotObjects.IsUsed(slot) ? g_slo
 struct Epoch {
     int32_t maxGen = g_MaxGen;
     int32_t collecting = g_GCcollectinggen;
+    // False when the map could not grow to the slot table: it is left as it
+    // was and nothing may be marked or swept with it.
+    bool covers = true;
     Epoch() {
         ++ZVObjectBase::ms_currentCounter;
         const int32_t words = (g_slotObjects.m_capacity + 31) / 32;
         if (words != g_GCMapSize) {
-            void* p = g_pGCMap;
-            MemoryManager::SetLength(&p, sizeof(uint32_t) * size_t(words > 0 ? words : 1), __FILE__, __LINE__);
-            g_pGCMap = static_cast<uint32_t*>(p);
-            g_GCMapSize = words;
+            void* p = MemoryManager::ReAlloc(g_pGCMap, sizeof(uint32_t) * size_t(words > 0 ? words : 1), __FILE__,
+                                             __LINE__, true);
+            if (p) {
+                g_pGCMap = static_cast<uint32_t*>(p);
+                g_GCMapSize = words;
+            } else {
+                covers = false;
+            }
         }
         if (g_pGCMap) std::memset(g_pGCMap, 0, sizeof(uint32_t) * size_t(g_GCMapSize));
         g_numGCRefs = 0;
@@ -205,6 +212,7 @@ void GC_SetDataStructurePass(GCDataStructurePass pass) { g_dataStructurePass = p
 void MarkAndSweep() {
     if (!MayRun()) return;
     const Epoch epoch;
+    if (!epoch.covers) return;
     const int32_t capacity = g_slotObjects.m_capacity;
     if (g_GCRangeStart == 0 || g_GCWatermark > capacity) {
         g_GCRangeStart = 0;
@@ -235,6 +243,7 @@ void MarkAndSweep() {
 void IncrementalMarkAndSweep() {
     if (!MayRun()) return;
     const Epoch epoch;
+    if (!epoch.covers) return;
     const int32_t capacity = g_slotObjects.m_capacity;
     // Roots without their children, and what the data structures hold.
     for (ZVObjectBase* root : Roots()) root->MarkThisOnly4GC(g_pGCMap, capacity);

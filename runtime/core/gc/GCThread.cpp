@@ -55,8 +55,8 @@ double GameFps() { return g_GameTimer.GetFPS(); }
 template <typename T>
 bool GrowArray(T*& p, int32_t& max) {
     const int32_t n = max > 0 ? max * 2 : 1;
-    void* q = p;
-    MemoryManager::SetLength(&q, sizeof(T) * size_t(n), __FILE__, __LINE__);
+    // A failed growth gives null and leaves the array as it was.
+    void* q = MemoryManager::ReAlloc(p, sizeof(T) * size_t(n), __FILE__, __LINE__, true);
     if (!q) return false;
     p = static_cast<T*>(q);
     max = n;

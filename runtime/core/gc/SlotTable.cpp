@@ -24,11 +24,11 @@ constexpr const char* kAllocOffMainThreadText =
     "You are allocating a struct/array on a thread - this can also be caused by putting an object\a"
     "rray into a data structure (i.e. a ds_map) on a thread";
 
+// Null when the block cannot grow, the old one kept (the table then stays
+// at its capacity).
 template <typename U>
 U* Resize(U* p, size_t count) {
-    void* q = p;
-    MemoryManager::SetLength(&q, sizeof(U) * count, __FILE__, __LINE__);
-    return static_cast<U*>(q);
+    return static_cast<U*>(MemoryManager::ReAlloc(p, sizeof(U) * count, __FILE__, __LINE__, true));
 }
 
 }  // namespace

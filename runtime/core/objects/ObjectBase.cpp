@@ -644,8 +644,8 @@ void ZVObjectBase::AddWeakReference(CWeakRef* ref) {
             ZVAssertFailed("false", __FILE__, __LINE__);
             return;
         }
-    void* p = m_pWeakRefs;
-    MemoryManager::SetLength(&p, sizeof(CWeakRef*) * (m_numWeakRefs + 1), __FILE__, __LINE__);
+    // A failed growth gives null and leaves the list as it was.
+    void* p = MemoryManager::ReAlloc(m_pWeakRefs, sizeof(CWeakRef*) * (m_numWeakRefs + 1), __FILE__, __LINE__, true);
     if (!p) return;
     m_pWeakRefs = static_cast<CWeakRef**>(p);
     m_pWeakRefs[m_numWeakRefs++] = ref;

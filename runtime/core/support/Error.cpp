@@ -96,8 +96,9 @@ void TErrStreamConsole::Output(const char* format, ...) {
     const size_t textLength = std::strlen(m_pText);
     if (textLength + outLength + 2 >= size_t(m_capacity)) {
         const int32_t grown = int32_t(outLength) + m_capacity + 1024;
-        void* p = m_pText;
-        MemoryManager::SetLength(&p, size_t(grown), __FILE__, __LINE__);
+        // A failed growth gives null and drops the output rather than
+        // writing past the old text.
+        void* p = MemoryManager::ReAlloc(m_pText, size_t(grown), __FILE__, __LINE__, true);
         if (!p) return;
         m_pText = static_cast<char*>(p);
         m_capacity = grown;

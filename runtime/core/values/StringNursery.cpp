@@ -30,10 +30,12 @@ void* NurseryAlloc(size_t n) {
     if (g_nStringNurseryFree < n) {
         // Spill into an overflow block sized for half as much again, so a
         // frame's temporary text settles in the main block after the next reset.
-        g_nStringNurseryTargetSize = g_nStringNurseryTargetSize * 3 / 2;
-        if (g_nStringNurseryTargetSize < n) g_nStringNurseryTargetSize = n * 3 / 2;
-        char* block =
-            static_cast<char*>(MemoryManager::Alloc(g_nStringNurseryTargetSize + 8, __FILE__, __LINE__, true));
+        size_t target = g_nStringNurseryTargetSize * 3 / 2;
+        if (target < n) target = n * 3 / 2;
+        char* block = static_cast<char*>(MemoryManager::Alloc(target + 8, __FILE__, __LINE__, true));
+        // No block: null, the arena as it was (the failure is already reported).
+        if (!block) return nullptr;
+        g_nStringNurseryTargetSize = target;
         *reinterpret_cast<char**>(block) = g_pStringNurseryTemp;
         g_pStringNurseryTemp = block;
         g_pCurrStringNursery = block + 8;
@@ -63,9 +65,13 @@ void NurseryReset() {
         g_pStringNurseryTemp = next;
     }
     if (g_nStringNurseryTargetSize != g_nStringNurserySize) {
-        g_pStringNursery = static_cast<char*>(
-            MemoryManager::ReAlloc(g_pStringNursery, g_nStringNurseryTargetSize, __FILE__, __LINE__, true));
-        g_nStringNurserySize = g_nStringNurseryTargetSize;
+        // A block that cannot be resized is kept at its size; the next reset
+        // tries again.
+        void* block = MemoryManager::ReAlloc(g_pStringNursery, g_nStringNurseryTargetSize, __FILE__, __LINE__, true);
+        if (block || g_nStringNurseryTargetSize == 0) {
+            g_pStringNursery = static_cast<char*>(block);
+            g_nStringNurserySize = g_nStringNurseryTargetSize;
+        }
     }
     g_pCurrStringNursery = g_pStringNursery;
     g_nStringNurseryFree = g_nStringNurserySize;

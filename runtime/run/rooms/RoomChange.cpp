@@ -71,12 +71,12 @@ bool OwnListHolds(const CObjectKT* obj, const CInstance* inst) {
 }
 
 void ResizeCarry(int capacity) {
-    void* p = persinst;
-    MemoryManager::SetLength(&p, sizeof(CInstance*) * size_t(capacity), __FILE__, __LINE__);
+    // A failed growth gives null and keeps the capacity: the caller then
+    // finds no room and carries nothing more.
+    void* p = MemoryManager::ReAlloc(persinst, sizeof(CInstance*) * size_t(capacity), __FILE__, __LINE__, true);
     if (!p) return;
     persinst = static_cast<CInstance**>(p);
-    void* q = persinstlayernames;
-    MemoryManager::SetLength(&q, sizeof(char*) * size_t(capacity), __FILE__, __LINE__);
+    void* q = MemoryManager::ReAlloc(persinstlayernames, sizeof(char*) * size_t(capacity), __FILE__, __LINE__, true);
     if (!q) return;
     persinstlayernames = static_cast<char**>(q);
     for (int i = g_persCapacity; i < capacity; ++i) {

@@ -2,6 +2,7 @@
 // removing, the queries, a game without tags and chunks it must refuse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/data/TagManager.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/TagChunk.h"
@@ -260,6 +262,39 @@ TEST_F(Tags, ConcatStringsNeverWritesPastItsBuffer) {
     char small[4];
     CTagManager::ConcatStrings(CTagManager::GetTags(0, kSprite), small, sizeof small);
     EXPECT_STREQ(small, "a,b");
+}
+
+// Refuses every large block above a megabyte.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+// A tag list that cannot grow adds no tag and keeps the ones it has. (It used
+// to lose its block and store the tag through a null pointer.)
+TEST(TagLists, ATagListThatCannotGrowAddsNoTag) {
+    // The most tags that fit in a block of a megabyte with its header.
+    constexpr int kTags = int(((1u << 20) - 64) / sizeof(const char*));
+    static const char kOld[] = "old";
+    static const char kNew[] = "new";
+    STagList list{kTags, kTags, static_cast<const char**>(ZV_ALLOC(sizeof(const char*) * kTags))};
+    for (int i = 0; i < kTags; ++i) list.tags[i] = kOld;
+    const char** const tags = list.tags;
+    const char* const add[] = {kNew};
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    const bool grew = list.AddTags(add, 1);
+    MemoryManager::SetSystemAllocator(nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    EXPECT_FALSE(grew);
+    EXPECT_EQ(list.count, kTags);
+    EXPECT_EQ(list.capacity, kTags);
+    EXPECT_EQ(list.tags, tags);
+    EXPECT_EQ(list.tags[kTags - 1], kOld);
+    MemoryManager::Free(list.tags);
 }
 
 }  // namespace

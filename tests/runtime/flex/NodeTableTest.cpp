@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/flex/KTYoga.h"
 #include "tests/runtime/flex/UILayerFixture.h"
@@ -80,6 +84,43 @@ TEST_F(NodeTable, IndicesCountUpNeverComeBackAndTheTableGrowsByHalf) {
     EXPECT_EQ(LookupError(Handle(3)),
               "Unknown Function argument 1 invalid reference to (flexpanel) - requested 3 max is 24");
     EXPECT_EQ(ZVGetNodeRef(std::vector<RValue>{Handle(23)}.data(), 0), later);
+}
+
+// Refuses every large block above a megabyte.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+// A node the full table cannot grow for is not made, and the table keeps its
+// count, capacity and nodes. (The node used to be stored past the table.)
+TEST_F(NodeTable, ANodeTheTableCannotGrowForIsNotMade) {
+    constexpr int32_t kFull = 100000;  // 800 KB; grown by half it passes a megabyte
+    YGNode** const saved = g_flexpanelArray;
+    const int32_t savedCount = g_flexpanelCount;
+    const int32_t savedCapacity = g_flexpanelCapacity;
+    YGNode* first = FLEXPANEL_Create_Node(nullptr);
+    auto** full = static_cast<YGNode**>(ZV_ALLOC_CLEAR(sizeof(YGNode*) * kFull));
+    full[kFull - 1] = first;
+    g_flexpanelArray = full;
+    g_flexpanelCount = g_flexpanelCapacity = kFull;
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    YGNode* made = FLEXPANEL_Create_Node(nullptr);
+    MemoryManager::SetSystemAllocator(nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(g_flexpanelCount, kFull);
+    EXPECT_EQ(g_flexpanelCapacity, kFull);
+    EXPECT_EQ(g_flexpanelArray, full);
+    EXPECT_EQ(g_flexpanelArray[kFull - 1], first);
+    MemoryManager::Free(g_flexpanelArray);
+    g_flexpanelArray = saved;
+    g_flexpanelCount = savedCount;
+    g_flexpanelCapacity = savedCapacity;
 }
 
 TEST_F(NodeTable, NamesGiveTheirMemberSlotAndANodeNeverNamedHasNone) {

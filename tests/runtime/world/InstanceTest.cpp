@@ -1,5 +1,6 @@
 // The instance record: defaults, the id table, object changes and activation.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,11 +9,14 @@
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
+#include "runtime/world/Room.h"
 #include "tests/runtime/world/WorldFixture.h"
 
 namespace {
@@ -302,6 +306,58 @@ TEST_F(CollectedInstances, ALiveInstanceKeepsItsSequenceInstance) {
     EXPECT_FALSE(Alive(owner, slot));
     RemoveGlobalObject(inst);
     DoFullGC();
+}
+
+// Refuses every large block above a megabyte.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+CInstance* Fake(uintptr_t n) { return reinterpret_cast<CInstance*>(n * 64); }
+
+// A list that cannot grow takes no new entry and keeps its count and its old
+// entries, and grows once memory is there. (Each used to take the new entry
+// past the end of its old block.)
+TEST_F(Instances, ListsThatCannotGrowTakeNoNewEntry) {
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    // A list of its caller's own, of 800 KB: its next growth doubles it past a megabyte.
+    constexpr int kListed = 100000;
+    auto** list = static_cast<CInstance**>(ZV_ALLOC(sizeof(CInstance*) * kListed));
+    for (int i = 0; i < kListed; ++i) list[i] = Fake(uintptr_t(i) + 1);
+    int count = kListed;
+    CInstance** const listed = list;
+    // A room's creation order just under a megabyte; it grows by 256 ids.
+    constexpr int kOrdered = (1 << 20) / 4 - 64;
+    CRoom room;
+    for (int i = 0; i < kOrdered; ++i) room.AddToCreationOrderList(100000 + i, kOrdered);
+    ASSERT_EQ(room.m_creationOrderCapacity, kOrdered);
+    const int32_t* ordered = room.m_pCreationOrder;
+
+    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    InstanceList_Add(list, count, Fake(kListed + 1));
+    room.AddToCreationOrderList(1, kOrdered);
+    MemoryManager::SetSystemAllocator(nullptr);
+
+    EXPECT_EQ(count, kListed);
+    EXPECT_EQ(list, listed);
+    EXPECT_EQ(list[kListed - 1], Fake(kListed));
+    EXPECT_EQ(room.m_creationOrderCount, kOrdered);
+    EXPECT_EQ(room.m_creationOrderCapacity, kOrdered);
+    EXPECT_EQ(room.m_pCreationOrder, ordered);
+    EXPECT_EQ(room.m_pCreationOrder[kOrdered - 1], 100000 + kOrdered - 1);
+
+    InstanceList_Add(list, count, Fake(kListed + 1));
+    room.AddToCreationOrderList(1, kOrdered);
+    EXPECT_EQ(count, kListed + 1);
+    EXPECT_EQ(list[kListed], Fake(kListed + 1));
+    EXPECT_EQ(room.m_creationOrderCount, kOrdered + 1);
+    EXPECT_EQ(room.m_pCreationOrder[kOrdered], 1);
+    MemoryManager::Free(list);
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Objects from "OBJT": parents, inherited and expanded events, the registry,
 // the per-event object lists and damaged chunks; the instance lists.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/world/Event.h"
@@ -223,6 +228,40 @@ TEST_F(Objects, InstanceListsFollowTheParentChain) {
     EXPECT_EQ(Object_Data(1)->m_Instances.m_Count, 0);
     delete p;
     EXPECT_EQ(Object_Data(0)->m_Instances.m_pFirst, nullptr);
+}
+
+// Refuses every large block above 64 KB.
+void* AllocateUpTo64K(size_t size) { return size > (size_t(1) << 16) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpTo64K{&AllocateUpTo64K, &std::free};
+
+// An event list that cannot grow lists no more objects and keeps those it
+// has. (It used to take its new capacity over the old block and store past it.)
+TEST_F(Objects, AnEventListThatCannotGrowListsNoMoreObjects) {
+    constexpr int kObjects = 17000;  // 68 KB of indices
+    std::vector<gamedata::ObjectRecord> records;
+    for (int i = 0; i < kObjects; ++i) records.push_back(Obj("O" + std::to_string(i), -1, {{2, 0, -1}}));
+    Load(records);
+    // Made again from nothing, growing a few entries at a time.
+    SObjectEventList& list = obj_has_event[2][0];
+    MemoryManager::Free(list.m_pObjects);
+    list = SObjectEventList{};
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    MemoryManager::SetSystemAllocator(&kUpTo64K);
+    CreateList(2, 0);
+    MemoryManager::SetSystemAllocator(nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    const int32_t listed = obj_numb_event[2][0];
+    EXPECT_GT(listed, 0);
+    EXPECT_LE(listed, list.m_capacity);
+    EXPECT_LT(size_t(list.m_capacity), (size_t(1) << 16) / sizeof(int32_t)) << "no more than a 64 KB list holds";
+    bool ascending = true;
+    for (int32_t i = 0; i < listed; ++i) ascending = ascending && list.m_pObjects[i] == i;
+    EXPECT_TRUE(ascending);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VMBuffer.h"
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -283,6 +287,172 @@ TEST_F(ContextStackGrowth, APushThatCannotGrowTheStackLeavesItAsItWas) {
     EXPECT_EQ(g_ContextStackMax, 2 * full);
     PopContextStack(g_ContextStackTop - before);
     g_fGarbageCollection = saved;
+}
+
+namespace {
+
+// A table filled to just under a megabyte, whose next growth the refusing
+// allocator turns down; `grow` makes that growth and says whether the call
+// reported the failure, `unchanged` whether the table, its count and its
+// entries are still what `fill` left.
+struct Grower {
+    const char* name;
+    void (*fill)();
+    bool (*grow)();
+    bool (*unchanged)();
+    void (*release)();
+};
+
+constexpr int32_t kPointers = 100000;  // 800 KB of pointers; grown by half they need over a megabyte
+int g_marker = 0;
+
+bool AllMarked(void* const* items, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i] != &g_marker) return false;
+    return true;
+}
+
+cARRAY_OF_POINTERS g_pointers;
+
+CCode** g_savedEntries = nullptr;
+int32_t g_savedEntryCount = 0;
+int32_t g_savedEntryCurrent = 0;
+CCode** g_fullEntries = nullptr;
+
+RFunction* g_savedFunctions = nullptr;
+int32_t g_savedFunctionCount = 0;
+int32_t g_savedFunctionCapacity = 0;
+RFunction* g_fullFunctions = nullptr;
+// Just under a megabyte of functions; the next growth passes it.
+const int32_t kFunctions = int32_t((size_t(1) << 20) / sizeof(RFunction)) - 16;
+void NoFunction(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+std::unique_ptr<TErrStreamConsole> g_console;
+char* g_fullText = nullptr;
+constexpr int32_t kTextCapacity = (1 << 20) - 512;  // grown by 1 KB and more it passes a megabyte
+
+std::vector<std::string> g_savedNames;
+char** g_fullNames = nullptr;
+constexpr int32_t kFarName = 3 * kPointers / 2;  // its table needs over a megabyte
+
+const Grower kGrowers[] = {
+    {"variable names",
+     [] {
+         g_savedNames.clear();
+         for (int32_t i = 0; i < VarNumb; ++i) g_savedNames.push_back(VarNames[i] ? VarNames[i] : "");
+         Code_Variable_SetVarNames(kPointers);
+         VarNames[kPointers - 1] = ZVStrDup("last");
+         g_fullNames = VarNames;
+     },
+     [] {
+         Code_Variable_SetVarName(kFarName, "far");
+         return true;  // no result: the call only must not name it
+     },
+     [] {
+         return VarNames == g_fullNames && VarNumb == kPointers && std::strcmp(VarNames[kPointers - 1], "last") == 0;
+     },
+     [] {
+         Code_Variable_SetVarNames(int(g_savedNames.size()));
+         for (size_t i = 0; i < g_savedNames.size(); ++i)
+             if (!g_savedNames[i].empty()) VarNames[i] = ZVStrDup(g_savedNames[i].c_str());
+     }},
+    {"pointer array",
+     [] {
+         g_pointers.pArray = static_cast<void**>(ZV_ALLOC(sizeof(void*) * kPointers));
+         for (int32_t i = 0; i < kPointers; ++i) g_pointers.pArray[i] = &g_marker;
+         g_pointers.Length = g_pointers.Count = kPointers;
+     },
+     [] { return g_pointers.AddPointer(nullptr) == -1; },
+     [] {
+         return g_pointers.Length == kPointers && g_pointers.Count == kPointers &&
+                AllMarked(g_pointers.pArray, kPointers);
+     },
+     [] { g_pointers.Destroy(); }},
+    {"code entries",
+     [] {
+         g_savedEntries = g_ppCodeEntries;
+         g_savedEntryCount = g_nCodeEntries;
+         g_savedEntryCurrent = g_nCodeCurrEntry;
+         g_ppCodeEntries = static_cast<CCode**>(ZV_ALLOC(sizeof(CCode*) * kPointers));
+         for (int32_t i = 0; i < kPointers; ++i) g_ppCodeEntries[i] = reinterpret_cast<CCode*>(&g_marker);
+         g_fullEntries = g_ppCodeEntries;
+         g_nCodeEntries = g_nCodeCurrEntry = kPointers;
+     },
+     [] { return Code_CreateEntry(unsigned(-1), false) == 0; },
+     [] {
+         return g_ppCodeEntries == g_fullEntries && g_nCodeEntries == kPointers && g_nCodeCurrEntry == kPointers &&
+                AllMarked(reinterpret_cast<void* const*>(g_ppCodeEntries), kPointers);
+     },
+     [] {
+         MemoryManager::Free(g_ppCodeEntries);
+         g_ppCodeEntries = g_savedEntries;
+         g_nCodeEntries = g_savedEntryCount;
+         g_nCodeCurrEntry = g_savedEntryCurrent;
+     }},
+    {"function table",
+     [] {
+         g_savedFunctions = the_functions;
+         g_savedFunctionCount = the_numb;
+         g_savedFunctionCapacity = the_functions_capacity;
+         the_functions = static_cast<RFunction*>(ZV_ALLOC(sizeof(RFunction) * size_t(kFunctions)));
+         for (int32_t i = 0; i < kFunctions; ++i) the_functions[i] = RFunction{"full", &NoFunction, i};
+         g_fullFunctions = the_functions;
+         the_numb = the_functions_capacity = kFunctions;
+     },
+     [] {
+         Function_Add("one_too_many", &NoFunction, 0, false);
+         return true;  // no result: the call only must not add
+     },
+     [] {
+         if (the_functions != g_fullFunctions || the_numb != kFunctions || the_functions_capacity != kFunctions)
+             return false;
+         for (int32_t i = 0; i < kFunctions; ++i)
+             if (the_functions[i].f_argnumb != i) return false;
+         return true;
+     },
+     [] {
+         MemoryManager::Free(the_functions);
+         the_functions = g_savedFunctions;
+         the_numb = g_savedFunctionCount;
+         the_functions_capacity = g_savedFunctionCapacity;
+     }},
+    {"console text",
+     [] {
+         g_console = std::make_unique<TErrStreamConsole>();
+         MemoryManager::Free(g_console->m_pText);
+         g_fullText = static_cast<char*>(ZV_ALLOC(size_t(kTextCapacity)));
+         std::memset(g_fullText, 'a', size_t(kTextCapacity) - 2);
+         g_fullText[kTextCapacity - 2] = '\0';
+         g_console->m_pText = g_fullText;
+         g_console->m_capacity = kTextCapacity;
+     },
+     [] {
+         g_console->Output("%s", "more than fits");
+         return true;  // no result: the output only must not land past the text
+     },
+     [] {
+         return g_console->m_pText == g_fullText && g_console->m_capacity == kTextCapacity &&
+                std::strlen(g_fullText) == size_t(kTextCapacity) - 2;
+     },
+     [] { g_console.reset(); }},
+};
+
+class TableGrowth : public ContextStackGrowth {};
+
+}  // namespace
+
+// A growth the allocator refuses leaves each table, its count and its entries
+// as they were, and the call reports the failure the way it can. (Each used to
+// take the new count over the old block and store past its end.)
+TEST_F(TableGrowth, AGrowthThatFailsLeavesTheTableAsItWas) {
+    for (const Grower& g : kGrowers) {
+        g.fill();
+        MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+        EXPECT_TRUE(g.grow()) << g.name;
+        MemoryManager::SetSystemAllocator(nullptr);
+        EXPECT_TRUE(g.unchanged()) << g.name;
+        g.release();
+    }
 }
 
 namespace {

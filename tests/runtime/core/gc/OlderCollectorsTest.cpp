@@ -2,11 +2,16 @@
 // statistics of a generational collection.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;
@@ -128,6 +133,66 @@ TEST_F(OlderCollectors, TheIncrementalCycleKeepsWhatTheDataStructuresHold) {
     EXPECT_FALSE(Alive(held));
     EXPECT_FALSE(Alive(child));
     GC_SetDataStructurePass(nullptr);
+}
+
+// Refuses every large block above 20,000 bytes.
+void* AllocateUpTo20000(size_t size) { return size > 20000 ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpTo20000{&AllocateUpTo20000, &std::free};
+
+// A collection whose mark map cannot grow to the slot table does not begin,
+// and the map is left as it was. (Its size used to be taken over the old
+// block, which the clear and the marks then ran past.)
+TEST_F(OlderCollectors, NoCollectionBeginsWithoutAMapOverTheWholeTable) {
+    struct Collector {
+        const char* name;
+        void (*collect)();
+    } const collectors[] = {
+        {"mark and sweep", &MarkAndSweep},
+        {"incremental mark and sweep", &IncrementalMarkAndSweep},
+        {"generational", [] { Collect(0); }},
+    };
+    // 200,000 slots: a map over them needs 25,000 bytes.
+    constexpr int32_t kSlots = 200000;
+    // The fixture's table is set aside whole and put back at the end.
+    auto swapTables = [](ZVSlot<ZVObjectBase>& a, ZVSlot<ZVObjectBase>& b) {
+        std::swap(a.m_pObjects, b.m_pObjects);
+        std::swap(a.m_capacity, b.m_capacity);
+        std::swap(a.m_count, b.m_count);
+        std::swap(a.m_lowestFree, b.m_lowestFree);
+        std::swap(a.m_pRanges, b.m_pRanges);
+        std::swap(a.m_numRanges, b.m_numRanges);
+        std::swap(a.m_maxRanges, b.m_maxRanges);
+        std::swap(a.m_pBits, b.m_pBits);
+        std::swap(a.m_numBitWords, b.m_numBitWords);
+    };
+    ZVSlot<ZVObjectBase> saved;
+    swapTables(saved, g_slotObjects);
+    g_slotObjects.Init(kSlots);
+    // A map over the fixture's 128 slots, as their last collection left it.
+    if (!g_pGCMap) {
+        g_pGCMap = static_cast<uint32_t*>(ZV_ALLOC_CLEAR(sizeof(uint32_t) * 4));
+        g_GCMapSize = 4;
+    }
+    const int32_t mapWords = g_GCMapSize;
+    uint32_t* const map = g_pGCMap;
+    ASSERT_LT(size_t(mapWords) * 32, size_t(kSlots));
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    for (const Collector& c : collectors) {
+        MemoryManager::SetSystemAllocator(&kUpTo20000);
+        c.collect();
+        MemoryManager::SetSystemAllocator(nullptr);
+        EXPECT_EQ(g_GCMapSize, mapWords) << c.name;
+        EXPECT_EQ(g_pGCMap, map) << c.name;
+        EXPECT_EQ(g_GCstate, kGCStateIdle) << c.name;
+    }
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    g_slotObjects.Release();
+    swapTables(saved, g_slotObjects);
 }
 
 TEST_F(OlderCollectors, NeitherRunsInTheMiddleOfAGenerationalCollection) {

@@ -1,14 +1,19 @@
 // The object slot table and the collector's object map.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "runtime/core/gc/GCGeneration.h"
 #include "runtime/core/gc/GCObjectMap.h"
+#include "runtime/core/gc/GCThread.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/gc/GCFixture.h"
@@ -125,6 +130,110 @@ TEST_F(SlotTable, WithoutRangesTheSearchStartsAtTheSlotHandedOutLastAndWraps) {
     EXPECT_EQ(table.allocSlot(Fake(20)), 6) << "the search goes up from the last slot first";
     EXPECT_EQ(table.allocSlot(Fake(21)), 1) << "then wraps to the start";
     EXPECT_EQ(table.m_count, 8);
+}
+
+// Refuses every large block above a megabyte; what the failure reports is
+// kept off the test's output.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+class RefusedGrowth : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMainThread();
+        g_pOutputFunc = [](const char*) {};
+        g_fInhibitDefaultOutput = true;
+        // The failure is reported, not raised.
+        g_fSuppressErrors = 1;
+    }
+    void TearDown() override {
+        MemoryManager::SetSystemAllocator(nullptr);
+        g_pOutputFunc = nullptr;
+        g_fInhibitDefaultOutput = false;
+        g_fSuppressErrors = 0;
+        Code_Error_Occured = 0;
+    }
+    // Runs `grow` with the refusing allocator in place.
+    template <typename F>
+    static void Refused(F grow) {
+        MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+        grow();
+        MemoryManager::SetSystemAllocator(nullptr);
+    }
+};
+
+// 800 KB of pointers; grown by half (or doubled) they need over a megabyte.
+constexpr int32_t kFull = 100000;
+
+// A slot table that cannot grow hands out no slot and keeps its capacity and
+// its objects. (It used to clear the grown part past the old block.)
+TEST_F(RefusedGrowth, AFullSlotTableRefusesTheSlot) {
+    ZVSlot<ZVObjectBase> table;
+    table.Init(kFull);
+    for (int32_t i = 0; i < kFull; ++i) ASSERT_EQ(table.allocSlot(Fake(uintptr_t(i) + 1)), i);
+    ZVObjectBase** objects = table.m_pObjects;
+    int32_t slot = 0;
+    Refused([&] { slot = table.allocSlot(Fake(kFull + 1)); });
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(table.m_capacity, kFull);
+    EXPECT_EQ(table.m_count, kFull);
+    EXPECT_EQ(table.m_pObjects, objects);
+    for (int32_t i = 0; i < kFull; ++i) ASSERT_EQ(table.Get(i), Fake(uintptr_t(i) + 1)) << i;
+    EXPECT_EQ(table.allocSlot(Fake(kFull + 1)), kFull) << "the table grows once memory is there";
+}
+
+// A generation's dynamic roots and class figures that cannot grow take no new
+// entry and keep the old ones. (Both used to double their count over the old
+// block.)
+TEST_F(RefusedGrowth, AGenerationsListsTakeNoEntryTheyCannotHold) {
+    constexpr int32_t kRoots = 1 << 16;  // half a megabyte of pointers
+    constexpr int32_t kStats = 1 << 15;  // half a megabyte of figures
+    CGCGeneration gen;
+    for (int32_t i = 0; i < kRoots; ++i) gen.AddDynamicRoot(Fake(uintptr_t(i) + 1), true);
+    ASSERT_EQ(gen.m_maxDynamicRoots, kRoots);
+    gen.m_pClassStats = static_cast<CGCGeneration::ClassStat*>(
+        MemoryManager::Alloc(sizeof(CGCGeneration::ClassStat) * kStats, __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < kStats; ++i) gen.m_pClassStats[i].count = i;
+    gen.m_numClassStats = gen.m_maxClassStats = kStats;
+    int32_t counted = -1;
+    Refused([&] {
+        gen.AddDynamicRoot(Fake(kRoots + 1), true);
+        counted = gen.AddClassStat("one_too_many");
+    });
+    EXPECT_EQ(gen.m_numDynamicRoots, kRoots);
+    EXPECT_EQ(gen.m_maxDynamicRoots, kRoots);
+    EXPECT_EQ(gen.m_pDynamicRoots[kRoots - 1], Fake(kRoots));
+    EXPECT_EQ(counted, 0);
+    EXPECT_EQ(gen.m_numClassStats, kStats);
+    EXPECT_EQ(gen.m_maxClassStats, kStats);
+    EXPECT_EQ(gen.m_pClassStats[kStats - 1].count, kStats - 1);
+}
+
+// A collector batch that cannot grow its list of cells to release takes no
+// new cell and keeps the old ones. (It used to double its count over the old
+// block.)
+TEST_F(RefusedGrowth, ABatchTakesNoCellItCannotHold) {
+    constexpr int32_t kCells = 1 << 16;  // half a megabyte of pointers
+    GCContext batch;
+    batch.m_pDecRef = static_cast<RValue**>(ZV_ALLOC(sizeof(RValue*) * kCells));
+    batch.m_pDecRefFlags = static_cast<uint8_t*>(ZV_ALLOC(kCells));
+    for (int32_t i = 0; i < kCells; ++i) batch.m_pDecRef[i] = reinterpret_cast<RValue*>(uintptr_t(i + 1) * 16);
+    batch.m_numDecRef = batch.m_maxDecRef = kCells;
+    RValue** const cells = batch.m_pDecRef;
+    RValue cell{};
+    Refused([&] { batch.AddRValToDecRef(&cell, 1); });
+    EXPECT_EQ(batch.m_numDecRef, kCells);
+    EXPECT_EQ(batch.m_maxDecRef, kCells);
+    EXPECT_EQ(batch.m_pDecRef, cells);
+    EXPECT_EQ(batch.m_pDecRef[kCells - 1], reinterpret_cast<RValue*>(uintptr_t(kCells) * 16));
+    batch.AddRValToDecRef(&cell, 1);
+    EXPECT_EQ(batch.m_numDecRef, kCells + 1) << "the list grows once memory is there";
+    EXPECT_EQ(batch.m_pDecRef[kCells], &cell);
+    MemoryManager::Free(batch.m_pDecRef);
+    MemoryManager::Free(batch.m_pDecRefFlags);
+    batch.m_pDecRef = nullptr;
+    batch.m_pDecRefFlags = nullptr;
+    batch.m_numDecRef = batch.m_maxDecRef = 0;
 }
 
 TEST(GCObjectMap, InsertDeleteAndShrinkKeepEveryOtherEntryFindable) {

@@ -2,15 +2,18 @@
 // variable lookup through prototypes, member order and weak-reference lists.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/objects/WeakRef.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
@@ -272,6 +275,40 @@ TEST(ObjectBase, WeakReferenceListsRefuseDuplicatesAndDetachByMovingTheLast) {
     EXPECT_EQ(r2->GetReference(), nullptr);
     EXPECT_EQ(r3->GetReference(), nullptr);
     for (CWeakRef* r : {r1, r2, r3}) DeleteObject(r);
+}
+
+// Refuses every large block above a megabyte.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+// A weak reference list that cannot grow takes no new reference and keeps the
+// old ones. (It used to store the new one past its old block.)
+TEST(ObjectBase, AWeakReferenceListThatCannotGrowTakesNoNewReference) {
+    // The most that fit in a block of a megabyte with its header.
+    constexpr uint32_t kListed = ((1u << 20) - 64) / sizeof(CWeakRef*);
+    auto fake = [](uintptr_t n) { return reinterpret_cast<CWeakRef*>(n * 64); };
+    ZVObjectBase target(0, 0);
+    target.m_pWeakRefs = static_cast<CWeakRef**>(ZV_ALLOC(sizeof(CWeakRef*) * kListed));
+    for (uint32_t i = 0; i < kListed; ++i) target.m_pWeakRefs[i] = fake(i + 1);
+    target.m_numWeakRefs = kListed;
+    CWeakRef** const listed = target.m_pWeakRefs;
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    target.AddWeakReference(fake(kListed + 1));
+    MemoryManager::SetSystemAllocator(nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    EXPECT_EQ(target.m_numWeakRefs, kListed);
+    EXPECT_EQ(target.m_pWeakRefs, listed);
+    EXPECT_EQ(target.m_pWeakRefs[kListed - 1], fake(kListed));
+    // The fakes are not references to clear.
+    MemoryManager::Free(target.m_pWeakRefs);
+    target.m_pWeakRefs = nullptr;
+    target.m_numWeakRefs = 0;
 }
 
 TEST(ObjectBase, AssignVarsOntoARecycledStructCopiesEveryVariable) {

@@ -4,9 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
@@ -318,6 +322,42 @@ TEST(Nursery, FreeTakesBackOnlyTheLastAllocation) {
     EXPECT_EQ(g_nStringNurseryFree, freeBefore + 4);
     EXPECT_EQ(static_cast<char*>(NurseryAlloc(4)), b);
     NurseryCheck();
+    NurseryReset();
+}
+
+// Refuses every large block above a megabyte.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+// An arena that cannot get a spill block gives null, and one that cannot be
+// resized at a reset keeps its block and size, both usable as before. (The
+// spill used to be written through a null block, and the reset to drop the
+// arena while keeping the new size.)
+TEST(Nursery, WithoutMemoryTheArenaStaysAsItWas) {
+    NurseryReset();
+    char* const arena = g_pStringNursery;
+    const size_t size = g_nStringNurserySize;
+    const size_t target = g_nStringNurseryTargetSize;
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    void* spilled = NurseryAlloc(size_t(2) << 20);
+    const size_t targetAfterSpill = g_nStringNurseryTargetSize;
+    g_nStringNurseryTargetSize = size_t(2) << 20;  // as a spill in an earlier frame would have asked
+    NurseryReset();
+    MemoryManager::SetSystemAllocator(nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    EXPECT_EQ(spilled, nullptr);
+    EXPECT_EQ(targetAfterSpill, target);
+    EXPECT_EQ(g_pStringNursery, arena);
+    EXPECT_EQ(g_nStringNurserySize, size);
+    EXPECT_EQ(g_pCurrStringNursery, arena);
+    EXPECT_EQ(g_nStringNurseryFree, size);
+    g_nStringNurseryTargetSize = target;
     NurseryReset();
 }
 

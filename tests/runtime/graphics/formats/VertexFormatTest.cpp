@@ -2,6 +2,7 @@
 // ids, the registry and its cache, and the byte-order swap of vertex data.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -194,6 +197,36 @@ TEST_F(VertexFormats, BuilderErrors) {
     EXPECT_EQ(ErrorOf("vertex_format_add_custom", {Num(1), Num(0)}), "vertex_format_add_custom(): illegal usage");
     EXPECT_EQ(g_NewFormat->m_NumElements, 0);  // failed calls leave the builder as it was
     EXPECT_EQ(g_FormatBit, 1u);
+}
+
+// Refuses every large block above a megabyte.
+void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
+
+// A format whose element list cannot grow is left as it was. (The element used
+// to be stored past the old list.)
+TEST_F(VertexFormats, AnElementThatFindsNoRoomLeavesTheFormatAsItWas) {
+    // The most elements that fit in a block of a megabyte with its header.
+    constexpr int kElements = int(((1u << 20) - 64) / sizeof(VertexElement));
+    VertexFormat format;
+    format.m_pElements = static_cast<VertexElement*>(ZV_ALLOC(sizeof(VertexElement) * kElements));
+    for (int i = 0; i < kElements; ++i) format.m_pElements[i] = VertexElement{0, 0, 0, uint32_t(i)};
+    format.m_NumElements = kElements;
+    VertexElement* const elements = format.m_pElements;
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    format.Add(0, 0, 1);
+    MemoryManager::SetSystemAllocator(nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    EXPECT_EQ(format.m_NumElements, kElements);
+    EXPECT_EQ(format.m_pElements, elements);
+    EXPECT_EQ(format.m_pElements[kElements - 1].bit, uint32_t(kElements - 1));
+    EXPECT_EQ(format.m_AllElementsMask, 0u);
 }
 
 TEST_F(VertexFormats, ACustomAddWithNothingBegunTouchesNoFormat) {

@@ -1,9 +1,13 @@
 // Room start and change on packed games: the order of creation events and
 // code, persistent instances carried into the next room, a change asked for at start.
+#include <cstdlib>
 #include <string>
 
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/debug/DebugTags.h"
 #include "runtime/debug/link/DbgServer.h"
@@ -121,6 +125,39 @@ TEST_F(EventsTest, RoomChangeAskedForAtStartIsMadeBeforeTheFirstFrame) {
     for (const DebugTag& t : Debug_TakeTags())
         if (t.kind == eTagGameFlow) switches.push_back(t.text);
     EXPECT_EQ(switches, std::vector<std::string>{"Room switch from rm_0 to rm_1"});
+}
+
+// Refuses every large block above 64 KB.
+void* AllocateUpTo64K(size_t size) { return size > (size_t(1) << 16) ? nullptr : std::malloc(size); }
+constexpr MemorySystemAllocator kUpTo64K{&AllocateUpTo64K, &std::free};
+
+// Instances that the carry list cannot grow for are not carried, and those
+// carried so far stay. (The list used to be cleared and filled past its old
+// block.)
+TEST_F(EventsTest, TheCarryListTakesNoInstanceItCannotGrowFor) {
+    constexpr int kOffered = 10000;  // 80 KB of pointers
+    auto fake = [](uintptr_t n) { return reinterpret_cast<CInstance*>(n * 64); };
+    FreePersistentLists();
+    CRoom* const room = Run_Room;
+    Run_Room = nullptr;
+    g_pOutputFunc = [](const char*) {};
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    MemoryManager::SetSystemAllocator(&kUpTo64K);
+    for (int i = 0; i < kOffered; ++i) AddInstanceToPreserveList(fake(uintptr_t(i) + 1));
+    MemoryManager::SetSystemAllocator(nullptr);
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+    Run_Room = room;
+    EXPECT_GT(persnumb, 0);
+    EXPECT_LT(size_t(persnumb), (size_t(1) << 16) / sizeof(CInstance*)) << "no more than a 64 KB list holds";
+    bool intact = true;
+    for (int i = 0; i < persnumb; ++i) intact = intact && persinst[i] == fake(uintptr_t(i) + 1);
+    EXPECT_TRUE(intact);
+    persnumb = 0;  // the fakes are not instances to delete
+    FreePersistentLists();
 }
 
 TEST_F(EventsTest, RestartDropsPersistentInstancesAndStartsTheFirstRoomAgain) {
