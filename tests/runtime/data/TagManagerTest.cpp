@@ -2,7 +2,6 @@
 // removing, the queries, a game without tags and chunks it must refuse.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/data/TagManager.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/TagChunk.h"
 
@@ -264,10 +264,6 @@ TEST_F(Tags, ConcatStringsNeverWritesPastItsBuffer) {
     EXPECT_STREQ(small, "a,b");
 }
 
-// Refuses every large block above a megabyte.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 // A tag list that cannot grow adds no tag and keeps the ones it has. (It used
 // to lose its block and store the tag through a null pointer.)
 TEST(TagLists, ATagListThatCannotGrowAddsNoTag) {
@@ -279,16 +275,7 @@ TEST(TagLists, ATagListThatCannotGrowAddsNoTag) {
     for (int i = 0; i < kTags; ++i) list.tags[i] = kOld;
     const char** const tags = list.tags;
     const char* const add[] = {kNew};
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
-    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
-    const bool grew = list.AddTags(add, 1);
-    MemoryManager::SetSystemAllocator(nullptr);
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
+    const bool grew = WhileRefusedAbove<kOneMegabyte>([&] { return list.AddTags(add, 1); });
     EXPECT_FALSE(grew);
     EXPECT_EQ(list.count, kTags);
     EXPECT_EQ(list.capacity, kTags);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/flex/KTYoga.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/flex/UILayerFixture.h"
 
 namespace {
@@ -86,10 +86,6 @@ TEST_F(NodeTable, IndicesCountUpNeverComeBackAndTheTableGrowsByHalf) {
     EXPECT_EQ(ZVGetNodeRef(std::vector<RValue>{Handle(23)}.data(), 0), later);
 }
 
-// Refuses every large block above a megabyte.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 // A node the full table cannot grow for is not made, and the table keeps its
 // count, capacity and nodes. (The node used to be stored past the table.)
 TEST_F(NodeTable, ANodeTheTableCannotGrowForIsNotMade) {
@@ -102,16 +98,7 @@ TEST_F(NodeTable, ANodeTheTableCannotGrowForIsNotMade) {
     full[kFull - 1] = first;
     g_flexpanelArray = full;
     g_flexpanelCount = g_flexpanelCapacity = kFull;
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
-    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
-    YGNode* made = FLEXPANEL_Create_Node(nullptr);
-    MemoryManager::SetSystemAllocator(nullptr);
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
+    YGNode* made = WhileRefusedAbove<kOneMegabyte>([&] { return FLEXPANEL_Create_Node(nullptr); });
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(g_flexpanelCount, kFull);
     EXPECT_EQ(g_flexpanelCapacity, kFull);

@@ -1,6 +1,5 @@
 // The instance record: defaults, the id table, object changes and activation.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/world/WorldFixture.h"
 
 namespace {
@@ -308,19 +308,13 @@ TEST_F(CollectedInstances, ALiveInstanceKeepsItsSequenceInstance) {
     DoFullGC();
 }
 
-// Refuses every large block above a megabyte.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 CInstance* Fake(uintptr_t n) { return reinterpret_cast<CInstance*>(n * 64); }
 
 // A list that cannot grow takes no new entry and keeps its count and its old
 // entries, and grows once memory is there. (Each used to take the new entry
 // past the end of its old block.)
 TEST_F(Instances, ListsThatCannotGrowTakeNoNewEntry) {
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
+    const QuietErrors quiet;
     // A list of its caller's own, of 800 KB: its next growth doubles it past a megabyte.
     constexpr int kListed = 100000;
     auto** list = static_cast<CInstance**>(ZV_ALLOC(sizeof(CInstance*) * kListed));
@@ -334,10 +328,11 @@ TEST_F(Instances, ListsThatCannotGrowTakeNoNewEntry) {
     ASSERT_EQ(room.m_creationOrderCapacity, kOrdered);
     const int32_t* ordered = room.m_pCreationOrder;
 
-    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
-    InstanceList_Add(list, count, Fake(kListed + 1));
-    room.AddToCreationOrderList(1, kOrdered);
-    MemoryManager::SetSystemAllocator(nullptr);
+    {
+        const RefusedAbove<kOneMegabyte> refused;
+        InstanceList_Add(list, count, Fake(kListed + 1));
+        room.AddToCreationOrderList(1, kOrdered);
+    }
 
     EXPECT_EQ(count, kListed);
     EXPECT_EQ(list, listed);
@@ -354,10 +349,6 @@ TEST_F(Instances, ListsThatCannotGrowTakeNoNewEntry) {
     EXPECT_EQ(room.m_creationOrderCount, kOrdered + 1);
     EXPECT_EQ(room.m_pCreationOrder[kOrdered], 1);
     MemoryManager::Free(list);
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Objects from "OBJT": parents, inherited and expanded events, the registry,
 // the per-event object lists and damaged chunks; the instance lists.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/ObjectLists.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/world/WorldFixture.h"
 
 namespace {
@@ -230,10 +230,6 @@ TEST_F(Objects, InstanceListsFollowTheParentChain) {
     EXPECT_EQ(Object_Data(0)->m_Instances.m_pFirst, nullptr);
 }
 
-// Refuses every large block above 64 KB.
-void* AllocateUpTo64K(size_t size) { return size > (size_t(1) << 16) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpTo64K{&AllocateUpTo64K, &std::free};
-
 // An event list that cannot grow lists no more objects and keeps those it
 // has. (It used to take its new capacity over the old block and store past it.)
 TEST_F(Objects, AnEventListThatCannotGrowListsNoMoreObjects) {
@@ -245,16 +241,10 @@ TEST_F(Objects, AnEventListThatCannotGrowListsNoMoreObjects) {
     SObjectEventList& list = obj_has_event[2][0];
     MemoryManager::Free(list.m_pObjects);
     list = SObjectEventList{};
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
-    MemoryManager::SetSystemAllocator(&kUpTo64K);
-    CreateList(2, 0);
-    MemoryManager::SetSystemAllocator(nullptr);
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
+    {
+        const QuietlyRefusedAbove<kSixtyFourKilobytes> refused;
+        CreateList(2, 0);
+    }
     const int32_t listed = obj_numb_event[2][0];
     EXPECT_GT(listed, 0);
     EXPECT_LE(listed, list.m_capacity);

@@ -2,7 +2,6 @@
 // constants, statics, locals, and the context stack.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/GameData.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 
 namespace {
 
@@ -244,10 +244,6 @@ TEST(ContextStack, PushesOnlyWhileCollecting) {
 
 namespace {
 
-// Refuses every large block above 1 MB.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 // What a failure's report prints is kept off the test's output.
 class ContextStackGrowth : public testing::Test {
 protected:
@@ -276,7 +272,7 @@ TEST_F(ContextStackGrowth, APushThatCannotGrowTheStackLeavesItAsItWas) {
     // Full, at a megabyte of entries: the next push needs two.
     while (g_ContextStackMax < (1 << 17) || g_ContextStackTop < g_ContextStackMax) PushContextStack(&a);
     const int32_t full = g_ContextStackTop;
-    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    MemoryManager::SetSystemAllocator(&AllocatorUpTo<kOneMegabyte>::kAllocator);
     PushContextStack(&b);
     MemoryManager::SetSystemAllocator(nullptr);
     EXPECT_EQ(g_ContextStackTop, full);
@@ -447,7 +443,7 @@ class TableGrowth : public ContextStackGrowth {};
 TEST_F(TableGrowth, AGrowthThatFailsLeavesTheTableAsItWas) {
     for (const Grower& g : kGrowers) {
         g.fill();
-        MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+        MemoryManager::SetSystemAllocator(&AllocatorUpTo<kOneMegabyte>::kAllocator);
         EXPECT_TRUE(g.grow()) << g.name;
         MemoryManager::SetSystemAllocator(nullptr);
         EXPECT_TRUE(g.unchanged()) << g.name;

@@ -2,7 +2,6 @@
 // statistics of a generational collection.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "tests/runtime/core/gc/GCFixture.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 
 using namespace gctest;
 
@@ -135,9 +135,8 @@ TEST_F(OlderCollectors, TheIncrementalCycleKeepsWhatTheDataStructuresHold) {
     GC_SetDataStructurePass(nullptr);
 }
 
-// Refuses every large block above 20,000 bytes.
-void* AllocateUpTo20000(size_t size) { return size > 20000 ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpTo20000{&AllocateUpTo20000, &std::free};
+// Less than a map over the test's slot table needs.
+constexpr size_t kMapLimit = 20000;
 
 // A collection whose mark map cannot grow to the slot table does not begin,
 // and the map is left as it was. (Its size used to be taken over the old
@@ -176,21 +175,12 @@ TEST_F(OlderCollectors, NoCollectionBeginsWithoutAMapOverTheWholeTable) {
     const int32_t mapWords = g_GCMapSize;
     uint32_t* const map = g_pGCMap;
     ASSERT_LT(size_t(mapWords) * 32, size_t(kSlots));
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
     for (const Collector& c : collectors) {
-        MemoryManager::SetSystemAllocator(&kUpTo20000);
-        c.collect();
-        MemoryManager::SetSystemAllocator(nullptr);
+        WhileRefusedAbove<kMapLimit>(c.collect);
         EXPECT_EQ(g_GCMapSize, mapWords) << c.name;
         EXPECT_EQ(g_pGCMap, map) << c.name;
         EXPECT_EQ(g_GCstate, kGCStateIdle) << c.name;
     }
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
     g_slotObjects.Release();
     swapTables(saved, g_slotObjects);
 }

@@ -1,7 +1,6 @@
 // The object slot table and the collector's object map.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/gc/GCFixture.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 
 namespace {
 
@@ -132,33 +132,13 @@ TEST_F(SlotTable, WithoutRangesTheSearchStartsAtTheSlotHandedOutLastAndWraps) {
     EXPECT_EQ(table.m_count, 8);
 }
 
-// Refuses every large block above a megabyte; what the failure reports is
-// kept off the test's output.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 class RefusedGrowth : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMainThread();
-        g_pOutputFunc = [](const char*) {};
-        g_fInhibitDefaultOutput = true;
-        // The failure is reported, not raised.
-        g_fSuppressErrors = 1;
-    }
-    void TearDown() override {
-        MemoryManager::SetSystemAllocator(nullptr);
-        g_pOutputFunc = nullptr;
-        g_fInhibitDefaultOutput = false;
-        g_fSuppressErrors = 0;
-        Code_Error_Occured = 0;
-    }
-    // Runs `grow` with the refusing allocator in place.
+    void SetUp() override { SetMainThread(); }
+    // Runs `grow` while blocks above a megabyte are quietly refused.
     template <typename F>
     static void Refused(F grow) {
-        MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
-        grow();
-        MemoryManager::SetSystemAllocator(nullptr);
+        WhileRefusedAbove<kOneMegabyte>(grow);
     }
 };
 

@@ -2,7 +2,6 @@
 // variable lookup through prototypes, member order and weak-reference lists.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -16,6 +15,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/core/objects/ObjectTestSupport.h"
 
 namespace {
@@ -277,10 +277,6 @@ TEST(ObjectBase, WeakReferenceListsRefuseDuplicatesAndDetachByMovingTheLast) {
     for (CWeakRef* r : {r1, r2, r3}) DeleteObject(r);
 }
 
-// Refuses every large block above a megabyte.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 // A weak reference list that cannot grow takes no new reference and keeps the
 // old ones. (It used to store the new one past its old block.)
 TEST(ObjectBase, AWeakReferenceListThatCannotGrowTakesNoNewReference) {
@@ -292,16 +288,7 @@ TEST(ObjectBase, AWeakReferenceListThatCannotGrowTakesNoNewReference) {
     for (uint32_t i = 0; i < kListed; ++i) target.m_pWeakRefs[i] = fake(i + 1);
     target.m_numWeakRefs = kListed;
     CWeakRef** const listed = target.m_pWeakRefs;
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
-    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
-    target.AddWeakReference(fake(kListed + 1));
-    MemoryManager::SetSystemAllocator(nullptr);
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
+    WhileRefusedAbove<kOneMegabyte>([&] { target.AddWeakReference(fake(kListed + 1)); });
     EXPECT_EQ(target.m_numWeakRefs, kListed);
     EXPECT_EQ(target.m_pWeakRefs, listed);
     EXPECT_EQ(target.m_pWeakRefs[kListed - 1], fake(kListed));

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
@@ -325,10 +325,6 @@ TEST(Nursery, FreeTakesBackOnlyTheLastAllocation) {
     NurseryReset();
 }
 
-// Refuses every large block above a megabyte.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 // An arena that cannot get a spill block gives null, and one that cannot be
 // resized at a reset keeps its block and size, both usable as before. (The
 // spill used to be written through a null block, and the reset to drop the
@@ -341,7 +337,7 @@ TEST(Nursery, WithoutMemoryTheArenaStaysAsItWas) {
     g_pOutputFunc = [](const char*) {};
     g_fInhibitDefaultOutput = true;
     g_fSuppressErrors = 1;  // the failure is reported, not raised
-    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
+    MemoryManager::SetSystemAllocator(&AllocatorUpTo<kOneMegabyte>::kAllocator);
     void* spilled = NurseryAlloc(size_t(2) << 20);
     const size_t targetAfterSpill = g_nStringNurseryTargetSize;
     g_nStringNurseryTargetSize = size_t(2) << 20;  // as a spill in an earlier frame would have asked

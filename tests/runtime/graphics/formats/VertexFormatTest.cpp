@@ -2,7 +2,6 @@
 // ids, the registry and its cache, and the byte-order swap of vertex data.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/graphics/GraphicsTest.h"
 
 namespace {
@@ -199,10 +199,6 @@ TEST_F(VertexFormats, BuilderErrors) {
     EXPECT_EQ(g_FormatBit, 1u);
 }
 
-// Refuses every large block above a megabyte.
-void* AllocateUpToAMegabyte(size_t size) { return size > (size_t(1) << 20) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpToAMegabyte{&AllocateUpToAMegabyte, &std::free};
-
 // A format whose element list cannot grow is left as it was. (The element used
 // to be stored past the old list.)
 TEST_F(VertexFormats, AnElementThatFindsNoRoomLeavesTheFormatAsItWas) {
@@ -213,16 +209,7 @@ TEST_F(VertexFormats, AnElementThatFindsNoRoomLeavesTheFormatAsItWas) {
     for (int i = 0; i < kElements; ++i) format.m_pElements[i] = VertexElement{0, 0, 0, uint32_t(i)};
     format.m_NumElements = kElements;
     VertexElement* const elements = format.m_pElements;
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
-    MemoryManager::SetSystemAllocator(&kUpToAMegabyte);
-    format.Add(0, 0, 1);
-    MemoryManager::SetSystemAllocator(nullptr);
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
+    WhileRefusedAbove<kOneMegabyte>([&] { format.Add(0, 0, 1); });
     EXPECT_EQ(format.m_NumElements, kElements);
     EXPECT_EQ(format.m_pElements, elements);
     EXPECT_EQ(format.m_pElements[kElements - 1].bit, uint32_t(kElements - 1));

@@ -1,6 +1,5 @@
 // Room start and change on packed games: the order of creation events and
 // code, persistent instances carried into the next room, a change asked for at start.
-#include <cstdlib>
 #include <string>
 
 #include "runtime/core/gc/GCObjectContainer.h"
@@ -25,6 +24,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
+#include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/run/events/EventsFixture.h"
 #include "tests/support/builtins/NamedCall.h"
 
@@ -127,10 +127,6 @@ TEST_F(EventsTest, RoomChangeAskedForAtStartIsMadeBeforeTheFirstFrame) {
     EXPECT_EQ(switches, std::vector<std::string>{"Room switch from rm_0 to rm_1"});
 }
 
-// Refuses every large block above 64 KB.
-void* AllocateUpTo64K(size_t size) { return size > (size_t(1) << 16) ? nullptr : std::malloc(size); }
-constexpr MemorySystemAllocator kUpTo64K{&AllocateUpTo64K, &std::free};
-
 // Instances that the carry list cannot grow for are not carried, and those
 // carried so far stay. (The list used to be cleared and filled past its old
 // block.)
@@ -140,16 +136,9 @@ TEST_F(EventsTest, TheCarryListTakesNoInstanceItCannotGrowFor) {
     FreePersistentLists();
     CRoom* const room = Run_Room;
     Run_Room = nullptr;
-    g_pOutputFunc = [](const char*) {};
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 1;  // the failure is reported, not raised
-    MemoryManager::SetSystemAllocator(&kUpTo64K);
-    for (int i = 0; i < kOffered; ++i) AddInstanceToPreserveList(fake(uintptr_t(i) + 1));
-    MemoryManager::SetSystemAllocator(nullptr);
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    g_pOutputFunc = nullptr;
-    g_fInhibitDefaultOutput = false;
+    WhileRefusedAbove<kSixtyFourKilobytes>([&] {
+        for (int i = 0; i < kOffered; ++i) AddInstanceToPreserveList(fake(uintptr_t(i) + 1));
+    });
     Run_Room = room;
     EXPECT_GT(persnumb, 0);
     EXPECT_LT(size_t(persnumb), (size_t(1) << 16) / sizeof(CInstance*)) << "no more than a 64 KB list holds";
