@@ -53,10 +53,20 @@ FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 FAKE_TIME_OF_DAY = datetime.time(12, 0)
 
 
+# A journey started this close to midnight on the machine's clock would see
+# the day change under it (its expectations are those of the day it began):
+# it runs as if at that day's noon instead, on the same day.
+LATE_START = datetime.timedelta(minutes=20)
+
+
 def _journey_moment():
     """The local date and time the journey runs at, or None on the machine's clock."""
     text = os.environ.get(JOURNEY_DATE, "").strip()
     if not text:
+        now = datetime.datetime.now()
+        midnight = datetime.datetime.combine(now.date() + datetime.timedelta(days=1), datetime.time())
+        if midnight - now <= LATE_START:
+            return datetime.datetime.combine(now.date(), FAKE_TIME_OF_DAY)
         return None
     try:
         if "T" in text or " " in text:
@@ -748,7 +758,8 @@ class Journey:
         self.name = name
         self.started = time.time()
         if _MOMENT is not None:
-            print(f"[{name}] run as if on {_MOMENT:%A %Y-%m-%d %H:%M} ({JOURNEY_DATE})", flush=True)
+            why = JOURNEY_DATE if os.environ.get(JOURNEY_DATE, "").strip() else "started just before midnight"
+            print(f"[{name}] run as if on {_MOMENT:%A %Y-%m-%d %H:%M} ({why})", flush=True)
         self.build = os.path.abspath(build)
         self.scratch = tempfile.mkdtemp(prefix=f"journey-{name}-")
         # JOURNEY_PICTURES moves the pictures (runs side by side need a folder each).
