@@ -6,8 +6,6 @@
 // collection, so a resting frame that made one per widget kept it busy.
 #pragma once
 
-#include <initializer_list>
-
 #include "app/core/Calls.h"
 
 namespace tovarin::rt {
@@ -17,11 +15,11 @@ public:
     // The most values a picture is made of.
     static constexpr int kMost = 20;
 
-    // Values past kMost are left out: no call site has that many.
-    PaintInputs(std::initializer_list<ZVRValue> items) {
-        for (const ZVRValue& item : items)
-            if (count_ < kMost) values_[count_++] = item;
-    }
+    // More than kMost values do not compile: a value left out would be a
+    // change that never repaints.
+    template <class... Items>
+    requires(sizeof...(Items) <= kMost) explicit PaintInputs(const Items&... items)
+        : values_{ZVRValue(items)...}, count_(int(sizeof...(Items))) {}
 
     int Count() const { return count_; }
     const ZVRValue& operator[](int i) const { return values_[i]; }

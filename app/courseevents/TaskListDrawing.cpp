@@ -71,11 +71,11 @@ void CountPaint(CInstance* self) { SetField(self, "paint_count", Num(NumberField
 // of: the surface and size, the colours, font and row height, the tasks
 // with their groups, the scroll offset and the place links are measured at.
 PaintInputs PictureInputs(CInstance* self) {
-    return PaintInputs({FieldOf(self, "surface"), FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "course_color"),
-                        Global("font_main"), Global("primary_inverse"), Global("blue"), Global("event_height_max"),
-                        FieldOf(self, "tasks_text"), FieldOf(self, "tasks_uncompleted"),
-                        FieldOf(self, "tasks_completed"), FieldOf(self, "draw_y_offset"), FieldOf(self, "x"),
-                        FieldOf(self, "y")});
+    return PaintInputs(FieldOf(self, "surface"), FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "course_color"),
+                       Global("font_main"), Global("primary_inverse"), Global("blue"), Global("event_height_max"),
+                       FieldOf(self, "tasks_text"), FieldOf(self, "tasks_uncompleted"),
+                       FieldOf(self, "tasks_completed"), FieldOf(self, "draw_y_offset"), FieldOf(self, "x"),
+                       FieldOf(self, "y"));
 }
 
 // Exactly the same value, arrays compared element by element.

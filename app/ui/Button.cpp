@@ -136,15 +136,15 @@ PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
         const int index = int(Number(sprite, -1));
         const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index", self))));
         const double generation = double(Sprite_PixelGeneration(index));
-        return PaintInputs({surface, FieldOf(self, kW), FieldOf(self, kH), sprite, Num(frame), Num(generation),
-                            FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kHighlightColor),
-                            FieldOf(self, kOutline), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
-                            Global("alpha_highlight")});
+        return PaintInputs(surface, FieldOf(self, kW), FieldOf(self, kH), sprite, Num(frame), Num(generation),
+                           FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kHighlightColor),
+                           FieldOf(self, kOutline), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
+                           Global("alpha_highlight"));
     }
-    return PaintInputs({surface, FieldOf(self, kW), FieldOf(self, kH), FieldOf(self, kText), FieldOf(self, kFont),
-                        FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kOutline),
-                        FieldOf(self, kAlpha), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
-                        Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode")});
+    return PaintInputs(surface, FieldOf(self, kW), FieldOf(self, kH), FieldOf(self, kText), FieldOf(self, kFont),
+                       FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kOutline),
+                       FieldOf(self, kAlpha), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
+                       Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode"));
 }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {

@@ -140,9 +140,9 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 // colours (the theme's page colour stands in for a fill that names none),
 // the tick or cross, and the label with its font and colour.
 PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
-    return PaintInputs({surface, FieldOf(self, "h"), FieldOf(self, "background"), FieldOf(self, "color_background"),
-                        Global("primary"), FieldOf(self, "color_accent"), FieldOf(self, "show_x"),
-                        FieldOf(self, "value"), FieldOf(self, "font"), FieldOf(self, "color"), FieldOf(self, "text")});
+    return PaintInputs(surface, FieldOf(self, "h"), FieldOf(self, "background"), FieldOf(self, "color_background"),
+                       Global("primary"), FieldOf(self, "color_accent"), FieldOf(self, "show_x"),
+                       FieldOf(self, "value"), FieldOf(self, "font"), FieldOf(self, "color"), FieldOf(self, "text"));
 }
 
 // What the box last drew into a host that counts its repaints: the host,
