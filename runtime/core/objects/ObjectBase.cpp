@@ -18,6 +18,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/objects/ObjectAlloc.h"
 #include "runtime/core/objects/StructVarsMap.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/support/Assert.h"
 #include "runtime/core/support/Error.h"
@@ -76,6 +77,10 @@ ZVObjectBase::ZVObjectBase(uint32_t numVars, int32_t initKind)
 }
 
 ZVObjectBase::~ZVObjectBase() {
+    // The shared struct prototype is made on first use; where nothing held it
+    // (a program with no global object yet) it can be collected, and the next
+    // struct must then make it again rather than reach the freed one.
+    if (g_ZVJSStandardBuiltInObjectPrototype == this) g_ZVJSStandardBuiltInObjectPrototype = nullptr;
     GC_UnindexObjectMemory(this);
     FreeVars();
     MemoryManager::Free(m_pWeakRefs);

@@ -90,10 +90,11 @@ TEST_F(NodeTable, IndicesCountUpNeverComeBackAndTheTableGrowsByHalf) {
 // count, capacity and nodes. (The node used to be stored past the table.)
 TEST_F(NodeTable, ANodeTheTableCannotGrowForIsNotMade) {
     constexpr int32_t kFull = 100000;  // 800 KB; grown by half it passes a megabyte
+    // The table as it is with the first node in it, put back at the end.
+    YGNode* first = FLEXPANEL_Create_Node(nullptr);
     YGNode** const saved = g_flexpanelArray;
     const int32_t savedCount = g_flexpanelCount;
     const int32_t savedCapacity = g_flexpanelCapacity;
-    YGNode* first = FLEXPANEL_Create_Node(nullptr);
     auto** full = static_cast<YGNode**>(ZV_ALLOC_CLEAR(sizeof(YGNode*) * kFull));
     full[kFull - 1] = first;
     g_flexpanelArray = full;
@@ -108,6 +109,7 @@ TEST_F(NodeTable, ANodeTheTableCannotGrowForIsNotMade) {
     g_flexpanelArray = saved;
     g_flexpanelCount = savedCount;
     g_flexpanelCapacity = savedCapacity;
+    FLEXPANEL_Delete_Node(first, false);
 }
 
 TEST_F(NodeTable, NamesGiveTheirMemberSlotAndANodeNeverNamedHasNone) {
