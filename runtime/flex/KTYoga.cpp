@@ -132,11 +132,8 @@ uint32_t g_keysEpoch = 0;
 bool GrowTable() {
     int32_t capacity = g_flexpanelCapacity * 3 / 2;
     if (capacity <= kMinimumCapacity) capacity = kMinimumCapacity;
-    void* p = MemoryManager::ReAlloc(g_flexpanelArray, sizeof(YGNode*) * size_t(capacity), __FILE__, __LINE__, true);
-    if (!p) return false;
-    auto* table = static_cast<YGNode**>(p);
-    for (int32_t i = g_flexpanelCapacity; i < capacity; ++i) table[i] = nullptr;
-    g_flexpanelArray = table;
+    if (!MemoryManager::Resize(g_flexpanelArray, size_t(capacity), __FILE__, __LINE__)) return false;
+    for (int32_t i = g_flexpanelCapacity; i < capacity; ++i) g_flexpanelArray[i] = nullptr;
     g_flexpanelCapacity = capacity;
     return true;
 }

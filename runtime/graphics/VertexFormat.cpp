@@ -46,11 +46,7 @@ int VertexFormat::GetNumElementsInType(int type) { return GetTypeSize(type) / 4;
 int VertexFormat::GetElementSizeInType(int type) { return GetTypeSize(type) != 0 ? 4 : 0; }
 
 void VertexFormat::Add(int type, int usage, uint32_t bit) {
-    // A failed growth gives null and leaves the format as it was.
-    void* p = MemoryManager::ReAlloc(m_pElements, sizeof(VertexElement) * size_t(m_NumElements + 1), __FILE__, __LINE__,
-                                     true);
-    if (!p) return;
-    m_pElements = static_cast<VertexElement*>(p);
+    if (!MemoryManager::Resize(m_pElements, size_t(m_NumElements + 1), __FILE__, __LINE__)) return;
     uint32_t offset = 0;
     for (int i = 0; i < m_NumElements; ++i) offset += uint32_t(GetTypeSize(int(m_pElements[i].type)));
     m_pElements[m_NumElements] = VertexElement{offset, uint32_t(type), uint32_t(usage), bit};

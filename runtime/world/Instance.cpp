@@ -139,11 +139,9 @@ void InstanceList_Add(CInstance**& list, int& count, CInstance* inst) {
     if (count >= cap) {
         int grown = cap < 32 ? 32 : cap * 2;
         while (grown <= count) grown *= 2;
-        // A failed growth gives null: the instance is not added and the
-        // list stays as it was (the failure is already reported).
-        void* p = MemoryManager::ReAlloc(list, sizeof(CInstance*) * size_t(grown), __FILE__, __LINE__, true);
-        if (!p) return;
-        list = static_cast<CInstance**>(p);
+        // A list that cannot grow takes no new instance (the failure is
+        // already reported).
+        if (!MemoryManager::Resize(list, size_t(grown), __FILE__, __LINE__)) return;
         cap = grown;
     }
     if (slot == kActivationSlot && s_tallied != count) Retally();

@@ -54,12 +54,9 @@ private:
 
 void Function_Add(const char* name, BuiltinFn routine, int argc, bool /*flag*/) {
     if (the_numb >= the_functions_capacity) {
-        // A failed growth gives null and leaves the table as it was.
-        void* p = MemoryManager::ReAlloc(the_functions,
-                                         sizeof(RFunction) * static_cast<size_t>(the_functions_capacity + kTableGrowth),
-                                         __FILE__, __LINE__, true);
-        if (p == nullptr) return;
-        the_functions = static_cast<RFunction*>(p);
+        if (!MemoryManager::Resize(the_functions, static_cast<size_t>(the_functions_capacity + kTableGrowth), __FILE__,
+                                   __LINE__))
+            return;
         the_functions_capacity += kTableGrowth;
     }
     const int32_t id = the_numb;

@@ -83,11 +83,7 @@ int IndexInVarNames(const char* name) {
 }
 
 bool ResizeVarNames(int count) {
-    // ReAlloc gives null on failure and leaves the old table (SetLength keeps
-    // the old pointer, which would read as a growth).
-    void* p = MemoryManager::ReAlloc(VarNames, sizeof(char*) * size_t(count > 0 ? count : 1), __FILE__, __LINE__, true);
-    if (!p) return false;
-    VarNames = static_cast<char**>(p);
+    if (!MemoryManager::Resize(VarNames, size_t(count > 0 ? count : 1), __FILE__, __LINE__)) return false;
     for (int i = VarNumb; i < count; ++i) VarNames[i] = nullptr;
     return true;
 }
@@ -111,10 +107,7 @@ int IndexInGlobals(const char* name) {
 int32_t cARRAY_OF_POINTERS::AddPointer(void* p) {
     if (Count == Length) {
         const int32_t grown = (3 * Length + 2) / 2;
-        // A failed growth gives null and leaves the array as it was.
-        void* items = MemoryManager::ReAlloc(pArray, sizeof(void*) * size_t(grown), __FILE__, __LINE__, true);
-        if (!items) return -1;
-        pArray = static_cast<void**>(items);
+        if (!MemoryManager::Resize(pArray, size_t(grown), __FILE__, __LINE__)) return -1;
         for (int32_t i = Length; i < grown; ++i) pArray[i] = nullptr;
         Length = grown;
     }

@@ -48,11 +48,7 @@ void CGCGeneration::AddDynamicRoot(ZVObjectBase* obj, bool force) {
     if (!force && obj->m_generation != m_index) return;
     if (m_numDynamicRoots >= m_maxDynamicRoots) {
         const int32_t max = m_maxDynamicRoots > 0 ? m_maxDynamicRoots * 2 : 1;
-        // A failed growth gives null and leaves the roots as they were.
-        void* p =
-            MemoryManager::ReAlloc(m_pDynamicRoots, sizeof(ZVObjectBase*) * size_t(max), __FILE__, __LINE__, true);
-        if (!p) return;
-        m_pDynamicRoots = static_cast<ZVObjectBase**>(p);
+        if (!MemoryManager::Resize(m_pDynamicRoots, size_t(max), __FILE__, __LINE__)) return;
         m_maxDynamicRoots = max;
     }
     m_pDynamicRoots[m_numDynamicRoots++] = obj;
@@ -89,10 +85,7 @@ int32_t CGCGeneration::AddClassStatByText(const char* name) {
     }
     if (m_numClassStats >= m_maxClassStats) {
         const int32_t max = m_maxClassStats > 0 ? m_maxClassStats * 2 : 1;
-        // A failed growth gives null and leaves the figures as they were.
-        void* p = MemoryManager::ReAlloc(m_pClassStats, sizeof(ClassStat) * size_t(max), __FILE__, __LINE__, true);
-        if (!p) return 0;
-        m_pClassStats = static_cast<ClassStat*>(p);
+        if (!MemoryManager::Resize(m_pClassStats, size_t(max), __FILE__, __LINE__)) return 0;
         m_maxClassStats = max;
     }
     char* copy = nullptr;

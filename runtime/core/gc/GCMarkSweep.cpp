@@ -106,10 +106,7 @@ inline bool CreatedThisCollection(const ZVObjectBase* o) {
 bool ResizeMarkMap(bool clearAll) {
     const int32_t words = (g_slotObjects.m_capacity + 31) / 32;
     if (words != g_GCMapSize) {
-        void* p = MemoryManager::ReAlloc(g_pGCMap, sizeof(uint32_t) * size_t(words > 0 ? words : 1), __FILE__, __LINE__,
-                                         true);
-        if (!p) return false;
-        g_pGCMap = static_cast<uint32_t*>(p);
+        if (!MemoryManager::Resize(g_pGCMap, size_t(words > 0 ? words : 1), __FILE__, __LINE__)) return false;
         if (words > g_GCMapSize && !clearAll)
             std::memset(g_pGCMap + g_GCMapSize, 0, sizeof(uint32_t) * size_t(words - g_GCMapSize));
         g_GCMapSize = words;

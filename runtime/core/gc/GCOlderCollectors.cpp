@@ -48,14 +48,10 @@ struct Epoch {
         ++ZVObjectBase::ms_currentCounter;
         const int32_t words = (g_slotObjects.m_capacity + 31) / 32;
         if (words != g_GCMapSize) {
-            void* p = MemoryManager::ReAlloc(g_pGCMap, sizeof(uint32_t) * size_t(words > 0 ? words : 1), __FILE__,
-                                             __LINE__, true);
-            if (p) {
-                g_pGCMap = static_cast<uint32_t*>(p);
+            if (MemoryManager::Resize(g_pGCMap, size_t(words > 0 ? words : 1), __FILE__, __LINE__))
                 g_GCMapSize = words;
-            } else {
+            else
                 covers = false;
-            }
         }
         if (g_pGCMap) std::memset(g_pGCMap, 0, sizeof(uint32_t) * size_t(g_GCMapSize));
         g_numGCRefs = 0;

@@ -55,10 +55,7 @@ double GameFps() { return g_GameTimer.GetFPS(); }
 template <typename T>
 bool GrowArray(T*& p, int32_t& max) {
     const int32_t n = max > 0 ? max * 2 : 1;
-    // A failed growth gives null and leaves the array as it was.
-    void* q = MemoryManager::ReAlloc(p, sizeof(T) * size_t(n), __FILE__, __LINE__, true);
-    if (!q) return false;
-    p = static_cast<T*>(q);
+    if (!MemoryManager::Resize(p, size_t(n), __FILE__, __LINE__)) return false;
     max = n;
     return true;
 }

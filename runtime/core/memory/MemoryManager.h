@@ -39,6 +39,16 @@ public:
     static size_t UsableSize(const void* p);
     // Replaces *p by ReAlloc(*p, size, ..., clear = true); on failure *p is kept.
     static void SetLength(void** p, size_t size, const char* file, int line);
+    // Resizes `block` to `count` (> 0) elements, the new ones zeroed. False on
+    // failure, `block` left as it was: a table grows its count only on true
+    // (SetLength keeps the old pointer, so a failure reads as a growth).
+    template <typename T>
+    static bool Resize(T*& block, size_t count, const char* file, int line) {
+        void* p = ReAlloc(block, sizeof(T) * count, file, line, true);
+        if (!p) return false;
+        block = static_cast<T*>(p);
+        return true;
+    }
     // Released with Free. `alignment` must be a power of two (else null).
     static void* AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear);
     // The same without the failure report.

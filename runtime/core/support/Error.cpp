@@ -96,11 +96,8 @@ void TErrStreamConsole::Output(const char* format, ...) {
     const size_t textLength = std::strlen(m_pText);
     if (textLength + outLength + 2 >= size_t(m_capacity)) {
         const int32_t grown = int32_t(outLength) + m_capacity + 1024;
-        // A failed growth gives null and drops the output rather than
-        // writing past the old text.
-        void* p = MemoryManager::ReAlloc(m_pText, size_t(grown), __FILE__, __LINE__, true);
-        if (!p) return;
-        m_pText = static_cast<char*>(p);
+        // A failed growth drops the output rather than writing past the old text.
+        if (!MemoryManager::Resize(m_pText, size_t(grown), __FILE__, __LINE__)) return;
         m_capacity = grown;
     }
     std::memcpy(m_pText + textLength, s_consoleBuffer, outLength + 1);

@@ -73,12 +73,8 @@ bool OwnListHolds(const CObjectKT* obj, const CInstance* inst) {
 void ResizeCarry(int capacity) {
     // A failed growth gives null and keeps the capacity: the caller then
     // finds no room and carries nothing more.
-    void* p = MemoryManager::ReAlloc(persinst, sizeof(CInstance*) * size_t(capacity), __FILE__, __LINE__, true);
-    if (!p) return;
-    persinst = static_cast<CInstance**>(p);
-    void* q = MemoryManager::ReAlloc(persinstlayernames, sizeof(char*) * size_t(capacity), __FILE__, __LINE__, true);
-    if (!q) return;
-    persinstlayernames = static_cast<char**>(q);
+    if (!MemoryManager::Resize(persinst, size_t(capacity), __FILE__, __LINE__)) return;
+    if (!MemoryManager::Resize(persinstlayernames, size_t(capacity), __FILE__, __LINE__)) return;
     for (int i = g_persCapacity; i < capacity; ++i) {
         persinst[i] = nullptr;
         persinstlayernames[i] = nullptr;
