@@ -39,14 +39,19 @@ double WrapWidth(CInstance* self, bool forBar) {
     return forBar && Active(FieldOf(self, "scrollbar_id")) ? w - kScrollbarRoom : w;
 }
 
+// A task's text as a string, the list's font set to measure it with.
+ZVRValue InTheListsFont(const ZVRValue& text) {
+    Call(g_Func_draw_set_font, {Global("font_main")});
+    return KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
+}
+
 // The line count WrapLines gives, without leaving the lines on the list:
 // the layout needs only the count, and every wrap left there is three new
 // arrays (the lines, one entry per line, the links) for the collector to
 // keep and visit, three wraps for every list in every repaint of the area.
 // The drawing wraps each task again right before it draws its lines.
 int WrappedLineCount(const ZVRValue& text, double width) {
-    Call(g_Func_draw_set_font, {Global("font_main")});
-    const ZVRValue shown = KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
+    const ZVRValue shown = InTheListsFont(text);
     const tovarin::text::Wrapped wrapped =
         tovarin::text::WrapWithLinks(TextOf(shown), width, true, tovarin::text::CurrentFontWidths());
     return std::max(1, int(wrapped.lines.size()));
@@ -125,8 +130,7 @@ std::vector<bool> Progress(CInstance* list, size_t count) {
 }
 
 int WrapLines(CInstance* list, const ZVRValue& text, double width) {
-    Call(g_Func_draw_set_font, {Global("font_main")});
-    const ZVRValue shown = KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
+    const ZVRValue shown = InTheListsFont(text);
     RunScript(ktl_Script_sc_text_multiline, list, {shown, Num(width), Bool(true)});
     return std::max(1, Length(FieldOf(list, "line")));
 }
