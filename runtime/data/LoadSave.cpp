@@ -549,11 +549,16 @@ _ZVFILE* fopen(const char* path, const char* mode) {
     }
     if (!data && !writes) return nullptr;
     auto* file = new _ZVFILE{nullptr, std::strchr(mode, 't') != nullptr, nullptr, 0};
-    file->buffer = new Buffer_Standard(data ? int(size) : 0, eBuffer_Format_Grow, 1);
-    if (data) {
-        file->buffer->Write(data, 1, int(size));
-        file->buffer->Seek(eBuffer_Start, 0);
+    if (data && size > 0) {
+        // The block read becomes the buffer's own: copied, a large file was held twice.
+        file->buffer = new Buffer_Standard(data, int(size), eBuffer_Format_Grow, 1, true);
+        file->buffer->m_UsedSize = int(size);
+    } else {
+        file->buffer = new Buffer_Standard(0, eBuffer_Format_Grow, 1);
         MemoryManager::Free(data);
+    }
+    if (data) {
+        file->buffer->Seek(eBuffer_Start, 0);
         if (file->text && size > 2 && file->buffer->Data()[0] == 0xEF && file->buffer->Data()[1] == 0xBB &&
             file->buffer->Data()[2] == 0xBF)
             file->buffer->Seek(eBuffer_Start, 3);
