@@ -22,7 +22,7 @@
 
 using tovarin::server::escapeText;
 using tovarin::testing::ServerProcess;
-using Json = nlohmann::ordered_json;
+using Json = tovarin::server::CourseJson;
 
 namespace {
 
