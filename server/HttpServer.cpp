@@ -53,8 +53,9 @@ constexpr std::size_t kReplyAddressShareDivisor = 8;
 constexpr std::size_t kSmallReply = 64 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
 // A file GET's first run (on an I/O thread with SQLite) reads files up to
-// this size; a larger one, and an account file's rewrite, take milliseconds
-// and go to the threads for large files.
+// this size, and an upload's run reads, merges and stores files up to it; a
+// larger one, and an account file's rewrite, take milliseconds or more and
+// go to the threads for large files.
 constexpr std::size_t kSmallFile = 64 * 1024;
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
 constexpr auto kLingerTime = std::chrono::seconds(2);
@@ -627,6 +628,8 @@ struct HttpServer::Impl {
       Reply reply = co_await runToReply(std::move(work), context);
       co_return Answer{std::move(reply)};
     }
+    // An upload of a large file (or into one) goes on to the threads for those.
+    context.largestFile = kSmallFile;
     std::function<Outcome()> work = [this, &path, &body, &context] {
       return service.post(path, body, context);
     };

@@ -97,32 +97,28 @@ class IndexedMembers {
   }
 
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
-  iterator find(const K& key) {
+  requires std::convertible_to<const K&, std::string_view> iterator find(const K& key) {
     const size_type at = position(key);
     return at == kNone ? end() : begin() + static_cast<difference_type>(at);
   }
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
-  const_iterator find(const K& key) const {
+  requires std::convertible_to<const K&, std::string_view> const_iterator find(const K& key)
+  const {
     const size_type at = position(key);
     return at == kNone ? end() : begin() + static_cast<difference_type>(at);
   }
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
-  size_type count(const K& key) const {
-    return position(key) == kNone ? 0 : 1;
-  }
+  requires std::convertible_to<const K&, std::string_view> size_type count(const K& key)
+  const { return position(key) == kNone ? 0 : 1; }
 
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
-  T& at(const K& key) {
+  requires std::convertible_to<const K&, std::string_view> T& at(const K& key) {
     const size_type at = position(key);
     if (at == kNone) throw std::out_of_range("key not found");
     return members_[at].second;
   }
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
+  requires std::convertible_to<const K&, std::string_view>
   const T& at(const K& key) const {
     const size_type at = position(key);
     if (at == kNone) throw std::out_of_range("key not found");
@@ -130,21 +126,18 @@ class IndexedMembers {
   }
 
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
-  T& operator[](K&& key) {
+  requires std::convertible_to<const K&, std::string_view> T& operator[](K&& key) {
     return emplace(std::forward<K>(key), T{}).first->second;
   }
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
-  const T& operator[](const K& key) const {
-    return at(key);
-  }
+  requires std::convertible_to<const K&, std::string_view>
+  const T& operator[](const K& key) const { return at(key); }
 
   // Adds the member at the end unless one of that name is there already
   // (then nothing changes, as for any map).
   template <class K, class... Args>
-    requires std::convertible_to<const K&, std::string_view>
-  std::pair<iterator, bool> emplace(K&& key, Args&&... value) {
+  requires std::convertible_to<const K&, std::string_view> std::pair<iterator, bool> emplace(
+      K&& key, Args&&... value) {
     const size_type at = position(key);
     if (at != kNone) return {begin() + static_cast<difference_type>(at), false};
     members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
@@ -160,14 +153,13 @@ class IndexedMembers {
     return emplace(member.first, member.second);
   }
   template <class It>
-    requires std::input_iterator<It>
+  requires std::input_iterator<It>
   void insert(It first, It last) {
     for (; first != last; ++first) emplace(first->first, first->second);
   }
 
   template <class K>
-    requires std::convertible_to<const K&, std::string_view>
-  size_type erase(const K& key) {
+  requires std::convertible_to<const K&, std::string_view> size_type erase(const K& key) {
     const size_type at = position(key);
     if (at == kNone) return 0;
     erase(begin() + static_cast<difference_type>(at));

@@ -187,6 +187,12 @@ RequestContext& Service::context() {
 
 void Service::wait(Pending pending) { throw Stop{std::move(pending)}; }
 
+void Service::waitForLargeFile() {
+  Pending pending;
+  pending.kind = Pending::Kind::LargeFile;
+  wait(std::move(pending));
+}
+
 bool Service::complete(const Pending& pending, RequestContext& context) {
   switch (pending.kind) {
     case Pending::Kind::Verify: {

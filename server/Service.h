@@ -38,7 +38,7 @@ struct Reply {
 // does the work elsewhere (a timer, the hashing threads), records it in the
 // request's context and runs the handler again from the start.
 //
-// LargeFile: the request reads a file larger than its run may (see
+// LargeFile: the request reads or writes a file larger than its run may (see
 // RequestContext::largestFile): it runs again on the threads for large files.
 struct Pending {
   enum class Kind { Delay, Verify, MakeVerifier, LargeFile };
@@ -61,8 +61,8 @@ struct RequestContext {
   ~RequestContext();
 
   std::string remote;  // the client's address
-  // The largest file a run of the handler reads; past it, the run stops
-  // with a LargeFile (the front keeps large reads off its threads).
+  // The largest file a run of the handler reads or writes; past it, the run
+  // stops with a LargeFile (the front keeps large files off its threads).
   std::size_t largestFile = Store::kAnySize;
   std::set<std::string> delaysServed;
   std::map<std::string, bool> verified;           // (verifier, password) -> match
@@ -122,6 +122,8 @@ class Service {
   RequestContext& context();
   // Stops the request until `pending` is done (see Pending).
   [[noreturn]] void wait(Pending pending);
+  // Stops the request to run it again on the threads for large files.
+  [[noreturn]] void waitForLargeFile();
   // The verifier of a new password, made once per request on a hashing thread.
   std::string newVerifier(const std::string& password);
   // Whether the password matches the verifier, checked once per request on a hashing thread.

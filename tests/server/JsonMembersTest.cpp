@@ -40,8 +40,8 @@ void expectEveryMemberFound(const ServiceJson& json, int n) {
 
 // Around the size where an object starts keeping an index, and far past it.
 TEST(JsonMembers, ReadAndWrittenInTheirOrderAndEachFoundByName) {
-  for (const int n : {0, 1, int(Members::kSearchedInOrder), int(Members::kSearchedInOrder) + 1,
-                      1000, 100000}) {
+  for (const int n :
+       {0, 1, int(Members::kSearchedInOrder), int(Members::kSearchedInOrder) + 1, 1000, 100000}) {
     SCOPED_TRACE(n);
     const std::string text = objectText(n);
     const ServiceJson json = ServiceJson::parse(text);
