@@ -52,6 +52,10 @@ constexpr std::size_t kReplyAddressShareDivisor = 8;
 // Replies this small are never counted (sign-ins, lists, refusals).
 constexpr std::size_t kSmallReply = 64 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
+// A credential check waits at most this long in all for room beside the
+// checks in flight from its address (each waits for one hash and its delay):
+// past it, the service is too busy for it.
+constexpr auto kLongestWaitForRoom = std::chrono::seconds(30);
 // A file GET's first run (on an I/O thread with SQLite) reads files up to
 // this size, and an upload's run reads, merges and stores files up to it; a
 // larger one, and an account file's rewrite, take milliseconds or more and
@@ -655,17 +659,26 @@ struct HttpServer::Impl {
       // address's turn for hashing (see HashQueue).
       HashQueue::Ticket waiting;
       bool tracked = false;
+      // Waits for room for a credential check are not runs of their own
+      // kind: they are bounded by their time together.
+      std::chrono::milliseconds waitedForRoom{0};
       for (int run = 1; std::holds_alternative<Pending>(outcome); ++run) {
-        if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
         const Pending pending = std::get<Pending>(outcome);
-        if (pending.kind != Pending::Kind::LargeFile && !tracked) {
+        if (pending.kind == Pending::Kind::Room) {
+          --run;
+          waitedForRoom += pending.delay;
+          if (waitedForRoom > kLongestWaitForRoom) co_return statusReply(503, "ERROR:BUSY");
+        }
+        if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
+        if (pending.kind != Pending::Kind::LargeFile && pending.kind != Pending::Kind::Room &&
+            !tracked) {
           waiting = hashQueue.track(context.remote);
           tracked = true;
         }
         if (pending.kind == Pending::Kind::LargeFile) {
           large = true;
           service.complete(pending, context);
-        } else if (pending.kind == Pending::Kind::Delay) {
+        } else if (pending.kind == Pending::Kind::Delay || pending.kind == Pending::Kind::Room) {
           asio::steady_timer timer(co_await asio::this_coro::executor, pending.delay);
           boost::system::error_code ec;
           co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
