@@ -5,6 +5,7 @@
 #include "server/Log.h"
 #include "server/MemoryTrim.h"
 #include "server/ReplyBudget.h"
+#include "server/TransferCodings.h"
 
 #include <sys/resource.h>
 #include <boost/asio.hpp>
@@ -527,6 +528,25 @@ struct HttpServer::Impl {
     // Counted once the head is in: the head's size is bounded, its lines are not.
     if (std::distance(req.begin(), req.end()) > config.maxHeaderLines) {
       co_return Answer{statusReply(431, "ERROR:TOO MANY HEADER LINES"), true};
+    }
+    // A body framed by codings the service cannot undo is never read: its
+    // length cannot be told, or its bytes are not the form they encode.
+    std::string codings;
+    bool coded = false;
+    const auto lines = req.equal_range(http::field::transfer_encoding);
+    for (auto line = lines.first; line != lines.second; ++line) {
+      if (coded) codings += ',';
+      codings.append(line->value());
+      coded = true;
+    }
+    switch (judgeTransferCodings(coded, codings, req.version() < 11)) {
+      case TransferCodings::Malformed:
+        co_return Answer{statusReply(400, "ERROR:BAD REQUEST"), true};
+      case TransferCodings::NotImplemented:
+        co_return Answer{statusReply(501, "ERROR:NOT IMPLEMENTED"), true};
+      case TransferCodings::None:
+      case TransferCodings::Chunked:
+        break;
     }
     const bool hasBody = parser.chunked() || parser.content_length().value_or(0) > 0;
     RequestContext context;
