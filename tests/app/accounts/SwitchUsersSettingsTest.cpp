@@ -27,7 +27,9 @@ constexpr int kUserSignInSaved = 1;
 // No network: a saved account is loaded from the disk at once.
 class Offline {
 public:
-    Offline() { Zuvo_SetNetworkReachable(+[] { return false; }); }
+    Offline() {
+        Zuvo_SetNetworkReachable(+[] { return false; });
+    }
     ~Offline() { Zuvo_SetNetworkReachable(nullptr); }
     Offline(const Offline&) = delete;
     Offline& operator=(const Offline&) = delete;
@@ -53,8 +55,7 @@ const std::vector<std::string> kPreferences = {"accent",
 std::string Flat(const ZVRValue& v) {
     if (KIND_OF(&v) == KIND_ARRAY) {
         std::string out = "[";
-        for (int i = 0; i < tovarin::rt::Length(v); ++i)
-            out += (i ? "," : "") + Flat(tovarin::rt::Element(v, i));
+        for (int i = 0; i < tovarin::rt::Length(v); ++i) out += (i ? "," : "") + Flat(tovarin::rt::Element(v, i));
         return out + "]";
     }
     if (KIND_OF(&v) == KIND_STRING) return "\"" + TextOf(v) + "\"";
