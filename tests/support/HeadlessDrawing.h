@@ -5,6 +5,8 @@
 // view port and view area the context's size) and taken down after it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 class HeadlessGLContext;
@@ -32,4 +34,29 @@ public:
 private:
     static inline HeadlessGLContext* s_context = nullptr;
     static inline std::string s_whyNot;
+};
+
+// A fixture of Base that draws on the suite's context of Width x Height: the
+// context opened for the suite, the graphics layer brought up after Base's
+// set-up (the test skipped where there is no context) and taken down before
+// Base's tear-down. A fixture built on it returns from its own set-up when
+// this one skipped or failed.
+template <typename Base, int Width, int Height>
+class HeadlessDrawingTest : public Base {
+protected:
+    static void SetUpTestSuite() { HeadlessDrawing::OpenContext(Width, Height); }
+    static void TearDownTestSuite() { HeadlessDrawing::CloseContext(); }
+    void SetUp() override {
+        Base::SetUp();
+        if (!HeadlessDrawing::Context()) GTEST_SKIP() << "no headless OpenGL context: " << HeadlessDrawing::WhyNot();
+        // A base that records drawing stops first: its recording device, when
+        // it goes, puts back the device before it, which would replace the
+        // OpenGL one the window installs.
+        if constexpr (requires { this->m_device.reset(); }) this->m_device.reset();
+        ASSERT_TRUE(HeadlessDrawing::Start(Width, Height));
+    }
+    void TearDown() override {
+        HeadlessDrawing::Stop();
+        Base::TearDown();
+    }
 };

@@ -63,22 +63,14 @@ Image SourcePNG(const std::string& name) {
     return DecodePNG(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
-class PackedArtDraw : public AppTest {
+class PackedArtDraw : public HeadlessDrawingTest<AppTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() { HeadlessDrawing::OpenContext(kW, kH); }
-    static void TearDownTestSuite() { HeadlessDrawing::CloseContext(); }
-
     // The device is up with its blank texture before the data file is read,
     // as at start-up: the file's textures do not start at id 0.
     void SetUp() override {
-        AppTest::SetUp();
-        if (!HeadlessDrawing::Context()) GTEST_SKIP() << "no headless OpenGL context: " << HeadlessDrawing::WhyNot();
-        ASSERT_TRUE(HeadlessDrawing::Start(kW, kH));
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(LoadTovarin());
-    }
-    void TearDown() override {
-        HeadlessDrawing::Stop();
-        AppTest::TearDown();
     }
 
     ZVRValue Call(const char* name, std::vector<ZVRValue> args) { return CallBuiltin(name, args); }

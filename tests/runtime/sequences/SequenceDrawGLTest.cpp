@@ -78,16 +78,11 @@ constexpr uint32_t kBlue = 0xFFFF0000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGrey = 0x404040u;  // the background fill, red lowest
 
-class SequenceDrawGL : public DrawTest {
+class SequenceDrawGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() { HeadlessDrawing::OpenContext(kW, kH); }
-    static void TearDownTestSuite() { HeadlessDrawing::CloseContext(); }
-
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!HeadlessDrawing::Context()) GTEST_SKIP() << "no headless OpenGL context: " << HeadlessDrawing::WhyNot();
-        m_device.reset();
-        ASSERT_TRUE(HeadlessDrawing::Start(kW, kH));
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
         SequenceDraw_Link();
@@ -130,8 +125,7 @@ protected:
             FINALIZE_Particle_Main();
             Sprite_Init();
         }
-        HeadlessDrawing::Stop();
-        DrawTest::TearDown();
+        HeadlessDrawingTest::TearDown();
     }
 
     // A graphic track showing the sprite from `position` for `length` frames.

@@ -140,15 +140,11 @@ struct Rgb {
 };
 std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-class FilterGL : public DrawTest {
+class FilterGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() { HeadlessDrawing::OpenContext(kW, kH); }
-    static void TearDownTestSuite() { HeadlessDrawing::CloseContext(); }
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!HeadlessDrawing::Context()) GTEST_SKIP() << "no headless OpenGL context: " << HeadlessDrawing::WhyNot();
-        m_device.reset();
-        ASSERT_TRUE(HeadlessDrawing::Start(kW, kH));
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
         Effects_Link();
@@ -186,8 +182,7 @@ protected:
             g_pOutputFunc = m_savedOutput;
             g_fInhibitDefaultOutput = false;
         }
-        HeadlessDrawing::Stop();
-        DrawTest::TearDown();
+        HeadlessDrawingTest::TearDown();
     }
 
     static void MakeShader(Shader& s, int id, const char* name, const char* fragment) {

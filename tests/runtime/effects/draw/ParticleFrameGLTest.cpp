@@ -42,15 +42,11 @@ namespace ParticleFrameGLTestLocal {
 constexpr int kW = 320;
 constexpr int kH = 240;
 
-class ParticleFrameGL : public DrawTest {
+class ParticleFrameGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() { HeadlessDrawing::OpenContext(kW, kH); }
-    static void TearDownTestSuite() { HeadlessDrawing::CloseContext(); }
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!HeadlessDrawing::Context()) GTEST_SKIP() << "no headless OpenGL context: " << HeadlessDrawing::WhyNot();
-        m_device.reset();
-        ASSERT_TRUE(HeadlessDrawing::Start(kW, kH));
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
         RomDisk::Init(RomDisk_BuiltInArea());
@@ -64,8 +60,7 @@ protected:
     }
     void TearDown() override {
         if (HeadlessDrawing::Context()) FINALIZE_Particle_Main();
-        HeadlessDrawing::Stop();
-        DrawTest::TearDown();
+        HeadlessDrawingTest::TearDown();
     }
     static uint32_t At(const std::vector<uint8_t>& pixels, int x, int y) {
         uint32_t v;

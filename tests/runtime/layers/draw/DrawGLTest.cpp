@@ -59,22 +59,13 @@ constexpr uint32_t kRed = 0xFF0000FFu;  // as read back: red lowest
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFFFF0000u;
 
-class DrawGLTest : public DrawTest {
+class DrawGLTest : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() { HeadlessDrawing::OpenContext(kW, kH); }
-    static void TearDownTestSuite() { HeadlessDrawing::CloseContext(); }
-
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!HeadlessDrawing::Context()) GTEST_SKIP() << "no headless OpenGL context: " << HeadlessDrawing::WhyNot();
-        m_device.reset();
-        ASSERT_TRUE(HeadlessDrawing::Start(kW, kH));
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
-    }
-    void TearDown() override {
-        HeadlessDrawing::Stop();
-        DrawTest::TearDown();
     }
 
     std::vector<uint8_t> Pixels() const { return HeadlessDrawing::Context()->ReadPixels(); }
