@@ -40,11 +40,11 @@ inline std::string& Console() {
 }
 inline void CollectConsole(const char* text) { Console() += text; }
 
-// Runs the handler; the caller frees the result.
-inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
+// Runs the handler for self and other; the caller frees the result.
+inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr, CInstance* other = nullptr) {
     RValue result = Undef();
     try {
-        f(result, self, nullptr, int(args.size()), args.data());
+        f(result, self, other, int(args.size()), args.data());
     } catch (...) {
         // A built-in may have written its result before it failed.
         FREE_RValue(&result);
@@ -74,9 +74,10 @@ inline std::string TextOf(BuiltinFn f, std::vector<RValue> args) {
 }
 
 // The message of the error the call raises ("" when none).
-inline std::string ErrorOf(BuiltinFn f, std::vector<RValue> args) {
+inline std::string ErrorOf(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr,
+                           CInstance* other = nullptr) {
     try {
-        RValue r = Call(f, std::move(args));
+        RValue r = Call(f, std::move(args), self, other);
         FREE_RValue(&r);
     } catch (const ZVKTLException& e) {
         return e.message();
