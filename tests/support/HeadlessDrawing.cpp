@@ -46,17 +46,31 @@ bool HeadlessDrawing::Start(int width, int height) {
     g_States.MarkAllDirty();
     g_States.Flush();
     RenderTargets_ResetForTest();
-    DrawSetup_ResetForTest();
-    GR_Texture_Init();
-    _CreateBlankTexture();
-    INITIALIZE_Graphics_Draw();
+    StartDrawingLayer();
     Surfaces_ResetForTest();
     g_DeviceWidth = g_DisplayWidth = g_ApplicationWidth = width;
     g_DeviceHeight = g_DisplayHeight = g_ApplicationHeight = height;
     Graphics::SetViewPort(0, 0, width, height);
+    SetViews(width, height);
+    return true;
+}
+
+void HeadlessDrawing::StartDrawingLayer() {
+    DrawSetup_ResetForTest();
+    GR_Texture_Init();
+    _CreateBlankTexture();
+    INITIALIZE_Graphics_Draw();
+}
+
+void HeadlessDrawing::SetViews(int width, int height) {
     GR_D3D_Set_View_Port(0, 0, width, height);
     GR_D3D_Set_View_Area(0, 0, float(width), float(height), 0);
-    return true;
+}
+
+void HeadlessDrawing::StopDrawingLayer() {
+    Graphics::ResetVBuffers();
+    GR_Texture_End();
+    DrawSetup_ResetForTest();
 }
 
 void HeadlessDrawing::Stop() {

@@ -31,6 +31,14 @@ public:
     // application surface off and the window colour black in any case.
     static void Stop();
 
+    // For a fixture whose window is up already: the drawing layer's draw
+    // set-up, texture slots (the blank texture first) and primitives fresh;
+    // the engine's view port and view area over width x height; and the
+    // batch, textures and draw set-up put back after the test.
+    static void StartDrawingLayer();
+    static void SetViews(int width, int height);
+    static void StopDrawingLayer();
+
 private:
     static inline HeadlessGLContext* s_context = nullptr;
     static inline std::string s_whyNot;

@@ -48,6 +48,7 @@
 #include "tests/runtime/layers/draw/DrawFixture.h"
 #include "tests/runtime/sequences/SequenceChunkFixture.h"
 #include "tests/support/HeadlessDrawing.h"
+#include "tests/support/ParticleTextures.h"
 
 namespace {
 
@@ -87,11 +88,7 @@ protected:
         CreateDefaultCamera();
         SequenceDraw_Link();
         Particles_Link();
-        RomDisk::Init(RomDisk_BuiltInArea());
-        Part_CreateTextures([](int index, int32_t* size) {
-            *size = RomDisk::Size(index);
-            return RomDisk::Load(index);
-        });
+        MakeParticleShapeTextures();
         SequenceDraw_ResetForTest();
         CSequence::ms_freeTracks = [](CSequenceBaseTrack* t) { delete t; };
 

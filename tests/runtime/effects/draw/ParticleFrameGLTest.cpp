@@ -35,6 +35,7 @@
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
 #include "tests/support/HeadlessDrawing.h"
+#include "tests/support/ParticleTextures.h"
 
 namespace {
 namespace ParticleFrameGLTestLocal {
@@ -49,11 +50,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
-        RomDisk::Init(RomDisk_BuiltInArea());
-        Part_CreateTextures([](int index, int32_t* size) {
-            *size = RomDisk::Size(index);
-            return RomDisk::Load(index);
-        });
+        MakeParticleShapeTextures();
         // The layer walk's particle hook (the test resets of the layer drawing drop it).
         Particles_Link();
         INITIALIZE_Particle_Main();
