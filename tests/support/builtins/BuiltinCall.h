@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,16 @@ inline std::string ErrorOf(BuiltinFn f, std::vector<RValue> args, CInstance* sel
     try {
         RValue r = Call(f, std::move(args), self, other);
         FREE_RValue(&r);
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+// The message of the error the code raises ("" when none).
+inline std::string ErrorOf(const std::function<void()>& code) {
+    try {
+        code();
     } catch (const ZVKTLException& e) {
         return e.message();
     }

@@ -22,21 +22,9 @@ namespace MovementFunctionsTestLocal {
 using builtincall::Bool;
 using builtincall::Call;
 
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
+using builtincall::ErrorOf;
 
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Real(double d) { return Num(d); }
 
 RValue InstRef(const CInstance* inst) {
     RValue v = Undef();
