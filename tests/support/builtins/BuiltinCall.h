@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -94,6 +95,16 @@ inline std::string ErrorOf(const std::function<void()>& code) {
         return e.message();
     }
     return "";
+}
+
+// A member of a struct value (undefined when absent); the caller frees it.
+inline RValue Member(const RValue& s, const char* key) {
+    RValue out = Undef();
+    if (KIND_OF(&s) != KIND_STRUCT || !s.pObj) return out;
+    const int slot = Code_Variable_Find_Slot_From_Name(s.pObj, key);
+    if (slot < 0) return out;
+    Variable_GetValue_Direct(s.pObj, slot, ARRAY_INDEX_NONE, &out, false, false);
+    return out;
 }
 
 // A new array of the values (taken over).
