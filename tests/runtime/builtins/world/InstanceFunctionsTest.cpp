@@ -301,7 +301,8 @@ TEST_F(InstanceBuiltins, AStructAsSelfIsNoInstance) {
                   Call(Builtin("instance_place"), {Real(0), Real(0), Real(0)}, self);
               }),
               "current self is not an instance");
-    delete record;
+    // Freed through its slot: a struct deleted behind the slot table leaves the table pointing at it.
+    ZVObjectBase::Free(record, false);
 }
 
 TEST_F(InstanceBuiltins, CopyTakesStateAndVariablesButNotTheDyingFlags) {

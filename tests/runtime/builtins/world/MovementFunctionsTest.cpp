@@ -265,7 +265,8 @@ TEST_F(MovementBuiltins, WithErrorsSuppressedABuiltinWithoutAnInstanceEndsAtItsE
     // A struct as self has no box to measure from.
     ZVObjectBase* record = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
     EXPECT_EQ(Num(Call(Fn("distance_to_object"), {Real(1)}, reinterpret_cast<CInstance*>(record))), 1000000.0);
-    delete record;
+    // Freed through its slot: a struct deleted behind the slot table leaves the table pointing at it.
+    ZVObjectBase::Free(record, false);
     g_fSuppressErrors = 0;
     Code_Error_Occured = 0;
 }
