@@ -2,8 +2,10 @@
 // calendar event store for that calendar (never saved to the account's own
 // calendar file), and the calendar takes the file's display name. The file
 // is read by the shared calendar-file reader (IcalReader.h): start, end,
-// title and description of each event, in local time; an event whose date
-// does not parse is reported through `sc_corrupt` and left out.
+// title and description of each event, in local time, every occurrence of a
+// repeating one over the planning span; an event whose date does not parse is
+// left out, its line and line number written to the log and reported
+// through `sc_corrupt`.
 // After the file, the open calendar view is refreshed.
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 #include "app/sync/IcalReader.h"
+#include "runtime/core/support/Console.h"
 
 using namespace tovarin::rt;
 
@@ -91,8 +94,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ical_load) {
     if (KIND_OF(&store) != KIND_ARRAY) store = Array({});
     tovarin::sync::IcalVisitor visitor;
     visitor.calendarName = [&](const std::string& name) { Rename(calendar, name); };
-    visitor.badValue = [&](const std::string& line) {
-        RunScript(ktl_Script_sc_corrupt, self, {Text(TextOf(path) + ": " + line)});
+    visitor.badValue = [&](const std::string& line, size_t number) {
+        // The log keeps it in every run; the message shows in debug runs.
+        rel_csol.Output("%s: line %zu refused: %s\n", TextOf(path).c_str(), number, line.c_str());
+        RunScript(ktl_Script_sc_corrupt, self, {Text(TextOf(path) + ": line " + std::to_string(number) + ": " + line)});
     };
     visitor.event = [&](const tovarin::sync::IcalEvent& e) {
         SetElement(store, Length(store),

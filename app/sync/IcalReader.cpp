@@ -425,10 +425,14 @@ std::string Upper(std::string text) {
 // Reads the block from after its BEGIN line to its END line (or the end);
 // false, with the first line that did not read, when a date, time or length
 // of it is no value.
-bool ReadComponent(IcalLineReader* lines, const std::string& zone, Clocks* clocks, Component* c, std::string* badLine) {
+bool ReadComponent(IcalLineReader* lines, const std::string& zone, Clocks* clocks, Component* c, std::string* badLine,
+                   size_t* badNumber) {
     bool bad = false;
     const auto fail = [&](const std::string& line) {
-        if (!bad) *badLine = line;
+        if (!bad) {
+            *badLine = line;
+            *badNumber = lines->LineNumber();
+        }
         bad = true;
     };
     int nested = 0;
@@ -610,8 +614,9 @@ public:
             if (line == "BEGIN:VEVENT") {
                 Component c;
                 std::string badLine;
-                if (!ReadComponent(&lines, zone, clocks_, &c, &badLine)) {
-                    if (visitor_.badValue) visitor_.badValue(badLine);
+                size_t badNumber = 0;
+                if (!ReadComponent(&lines, zone, clocks_, &c, &badLine, &badNumber)) {
+                    if (visitor_.badValue) visitor_.badValue(badLine, badNumber);
                     continue;
                 }
                 Take(std::move(c));

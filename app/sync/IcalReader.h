@@ -25,9 +25,9 @@
 // - a zoned time skipped when clocks spring forward is read with the offset
 //   before the jump, one that happens twice as its first occurrence;
 // - reading never writes the process environment (other threads read it).
-// - an event whose DTSTART, DTEND or DURATION does not parse (a negative
-//   duration included) is handed to `badValue` and not to `event`; the
-//   others are read on;
+// - an event whose DTSTART, DTEND, DURATION, RDATE, EXDATE or RECURRENCE-ID
+//   does not parse (a negative duration included) is handed to `badValue`
+//   and not to `event`; the others are read on;
 // - a series (an event with RRULE or RDATE) is laid out over the span:
 //   DTSTART, each RRULE's occurrences (walked by libical's recurrence
 //   iterator in the start's own wall time, so a weekly 09:00 lecture stays
@@ -74,7 +74,9 @@ IcalSpan PlanningSpan(int64_t now);
 struct IcalVisitor {
     std::function<void(const std::string& name)> calendarName;
     std::function<void(const IcalEvent& event)> event;
-    std::function<void(const std::string& line)> badValue;
+    // A refused event: its first line that did not read, and that line's
+    // number in the file (from 1).
+    std::function<void(const std::string& line, size_t lineNumber)> badValue;
     // The series' span; the planning span around the runtime's clock when
     // absent.
     std::optional<IcalSpan> span;

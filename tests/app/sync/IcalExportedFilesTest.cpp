@@ -93,7 +93,7 @@ TEST(IcalExportedFiles, EveryEventShowsAtItsIndependentlyComputedTime) {
                 got.push_back(e.summary + "\t" + Shown(e.startDate, e.startMinute) + "\t" +
                               Shown(e.endDate, e.endMinute));
             };
-            visitor.badValue = [&](const std::string& bad) { got.push_back("a value refused: " + bad); };
+            visitor.badValue = [&](const std::string& bad, size_t) { got.push_back("a value refused: " + bad); };
             // Every year the script writes events in, series included.
             visitor.span = tovarin::sync::IcalSpan{tovarin::sync::CivilSeconds(1990, 1, 1, 0, 0),
                                                    tovarin::sync::CivilSeconds(2040, 1, 1, 0, 0)};
