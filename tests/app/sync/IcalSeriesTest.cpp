@@ -86,7 +86,8 @@ std::vector<Imported> ImportAll(const char* tz, const std::vector<SeriesCase>& c
             Script(ktl_Script_sc_ical_load, {Text(kIcs), calendar});
             got[i].rows = ToJson(Get(holder, "calendar_event"));
             got[i].messages = json::array();
-            for (size_t m = before; m < Harness_Messages().size(); ++m) got[i].messages.push_back(Harness_Messages()[m]);
+            for (size_t m = before; m < Harness_Messages().size(); ++m)
+                got[i].messages.push_back(Harness_Messages()[m]);
             for (const std::string& shown : berlin ? cases[i].berlin : cases[i].utc) {
                 json row = RowOf(shown);
                 row[6] = tovarin::rt::Number(calendar);
@@ -134,13 +135,13 @@ TEST(IcalSeries, EachOccurrenceIsARowAtItsOwnTime) {
          {"Spring|2024-03-18 08:00|09:30", "Spring|2024-03-25 08:00|09:30", "Spring|2024-04-01 07:00|08:30"},
          {"Spring|2024-03-18 09:00|10:30", "Spring|2024-03-25 09:00|10:30", "Spring|2024-04-01 09:00|10:30"}},
         {"an excluded date",
-         Calendar(Lesson("Except", "20240108",
-                         "RRULE:FREQ=WEEKLY;COUNT=4\nEXDATE;TZID=Europe/Berlin:20240115T090000\n")),
+         Calendar(
+             Lesson("Except", "20240108", "RRULE:FREQ=WEEKLY;COUNT=4\nEXDATE;TZID=Europe/Berlin:20240115T090000\n")),
          {"Except|2024-01-08 08:00|09:30", "Except|2024-01-22 08:00|09:30", "Except|2024-01-29 08:00|09:30"},
          {"Except|2024-01-08 09:00|10:30", "Except|2024-01-22 09:00|10:30", "Except|2024-01-29 09:00|10:30"}},
         {"the first occurrence excluded",
-         Calendar(Lesson("First out", "20240108",
-                         "RRULE:FREQ=WEEKLY;COUNT=3\nEXDATE;TZID=Europe/Berlin:20240108T090000\n")),
+         Calendar(
+             Lesson("First out", "20240108", "RRULE:FREQ=WEEKLY;COUNT=3\nEXDATE;TZID=Europe/Berlin:20240108T090000\n")),
          {"First out|2024-01-15 08:00|09:30", "First out|2024-01-22 08:00|09:30"},
          {"First out|2024-01-15 09:00|10:30", "First out|2024-01-22 09:00|10:30"}},
         {"an added date (RDATE), in UTC",
@@ -154,14 +155,16 @@ TEST(IcalSeries, EachOccurrenceIsARowAtItsOwnTime) {
 // programs write them; a replacement is a row of its own wherever it went.
 TEST(IcalSeries, MovedAndCancelledOccurrencesReplaceTheirOwn) {
     const std::string moved =
-        Event("Moved", "UID:Series@school.example\nRECURRENCE-ID;TZID=Europe/Berlin:20240108T090000\n"
-                       "DTSTART;TZID=Europe/Berlin:20240109T140000\nDTEND;TZID=Europe/Berlin:20240109T150000\n");
-    const std::string cancelled =
-        Event("Series", "UID:Series@school.example\nRECURRENCE-ID;TZID=Europe/Berlin:20240122T090000\n"
-                        "DTSTART;TZID=Europe/Berlin:20240122T090000\nSTATUS:CANCELLED\n");
-    const std::string sameTime = Event("Renamed", "UID:Same@school.example\nRECURRENCE-ID:20240108T080000Z\n"
-                                                  "DTSTART;TZID=Europe/Berlin:20240108T090000\n"
-                                                  "DTEND;TZID=Europe/Berlin:20240108T103000\n");
+        Event("Moved",
+              "UID:Series@school.example\nRECURRENCE-ID;TZID=Europe/Berlin:20240108T090000\n"
+              "DTSTART;TZID=Europe/Berlin:20240109T140000\nDTEND;TZID=Europe/Berlin:20240109T150000\n");
+    const std::string cancelled = Event("Series",
+                                        "UID:Series@school.example\nRECURRENCE-ID;TZID=Europe/Berlin:20240122T090000\n"
+                                        "DTSTART;TZID=Europe/Berlin:20240122T090000\nSTATUS:CANCELLED\n");
+    const std::string sameTime = Event("Renamed",
+                                       "UID:Same@school.example\nRECURRENCE-ID:20240108T080000Z\n"
+                                       "DTSTART;TZID=Europe/Berlin:20240108T090000\n"
+                                       "DTEND;TZID=Europe/Berlin:20240108T103000\n");
     ExpectRows({
         {"the first occurrence moved, the third cancelled",
          Calendar(moved + cancelled + Lesson("Series", "20240108", "RRULE:FREQ=WEEKLY;COUNT=4\n")),
@@ -176,10 +179,12 @@ TEST(IcalSeries, MovedAndCancelledOccurrencesReplaceTheirOwn) {
         // Of a daily series of three with the second cancelled, the first
         // and the third show.
         {"a daily series with its second day cancelled",
-         Calendar(Event("Daily", "UID:Daily@x\nDTSTART:20240110T100000Z\nDTEND:20240110T110000Z\n"
-                                 "RRULE:FREQ=DAILY;COUNT=3\n") +
-                  Event("Daily", "UID:Daily@x\nRECURRENCE-ID:20240111T100000Z\nDTSTART:20240111T100000Z\n"
-                                 "STATUS:CANCELLED\n")),
+         Calendar(Event("Daily",
+                        "UID:Daily@x\nDTSTART:20240110T100000Z\nDTEND:20240110T110000Z\n"
+                        "RRULE:FREQ=DAILY;COUNT=3\n") +
+                  Event("Daily",
+                        "UID:Daily@x\nRECURRENCE-ID:20240111T100000Z\nDTSTART:20240111T100000Z\n"
+                        "STATUS:CANCELLED\n")),
          {"Daily|2024-01-10 10:00|11:00", "Daily|2024-01-12 10:00|11:00"},
          {"Daily|2024-01-10 11:00|12:00", "Daily|2024-01-12 11:00|12:00"}},
         {"a cancelled event and a cancelled series",
@@ -199,7 +204,9 @@ TEST(IcalSeries, AnEndlessSeriesIsBoundedByTheSpan) {
          {"Endless|2025-02-10 08:00|09:30", "Endless|2025-02-17 08:00|09:30", "Endless|2025-02-24 08:00|09:30"},
          {"Endless|2025-02-10 09:00|10:30", "Endless|2025-02-17 09:00|10:30", "Endless|2025-02-24 09:00|10:30"}},
         {"a series wholly before the span is no row",
-         Calendar(Lesson("Old", "20200106", "RRULE:FREQ=WEEKLY;COUNT=10\n")), {}, {}},
+         Calendar(Lesson("Old", "20200106", "RRULE:FREQ=WEEKLY;COUNT=10\n")),
+         {},
+         {}},
     });
     // Begun years before the span: its lessons from the span's first Monday
     // (6 March 2023) to its last (24 February 2025), 104 of them.
@@ -216,10 +223,12 @@ TEST(IcalSeries, AnEndlessSeriesIsBoundedByTheSpan) {
 // day; an end before the start is taken as none.
 TEST(IcalSeries, EventsWithoutAnEndStillShow) {
     ExpectRows({
-        {"a date without an end is that whole day", Calendar(Event("Day", "DTSTART;VALUE=DATE:20240110\n")),
+        {"a date without an end is that whole day",
+         Calendar(Event("Day", "DTSTART;VALUE=DATE:20240110\n")),
          {"Day|2024-01-10 00:00|23:59"},
          {"Day|2024-01-10 00:00|23:59"}},
-        {"a date and time without an end is an instant", Calendar(Event("Instant", "DTSTART:20240110T100000Z\n")),
+        {"a date and time without an end is an instant",
+         Calendar(Event("Instant", "DTSTART:20240110T100000Z\n")),
          {"Instant|2024-01-10 10:00|10:00"},
          {"Instant|2024-01-10 11:00|11:00"}},
         {"an all-day end equal to its start is that day",
