@@ -2,8 +2,8 @@
 // download is fetched for real, replaces the calendar's file and is
 // imported, and the feed's weekly lecture is in the event store at each of
 // its weeks, ready for the week view.
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -62,27 +62,26 @@ TEST(IcalFeedLive, AFeedTypedIntoAddCalendarsAddsItsCalendarAndEveryLecture) {
     const std::string dump = Harness_Run(
         R"({"http": "live", "tz": "Europe/Berlin", "clock": 1709542800000000,
             "dump": {"frame": {"name": "ical_feed_week"}}})",
-                [&](const HarnessFrames& frames) {
-                    SignedIn(false);
-                    Call(g_Func_directory_create, {Text("ann@example.org")});
-                    if (Count(kHolder) == 0) Make(kHolder);
-                    Put(Controller(), "view_room", Num(kRoomDays));
-                    Open(frames, kRoomAddCalendars);
-                    Put(Field(Window(), "google_ical_id"), "text_actual", Text(server.Address()));
-                    Put(Field(Window(), "button_0"), "pressed", ZVRValue::Bool(true));
-                    Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
-                    for (int i = 0; i < kWaitFrames && Length(InstanceVariable(First(kHolder), "calendar_event")) < 4;
-                         ++i) {
-                        frames(1);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    }
-                    rows = accountfixture::ToJson(InstanceVariable(First(kHolder), "calendar_event"));
-                    ForEachInstance(kCalendar, [&](const ZVRValue& c) {
-                        if (FieldFlag(c, "google")) name = FieldText(c, "name");
-                    });
-                    room = Room();
-                    frames(3);
-                });
+        [&](const HarnessFrames& frames) {
+            SignedIn(false);
+            Call(g_Func_directory_create, {Text("ann@example.org")});
+            if (Count(kHolder) == 0) Make(kHolder);
+            Put(Controller(), "view_room", Num(kRoomDays));
+            Open(frames, kRoomAddCalendars);
+            Put(Field(Window(), "google_ical_id"), "text_actual", Text(server.Address()));
+            Put(Field(Window(), "button_0"), "pressed", ZVRValue::Bool(true));
+            Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");
+            for (int i = 0; i < kWaitFrames && Length(InstanceVariable(First(kHolder), "calendar_event")) < 4; ++i) {
+                frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            rows = accountfixture::ToJson(InstanceVariable(First(kHolder), "calendar_event"));
+            ForEachInstance(kCalendar, [&](const ZVRValue& c) {
+                if (FieldFlag(c, "google")) name = FieldText(c, "name");
+            });
+            room = Room();
+            frames(3);
+        });
     std::printf("%s\n", accountfixture::json::parse(dump)["frame"]["png"].dump().c_str());
     ASSERT_EQ(rows.size(), 4u) << rows.dump();
     for (int week = 0; week < 4; ++week) {
