@@ -3,7 +3,11 @@
 namespace tovarin::sync {
 
 std::string_view IcalLineReader::Physical() {
-    const size_t end = text_.find_first_of("\r\n", at_);
+    // A line feed, then a carriage return before it (a line ending in one,
+    // or ended by one alone): two scans of the line, not one per character.
+    size_t end = text_.find('\n', at_);
+    const size_t cr = text_.substr(at_, end == std::string_view::npos ? std::string_view::npos : end - at_).find('\r');
+    if (cr != std::string_view::npos) end = at_ + cr;
     std::string_view line;
     if (end == std::string_view::npos) {
         line = text_.substr(at_);

@@ -33,6 +33,8 @@ public:
     // The number (from 1) of the text's own line the last line handed out
     // began on.
     size_t LineNumber() const { return lineNumber_; }
+    // How far into the text the lines handed out reach.
+    size_t Offset() const { return at_; }
 
 private:
     // The physical line at `at_` (without its end), moving past it.

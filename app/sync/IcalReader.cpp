@@ -707,16 +707,24 @@ private:
     int64_t steps_ = kRecurrenceSteps;
 };
 
-// The lines of the file's zone definitions, for ReadFileZones.
+// The lines of the file's zone definitions, for ReadFileZones: each block
+// is found by its BEGIN line, so the events are not read a second time.
 std::vector<std::string> ZoneLines(std::string_view text) {
+    constexpr std::string_view kBegin = "BEGIN:VTIMEZONE";
     std::vector<std::string> kept;
-    IcalLineReader lines(text);
-    std::string line;
-    bool inside = false;
-    while (lines.Next(&line)) {
-        if (line == "BEGIN:VTIMEZONE") inside = true;
-        if (inside) kept.push_back(line);
-        if (line == "END:VTIMEZONE") inside = false;
+    size_t at = 0;
+    while ((at = text.find(kBegin, at)) != std::string_view::npos) {
+        if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') {
+            at += kBegin.size();
+            continue;
+        }
+        IcalLineReader lines(text.substr(at));
+        std::string line;
+        while (lines.Next(&line)) {
+            kept.push_back(line);
+            if (line == "END:VTIMEZONE") break;
+        }
+        at += std::max<size_t>(lines.Offset(), kBegin.size());
     }
     return kept;
 }

@@ -5,11 +5,10 @@
 // million events (its memory), the published text of 2,000 events and 1,000
 // planned course items, and one zone lookup (a hashed map: constant time
 // whatever the name). Run from the build folder, where the packed data file
-// lies. The memory counters are the growth of the process's peak over what it
-// held before the import: run one benchmark alone (--benchmark_filter) to
-// read them, as an earlier one's peak hides a smaller later one.
+// lies. The memory counters are the growth of the process's peak resident
+// memory, from the kernel's high-water mark reset just before the imports,
+// over what it held then, by the end of the first import (its rows held).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -43,11 +42,15 @@ double ResidentBytes() {
     status >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
+// The peak since the last ResetPeak (the kernel's high-water mark).
 double PeakBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) * 1024.0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+    return 0;
 }
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void SignIn() {
     SetGlobal("accounts", Array({Array({ZVRValue::Bool(true), Text("Ann"), ZVRValue::Bool(true), Text("ann@x.org"),
@@ -141,23 +144,30 @@ BENCHMARK(BM_ImportExportedFeed)->Unit(benchmark::kMillisecond);
 void ImportEach(benchmark::State& state, const std::string& feed, int rows) {
     SaveArea area;
     area.Write("ann@x.org/g_sized.ics", feed);
-    const double before = ResidentBytes();
+    double before = 0, peak = 0;
     int64_t got = 0;
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn();
         const ZVRValue calendar = Create(kCalendar, "la_10");
         const ZVRValue holder = Create(kHolder, "la_9");
+        ResetPeak();
+        before = ResidentBytes();
+        bool first = true;
         for (auto _ : state) {
             SetInstanceVariable(holder, "calendar_event", Array({}));
             RunScript(ktl_Script_sc_ical_load, nullptr, {Text("ann@x.org/g_sized.ics"), calendar});
+            // The first import's: later ones add the rows the collector has
+            // not taken back yet.
+            if (first) peak = PeakBytes();
+            first = false;
         }
         got = Length(InstanceVariable(holder, "calendar_event"));
     });
     if (got < rows) state.SkipWithError("the file's events were not all read");
     state.counters["rows"] = double(got);
     state.counters["file_MB"] = double(feed.size()) / 1e6;
-    state.counters["peak_growth_MB"] = (PeakBytes() - before) / 1e6;
-    state.counters["peak_per_file_MB"] = (PeakBytes() - before) / double(feed.size());
+    state.counters["peak_growth_MB"] = (peak - before) / 1e6;
+    state.counters["peak_per_file_MB"] = (peak - before) / double(feed.size());
     state.SetBytesProcessed(state.iterations() * int64_t(feed.size()));
 }
 
