@@ -215,6 +215,28 @@ std::string Timetable() {
 void BM_ImportTimetable(benchmark::State& state) { ImportEach(state, Timetable(), 30); }
 BENCHMARK(BM_ImportTimetable)->Unit(benchmark::kMillisecond);
 
+// A file written to be slow: 300 series whose rules never or seldom match
+// (every hour or day of a 30 February, every minute, every second of
+// every day), which the reader's step budget keeps to its bound; each keeps
+// at least its first occurrence in the span.
+std::string HostileSeries() {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    gmtime_r(&now, &today);
+    const std::string year = std::to_string(today.tm_year + 1900);
+    const char* rules[] = {"FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", "FREQ=MINUTELY",
+                           "FREQ=DAILY;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23;"
+                           "BYMINUTE=0,10,20,30,40,50"};
+    for (int i = 0; i < 300; ++i)
+        text += "BEGIN:VEVENT\r\nUID:slow-" + std::to_string(i) + "\r\nDTSTART:" + year +
+                "0101T090000Z\r\nRRULE:" + rules[i % 4] + "\r\nSUMMARY:Slow\r\nEND:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+
+void BM_ImportHostileSeries(benchmark::State& state) { ImportEach(state, HostileSeries(), 0); }
+BENCHMARK(BM_ImportHostileSeries)->Unit(benchmark::kMillisecond);
+
 // A million events, for the memory: read once.
 void BM_ImportMillion(benchmark::State& state) {
     constexpr int kEvents = 1000000;
