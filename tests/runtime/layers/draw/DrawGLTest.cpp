@@ -445,12 +445,12 @@ TEST_F(DrawGLTest, AnOpaqueFillOfTheWholeTargetIsAClearWithTheSamePixels) {
         {"blending off", false, false, true},
         {"a depth test that passes everything", true, true, false},
     };
+    MakeRoom(kW, kH);
+    AddFill(100, 0x0000FF);  // underneath: red, then covered
+    AddFill(0, 0x00FF00);
     std::vector<uint8_t> first;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MakeRoom(kW, kH);
-        AddFill(100, 0x0000FF);  // underneath: red, then half covered
-        AddFill(0, 0x00FF00);
         g_States.SetRenderState(eRS_AlphaBlendEnable, c.blend ? 1 : 0);
         g_States.SetRenderState(eRS_ZEnable, c.depthTest ? 1 : 0);
         g_States.SetRenderState(eRS_ZFunc, 8);  // always
