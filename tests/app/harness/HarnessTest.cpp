@@ -427,9 +427,9 @@ TEST(HarnessInput, TheClockReachesTheTimerTheDatesTodayAndTheSyncStamp) {
           {"call": {"script": "sc_time_now_utc"}},
           {"button_down": "left"}, {"steps": 1}],
         "dump": {"globals": ["today"]}})";
-    // `today` is set at the start: 1 January in both zones, whose day number
-    // west of UTC is the next UTC midnight.
-    for (const auto& [tz, today] : {std::pair{"UTC0", kNoonDay}, {"EST5", kNoonDay + 1}}) {
+    // `today` is set at the start: 1 January in both zones, one day number
+    // in every zone.
+    for (const auto& [tz, today] : {std::pair{"UTC0", kNoonDay}, {"EST5", kNoonDay}}) {
         SCOPED_TRACE(tz);
         auto f = nlohmann::json::parse(fixture);
         f["tz"] = tz;
