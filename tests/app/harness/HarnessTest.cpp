@@ -51,6 +51,24 @@ TEST(Harness, SetGlobalsComeBackInTheDump) {
 
 TEST(Harness, AFixtureRunTwiceDumpsTheSameBytes) { EXPECT_EQ(Harness_Run(kFixture), Harness_Run(kFixture)); }
 
+// A program started by hand from another working folder finds its data
+// file, the packer and the game's description all the same: the run is the
+// one its build folder gives (it failed on an empty description before).
+TEST(Harness, ARunFromAnotherWorkingFolderIsTheSame) {
+    const std::string here = Harness_Run(kFixture);
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path elsewhere = std::filesystem::temp_directory_path();
+    std::filesystem::current_path(elsewhere);
+    std::string there;
+    try {
+        there = Harness_Run(kFixture);
+    } catch (const std::exception& e) {
+        there = e.what();
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(there, here);
+}
+
 // Tovarin's rooms hold no sequence element: the step's sequence phase runs
 // every frame over an empty list and makes nothing.
 TEST(Harness, TheSequencePhaseRunsOverRoomsWithoutSequences) {
