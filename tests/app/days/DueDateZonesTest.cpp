@@ -223,7 +223,8 @@ TEST(DueDateZones, ADayPickedIsStoredAsItsDatesNumberAndDrawnOnThatDate) {
                 // Cell 30 (row 4, column 2): its label in the dropdown's image.
                 cellLabel = TextAt(DrawnTexts(text), std::round(30 * 2 + 15), 50 + 30 * 4 + 15);
             }
-            Harness_Act(R"([{"user_event": {"object": "ob_date_picker", "event": 11, "mouse_x": 275, "mouse_y": 315}}])");
+            Harness_Act(
+                R"([{"user_event": {"object": "ob_date_picker", "event": 11, "mouse_x": 275, "mouse_y": 315}}])");
             frames(1);
             picked = Num(p, "date");
             apptest::Builtin("instance_destroy", {p});
