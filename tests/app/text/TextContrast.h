@@ -55,7 +55,8 @@ inline std::vector<Run> Runs(const HarnessFrame& with, const HarnessFrame& witho
     const int w = with.width, h = with.height;
     std::vector<uint8_t> ink(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) ink[size_t(y) * size_t(w) + size_t(x)] = with.ColourOfPixel(x, y) != without.ColourOfPixel(x, y);
+        for (int x = 0; x < w; ++x)
+            ink[size_t(y) * size_t(w) + size_t(x)] = with.ColourOfPixel(x, y) != without.ColourOfPixel(x, y);
     std::vector<int> label(ink.size(), -1);
     for (int start = 0; start < w * h; ++start) {
         if (!ink[size_t(start)] || label[size_t(start)] >= 0) continue;
@@ -98,8 +99,7 @@ inline std::vector<Run> Runs(const HarnessFrame& with, const HarnessFrame& witho
         }
         runs.push_back(run);
     }
-    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.pixels < kLeastInk; }),
-               runs.end());
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Run& r) { return r.pixels < kLeastInk; }), runs.end());
     return runs;
 }
 

@@ -42,8 +42,8 @@ HarnessFrame Picture(const std::string& fixture, bool dark, const Build& scene, 
 }
 
 // The texts below the least ratio, and how many texts were measured.
-std::vector<std::string> Unreadable(const std::string& name, const std::string& fixture, bool dark,
-                                    const Build& scene, size_t* measured) {
+std::vector<std::string> Unreadable(const std::string& name, const std::string& fixture, bool dark, const Build& scene,
+                                    size_t* measured) {
     const HarnessFrame with = Picture(fixture, dark, scene, true), without = Picture(fixture, dark, scene, false);
     with.SavePNG(name);
     without.SavePNG(name + "_without_texts");
@@ -67,11 +67,10 @@ void LoginScene(const HarnessFrames& frames) {
 void WeekScene(const HarnessFrames& frames) {
     using namespace blockscene;
     const double S = EnterPlanner(frames, 7);
-    const ZVRValue course =
-        MakeCourse({Named("Lab report").Due(S + 3).Tasks({false, false}).Text("Results and graphs"),
-                    Named("Essay").Due(S + 4).Tasks({true}).Completed(S + 3).Grade(80, 10),
-                    Named("Project").Due(S + 6).Tasks({false}).Estimate(900)},
-                   S - 7, S + 30);
+    const ZVRValue course = MakeCourse({Named("Lab report").Due(S + 3).Tasks({false, false}).Text("Results and graphs"),
+                                        Named("Essay").Due(S + 4).Tasks({true}).Completed(S + 3).Grade(80, 10),
+                                        Named("Project").Due(S + 6).Tasks({false}).Estimate(900)},
+                                       S - 7, S + 30);
     Set(course, "color", N(0x7A3D1F));  // a dark blue-grey
     Replan(frames);
     frames(3);
