@@ -157,7 +157,6 @@ void FollowTicks(const ZVRValue& course, int item, bool doneAll) {
         Number(Call(g_Func_date_get_hour, {now})) * kMinutesPerHour + Number(Call(g_Func_date_get_minute, {now}));
     SetItemCell(course, item, kColumnCompletedDate, Num(CompletionDay(InstanceOf(course))));
     SetItemCell(course, item, kColumnCompletedTime, Num(minutes));
-    SetItemCell(course, item, kColumnGrade, Num(kStartGrade));
 }
 
 void TrackCompletionRow(CInstance* panel) {

@@ -240,15 +240,16 @@ TEST(TaskList, TheDaysViewStoresThroughTheBlockOneTickPerTap) {
 }
 
 // A tick in the week view that completes an item records its completion as
-// the panel would: today, the time of the tick and a grade of 75, so the
-// item's chip opens in the month view on that time (not 12:00 AM) and that
-// grade, and opening writes nothing back. An untick clears the date and
-// the time and keeps the grade.
+// the panel would: today and the time of the tick, so the item's chip opens
+// in the month view on that time (not 12:00 AM), and opening writes nothing
+// back. The grade stays unset (the teacher gives it: the item now waits for
+// marking). An untick clears the date and the time.
 TEST(TaskList, ATickInTheWeekViewRecordsItsTimeAndTheChipsPanelShowsIt) {
     // Thursday 1 January 2026, 14:37 UTC.
     constexpr const char* kAfternoon = R"({"tz": "UTC0", "clock": 1767278220000000})";
     double date = 0, today = 0, time = 0, grade = 0, hour = 0, minute = 0, shownDate = 0, counter = 0;
     double clearedDate = 0, clearedTime = -1, keptGrade = 0;
+    constexpr double kNotSet = -1;
     bool pm = false, shownAwake = false;
     int openingReplans = -1;
     CountingScope counting;
@@ -285,17 +286,17 @@ TEST(TaskList, ATickInTheWeekViewRecordsItsTimeAndTheChipsPanelShowsIt) {
     });
     EXPECT_EQ(date, today);
     EXPECT_EQ(time, 14 * 60 + 37);
-    EXPECT_EQ(grade, 75);
+    EXPECT_EQ(grade, kNotSet);
     EXPECT_TRUE(shownAwake);
     EXPECT_EQ(hour, 2);
     EXPECT_EQ(minute, 37);
     EXPECT_TRUE(pm);
     EXPECT_EQ(shownDate, today);
-    EXPECT_EQ(counter, 75);
+    EXPECT_EQ(counter, kNotSet);
     EXPECT_EQ(openingReplans, 0);
     EXPECT_EQ(clearedDate, -1);
     EXPECT_EQ(clearedTime, 0);
-    EXPECT_EQ(keptGrade, 75);
+    EXPECT_EQ(keptGrade, kNotSet);
 }
 
 // The partial blocks of the ticked item take its new progress before the
