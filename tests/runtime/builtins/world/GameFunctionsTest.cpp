@@ -27,12 +27,7 @@ namespace GameFunctionsTestLocal {
 
 using namespace builtincall;
 
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Real(double d) { return Num(d); }
 
 class GameFunctions : public BuiltinCallTest {
 protected:
