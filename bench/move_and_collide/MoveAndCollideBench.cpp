@@ -2,6 +2,7 @@
 // 16 iterations a call, tested against the wall's object.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/CollisionRoom.h"
 #include "runtime/builtins/world/MovementFunctions.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -33,10 +34,7 @@ RValue Number(double d) {
 }
 
 void MoveAndCollide(benchmark::State& state) {
-    SetMainThread();
-    Code_Variable_Init(0, 4, 0);
-    Object_Init();
-    Room_Init();
+    kt::bench::StartCollisionWorld();
     Object_Add(new CObjectKT(0, "Mover"));
     Object_Add(new CObjectKT(1, "Wall"));
     g_SpriteCollision.shape = Shapes;
@@ -54,12 +52,7 @@ void MoveAndCollide(benchmark::State& state) {
         benchmark::DoNotOptimize(result.pRefArray);
         FREE_RValue(&result);
     }
-    Run_Room = nullptr;
-    room->ClearInstances(false);
-    delete room;
-    CleanCollisions();
-    DeleteCollisionTrees();
-    g_SpriteCollision = SpriteCollisionHooks{};
+    kt::bench::EndCollisionRoom(room);
     Object_Init();
 }
 BENCHMARK(MoveAndCollide)->Arg(4)->Arg(16);
