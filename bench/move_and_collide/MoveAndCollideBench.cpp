@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/CollisionRoom.h"
+#include "bench/support/Values.h"
 #include "runtime/builtins/world/MovementFunctions.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using kt::bench::Number;
+
 // Sprite 0 the mover's 16x16 box, sprite 1 a wall 32 wide and 4000 high.
 bool Shapes(int sprite, SSpriteShape* out) {
     if (sprite != 0 && sprite != 1) return false;
@@ -24,13 +27,6 @@ bool Shapes(int sprite, SSpriteShape* out) {
     out->right = sprite == 0 ? 15 : 31;
     out->bottom = sprite == 0 ? 15 : 3999;
     return true;
-}
-
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
 }
 
 void MoveAndCollide(benchmark::State& state) {

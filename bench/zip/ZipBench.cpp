@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/data/ZipFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/JobManager.h"
@@ -34,6 +35,8 @@
 #include "runtime/platform/http/HttpRequest.h"
 
 namespace {
+
+using kt::bench::Text;
 
 constexpr int kFiles = 200;
 constexpr int kFileBytes = 10 * 1024;
@@ -184,12 +187,6 @@ private:
     JobManager m_jobs;
     JobManager* m_oldJobs = nullptr;
 };
-
-RValue Text(const std::string& s) {
-    RValue v{};
-    ZVCreateString(&v, s.c_str());
-    return v;
-}
 
 void Call(BuiltinFn fn, std::vector<RValue> args, RValue* result) {
     result->kind = KIND_UNDEFINED;
