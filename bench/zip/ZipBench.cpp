@@ -33,6 +33,7 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "tests/support/AsyncPass.h"
 
 namespace {
 
@@ -144,26 +145,7 @@ public:
     }
     // The frame's asynchronous pass, counting the Save-Load events (an event
     // raised by a completion is delivered in the same pass).
-    static void Pass() {
-        HTTP_AutoMutex lock;
-        for (;;) {
-            HTTP_REQ_CONTEXT* prev = nullptr;
-            HTTP_REQ_CONTEXT* r = g_pHttpHead;
-            for (; r; prev = r, r = r->m_pNext) {
-                if (r->m_active != 1) continue;
-                if (r->m_pUpdate) r->m_pUpdate(r);
-                if (r->m_state.load() == HTTP_STATE_DONE) break;
-            }
-            if (!r) return;
-            (prev ? prev->m_pNext : g_pHttpHead) = r->m_pNext;
-            int map = -1;
-            const HttpProcessFn process = r->m_pProcess == PB_DSMap ? CountEvent : r->m_pProcess;
-            if (process) process(r, r->m_pUserData, &map);
-            if (map >= 0) DestroyDsMap(map, false);
-            if (r->m_pCleanup) r->m_pCleanup(r);
-            delete r;
-        }
-    }
+    static void Pass() { RunAsyncPass(CountEvent); }
     // Frames until one more Save-Load event came: the number of frames.
     int RunToEvent() {
         const int target = g_seen + 1;
