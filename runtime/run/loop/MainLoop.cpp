@@ -44,6 +44,7 @@
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/sprites/VectorCache.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 
 int64_t g_curtime = 0;
