@@ -1,6 +1,6 @@
 // The read-only built-in variables of rollback multiplayer: the current and
 // confirmed frames, the event being delivered, the game state and service.
-#include "runtime/run/startup/RollbackVariables.h"
+#include "runtime/rollback/RollbackVariables.h"
 
 #include <string>
 
