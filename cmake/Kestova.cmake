@@ -236,12 +236,26 @@ function(kestova_runtime_library name)
   endif()
   list(APPEND KESTOVA_RUNTIME_LIBRARIES kestova_${name})
   set(KESTOVA_RUNTIME_LIBRARIES ${KESTOVA_RUNTIME_LIBRARIES} PARENT_SCOPE)
+  # What the library is made of, for scripts/check-layers (a library holds
+  # the sources of its own folder only; the sources its build.cmake generates
+  # into the build folder, font and image tables, are the folder's own).
+  get_target_property(made_of kestova_${name} SOURCES)
+  foreach(source IN LISTS made_of)
+    get_source_file_property(generated ${source} GENERATED)
+    if(generated)
+      continue()
+    endif()
+    file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
+    set_property(GLOBAL APPEND_STRING PROPERTY KESTOVA_RUNTIME_LIBRARY_SOURCES "kestova_${name} ${source}\n")
+  endforeach()
 endfunction()
 
 # Links each runtime library to every library of its own layer and of the
 # layers below. `layers` is a list of layers, lowest first, each a
 # comma-separated list of folder names (e.g. "core;data,platform,graphics").
 function(kestova_runtime_layers layers)
+  get_property(made_of GLOBAL PROPERTY KESTOVA_RUNTIME_LIBRARY_SOURCES)
+  file(WRITE ${PROJECT_BINARY_DIR}/runtime-libraries.txt "${made_of}")
   set(below "")
   foreach(layer IN LISTS layers)
     string(REPLACE "," ";" members "${layer}")

@@ -2,7 +2,9 @@
 # The layer check itself: a clean tree passes; an include of a higher layer,
 # or of a folder in no layer, fails and names the file and line; so does an
 # include from a floor of a folder to a floor above it or out of its floors;
-# and the service or the application including the other, or shared/ either.
+# and the service or the application including the other, or shared/ either;
+# and, read from a build's libraries, a call to a folder above, a library
+# made of two folders' sources, or a missing library.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers
 tree=$(mktemp -d)
@@ -92,4 +94,46 @@ for planted in "server/Admin.cpp:app/storage/Cipher.h" "server/Log.cpp:runtime/c
 done
 
 "$check" "$tree" >/dev/null || fail "the tree is not clean again"
+
+# Calls, read from a build: one library per folder, each folder's names.
+build="$tree/build"
+mkdir -p "$build"
+# library FOLDER CODE: libkestova_FOLDER.a of one object compiled from CODE.
+library() {
+  printf '%s\n' "$2" >"$build/$1.cpp"
+  c++ -c -o "$build/$1.o" "$build/$1.cpp"
+  rm -f "$build/libkestova_$1.a"
+  ar rcs "$build/libkestova_$1.a" "$build/$1.o"
+}
+library core 'int core_value() { return 1; }'
+library data 'int core_value(); int data_value() { return core_value(); }'
+library platform 'int data_value(); int platform_value() { return data_value(); }'
+library world 'int platform_value(); int world_value() { return platform_value(); }'
+library layers 'int world_value(); int layers_value() { return world_value(); }'
+library run 'int layers_value(); int run_value() { return layers_value(); }'
+printf 'kestova_%s runtime/%s/Unit.cpp\n' core core data data platform platform world world layers layers run run \
+  >"$build/runtime-libraries.txt"
+out=$("$check" "$tree" "$build") || fail "a build calling only its own layer and those below was refused: $out"
+
+# A call from a layer to its neighbour in the layer is allowed; one from the
+# core to the world is not, and the report names both and the function.
+library platform 'int data_value(); int platform_value() { return data_value(); } int data_twin() { return 2; }'
+library data 'int core_value(); int data_twin(); int data_value() { return core_value() + data_twin(); }'
+out=$("$check" "$tree" "$build") || fail "a call between two folders of one layer was refused: $out"
+library core 'int world_value(); int core_value() { return world_value(); }'
+if out=$("$check" "$tree" "$build"); then fail "a call from the core to the world passed"; fi
+grep -q '^runtime/core calls world_value(), which runtime/world defines, a layer above it$' <<<"$out" ||
+  fail "the report does not name the folders and the function: $out"
+library core 'int core_value() { return 1; }'
+"$check" "$tree" "$build" >/dev/null || fail "the build is not clean again"
+
+# A library made of another folder's source.
+echo 'kestova_world runtime/layers/Layer.cpp' >>"$build/runtime-libraries.txt"
+if out=$("$check" "$tree" "$build"); then fail "a library holding two folders passed"; fi
+grep -q 'the library of runtime/world holds runtime/layers/Layer.cpp' <<<"$out" || fail "unexpected report: $out"
+sed -i '$d' "$build/runtime-libraries.txt"
+
+# A build without its libraries is no build to read.
+rm "$build/libkestova_run.a"
+if "$check" "$tree" "$build" >/dev/null 2>&1; then fail "a build without the run layer's library passed"; fi
 echo "check-layers: all cases behave"
