@@ -152,6 +152,11 @@ target_link_libraries(kestova_options INTERFACE Threads::Threads)
 # file-local names could clash, here with the names of every project header
 # they include. 0 compiles every source on its own.
 set(KESTOVA_UNITY_BATCH "8" CACHE STRING "Library sources per translation unit (0: one each)")
+# The runtime's libraries alone may be batched otherwise (empty: as
+# KESTOVA_UNITY_BATCH). scripts/test's checked build compiles every runtime
+# source on its own (0), so that CI shows each compiles with nothing but what
+# it includes; a batch would hide an include its batch happened to supply.
+set(KESTOVA_RUNTIME_UNITY_BATCH "" CACHE STRING "Runtime library sources per translation unit (0: one each; empty: KESTOVA_UNITY_BATCH)")
 # The configuration's scripts run some thirty times: on Debian's own python3,
 # which scripts/setup installs, rather than whatever python3 comes first on
 # the PATH (a version manager's shim there takes 0.3 s to start each time).
@@ -232,6 +237,9 @@ function(kestova_runtime_library name)
   set(KESTOVA_LIBRARY kestova_${name})
   include(${dir}/build.cmake OPTIONAL)
   if(NOT sources MATCHES "cmake/empty.cpp")
+    if(NOT KESTOVA_RUNTIME_UNITY_BATCH STREQUAL "")
+      set(KESTOVA_UNITY_BATCH ${KESTOVA_RUNTIME_UNITY_BATCH})
+    endif()
     kestova_library_unity(kestova_${name} ${sources})
   endif()
   list(APPEND KESTOVA_RUNTIME_LIBRARIES kestova_${name})
