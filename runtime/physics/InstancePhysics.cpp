@@ -1,5 +1,5 @@
 // The physics body of an instance.
-#include "runtime/world/InstancePhysics.h"
+#include "runtime/physics/InstancePhysics.h"
 
 #include <cmath>
 
