@@ -39,6 +39,7 @@
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/builtins/world/GameFunctions.h"
 #include "runtime/builtins/world/MiscFunctions.h"
+#include "runtime/collision/CollisionLinks.h"
 #include "runtime/collision/MotionGrid.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -60,10 +61,12 @@
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/layers/LayerLinks.h"
 #include "runtime/layers/TilemapDraw.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/physics/PhysicsLinks.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/services/PlatformVariables.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
@@ -207,6 +210,12 @@ constexpr ModuleChunk kAudioChunks[] = {{"SOND", SoundChunk}, {"AGRP", AudioGrou
 const KestovaModule kModules[] = {
     // The layers below the run layer call back into the world and the run layer.
     {.name = "World", .link = World_Link},
+    // The world reaches the folders above it through what these hand it:
+    // the rooms' layers and cameras, the collision trees and the motion
+    // rules' tests, the rooms' physics worlds and the instances' bodies.
+    {.name = "Layers", .link = Layers_Link},
+    {.name = "Collision", .link = Collision_Link},
+    {.name = "Physics", .link = Physics_Link},
     {.name = "Run", .link = Run_Link},
     {.name = "RoomDraw", .link = RoomDraw_Link},
     {.name = "TilemapDraw", .link = TilemapDraw_Link},

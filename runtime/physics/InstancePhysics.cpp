@@ -65,39 +65,26 @@ bool MakePhysicsFixture(const CInstance* inst, const CObjectKT* obj, float scale
     return true;
 }
 
-void CInstance::CreatePhysicsBody(CRoom* room) {
-    const CObjectKT* obj = m_pObject;
+void InstancePhysics_CreateBody(CInstance* inst, CRoom* room) {
+    const CObjectKT* obj = inst->m_pObject;
     if (!obj || !obj->m_UsesPhysics || !room || !room->m_pPhysicsWorld) return;
     SSpriteShape shape;
-    if (!Sprite_Shape(i_spriteindex, &shape)) return;
+    if (!Sprite_Shape(inst->i_spriteindex, &shape)) return;
     CPhysicsWorld* world = room->m_pPhysicsWorld;
     CPhysicsFixture* fixture = CPhysicsFixtureFactory::CreateFixture();
     float ox = 0, oy = 0;
     bool make = false;
     try {
-        make = MakePhysicsFixture(this, obj, world->m_pixelToMetreScale, fixture, &ox, &oy);
+        make = MakePhysicsFixture(inst, obj, world->m_pixelToMetreScale, fixture, &ox, &oy);
     } catch (...) {
         CPhysicsFixtureFactory::DestroyFixture(fixture);
         throw;
     }
     try {
-        if (make) world->CreateBody(fixture, this, ox, oy, true);
+        if (make) world->CreateBody(fixture, inst, ox, oy, true);
     } catch (...) {
         CPhysicsFixtureFactory::DestroyFixture(fixture);
         throw;
     }
     CPhysicsFixtureFactory::DestroyFixture(fixture);
-}
-
-void CInstance::RebuildPhysicsBody(CRoom* room) {
-    if (room && room->m_pPhysicsWorld && i_physicsobject) ReleasePhysicsObject();
-    if (m_pObject && m_pObject->m_UsesPhysics) CreatePhysicsBody(room);
-}
-
-void CInstance::ReleasePhysicsObject() {
-    auto* object = static_cast<CPhysicsObject*>(i_physicsobject);
-    i_physicsobject = nullptr;
-    // Its body, the body's joints and their ids go with it; an object whose
-    // world is gone only frees itself.
-    delete object;
 }
