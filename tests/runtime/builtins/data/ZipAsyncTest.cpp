@@ -23,10 +23,10 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/BufferAsync.h"
-#include "runtime/data/ZipFile.h"
-#include "runtime/data/ZipUnzipAsync.h"
 #include "runtime/data/containers/DsMap.h"
+#include "runtime/platform/async/BufferAsync.h"
+#include "runtime/platform/async/ZipFile.h"
+#include "runtime/platform/async/ZipUnzipAsync.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "tests/runtime/data/files/FileArea.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/data/ZipFile.h"
+#include "runtime/platform/async/ZipFile.h"
 
 #include <cstdio>
 #include <mutex>
@@ -11,9 +11,9 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/BufferAsync.h"
 #include "runtime/data/ZipBuff.h"
-#include "runtime/data/ZipUnzipAsync.h"
+#include "runtime/platform/async/BufferAsync.h"
+#include "runtime/platform/async/ZipUnzipAsync.h"
 #include "runtime/platform/http/HttpRequest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/data/ZipUnzipAsync.h"
+#include "runtime/platform/async/ZipUnzipAsync.h"
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -14,13 +14,13 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/BufferAsync.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/ZipBuff.h"
-#include "runtime/data/ZipFile.h"
 #include "runtime/data/ZipUnzip.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/platform/async/BufferAsync.h"
+#include "runtime/platform/async/ZipFile.h"
 #include "runtime/platform/http/HttpRequest.h"
 
 void ZipAsync_PostSaveLoad(int id, int status) {

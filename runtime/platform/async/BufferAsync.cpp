@@ -1,6 +1,6 @@
 // Asynchronous buffer saves and loads: requests on the asynchronous list
 // whose file work runs in the next event pass, and the one open group.
-#include "runtime/data/BufferAsync.h"
+#include "runtime/platform/async/BufferAsync.h"
 
 #include <cstring>
 #include <string>
