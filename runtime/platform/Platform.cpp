@@ -21,10 +21,10 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/debug/DebugTags.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
 
 #ifndef KESTOVA_BUNDLE_ID
 #define KESTOVA_BUNDLE_ID "org.tovarin.planner"

@@ -9,13 +9,13 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/data/containers/DsMap.h"
-#include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/ForwardCalls.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/graphics/opengl/RenderTargetPool.h"
+#include "runtime/platform/window/GLContext.h"
 #include "runtime/platform/window/OpenGLView.h"
 
 uint8_t g_SupportNPOT = 1;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/GLView.h"
+#include "runtime/platform/window/WindowSize.h"
 
 namespace {
 

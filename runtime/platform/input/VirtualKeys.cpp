@@ -11,9 +11,9 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowMouse.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/WindowMouse.h"
+#include "runtime/platform/window/WindowSize.h"
 
 SVirtualKeyDef* g_pVirtualKeys = nullptr;
 int g_NumSoftwareKeys = VKEY_SLOT_COUNT;

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/RenderTargets.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLRenderTarget.h"
 #include "runtime/platform/window/OpenGLUtility.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
 
 #ifndef KESTOVA_USE_RETINA
 #define KESTOVA_USE_RETINA 0

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runtime/graphics/GLContext.h"
+#include "runtime/platform/window/GLContext.h"
 
 class GLRenderTarget;
 

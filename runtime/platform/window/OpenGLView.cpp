@@ -5,12 +5,12 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/graphics/GLContext.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/platform/window/GLContext.h"
 #include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
 
 bool g_fFlip = false;
 

@@ -32,12 +32,12 @@
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/PlatformServices.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 

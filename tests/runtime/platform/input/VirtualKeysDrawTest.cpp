@@ -8,10 +8,10 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/input/VirtualKeys.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The window's sizes and options.
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/window/WindowSize.h"
 
 int g_InitialScreenSizeX = 0;
 int g_InitialScreenSizeY = 0;

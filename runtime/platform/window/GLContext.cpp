@@ -1,4 +1,4 @@
-#include "runtime/graphics/GLContext.h"
+#include "runtime/platform/window/GLContext.h"
 
 namespace {
 GLContext* s_pContext = nullptr;

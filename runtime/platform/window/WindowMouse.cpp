@@ -1,5 +1,5 @@
 // Window positions in GUI space.
-#include "runtime/graphics/WindowMouse.h"
+#include "runtime/platform/window/WindowMouse.h"
 
 namespace {
 
