@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/WindowSize.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/graphics/opengl/RenderTargetPool.h"
+#include "runtime/graphics/view/OpenGLView.h"
 #include "runtime/platform/window/GLContext.h"
-#include "runtime/platform/window/OpenGLView.h"
 
 uint8_t g_SupportNPOT = 1;
 uint8_t g_Support24bitDepth = 1;

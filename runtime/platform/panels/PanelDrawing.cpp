@@ -14,10 +14,10 @@
 // The panels draw straight to OpenGL, beside the frame's command log; what
 // they draw is reported to it.
 #include "runtime/graphics/opengl/GLCommandLog.h"
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/panels/FilePanel.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLView.h"
 
 namespace {
 

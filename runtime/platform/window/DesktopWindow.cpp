@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/panels/PanelDrawing.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/Window.h"
 #include "runtime/platform/window/WindowSize.h"
 

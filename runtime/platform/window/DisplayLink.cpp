@@ -2,7 +2,7 @@
 #include "runtime/platform/window/DisplayLink.h"
 
 #include "runtime/core/support/Timing.h"
-#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/graphics/view/OpenGLView.h"
 
 std::atomic<int64_t> g_CurrVSync{0};
 int64_t g_LastVSync = 0;

@@ -9,9 +9,9 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/WindowSize.h"
 
 bool g_FS_Flags_AllowDockAndMenuPopup = false;

@@ -13,7 +13,7 @@
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/graphics/view/OpenGLView.h"
 #include "runtime/platform/window/WindowSize.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"

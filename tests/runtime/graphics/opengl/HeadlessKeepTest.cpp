@@ -12,8 +12,8 @@
 
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/graphics/view/OpenGLView.h"
 #include "runtime/platform/window/GLContext.h"
-#include "runtime/platform/window/OpenGLView.h"
 #include "runtime/platform/window/WindowSize.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/panels/MessageWindow.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/WindowSize.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 

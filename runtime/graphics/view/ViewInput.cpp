@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/WindowSize.h"
 
 namespace {

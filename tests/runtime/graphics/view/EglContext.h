@@ -2,7 +2,7 @@
 // platform with a pbuffer of the asked size as its default framebuffer.
 #pragma once
 
-#include "runtime/platform/window/GLView.h"
+#include "runtime/graphics/view/GLView.h"
 
 // A context of the pixel format (colour, alpha, depth and stencil sizes) or
 // null when the machine has no EGL; matches GLContextMaker.

@@ -21,12 +21,12 @@
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/images/QoifReader.h"
+#include "runtime/graphics/view/GLRenderTarget.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/window/GLRenderTarget.h"
-#include "runtime/platform/window/OpenGLUtility.h"
 #include "runtime/platform/window/WindowSize.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
-#include "tests/runtime/platform/window/EglContext.h"
+#include "tests/runtime/graphics/view/EglContext.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {

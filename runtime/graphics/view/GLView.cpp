@@ -1,5 +1,5 @@
 // The OpenGL view: context, size globals, render target and frame bracket.
-#include "runtime/platform/window/GLView.h"
+#include "runtime/graphics/view/GLView.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include "runtime/graphics/opengl/GLHeaders.h"
@@ -8,11 +8,11 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/view/GLRenderTarget.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLRenderTarget.h"
-#include "runtime/platform/window/OpenGLUtility.h"
 #include "runtime/platform/window/Window.h"
 #include "runtime/platform/window/WindowSize.h"
 

@@ -1,4 +1,4 @@
-#include "tests/runtime/platform/window/EglContext.h"
+#include "tests/runtime/graphics/view/EglContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

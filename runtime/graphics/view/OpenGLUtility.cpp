@@ -1,5 +1,5 @@
 // The view's OpenGL services.
-#include "runtime/platform/window/OpenGLUtility.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include "runtime/graphics/opengl/GLHeaders.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform/window/OpenGLUtility.h"
-#include "tests/runtime/platform/window/EglContext.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
+#include "tests/runtime/graphics/view/EglContext.h"
 #include "tools/fuzz/pvr/FuzzPVR.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/platform/window/GLView.h"
+#include "runtime/graphics/view/GLView.h"
 
 namespace ZVOpenGLUtility {
 

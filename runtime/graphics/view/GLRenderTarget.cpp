@@ -1,5 +1,5 @@
 // The view's render target on OpenGL.
-#include "runtime/platform/window/GLRenderTarget.h"
+#include "runtime/graphics/view/GLRenderTarget.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include "runtime/graphics/opengl/GLHeaders.h"

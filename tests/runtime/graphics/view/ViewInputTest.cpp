@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/WindowSize.h"
 #include "tests/support/core/TestEnvironment.h"
 

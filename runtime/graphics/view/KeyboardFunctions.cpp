@@ -1,8 +1,8 @@
 // The view's keyboard built-ins.
-#include "runtime/platform/input/KeyboardFunctions.h"
+#include "runtime/graphics/view/KeyboardFunctions.h"
 
 #include "runtime/core/values/ArgumentConverters.h"
-#include "runtime/platform/window/GLView.h"
+#include "runtime/graphics/view/GLView.h"
 
 void F_KeyboardGetNumlock(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_KeyboardSetNumlock(RValue&, CInstance*, CInstance*, int, RValue*) {}

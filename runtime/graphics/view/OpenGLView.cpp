@@ -1,5 +1,5 @@
 // The platform view's side of OpenGL.
-#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/graphics/view/OpenGLView.h"
 
 #include <memory>
 #include <string>
@@ -7,8 +7,8 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/window/GLContext.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/Window.h"
 #include "runtime/platform/window/WindowSize.h"
 

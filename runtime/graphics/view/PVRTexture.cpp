@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/graphics/RenderTargets.h"
-#include "runtime/platform/window/OpenGLUtility.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
 
 namespace {
 
