@@ -1,6 +1,6 @@
 // The in-view message window: its state, layout, drawing, keys and clicks,
 // and the modal loop of the calls that open it.
-#include "runtime/platform/panels/MessageWindow.h"
+#include "runtime/driver/MessageWindow.h"
 
 #include <algorithm>
 #include <cstring>

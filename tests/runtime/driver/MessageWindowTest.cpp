@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/driver/MessageWindow.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/TextureDraw.h"
@@ -17,7 +18,6 @@
 #include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/panels/MessageWindow.h"
 #include "runtime/platform/window/WindowSize.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 
