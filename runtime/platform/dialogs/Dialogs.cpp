@@ -10,7 +10,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
-#include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/graphics/view/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
 

@@ -10,7 +10,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
-#include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/graphics/view/PanelDrawing.h"
 #include "runtime/platform/services/PlatformServices.h"
 #include "runtime/platform/window/DesktopWindow.h"
 

@@ -14,8 +14,8 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/view/GLView.h"
+#include "runtime/graphics/view/PanelDrawing.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/window/Window.h"
 #include "runtime/platform/window/WindowSize.h"
 

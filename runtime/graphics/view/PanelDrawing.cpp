@@ -1,4 +1,4 @@
-#include "runtime/platform/panels/PanelDrawing.h"
+#include "runtime/graphics/view/PanelDrawing.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl2.h>
