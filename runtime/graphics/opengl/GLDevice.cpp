@@ -17,6 +17,7 @@
 #include "runtime/graphics/opengl/RenderTargetPool.h"
 #include "runtime/graphics/view/OpenGLView.h"
 #include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 
 uint8_t g_SupportNPOT = 1;
 uint8_t g_Support24bitDepth = 1;

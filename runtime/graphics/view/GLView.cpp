@@ -21,7 +21,6 @@
 #endif
 
 bool g_UseRetina = KESTOVA_USE_RETINA != 0;
-double g_backingScaleFactor = 1.0;
 ZVGLView* g_pGLView = nullptr;
 
 namespace {

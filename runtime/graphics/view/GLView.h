@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 
 class GLRenderTarget;
 
@@ -26,26 +27,12 @@ struct ZVSize {
     double width = 0, height = 0;
 };
 
-// The pixel format a context is asked for: the full one (legacy profile,
-// double buffer, colour 24, alpha 8, depth 24, stencil 8) and, when that
-// fails, the reduced one without profile, depth or stencil.
-struct GLPixelFormat {
-    bool legacyProfile = true;
-    bool doubleBuffer = true;
-    int colourSize = 24;
-    int alphaSize = 8;
-    int depthSize = 24;
-    int stencilSize = 8;
-};
-
-// Makes a context of the format for a view of width x height points; null
-// when the format cannot be had. The view owns what it returns.
-using GLContextMaker = GLContext* (*)(const GLPixelFormat& format, int width, int height, bool highResolution);
+// The pixel format a context is asked for and the context maker the window
+// hands the view are the window's (runtime/platform/window/GLContext.h), as
+// is its backing scale factor (runtime/platform/window/WindowSize.h).
 
 // Info.plist's "ZVMacUseRetina": the view asks for backing pixels.
 extern bool g_UseRetina;
-// The window's backing scale factor (drawable pixels per point), 1.0 at start.
-extern double g_backingScaleFactor;
 
 class ZVGLView {
 public:

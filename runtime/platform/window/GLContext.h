@@ -27,6 +27,22 @@ public:
     virtual void SetSwapInterval(int /*interval*/) {}
 };
 
+// The pixel format a context is asked for: the full one (legacy profile,
+// double buffer, colour 24, alpha 8, depth 24, stencil 8) and, when that
+// fails, the reduced one without profile, depth or stencil.
+struct GLPixelFormat {
+    bool legacyProfile = true;
+    bool doubleBuffer = true;
+    int colourSize = 24;
+    int alphaSize = 8;
+    int depthSize = 24;
+    int stencilSize = 8;
+};
+
+// Makes a context of the format for a view of width x height points; null
+// when the format cannot be had. The view owns what it returns.
+using GLContextMaker = GLContext* (*)(const GLPixelFormat& format, int width, int height, bool highResolution);
+
 // The installed context, or null before a window or headless context exists.
 GLContext* Graphics_GetContext();
 // Installs a context (null removes it) and returns the one it replaces.

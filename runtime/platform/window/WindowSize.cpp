@@ -21,3 +21,5 @@ int g_WindowMaxWidth = -1;
 int g_WindowMinHeight = -1;
 int g_WindowMaxHeight = -1;
 int gMainWindowCursor = 0;
+double g_backingScaleFactor = 1.0;
+uint8_t g_InterpolatePixels = 0;

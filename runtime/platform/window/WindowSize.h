@@ -36,3 +36,7 @@ extern int g_WindowMaxHeight;
 // -7 up-down resize, -9 left-right resize, -12 and -21 pointing hand,
 // anything else the arrow.
 extern int gMainWindowCursor;
+// The window's backing scale factor (drawable pixels per point), 1.0 at start.
+extern double g_backingScaleFactor;
+// Linear texture filtering, chosen when the window opened (its flags' bit 3).
+extern uint8_t g_InterpolatePixels;

@@ -29,6 +29,7 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/graphics/WindowState.h"
+#include "runtime/layers/VirtualKeysDraw.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"

@@ -13,6 +13,7 @@
 #include "runtime/graphics/view/OpenGLView.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/core/TestEnvironment.h"
 

@@ -9,6 +9,7 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/layers/VirtualKeysDraw.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/platform/window/WindowSize.h"
