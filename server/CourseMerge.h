@@ -29,7 +29,7 @@
 // again without gaps. "sync_time" is not merged: the caller stamps the result.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "server/JsonMembers.h"
 
 #include <optional>
 #include <string_view>
@@ -40,7 +40,7 @@ namespace tovarin::server {
 // Who wrote (or was handed) a copy of a student's file.
 enum class Side { Student, Teacher };
 
-using CourseJson = nlohmann::ordered_json;
+using CourseJson = ServiceJson;
 
 // The text as a course document: a JSON object; nothing when it is not one,
 // or nests deeper than kMaxJsonDepth (server/BoundedJson.h), so that every
