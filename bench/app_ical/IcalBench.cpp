@@ -71,23 +71,25 @@ std::string Feed() {
     return text + "END:VCALENDAR\r\n";
 }
 
-void BM_ImportFeed(benchmark::State& state) {
+// Reads the feed, saved under the name, into a calendar, again and again.
+void ImportFeed(benchmark::State& state, const std::string& feed, const std::string& name) {
     SaveArea area;
-    const std::string feed = Feed();
-    area.Write("ann@x.org/g_feed.ics", feed);
+    area.Write("ann@x.org/" + name, feed);
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn();
         const ZVRValue calendar = Create(kCalendar, "la_10");
         const ZVRValue holder = Create(kHolder, "la_9");
         for (auto _ : state) {
             SetInstanceVariable(holder, "calendar_event", Array({}));
-            RunScript(ktl_Script_sc_ical_load, nullptr, {Text("ann@x.org/g_feed.ics"), calendar});
+            RunScript(ktl_Script_sc_ical_load, nullptr, {Text("ann@x.org/" + name), calendar});
         }
         if (Length(InstanceVariable(holder, "calendar_event")) != kFeedEvents)
             state.SkipWithError("the feed's events were not all read");
     });
     state.SetBytesProcessed(state.iterations() * int64_t(feed.size()));
 }
+
+void BM_ImportFeed(benchmark::State& state) { ImportFeed(state, Feed(), "g_feed.ics"); }
 BENCHMARK(BM_ImportFeed)->Unit(benchmark::kMillisecond);
 
 // A mail program's export of the same size: its zones named by Windows names
@@ -119,23 +121,7 @@ std::string ExportedFeed() {
     return text + "END:VCALENDAR\r\n";
 }
 
-void BM_ImportExportedFeed(benchmark::State& state) {
-    SaveArea area;
-    const std::string feed = ExportedFeed();
-    area.Write("ann@x.org/g_exported.ics", feed);
-    Harness_Run("{}", [&](const HarnessFrames&) {
-        SignIn();
-        const ZVRValue calendar = Create(kCalendar, "la_10");
-        const ZVRValue holder = Create(kHolder, "la_9");
-        for (auto _ : state) {
-            SetInstanceVariable(holder, "calendar_event", Array({}));
-            RunScript(ktl_Script_sc_ical_load, nullptr, {Text("ann@x.org/g_exported.ics"), calendar});
-        }
-        if (Length(InstanceVariable(holder, "calendar_event")) != kFeedEvents)
-            state.SkipWithError("the feed's events were not all read");
-    });
-    state.SetBytesProcessed(state.iterations() * int64_t(feed.size()));
-}
+void BM_ImportExportedFeed(benchmark::State& state) { ImportFeed(state, ExportedFeed(), "g_exported.ics"); }
 BENCHMARK(BM_ImportExportedFeed)->Unit(benchmark::kMillisecond);
 
 // Imports `feed` once per iteration into an empty store and checks that at
