@@ -115,8 +115,8 @@ SharedPut mergedPut(Side writer, std::string_view content, std::optional<double>
                     const CourseJson& base, const CourseJson& written, const CourseJson& stored,
                     const StoredFile& current) {
   const int side = copySide(writer);
-  CourseJson merged = mergeCourse(base, written, stored, writer);
   SharedPut put;
+  CourseJson merged = mergeCourse(base, written, stored, writer, &put.doubts);
   put.result = PutResult::Stored;
   put.remember.push_back(copyOf(content, stamp, side, side));
   const bool asWritten = courseDistance(merged, written) == 0;

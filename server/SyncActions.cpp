@@ -54,6 +54,7 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
     base.text = unescapeText(*escapedBase);
   }
   bool merged = false;
+  std::vector<std::string> doubts;
   const PutResult result =
       sharedFile(*account, side, address->file)
           ? store_->putSharedFile(
@@ -61,9 +62,16 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
                 [&](const std::optional<StoredFile>& current, const std::vector<FileCopy>& copies) {
                   SharedPut put = decideSharedUpload(side, content, stamp, base, current, copies);
                   merged = put.content && *put.content != content;
+                  // The decision may run again (a store's retried transaction):
+                  // only the last one's doubts are said.
+                  doubts = put.doubts;
                   return put;
                 })
           : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
+  if (result == PutResult::Stored) {
+    for (const std::string& doubt : doubts)
+      logLine("merged " + address->file + " of " + account->name + ": " + doubt);
+  }
   if (result == PutResult::KeptNewer)
     return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
   // The program sends the same upload again with its base whole.
