@@ -16,6 +16,7 @@
 
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
+#include "app/sync/Uploads.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "shared/ContentDigest.h"
 #include "shared/TextCipher.h"
@@ -238,6 +239,110 @@ TEST(ReplyLive, ASignedInStudentTakesInTheMergedGrade) {
     const auto served = server.get("/php/hidden/accounts/" + own + "/c1.course");
     ASSERT_TRUE(served);
     EXPECT_EQ(nlohmann::ordered_json::parse(served->body)["content"], held["content"]);
+}
+
+// The grade of course row 0 in the signed-in student's record of c1, or -2.
+double RecordGrade() {
+    double grade = -2;
+    tovarin::rt::ForEachInstance(kObjectCourse, [&](const ZVRValue& course) {
+        if (TextOf(tovarin::rt::InstanceVariable(course, "unique_id")) != "c1") return;
+        const ZVRValue rows = tovarin::rt::InstanceVariable(course, "course_content");
+        grade = tovarin::rt::Number(tovarin::rt::Element(tovarin::rt::Element(rows, 0), 9), -2);
+    });
+    return grade;
+}
+
+// The beat's questions among the posts a spy saw: "action=download" for the
+// course file with the digest of the copy held.
+size_t BeatQuestions(const BuiltinSpy& posts, const std::string& fileAddress) {
+    const std::string question = "action=download&url=" + fileAddress + "&base=";
+    return size_t(std::count_if(posts.Calls().begin(), posts.Calls().end(),
+                                [&](const std::string& call) { return call.find(question) != std::string::npos; }));
+}
+
+// A student's program, signed in and left alone, shows the grade the
+// teacher gave after her sign-in: the beat asks whether her course file
+// changed, fetches it once it has, and her record and plan take it in.
+// Questions about an unchanged file fetch nothing.
+TEST(ReplyLive, ASignedInStudentTakesInALaterGradeOnTheBeat) {
+    ServerProcess server;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
+    ASSERT_FALSE(password.empty());
+    const std::string own = student + "(" + password + ")";
+    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));  // no first-login wizard
+    const std::string list =
+        server.postFields("/php/students.php?",
+                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
+    const size_t open = list.find(student + "(") + student.size() + 1;
+    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
+    const std::string pushed = TwoAssignments(202600000100).dump();
+    Upload(server, linked, "c1.course", pushed);
+    pickertest::LiveArea area(server);
+    const std::string local = student + "/c1.course";
+    std::string teacherReply, base, served;
+    double gradeBefore = -3, gradeAfter = -3;
+    size_t questionsBefore = 0, questionsToGrade = 0, fetchesToGrade = 0, fetchesLater = 9, questionsLater = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(student, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), student, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(
+            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        BuiltinSpy posts("http_post_string", true);
+        BuiltinSpy gets("http_get_file", true);
+        // An unchanged file: the beat asks, and nothing is fetched.
+        ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, own + "/c1.course") >= 1; }));
+        questionsBefore = BeatQuestions(posts, own + "/c1.course");
+        gradeBefore = RecordGrade();
+        const size_t fetchesBefore = gets.Calls().size();
+        // The teacher grades the first assignment from the pushed copy.
+        nlohmann::ordered_json graded = TwoAssignments(202600000200);
+        graded["content"]["0"][9] = 87;
+        teacherReply = server.postFields("/php/sync.php?", {{"action", "upload"},
+                                                            {"url", linked + "/c1.course"},
+                                                            {"text", tovarin::sync::SafeForServer(graded.dump())},
+                                                            {"base", tovarin::shared::contentDigest(pushed)}});
+        const size_t asked = BeatQuestions(posts, own + "/c1.course");
+        // Nothing is done on the student's side: only frames pass.
+        WaitUntil(frames, [] { return RecordGrade() == 87; });
+        gradeAfter = RecordGrade();
+        questionsToGrade = BeatQuestions(posts, own + "/c1.course") - asked;
+        fetchesToGrade = gets.Calls().size() - fetchesBefore;
+        // The copy taken in is the one held now: later beats fetch nothing.
+        const size_t fetched = gets.Calls().size();
+        WaitUntil(frames, [&] { return BeatQuestions(posts, own + "/c1.course") >= asked + questionsToGrade + 2; });
+        questionsLater = BeatQuestions(posts, own + "/c1.course") - asked - questionsToGrade;
+        fetchesLater = gets.Calls().size() - fetched;
+        // Its saves since (the plan made again) are the stored bytes once
+        // their uploads are answered.
+        const auto stored = [&] {
+            const auto served = server.get("/php/hidden/accounts/" + own + "/c1.course");
+            return served && served->status == 200 ? served->body : std::string("<none>");
+        };
+        WaitUntil(frames, [&] {
+            return !tovarin::sync::AwaitingUpload(Controller(), local) && area.Read("sync_bases/" + local) == stored();
+        });
+        base = area.Read("sync_bases/" + local);
+        served = stored();
+    });
+    EXPECT_EQ(teacherReply, "UPLOADED:c1.course");
+    EXPECT_GE(questionsBefore, 1u);
+    EXPECT_EQ(gradeBefore, -1) << "no grade before the teacher's";
+    EXPECT_EQ(gradeAfter, 87) << "the record took in the teacher's grade without a new sign-in";
+    // Within the beat: the first question after the grade (or the one on
+    // its way as it was given) brings it.
+    EXPECT_GE(questionsToGrade, 1u);
+    EXPECT_LE(questionsToGrade, 2u);
+    EXPECT_EQ(fetchesToGrade, 1u) << "the changed file alone is fetched";
+    // The copy taken in, planned again and sent (or as it came): the stored
+    // bytes are the program's base, so no beat finds the file changed.
+    EXPECT_EQ(base, served);
+    EXPECT_EQ(nlohmann::ordered_json::parse(area.Read(local))["content"]["0"][9], 87);
+    EXPECT_GE(questionsLater, 2u);
+    EXPECT_EQ(fetchesLater, 0u) << "an unchanged file is asked for, never fetched";
 }
 
 TEST(ReplyLive, ATeacherMadeStudentSignsInToTheWizard) {

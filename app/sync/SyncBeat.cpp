@@ -1,0 +1,166 @@
+// The beat that asks whether the course files this program shows changed
+// on the service, and fetches those that did (SyncBeat.h).
+#include "app/sync/SyncBeat.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/AppIndices.h"
+#include "app/core/Calls.h"
+#include "app/core/ServiceSettings.h"
+#include "app/sync/ServerReplies.h"
+#include "app/sync/SyncBases.h"
+#include "app/sync/SyncStamp.h"
+#include "app/sync/Uploads.h"
+#include "shared/ContentDigest.h"
+
+using namespace tovarin::rt;
+
+namespace {
+
+constexpr int kSignInFallbackAlarm = 1;
+constexpr double kStatusDone = 0;
+constexpr double kHttpOkFirst = 200, kHttpOkLast = 299;
+constexpr const char* kSyncEndpoint = "/php/sync.php?";
+constexpr std::string_view kDownloadList = "DOWNLOAD:";
+constexpr std::string_view kCourseEnding = ".course";
+// Fields of an account row and of a question asked (the beat's map holds
+// [local path, account, credential, file] per request id).
+constexpr int kAccountIsStudent = 2, kAccountName = 3, kAccountPassword = 4;
+constexpr int kAskedLocal = 0, kAskedAccount = 1, kAskedCredential = 2, kAskedFile = 3;
+
+double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 60); }
+
+std::string Slash() {
+    const std::string slash = TextOf(Global("slash"));
+    return slash.empty() ? "/" : slash;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A course file this program may ask for, with the credential it holds
+// for that file's folder.
+struct CourseFile {
+    std::string account, credential, file;
+};
+
+// The rooms that take in a placed course at once (PlacedCourses.h): the
+// beat asks only there, so that nothing it brings waits under a screen
+// that could save the course's older rows.
+bool ShowsAccountView() {
+    const double room = Number(BuiltinVariable("room"), -1);
+    return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
+}
+
+std::vector<CourseFile> CourseFiles() {
+    std::vector<CourseFile> files;
+    const ZVRValue accounts = Global("accounts");
+    if (Length(accounts) < 1) return files;
+    const ZVRValue row = Element(accounts, 0);
+    const std::string own = tovarin::sync::RequestText(Element(row, kAccountName));
+    const std::string password = tovarin::sync::RequestText(Element(row, kAccountPassword));
+    if (!tovarin::sync::BareFileName(own)) return files;
+    ForEachInstance(kObjectCourse, [&](const ZVRValue& course) {
+        const std::string file = tovarin::sync::RequestText(InstanceVariable(course, "unique_id")) + ".course";
+        if (tovarin::sync::BareFileName(file)) files.push_back({own, password, file});
+    });
+    // A teacher's dashboard shows the students' courses, read from their files.
+    const bool teacher = !Truthy(Element(row, kAccountIsStudent));
+    if (!teacher || Number(BuiltinVariable("room"), -1) != kRoomDashboard) return files;
+    ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
+        const std::string name = tovarin::sync::RequestText(InstanceVariable(student, "username"));
+        const std::string credential = tovarin::sync::RequestText(InstanceVariable(student, "password"));
+        const ZVRValue courses = InstanceVariable(student, "courses");
+        if (!tovarin::sync::BareFileName(name)) return;
+        for (int i = 0; i < Length(courses); ++i) {
+            const std::string file = tovarin::sync::RequestText(Element(courses, i));
+            if (EndsWith(file, kCourseEnding) && tovarin::sync::BareFileName(file))
+                files.push_back({name, credential, file});
+        }
+    });
+    return files;
+}
+
+int ListSize(const ZVRValue& list) { return int(Number(Call(g_Func_ds_list_size, {list}), 0)); }
+
+void Ask(CInstance* controller) {
+    if (!FirstInstance(kObjectPersistentEvents)) return;  // no account open
+    if (Alarm(controller, kSignInFallbackAlarm) > 0) return;
+    if (!ShowsAccountView()) return;
+    if (ListSize(InstanceVariable(Me(controller), "list_of_downloads")) > 0) return;
+    const ZVRValue posts = tovarin::sync::ControllerMap(controller, tovarin::sync::kBeatPosts);
+    std::set<std::string> asked;
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {posts}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {posts, key}))
+        asked.insert(TextOf(Element(Call(g_Func_ds_map_find_value, {posts, key}), kAskedLocal)));
+    const std::string slash = Slash();
+    for (const CourseFile& f : CourseFiles()) {
+        const std::string local = f.account + slash + f.file;
+        std::string base;
+        if (asked.count(local) || tovarin::sync::AwaitingUpload(controller, local) ||
+            !tovarin::sync::ReadBase(local, &base))
+            continue;
+        const std::string body = "action=download&url=" + f.account + "(" + f.credential + ")/" + f.file +
+                                 "&base=" + tovarin::shared::contentDigest(base) +
+                                 "&key=" + tovarin::core::ServiceAccessKey();
+        const ZVRValue id = Call(g_Func_http_post_string,
+                                 {Text(tovarin::core::ServiceAddress() + kSyncEndpoint), Text(body)}, controller);
+        if (Number(id, -1) < 0) continue;
+        Call(g_Func_ds_map_set,
+             {posts, id, Array({Text(local), Text(f.account), Text(f.credential), Text(f.file)})});
+        asked.insert(local);
+    }
+}
+
+}  // namespace
+
+namespace tovarin::sync {
+
+void BeatStep(CInstance* controller) {
+    if (!controller) return;
+    const double left = Number(InstanceVariable(Me(controller), kBeatStepsLeft), 0);
+    if (left > 1) {
+        Set(controller, kBeatStepsLeft, Num(left - 1));
+        return;
+    }
+    BeatNow(controller);
+}
+
+void BeatNow(CInstance* controller) {
+    if (!controller) return;
+    Set(controller, kBeatStepsLeft, Num(kBeatSeconds * StepsPerSecond()));
+    Ask(controller);
+}
+
+bool SettleBeatReply(CInstance* controller, const ZVRValue& asyncLoad) {
+    if (!controller) return false;
+    const ZVRValue posts = ControllerMap(controller, kBeatPosts);
+    const ZVRValue id = Call(g_Func_ds_map_find_value, {asyncLoad, Text("id")});
+    if (!Truthy(Call(g_Func_ds_map_exists, {posts, id}))) return false;
+    const double status = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("status")}), -1);
+    if (status > kStatusDone) return true;  // still arriving
+    const ZVRValue asked = Call(g_Func_ds_map_find_value, {posts, id});
+    Call(g_Func_ds_map_delete, {posts, id});
+    const double http = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("http_status")}), 0);
+    // A question that failed, or an answer that is no list (a refused
+    // credential, which the uploads tell of), is asked again at the next beat.
+    if (status < kStatusDone || http < kHttpOkFirst || http > kHttpOkLast) return true;
+    const std::string reply = TextOf(Call(g_Func_ds_map_find_value, {asyncLoad, Text("result")}));
+    if (reply.compare(0, kDownloadList.size(), kDownloadList) != 0) return true;
+    const std::string file = TextOf(Element(asked, kAskedFile));
+    const std::string listed = "," + reply.substr(kDownloadList.size());
+    if (listed.find("," + file + ",") == std::string::npos) return true;  // not changed
+    const std::string local = TextOf(Element(asked, kAskedLocal));
+    // A save made since the question goes up and brings the service's copy back.
+    if (AwaitingUpload(controller, local)) return true;
+    const std::string account = TextOf(Element(asked, kAskedAccount));
+    FetchAccountFile(controller, AccountFileUrl(account, TextOf(Element(asked, kAskedCredential)), file),
+                     std::string(kDownloadsFolder) + Slash() + account + Slash() + file);
+    return true;
+}
+
+}  // namespace tovarin::sync
