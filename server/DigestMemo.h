@@ -37,7 +37,9 @@ class DigestMemo {
     bool operator==(const Key& other) const { return hash == other.hash && size == other.size; }
   };
   struct KeyHash {
-    std::size_t operator()(const Key& key) const { return key.hash ^ (key.size * 0x9E3779B97F4A7C15ull); }
+    std::size_t operator()(const Key& key) const {
+      return key.hash ^ (key.size * 0x9E3779B97F4A7C15ull);
+    }
   };
   struct Shard {
     std::mutex mutex;

@@ -110,8 +110,7 @@ void Ask(CInstance* controller) {
         const ZVRValue id = Call(g_Func_http_post_string,
                                  {Text(tovarin::core::ServiceAddress() + kSyncEndpoint), Text(body)}, controller);
         if (Number(id, -1) < 0) continue;
-        Call(g_Func_ds_map_set,
-             {posts, id, Array({Text(local), Text(f.account), Text(f.credential), Text(f.file)})});
+        Call(g_Func_ds_map_set, {posts, id, Array({Text(local), Text(f.account), Text(f.credential), Text(f.file)})});
         asked.insert(local);
     }
 }
