@@ -10,7 +10,7 @@
 namespace tovarin::server {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ServiceJson;
 
 // Refuses, before anything is changed, a stored file that is no account file
 // naming this account (one nested too deep to read included).

@@ -39,9 +39,9 @@ bool looksLikeJson(std::string_view text) {
   return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
 }
 
-std::optional<nlohmann::ordered_json> parseBoundedJson(std::string_view text) {
+std::optional<ServiceJson> parseBoundedJson(std::string_view text) {
   if (nestsTooDeep(text)) return std::nullopt;
-  auto json = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto json = ServiceJson::parse(text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) return std::nullopt;
   return json;
 }

@@ -10,7 +10,7 @@
 // levels deep.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "server/JsonMembers.h"
 
 #include <cstddef>
 #include <optional>
@@ -29,6 +29,6 @@ bool nestsTooDeep(std::string_view text);
 bool looksLikeJson(std::string_view text);
 
 // The text as a document; nothing when it is not JSON or nests too deep.
-std::optional<nlohmann::ordered_json> parseBoundedJson(std::string_view text);
+std::optional<ServiceJson> parseBoundedJson(std::string_view text);
 
 }  // namespace tovarin::server

@@ -198,16 +198,7 @@ RowRefs rowsOf(const Json* content) {
   RowRefs rows;
   if (!content || !content->is_object()) return rows;
   rows.reserve(content->size());
-  // Numbered in order already (normalized): read in one pass, not by a
-  // search of the members for each key, unless the order is another.
-  std::size_t i = 0;
-  for (const auto& [key, row] : content->items()) {
-    if (key != std::to_string(i++)) break;
-    rows.push_back(&row);
-  }
-  if (rows.size() == content->size()) return rows;
-  rows.clear();
-  for (i = 0; i < content->size(); ++i) {
+  for (std::size_t i = 0; i < content->size(); ++i) {
     const auto row = content->find(std::to_string(i));
     if (row != content->end()) rows.push_back(&*row);
   }

@@ -45,7 +45,7 @@
 // own format. "sync_time" is not merged: the caller stamps the result.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "server/JsonMembers.h"
 
 #include <optional>
 #include <string>
@@ -57,7 +57,7 @@ namespace tovarin::server {
 // Who wrote (or was handed) a copy of a student's file.
 enum class Side { Student, Teacher };
 
-using CourseJson = nlohmann::ordered_json;
+using CourseJson = ServiceJson;
 
 // The text as a course document: a JSON object; nothing when it is not one,
 // or nests deeper than kMaxJsonDepth (server/BoundedJson.h), so that every

@@ -5,6 +5,7 @@
 #include "server/Log.h"
 #include "server/MemoryTrim.h"
 #include "server/ReplyBudget.h"
+#include "server/TransferCodings.h"
 
 #include <sys/resource.h>
 #include <boost/asio.hpp>
@@ -52,9 +53,14 @@ constexpr std::size_t kReplyAddressShareDivisor = 8;
 // Replies this small are never counted (sign-ins, lists, refusals).
 constexpr std::size_t kSmallReply = 64 * 1024;
 constexpr int kMaxRuns = 8;  // handler runs per request: each stop is for one hash or delay
+// A credential check waits at most this long in all for room beside the
+// checks in flight from its address (each waits for one hash and its delay):
+// past it, the service is too busy for it.
+constexpr auto kLongestWaitForRoom = std::chrono::seconds(30);
 // A file GET's first run (on an I/O thread with SQLite) reads files up to
-// this size; a larger one, and an account file's rewrite, take milliseconds
-// and go to the threads for large files.
+// this size, and an upload's run reads, merges and stores files up to it; a
+// larger one, and an account file's rewrite, take milliseconds or more and
+// go to the threads for large files.
 constexpr std::size_t kSmallFile = 64 * 1024;
 constexpr auto kRefusalDeadline = std::chrono::seconds(1);
 constexpr auto kLingerTime = std::chrono::seconds(2);
@@ -523,6 +529,25 @@ struct HttpServer::Impl {
     if (std::distance(req.begin(), req.end()) > config.maxHeaderLines) {
       co_return Answer{statusReply(431, "ERROR:TOO MANY HEADER LINES"), true};
     }
+    // A body framed by codings the service cannot undo is never read: its
+    // length cannot be told, or its bytes are not the form they encode.
+    std::string codings;
+    bool coded = false;
+    const auto lines = req.equal_range(http::field::transfer_encoding);
+    for (auto line = lines.first; line != lines.second; ++line) {
+      if (coded) codings += ',';
+      codings.append(line->value());
+      coded = true;
+    }
+    switch (judgeTransferCodings(coded, codings, req.version() < 11)) {
+      case TransferCodings::Malformed:
+        co_return Answer{statusReply(400, "ERROR:BAD REQUEST"), true};
+      case TransferCodings::NotImplemented:
+        co_return Answer{statusReply(501, "ERROR:NOT IMPLEMENTED"), true};
+      case TransferCodings::None:
+      case TransferCodings::Chunked:
+        break;
+    }
     const bool hasBody = parser.chunked() || parser.content_length().value_or(0) > 0;
     RequestContext context;
     context.remote = clientAddress(req, peer);
@@ -627,6 +652,8 @@ struct HttpServer::Impl {
       Reply reply = co_await runToReply(std::move(work), context);
       co_return Answer{std::move(reply)};
     }
+    // An upload of a large file (or into one) goes on to the threads for those.
+    context.largestFile = kSmallFile;
     std::function<Outcome()> work = [this, &path, &body, &context] {
       return service.post(path, body, context);
     };
@@ -652,17 +679,26 @@ struct HttpServer::Impl {
       // address's turn for hashing (see HashQueue).
       HashQueue::Ticket waiting;
       bool tracked = false;
+      // Waits for room for a credential check are not runs of their own
+      // kind: they are bounded by their time together.
+      std::chrono::milliseconds waitedForRoom{0};
       for (int run = 1; std::holds_alternative<Pending>(outcome); ++run) {
-        if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
         const Pending pending = std::get<Pending>(outcome);
-        if (pending.kind != Pending::Kind::LargeFile && !tracked) {
+        if (pending.kind == Pending::Kind::Room) {
+          --run;
+          waitedForRoom += pending.delay;
+          if (waitedForRoom > kLongestWaitForRoom) co_return statusReply(503, "ERROR:BUSY");
+        }
+        if (run == kMaxRuns) throw std::runtime_error("a request kept waiting");
+        if (pending.kind != Pending::Kind::LargeFile && pending.kind != Pending::Kind::Room &&
+            !tracked) {
           waiting = hashQueue.track(context.remote);
           tracked = true;
         }
         if (pending.kind == Pending::Kind::LargeFile) {
           large = true;
           service.complete(pending, context);
-        } else if (pending.kind == Pending::Kind::Delay) {
+        } else if (pending.kind == Pending::Kind::Delay || pending.kind == Pending::Kind::Room) {
           asio::steady_timer timer(co_await asio::this_coro::executor, pending.delay);
           boost::system::error_code ec;
           co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));

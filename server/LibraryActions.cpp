@@ -1,10 +1,9 @@
 // The published-course library. Its requests carry no password, so ids are
 // bound to their first publisher, writes are throttled per address and per
 // id, and removal only hides an entry (restorable, with an audit record).
+#include "server/JsonMembers.h"
 #include "server/Log.h"
 #include "server/Service.h"
-
-#include <nlohmann/json.hpp>
 
 #include <ctime>
 
@@ -24,9 +23,9 @@ bool isCourseId(std::string_view id) {
 }  // namespace
 
 Reply Service::getLibrary(const FormBody&, const std::string&) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  ServiceJson list = ServiceJson::array();
   for (const auto& course : store_->listCourses()) {
-    nlohmann::ordered_json entry;
+    ServiceJson entry;
     entry["course_name"] = course.name;  // escaped, as received at publication
     entry["downloads"] = course.downloads;
     entry["user"] = course.owner;
@@ -34,10 +33,10 @@ Reply Service::getLibrary(const FormBody&, const std::string&) {
     entry["course_description"] = course.description;
     list.push_back(std::move(entry));
   }
-  nlohmann::ordered_json reply;
+  ServiceJson reply;
   reply["courses"] = std::move(list);
   return text("LIBRARY:CONTENTS:" +
-              reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+              reply.dump(-1, ' ', false, ServiceJson::error_handler_t::replace));
 }
 
 Reply Service::downloadCourse(const FormBody& body, const std::string&) {

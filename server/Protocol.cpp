@@ -1,5 +1,6 @@
 #include "server/Protocol.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tovarin::server {
@@ -167,9 +168,17 @@ std::optional<AccountAddress> parseAccountAddress(std::string_view text) {
 std::optional<FileAddress> parseFileAddress(std::string_view text) {
   const std::size_t slash = text.rfind('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  auto account = parseAccountAddress(text.substr(0, slash));
+  if (auto account = parseAccountAddress(text.substr(0, slash))) {
+    return FileAddress{std::move(*account), std::string(text.substr(slash + 1))};
+  }
+  // A file name holding "/" ("name(password)/a/b.info"): the account is what
+  // ends at the last ")/" (no password holds "/"), and the name is refused
+  // for what it is rather than read as no account at all.
+  const std::size_t close = text.rfind(")/");
+  if (close == std::string_view::npos) return std::nullopt;
+  auto account = parseAccountAddress(text.substr(0, close + 1));
   if (!account) return std::nullopt;
-  return FileAddress{std::move(*account), std::string(text.substr(slash + 1))};
+  return FileAddress{std::move(*account), std::string(text.substr(close + 2))};
 }
 
 bool isValidEmail(std::string_view text, bool allowHash) {
@@ -225,6 +234,17 @@ bool hasAcceptedExtension(std::string_view name) {
 std::string fileNameProblem(std::string_view name) {
   if (name.empty()) return "empty file name";
   if (name.size() > 200) return "file name too long";
+  if (name.find('/') != std::string_view::npos) {
+    // Named, so that the person told sees which file: the application names
+    // a refused upload by what follows the name's last "/". Only a name of
+    // the characters of file names is repeated.
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+      return isAsciiLetterOrDigit(c) ||
+             std::string_view("@._-#/").find(c) != std::string_view::npos;
+    });
+    return plain ? "the file name \"" + std::string(name) + "\" holds \"/\""
+                 : "file name holds \"/\"";
+  }
   if (name.front() == '.') return "file name starts with a dot";
   if (name.find("..") != std::string_view::npos) return "file name holds ..";
   for (char c : name) {

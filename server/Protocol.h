@@ -64,7 +64,9 @@ struct AccountAddress {
 };
 std::optional<AccountAddress> parseAccountAddress(std::string_view text);
 
-// "name(password)/file": the file is the text after the last "/".
+// "name(password)/file": the file is the text after the last "/", or, when
+// what stands before that is no account address, after the last ")/" (a
+// name holding "/", which fileNameProblem refuses by name).
 struct FileAddress {
   AccountAddress account;
   std::string file;

@@ -4,8 +4,6 @@
 #include "server/Log.h"
 #include "server/Service.h"
 
-#include <nlohmann/json.hpp>
-
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -45,8 +43,8 @@ std::string readWhole(const std::string& path, bool* ok) {
 }
 
 // The valid entries of <dir>/catalogue.json ({"calendars":[{"name","tags","file"}]}).
-nlohmann::ordered_json loadCatalogue(const std::string& dir) {
-  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+ServiceJson loadCatalogue(const std::string& dir) {
+  ServiceJson entries = ServiceJson::array();
   bool ok = false;
   const std::string text = readWhole(dir + "/catalogue.json", &ok);
   if (!ok) return entries;
@@ -65,9 +63,9 @@ nlohmann::ordered_json loadCatalogue(const std::string& dir) {
     }
     const std::string file = item["file"].get<std::string>();
     if (!isCatalogueFile(file) || !stems.insert(file.substr(0, file.find('.'))).second) continue;
-    nlohmann::ordered_json entry;
+    ServiceJson entry;
     entry["name"] = item["name"];
-    entry["tags"] = item.contains("tags") ? item["tags"] : nlohmann::ordered_json("");
+    entry["tags"] = item.contains("tags") ? item["tags"] : ServiceJson("");
     entry["file"] = file;
     entries.push_back(std::move(entry));
   }
@@ -77,10 +75,9 @@ nlohmann::ordered_json loadCatalogue(const std::string& dir) {
 }  // namespace
 
 Reply Service::getCalendars(const FormBody&, const std::string&) {
-  nlohmann::ordered_json reply;
+  ServiceJson reply;
   reply["calendars"] = loadCatalogue(config_.calendarsDir);
-  return text("CALENDARS:" +
-              reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return text("CALENDARS:" + reply.dump(-1, ' ', false, ServiceJson::error_handler_t::replace));
 }
 
 Reply Service::getCatalogueFile(std::string_view file) {

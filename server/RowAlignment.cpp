@@ -12,7 +12,7 @@
 namespace tovarin::server {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ServiceJson;
 using Score = std::int64_t;
 
 // The weight of a difference in each of a row's fourteen fields: name,

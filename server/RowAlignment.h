@@ -22,7 +22,7 @@
 // comes before or after its like (TieBreak); `tied` says that it mattered.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "server/JsonMembers.h"
 
 #include <cstddef>
 #include <vector>
@@ -53,7 +53,7 @@ struct RowPairing {
 struct RowPrint {
   std::vector<std::size_t> fields;
 };
-RowPrint rowPrint(const nlohmann::ordered_json& row);
+RowPrint rowPrint(const ServiceJson& row);
 
 // The cost of pairing two rows (kGapCost * 2 or more: they are not paired).
 int pairCost(const RowPrint& a, const RowPrint& b);

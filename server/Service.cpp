@@ -66,6 +66,10 @@ constexpr int kMaxFormFields = 64;  // no action sends more than a dozen
 // Credentials longer than any account can have are refused unread.
 constexpr std::size_t kMaxNameBytes = 254;
 constexpr std::size_t kMaxPasswordBytes = 128;
+// A check waiting for room looks again after this, doubling to the longest:
+// soon after a verdict without asking the store many times a second.
+constexpr std::chrono::milliseconds kFirstRoomWait{5};
+constexpr std::chrono::milliseconds kLongestRoomWait{80};
 
 // A request's context while its handler runs on this thread.
 thread_local RequestContext* tCurrent = nullptr;
@@ -187,6 +191,12 @@ RequestContext& Service::context() {
 
 void Service::wait(Pending pending) { throw Stop{std::move(pending)}; }
 
+void Service::waitForLargeFile() {
+  Pending pending;
+  pending.kind = Pending::Kind::LargeFile;
+  wait(std::move(pending));
+}
+
 bool Service::complete(const Pending& pending, RequestContext& context) {
   switch (pending.kind) {
     case Pending::Kind::Verify: {
@@ -202,6 +212,9 @@ bool Service::complete(const Pending& pending, RequestContext& context) {
       break;
     case Pending::Kind::LargeFile:
       context.largestFile = Store::kAnySize;
+      break;
+    case Pending::Kind::Room:
+      ++context.roomWaits;
       break;
   }
   return false;
@@ -324,10 +337,21 @@ std::optional<AccountRow> Service::authenticateFound(const AccountAddress& addre
       }
     }
   }
-  if (!reserveCheck(pairKey, addressKey)) {
-    logLine("refused a credential check from a failing address (" + address.name + " from " +
-            remote + ")");
-    return std::nullopt;
+  switch (reserveCheck(pairKey, addressKey)) {
+    case Room::Reserved:
+      break;
+    case Room::Locked:
+      logLine("refused a credential check from a failing address (" + address.name + " from " +
+              remote + ")");
+      return std::nullopt;
+    case Room::Full: {
+      // Checks in flight are no failures: this one waits for their verdicts.
+      Pending pending;
+      pending.kind = Pending::Kind::Room;
+      pending.delay =
+          std::min(kFirstRoomWait * (1 << std::min(context().roomWaits, 4)), kLongestRoomWait);
+      wait(std::move(pending));
+    }
   }
   // A name others have guessed at is checked more slowly, from every address,
   // but never refused: the delay doubles with each failure, up to a cap.
@@ -367,19 +391,21 @@ bool Service::addressLocked(const std::string& pairKey, const std::string& addre
                                       addressKey);
 }
 
-bool Service::reserveCheck(const std::string& pairKey, const std::string& addressKey) {
+Service::Room Service::reserveCheck(const std::string& pairKey, const std::string& addressKey) {
   auto& held = context().heldChecks;
-  if (held.count(pairKey)) return true;
-  if (!failuresByNameAndAddress_.tryReserve(pairKey)) return false;
+  if (held.count(pairKey)) return Room::Reserved;
+  if (!failuresByNameAndAddress_.tryReserve(pairKey)) {
+    return failuresByNameAndAddress_.exhausted(pairKey) ? Room::Locked : Room::Full;
+  }
   if (!failuresByAddress_.tryReserve(addressKey)) {
     failuresByNameAndAddress_.unreserve(pairKey);
-    return false;
+    return failuresByAddress_.exhausted(addressKey) ? Room::Locked : Room::Full;
   }
   held[pairKey] = [this, pairKey, addressKey] {
     failuresByNameAndAddress_.unreserve(pairKey);
     failuresByAddress_.unreserve(addressKey);
   };
-  return true;
+  return Room::Reserved;
 }
 
 void Service::passCheck(const std::string& pairKey, const std::string& addressKey) {

@@ -39,12 +39,17 @@ struct Reply {
 // does the work elsewhere (a timer, the hashing threads), records it in the
 // request's context and runs the handler again from the start.
 //
-// LargeFile: the request reads a file larger than its run may (see
+// LargeFile: the request reads or writes a file larger than its run may (see
 // RequestContext::largestFile): it runs again on the threads for large files.
+//
+// Room: a credential check that cannot start yet: the checks in flight from
+// its address already take what its failure limits leave. It runs again
+// after `delay`, by when one of them may have ended (a check that passed
+// leaves its place free; one that failed is counted).
 struct Pending {
-  enum class Kind { Delay, Verify, MakeVerifier, LargeFile };
+  enum class Kind { Delay, Verify, MakeVerifier, LargeFile, Room };
   Kind kind = Kind::Delay;
-  std::chrono::milliseconds delay{0};  // Delay
+  std::chrono::milliseconds delay{0};  // Delay, Room
   std::string name;                    // Delay: the account name it is for
   std::string verifier;                // Verify
   std::string password;                // Verify, MakeVerifier
@@ -62,11 +67,12 @@ struct RequestContext {
   ~RequestContext();
 
   std::string remote;  // the client's address
-  // The largest file a run of the handler reads; past it, the run stops
-  // with a LargeFile (the front keeps large reads off its threads).
+  // The largest file a run of the handler reads or writes; past it, the run
+  // stops with a LargeFile (the front keeps large files off its threads).
   std::size_t largestFile = Store::kAnySize;
   std::set<std::string> delaysServed;
-  std::map<std::string, bool> verified;           // (verifier, password) -> match
+  int roomWaits = 0;                     // times a check waited for room (Pending::Kind::Room)
+  std::map<std::string, bool> verified;  // (verifier, password) -> match
   std::map<std::string, std::string> remembered;  // made verifiers and the like
   // Credential checks in flight, by name and address: what gives each one's
   // reservations back.
@@ -123,6 +129,8 @@ class Service {
   RequestContext& context();
   // Stops the request until `pending` is done (see Pending).
   [[noreturn]] void wait(Pending pending);
+  // Stops the request to run it again on the threads for large files.
+  [[noreturn]] void waitForLargeFile();
   // The verifier of a new password, made once per request on a hashing thread.
   std::string newVerifier(const std::string& password);
   // Whether the password matches the verifier, checked once per request on a hashing thread.
@@ -178,11 +186,13 @@ class Service {
   // The account when the address names it with a matching password. Failures
   // count per (name, address) and per client address, and past either limit
   // that address gets nothing checked, not even a credential verified
-  // recently. A check holds a reservation against both allowances from the
-  // moment it starts, so that checks sent at once stop at the limits as
-  // checks sent one after another do; only a check that failed is counted,
-  // and a reservation goes with its request (or its process). A name's
-  // failures from everywhere only delay its checks.
+  // recently. Only a check that failed counts: a check in flight refuses no
+  // other. It holds a place against both allowances from the moment it
+  // starts until its verdict (its place goes with its request, or its
+  // process), and a check for which the failures and the places held leave
+  // no room waits for a verdict, so that checks sent at once stop at the
+  // limits as checks sent one after another do, and right ones all pass. A
+  // name's failures from everywhere only delay its checks.
   // `side`, when given, says whose credential it was: the account's own
   // password (Student) or a teacher's link credential (Teacher).
   std::optional<AccountRow> authenticate(const AccountAddress& address, const std::string& remote,
@@ -198,8 +208,10 @@ class Service {
   // Whether an address has used up either allowance with failed checks.
   bool addressLocked(const std::string& pairKey, const std::string& addressKey);
   // Reserves a credential check against both allowances of its address once
-  // per request; false (and nothing reserved) when either is used up.
-  bool reserveCheck(const std::string& pairKey, const std::string& addressKey);
+  // per request: Reserved; or nothing reserved, Locked when failures alone
+  // use up either allowance, Full when the checks in flight take the rest.
+  enum class Room { Reserved, Locked, Full };
+  Room reserveCheck(const std::string& pairKey, const std::string& addressKey);
   // The check passed: its reservations are given back and the name's
   // failures from the address forgotten.
   void passCheck(const std::string& pairKey, const std::string& addressKey);

@@ -576,49 +576,127 @@ void rememberCopies(Connection& c, std::int64_t accountId, std::string_view name
       [&](const FileCopy& copy) { insertCopy(c, accountId, name, copy); });
 }
 
+// What a decision about a shared file is made from.
+struct SharedFileState {
+  std::optional<StoredFile> current;
+  std::vector<FileCopy> copies;
+};
+
+SharedFileState readSharedFile(Connection& c, std::int64_t accountId, std::string_view name) {
+  SharedFileState state;
+  Statement s = c.prepare("SELECT content, stamp FROM files WHERE account_id = ?1 AND name = ?2");
+  s.bind(1, accountId).bind(2, name);
+  if (s.step()) {
+    StoredFile file;
+    file.content = s.columnBlob(0);
+    if (!s.columnIsNull(1)) file.stamp = s.columnDouble(1);
+    state.current = std::move(file);
+  }
+  state.copies = readCopies(c, accountId, name);
+  return state;
+}
+
+// Whether the file and its remembered copies are still what `state` holds. A
+// remembered copy is never changed in place (one seen again is stored anew
+// under a greater seq), so its seq and sides stand for it.
+bool stillAsRead(Connection& c, std::int64_t accountId, std::string_view name,
+                 const SharedFileState& state) {
+  {
+    Statement s =
+        c.prepare("SELECT content = ?3, stamp FROM files WHERE account_id = ?1 AND name = ?2");
+    s.bind(1, accountId).bind(2, name).bindBlob(3, state.current ? state.current->content : "");
+    if (!s.step()) {
+      if (state.current) return false;
+    } else {
+      if (!state.current || s.columnInt(0) != 1) return false;
+      const std::optional<double> stamp =
+          s.columnIsNull(1) ? std::nullopt : std::optional<double>(s.columnDouble(1));
+      if (stamp != state.current->stamp) return false;
+    }
+  }
+  Statement s = c.prepare(
+      "SELECT seq, seen, sent FROM file_copies WHERE account_id = ?1 AND name = ?2 ORDER BY seq");
+  s.bind(1, accountId).bind(2, name);
+  std::size_t i = 0;
+  for (; s.step(); ++i) {
+    if (i == state.copies.size()) return false;
+    const FileCopy& copy = state.copies[i];
+    if (s.columnInt(0) != copy.seq || s.columnInt(1) != copy.seen || s.columnInt(2) != copy.sent)
+      return false;
+  }
+  return i == state.copies.size();
+}
+
+// Stores what the decision says; true when the file itself was written.
+bool writeSharedPut(Connection& c, std::int64_t accountId, std::string_view name,
+                    std::string_view syncId, std::int64_t now, std::vector<FileCopy> copies,
+                    const SharedPut& put) {
+  if (put.content) {
+    Statement s = c.prepare(
+        "INSERT INTO files(account_id, name, content, stamp, uploaded, sync_id) VALUES(?1, ?2, "
+        "?3, ?4, ?5, ?6) "
+        "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = "
+        "excluded.stamp, uploaded = excluded.uploaded, sync_id = excluded.sync_id");
+    s.bind(1, accountId).bind(2, name).bindBlob(3, *put.content);
+    if (put.stamp) {
+      s.bind(4, *put.stamp);
+    } else {
+      s.bindNull(4);
+    }
+    s.bind(5, now);
+    if (syncId.empty()) {
+      s.bindNull(6);
+    } else {
+      s.bind(6, syncId);
+    }
+    s.run();
+  }
+  rememberCopies(c, accountId, name, std::move(copies), put.remember);
+  return put.content.has_value();
+}
+
 }  // namespace
 
+// Every writer of the store takes turns under one write lock, and deciding
+// (a merge of a large course file) can take a second or more: it is done
+// from a read of the file, outside the lock, and stored under it only when
+// the file and its copies are still as read; else it is decided again. Only
+// a file written meanwhile every time is decided under the lock, where
+// nothing else can change it.
 PutResult SqliteStore::putSharedFile(std::int64_t accountId, std::string_view name,
                                      std::string_view syncId, std::int64_t now,
                                      const SharedPutDecision& decide) {
+  for (int attempt = 0; attempt < kDecisionsOutsideTheLock; ++attempt) {
+    SharedFileState state;
+    {
+      // One read transaction, so that the file and its copies agree.
+      Lease c = lease();
+      c->prepare("BEGIN").run();
+      try {
+        state = readSharedFile(*c, accountId, name);
+        c->prepare("COMMIT").run();
+      } catch (...) {
+        rollback(*c);
+        throw;
+      }
+    }
+    const SharedPut put = decide(state.current, state.copies);
+    // Nothing to write: the answer stands as of the read.
+    if (!put.content && put.remember.empty()) return put.result;
+    bool written = false, stored = false;
+    transaction([&](Connection& c) {
+      if (!stillAsRead(c, accountId, name, state)) return;
+      written = true;
+      stored = writeSharedPut(c, accountId, name, syncId, now, std::move(state.copies), put);
+    });
+    if (stored) changed(accountId);
+    if (written) return put.result;
+  }
   bool stored = false;
   const PutResult result = transaction([&](Connection& c) {
-    std::optional<StoredFile> current;
-    {
-      Statement s =
-          c.prepare("SELECT content, stamp FROM files WHERE account_id = ?1 AND name = ?2");
-      s.bind(1, accountId).bind(2, name);
-      if (s.step()) {
-        StoredFile file;
-        file.content = s.columnBlob(0);
-        if (!s.columnIsNull(1)) file.stamp = s.columnDouble(1);
-        current = std::move(file);
-      }
-    }
-    std::vector<FileCopy> copies = readCopies(c, accountId, name);
-    const SharedPut put = decide(current, copies);
-    if (put.content) {
-      Statement s = c.prepare(
-          "INSERT INTO files(account_id, name, content, stamp, uploaded, sync_id) VALUES(?1, ?2, "
-          "?3, ?4, ?5, ?6) "
-          "ON CONFLICT(account_id, name) DO UPDATE SET content = excluded.content, stamp = "
-          "excluded.stamp, uploaded = excluded.uploaded, sync_id = excluded.sync_id");
-      s.bind(1, accountId).bind(2, name).bindBlob(3, *put.content);
-      if (put.stamp) {
-        s.bind(4, *put.stamp);
-      } else {
-        s.bindNull(4);
-      }
-      s.bind(5, now);
-      if (syncId.empty()) {
-        s.bindNull(6);
-      } else {
-        s.bind(6, syncId);
-      }
-      s.run();
-      stored = true;
-    }
-    rememberCopies(c, accountId, name, std::move(copies), put.remember);
+    SharedFileState state = readSharedFile(c, accountId, name);
+    const SharedPut put = decide(state.current, state.copies);
+    stored = writeSharedPut(c, accountId, name, syncId, now, std::move(state.copies), put);
     return put.result;
   });
   if (stored) changed(accountId);

@@ -62,6 +62,10 @@ class SqliteStore final : public Store {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
+  // putSharedFile decides from a read, outside the write lock, this many
+  // times at most while the file keeps changing meanwhile; then once under it.
+  static constexpr int kDecisionsOutsideTheLock = 3;
+
   bool readsAreLocal() const override { return true; }
   std::optional<AccountRow> findAccount(std::string_view canonicalName) override;
   bool createAccount(const NewAccount& account, std::int64_t now) override;

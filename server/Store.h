@@ -153,9 +153,11 @@ class Store {
 
   // A file two people write: the stored copy and the remembered copies
   // (oldest first) are read, `decide` says what to store and remember, and
-  // all of it is written, in one transaction that holds the file against
-  // every other writer (other processes on the database included) until it
-  // ends; the copies beyond what a file keeps are forgotten in it.
+  // all of it is written, as if in one transaction that held the file
+  // against every other writer (other processes on the database included);
+  // the copies beyond what a file keeps are forgotten in it. `decide` may be
+  // called more than once (a store may decide from a read and write only
+  // if the file is still as read): the last call's answer is the one stored.
   virtual PutResult putSharedFile(std::int64_t accountId, std::string_view name,
                                   std::string_view syncId, std::int64_t now,
                                   const SharedPutDecision& decide) = 0;

@@ -34,7 +34,12 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   const auto escaped = body.get("text");
   if (!escaped) return text("UPLOADED:ERROR no text");
   // Sized before it is decoded: a refused text is never copied.
-  if (unescapedSize(*escaped) > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
+  const std::size_t size = unescapedSize(*escaped);
+  if (size > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
+  // Reading, merging and storing a large file takes a while: it is done on
+  // the threads for large files, never on those that serve everyone's small
+  // requests (nothing before this point changes anything).
+  if (size > context().largestFile) waitForLargeFile();
   const std::string content = unescapeText(*escaped);
   // The service reads such files as JSON, and none of the application's
   // nests more than a few levels.
@@ -51,17 +56,24 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
   UploadBase base;
   if (const auto digest = body.get("base")) base.digest = std::string(*digest);
   if (const auto escapedBase = body.get("base_text")) {
-    if (unescapedSize(*escapedBase) > config_.maxFileBytes)
-      return text("UPLOADED:ERROR file too large");
+    const std::size_t baseSize = unescapedSize(*escapedBase);
+    if (baseSize > config_.maxFileBytes) return text("UPLOADED:ERROR file too large");
+    if (baseSize > context().largestFile) waitForLargeFile();
     base.text = unescapeText(*escapedBase);
   }
   bool merged = false;
   std::vector<std::string> doubts;
+  bool storedIsLarge = false;
   const PutResult result =
       sharedFile(*account, side, address->file)
           ? store_->putSharedFile(
                 account->id, address->file, syncId, std::time(nullptr),
                 [&](const std::optional<StoredFile>& current, const std::vector<FileCopy>& copies) {
+                  // A small upload merged into a large stored copy costs
+                  // what the large copy does: decided nothing here, it is
+                  // done again on the threads for large files.
+                  storedIsLarge = current && current->content.size() > context().largestFile;
+                  if (storedIsLarge) return SharedPut{};
                   SharedPut put = decideSharedUpload(side, content, stamp, base, current, copies);
                   merged = put.content && *put.content != content;
                   // The decision may run again (a store's retried transaction):
@@ -70,6 +82,7 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
                   return put;
                 })
           : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
+  if (storedIsLarge) waitForLargeFile();
   if (result == PutResult::Stored) {
     for (const std::string& doubt : doubts)
       logLine("merged " + address->file + " of " + account->name + ": " + doubt);
@@ -121,11 +134,7 @@ Reply Service::downloadIfChanged(const FileAddress& address, std::string_view ba
   const auto account = authenticateFound(address.account, remote, std::move(row));
   if (!account) return text("SYNC:NO ACCOUNT");
   if (!found->file && !found->fileLeftOut) return text(std::string(kDownloadList));
-  if (found->fileLeftOut || found->file->content.size() > context().largestFile) {
-    Pending pending;
-    pending.kind = Pending::Kind::LargeFile;
-    wait(std::move(pending));
-  }
+  if (found->fileLeftOut || found->file->content.size() > context().largestFile) waitForLargeFile();
   if (fileDigests_.digestOf(found->file->content) == base) return text(std::string(kDownloadList));
   return text(std::string(kDownloadList) + address.file + ",");
 }
@@ -166,9 +175,7 @@ Reply Service::accountFile(std::string_view rest, const std::string& remote) {
   // Read (and an account file rewritten) off the threads that serve
   // everyone's small requests, once the credential has passed.
   if (found->fileLeftOut || found->file->content.size() > context().largestFile) {
-    Pending pending;
-    pending.kind = Pending::Kind::LargeFile;
-    wait(std::move(pending));
+    waitForLargeFile();
   }
   Reply reply;
   reply.contentType = "application/octet-stream";

@@ -8,7 +8,7 @@
 namespace tovarin::server {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ServiceJson;
 
 // Elements 0-5 make the application's account row; a shorter list is no account file.
 constexpr std::size_t kRowFields = 6;

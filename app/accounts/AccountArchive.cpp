@@ -53,11 +53,11 @@ constexpr int kStatusDone = 0;
 constexpr const char* kPendingSave = "account_import_backup_id";
 constexpr const char* kPendingAccount = "account_import_account";
 
-// "." and what follows the last "." of the name; none for a name without
-// one (a file named just "course" or "info" is no data file).
+// "." and what follows the last "." of the name; for a name without one,
+// "." and the whole name (a file named just "course" or "info" is carried).
 std::string Extension(const std::string& name) {
     const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
+    return dot == std::string::npos ? "." + name : name.substr(dot);
 }
 
 bool DataKind(const std::string& name) {

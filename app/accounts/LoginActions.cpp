@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kMinimumPassword = 6;
 constexpr double kBufferGrow = 1;
+// The instance layer of the global defaults' object, as the account load uses.
+constexpr const char* kGlobalsLayer = "la_9";
 
 std::string Lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -140,7 +142,16 @@ void SavePicture(CInstance* self, const std::string& folder) {
 // course or a calendar. It starts with every permission, kept in its
 // preferences file so the next sign-in has them too; a teacher who later
 // takes the student on changes them on the student's permissions page.
+//
+// After "Switch Users" the preference globals still hold the previous
+// account's settings (its accent, school day, breaks, course word, grade
+// table): they are set back to their defaults first, by the same global
+// defaults every account load runs, so the new account's file starts from
+// those and holds nothing of another account's. The dark mode stays as it
+// is: it is the window's theme, which the defaults keep across every account
+// load (a new account without this file would keep it the same way).
 void GrantOwnAccountEverything(CInstance* self) {
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kGlobalsLayer), Num(kObjectGlobals)}, self);
     const ZVRValue defaults = Global("permissions_default");
     ZVRValue permissions = Array({});
     for (int i = 0; i < Length(defaults); ++i) SetElement(permissions, i, ZVRValue::Bool(true));

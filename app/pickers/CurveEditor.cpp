@@ -414,6 +414,11 @@ ZVRValue& ktl_Object_ob_path_Draw_0(CInstance* self, CInstance*, ZVRValue& resul
     const double lineHeight = LineHeight();
     const double mx = MouseX(self), my = MouseY(self);
     const bool dragging = NumberField(self, "dragging", kNone) != kNone;
+    // The main font, where the owner's current font would be whatever the
+    // drawing before the editor left selected (on the preferences page a
+    // button's larger one, or another font from one frame to the next): the
+    // labels would change size with it, and the highlight, whose left edge is
+    // measured from the "+50%" label, its width.
     UseMainFont(self);
     SetColour(self, accent);
 

@@ -54,8 +54,12 @@ bool RowOf(CInstance* self, const ZVRValue& map, ZVRValue (&fields)[kFields]) {
     fields[4] = Text(Deciphered(self, ListItem(main, 4)));
     fields[5] = Unescaped(self, ListItem(main, 5));
     // Only a file written for a teacher carries the account name enciphered.
-    // An empty proof is what every student file holds: with an empty account
-    // name it would equal the name, so it never proves a teacher.
+    // The plain rule (the deciphered proof equals the name) is not followed
+    // to the letter here: an empty proof is what every student file holds,
+    // and with an empty account name (a damaged or edited file) it would
+    // equal the name and make a teacher of a student. An empty proof never
+    // proves a teacher; a teacher's own name is never empty, so no real
+    // teacher file reads otherwise.
     const std::string proof = Deciphered(self, ListItem(main, 2));
     const bool teacher = !proof.empty() && proof == TextOf(fields[3]);
     fields[2] = ZVRValue::Bool(!teacher);

@@ -9,6 +9,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "tests/app/harness/Harness.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::Builtin;
 
 constexpr int kRows = 200;
 constexpr int kCourse = 20, kPersistent = 54, kStudent = 62, kViewPicker = 71;
@@ -25,17 +27,6 @@ constexpr double kPageShare = 3, kNoPage = -1;
 constexpr const char* kAccount = "ann@example.org";
 
 ZVRValue N(double v) { return ZVRValue{v}; }
-
-ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
-    int id = -1;
-    Code_Function_Find(name, &id);
-    std::vector<ZVRValue*> pointers;
-    for (ZVRValue& a : args) pointers.push_back(&a);
-    ZVRValue result;
-    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id,
-                             pointers.empty() ? nullptr : pointers.data());
-    return result;
-}
 
 const HarnessFrames* g_frames = nullptr;
 SaveArea* g_area = nullptr;

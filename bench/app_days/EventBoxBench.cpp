@@ -17,13 +17,14 @@
 #include "app/core/Calls.h"
 #include "app/days/EventBoxScripts.h"
 #include "bench/app_days/DaysBench.h"
-#include "runtime/core/memory/MemoryManager.h"
+#include "bench/support/AppBench.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::g_frames;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCalendar = 8, kCourse = 20, kDayEvent = 24, kDaysTop = 28, kDays = 29, kEventsHolder = 53;
@@ -40,7 +41,6 @@ ZVRValue ListOf(std::initializer_list<double> values) {
     return list;
 }
 
-const HarnessFrames* g_frames = nullptr;
 double g_firstDay = 0;
 double g_replanSeconds = 0;
 
@@ -192,15 +192,11 @@ BENCHMARK(BM_NeutralEventMoveAmong150)->Unit(benchmark::kMillisecond);
 const HarnessFrames* CourseBlockBenchFrames() { return g_frames; }
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     // Room for every frame the benchmarks may ask for: on a quiet machine a
     // frame bench runs a hundred frames or more per repetition, past the
     // thousand a run takes by default.
-    Harness_Run("{\"during_frames\": 100000}", [](const HarnessFrames& frames) {
-        g_frames = &frames;
+    return kt::bench::RunInTovarin(argc, argv, "{\"during_frames\": 100000}", [](const HarnessFrames& frames) {
         const ZVRValue persistent = First(kPersistent);
         SetInstanceVariable(persistent, "days", N(7));
         SetInstanceVariable(persistent, "view_date", Global("today"));
@@ -217,8 +213,5 @@ int main(int argc, char** argv) {
         SetInstanceVariable(calendar, "unique_id", Text("mine"));
         Store(calendar, kStoredEvents, kWeekEvents);
         RunScript(ktl_Script_sc_ai_change, nullptr, {B(true), B(true)});
-        benchmark::RunSpecifiedBenchmarks();
     });
-    benchmark::Shutdown();
-    return 0;
 }

@@ -10,32 +10,21 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::Builtin;
+using kt::bench::g_frames;
 
 constexpr int kItems = 500, kTypes = 3, kTasks = 5;
 constexpr int kPreview = 2;
 constexpr double kPreviewWidth = 400;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
-
-ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
-    int id = -1;
-    Code_Function_Find(name, &id);
-    std::vector<ZVRValue*> pointers;
-    for (ZVRValue& a : args) pointers.push_back(&a);
-    ZVRValue result;
-    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id,
-                             pointers.empty() ? nullptr : pointers.data());
-    return result;
-}
-
-const HarnessFrames* g_frames = nullptr;
 
 // Five coded tasks as the type editor stores them.
 ZVRValue TaskList() {
@@ -106,15 +95,8 @@ BENCHMARK(BM_ExpandCodes)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Complexity(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Harness_Run("{}", [](const HarnessFrames& frames) {
-        g_frames = &frames;
+    return kt::bench::RunInTovarin(argc, argv, "{}", [](const HarnessFrames& frames) {
         Builtin("room_goto", {N(8)});
         frames(2);
-        benchmark::RunSpecifiedBenchmarks();
     });
-    benchmark::Shutdown();
-    return 0;
 }

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::Builtin;
+using kt::bench::g_frames;
 
 constexpr int kCourses = 10000;
 constexpr int kDataViewer = 22, kViewPicker = 71;
@@ -22,19 +24,6 @@ constexpr int kRoomCourseEditor = 8;
 constexpr double kEventStep = 3, kNoPage = -1;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
-
-ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
-    int id = -1;
-    Code_Function_Find(name, &id);
-    std::vector<ZVRValue*> pointers;
-    for (ZVRValue& a : args) pointers.push_back(&a);
-    ZVRValue result;
-    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id,
-                             pointers.empty() ? nullptr : pointers.data());
-    return result;
-}
-
-const HarnessFrames* g_frames = nullptr;
 
 // The list reply's JSON: names in no order, escaped "&" in some.
 std::string LibraryList() {
@@ -79,11 +68,7 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Harness_Run(R"({"m_height": 16})", [](const HarnessFrames& frames) {
-        g_frames = &frames;
+    return kt::bench::RunInTovarin(argc, argv, R"({"m_height": 16})", [](const HarnessFrames& frames) {
         Builtin("room_goto", {N(kRoomCourseEditor)});
         frames(2);
         // The page the room began on is not measured.
@@ -93,8 +78,5 @@ int main(int argc, char** argv) {
         Call(g_Func_event_user, {N(1)}, InstanceOf(tabs));
         frames(2);
         Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(kDataViewer)});
-        benchmark::RunSpecifiedBenchmarks();
     });
-    benchmark::Shutdown();
-    return 0;
 }

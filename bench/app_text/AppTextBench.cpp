@@ -11,13 +11,14 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/text/WordWrap.h"
+#include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::g_frames;
 
 constexpr int kBlocks = 100;
 constexpr double kBoxWidth = 200;
@@ -47,8 +48,6 @@ std::string Prose(size_t bytes, int links) {
     }
     return text;
 }
-
-const HarnessFrames* g_frames = nullptr;
 
 // The rest of a frame, unmeasured: headless runs collect only on request,
 // where a windowed one collects every frame.
@@ -106,14 +105,4 @@ BENCHMARK(BM_LayoutHundred10KBlocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Harness_Run("{}", [](const HarnessFrames& frames) {
-        g_frames = &frames;
-        benchmark::RunSpecifiedBenchmarks();
-    });
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kt::bench::RunInTovarin(argc, argv, "{}", nullptr); }

@@ -9,26 +9,17 @@
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
 #include "app/core/Scripts.h"
+#include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::Builtin;
+using kt::bench::g_frames;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
-
-ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
-    int id = -1;
-    Code_Function_Find(name, &id);
-    std::vector<ZVRValue*> pointers;
-    for (ZVRValue& a : args) pointers.push_back(&a);
-    ZVRValue result;
-    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id,
-                             pointers.empty() ? nullptr : pointers.data());
-    return result;
-}
 
 ZVRValue Make(int object, double x, double y, double w, double h) {
     const ZVRValue i = Builtin("instance_create_layer", {N(x), N(y), Text("la_10"), N(object)});
@@ -36,8 +27,6 @@ ZVRValue Make(int object, double x, double y, double w, double h) {
     SetInstanceVariable(i, "h", N(h));
     return i;
 }
-
-const HarnessFrames* g_frames = nullptr;
 
 void DestroyAll(std::initializer_list<int> objects) {
     for (int object : objects) Builtin("instance_destroy", {N(object)});
@@ -88,15 +77,8 @@ BENCHMARK(BM_BackOnTrackList)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Harness_Run("{}", [](const HarnessFrames& frames) {
-        g_frames = &frames;
+    return kt::bench::RunInTovarin(argc, argv, "{}", [](const HarnessFrames& frames) {
         Builtin("room_goto", {N(10)});
         frames(2);
-        benchmark::RunSpecifiedBenchmarks();
     });
-    benchmark::Shutdown();
-    return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/scheduler/ReplanEntry.h"
-#include "runtime/core/memory/MemoryManager.h"
+#include "bench/support/AppBench.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
@@ -63,11 +63,8 @@ BENCHMARK(BM_YearFillPass)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
-    Harness_Run("{}", [](const HarnessFrames& frames) {
+    return kt::bench::RunInTovarin(argc, argv, "{}", [](const HarnessFrames& frames) {
         if (Number(Call(g_Func_instance_number, {N(kEventsHolder)})) == 0) Make(kEventsHolder);
         SetInstanceVariable(First(kEventsHolder), "calendar_event", Array({}));
         SetInstanceVariable(First(kEventsHolder), "uninitiated", B(false));
@@ -80,8 +77,5 @@ int main(int argc, char** argv) {
         hooks.yearLayout = NoPass;
         tovarin::replan::SetReplanHooks(hooks);
         Fill(Number(InstanceVariable(First(kYear), "view_start_date")));
-        benchmark::RunSpecifiedBenchmarks();
     });
-    benchmark::Shutdown();
-    return 0;
 }

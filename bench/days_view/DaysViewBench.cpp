@@ -17,14 +17,16 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::Builtin;
+using kt::bench::g_frames;
 
 constexpr int kStoreRows = 5000, kWeekRows = 150, kBlocks = 300;
 constexpr int kCalendar = 8, kCourse = 20, kCourseBlock = 26, kDaysBottom = 27, kDaysTop = 28, kDays = 29;
@@ -34,21 +36,9 @@ constexpr int kTypicalCourses = 8, kTypicalRows = 30, kTypicalDays = 120;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
 
-ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
-    int id = -1;
-    Code_Function_Find(name, &id);
-    std::vector<ZVRValue*> pointers;
-    for (ZVRValue& a : args) pointers.push_back(&a);
-    ZVRValue result;
-    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id,
-                             pointers.empty() ? nullptr : pointers.data());
-    return result;
-}
-
 ZVRValue First(int object) { return Builtin("instance_find", {N(object), N(0)}); }
 ZVRValue Make(int object) { return Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(object)}); }
 
-const HarnessFrames* g_frames = nullptr;
 double g_firstDay = 0;
 
 // 5,000 events spread over two years around the shown week, 150 of them in it.
@@ -283,11 +273,7 @@ BENCHMARK(BM_SidebarRowSwap)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Harness_Run("{}", [](const HarnessFrames& frames) {
-        g_frames = &frames;
+    return kt::bench::RunInTovarin(argc, argv, "{}", [](const HarnessFrames& frames) {
         const ZVRValue persistent = First(kPersistent);
         SetInstanceVariable(persistent, "days", N(7));
         SetInstanceVariable(persistent, "view_date", Global("today"));
@@ -301,8 +287,5 @@ int main(int argc, char** argv) {
         FillStore();
         Run(ktl_Object_ob_days_top_Other_10, kDaysTop);
         frames(2);
-        benchmark::RunSpecifiedBenchmarks();
     });
-    benchmark::Shutdown();
-    return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
@@ -28,38 +29,8 @@
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override { vertices += count; }
-    int64_t vertices = 0;
-};
-
-struct Vertex24 {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-int64_t s_allocs = 0;
-
-// A stand-in for the texture drawer: an unrotated quad of the entry's size.
-bool QuadDraw(const ZVTPageEntry* e, int, float ox, float oy, float x, float y, float xs, float ys, float, uint32_t c,
-              float) {
-    ++s_allocs;
-    auto* v = static_cast<Vertex24*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, const_cast<ZVTPageEntry*>(e), 24, 6));
-    if (!v) return false;
-    const float x1 = x - ox * xs, y1 = y - oy * ys, x2 = x1 + float(e->w) * xs, y2 = y1 + float(e->h) * ys;
-    v[0] = {x1, y1, 0, c, 0, 0};
-    v[1] = {x2, y1, 0, c, 1, 0};
-    v[2] = {x1, y2, 0, c, 0, 1};
-    v[3] = {x2, y1, 0, c, 1, 0};
-    v[4] = {x2, y2, 0, c, 1, 1};
-    v[5] = {x1, y2, 0, c, 0, 1};
-    return true;
-}
+using kt::bench::CountingDevice;
+using kt::bench::QuadDraw;
 
 // Instances draw their sprite unscaled.
 bool SimpleDraw(const ZVTPageEntry* e, int texture, float x, float y) {
@@ -70,7 +41,7 @@ void DrawRoom(benchmark::State& state) {
     SetMainThread();
     g_fNoErrorWindow = true;
     Code_Variable_Init(0, 4, 0);
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     g_SpriteDraw.draw = QuadDraw;
     g_SpriteDraw.drawSimple = SimpleDraw;
@@ -121,11 +92,11 @@ void DrawRoom(benchmark::State& state) {
     }
 
     Draw_Room();
-    const int64_t vertices = device.vertices, allocs = s_allocs, hits = g_CameraCacheHits;
+    const int64_t vertices = device.vertices, allocs = kt::bench::g_quadsDrawn, hits = g_CameraCacheHits;
     for (auto _ : state) Draw_Room();
     const double frames = double(state.iterations());
     state.counters["vertices_per_frame"] = double(device.vertices - vertices) / frames;
-    state.counters["allocverts_per_frame"] = double(s_allocs - allocs) / frames;
+    state.counters["allocverts_per_frame"] = double(kt::bench::g_quadsDrawn - allocs) / frames;
     state.counters["camera_cache_hits_per_frame"] = double(g_CameraCacheHits - hits) / frames;
 
     Run_Room = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/ObjectTable.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -23,43 +24,18 @@ namespace {
 ZVRValue& Nothing(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
 
 CompiledCodeEntry g_code[1] = {{"ktl_Object_bench_Gesture_0", Nothing, nullptr}};
-SLLVMVars g_vars{};
-
 // One object with the pinch and drag events when `gestures`, else none.
 void LoadObjects(std::vector<uint8_t>& file, bool gestures) {
-    SetMainThread();
-    g_vars.nZVCode = 1;
-    g_vars.pKTLFuncs = g_code;
-    g_pLLVMVars = &g_vars;
-    g_nZVCode = 1;
-    g_fZVC = true;
     gamedata::ObjectRecord o;
     o.name = "ob_touch";
     if (gestures) o.events = {{13, 2, 0}, {13, 3, 0}, {13, 6, 0}, {13, 7, 0}, {13, 8, 0}, {13, 11, 0}};
-    gamedata::GameDataWriter w;
-    gamedata::WriteGen8(w, gamedata::Gen8Header{});
-    gamedata::WriteObjt(w, {o}, 17);
-    w.stringChunk();
-    file = w.finish();
-    g_pWADBaseAddress = file.data();
-    g_pWADEndAddress = file.data() + file.size();
-    g_wadVersion = 17;
-    size_t pos = 8;
-    uint32_t len = 0;
-    while (pos + 8 <= file.size()) {
-        std::memcpy(&len, file.data() + pos + 4, 4);
-        if (std::memcmp(file.data() + pos, "OBJT", 4) == 0) break;
-        pos += 8 + len;
-    }
-    Object_Init();
-    Object_Load(file.data() + pos + 8, len, file.data());
+    kt::bench::LoadObjectTable(file, {o}, g_code);
     CleanGestures();
 }
 
 void Unload() {
     CleanGestures();
-    Object_Init();
-    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
+    kt::bench::UnloadObjectTable();
 }
 
 void Press(int device, int x, int y, bool down) {

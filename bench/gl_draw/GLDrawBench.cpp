@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/HeadlessWindow.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Transform3D.h"
@@ -32,42 +33,10 @@ struct Vertex24 {
     float u, v;
 };
 
-// The window opened on a headless context; null (and the reason) when EGL gives none.
-std::unique_ptr<HeadlessGLContext> OpenHeadless(std::string* whyNot) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    g_fInhibitDefaultOutput = true;  // the probe's report
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::Create(kWidth, kHeight, whyNot);
-    if (!context) return nullptr;
-    Graphics_SetContext(context.get());
-    if (!Graphics::OpenWindow(nullptr, kWidth, kHeight, 0)) {
-        *whyNot = "the window did not open";
-        Graphics_SetContext(nullptr);
-        return nullptr;
-    }
-    Graphics::Init();
-    g_States.MarkAllDirty();
-    g_States.Flush();
-    Graphics::SetViewPort(0, 0, kWidth, kHeight);
-    GR_3D_Projection_Ortho(0, 0, kWidth, kHeight, 0);
-    return context;
-}
-
-void Close() {
-    // The programs die with the context: the next one rebuilds them.
-    InvalidateOGLResources();
-    Graphics_SetDevice(nullptr);
-    Graphics_SetContext(nullptr);
-    g_GraphicsInitialised = 0;
-}
-
 // range(0): the vertex format, 16 (position and colour) or 24 (textured).
 void DrawFrameOfQuads(benchmark::State& state) {
-    std::string whyNot;
-    auto context = OpenHeadless(&whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = kt::bench::OpenDrawingWindow(state, kWidth, kHeight);
+    if (!context) return;
     const int format = int(state.range(0));
     const int matrixSet = g_MatrixSetID;
     const int batchesBefore = g_numVertexBatches;
@@ -89,19 +58,15 @@ void DrawFrameOfQuads(benchmark::State& state) {
         double(g_numVertexBatches - batchesBefore) / double(state.iterations() > 0 ? state.iterations() : 1);
     state.counters["matrix_sets"] = double(g_MatrixSetID - matrixSet);
     state.SetItemsProcessed(state.iterations() * kQuads);
-    Close();
+    kt::bench::CloseHeadlessWindow();
 }
 BENCHMARK(DrawFrameOfQuads)->Arg(16)->Arg(24)->ArgName("format")->Unit(benchmark::kMillisecond);
 
 // The choice of program and its uniforms alone, per draw: unchanged
 // matrices send nothing; fog and alpha test add their uniforms.
 void StartShaderBlockOnly(benchmark::State& state) {
-    std::string whyNot;
-    auto context = OpenHeadless(&whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = kt::bench::OpenDrawingWindow(state, kWidth, kHeight);
+    if (!context) return;
     const bool fogAndAlphaTest = state.range(0) == 1;
     g_FogState = g_AlphaTestEnable = fogAndAlphaTest ? 1 : 0;
     for (auto _ : state) {
@@ -110,7 +75,7 @@ void StartShaderBlockOnly(benchmark::State& state) {
     }
     g_FogState = g_AlphaTestEnable = 0;
     state.SetItemsProcessed(state.iterations());
-    Close();
+    kt::bench::CloseHeadlessWindow();
 }
 BENCHMARK(StartShaderBlockOnly)->Arg(0)->Arg(1)->ArgName("fog_and_alpha_test");
 

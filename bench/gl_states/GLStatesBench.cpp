@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/HeadlessWindow.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Matrix.h"
@@ -32,19 +33,18 @@ public:
     int64_t sends = 0;
 };
 
-// The window opened on a headless context, with the counting device behind it;
-// null (and the reason) when EGL gives no context.
-std::unique_ptr<HeadlessGLContext> OpenHeadless(CountingDevice* device, std::string* whyNot) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    g_fInhibitDefaultOutput = true;  // the probe's report
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::Create(640, 480, whyNot);
+// The states the drawing layer changes most, each between two values.
+constexpr struct {
+    eRenderState state;
+    uint32_t a, b;
+} kChanges[] = {{eRS_AlphaBlendEnable, 1, 0}, {eRS_SrcBlend, 5, 2}, {eRS_DestBlend, 6, 1},
+                {eRS_ZEnable, 0, 1},          {eRS_CullMode, 0, 2}, {eRS_ColorWriteEnable, 15, 7},
+                {eRS_StencilFunc, 8, 3},      {eRS_BlendOp, 0, 2}};
+
+// The window with the counting device behind it.
+std::unique_ptr<HeadlessGLContext> OpenHeadless(benchmark::State& state, CountingDevice* device) {
+    std::unique_ptr<HeadlessGLContext> context = kt::bench::OpenHeadlessWindow(state, 640, 480);
     if (!context) return nullptr;
-    Graphics_SetContext(context.get());
-    if (!Graphics::OpenWindow(nullptr, 640, 480, 0)) {
-        *whyNot = "the window did not open";
-        Graphics_SetContext(nullptr);
-        return nullptr;
-    }
     Graphics_SetDevice(device);
     g_States.MarkAllDirty();
     g_States.Flush();
@@ -57,23 +57,11 @@ void Close() {
     g_GraphicsInitialised = 0;
 }
 
-// The states the drawing layer changes most, each between two values.
-constexpr struct {
-    eRenderState state;
-    uint32_t a, b;
-} kChanges[] = {{eRS_AlphaBlendEnable, 1, 0}, {eRS_SrcBlend, 5, 2}, {eRS_DestBlend, 6, 1},
-                {eRS_ZEnable, 0, 1},          {eRS_CullMode, 0, 2}, {eRS_ColorWriteEnable, 15, 7},
-                {eRS_StencilFunc, 8, 3},      {eRS_BlendOp, 0, 2}};
-
 // Every send goes to OpenGL: the device's share of one state.
 void RenderStateSend(benchmark::State& state) {
     CountingDevice device;
-    std::string whyNot;
-    auto context = OpenHeadless(&device, &whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = OpenHeadless(state, &device);
+    if (!context) return;
     bool flip = false;
     for (auto _ : state) {
         for (const auto& c : kChanges) Graphics::SetRenderState(c.state, flip ? c.b : c.a);
@@ -88,12 +76,8 @@ BENCHMARK(RenderStateSend);
 // range(0) = 1 the same value is set again and nothing is sent.
 void CachedRenderStates(benchmark::State& state) {
     CountingDevice device;
-    std::string whyNot;
-    auto context = OpenHeadless(&device, &whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = OpenHeadless(state, &device);
+    if (!context) return;
     const bool repeat = state.range(0) == 1;
     bool flip = false;
     device.sends = 0;
@@ -111,12 +95,8 @@ BENCHMARK(CachedRenderStates)->Arg(0)->Arg(1)->ArgName("repeat");
 
 void SamplerStateSend(benchmark::State& state) {
     CountingDevice device;
-    std::string whyNot;
-    auto context = OpenHeadless(&device, &whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = OpenHeadless(state, &device);
+    if (!context) return;
     uint32_t value = 0;
     for (auto _ : state) {
         for (int stage = 0; stage < kTextureStageCount; ++stage) Graphics::SetSamplerState(stage, eSS_MinFilter, value);
@@ -131,12 +111,8 @@ BENCHMARK(SamplerStateSend);
 // the cull mode sent again.
 void SetMatrices(benchmark::State& state) {
     CountingDevice device;
-    std::string whyNot;
-    auto context = OpenHeadless(&device, &whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = OpenHeadless(state, &device);
+    if (!context) return;
     zvMatrix world, view, projection;
     zvMatrix::SetZRotation(&world, 30);
     zvMatrix::LookAtLH(&view, {320, 240, -16000}, {320, 240, 0}, {0, 1, 0});

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -26,14 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int, int, const void*, int) override { ++draws; }
-    int64_t draws = 0;
-};
+using kt::bench::CountingDevice;
 
 // A save area in the temporary folder holding the face, the font table
 // started, the null device installed; all undone at the end.
@@ -56,7 +50,7 @@ public:
         Platform_ResetPrePends();
         fs::remove_all(folder);
     }
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = nullptr;
     fs::path folder;
 };

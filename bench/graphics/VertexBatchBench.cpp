@@ -5,31 +5,15 @@
 
 #include <cstdint>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
 
 namespace {
 
-// A device that only counts what it is sent.
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override { ++states; }
-    void SetSamplerState(int, int, uint32_t) override { ++states; }
-    void BindTexture(int, void*) override { ++binds; }
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override {
-        ++draws;
-        vertices += count;
-    }
-    int64_t states = 0, binds = 0, draws = 0, vertices = 0;
-};
-
-struct Vertex24 {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(Vertex24) == 24);
+using kt::bench::CountingDevice;
+using kt::bench::Vertex24;
 
 int g_pages[4];  // their addresses stand for texture pages
 
@@ -47,7 +31,7 @@ inline void DrawSprite(void* page, float x, float y) {
 
 // Frames of 4 texture runs of range(0) sprites each.
 void SpriteQuads(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     const int perRun = int(state.range(0));
     auto frame = [&] {
@@ -72,7 +56,7 @@ BENCHMARK(SpriteQuads)->Arg(100)->Arg(1000);
 
 // Every sprite under a different blend mode: each one is its own draw.
 void SpriteQuadsWithStateChanges(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     int64_t sprites = 0;
     for (auto _ : state) {

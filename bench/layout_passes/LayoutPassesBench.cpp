@@ -9,33 +9,22 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
-#include "runtime/core/memory/MemoryManager.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 
 using namespace tovarin::rt;
+using kt::bench::Builtin;
+using kt::bench::g_frames;
 
 constexpr int kCalendar = 8, kCourse = 20, kDayEvent = 24, kDaysBottom = 27, kDaysTop = 28, kDays = 29, kMonthChip = 49,
               kMonth = 51, kHolder = 53;
 constexpr double kStart = 46000;
 
 ZVRValue N(double v) { return ZVRValue{v}; }
-
-ZVRValue Builtin(const char* name, std::vector<ZVRValue> args) {
-    int id = -1;
-    Code_Function_Find(name, &id);
-    std::vector<ZVRValue*> pointers;
-    for (ZVRValue& a : args) pointers.push_back(&a);
-    ZVRValue result;
-    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), id,
-                             pointers.empty() ? nullptr : pointers.data());
-    return result;
-}
-
-const HarnessFrames* g_frames = nullptr;
 
 ZVRValue Make(int object) { return Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(object)}); }
 // Destroyed instances leave the runtime's lists at the end of a frame.
@@ -154,15 +143,8 @@ BENCHMARK(BM_DeleteCalendarEvents)->UseManualTime()->Unit(benchmark::kMicrosecon
 }  // namespace
 
 int main(int argc, char** argv) {
-    MemoryManager::Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Harness_Run("{}", [](const HarnessFrames& frames) {
-        g_frames = &frames;
+    return kt::bench::RunInTovarin(argc, argv, "{}", [](const HarnessFrames& frames) {
         Builtin("room_goto", {N(10)});
         frames(2);
-        benchmark::RunSpecifiedBenchmarks();
     });
-    benchmark::Shutdown();
-    return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
@@ -25,16 +26,9 @@
 
 namespace {
 
-constexpr int32_t kLife = 100;
+using kt::bench::CountingDevice;
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override { vertices += count; }
-    int64_t vertices = 0;
-};
+constexpr int32_t kLife = 100;
 
 // Stands for a shape texture: the batch only compares the pointer.
 alignas(16) char g_fakeTexture[256];
@@ -106,7 +100,7 @@ struct Scene {
         for (int32_t id : systems) n += ParticleSystem_Particles_Count(id);
         return n;
     }
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = nullptr;
     std::vector<int32_t> systems;
 };

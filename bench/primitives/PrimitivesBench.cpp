@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
@@ -12,20 +13,10 @@
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override {
-        ++draws;
-        vertices += count;
-    }
-    int64_t draws = 0, vertices = 0;
-};
+using kt::bench::CountingDevice;
 
 void ShapesFrame(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     INITIALIZE_Graphics_Draw();
     auto frame = [] {

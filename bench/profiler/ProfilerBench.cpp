@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ObjectTable.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProfileHooks.h"
@@ -28,84 +29,24 @@
 
 namespace {
 
-int64_t g_steps = 0;
-ZVRValue& Step(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    ++g_steps;
-    return result;
-}
-
-CompiledCodeEntry g_code[1] = {{"ktl_Object_bench_Step_0", Step, nullptr}};
-SLLVMVars g_vars{};
-
-constexpr int kObjects = 50;
-
-std::vector<uint8_t> BuildFile() {
-    std::vector<gamedata::ObjectRecord> objects;
-    for (int i = 0; i < kObjects; ++i) {
-        gamedata::ObjectRecord o;
-        o.name = "ob_" + std::to_string(i);
-        // Half the objects inherit their Step from a parent.
-        o.parent = i % 2 ? i - 1 : -1;
-        if (i % 2 == 0) o.events = {{3, 0, 0}, {2, 0, 0}, {7, 10, 0}};
-        objects.push_back(o);
-    }
-    gamedata::GameDataWriter w;
-    gamedata::WriteGen8(w, gamedata::Gen8Header{});
-    gamedata::WriteObjt(w, objects, 17);
-    w.stringChunk();
-    return w.finish();
-}
-
-// The object table of BuildFile, loaded; the file must outlive its use.
-void LoadObjects(std::vector<uint8_t>& file) {
-    SetMainThread();
-    g_vars.nZVCode = 1;
-    g_vars.pKTLFuncs = g_code;
-    g_pLLVMVars = &g_vars;
-    g_nZVCode = 1;
-    g_fZVC = true;
-    file = BuildFile();
-    g_pWADBaseAddress = file.data();
-    g_pWADEndAddress = file.data() + file.size();
-    g_wadVersion = 17;
-    size_t pos = 8;
-    uint32_t len = 0;
-    while (pos + 8 <= file.size()) {
-        std::memcpy(&len, file.data() + pos + 4, 4);
-        if (std::memcmp(file.data() + pos, "OBJT", 4) == 0) break;
-        pos += 8 + len;
-    }
-    Object_Init();
-    Object_Load(file.data() + pos + 8, len, file.data());
-}
-
-void UnloadObjects() {
-    Object_Init();
-    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
-}
+using kt::bench::kStepObjects;
 
 // One frame of the Step loop over n instances, bracketed by the profiler's
 // frame, with profiling off (argument 0) or on (argument 1): off must cost
 // nothing measurable, on one push and pop pair per event run.
 void StepFrame(benchmark::State& state) {
     std::vector<uint8_t> file;
-    LoadObjects(file);
+    kt::bench::LoadStepObjects(file);
     auto* room = new CRoom();
     Run_Room = room;
     constexpr int n = 10000;
-    for (int i = 0; i < n; ++i) room->AddInstance(float(i), 0.0f, i % kObjects);
+    for (int i = 0; i < n; ++i) room->AddInstance(float(i), 0.0f, i % kStepObjects);
     Profiler_RegisterHooks();
     g_Profiler.Init(nullptr, 0);
     g_Profiler.Enable(state.range(0) != 0);
     for (auto _ : state) {
         g_Profiler.BeginFrame();
-        const int count = obj_numb_event[3][0];
-        for (int k = 0; k < count; ++k) {
-            CObjectKT* obj = Object_Data(obj_has_event[3][0].m_pObjects[k]);
-            for (SInstanceListNode* node = obj->m_OwnInstances.m_pFirst; node; node = node->m_pNext)
-                if ((node->m_pInstance->m_InstFlags & INSTANCE_SKIP_MASK) == 0)
-                    Perform_Event(node->m_pInstance, node->m_pInstance, 3, 0);
-        }
+        kt::bench::RunStepEvents();
         g_Profiler.EndFrame();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -113,7 +54,7 @@ void StepFrame(benchmark::State& state) {
     Profile_SetHooks({});
     Run_Room = nullptr;
     delete room;
-    UnloadObjects();
+    kt::bench::UnloadObjectTable();
 }
 BENCHMARK(StepFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

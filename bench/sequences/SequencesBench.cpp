@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
@@ -26,35 +27,8 @@
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override { vertices += count; }
-    int64_t vertices = 0;
-};
-
-struct Vertex24 {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-// A stand-in for the texture drawer: an unrotated quad of the entry's size.
-bool QuadDraw(const ZVTPageEntry* e, int, float ox, float oy, float x, float y, float xs, float ys, float, uint32_t c,
-              float) {
-    auto* v = static_cast<Vertex24*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, const_cast<ZVTPageEntry*>(e), 24, 6));
-    if (!v) return false;
-    const float x1 = x - ox * xs, y1 = y - oy * ys, x2 = x1 + float(e->w) * xs, y2 = y1 + float(e->h) * ys;
-    v[0] = {x1, y1, 0, c, 0, 0};
-    v[1] = {x2, y1, 0, c, 1, 0};
-    v[2] = {x1, y2, 0, c, 0, 1};
-    v[3] = {x2, y1, 0, c, 1, 0};
-    v[4] = {x2, y2, 0, c, 1, 1};
-    v[5] = {x1, y2, 0, c, 0, 1};
-    return true;
-}
+using kt::bench::CountingDevice;
+using kt::bench::QuadDraw;
 
 CSequenceBaseTrack* Graphic(int sprite) {
     auto* t = new CSequenceBaseTrack(SEQ_TRACK_GRAPHIC);
@@ -159,7 +133,7 @@ struct Scene {
         for (CLayerSequenceElement* e : elements) DrawLayerSequenceElement(nullptr, layer, e);
         Graphics::Flush();
     }
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = nullptr;
     ZVTPageEntry entry{};
     int sprite = -1;

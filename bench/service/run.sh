@@ -103,17 +103,28 @@ CONF
 nginx_pid=$!
 sleep 0.5
 
+# The CPU time (user + system, in clock ticks) a process has used so far.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
 rps=""
 run() {  # name, script, url, [note]
-  local out
+  local out before
   mkdir -p "$work/acks"
+  before=$(cpu_ticks "$server_pid")
   out=$(BENCH_DIR=$here ACCOUNTS=$accounts FILES=$files UPLOAD_ACCOUNTS=$uploaders ACKS="$work/acks" KEY=$key "${client_pin[@]}" wrk -t"$client_threads" -c"$connections" -d"${seconds}s" --latency -s "$2" "$3" 2>&1)
-  local p99
+  local p99 requests cpu=""
   rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  requests=$(awk '/requests in/ {print $1}' <<<"$out")
+  # The server's CPU time per request (steadier than the rate on a shared
+  # machine); not for the nginx run, which the server takes no part in.
+  if [[ "$3" == *":$port" && -n "$requests" && "$requests" -gt 0 ]]; then
+    cpu=$(awk -v t="$(($(cpu_ticks "$server_pid") - before))" -v hz="$(getconf CLK_TCK)" -v n="$requests" \
+      'BEGIN {printf "CPU %6.1f us/req   ", t * 1e6 / hz / n}')
+  fi
   local errors
   errors=$(awk '/Non-2xx|Socket errors|wrong repl|first wrong/ {print}' <<<"$out" | tr '\n' ' ')
-  printf '%-34s %12s req/s   p99 %8s   %s%s\n' "$1" "$rps" "$p99" "${4:-}" "$errors"
+  printf '%-34s %12s req/s   p99 %8s   %s%s%s\n' "$1" "$rps" "$p99" "$cpu" "${4:-}" "$errors"
 }
 
 echo "tovarin-server ($store) on 127.0.0.1:$port, nginx on 127.0.0.1:$nginx_port; ${connections} connections, ${seconds}s each; server CPUs ${SERVER_CPUS:-any}, wrk CPUs ${CLIENT_CPUS:-any}; load average $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/skeleton/SkeletonJsonFixture.h"
+#include "bench/support/DrawStandIns.h"
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GraphicsDevice.h"
@@ -22,14 +23,7 @@
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override { vertices += count; }
-    int64_t vertices = 0;
-};
+using kt::bench::CountingDevice;
 
 // The fixture as a skeletal sprite whose page is a real texture slot.
 struct Sprite {
@@ -81,7 +75,7 @@ BENCHMARK(PoseFrames);
 
 void DrawPosed(benchmark::State& state) {
     Sprite s;
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     CSkeletonState pose(s.skeletal.get());
     pose.SetAnimationTransform(10, 1, 1, 0, nullptr, &s.sprite);
@@ -100,7 +94,7 @@ BENCHMARK(DrawPosed);
 // at the step's frame; only the first call applies the animation.
 void StepAtOneFrame(benchmark::State& state) {
     Sprite s;
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     CSkeletonState pose(s.skeletal.get());
     float frame = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/HeadlessWindow.h"
 #include "runtime/builtins/drawing/ColourFunctions.h"
 #include "runtime/builtins/drawing/SurfaceFunctions.h"
 #include "runtime/builtins/drawing/TextFunctions.h"
@@ -32,17 +33,10 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kSurfaces = 200, kQuads = 50;
 
-std::unique_ptr<HeadlessGLContext> OpenHeadless(std::string* whyNot) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    g_fInhibitDefaultOutput = true;
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::Create(kWidth, kHeight, whyNot);
+// The window with the textures, surfaces and primitives' drawing up.
+std::unique_ptr<HeadlessGLContext> OpenHeadless(benchmark::State& state) {
+    std::unique_ptr<HeadlessGLContext> context = kt::bench::OpenHeadlessWindow(state, kWidth, kHeight);
     if (!context) return nullptr;
-    Graphics_SetContext(context.get());
-    if (!Graphics::OpenWindow(nullptr, kWidth, kHeight, 0)) {
-        *whyNot = "the window did not open";
-        Graphics_SetContext(nullptr);
-        return nullptr;
-    }
     Graphics::Init();
     g_States.MarkAllDirty();
     g_States.Flush();
@@ -57,19 +51,12 @@ std::unique_ptr<HeadlessGLContext> OpenHeadless(std::string* whyNot) {
 void Close() {
     Surfaces_ResetForTest();
     GR_Texture_End();
-    InvalidateOGLResources();
-    Graphics_SetDevice(nullptr);
-    Graphics_SetContext(nullptr);
-    g_GraphicsInitialised = 0;
+    kt::bench::CloseHeadlessWindow();
 }
 
 void WidgetSurfacesFrame(benchmark::State& state) {
-    std::string whyNot;
-    auto context = OpenHeadless(&whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = OpenHeadless(state);
+    if (!context) return;
     std::vector<int> surfaces;
     for (int i = 0; i < kSurfaces; ++i) surfaces.push_back(GR_Surface_Create(64, 48, -1, 6));
     const int64_t bindsBefore = g_SurfaceTargetBinds;
@@ -96,12 +83,8 @@ void WidgetSurfacesFrame(benchmark::State& state) {
 BENCHMARK(WidgetSurfacesFrame)->Unit(benchmark::kMillisecond);
 
 void SettingTheCurrentTargetAgain(benchmark::State& state) {
-    std::string whyNot;
-    auto context = OpenHeadless(&whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = OpenHeadless(state);
+    if (!context) return;
     const int s = GR_Surface_Create(64, 48, -1, 6);
     ZVKTL_surface_set_target_ext(0, s, -1);
     const int64_t bindsBefore = g_SurfaceTargetBinds;
@@ -118,12 +101,8 @@ BENCHMARK(SettingTheCurrentTargetAgain);
 // The same work through the script built-ins: 50 surfaces of 512 x 512 made
 // the target, cleared, given a line of text and composited, each frame.
 void BuiltinSurfacesFrame(benchmark::State& state) {
-    std::string whyNot;
-    auto context = OpenHeadless(&whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = OpenHeadless(state);
+    if (!context) return;
     auto num = [](double d) {
         RValue v;
         v.kind = KIND_NUMBER;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Texture.h"
@@ -19,14 +20,7 @@
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override { vertices += count; }
-    int64_t vertices = 0;
-};
+using kt::bench::CountingDevice;
 
 // Printable ASCII words of 2-9 letters separated by spaces.
 std::string Words(size_t bytes) {
@@ -42,7 +36,7 @@ std::string Words(size_t bytes) {
 }
 
 void DrawStringGlyphs(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     Texture texture{};
     const int page = GR_Texture_Add(&texture, 256, 128);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Primitives.h"
@@ -15,17 +16,7 @@
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override {
-        ++draws;
-        vertices += count;
-    }
-    int64_t draws = 0, vertices = 0;
-};
+using kt::bench::CountingDevice;
 
 // A page slot of 1024 x 1024 whose texture counts as loaded.
 struct Page {
@@ -48,7 +39,7 @@ struct Page {
 
 // range(0): 0 unturned, 1 turned.
 void GeneralDraws(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     INITIALIZE_Graphics_Draw();
     Page page;
@@ -66,7 +57,7 @@ void GeneralDraws(benchmark::State& state) {
 BENCHMARK(GeneralDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void PartDraws(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     INITIALIZE_Graphics_Draw();
     Page page;
@@ -84,7 +75,7 @@ void PartDraws(benchmark::State& state) {
 BENCHMARK(PartDraws)->Unit(benchmark::kMillisecond);
 
 void TiledEntryOverTheView(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     INITIALIZE_Graphics_Draw();
     Page page;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/builtins/layers/TilemapFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
@@ -24,18 +25,7 @@
 
 namespace {
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override {
-        vertices += count;
-        ++draws;
-    }
-    int64_t vertices = 0;
-    int64_t draws = 0;
-};
+using kt::bench::CountingDevice;
 
 int g_texture;
 bool Lookup(const TilesetPageEntry*, int, TilesetTexture* out) {
@@ -83,7 +73,7 @@ struct Setup {
         FINALIZE_Tileset();
         Graphics_SetDevice(previous);
     }
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = nullptr;
     std::vector<uint8_t> chunk;
     TilesetPageEntry entry{};

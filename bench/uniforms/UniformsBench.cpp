@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/HeadlessWindow.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -45,33 +46,6 @@ uniform vec4 u_tint;
 void main() { gl_FragColor = v_col * u_tint; }
 )";
 
-std::unique_ptr<HeadlessGLContext> OpenHeadless(std::string* whyNot) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    g_fInhibitDefaultOutput = true;
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::Create(kWidth, kHeight, whyNot);
-    if (!context) return nullptr;
-    Graphics_SetContext(context.get());
-    if (!Graphics::OpenWindow(nullptr, kWidth, kHeight, 0)) {
-        *whyNot = "the window did not open";
-        Graphics_SetContext(nullptr);
-        return nullptr;
-    }
-    Graphics::Init();
-    g_States.MarkAllDirty();
-    g_States.Flush();
-    Graphics::SetViewPort(0, 0, kWidth, kHeight);
-    GR_3D_Projection_Ortho(0, 0, kWidth, kHeight, 0);
-    return context;
-}
-
-void Close() {
-    Shader_FreeAll();
-    InvalidateOGLResources();
-    Graphics_SetDevice(nullptr);
-    Graphics_SetContext(nullptr);
-    g_GraphicsInitialised = 0;
-}
-
 // The data file holding the one shader; it must outlive the records.
 std::vector<uint8_t> LoadShader() {
     gamedata::GameDataWriter w;
@@ -87,14 +61,15 @@ std::vector<uint8_t> LoadShader() {
     return file;
 }
 
+void Close() {
+    Shader_FreeAll();
+    kt::bench::CloseHeadlessWindow();
+}
+
 // range(0): 1 sets a uniform between draws, 0 sets none.
 void UserShaderFrame(benchmark::State& state) {
-    std::string whyNot;
-    auto context = OpenHeadless(&whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = kt::bench::OpenDrawingWindow(state, kWidth, kHeight);
+    if (!context) return;
     const std::vector<uint8_t> file = LoadShader();
     Shader* shader = GetShader(0);
     if (!shader || shader->error) {

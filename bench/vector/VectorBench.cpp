@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/HeadlessWindow.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/FrameClock.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -27,32 +28,6 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kShapes = 500;
-
-std::unique_ptr<HeadlessGLContext> OpenHeadless(std::string* whyNot) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    g_fInhibitDefaultOutput = true;
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::Create(kWidth, kHeight, whyNot);
-    if (!context) return nullptr;
-    Graphics_SetContext(context.get());
-    if (!Graphics::OpenWindow(nullptr, kWidth, kHeight, 0)) {
-        *whyNot = "the window did not open";
-        Graphics_SetContext(nullptr);
-        return nullptr;
-    }
-    Graphics::Init();
-    g_States.MarkAllDirty();
-    g_States.Flush();
-    Graphics::SetViewPort(0, 0, kWidth, kHeight);
-    GR_3D_Projection_Ortho(0, 0, kWidth, kHeight, 0);
-    return context;
-}
-
-void Close() {
-    InvalidateOGLResources();
-    Graphics_SetDevice(nullptr);
-    Graphics_SetContext(nullptr);
-    g_GraphicsInitialised = 0;
-}
 
 // A 32-sided disc of radius 12 as a fan of triangles, with a fringe around it.
 std::unique_ptr<Vector_Shape> Disc(uint32_t colour) {
@@ -85,12 +60,8 @@ std::unique_ptr<Vector_Shape> Disc(uint32_t colour) {
 
 // range(0): 1 cached (the 32 MiB limit), 0 immediate (limit 0).
 void DrawFrameOfShapes(benchmark::State& state) {
-    std::string whyNot;
-    auto context = OpenHeadless(&whyNot);
-    if (!context) {
-        state.SkipWithError(whyNot.c_str());
-        return;
-    }
+    auto context = kt::bench::OpenDrawingWindow(state, kWidth, kHeight);
+    if (!context) return;
     VectorShapes_ResetForTest();
     if (state.range(0) == 0) SetVectorShapeLRUSize(0);
     static constexpr uint32_t kColours[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FFFFu};
@@ -116,7 +87,7 @@ void DrawFrameOfShapes(benchmark::State& state) {
     state.counters["cache_bytes"] = double(g_VectorShapeLRUCurrSize);
     shapes.clear();
     VectorShapes_ResetForTest();
-    Close();
+    kt::bench::CloseHeadlessWindow();
 }
 BENCHMARK(DrawFrameOfShapes)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/support/DrawStandIns.h"
 #include "runtime/builtins/drawing/VertexBufferFunctions.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
@@ -15,16 +16,9 @@
 
 namespace {
 
-constexpr int kVertices = 100000;
+using kt::bench::CountingDevice;
 
-class NullDevice : public GraphicsDevice {
-public:
-    void SetRenderState(int, uint32_t) override {}
-    void SetSamplerState(int, int, uint32_t) override {}
-    void BindTexture(int, void*) override {}
-    void DrawArray(ePrimType, uint32_t, int count, int, const void*, int) override { vertices += count; }
-    int64_t vertices = 0;
-};
+constexpr int kVertices = 100000;
 
 RValue Number(double d) {
     RValue v{};
@@ -51,7 +45,7 @@ int Format() {
 
 // kind 0: checked writers, 1: unchecked writers, 2: direct entries.
 void WriteAndSubmit(benchmark::State& state) {
-    NullDevice device;
+    CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     const int format = Format();
     const int vb = AllocBufferVertex(256);

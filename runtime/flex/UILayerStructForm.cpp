@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -63,6 +64,84 @@ AssetCheck CheckFor(uint32_t tag) {
 void AddNumber(ZVObjectBase* s, const char* key, double v) { s->Add(key, v, 0); }
 void AddInteger(ZVObjectBase* s, const char* key, int32_t v) { s->Add(key, double(v), 0); }
 void AddBool(ZVObjectBase* s, const char* key, bool v) { s->Add(key, v, 0); }
+
+// A member read with integer() and kept as a flag (any nonzero number is on).
+template <typename P>
+struct IntegerFlag {
+    bool P::*member;
+};
+
+// A member naming an asset of the kind of tag.
+template <typename P>
+struct Reference {
+    int32_t P::*member;
+    uint32_t tag;
+};
+
+// One member of a leaf's creation parameters in the struct form: its key,
+// where it is kept (the type says how it is read and written), and what a
+// struct without the key gives. A text and a reference are required.
+template <typename P>
+struct StructField {
+    const char* key;
+    std::variant<float P::*, int32_t P::*, uint32_t P::*, bool P::*, IntegerFlag<P>, Reference<P>, std::string P::*>
+        member;
+    double fallback = 0;
+};
+
+// Reads the members of the table in its order.
+template <typename P, size_t N>
+void ReadFields(ElementStructReader& r, P& p, const StructField<P> (&fields)[N]) {
+    for (const StructField<P>& f : fields) {
+        if (auto m = std::get_if<float P::*>(&f.member))
+            p.** m = float(r.number(f.key, f.fallback));
+        else if (auto m = std::get_if<int32_t P::*>(&f.member))
+            p.** m = r.integer(f.key, int32_t(f.fallback));
+        else if (auto m = std::get_if<uint32_t P::*>(&f.member))
+            p.** m = uint32_t(r.integer(f.key, int32_t(f.fallback)));
+        else if (auto m = std::get_if<bool P::*>(&f.member))
+            p.** m = r.boolean(f.key, f.fallback != 0);
+        else if (auto m = std::get_if<IntegerFlag<P>>(&f.member))
+            p.*(m->member) = r.integer(f.key, int32_t(f.fallback)) != 0;
+        else if (auto m = std::get_if<Reference<P>>(&f.member))
+            p.*(m->member) = r.reference(f.key, m->tag);
+        else if (auto m = std::get_if<std::string P::*>(&f.member))
+            p.** m = r.text(f.key);
+    }
+}
+
+// Adds the members of the table in its order.
+template <typename P, size_t N>
+void WriteFields(ZVObjectBase* out, const P& p, const StructField<P> (&fields)[N]) {
+    for (const StructField<P>& f : fields) {
+        if (auto m = std::get_if<float P::*>(&f.member))
+            AddNumber(out, f.key, p.**m);
+        else if (auto m = std::get_if<int32_t P::*>(&f.member))
+            AddInteger(out, f.key, p.**m);
+        else if (auto m = std::get_if<uint32_t P::*>(&f.member))
+            AddInteger(out, f.key, int32_t(p.**m));
+        else if (auto m = std::get_if<bool P::*>(&f.member))
+            AddBool(out, f.key, p.**m);
+        else if (auto m = std::get_if<IntegerFlag<P>>(&f.member))
+            AddBool(out, f.key, p.*(m->member));
+        else if (auto m = std::get_if<Reference<P>>(&f.member))
+            AddReference(out, f.key, m->tag, p.*(m->member));
+        else if (auto m = std::get_if<std::string P::*>(&f.member))
+            out->Add(f.key, (p.**m).c_str(), 0);
+    }
+}
+
+// A leaf's struct: its type, then its parameters and its element id in the
+// order the leaf gives them.
+template <typename P>
+ZVObjectBase* LeafStruct(const char* type, const P& params, int32_t elementId, bool idFirst) {
+    ZVObjectBase* s = NewStruct();
+    s->Add("type", type, 0);
+    if (idFirst) AddInteger(s, "elementId", elementId);
+    params.serialise(s);
+    if (!idFirst) AddInteger(s, "elementId", elementId);
+    return s;
+}
 
 }  // namespace
 
@@ -194,30 +273,95 @@ void InstanceFlexProperties::serialise(ZVObjectBase* out) const {
 
 // ---- instances -------------------------------------------------------------------
 
+namespace {
+
+using InstanceParams = UILayerInstance::CreationParameters;
+using SpriteParams = UILayerSpriteGraphic::CreationParameters;
+using SequenceParams = UILayerSequenceGraphic::CreationParameters;
+using TextParams = UILayerTextItem::CreationParameters;
+
+const StructField<InstanceParams> kInstanceObject[] = {
+    {"instanceObjectIndex", Reference<InstanceParams>{&InstanceParams::objectIndex, kObjectRefTag}},
+};
+// After the instance's variables.
+const StructField<InstanceParams> kInstanceFields[] = {
+    {"instanceOffsetX", &InstanceParams::x},
+    {"instanceOffsetY", &InstanceParams::y},
+    {"instanceScaleX", &InstanceParams::xscale, 1},
+    {"instanceScaleY", &InstanceParams::yscale, 1},
+    {"instanceImageSpeed", &InstanceParams::imageSpeed, 1},
+    {"instanceImageIndex", &InstanceParams::imageIndex, 1},
+    {"instanceColour", &InstanceParams::colour},
+    {"instanceAngle", &InstanceParams::angle},
+};
+
+const StructField<SpriteParams> kSpriteFields[] = {
+    {"spriteIndex", Reference<SpriteParams>{&SpriteParams::spriteIndex, kSpriteRefTag}},
+    {"spriteOffsetX", &SpriteParams::x},
+    {"spriteOffsetY", &SpriteParams::y},
+    {"spriteScaleX", &SpriteParams::xscale, 1},
+    {"spriteScaleY", &SpriteParams::yscale, 1},
+    {"spriteColour", &SpriteParams::colour, -1},
+    {"spriteImageSpeed", &SpriteParams::imageSpeed, 1},
+    {"spriteSpeedType", &SpriteParams::speedType},
+    {"spriteImageIndex", &SpriteParams::imageIndex},
+    {"spriteAngle", &SpriteParams::angle},
+};
+
+const StructField<SequenceParams> kSequenceFields[] = {
+    {"sequenceIndex", Reference<SequenceParams>{&SequenceParams::sequenceIndex, kSequenceRefTag}},
+    {"sequenceOffsetX", &SequenceParams::x},
+    {"sequenceOffsetY", &SequenceParams::y},
+    {"sequenceScaleX", &SequenceParams::xscale, 1},
+    {"sequenceScaleY", &SequenceParams::yscale, 1},
+    {"sequenceColour", &SequenceParams::colour},
+    {"sequenceImageSpeed", &SequenceParams::imageSpeed, 1},
+    {"sequenceSpeedType", &SequenceParams::speedType},
+    {"sequenceHeadPosition", &SequenceParams::headPosition},
+    {"sequenceAngle", &SequenceParams::angle},
+};
+
+const StructField<TextParams> kTextFields[] = {
+    {"textFontIndex", Reference<TextParams>{&TextParams::fontIndex, kFontRefTag}},
+    {"textOffsetX", &TextParams::x},
+    {"textOffsetY", &TextParams::y},
+    {"textScaleX", &TextParams::xscale, 1},
+    {"textScaleY", &TextParams::yscale, 1},
+    {"textAngle", &TextParams::angle},
+    {"textColour", &TextParams::colour},
+    {"textOriginX", &TextParams::originX},
+    {"textOriginY", &TextParams::originY},
+    {"textOrigin", &TextParams::origin},
+    {"textText", &TextParams::text},
+    {"textAlignment", &TextParams::alignment},
+    {"textCharacterSpacing", &TextParams::charSpacing},
+    {"textLineSpacing", &TextParams::lineSpacing},
+    {"textParagraphSpacing", &TextParams::paragraphSpacing},
+    {"textFrameWidth", &TextParams::frameWidth},
+    {"textFrameHeight", &TextParams::frameHeight},
+    {"textWrap", &TextParams::wrap},
+    {"textWrapMode", IntegerFlag<TextParams>{&TextParams::wrapMode}},
+};
+
+}  // namespace
+
 UILayerInstance::CreationParameters::CreationParameters(ElementStructReader& r) {
     flex = InstanceFlexProperties(r);
     creationOrder = r.integer("elementOrder", 0);
-    objectIndex = r.reference("instanceObjectIndex", kObjectRefTag);
+    ReadFields(r, *this, kInstanceObject);
     r.handled("instanceId");
     if (ZVObjectBase* vars = r.structure("instanceVariables")) {
         ZVObjectBase* copy = NewStruct();
         copy->AssignVars(vars, true);
         set_variables(copy);
     }
-    x = float(r.number("instanceOffsetX", 0));
-    y = float(r.number("instanceOffsetY", 0));
-    xscale = float(r.number("instanceScaleX", 1));
-    yscale = float(r.number("instanceScaleY", 1));
-    imageSpeed = float(r.number("instanceImageSpeed", 1));
-    imageIndex = float(r.number("instanceImageIndex", 1));
-    colour = uint32_t(r.integer("instanceColour", 0));
-    angle = float(r.number("instanceAngle", 0));
+    ReadFields(r, *this, kInstanceFields);
 }
 
 void UILayerInstance::CreationParameters::serialise(ZVObjectBase* out) const {
     AddInteger(out, "elementOrder", creationOrder);
     flex.serialise(out);
-    AddReference(out, "instanceObjectIndex", kObjectRefTag, objectIndex);
+    WriteFields(out, *this, kInstanceObject);
     ZVObjectBase* vars;
     if (variables) {
         vars = NewStruct();
@@ -227,162 +371,58 @@ void UILayerInstance::CreationParameters::serialise(ZVObjectBase* out) const {
         vars = create_variables_struct(0, preCreateCode);
     }
     out->Add("instanceVariables", vars, 0);
-    AddNumber(out, "instanceOffsetX", x);
-    AddNumber(out, "instanceOffsetY", y);
-    AddNumber(out, "instanceScaleX", xscale);
-    AddNumber(out, "instanceScaleY", yscale);
-    AddNumber(out, "instanceImageSpeed", imageSpeed);
-    AddNumber(out, "instanceImageIndex", imageIndex);
-    AddInteger(out, "instanceColour", int32_t(colour));
-    AddNumber(out, "instanceAngle", angle);
+    WriteFields(out, *this, kInstanceFields);
 }
 
 ZVObjectBase* UILayerInstance::serialise() const {
-    ZVObjectBase* s = NewStruct();
-    s->Add("type", "Instance", 0);
-    m_params.serialise(s);
+    ZVObjectBase* s = LeafStruct("Instance", m_params, m_elementId, false);
     AddReference(s, "instanceId", kInstanceRefTag, m_instanceId);
-    AddInteger(s, "elementId", m_elementId);
     return s;
 }
 
-// ---- sprites ---------------------------------------------------------------------
+// ---- sprites, sequences and texts ------------------------------------------------
 
 UILayerSpriteGraphic::CreationParameters::CreationParameters(ElementStructReader& r) {
     flex = InstanceFlexProperties(r);
     creationOrder = r.integer("elementOrder", 0);
-    spriteIndex = r.reference("spriteIndex", kSpriteRefTag);
-    x = float(r.number("spriteOffsetX", 0));
-    y = float(r.number("spriteOffsetY", 0));
-    xscale = float(r.number("spriteScaleX", 1));
-    yscale = float(r.number("spriteScaleY", 1));
-    colour = uint32_t(r.integer("spriteColour", -1));
-    imageSpeed = float(r.number("spriteImageSpeed", 1));
-    speedType = r.integer("spriteSpeedType", 0);
-    imageIndex = float(r.number("spriteImageIndex", 0));
-    angle = float(r.number("spriteAngle", 0));
+    ReadFields(r, *this, kSpriteFields);
 }
 
 void UILayerSpriteGraphic::CreationParameters::serialise(ZVObjectBase* out) const {
     AddInteger(out, "elementOrder", creationOrder);
     flex.serialise(out);
-    AddReference(out, "spriteIndex", kSpriteRefTag, spriteIndex);
-    AddNumber(out, "spriteOffsetX", x);
-    AddNumber(out, "spriteOffsetY", y);
-    AddNumber(out, "spriteScaleX", xscale);
-    AddNumber(out, "spriteScaleY", yscale);
-    AddInteger(out, "spriteColour", int32_t(colour));
-    AddNumber(out, "spriteImageSpeed", imageSpeed);
-    AddInteger(out, "spriteSpeedType", speedType);
-    AddNumber(out, "spriteImageIndex", imageIndex);
-    AddNumber(out, "spriteAngle", angle);
+    WriteFields(out, *this, kSpriteFields);
 }
 
-ZVObjectBase* UILayerSpriteGraphic::serialise() const {
-    ZVObjectBase* s = NewStruct();
-    s->Add("type", "Sprite", 0);
-    m_params.serialise(s);
-    AddInteger(s, "elementId", m_elementId);
-    return s;
-}
-
-// ---- sequences -------------------------------------------------------------------
+ZVObjectBase* UILayerSpriteGraphic::serialise() const { return LeafStruct("Sprite", m_params, m_elementId, false); }
 
 UILayerSequenceGraphic::CreationParameters::CreationParameters(ElementStructReader& r) {
     flex = InstanceFlexProperties(r);
     creationOrder = r.integer("elementOrder", 0);
-    sequenceIndex = r.reference("sequenceIndex", kSequenceRefTag);
-    x = float(r.number("sequenceOffsetX", 0));
-    y = float(r.number("sequenceOffsetY", 0));
-    xscale = float(r.number("sequenceScaleX", 1));
-    yscale = float(r.number("sequenceScaleY", 1));
-    colour = uint32_t(r.integer("sequenceColour", 0));
-    imageSpeed = float(r.number("sequenceImageSpeed", 1));
-    speedType = r.integer("sequenceSpeedType", 0);
-    headPosition = float(r.number("sequenceHeadPosition", 0));
-    angle = float(r.number("sequenceAngle", 0));
+    ReadFields(r, *this, kSequenceFields);
 }
 
 void UILayerSequenceGraphic::CreationParameters::serialise(ZVObjectBase* out) const {
     AddInteger(out, "elementOrder", creationOrder);
     flex.serialise(out);
-    AddReference(out, "sequenceIndex", kSequenceRefTag, sequenceIndex);
-    AddNumber(out, "sequenceOffsetX", x);
-    AddNumber(out, "sequenceOffsetY", y);
-    AddNumber(out, "sequenceScaleX", xscale);
-    AddNumber(out, "sequenceScaleY", yscale);
-    AddInteger(out, "sequenceColour", int32_t(colour));
-    AddNumber(out, "sequenceImageSpeed", imageSpeed);
-    AddInteger(out, "sequenceSpeedType", speedType);
-    AddNumber(out, "sequenceHeadPosition", headPosition);
-    AddNumber(out, "sequenceAngle", angle);
+    WriteFields(out, *this, kSequenceFields);
 }
 
-ZVObjectBase* UILayerSequenceGraphic::serialise() const {
-    ZVObjectBase* s = NewStruct();
-    s->Add("type", "Sequence", 0);
-    AddInteger(s, "elementId", m_elementId);
-    m_params.serialise(s);
-    return s;
-}
-
-// ---- texts -----------------------------------------------------------------------
+ZVObjectBase* UILayerSequenceGraphic::serialise() const { return LeafStruct("Sequence", m_params, m_elementId, true); }
 
 UILayerTextItem::CreationParameters::CreationParameters(ElementStructReader& r) {
     flex = InstanceFlexProperties(r);
     creationOrder = r.integer("elementOrder", 0);
-    fontIndex = r.reference("textFontIndex", kFontRefTag);
-    x = float(r.number("textOffsetX", 0));
-    y = float(r.number("textOffsetY", 0));
-    xscale = float(r.number("textScaleX", 1));
-    yscale = float(r.number("textScaleY", 1));
-    angle = float(r.number("textAngle", 0));
-    colour = uint32_t(r.integer("textColour", 0));
-    originX = float(r.number("textOriginX", 0));
-    originY = float(r.number("textOriginY", 0));
-    origin = r.integer("textOrigin", 0);
-    text = r.text("textText");
-    alignment = r.integer("textAlignment", 0);
-    charSpacing = float(r.number("textCharacterSpacing", 0));
-    lineSpacing = float(r.number("textLineSpacing", 0));
-    paragraphSpacing = float(r.number("textParagraphSpacing", 0));
-    frameWidth = float(r.number("textFrameWidth", 0));
-    frameHeight = float(r.number("textFrameHeight", 0));
-    wrap = r.boolean("textWrap", false);
-    wrapMode = r.integer("textWrapMode", 0) != 0;
+    ReadFields(r, *this, kTextFields);
 }
 
 void UILayerTextItem::CreationParameters::serialise(ZVObjectBase* out) const {
     AddInteger(out, "elementOrder", creationOrder);
     flex.serialise(out);
-    AddReference(out, "textFontIndex", kFontRefTag, fontIndex);
-    AddNumber(out, "textOffsetX", x);
-    AddNumber(out, "textOffsetY", y);
-    AddNumber(out, "textScaleX", xscale);
-    AddNumber(out, "textScaleY", yscale);
-    AddNumber(out, "textAngle", angle);
-    AddInteger(out, "textColour", int32_t(colour));
-    AddNumber(out, "textOriginX", originX);
-    AddNumber(out, "textOriginY", originY);
-    AddInteger(out, "textOrigin", origin);
-    out->Add("textText", text.c_str(), 0);
-    AddInteger(out, "textAlignment", alignment);
-    AddNumber(out, "textCharacterSpacing", charSpacing);
-    AddNumber(out, "textLineSpacing", lineSpacing);
-    AddNumber(out, "textParagraphSpacing", paragraphSpacing);
-    AddNumber(out, "textFrameWidth", frameWidth);
-    AddNumber(out, "textFrameHeight", frameHeight);
-    AddBool(out, "textWrap", wrap);
-    AddBool(out, "textWrapMode", wrapMode);
+    WriteFields(out, *this, kTextFields);
 }
 
-ZVObjectBase* UILayerTextItem::serialise() const {
-    ZVObjectBase* s = NewStruct();
-    s->Add("type", "Text", 0);
-    AddInteger(s, "elementId", m_elementId);
-    m_params.serialise(s);
-    return s;
-}
+ZVObjectBase* UILayerTextItem::serialise() const { return LeafStruct("Text", m_params, m_elementId, true); }
 
 // ---- containers ------------------------------------------------------------------
 

@@ -268,8 +268,11 @@ void Draw_Room() {
 
     if (StackSP != 0) {
         const int depth = StackSP;
-        // Unwound first, so that a caught error cannot leave later frames
-        // drawing into a surface.
+        // Unwound first, beyond raising the error: a script that catches the
+        // error (or a runtime that goes on after it) would otherwise draw
+        // every later frame into the surface left set, with the window never
+        // shown again and the stack one deeper each frame until it overflows.
+        // The error still names the depth that was left.
         while (StackSP > 0)
             if (!ZVKTL_surface_reset_target()) break;
         SetCurrentView(0);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -867,6 +868,82 @@ TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
     EXPECT_EQ(lines("refused a credential check from a failing address"),
               kGuesses - c.addresses * kLimit + 1)
         << c.name;
+  }
+}
+
+// A class behind one address (a school's NAT) signing in at once: a check
+// in flight is no failure, so none of theirs is refused for the checks of
+// the others; a typo-prone name among them still stops at its own limit,
+// and the address never reaches its own. (Checks in flight used to hold
+// places that refused the 51st check at once: 60 accounts signing in
+// together had 10 told "NO LOGIN", one account's 30 files at once had 19
+// uploads refused.) Default limits; hashes that take a while, two at once,
+// so that the checks are in flight together.
+TEST(SignInLimits, AClassBehindOneAddressIsNeverRefused) {
+  struct Case {
+    const char* name;
+    int accounts;  // each sends its right password once
+    int files;     // one account's uploads at once, right password
+    int wrong;     // wrong passwords for one more name among them
+  };
+  const Case cases[] = {{"sixty accounts at once", 60, 0, 0},
+                        {"one account's thirty files at once", 0, 30, 0},
+                        {"sixty accounts and thirty guesses of one name", 60, 0, 30}};
+  constexpr int kPairLimit = 10;  // the default fail_limit_per_name_and_address
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerProcess s({{"account_actions_per_address", "1000"},
+                     {"hash_memory_kib", "8192"},
+                     {"hash_parallel", "2"}});
+    const int accounts = std::max(c.accounts, 1);
+    for (int i = 0; i < accounts; ++i) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(s.postFields(kLogin, {{"action", "new"},
+                                      {"argument0", "u" + n + "@x.com"},
+                                      {"argument1", "secret" + n}}),
+                "USER CREATED");
+    }
+    struct Sent {
+      RawConnection connection;
+      std::string expected;
+    };
+    std::vector<Sent> sent;
+    auto send = [&](const std::string& path, const std::string& body, const std::string& answer) {
+      sent.push_back({RawConnection(s.port(), "127.0.0.40"), answer});
+      ASSERT_TRUE(sent.back().connection.connected());
+      ASSERT_TRUE(sent.back().connection.send(rawPost(path, body)));
+    };
+    // Every request is sent before any answer is read; the guesses go
+    // between the right ones.
+    for (int i = 0; i < std::max({c.accounts, c.files, c.wrong}); ++i) {
+      const std::string n = std::to_string(i);
+      if (i < c.accounts) {
+        send(kLogin, form({{"action", "login"}, {"url", "u" + n + "@x.com(secret" + n + ")"}}),
+             "LOGIN");
+      }
+      if (i < c.files) {
+        send(kSync,
+             form({{"action", "upload"},
+                   {"url", "u0@x.com(secret0)/f" + n + ".info"},
+                   {"text", tovarin::server::escapeText(R"({"sync_time":[202600000001]})")}}),
+             "UPLOADED:f" + n + ".info");
+      }
+      if (i < c.wrong) {
+        send(kLogin, form({{"action", "login"}, {"url", "typo@x.com(guess" + n + ")"}}),
+             "NO LOGIN");
+      }
+    }
+    for (Sent& one : sent) EXPECT_EQ(bodyOf(one.connection.readReply()), one.expected);
+    s.stop();  // the log is whole once the server has stopped
+    const std::string log = tovarin::testing::readFile(s.logPath());
+    auto lines = [&](const std::string& text) {
+      int count = 0;
+      for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at) ++count;
+      return count;
+    };
+    // The guesses stop at their name's limit; no right one is refused.
+    EXPECT_EQ(lines("a credential check failed"), std::min(c.wrong, kPairLimit));
+    EXPECT_EQ(lines("refused a credential check"), c.wrong - std::min(c.wrong, kPairLimit));
   }
 }
 

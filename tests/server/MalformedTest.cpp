@@ -1,11 +1,19 @@
 // Bad input on every action: missing, empty and hostile field values get a
-// text reply (never a dropped connection or a crash), and change nothing.
+// text reply (never a dropped connection or a crash), and change nothing;
+// bodies in codings the service cannot read are refused unread.
+#include "tests/server/RawClient.h"
 #include "tests/server/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 using tovarin::testing::accessKey;
+using tovarin::testing::bodyOf;
+using tovarin::testing::RawConnection;
 using tovarin::testing::ServerProcess;
+using tovarin::testing::statusOf;
 
 TEST(Malformed, EveryActionSurvivesHostileFields) {
   ServerProcess s;
@@ -94,5 +102,63 @@ TEST(Malformed, HostileGetPathsAreRefused) {
     ASSERT_TRUE(r) << path;
     EXPECT_GE(r->status, 400) << path;
     EXPECT_LT(r->status, 500) << path;
+  }
+}
+
+// Transfer codings the service does not implement are refused before the
+// body is read, the connection closed: what would follow the body (here a
+// second request hidden in it) is never taken for a request. The service
+// decodes only "chunked", last and once: a list whose body length cannot be
+// told is 400 (RFC 9112 requires it of a request whose last coding is not
+// "chunked", and of any coding in an HTTP/1.0 request); "chunked" under a
+// coding it does not decode is 501.
+TEST(Malformed, TransferCodingsTheServiceDoesNotImplementAreRefused) {
+  ServerProcess s;
+  ASSERT_EQ(s.postFields("/php/login.php?",
+                         {{"action", "new"}, {"argument0", "ann@x.com"}, {"argument1", "secret1"}}),
+            "USER CREATED");
+  const std::string form = "action=login&url=ann@x.com(secret1)&key=" + accessKey();
+  auto chunked = [](const std::string& body) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    return std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
+  };
+  const std::string hidden = "GET /php//calendars/x.ics HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* lines;  // the head's Transfer-Encoding lines
+    const char* version;
+    int status;
+  };
+  const Case cases[] = {
+      {"Transfer-Encoding: xchunked\r\n", "1.1", 400},
+      {"Transfer-Encoding: chunked, identity\r\n", "1.1", 400},
+      {"Transfer-Encoding: chunked, chunked\r\n", "1.1", 400},
+      {"Transfer-Encoding: gzip\r\n", "1.1", 400},
+      {"Transfer-Encoding: chunked;\r\n", "1.1", 400},
+      {"Transfer-Encoding: \r\n", "1.1", 400},
+      {"Transfer-Encoding: chunked\r\n", "1.0", 400},
+      {"Transfer-Encoding: gzip, chunked\r\n", "1.1", 501},
+      {"Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", "1.1", 501},
+      {"Transfer-Encoding: x-new;level=1, chunked\r\n", "1.1", 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    RawConnection connection(s.port());
+    ASSERT_TRUE(connection.send(std::string("POST /php/login.php? HTTP/") + c.version +
+                                "\r\nHost: x\r\n" + c.lines + "\r\n" + chunked(form) + hidden));
+    const std::string reply = connection.readReply();
+    EXPECT_EQ(statusOf(reply), c.status) << reply;
+    EXPECT_NE(bodyOf(reply), "LOGIN");
+    // Nothing more: the hidden request is not answered, the connection ends.
+    EXPECT_EQ(connection.readReply(), "");
+    EXPECT_TRUE(connection.ended());
+  }
+  // "chunked" alone, in any case and with blanks and empty list elements, is read.
+  for (const char* lines :
+       {"Transfer-Encoding: chunked\r\n", "Transfer-Encoding: , CHUNKED \r\n"}) {
+    RawConnection connection(s.port());
+    ASSERT_TRUE(connection.send(std::string("POST /php/login.php? HTTP/1.1\r\nHost: x\r\n") +
+                                lines + "\r\n" + chunked(form)));
+    EXPECT_EQ(bodyOf(connection.readReply()), "LOGIN") << lines;
   }
 }

@@ -26,6 +26,8 @@ using tovarin::testing::ServerProcess;
 using tovarin::testing::testingPostgres;
 using tovarin::testing::waitUntil;
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const std::string kLogin = "/php/login.php?";
@@ -199,19 +201,24 @@ TEST(MultiProcess, ChecksInFlightWhenAProcessIsKilledCountNothing) {
         .int64(0, 0);
   };
   ASSERT_TRUE(waitUntil([&] { return reserved() == kLimit; })) << reserved();
-  // Held for every process: the other refuses the address a check unmade.
+  // Held for every process: on the other, a check from the address waits
+  // for room (checks in flight are no failures, so it is not refused)...
   RawConnection probe(b.port(), "127.0.0.5");
-  ASSERT_TRUE(probe.send(rawPost(kLogin, "action=login&url=nobody@x.com(x)&key=" + accessKey())));
-  EXPECT_EQ(bodyOf(probe.readReply()), "NO LOGIN");
+  ASSERT_TRUE(
+      probe.send(rawPost(kLogin, "action=login&url=bob@x.com(secret2)&key=" + accessKey())));
+  EXPECT_FALSE(probe.readable(0ms)) << "a check started beside the places held";
   a.kill();
   ASSERT_TRUE(waitUntil([&] { return reserved() == 0; })) << reserved();
+  // ... and is checked afresh once they are gone with their process.
+  EXPECT_EQ(bodyOf(probe.readReply()), "LOGIN");
   const auto counted = db.run(
       "SELECT count FROM rate_limits WHERE key = 'fail-addr/addr:127.0.0.5'::bytea AND count > 0");
   EXPECT_EQ(counted.rows(), 0) << "a check in flight was counted as a failure";
-  // Checked afresh (no credential verified before on that process).
+  // The address has its whole allowance (no credential verified before on
+  // that process for this name).
   RawConnection after(b.port(), "127.0.0.5");
   ASSERT_TRUE(
-      after.send(rawPost(kLogin, "action=login&url=bob@x.com(secret2)&key=" + accessKey())));
+      after.send(rawPost(kLogin, "action=login&url=ann@x.com(secret1)&key=" + accessKey())));
   EXPECT_EQ(bodyOf(after.readReply()), "LOGIN");
 }
 

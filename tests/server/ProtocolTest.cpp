@@ -142,9 +142,15 @@ TEST(Addresses, NameBeforeFirstParenPasswordToLastParen) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->account.name, "ann@x.com");
   EXPECT_EQ(f->file, "a.info");
-  // Split on the last "/": what stands before it must still end with ")".
-  EXPECT_FALSE(parseFileAddress("ann@x.com(pw)/sub/a.info"));
-  EXPECT_FALSE(parseFileAddress("ann@x.com(pw)/../a.info"));
+  // Split on the last "/", or when what stands before it is no account
+  // address, on the last ")/": the name keeps its "/" (and is refused for it).
+  for (const char* name : {"sub/a.info", "../a.info", "a/b/c.info"}) {
+    const auto g = parseFileAddress(std::string("ann@x.com(pw)/") + name);
+    ASSERT_TRUE(g) << name;
+    EXPECT_EQ(g->account.password, "pw") << name;
+    EXPECT_EQ(g->file, name);
+  }
+  EXPECT_FALSE(parseFileAddress("ann@x.com/sub/a.info"));
   for (const char* bad : {"", "ann@x.com", "ann@x.com(pw", "(pw)", "ann@x.com)(", "ann(x)y"}) {
     EXPECT_FALSE(parseAccountAddress(bad)) << bad;
   }
@@ -206,6 +212,9 @@ TEST(Names, FileNameRule) {
     EXPECT_NE(fileNameProblem(bad), "") << bad;
   }
   EXPECT_NE(fileNameProblem(std::string(200, 'a') + ".ics"), "");
+  // A name holding "/" is named, when it is made of file names' characters.
+  EXPECT_EQ(fileNameProblem("sub/a.info"), "the file name \"sub/a.info\" holds \"/\"");
+  EXPECT_EQ(fileNameProblem("a b/c.info"), "file name holds \"/\"");
 }
 
 TEST(Logging, CredentialsAreMasked) {

@@ -21,10 +21,11 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 using tovarin::server::escapeText;
 using tovarin::testing::ServerProcess;
-using Json = nlohmann::ordered_json;
+using Json = tovarin::server::CourseJson;
 
 namespace {
 
@@ -913,6 +914,51 @@ TEST_F(SharedCourses, AGradeLandsInTheRightFieldOfAnOlderShorterRow) {
   EXPECT_EQ(field(file, 1, kProgress), "ticked");
   EXPECT_EQ(field(file, 1, kGrade).get<double>(), -1);
   EXPECT_EQ(file["content"]["1"].size(), 14u);
+}
+
+// Both sides writing at once, each upload one change from the copy pushed
+// first: every acknowledged change is in the stored file however the writes
+// met. (A store may decide a merge from a read of the file and store it only
+// if nothing wrote the file meanwhile; a lost write shows here.)
+TEST_F(SharedCourses, WritesSentAtOnceByBothSidesAllLand) {
+  constexpr int kRows = 16;
+  Json pushed = pushedCourse();
+  for (int i = 3; i < kRows; ++i) pushed["content"][std::to_string(i)] = row("More", 46013 + i);
+  teacher.local = pushed;
+  put(teacher);
+  const std::string base = Json(stored()).dump();
+  auto writes = [&](const Client& c, int k, const Json& value, const std::string& from) {
+    tovarin::testing::RawConnection connection(s.port(), from);
+    std::vector<std::string> replies;
+    for (int i = 0; i < kRows; ++i) {
+      Json changed = Json::parse(base);
+      field(changed, i, k) = value;
+      changed["sync_time"] = Json::array({202600000100LL + i});
+      const std::string body =
+          "action=upload&url=" + c.address + "/" + kFile + "&text=" + escapeText(changed.dump()) +
+          "&base_text=" + escapeText(base) + "&key=" + tovarin::testing::accessKey();
+      if (!connection.send(tovarin::testing::rawPost(kSync, body))) break;
+      replies.push_back(tovarin::testing::bodyOf(connection.readReply()));
+    }
+    return replies;
+  };
+  std::vector<std::string> graded, ticked;
+  std::thread teacherWrites([&] { graded = writes(teacher, kGrade, Json(80), "127.0.0.20"); });
+  std::thread studentWrites(
+      [&] { ticked = writes(student, kProgress, Json("ticked"), "127.0.0.21"); });
+  teacherWrites.join();
+  studentWrites.join();
+  ASSERT_EQ(graded.size(), static_cast<std::size_t>(kRows));
+  ASSERT_EQ(ticked.size(), static_cast<std::size_t>(kRows));
+  for (const std::string& reply : graded) EXPECT_EQ(reply, "UPLOADED:" + kFile);
+  for (const std::string& reply : ticked)
+    EXPECT_TRUE(reply == "UPLOADED:" + kFile || reply == mergedReply(student)) << reply;
+  Json file = stored();
+  for (int i = 0; i < kRows; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(field(file, i, kGrade), 80);
+    EXPECT_EQ(field(file, i, kProgress), "ticked");
+  }
 }
 
 TEST(CourseMerge, RowsAddedByOneSideStayAndAreNumberedWithoutGaps) {

@@ -150,10 +150,16 @@ TEST_F(Sync, RefusedFileNamesWriteNothing) {
     const std::string reply = upload("ann@x.com(secret1)/" + name, "data");
     EXPECT_EQ(reply.rfind("UPLOADED:ERROR ", 0), 0u) << name << " -> " << reply;
   }
-  // The file is what follows the last "/", so with "a/b.info" or "../x.info"
-  // the rest is no account address at all.
-  EXPECT_EQ(upload("ann@x.com(secret1)/a/b.info", "data"), "SYNC:NO ACCOUNT");
-  EXPECT_EQ(upload("ann@x.com(secret1)/../x.info", "data"), "SYNC:NO ACCOUNT");
+  // A name holding "/" is refused by name (the application names a refused
+  // file by what follows its last "/"), never taken for a wrong password;
+  // with a wrong one it is, as any upload is.
+  EXPECT_EQ(upload("ann@x.com(secret1)/a/b.info", "data"),
+            "UPLOADED:ERROR the file name \"a/b.info\" holds \"/\"");
+  EXPECT_EQ(upload("ann@x.com(secret1)/../x.info", "data"),
+            "UPLOADED:ERROR the file name \"../x.info\" holds \"/\"");
+  EXPECT_EQ(upload("ann@x.com(wrong1)/a/b.info", "data"), "SYNC:NO ACCOUNT");
+  EXPECT_EQ(remove("ann@x.com(secret1)/a/b.info"),
+            "REMOVED:ERROR the file name \"a/b.info\" holds \"/\"");
   EXPECT_EQ(list("ann@x.com(secret1)"), "DOWNLOAD:");
   EXPECT_EQ(fetch("ann@x.com(secret1)/..%2Fx.info"), "<status 404>");
   EXPECT_EQ(fetch("ann@x.com(secret1)/delete.info"), "<status 404>");

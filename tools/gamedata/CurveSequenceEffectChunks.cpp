@@ -7,33 +7,17 @@ namespace gamedata {
 
 namespace {
 
-void name(GameDataWriter& w, const std::string& text) {
-    if (text.empty())
-        w.u32(0);
-    else
-        w.stringOffset(text);
-}
-
-// The slot list of a chunk: a version word, the count, one offset per slot
-// (0 for an empty one); returns the labels of the present records.
+// The slot list of a chunk: a version word, then the records' offsets; the
+// labels of the present records.
 template <typename T>
 std::vector<Label> slots(GameDataWriter& w, const std::vector<T>& records) {
     w.u32(1);
-    w.u32(static_cast<uint32_t>(records.size()));
-    std::vector<Label> labels;
-    for (const T& r : records) {
-        labels.push_back(w.newLabel());
-        if (r.present)
-            w.offset(labels.back());
-        else
-            w.u32(0);
-    }
-    return labels;
+    return writeRecordOffsets(w, records);
 }
 
 void curveChannels(GameDataWriter& w, const std::vector<CurveChannelRecord>& channels) {
     for (const CurveChannelRecord& ch : channels) {
-        name(w, ch.name);
+        w.stringOffsetOrZero(ch.name);
         w.i32(ch.type);
         w.i32(ch.iterations);
         w.i32(static_cast<int32_t>(ch.points.size()));
@@ -61,7 +45,7 @@ void field(GameDataWriter& w, const SequenceField& f) {
     else if (const auto* v = std::get_if<float>(&f))
         w.f32(*v);
     else if (const auto* t = std::get_if<std::string>(&f))
-        name(w, *t);
+        w.stringOffsetOrZero(*t);
     else
         w.u32(0);
 }
@@ -94,8 +78,8 @@ int keyframeBlock(const std::string& model) {
 }
 
 void track(GameDataWriter& w, const SequenceTrackRecord& t) {
-    name(w, t.model);
-    name(w, t.name);
+    w.stringOffsetOrZero(t.model);
+    w.stringOffsetOrZero(t.name);
     w.i32(t.builtinName);
     w.i32(t.traits);
     w.i32(t.appliesOnce);
@@ -107,7 +91,7 @@ void track(GameDataWriter& w, const SequenceTrackRecord& t) {
         if (tag.kind == 0) w.i32(tag.target);
     }
     for (const SequenceResourceRecord& r : t.resources) {
-        name(w, r.model);
+        w.stringOffsetOrZero(r.model);
         if (r.model == "KTAnimCurve") embeddedCurve(w, r.curve);
     }
     for (const SequenceTrackRecord& sub : t.subTracks) track(w, sub);
@@ -127,7 +111,7 @@ void writeSequenceContents(GameDataWriter& w, const SequenceRecord& s) {
     w.i32(static_cast<int32_t>(s.eventFunctions.size()));
     for (const SequenceEventFunctionRecord& e : s.eventFunctions) {
         w.i32(e.event);
-        name(w, e.function);
+        w.stringOffsetOrZero(e.function);
     }
     keyframes(w, s.moments);
 }
@@ -139,7 +123,7 @@ void writeAnimCurveChunk(GameDataWriter& w, const std::vector<CurveRecord>& curv
         const CurveRecord& c = curves[i];
         if (!c.present) continue;
         w.place(labels[i]);
-        name(w, c.name);
+        w.stringOffsetOrZero(c.name);
         w.i32(0);
         w.i32(static_cast<int32_t>(c.channels.size()));
         curveChannels(w, c.channels);
@@ -154,7 +138,7 @@ void writeSequenceChunk(GameDataWriter& w, const std::vector<SequenceRecord>& se
         const SequenceRecord& s = sequences[i];
         if (!s.present) continue;
         w.place(labels[i]);
-        name(w, s.name);
+        w.stringOffsetOrZero(s.name);
         w.i32(s.loopmode);
         w.f32(s.playbackSpeed);
         w.i32(s.playbackSpeedType);
@@ -180,8 +164,8 @@ void writeEffectChunk(GameDataWriter& w, const std::vector<EffectDefinitionRecor
     }
     for (size_t i = 0; i < effects.size(); ++i) {
         w.place(labels[i]);
-        name(w, effects[i].name);
-        name(w, effects[i].json);
+        w.stringOffsetOrZero(effects[i].name);
+        w.stringOffsetOrZero(effects[i].json);
     }
     w.endChunk();
 }

@@ -18,28 +18,20 @@ std::vector<Label> offsetList(GameDataWriter& w, size_t count) {
     return labels;
 }
 
-void text(GameDataWriter& w, const std::string& t) {
-    if (t.empty()) {
-        w.u32(0);  // no text
-    } else {
-        w.stringOffset(t);
-    }
-}
-
 void writeFunction(GameDataWriter& w, const ExtensionFunctionRecord& f) {
-    text(w, f.name);
+    w.stringOffsetOrZero(f.name);
     w.i32(f.id);
     w.i32(f.kind);
     w.i32(f.resultType);
-    text(w, f.externalName);
+    w.stringOffsetOrZero(f.externalName);
     w.u32(static_cast<uint32_t>(f.argumentTypes.size()));
     for (int32_t t : f.argumentTypes) w.i32(t);
 }
 
 void writeFile(GameDataWriter& w, const ExtensionFileRecord& f) {
-    text(w, f.fileName);
-    text(w, f.finalFunction);
-    text(w, f.initFunction);
+    w.stringOffsetOrZero(f.fileName);
+    w.stringOffsetOrZero(f.finalFunction);
+    w.stringOffsetOrZero(f.initFunction);
     w.i32(f.kind);
     std::vector<Label> functions = offsetList(w, f.functions.size());
     for (size_t i = 0; i < f.functions.size(); ++i) {
@@ -49,10 +41,10 @@ void writeFile(GameDataWriter& w, const ExtensionFileRecord& f) {
 }
 
 void writePackage(GameDataWriter& w, const ExtensionPackageRecord& p) {
-    text(w, p.folder);
-    text(w, p.name);
-    text(w, p.version);
-    text(w, p.className);
+    w.stringOffsetOrZero(p.folder);
+    w.stringOffsetOrZero(p.name);
+    w.stringOffsetOrZero(p.version);
+    w.stringOffsetOrZero(p.className);
     Label files = w.newLabel(), options = w.newLabel();
     w.offset(files);
     w.offset(options);
@@ -66,7 +58,7 @@ void writePackage(GameDataWriter& w, const ExtensionPackageRecord& p) {
     std::vector<Label> optionRecords = offsetList(w, p.options.size());
     for (size_t i = 0; i < p.options.size(); ++i) {
         w.place(optionRecords[i]);
-        text(w, p.options[i].name);
+        w.stringOffsetOrZero(p.options[i].name);
         w.stringOffset(extensionBase64(p.options[i].value));
         w.i32(p.options[i].kind);
     }

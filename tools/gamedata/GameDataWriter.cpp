@@ -127,6 +127,13 @@ GameDataWriter::StringEntry& GameDataWriter::internString(std::string_view text)
 
 void GameDataWriter::stringOffset(std::string_view text) { offset(stringText(text)); }
 
+void GameDataWriter::stringOffsetOrZero(std::string_view text) {
+    if (text.empty())
+        u32(0);
+    else
+        stringOffset(text);
+}
+
 Label GameDataWriter::stringText(std::string_view text) { return internString(text).text; }
 
 Label GameDataWriter::stringRecord(std::string_view text) { return internString(text).record; }

@@ -63,9 +63,10 @@ public:
 
     // Strings. A record points at a string's text (the bytes after its length
     // word); the "STRG" list points at the length word. Equal texts share one record.
-    void stringOffset(std::string_view text);   // u32 offset of the text
-    Label stringText(std::string_view text);    // label of the text
-    Label stringRecord(std::string_view text);  // label of the length word
+    void stringOffset(std::string_view text);        // u32 offset of the text
+    void stringOffsetOrZero(std::string_view text);  // the same, or 0 for an empty text (no text)
+    Label stringText(std::string_view text);         // label of the text
+    Label stringRecord(std::string_view text);       // label of the length word
     // Writes the "STRG" chunk with every string referenced so far and any added
     // later up to finish() (later additions are not allowed: they throw).
     void stringChunk();
@@ -110,5 +111,23 @@ private:
 // Four ASCII letters compared as the little-endian value of the bytes in file order.
 uint32_t TagValue(std::string_view tag);
 std::string TagText(uint32_t value);
+
+// The list of a chunk's records: the count, then one offset per record (0
+// for one not present); the labels to place the present records at.
+template <typename Record>
+std::vector<Label> writeRecordOffsets(GameDataWriter& w, const std::vector<Record>& records) {
+    w.u32(static_cast<uint32_t>(records.size()));
+    std::vector<Label> labels;
+    for (const Record& r : records) {
+        if (!r.present) {
+            labels.push_back(Label{});
+            w.u32(0);
+            continue;
+        }
+        labels.push_back(w.newLabel());
+        w.offset(labels.back());
+    }
+    return labels;
+}
 
 }  // namespace gamedata

@@ -7,28 +7,12 @@ namespace gamedata {
 
 namespace {
 
-void name(GameDataWriter& w, const std::string& text) {
-    if (text.empty())
-        w.u32(0);
-    else
-        w.stringOffset(text);
-}
-
-// A version word, the count and one offset per slot (0 for an empty one);
-// the labels of the records.
+// The slot list of a chunk: a version word, then the records' offsets; the
+// labels of the present records.
 template <typename T>
 std::vector<Label> slots(GameDataWriter& w, const std::vector<T>& records) {
     w.u32(1);
-    w.u32(static_cast<uint32_t>(records.size()));
-    std::vector<Label> labels;
-    for (const T& r : records) {
-        labels.push_back(w.newLabel());
-        if (r.present)
-            w.offset(labels.back());
-        else
-            w.u32(0);
-    }
-    return labels;
+    return writeRecordOffsets(w, records);
 }
 
 void f32s(GameDataWriter& w, std::initializer_list<float> values) {
@@ -44,7 +28,7 @@ void writeEmitterChunk(GameDataWriter& w, const std::vector<EmitterTemplateRecor
         const EmitterTemplateRecord& t = templates[i];
         if (!t.present) continue;
         w.place(labels[i]);
-        name(w, t.name);
+        w.stringOffsetOrZero(t.name);
         w.u32(t.enabled);
         w.i32(t.mode);
         w.f32(t.number);
@@ -92,7 +76,7 @@ void writeParticleSystemChunk(GameDataWriter& w, const std::vector<ParticleSyste
         const ParticleSystemRecord& s = systems[i];
         if (!s.present) continue;
         w.place(labels[i]);
-        name(w, s.name);
+        w.stringOffsetOrZero(s.name);
         w.i32(s.xorigin);
         w.i32(s.yorigin);
         w.i32(s.drawOrder);

@@ -7,13 +7,6 @@ namespace gamedata {
 
 namespace {
 
-void OptionalString(GameDataWriter& w, const std::string& text) {
-    if (text.empty())
-        w.u32(0);
-    else
-        w.stringOffset(text);
-}
-
 // A list of `n` offsets to records written by `body`; an empty list is the
 // offset 0 in the record (written by the caller).
 template <typename Body>
@@ -64,7 +57,7 @@ void WriteAssets(GameDataWriter& w, const RoomLayer& l) {
     });
     ItemList(w, lists[1], counts[1], [&](size_t i) {
         const RoomLayerSprite& s = l.sprites[i];
-        OptionalString(w, s.name);
+        w.stringOffsetOrZero(s.name);
         w.i32(s.sprite);
         w.i32(s.x);
         w.i32(s.y);
@@ -78,7 +71,7 @@ void WriteAssets(GameDataWriter& w, const RoomLayer& l) {
     });
     ItemList(w, lists[2], counts[2], [&](size_t i) {
         const RoomLayerSequence& s = l.sequences[i];
-        OptionalString(w, s.name);
+        w.stringOffsetOrZero(s.name);
         w.i32(s.sequence);
         w.i32(s.x);
         w.i32(s.y);
@@ -92,7 +85,7 @@ void WriteAssets(GameDataWriter& w, const RoomLayer& l) {
     });
     ItemList(w, lists[3], counts[3], [&](size_t i) {
         const RoomLayerParticle& p = l.particles[i];
-        OptionalString(w, p.name);
+        w.stringOffsetOrZero(p.name);
         w.i32(p.instanceId);
         w.i32(p.system);
         w.i32(p.x);
@@ -104,7 +97,7 @@ void WriteAssets(GameDataWriter& w, const RoomLayer& l) {
     });
     ItemList(w, lists[4], counts[4], [&](size_t i) {
         const RoomLayerText& t = l.texts[i];
-        OptionalString(w, t.name);
+        w.stringOffsetOrZero(t.name);
         w.i32(t.x);
         w.i32(t.y);
         w.i32(t.font);
@@ -114,7 +107,7 @@ void WriteAssets(GameDataWriter& w, const RoomLayer& l) {
         w.u32(t.colour);
         w.f32(t.xorigin);
         w.f32(t.yorigin);
-        OptionalString(w, t.text);
+        w.stringOffsetOrZero(t.text);
         w.u32(uint32_t(t.halign) | (uint32_t(t.valign) << 8));
         w.f32(t.charSpacing);
         w.f32(t.lineSpacing);
@@ -128,7 +121,7 @@ void WriteAssets(GameDataWriter& w, const RoomLayer& l) {
 }
 
 void WriteLayer(GameDataWriter& w, const RoomLayer& l) {
-    OptionalString(w, l.name);
+    w.stringOffsetOrZero(l.name);
     w.i32(l.id);
     w.i32(l.type);
     w.i32(l.depth);
@@ -138,7 +131,7 @@ void WriteLayer(GameDataWriter& w, const RoomLayer& l) {
     w.f32(l.vspeed);
     w.u32(l.visible);
     w.u32(l.effectEnabled);
-    OptionalString(w, l.effectType);
+    w.stringOffsetOrZero(l.effectType);
     w.u32(static_cast<uint32_t>(l.effectParams.size()));
     for (const RoomLayerEffectParam& p : l.effectParams) {
         w.i32(p.type);

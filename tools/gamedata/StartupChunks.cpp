@@ -5,16 +5,7 @@
 
 namespace gamedata {
 
-namespace {
-
-void TextOrZero(GameDataWriter& w, const std::string& s) {
-    if (s.empty())
-        w.u32(0);
-    else
-        w.stringOffset(s);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void WriteOptn(GameDataWriter& w, const OptionsChunk& o) {
     w.beginChunk("OPTN");
@@ -37,11 +28,12 @@ void WriteLang(GameDataWriter& w, const std::vector<std::string>& keys, const st
     w.u32(1);
     w.u32(static_cast<uint32_t>(languages.size()));
     w.u32(static_cast<uint32_t>(keys.size()));
-    for (const auto& k : keys) TextOrZero(w, k);
+    for (const auto& k : keys) w.stringOffsetOrZero(k);
     for (const auto& l : languages) {
-        TextOrZero(w, l.name);
-        TextOrZero(w, l.region);
-        for (size_t i = 0; i < keys.size(); ++i) TextOrZero(w, i < l.strings.size() ? l.strings[i] : std::string());
+        w.stringOffsetOrZero(l.name);
+        w.stringOffsetOrZero(l.region);
+        for (size_t i = 0; i < keys.size(); ++i)
+            w.stringOffsetOrZero(i < l.strings.size() ? l.strings[i] : std::string());
     }
     w.endChunk();
 }
@@ -49,7 +41,7 @@ void WriteLang(GameDataWriter& w, const std::vector<std::string>& keys, const st
 void WriteFeat(GameDataWriter& w, const std::vector<std::string>& names) {
     w.beginChunk("FEAT");
     w.u32(static_cast<uint32_t>(names.size()));
-    for (const auto& n : names) TextOrZero(w, n);
+    for (const auto& n : names) w.stringOffsetOrZero(n);
     w.endChunk();
 }
 
@@ -118,7 +110,7 @@ void WriteVari(GameDataWriter& w, int32_t globals, int32_t instances, int32_t lo
     w.i32(instances);
     w.i32(locals);
     for (const auto& v : variables) {
-        TextOrZero(w, v.name);
+        w.stringOffsetOrZero(v.name);
         w.i32(v.instanceKind);
         w.i32(v.id);
         w.u32(0);  // no uses
@@ -131,7 +123,7 @@ void WriteFunc(GameDataWriter& w, const std::vector<std::string>& names) {
     w.beginChunk("FUNC");
     w.u32(static_cast<uint32_t>(names.size()));
     for (const auto& n : names) {
-        TextOrZero(w, n);
+        w.stringOffsetOrZero(n);
         w.u32(0);  // no uses
         w.u32(0);
     }
@@ -150,7 +142,7 @@ void WriteCode(GameDataWriter& w, const std::vector<CodeEntry>& entries) {
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         w.place(labels[i]);
-        TextOrZero(w, entries[i].name);
+        w.stringOffsetOrZero(entries[i].name);
         w.u32(static_cast<uint32_t>(entries[i].bytecode.size()));
         w.u32(0);
         w.u32(8);  // word 3: the bytecode follows at word 5, 8 bytes on

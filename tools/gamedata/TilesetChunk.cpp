@@ -7,17 +7,7 @@ namespace gamedata {
 
 void writeTilesetChunk(GameDataWriter& w, const std::vector<TilesetRecord>& tilesets) {
     w.beginChunk("BGND");
-    w.u32(static_cast<uint32_t>(tilesets.size()));
-    std::vector<Label> records;
-    for (const TilesetRecord& t : tilesets) {
-        if (!t.present) {
-            records.push_back(Label{});
-            w.u32(0);
-            continue;
-        }
-        records.push_back(w.newLabel());
-        w.offset(records.back());
-    }
+    const std::vector<Label> records = writeRecordOffsets(w, tilesets);
     for (size_t i = 0; i < tilesets.size(); ++i) {
         const TilesetRecord& t = tilesets[i];
         if (!t.present) continue;

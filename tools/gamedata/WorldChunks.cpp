@@ -9,21 +9,6 @@ namespace gamedata {
 
 namespace {
 
-// An action list of one action whose record carries the code index at byte 32,
-// or an empty list for an event without code.
-void WriteActionList(GameDataWriter& w, int32_t codeIndex) {
-    if (codeIndex < 0) {
-        w.u32(0);
-        return;
-    }
-    Label action = w.newLabel();
-    w.u32(1);
-    w.offset(action);
-    w.place(action);
-    for (int i = 0; i < 8; ++i) w.u32(0);
-    w.i32(codeIndex);
-}
-
 // A list of `n` offsets to records written by `body`.
 template <typename Body>
 void OffsetList(GameDataWriter& w, size_t n, Body body) {
@@ -40,6 +25,19 @@ void OffsetList(GameDataWriter& w, size_t n, Body body) {
 }
 
 }  // namespace
+
+void WriteActionList(GameDataWriter& w, int32_t codeIndex) {
+    if (codeIndex < 0) {
+        w.u32(0);
+        return;
+    }
+    Label action = w.newLabel();
+    w.u32(1);
+    w.offset(action);
+    w.place(action);
+    for (int i = 0; i < 8; ++i) w.u32(0);
+    w.i32(codeIndex);
+}
 
 void WriteObjt(GameDataWriter& w, const std::vector<ObjectRecord>& objects, uint8_t version) {
     w.beginChunk("OBJT");

@@ -45,6 +45,10 @@ struct ObjectRecord {
 
 // The object list: the position is the object index. `version` is the data
 // file's format version (the physics block's layout depends on it).
+// An action list of one action whose record carries the code index at byte 32
+// (objects' events and time-line moments both), or an empty list for none (-1).
+void WriteActionList(GameDataWriter& w, int32_t codeIndex);
+
 void WriteObjt(GameDataWriter& w, const std::vector<ObjectRecord>& objects, uint8_t version);
 
 struct RoomView {

@@ -43,6 +43,9 @@ struct BinSlot {
     int mode = 0;
     _ZVFILE* file = nullptr;
 };
+// A text slot's status: free, or open for reading or for writing.
+constexpr int32_t kReading = 1;
+constexpr int32_t kWriting = 2;
 struct TextSlot {
     int32_t status = 0;
     char* path = nullptr;
@@ -87,6 +90,11 @@ void SetString(RValue& r, const std::string& text) {
     FREE_RValue(&r);
     ZVCreateString(&r, text.c_str());
 }
+// The text of a block the caller frees (null: ""), freed.
+void SetTaken(RValue& r, char* text) {
+    SetString(r, text ? text : "");
+    MemoryManager::Free(text);
+}
 void SetUndefined(RValue& r) {
     FREE_RValue(&r);
     r.kind = KIND_UNDEFINED;
@@ -119,14 +127,10 @@ std::string OpenPath(const char* name) {
     return LoadSave::_GetSaveFileName(name);
 }
 
-void CloseBin(BinSlot& slot) {
-    if (slot.file) LoadSave::fclose(slot.file);
-    slot.file = nullptr;
-    FreeText(slot.path);
-    slot.status = 0;
-}
-
-bool CloseText(TextSlot& slot) {
+// Closes a binary or text slot's file (writing it out) and frees the slot;
+// whether the file was written.
+template <typename Slot>
+bool CloseSlot(Slot& slot) {
     bool written = false;
     if (slot.file) written = LoadSave::fclose(slot.file);
     slot.file = nullptr;
@@ -151,22 +155,44 @@ BinSlot* OpenBin(RValue* args, const char* message) {
     return &g_binFiles[n];
 }
 
-TextSlot* Reader(RValue* args) {
+// The text slot of the first argument when it is open with the status
+// (kReading or kWriting); null after raising the message otherwise.
+TextSlot* OpenTextSlot(RValue* args, int32_t status, const char* message) {
     const int n = ZVGetInt32(args, 0);
-    if (n < 1 || n >= kSlots || g_textFiles[n].status != 1 || !g_textFiles[n].file) {
-        ZVError("File is not opened for reading.");
+    if (n < 1 || n >= kSlots || g_textFiles[n].status != status || !g_textFiles[n].file) {
+        ZVError("%s", message);
         return nullptr;
     }
     return &g_textFiles[n];
 }
 
-TextSlot* Writer(RValue* args) {
-    const int n = ZVGetInt32(args, 0);
-    if (n < 1 || n >= kSlots || g_textFiles[n].status != 2 || !g_textFiles[n].file) {
-        ZVError("File not opened for writing.");
-        return nullptr;
+TextSlot* Reader(RValue* args) { return OpenTextSlot(args, kReading, "File is not opened for reading."); }
+TextSlot* Writer(RValue* args) { return OpenTextSlot(args, kWriting, "File not opened for writing."); }
+
+// Opens the file of a name at its mapped path into a free text slot with the
+// status; `prepare` (when given) readies the path just before it is opened.
+// The slot's number, or -1 (the cause said) when no slot is free, the name
+// maps to no path or the file does not open.
+int OpenText(const char* name, const std::string& path, const char* mode, int32_t status,
+             void (*prepare)(const char* name, const char* path)) {
+    const int n = FreeTextSlot();
+    if (n < 0) return -1;
+    TextSlot& slot = g_textFiles[n];
+    FreeText(slot.path);
+    if (path.empty()) {
+        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name);
+        return -1;
     }
-    return &g_textFiles[n];
+    if (prepare) prepare(name, path.c_str());
+    _ZVFILE* file = LoadSave::fopen(path.c_str(), mode);
+    if (!file) {
+        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
+        return -1;
+    }
+    slot.path = Dup(path);
+    slot.file = file;
+    slot.status = status;
+    return n;
 }
 
 std::string ParentOf(const std::string& path) {
@@ -202,17 +228,32 @@ void AddMatches(const std::string& pattern) {
 bool OptionDisablesSandbox() { return option_disablesandbox; }
 const char* ProjectName() { return g_pGameProjectName; }
 
-// The folder of a bare name's mapped path (save area first), or "" when the
+// The mapped path of a file that is there (save area first), or "" when the
 // file is in neither place.
+std::string FoundPath(const char* name) {
+    if (LoadSave::SaveFileExists(name)) return LoadSave::_GetSaveFileName(name);
+    if (LoadSave::BundleFileExists(name)) return LoadSave::_GetBundleFileName(name);
+    return std::string();
+}
+
+// The folder of a bare name's found path, or "" when the file is in neither place.
 std::string FolderOfFound(const char* name) {
-    std::string path;
-    if (LoadSave::SaveFileExists(name))
-        path = LoadSave::_GetSaveFileName(name);
-    else if (LoadSave::BundleFileExists(name))
-        path = LoadSave::_GetBundleFileName(name);
+    const std::string path = FoundPath(name);
     if (path.empty()) return std::string();
     const size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// The name of the first argument and where its folder ends (npos: it names
+// none); false when there is nothing to split (a null string raises).
+bool NameToSplit(RValue* args, const char* function, std::string& name, size_t& cut) {
+    if (KIND_OF(&args[0]) == KIND_STRING && !RValueStringText(&args[0])) {
+        ZVError("null string passed to %s", function);
+        return false;
+    }
+    name = ZVGetString(args, 0);
+    cut = name.find_last_of("/\\");
+    return !name.empty();
 }
 
 }  // namespace
@@ -231,7 +272,7 @@ FILE_BUILTIN(F_FileBinOpen) {
         return;
     }
     BinSlot& slot = g_binFiles[n];
-    CloseBin(slot);
+    CloseSlot(slot);
     const std::string path = OpenPath(name);
     std::strcpy(FileMode, mode == 0 ? "rb" : mode == 1 ? "wb" : "rw");
     if (mode != 0 && !path.empty()) {
@@ -266,11 +307,7 @@ FILE_BUILTIN(F_FileBinClose) {
     if (!CountIs(argc, 1, "file_bin_close")) return;
     BinSlot* slot = OpenBin(args, "Trying to close unopened file.");
     if (!slot) return;
-    const bool written = slot->file ? LoadSave::fclose(slot->file) : false;
-    slot->file = nullptr;
-    FreeText(slot->path);
-    slot->status = 0;
-    SetReal(result, written ? 1 : 0);
+    SetReal(result, CloseSlot(*slot) ? 1 : 0);
 }
 
 FILE_BUILTIN(F_FileBinPosition) {
@@ -341,7 +378,7 @@ FILE_BUILTIN(F_FileTextSet) {
     file->buffer->Seek(eBuffer_Start, 0);
     slot.file = file;
     slot.path = Dup("FileFromString");
-    slot.status = 1;
+    slot.status = kReading;
     SetReal(result, n);
 }
 
@@ -349,85 +386,32 @@ FILE_BUILTIN(F_FileTextOpenRead) {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "file_text_open_read")) return;
     const char* name = ZVGetString(args, 0);
-    const int n = FreeTextSlot();
-    if (n < 0) return;
-    TextSlot& slot = g_textFiles[n];
-    FreeText(slot.path);
-    std::string path;
-    if (LoadSave::SaveFileExists(name))
-        path = LoadSave::_GetSaveFileName(name);
-    else if (LoadSave::BundleFileExists(name))
-        path = LoadSave::_GetBundleFileName(name);
-    if (path.empty()) {
-        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name);
-        return;
-    }
-    _ZVFILE* file = LoadSave::fopen(path.c_str(), "rt");
-    if (!file) {
-        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
-        return;
-    }
-    slot.path = Dup(path);
-    slot.file = file;
-    slot.status = 1;
-    SetReal(result, n);
+    SetReal(result, OpenText(name, FoundPath(name), "rt", kReading, nullptr));
 }
 
 FILE_BUILTIN(F_FileTextOpenWrite) {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "file_text_open_write")) return;
     const char* name = ZVGetString(args, 0);
-    const int n = FreeTextSlot();
-    if (n < 0) return;
-    TextSlot& slot = g_textFiles[n];
-    FreeText(slot.path);
-    const std::string path = LoadSave::_GetSaveFileName(name);
-    if (path.empty()) {
-        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name);
-        return;
-    }
-    EnsureDirectoryIsCreated(path.c_str());
-    _ZVFILE* file = LoadSave::fopen(path.c_str(), "w");
-    if (!file) {
-        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
-        return;
-    }
-    slot.path = Dup(path);
-    slot.file = file;
-    slot.status = 2;
-    SetReal(result, n);
+    SetReal(result, OpenText(name, LoadSave::_GetSaveFileName(name), "w", kWriting,
+                             [](const char*, const char* path) { EnsureDirectoryIsCreated(path); }));
 }
 
 FILE_BUILTIN(F_FileTextOpenAppend) {
     SetReal(result, -1);
     if (!CountIs(argc, 1, "file_text_open_append")) return;
     const char* name = ZVGetString(args, 0);
-    const int n = FreeTextSlot();
-    if (n < 0) return;
-    TextSlot& slot = g_textFiles[n];
-    FreeText(slot.path);
-    const std::string path = LoadSave::_GetSaveFileName(name);
-    if (path.empty()) {
-        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name);
-        return;
-    }
-    if (!LoadSave::SaveFileExists(name) && LoadSave::BundleFileExists(name)) {
-        // The bundle is read only: the file to append to is a copy in the save area.
-        uint32_t size = 0;
-        uint8_t* data = LoadSave::ReadBundleFile(name, &size);
-        if (data) LoadSave::WriteFile(name, data, size);
-        MemoryManager::Free(data);
-    }
-    EnsureDirectoryIsCreated(path.c_str());
-    _ZVFILE* file = LoadSave::fopen(path.c_str(), "a+");
-    if (!file) {
-        dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
-        return;
-    }
-    slot.path = Dup(path);
-    slot.file = file;
-    slot.status = 2;
-    SetReal(result, n);
+    SetReal(result,
+            OpenText(name, LoadSave::_GetSaveFileName(name), "a+", kWriting, [](const char* n, const char* path) {
+                if (!LoadSave::SaveFileExists(n) && LoadSave::BundleFileExists(n)) {
+                    // The bundle is read only: the file to append to is a copy in the save area.
+                    uint32_t size = 0;
+                    uint8_t* data = LoadSave::ReadBundleFile(n, &size);
+                    if (data) LoadSave::WriteFile(n, data, size);
+                    MemoryManager::Free(data);
+                }
+                EnsureDirectoryIsCreated(path);
+            }));
 }
 
 FILE_BUILTIN(F_FileTextClose) {
@@ -439,11 +423,11 @@ FILE_BUILTIN(F_FileTextClose) {
         return;
     }
     TextSlot& slot = g_textFiles[n];
-    if (slot.status != 1 && slot.status != 2) {
+    if (slot.status != kReading && slot.status != kWriting) {
         slot.status = 0;
         return;
     }
-    SetReal(result, CloseText(slot) ? 1 : 0);
+    SetReal(result, CloseSlot(slot) ? 1 : 0);
 }
 
 FILE_BUILTIN(F_FileTextReadString) {
@@ -565,11 +549,7 @@ FILE_BUILTIN(F_FileCopy) {
     if (!CountIs(argc, 2, "file_copy")) return;
     const char* source = ZVGetString(args, 0);
     const std::string destinationName = ZVGetString(args, 1);
-    std::string from;
-    if (LoadSave::SaveFileExists(source))
-        from = LoadSave::_GetSaveFileName(source);
-    else if (LoadSave::BundleFileExists(source))
-        from = LoadSave::_GetBundleFileName(source);
+    const std::string from = FoundPath(source);
     uint32_t size = 0;
     uint8_t* data = from.empty() ? nullptr : LoadSave::_ReadFile(from, &size);
     if (!data) data = LoadSave::ReadBundleFile(source, &size);
@@ -656,21 +636,15 @@ FILE_BUILTIN(F_FileAttributes) {
 FILE_BUILTIN(F_FilenameName) {
     SetString(result, "");
     if (!CountIs(argc, 1, "filename_name")) return;
-    char* name = ExtractFileName(ZVGetString(args, 0));
-    SetString(result, name ? name : "");
-    MemoryManager::Free(name);
+    SetTaken(result, ExtractFileName(ZVGetString(args, 0)));
 }
 
 FILE_BUILTIN(F_FilenamePath) {
     SetString(result, "");
     if (!CountIs(argc, 1, "filename_path")) return;
-    if (KIND_OF(&args[0]) == KIND_STRING && !RValueStringText(&args[0])) {
-        ZVError("null string passed to filename_path");
-        return;
-    }
-    const std::string name = ZVGetString(args, 0);
-    if (name.empty()) return;
-    const size_t cut = name.find_last_of("/\\");
+    std::string name;
+    size_t cut;
+    if (!NameToSplit(args, "filename_path", name, cut)) return;
     std::string path = cut != std::string::npos ? name.substr(0, cut + 1) : FolderOfFound(name.c_str());
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     SetString(result, path);
@@ -679,13 +653,9 @@ FILE_BUILTIN(F_FilenamePath) {
 FILE_BUILTIN(F_FilenameDir) {
     SetString(result, "");
     if (!CountIs(argc, 1, "filename_dir")) return;
-    if (KIND_OF(&args[0]) == KIND_STRING && !RValueStringText(&args[0])) {
-        ZVError("null string passed to filename_dir");
-        return;
-    }
-    const std::string name = ZVGetString(args, 0);
-    if (name.empty()) return;
-    const size_t cut = name.find_last_of("/\\");
+    std::string name;
+    size_t cut;
+    if (!NameToSplit(args, "filename_dir", name, cut)) return;
     std::string dir;
     if (cut != std::string::npos) {
         dir = name.substr(0, cut);
@@ -699,17 +669,13 @@ FILE_BUILTIN(F_FilenameDir) {
 FILE_BUILTIN(F_FilenameDrive) {
     SetString(result, "");
     if (!CountIs(argc, 1, "filename_drive")) return;
-    char* drive = ExtractFileDrive(ZVGetString(args, 0));
-    SetString(result, drive ? drive : "");
-    MemoryManager::Free(drive);
+    SetTaken(result, ExtractFileDrive(ZVGetString(args, 0)));
 }
 
 FILE_BUILTIN(F_FilenameExt) {
     SetString(result, "");
     if (!CountIs(argc, 1, "filename_ext")) return;
-    char* ext = ExtractFileExt(ZVGetString(args, 0));
-    SetString(result, ext ? ext : "");
-    MemoryManager::Free(ext);
+    SetTaken(result, ExtractFileExt(ZVGetString(args, 0)));
 }
 
 FILE_BUILTIN(F_FilenameChangeExt) {
@@ -747,16 +713,14 @@ FILE_BUILTIN(F_EnvironmentGetVariable) {
     SetUndefined(result);
     if (!CountIs(argc, 1, "environment_get_variable")) return;
     if (KIND_OF(&args[0]) == KIND_STRING && !RValueStringText(&args[0])) return;
-    char* value = EnvironmentGetVariable(ZVGetString(args, 0));
-    SetString(result, value ? value : "");
-    MemoryManager::Free(value);
+    SetTaken(result, EnvironmentGetVariable(ZVGetString(args, 0)));
 }
 
 // ---- registration -------------------------------------------------------------------------------------
 
 void FileFunctions_CloseAll() {
-    for (BinSlot& slot : g_binFiles) CloseBin(slot);
-    for (TextSlot& slot : g_textFiles) CloseText(slot);
+    for (BinSlot& slot : g_binFiles) CloseSlot(slot);
+    for (TextSlot& slot : g_textFiles) CloseSlot(slot);
     g_zvFindData.Reset();
 }
 

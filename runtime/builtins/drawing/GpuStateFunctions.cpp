@@ -667,7 +667,10 @@ void F_GpuSetScissor(RValue& result, CInstance*, CInstance*, int argc, RValue* a
             Graphics::ScissorRect(x, y, w, h);
         return;
     }
-    // Fewer than four numbers would read arguments the caller never passed.
+    // Read as the numbered form, fewer than four arguments would take values
+    // the caller never passed (there is nothing behind the last one), so such
+    // a call raises an error of its own instead and sets no scissor; the
+    // batch is still flushed, as for every other call.
     if (argc < 4) return ZVError("gpu_set_scissor() - should be passed a struct or four parameters (x,y,w,h)");
     Graphics::ScissorRect(ZVGetInt32(args, 0), ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3));
 }

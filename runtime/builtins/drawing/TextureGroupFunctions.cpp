@@ -191,8 +191,14 @@ void DeleteGroup(int id) {
     if (id >= 0) TextureGroupInfo_Delete(id);
 }
 
+// A failed add leaves nothing behind, where keeping the group as made so
+// far would leave a group that cannot be used or mended: its name taken (a
+// corrected retry would be refused as "already exists" until the script
+// deleted a group it was told was never made), pages after a missing file
+// without a path or a texture slot, and the sprites of a definition that
+// failed kept. Removing it whole (pages, slots, buffer references and the
+// sprites already made) puts everything back as it was before the call.
 void Raise(int partialGroup, const std::string& text) {
-    // A failed add leaves nothing behind: a retry must not find the name taken.
     DeleteGroup(partialGroup);
     ZVErrorC(text.c_str());
 }

@@ -1040,19 +1040,72 @@ void F_ArrayContainsExt(RValue& result, CInstance*, CInstance*, int argc, RValue
     }
 }
 
+namespace {
+
+// The first index of the range, in its order, whose element the function
+// answers `answer` for; -1 when there is none. Nothing is called past it.
+int64_t FirstAnswering(CInstance* self, CInstance* other, RValue* fn, RefDynamicArrayOfRValue* a, const Range& r,
+                       bool answer) {
+    for (int64_t k = 0; k < r.count; ++k) {
+        const int64_t at = r.At(k);
+        if (Predicate(self, other, fn, ElementAt(a, at), at) == answer) return at;
+    }
+    return -1;
+}
+
+// A copy of the element at the index, kept while the function runs on it.
+void HoldElement(HeldValues& held, RefDynamicArrayOfRValue* a, int64_t at) { held.PushCopy(ElementAt(a, at)); }
+
+// What the function gives for the element at the index, held by `held`.
+RValue* Mapped(HeldValues& held, CInstance* self, CInstance* other, RValue* fn, RefDynamicArrayOfRValue* a,
+               int64_t at) {
+    held.v.push_back(kUndefinedElement);
+    CallOnElement(self, other, fn, ElementAt(a, at), at, &held.v[0]);
+    return &held.v[0];
+}
+
+// Copies the value into the array's slot when the slot is still in it (the
+// function may have shortened the array).
+void StoreIfInside(RefDynamicArrayOfRValue* a, int64_t at, const RValue* value) {
+    if (at >= Length(a)) return;
+    ArrayContext context(a);
+    COPY_RValue(&a->m_items[at], value);
+}
+
+// array_filter and array_copy_while: a new array of the elements of the
+// range the function answers true for, all of them or up to the first it
+// answers false for.
+void CopyAnswering(const char* name, bool stopAtFirstFalse, RValue& result, CInstance* self, CInstance* other, int argc,
+                   RValue* args) {
+    RefDynamicArrayOfRValue* out = NewArrayResult(result);
+    RefDynamicArrayOfRValue* a = nullptr;
+    Range r;
+    RValue fn;
+    if (!FunctionRange(name, name, argc, args, &a, &fn, &r)) return;
+    ResizeArray(out, r.count);
+    int32_t kept = 0;
+    for (int64_t k = 0; k < r.count; ++k) {
+        const int64_t at = r.At(k);
+        HeldValues element;
+        HoldElement(element, a, at);
+        if (!Predicate(self, other, &fn, &element.v[0], at)) {
+            if (stopAtFirstFalse) break;
+            continue;
+        }
+        if (kept < out->m_length) StoreIfInside(out, kept++, &element.v[0]);
+    }
+    ResizeArray(out, kept);
+}
+
+}  // namespace
+
 void F_ArrayFindIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     SetNumber(result, -1);
     RefDynamicArrayOfRValue* a = nullptr;
     Range r;
     RValue fn;
     if (!FunctionRange("array_find_index", "array_find_index", argc, args, &a, &fn, &r)) return;
-    for (int64_t k = 0; k < r.count; ++k) {
-        const int64_t at = r.At(k);
-        if (Predicate(self, other, &fn, ElementAt(a, at), at)) {
-            SetNumber(result, double(at));
-            return;
-        }
-    }
+    SetNumber(result, double(FirstAnswering(self, other, &fn, a, r, true)));
 }
 
 // ===========================================================================
@@ -1064,13 +1117,7 @@ void F_ArrayAny(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     Range r;
     RValue fn;
     if (!FunctionRange("array_any", "array_any", argc, args, &a, &fn, &r)) return;
-    for (int64_t k = 0; k < r.count; ++k) {
-        const int64_t at = r.At(k);
-        if (Predicate(self, other, &fn, ElementAt(a, at), at)) {
-            SetBool(result, true);
-            return;
-        }
-    }
+    SetBool(result, FirstAnswering(self, other, &fn, a, r, true) >= 0);
 }
 
 void F_ArrayAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -1079,13 +1126,7 @@ void F_ArrayAll(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     Range r;
     RValue fn;
     if (!FunctionRange("array_all", "array_all", argc, args, &a, &fn, &r)) return;
-    for (int64_t k = 0; k < r.count; ++k) {
-        const int64_t at = r.At(k);
-        if (!Predicate(self, other, &fn, ElementAt(a, at), at)) {
-            SetBool(result, false);
-            return;
-        }
-    }
+    SetBool(result, FirstAnswering(self, other, &fn, a, r, false) < 0);
 }
 
 void F_ArrayForEach(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -1096,8 +1137,7 @@ void F_ArrayForEach(RValue&, CInstance* self, CInstance* other, int argc, RValue
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues out;
-        out.v.push_back(kUndefinedElement);
-        CallOnElement(self, other, &fn, ElementAt(a, at), at, &out.v[0]);
+        Mapped(out, self, other, &fn, a, at);
     }
 }
 
@@ -1147,23 +1187,7 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, 
 // New arrays from a visit.
 
 void F_ArrayFilter(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    RefDynamicArrayOfRValue* out = NewArrayResult(result);
-    RefDynamicArrayOfRValue* a = nullptr;
-    Range r;
-    RValue fn;
-    if (!FunctionRange("array_filter", "array_filter", argc, args, &a, &fn, &r)) return;
-    ResizeArray(out, r.count);
-    int32_t kept = 0;
-    for (int64_t k = 0; k < r.count; ++k) {
-        const int64_t at = r.At(k);
-        HeldValues element;
-        element.PushCopy(ElementAt(a, at));
-        if (Predicate(self, other, &fn, &element.v[0], at) && kept < out->m_length) {
-            ArrayContext context(out);
-            COPY_RValue(&out->m_items[kept++], &element.v[0]);
-        }
-    }
-    ResizeArray(out, kept);
+    CopyAnswering("array_filter", false, result, self, other, argc, args);
 }
 
 void F_ArrayFilterExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -1177,13 +1201,9 @@ void F_ArrayFilterExt(RValue& result, CInstance* self, CInstance* other, int arg
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues element;
-        element.PushCopy(ElementAt(a, at));
+        HoldElement(element, a, at);
         if (!Predicate(self, other, &fn, &element.v[0], at)) continue;
-        const int64_t to = r.At(kept++);
-        if (to < Length(a)) {
-            ArrayContext context(a);
-            COPY_RValue(&a->m_items[to], &element.v[0]);
-        }
+        StoreIfInside(a, r.At(kept++), &element.v[0]);
     }
     SetNumber(result, double(kept));
 }
@@ -1202,12 +1222,7 @@ void F_ArrayMap(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues mapped;
-        mapped.v.push_back(kUndefinedElement);
-        CallOnElement(self, other, &fn, ElementAt(a, at), at, &mapped.v[0]);
-        if (k < out->m_length) {
-            ArrayContext context(out);
-            COPY_RValue(&out->m_items[k], &mapped.v[0]);
-        }
+        StoreIfInside(out, k, Mapped(mapped, self, other, &fn, a, at));
     }
 }
 
@@ -1221,35 +1236,13 @@ void F_ArrayMapExt(RValue& result, CInstance* self, CInstance* other, int argc, 
     for (int64_t k = 0; k < r.count; ++k) {
         const int64_t at = r.At(k);
         HeldValues mapped;
-        mapped.v.push_back(kUndefinedElement);
-        CallOnElement(self, other, &fn, ElementAt(a, at), at, &mapped.v[0]);
-        if (at < Length(a)) {
-            ArrayContext context(a);
-            COPY_RValue(&a->m_items[at], &mapped.v[0]);
-        }
+        StoreIfInside(a, at, Mapped(mapped, self, other, &fn, a, at));
     }
     SetNumber(result, r.count);
 }
 
 void F_ArrayCopyWhile(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    RefDynamicArrayOfRValue* out = NewArrayResult(result);
-    RefDynamicArrayOfRValue* a = nullptr;
-    Range r;
-    RValue fn;
-    if (!FunctionRange("array_copy_while", "array_copy_while", argc, args, &a, &fn, &r)) return;
-    ResizeArray(out, r.count);
-    int32_t kept = 0;
-    for (int64_t k = 0; k < r.count; ++k) {
-        const int64_t at = r.At(k);
-        HeldValues element;
-        element.PushCopy(ElementAt(a, at));
-        if (!Predicate(self, other, &fn, &element.v[0], at)) break;
-        if (kept < out->m_length) {
-            ArrayContext context(out);
-            COPY_RValue(&out->m_items[kept++], &element.v[0]);
-        }
-    }
-    ResizeArray(out, kept);
+    CopyAnswering("array_copy_while", true, result, self, other, argc, args);
 }
 
 void F_ArrayUnique(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -31,6 +31,12 @@ void SetNumber(RValue& result, double d) {
     result.val = d;
 }
 
+void SetBool(RValue& result, bool b) {
+    FREE_RValue(&result);
+    result.kind = KIND_BOOL;
+    result.val = b ? 1.0 : 0.0;
+}
+
 int RoomArg(RValue* args, int i) { return ZVGetRef(args, i, kRefRoom, Room_Number(), nullptr, false, false); }
 
 void SetRoomRef(RValue& result, int room) {
@@ -176,7 +182,7 @@ void F_RectangleInCircle(RValue& result, CInstance*, CInstance*, int, RValue* a)
 void F_SphereIsVisible(RValue& result, CInstance*, CInstance*, int, RValue* a) {
     const float centre[3] = {ZVGetFloat(a, 0), ZVGetFloat(a, 1), ZVGetFloat(a, 2)};
     const float radius = ZVGetFloat(a, 3);
-    SetNumber(result, Graphics::GetViewFrustum().IntersectsSphere(centre, radius) ? 1.0 : 0.0);
+    SetBool(result, Graphics::GetViewFrustum().IntersectsSphere(centre, radius));
 }
 
 void Add(const char* name, BuiltinFn fn, int argc) { Function_Add(name, fn, argc, true); }

@@ -4,6 +4,8 @@
 #include "runtime/builtins/world/RoomFunctions.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/builtins/assets/AssetResults.h"
@@ -50,203 +52,118 @@ CViewKT* ViewOf(CRoom* room, int32_t v) { return room && v >= 0 && v < 8 ? room-
 
 // ---- room_get_info's keys -------------------------------------------------
 
-// Every key name room_get_info writes, resolved to a variable slot once.
+// Every key room_get_info writes: its name in the code and in the struct.
+#define KT_ROOM_INFO_KEYS(X)                               \
+    X(kWidth, "width")                                     \
+    X(kHeight, "height")                                   \
+    X(kPersistent, "persistent")                           \
+    X(kCreationCode, "creationCode")                       \
+    X(kPhysicsWorld, "physicsWorld")                       \
+    X(kPhysicsGravityX, "physicsGravityX")                 \
+    X(kPhysicsGravityY, "physicsGravityY")                 \
+    X(kPhysicsPixToMeters, "physicsPixToMeters")           \
+    X(kEnableViews, "enableViews")                         \
+    X(kClearViewportBackground, "clearViewportBackground") \
+    X(kViews, "views")                                     \
+    X(kLayers, "layers")                                   \
+    X(kInstances, "instances")                             \
+    X(kVisible, "visible")                                 \
+    X(kXView, "xview")                                     \
+    X(kYView, "yview")                                     \
+    X(kWView, "wview")                                     \
+    X(kHView, "hview")                                     \
+    X(kXPort, "xport")                                     \
+    X(kYPort, "yport")                                     \
+    X(kWPort, "wport")                                     \
+    X(kHPort, "hport")                                     \
+    X(kHBorder, "hborder")                                 \
+    X(kVBorder, "vborder")                                 \
+    X(kHSpeed, "hspeed")                                   \
+    X(kVSpeed, "vspeed")                                   \
+    X(kObject, "object")                                   \
+    X(kCameraID, "cameraID")                               \
+    X(kId, "id")                                           \
+    X(kName, "name")                                       \
+    X(kDepth, "depth")                                     \
+    X(kXOffset, "xoffset")                                 \
+    X(kYOffset, "yoffset")                                 \
+    X(kBeginScript, "beginScript")                         \
+    X(kEndScript, "endScript")                             \
+    X(kEffect, "effect")                                   \
+    X(kEffectEnabled, "effectEnabled")                     \
+    X(kEffectToBeEnabled, "effectToBeEnabled")             \
+    X(kShaderID, "shaderID")                               \
+    X(kEffectInfo, "effectInfo")                           \
+    X(kSingleLayerOnly, "singleLayerOnly")                 \
+    X(kEffectParams, "effectParams")                       \
+    X(kValues, "values")                                   \
+    X(kElements, "elements")                               \
+    X(kType, "type")                                       \
+    X(kSpriteIndex, "sprite_index")                        \
+    X(kHTiled, "htiled")                                   \
+    X(kVTiled, "vtiled")                                   \
+    X(kXScale, "xscale")                                   \
+    X(kYScale, "yscale")                                   \
+    X(kStretch, "stretch")                                 \
+    X(kBlendColour, "blendColour")                         \
+    X(kBlendAlpha, "blendAlpha")                           \
+    X(kImageIndex, "image_index")                          \
+    X(kImageSpeed, "image_speed")                          \
+    X(kSpeedType, "speed_type")                            \
+    X(kInstId, "inst_id")                                  \
+    X(kImageXScale, "image_xscale")                        \
+    X(kImageYScale, "image_yscale")                        \
+    X(kImageAngle, "image_angle")                          \
+    X(kImageBlend, "image_blend")                          \
+    X(kImageAlpha, "image_alpha")                          \
+    X(kX, "x")                                             \
+    X(kY, "y")                                             \
+    X(kDataMask, "data_mask")                              \
+    X(kTilesetIndex, "tileset_index")                      \
+    X(kTiles, "tiles")                                     \
+    X(kPs, "ps")                                           \
+    X(kAngle, "angle")                                     \
+    X(kBlend, "blend")                                     \
+    X(kAlpha, "alpha")                                     \
+    X(kXO, "xo")                                           \
+    X(kYO, "yo")                                           \
+    X(kSeqId, "seq_id")                                    \
+    X(kSpeedTypeCamel, "speedType")                        \
+    X(kHeadPosition, "head_position")                      \
+    X(kFontIndex, "font_index")                            \
+    X(kXOrigin, "xorigin")                                 \
+    X(kYOrigin, "yorigin")                                 \
+    X(kOrigin, "origin")                                   \
+    X(kText, "text")                                       \
+    X(kHAlign, "h_align")                                  \
+    X(kVAlign, "v_align")                                  \
+    X(kCharSpacing, "char_spacing")                        \
+    X(kLineSpacing, "line_spacing")                        \
+    X(kParagraphSpacing, "paragraph_spacing")              \
+    X(kFrameWidth, "frame_width")                          \
+    X(kFrameHeight, "frame_height")                        \
+    X(kWrap, "wrap")                                       \
+    X(kWrapMode, "wrap_mode")                              \
+    X(kObjectIndex, "object_index")                        \
+    X(kCreationCodeInst, "creation_code")                  \
+    X(kPreCreationCode, "pre_creation_code")               \
+    X(kImageSpeedInst, "image_speed")                      \
+    X(kColour, "colour")
+
+// The keys, resolved to a variable slot once.
 enum Key : int {
-    kWidth,
-    kHeight,
-    kPersistent,
-    kCreationCode,
-    kPhysicsWorld,
-    kPhysicsGravityX,
-    kPhysicsGravityY,
-    kPhysicsPixToMeters,
-    kEnableViews,
-    kClearViewportBackground,
-    kViews,
-    kLayers,
-    kInstances,
-    kVisible,
-    kXView,
-    kYView,
-    kWView,
-    kHView,
-    kXPort,
-    kYPort,
-    kWPort,
-    kHPort,
-    kHBorder,
-    kVBorder,
-    kHSpeed,
-    kVSpeed,
-    kObject,
-    kCameraID,
-    kId,
-    kName,
-    kDepth,
-    kXOffset,
-    kYOffset,
-    kBeginScript,
-    kEndScript,
-    kEffect,
-    kEffectEnabled,
-    kEffectToBeEnabled,
-    kShaderID,
-    kEffectInfo,
-    kSingleLayerOnly,
-    kEffectParams,
-    kValues,
-    kElements,
-    kType,
-    kSpriteIndex,
-    kHTiled,
-    kVTiled,
-    kXScale,
-    kYScale,
-    kStretch,
-    kBlendColour,
-    kBlendAlpha,
-    kImageIndex,
-    kImageSpeed,
-    kSpeedType,
-    kInstId,
-    kImageXScale,
-    kImageYScale,
-    kImageAngle,
-    kImageBlend,
-    kImageAlpha,
-    kX,
-    kY,
-    kDataMask,
-    kTilesetIndex,
-    kTiles,
-    kPs,
-    kAngle,
-    kBlend,
-    kAlpha,
-    kXO,
-    kYO,
-    kSeqId,
-    kSpeedTypeCamel,
-    kHeadPosition,
-    kFontIndex,
-    kXOrigin,
-    kYOrigin,
-    kOrigin,
-    kText,
-    kHAlign,
-    kVAlign,
-    kCharSpacing,
-    kLineSpacing,
-    kParagraphSpacing,
-    kFrameWidth,
-    kFrameHeight,
-    kWrap,
-    kWrapMode,
-    kObjectIndex,
-    kCreationCodeInst,
-    kPreCreationCode,
-    kImageSpeedInst,
-    kColour,
-    kKeyCount
+#define KT_ROOM_INFO_KEY(key, name) key,
+    KT_ROOM_INFO_KEYS(KT_ROOM_INFO_KEY)
+#undef KT_ROOM_INFO_KEY
+        kKeyCount
 };
 
 const char* const kKeyNames[kKeyCount] = {
-    "width",
-    "height",
-    "persistent",
-    "creationCode",
-    "physicsWorld",
-    "physicsGravityX",
-    "physicsGravityY",
-    "physicsPixToMeters",
-    "enableViews",
-    "clearViewportBackground",
-    "views",
-    "layers",
-    "instances",
-    "visible",
-    "xview",
-    "yview",
-    "wview",
-    "hview",
-    "xport",
-    "yport",
-    "wport",
-    "hport",
-    "hborder",
-    "vborder",
-    "hspeed",
-    "vspeed",
-    "object",
-    "cameraID",
-    "id",
-    "name",
-    "depth",
-    "xoffset",
-    "yoffset",
-    "beginScript",
-    "endScript",
-    "effect",
-    "effectEnabled",
-    "effectToBeEnabled",
-    "shaderID",
-    "effectInfo",
-    "singleLayerOnly",
-    "effectParams",
-    "values",
-    "elements",
-    "type",
-    "sprite_index",
-    "htiled",
-    "vtiled",
-    "xscale",
-    "yscale",
-    "stretch",
-    "blendColour",
-    "blendAlpha",
-    "image_index",
-    "image_speed",
-    "speed_type",
-    "inst_id",
-    "image_xscale",
-    "image_yscale",
-    "image_angle",
-    "image_blend",
-    "image_alpha",
-    "x",
-    "y",
-    "data_mask",
-    "tileset_index",
-    "tiles",
-    "ps",
-    "angle",
-    "blend",
-    "alpha",
-    "xo",
-    "yo",
-    "seq_id",
-    "speedType",
-    "head_position",
-    "font_index",
-    "xorigin",
-    "yorigin",
-    "origin",
-    "text",
-    "h_align",
-    "v_align",
-    "char_spacing",
-    "line_spacing",
-    "paragraph_spacing",
-    "frame_width",
-    "frame_height",
-    "wrap",
-    "wrap_mode",
-    "object_index",
-    "creation_code",
-    "pre_creation_code",
-    "image_speed",
-    "colour",
+#define KT_ROOM_INFO_NAME(key, name) name,
+    KT_ROOM_INFO_KEYS(KT_ROOM_INFO_NAME)
+#undef KT_ROOM_INFO_NAME
 };
+#undef KT_ROOM_INFO_KEYS
 
 int g_keySlots[kKeyCount];
 bool g_keysResolved = false;
@@ -272,29 +189,27 @@ public:
         if (m_value.pObj) Variable_SetValue_Direct(m_value.pObj, g_keySlots[key], ARRAY_INDEX_NONE, &v);
         FREE_RValue(&v);
     }
-    void Number(Key key, double d) {
+    // The value `set` makes of an undefined one, put under the key.
+    template <typename Set>
+    void PutMade(Key key, Set set) {
         RValue v = Undef();
-        SetNumber(v, d);
+        set(v);
         Put(key, v);
+    }
+    void Number(Key key, double d) {
+        PutMade(key, [d](RValue& v) { SetNumber(v, d); });
     }
     void Bool(Key key, bool b) {
-        RValue v = Undef();
-        SetBool(v, b);
-        Put(key, v);
+        PutMade(key, [b](RValue& v) { SetBool(v, b); });
     }
     void Ref(Key key, uint32_t tag, int32_t index) {
-        RValue v = Undef();
-        SetRef(v, tag, index);
-        Put(key, v);
+        PutMade(key, [tag, index](RValue& v) { SetRef(v, tag, index); });
     }
     void Text(Key key, const char* text) {
-        RValue v = Undef();
-        SetText(v, text);
-        Put(key, v);
+        PutMade(key, [text](RValue& v) { SetText(v, text); });
     }
     void Undefined(Key key) {
-        RValue v = Undef();
-        Put(key, v);
+        PutMade(key, [](RValue&) {});
     }
     static RValue Undef() {
         RValue v;
@@ -610,6 +525,20 @@ void PutInstances(InfoStruct& info, CRoom* room) {
     info.Put(kInstances, list);
 }
 
+// Sets the field of the room of the first argument to the second (a whole
+// number or a flag, as the field is); read even when there is no room.
+template <auto Field>
+void SetRoomField(RValue* args) {
+    CRoom* room = RoomArg(args, 0);
+    using Type = std::remove_reference_t<decltype(std::declval<CRoom&>().*Field)>;
+    Type value;
+    if constexpr (std::is_same_v<Type, bool>)
+        value = ZVGetBool(args, 1);
+    else
+        value = ZVGetInt32(args, 1);
+    if (room) room->*Field = value;
+}
+
 // An optional flag of room_get_info: its default when absent or undefined.
 bool Flag(int argc, RValue* args, int i, bool fallback) {
     if (i >= argc || KIND_OF(&args[i]) == KIND_UNDEFINED) return fallback;
@@ -627,30 +556,18 @@ void F_RoomGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetText(result, Room_Name(ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, false)));
 }
 
-void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CRoom* room = RoomArg(args, 0);
-    const int32_t width = ZVGetInt32(args, 1);
-    if (room) room->m_width = width;
-}
+void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int, RValue* args) { SetRoomField<&CRoom::m_width>(args); }
 
-void F_RoomSetHeight(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CRoom* room = RoomArg(args, 0);
-    const int32_t height = ZVGetInt32(args, 1);
-    if (room) room->m_height = height;
-}
+void F_RoomSetHeight(RValue&, CInstance*, CInstance*, int, RValue* args) { SetRoomField<&CRoom::m_height>(args); }
 
 void F_RoomSetPersistent(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CRoom* room = RoomArg(args, 0);
-    const bool persistent = ZVGetBool(args, 1);
-    if (room) room->m_persistent = persistent;
+    SetRoomField<&CRoom::m_persistent>(args);
 }
 
 void F_RoomSetBackgroundColour(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
 
 void F_RoomSetViewEnabled(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CRoom* room = RoomArg(args, 0);
-    const bool enabled = ZVGetBool(args, 1);
-    if (room) room->m_enableViews = enabled;
+    SetRoomField<&CRoom::m_enableViews>(args);
 }
 
 void F_RoomSetViewport(RValue&, CInstance*, CInstance*, int, RValue* args) {

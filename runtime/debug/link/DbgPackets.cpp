@@ -479,6 +479,14 @@ void ProcessDebugPacket(DbgSocket* connection, const uint8_t* packet, int size) 
         case eDbgPoke:
         case eDbgTextures:
         case eDbgBatch:
+            // A request whose counts or strings run past the end of its
+            // packet gets no reply, only this line: the bytes its counts
+            // promise are not there, so reading them as the commands are laid
+            // out would go beyond the received packet, and a reply built from
+            // a short read would answer items the debugger never asked about.
+            // The framing's size check cannot catch it (the size word is
+            // right; the counts inside are not), so a damaged or hostile
+            // debugger is refused here instead.
             if (!Debug_GetData(command, connection, packet, size))
                 dbg_csol.Output("ProcessDebugPacket: command %d runs past its packet; dropped\n",
                                 static_cast<int>(command));

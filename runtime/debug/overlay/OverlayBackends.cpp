@@ -389,6 +389,13 @@ int ImGui_ImplKT_GamepadSlot() {
 
 namespace {
 
+// The packaged widget library (1.86) takes a pad as navigation inputs, which
+// have nothing for Start, Back, the stick buttons (L3, R3) or the right
+// stick: those controls reach nothing in the overlay, where the newer
+// library's gamepad keys would receive them. Every control that has a
+// navigation input drives it, the face buttons, d-pad, shoulders, triggers
+// and left stick. The runtime's symbolic codes are translated for the pad's
+// layout first, as every gamepad built-in does.
 void FeedGamepad(ImGuiIO& io) {
     io.BackendFlags &= ~ImGuiBackendFlags_HasGamepad;
     if (!GraphicsPerf::ms_debugGamepadEnable || !GamepadSupportedM()) return;
@@ -396,7 +403,7 @@ void FeedGamepad(ImGuiIO& io) {
     if (slot < 0) return;
     KTGamePad* pad = KTGamePad::Slot(slot);
     auto button = [&](ImGuiNavInput nav, int code) {
-        if (pad->ButtonDown(code)) io.NavInputs[nav] = 1.0f;
+        if (pad->ButtonDown(TranslateGamepadButtonM(slot, code))) io.NavInputs[nav] = 1.0f;
     };
     button(ImGuiNavInput_Activate, kPadFaceDown);
     button(ImGuiNavInput_Cancel, kPadFaceRight);
@@ -410,8 +417,8 @@ void FeedGamepad(ImGuiIO& io) {
     button(ImGuiNavInput_FocusNext, kPadR1);
     button(ImGuiNavInput_TweakSlow, kPadL2);
     button(ImGuiNavInput_TweakFast, kPadR2);
-    const float lh = ImGui_ImplKT_StickValue(pad->AxisValue(kPadAxisLH));
-    const float lv = ImGui_ImplKT_StickValue(pad->AxisValue(kPadAxisLV));
+    const float lh = ImGui_ImplKT_StickValue(pad->AxisValue(TranslateGamepadAxisM(slot, kPadAxisLH)));
+    const float lv = ImGui_ImplKT_StickValue(pad->AxisValue(TranslateGamepadAxisM(slot, kPadAxisLV)));
     if (lh < 0) io.NavInputs[ImGuiNavInput_LStickLeft] = 1.0f;
     if (lh > 0) io.NavInputs[ImGuiNavInput_LStickRight] = 1.0f;
     if (lv < 0) io.NavInputs[ImGuiNavInput_LStickUp] = 1.0f;
@@ -492,6 +499,11 @@ void ImGui_DoInit() {
     ImGui_ImplKT_Init();
     ImGui_ImplKTGFX_Init();
     g_Imgui_Inited = true;
+    // The packaged library (1.86) is the release without docking: there is
+    // no docking flag to set, and the windows float on their own. Nor is a
+    // plot library packaged, so no plot context is made: the overlay's plots
+    // are drawn by its own plotting (OverlayPlot.h) with the widget library's
+    // draw lists.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     // A hook already installed (a host's own) is left in place.
     if (!g_pOutputFunc) g_pOutputFunc = ImGui_OutputFunc;

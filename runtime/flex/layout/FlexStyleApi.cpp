@@ -96,168 +96,87 @@ using kt::flex::SetPoints;
 using kt::flex::SetUnit;
 using kt::flex::StyleOf;
 
-void YGNodeStyleSetDirection(YGNode* node, YGDirection direction) {
-    if (node) SetEnum(node, node->style.direction, direction, kYGDirectionCount);
-}
-YGDirection YGNodeStyleGetDirection(const YGNode* node) { return StyleOf(node).direction; }
+// An enumerated property: its setter (a value outside the enumeration is
+// refused) and its getter.
+#define KT_FLEX_ENUM_STYLE(Property, Type, field, count)          \
+    void YGNodeStyleSet##Property(YGNode* node, Type value) {     \
+        if (node) SetEnum(node, node->style.field, value, count); \
+    }                                                             \
+    Type YGNodeStyleGet##Property(const YGNode* node) { return StyleOf(node).field; }
 
-void YGNodeStyleSetFlexDirection(YGNode* node, YGFlexDirection flexDirection) {
-    if (node) SetEnum(node, node->style.flexDirection, flexDirection, kYGFlexDirectionCount);
-}
-YGFlexDirection YGNodeStyleGetFlexDirection(const YGNode* node) { return StyleOf(node).flexDirection; }
-
-void YGNodeStyleSetJustifyContent(YGNode* node, YGJustify justify) {
-    if (node) SetEnum(node, node->style.justifyContent, justify, kYGJustifyCount);
-}
-YGJustify YGNodeStyleGetJustifyContent(const YGNode* node) { return StyleOf(node).justifyContent; }
-
-void YGNodeStyleSetAlignContent(YGNode* node, YGAlign align) {
-    if (node) SetEnum(node, node->style.alignContent, align, kYGAlignCount);
-}
-YGAlign YGNodeStyleGetAlignContent(const YGNode* node) { return StyleOf(node).alignContent; }
-
-void YGNodeStyleSetAlignItems(YGNode* node, YGAlign align) {
-    if (node) SetEnum(node, node->style.alignItems, align, kYGAlignCount);
-}
-YGAlign YGNodeStyleGetAlignItems(const YGNode* node) { return StyleOf(node).alignItems; }
-
-void YGNodeStyleSetAlignSelf(YGNode* node, YGAlign align) {
-    if (node) SetEnum(node, node->style.alignSelf, align, kYGAlignCount);
-}
-YGAlign YGNodeStyleGetAlignSelf(const YGNode* node) { return StyleOf(node).alignSelf; }
-
-void YGNodeStyleSetPositionType(YGNode* node, YGPositionType positionType) {
-    if (node) SetEnum(node, node->style.positionType, positionType, kYGPositionTypeCount);
-}
-YGPositionType YGNodeStyleGetPositionType(const YGNode* node) { return StyleOf(node).positionType; }
-
-void YGNodeStyleSetFlexWrap(YGNode* node, YGWrap wrap) {
-    if (node) SetEnum(node, node->style.flexWrap, wrap, kYGWrapCount);
-}
-YGWrap YGNodeStyleGetFlexWrap(const YGNode* node) { return StyleOf(node).flexWrap; }
-
-void YGNodeStyleSetDisplay(YGNode* node, YGDisplay display) {
-    if (node) SetEnum(node, node->style.display, display, kYGDisplayCount);
-}
-YGDisplay YGNodeStyleGetDisplay(const YGNode* node) { return StyleOf(node).display; }
+KT_FLEX_ENUM_STYLE(Direction, YGDirection, direction, kYGDirectionCount)
+KT_FLEX_ENUM_STYLE(FlexDirection, YGFlexDirection, flexDirection, kYGFlexDirectionCount)
+KT_FLEX_ENUM_STYLE(JustifyContent, YGJustify, justifyContent, kYGJustifyCount)
+KT_FLEX_ENUM_STYLE(AlignContent, YGAlign, alignContent, kYGAlignCount)
+KT_FLEX_ENUM_STYLE(AlignItems, YGAlign, alignItems, kYGAlignCount)
+KT_FLEX_ENUM_STYLE(AlignSelf, YGAlign, alignSelf, kYGAlignCount)
+KT_FLEX_ENUM_STYLE(PositionType, YGPositionType, positionType, kYGPositionTypeCount)
+KT_FLEX_ENUM_STYLE(FlexWrap, YGWrap, flexWrap, kYGWrapCount)
+KT_FLEX_ENUM_STYLE(Display, YGDisplay, display, kYGDisplayCount)
+#undef KT_FLEX_ENUM_STYLE
 
 void YGNodeStyleSetFlex(YGNode* node, float flex) {
     if (node) SetNumber(node, node->style.flex, flex);
 }
 float YGNodeStyleGetFlex(const YGNode* node) { return StyleOf(node).flex; }
 
-void YGNodeStyleSetFlexGrow(YGNode* node, float flexGrow) {
-    if (node) SetNumber(node, node->style.flexGrow, flexGrow);
-}
-float YGNodeStyleGetFlexGrow(const YGNode* node) {
-    const float v = StyleOf(node).flexGrow;
-    return kt::flex::IsDefined(v) ? v : 0.0f;
-}
+// A flex factor: unset, it reads 0.
+#define KT_FLEX_FACTOR_STYLE(Property, field)                  \
+    void YGNodeStyleSet##Property(YGNode* node, float value) { \
+        if (node) SetNumber(node, node->style.field, value);   \
+    }                                                          \
+    float YGNodeStyleGet##Property(const YGNode* node) {       \
+        const float v = StyleOf(node).field;                   \
+        return kt::flex::IsDefined(v) ? v : 0.0f;              \
+    }
 
-void YGNodeStyleSetFlexShrink(YGNode* node, float flexShrink) {
-    if (node) SetNumber(node, node->style.flexShrink, flexShrink);
-}
-float YGNodeStyleGetFlexShrink(const YGNode* node) {
-    const float v = StyleOf(node).flexShrink;
-    return kt::flex::IsDefined(v) ? v : 0.0f;
-}
+KT_FLEX_FACTOR_STYLE(FlexGrow, flexGrow)
+KT_FLEX_FACTOR_STYLE(FlexShrink, flexShrink)
+#undef KT_FLEX_FACTOR_STYLE
 
-void YGNodeStyleSetFlexBasis(YGNode* node, float points) {
-    SetPoints(node, node ? &node->style.flexBasis : nullptr, points);
-}
-void YGNodeStyleSetFlexBasisPercent(YGNode* node, float percent) {
-    SetPercent(node, node ? &node->style.flexBasis : nullptr, percent);
-}
-void YGNodeStyleSetFlexBasisAuto(YGNode* node) { SetUnit(node, node ? &node->style.flexBasis : nullptr, kValueAuto); }
-YGValue YGNodeStyleGetFlexBasis(const YGNode* node) { return Read(StyleOf(node).flexBasis); }
+// A length property: set in points, in percent or to its reset value (auto
+// or undefined, named by Reset), and read back.
+#define KT_FLEX_LENGTH_STYLE(Property, field, Reset, reset)                                                           \
+    void YGNodeStyleSet##Property(YGNode* node, float points) {                                                       \
+        SetPoints(node, node ? &node->style.field : nullptr, points);                                                 \
+    }                                                                                                                 \
+    void YGNodeStyleSet##Property##Percent(YGNode* node, float percent) {                                             \
+        SetPercent(node, node ? &node->style.field : nullptr, percent);                                               \
+    }                                                                                                                 \
+    void YGNodeStyleSet##Property##Reset(YGNode* node) { SetUnit(node, node ? &node->style.field : nullptr, reset); } \
+    YGValue YGNodeStyleGet##Property(const YGNode* node) { return Read(StyleOf(node).field); }
 
-void YGNodeStyleSetWidth(YGNode* node, float points) {
-    SetPoints(node, node ? &node->style.size[kHorizontal] : nullptr, points);
-}
-void YGNodeStyleSetWidthPercent(YGNode* node, float percent) {
-    SetPercent(node, node ? &node->style.size[kHorizontal] : nullptr, percent);
-}
-void YGNodeStyleSetWidthAuto(YGNode* node) {
-    SetUnit(node, node ? &node->style.size[kHorizontal] : nullptr, kValueAuto);
-}
-YGValue YGNodeStyleGetWidth(const YGNode* node) { return Read(StyleOf(node).size[kHorizontal]); }
+KT_FLEX_LENGTH_STYLE(FlexBasis, flexBasis, Auto, kValueAuto)
+KT_FLEX_LENGTH_STYLE(Width, size[kHorizontal], Auto, kValueAuto)
+KT_FLEX_LENGTH_STYLE(Height, size[kVertical], Auto, kValueAuto)
+KT_FLEX_LENGTH_STYLE(MinWidth, minSize[kHorizontal], Undefined, kValueUndefined)
+KT_FLEX_LENGTH_STYLE(MinHeight, minSize[kVertical], Undefined, kValueUndefined)
+KT_FLEX_LENGTH_STYLE(MaxWidth, maxSize[kHorizontal], Undefined, kValueUndefined)
+KT_FLEX_LENGTH_STYLE(MaxHeight, maxSize[kVertical], Undefined, kValueUndefined)
+#undef KT_FLEX_LENGTH_STYLE
 
-void YGNodeStyleSetHeight(YGNode* node, float points) {
-    SetPoints(node, node ? &node->style.size[kVertical] : nullptr, points);
-}
-void YGNodeStyleSetHeightPercent(YGNode* node, float percent) {
-    SetPercent(node, node ? &node->style.size[kVertical] : nullptr, percent);
-}
-void YGNodeStyleSetHeightAuto(YGNode* node) {
-    SetUnit(node, node ? &node->style.size[kVertical] : nullptr, kValueAuto);
-}
-YGValue YGNodeStyleGetHeight(const YGNode* node) { return Read(StyleOf(node).size[kVertical]); }
+// An edge property: set in points or in percent, and read back.
+#define KT_FLEX_EDGE_STYLE(Property, field)                                                        \
+    void YGNodeStyleSet##Property(YGNode* node, YGEdge edge, float points) {                       \
+        SetPoints(node, node ? kt::flex::Edge(node, node->style.field, edge) : nullptr, points);   \
+    }                                                                                              \
+    void YGNodeStyleSet##Property##Percent(YGNode* node, YGEdge edge, float percent) {             \
+        SetPercent(node, node ? kt::flex::Edge(node, node->style.field, edge) : nullptr, percent); \
+    }                                                                                              \
+    YGValue YGNodeStyleGet##Property(const YGNode* node, YGEdge edge) {                            \
+        return kt::flex::ReadEdge(node, &kt::flex::FlexStyle::field, edge);                        \
+    }
 
-void YGNodeStyleSetMinWidth(YGNode* node, float points) {
-    SetPoints(node, node ? &node->style.minSize[kHorizontal] : nullptr, points);
-}
-void YGNodeStyleSetMinWidthPercent(YGNode* node, float percent) {
-    SetPercent(node, node ? &node->style.minSize[kHorizontal] : nullptr, percent);
-}
-void YGNodeStyleSetMinWidthUndefined(YGNode* node) {
-    SetUnit(node, node ? &node->style.minSize[kHorizontal] : nullptr, kValueUndefined);
-}
-YGValue YGNodeStyleGetMinWidth(const YGNode* node) { return Read(StyleOf(node).minSize[kHorizontal]); }
+KT_FLEX_EDGE_STYLE(Margin, margin)
+KT_FLEX_EDGE_STYLE(Padding, padding)
+KT_FLEX_EDGE_STYLE(Position, position)
+#undef KT_FLEX_EDGE_STYLE
 
-void YGNodeStyleSetMinHeight(YGNode* node, float points) {
-    SetPoints(node, node ? &node->style.minSize[kVertical] : nullptr, points);
-}
-void YGNodeStyleSetMinHeightPercent(YGNode* node, float percent) {
-    SetPercent(node, node ? &node->style.minSize[kVertical] : nullptr, percent);
-}
-void YGNodeStyleSetMinHeightUndefined(YGNode* node) {
-    SetUnit(node, node ? &node->style.minSize[kVertical] : nullptr, kValueUndefined);
-}
-YGValue YGNodeStyleGetMinHeight(const YGNode* node) { return Read(StyleOf(node).minSize[kVertical]); }
-
-void YGNodeStyleSetMaxWidth(YGNode* node, float points) {
-    SetPoints(node, node ? &node->style.maxSize[kHorizontal] : nullptr, points);
-}
-void YGNodeStyleSetMaxWidthPercent(YGNode* node, float percent) {
-    SetPercent(node, node ? &node->style.maxSize[kHorizontal] : nullptr, percent);
-}
-void YGNodeStyleSetMaxWidthUndefined(YGNode* node) {
-    SetUnit(node, node ? &node->style.maxSize[kHorizontal] : nullptr, kValueUndefined);
-}
-YGValue YGNodeStyleGetMaxWidth(const YGNode* node) { return Read(StyleOf(node).maxSize[kHorizontal]); }
-
-void YGNodeStyleSetMaxHeight(YGNode* node, float points) {
-    SetPoints(node, node ? &node->style.maxSize[kVertical] : nullptr, points);
-}
-void YGNodeStyleSetMaxHeightPercent(YGNode* node, float percent) {
-    SetPercent(node, node ? &node->style.maxSize[kVertical] : nullptr, percent);
-}
-void YGNodeStyleSetMaxHeightUndefined(YGNode* node) {
-    SetUnit(node, node ? &node->style.maxSize[kVertical] : nullptr, kValueUndefined);
-}
-YGValue YGNodeStyleGetMaxHeight(const YGNode* node) { return Read(StyleOf(node).maxSize[kVertical]); }
-
-void YGNodeStyleSetMargin(YGNode* node, YGEdge edge, float points) {
-    SetPoints(node, node ? kt::flex::Edge(node, node->style.margin, edge) : nullptr, points);
-}
-void YGNodeStyleSetMarginPercent(YGNode* node, YGEdge edge, float percent) {
-    SetPercent(node, node ? kt::flex::Edge(node, node->style.margin, edge) : nullptr, percent);
-}
 void YGNodeStyleSetMarginAuto(YGNode* node, YGEdge edge) {
     SetUnit(node, node ? kt::flex::Edge(node, node->style.margin, edge) : nullptr, kValueAuto);
 }
-YGValue YGNodeStyleGetMargin(const YGNode* node, YGEdge edge) {
-    return kt::flex::ReadEdge(node, &kt::flex::FlexStyle::margin, edge);
-}
-
-void YGNodeStyleSetPadding(YGNode* node, YGEdge edge, float points) {
-    SetPoints(node, node ? kt::flex::Edge(node, node->style.padding, edge) : nullptr, points);
-}
-void YGNodeStyleSetPaddingPercent(YGNode* node, YGEdge edge, float percent) {
-    SetPercent(node, node ? kt::flex::Edge(node, node->style.padding, edge) : nullptr, percent);
-}
-YGValue YGNodeStyleGetPadding(const YGNode* node, YGEdge edge) {
-    return kt::flex::ReadEdge(node, &kt::flex::FlexStyle::padding, edge);
+void YGNodeStyleSetPositionUndefined(YGNode* node, YGEdge edge) {
+    SetUnit(node, node ? kt::flex::Edge(node, node->style.position, edge) : nullptr, kValueUndefined);
 }
 
 void YGNodeStyleSetBorder(YGNode* node, YGEdge edge, float width) {
@@ -265,19 +184,6 @@ void YGNodeStyleSetBorder(YGNode* node, YGEdge edge, float width) {
 }
 float YGNodeStyleGetBorder(const YGNode* node, YGEdge edge) {
     return kt::flex::ReadEdge(node, &kt::flex::FlexStyle::border, edge).value;
-}
-
-void YGNodeStyleSetPosition(YGNode* node, YGEdge edge, float points) {
-    SetPoints(node, node ? kt::flex::Edge(node, node->style.position, edge) : nullptr, points);
-}
-void YGNodeStyleSetPositionPercent(YGNode* node, YGEdge edge, float percent) {
-    SetPercent(node, node ? kt::flex::Edge(node, node->style.position, edge) : nullptr, percent);
-}
-void YGNodeStyleSetPositionUndefined(YGNode* node, YGEdge edge) {
-    SetUnit(node, node ? kt::flex::Edge(node, node->style.position, edge) : nullptr, kValueUndefined);
-}
-YGValue YGNodeStyleGetPosition(const YGNode* node, YGEdge edge) {
-    return kt::flex::ReadEdge(node, &kt::flex::FlexStyle::position, edge);
 }
 
 void YGNodeStyleSetGap(YGNode* node, YGGutter gutter, float gap) {

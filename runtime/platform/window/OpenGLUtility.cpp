@@ -4,6 +4,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "runtime/graphics/opengl/GLHeaders.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/images/GifReader.h"
+#include "runtime/graphics/images/ImageLimits.h"
 #include "runtime/graphics/images/JpegReader.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/images/QoifReader.h"
@@ -263,6 +266,64 @@ void renderFullScreenProportional(const ZVTextureRecord& record, const ZVGLView&
 
 void renderImage(unsigned texture, const ZVRect& rect) {
     TexturedQuad(texture, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+}
+
+Image imageResizeTo(const Image& image, const ZVSize& size) {
+    Image out;
+    if (!(size.width >= 1 && size.height >= 1)) return out;
+    const int64_t w = int64_t(std::min(size.width, double(kMaxImageSide + 1)));
+    const int64_t h = int64_t(std::min(size.height, double(kMaxImageSide + 1)));
+    if (!ImageSizeAcceptable(w, h) || !ImageSizeAcceptable(image.width, image.height) ||
+        image.rgba.size() < ImageBytes(image.width, image.height))
+        return out;
+    out.width = int(w);
+    out.height = int(h);
+    out.rgba.assign(ImageBytes(w, h), 0);
+    const int sw = image.width, sh = image.height;
+    // A source pixel's colour premultiplied by its alpha (all on 0..1).
+    auto premultiplied = [&](int x, int y, float* p) {
+        const uint8_t* s = &image.rgba[(size_t(y) * size_t(sw) + size_t(x)) * 4];
+        const float a = s[3] / 255.0f;
+        p[0] = s[0] / 255.0f * a;
+        p[1] = s[1] / 255.0f * a;
+        p[2] = s[2] / 255.0f * a;
+        p[3] = a;
+    };
+    // Where the centre of destination pixel i falls on the source, clamped
+    // to the centres of its edge pixels: the two pixels and the weight of the second.
+    auto sample = [](int64_t i, int64_t count, int source, int* first, int* second, float* weight) {
+        const double at = (double(i) + 0.5) * double(source) / double(count) - 0.5;
+        const double clamped = std::clamp(at, 0.0, double(source - 1));
+        *first = int(std::floor(clamped));
+        *second = std::min(*first + 1, source - 1);
+        *weight = float(clamped - *first);
+    };
+    for (int64_t y = 0; y < h; ++y) {
+        int y0 = 0, y1 = 0;
+        float fy = 0;
+        sample(y, h, sh, &y0, &y1, &fy);
+        for (int64_t x = 0; x < w; ++x) {
+            int x0 = 0, x1 = 0;
+            float fx = 0;
+            sample(x, w, sw, &x0, &x1, &fx);
+            float c00[4], c10[4], c01[4], c11[4], c[4];
+            premultiplied(x0, y0, c00);
+            premultiplied(x1, y0, c10);
+            premultiplied(x0, y1, c01);
+            premultiplied(x1, y1, c11);
+            for (int k = 0; k < 4; ++k) {
+                const float top = c00[k] + (c10[k] - c00[k]) * fx;
+                const float bottom = c01[k] + (c11[k] - c01[k]) * fx;
+                c[k] = top + (bottom - top) * fy;
+            }
+            uint8_t* d = &out.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const float a = c[3];
+            for (int k = 0; k < 3; ++k)
+                d[k] = a > 0 ? uint8_t(std::lround(std::clamp(c[k] / a, 0.0f, 1.0f) * 255.0f)) : 0;
+            d[3] = uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    return out;
 }
 
 }  // namespace ZVOpenGLUtility

@@ -30,6 +30,20 @@ void renderFullScreenProportional(const ZVTextureRecord& record, const ZVGLView&
 // A texture drawn over a rectangle in the current matrices.
 void renderImage(unsigned texture, const ZVRect& rect);
 
+// An image held as RGBA bytes (not premultiplied), four per pixel, rows
+// from the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+// A new image of the size (whole pixels) into which the whole image is drawn
+// scaled, source over the new image's transparent pixels at full opacity:
+// each pixel is the bilinear sample of the source at its centre, blended on
+// premultiplied colours so transparent pixels lend no colour to their
+// neighbours. An empty image when the source has no pixels (or fewer bytes
+// than its size needs) or the size is not one the image readers accept.
+Image imageResizeTo(const Image& image, const ZVSize& size);
+
 // The splash's quad with shaders: x from -x to x and y from -y to y.
 struct Extent {
     float x, y;

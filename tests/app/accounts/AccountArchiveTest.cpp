@@ -193,9 +193,10 @@ TEST_F(Archives, TheExportHoldsTheSixKindsUnderTheirBareNames) {
                           {"profile.png", "raw"},
                           {"notes.txt", "t"},
                           {"old.zip", "z"},
-                          // Bare names are no data kind.
+                          // A name without "." is its own extension.
                           {"course", "bare"},
-                          {"info", "bare"}});
+                          {"info", "bare"},
+                          {"notes", "bare"}});
     g_choice = (out / "eva.zip").string();
     Harness_Run(R"({"clock": 1823601600000000})", [&](const HarnessFrames& frames) {
         SignIn("Eva Maria Lund", true, "eva@x.org");
@@ -203,8 +204,8 @@ TEST_F(Archives, TheExportHoldsTheSixKindsUnderTheirBareNames) {
         FramesUntil(frames, [&] { return !Entries(out / "eva.zip").empty(); });
     });
     EXPECT_EQ(g_offered, Texts{"Zip|*.zip|Tovarin_Oct_2027_Eva_Maria Lund"});
-    EXPECT_EQ(Entries(out / "eva.zip"),
-              (Texts{"account.info", "calendar.events", "g_x.ics", "math.course", "plan.ag", "profile.img"}));
+    EXPECT_EQ(Entries(out / "eva.zip"), (Texts{"account.info", "calendar.events", "course", "g_x.ics", "info",
+                                               "math.course", "plan.ag", "profile.img"}));
     EXPECT_EQ(Shell("unzip -p '" + (out / "eva.zip").string() + "' math.course"), "c");
 }
 

@@ -28,8 +28,8 @@
 #include "runtime/graphics/opengl/ShaderManager.h"
 #include "tests/app/harness/AppFixture.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/RecordingGraphicsDevice.h"
-#include "tests/support/core/TestEnvironment.h"
 #include "tools/packer/PackerFonts.h"
 
 namespace {
@@ -63,61 +63,14 @@ Image SourcePNG(const std::string& name) {
     return DecodePNG(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
-class PackedArtDraw : public AppTest {
+class PackedArtDraw : public HeadlessDrawingTest<AppTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
-        s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
-    }
-    static void TearDownTestSuite() {
-        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
-        Graphics_SetContext(nullptr);
-        delete s_context;
-        s_context = nullptr;
-    }
-
     // The device is up with its blank texture before the data file is read,
     // as at start-up: the file's textures do not start at id 0.
     void SetUp() override {
-        AppTest::SetUp();
-        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
-        ResetGraphicsForTest();
-        GLDevice_ResetForTest();
-        GLStates_ResetForTest();
-        Transform3D_ResetForTest();
-        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
-        Graphics_SetContext(s_context);
-        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kW, kH, 0));
-        Graphics::Init();
-        g_States.MarkAllDirty();
-        g_States.Flush();
-        RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        Surfaces_ResetForTest();
-        g_DeviceWidth = g_DisplayWidth = g_ApplicationWidth = kW;
-        g_DeviceHeight = g_DisplayHeight = g_ApplicationHeight = kH;
-        Graphics::SetViewPort(0, 0, kW, kH);
-        GR_D3D_Set_View_Port(0, 0, kW, kH);
-        GR_D3D_Set_View_Area(0, 0, kW, kH, 0);
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(LoadTovarin());
-    }
-    void TearDown() override {
-        if (s_context) {
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
-            Graphics_SetDevice(nullptr);
-            GLStates_ResetForTest();
-            Transform3D_ResetForTest();
-            GLDevice_ResetForTest();
-        }
-        AppTest::TearDown();
     }
 
     ZVRValue Call(const char* name, std::vector<ZVRValue> args) { return CallBuiltin(name, args); }
@@ -145,9 +98,6 @@ protected:
         WriteFramePNG(png, out.rgba, kW, kH);
         return out;
     }
-
-    static inline HeadlessGLContext* s_context = nullptr;
-    static inline std::string s_whyNot;
 };
 
 // The source image laid over the backdrop must be what was drawn at (x, y).

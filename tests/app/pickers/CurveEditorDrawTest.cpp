@@ -87,3 +87,28 @@ TEST(CurveEditorDraw, FourPointsWhileOneIsDraggedIntoTheRemovalZone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor draws its labels in the main font whatever font the drawing
+// before it left selected (a button's, on the preferences page), so they
+// keep one size and the highlight measured from them one width.
+TEST(CurveEditorDraw, TheLabelsAreDrawnInTheMainFontWhateverWasSelectedBefore) {
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        const ZVRValue editor = Make(kPath, kX, kY);
+        Put(editor, "w", kW);
+        Put(editor, "h", kH);
+        RunEvent(editor, ktl_Object_ob_path_Other_10);
+        for (const char* before : {"font_button_bold", "font_main_bold", "font_main"}) {
+            Builtin("draw_set_font", {tovarin::rt::Global(before)});
+            RunEvent(editor, ktl_Object_ob_path_Draw_0);
+            EXPECT_EQ(tovarin::rt::Number(Builtin("draw_get_font", {})),
+                      tovarin::rt::Number(tovarin::rt::Global("font_main")))
+                << before;
+        }
+        EXPECT_NE(tovarin::rt::Number(tovarin::rt::Global("font_button_bold")),
+                  tovarin::rt::Number(tovarin::rt::Global("font_main")));
+    });
+}
+
+}  // namespace

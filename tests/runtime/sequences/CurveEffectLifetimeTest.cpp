@@ -19,52 +19,16 @@
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/Sprite.h"
+#include "tests/support/CollectedWorldTest.h"
 
 namespace {
 
-bool Alive(const ZVObjectBase* obj) {
-    for (int32_t i = 0; i < g_slotObjects.m_capacity; ++i)
-        if (g_slotObjects.IsUsed(i) && g_slotObjects.Get(i) == obj) return true;
-    return false;
-}
-
-class CurveEffectLifetime : public ::testing::Test {
+class CurveEffectLifetime : public CollectedWorldTest {
 protected:
-    void SetUp() override {
-        // Each test's container keeps what the test made, and goes with it:
-        // the shared struct prototype is made again in every test.
-        Structs_Reset();
-        SetMainThread();
-        g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
-        g_fGarbageCollection = true;
-        g_NewObjGCgen = 4;
-        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        g_pGlobal = global;
-        g_GCGens[4].AddContainerRoot(global);
-        g_pGCObjectContainer = new GCObjectContainer();
-        RValue c{};
-        c.pObj = g_pGCObjectContainer;
-        c.kind = KIND_STRUCT;
-        PushContextStack(global);
-        COPY_RValue(global->InternalGetZVVar(99999), &c);
-        PopContextStack(1);
-        g_NewObjGCgen = 0;
-        Collect();
-    }
     void TearDown() override {
         FINALIZE_AnimCurves();
-        g_pGlobal = nullptr;
-        g_pGCObjectContainer = nullptr;
-        g_GCGens[4].RemoveRoot(global);
-        Collect();
-        g_fGarbageCollection = false;
-        Structs_Reset();  // the prototypes went with the collection
+        CollectedWorldTest::TearDown();
     }
-    static void Collect() {
-        DoFullGC();
-        DoFullGC();
-    }
-    ZVObjectBase* global = nullptr;
 };
 
 TEST_F(CurveEffectLifetime, ACurveInTheTableKeepsItsChannelsAndPoints) {

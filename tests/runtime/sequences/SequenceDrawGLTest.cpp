@@ -47,7 +47,8 @@
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
 #include "tests/runtime/sequences/SequenceChunkFixture.h"
-#include "tests/support/core/TestEnvironment.h"
+#include "tests/support/HeadlessDrawing.h"
+#include "tests/support/ParticleTextures.h"
 
 namespace {
 
@@ -78,53 +79,16 @@ constexpr uint32_t kBlue = 0xFFFF0000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGrey = 0x404040u;  // the background fill, red lowest
 
-class SequenceDrawGL : public DrawTest {
+class SequenceDrawGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
-        s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
-    }
-    static void TearDownTestSuite() {
-        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
-        Graphics_SetContext(nullptr);
-        delete s_context;
-        s_context = nullptr;
-    }
-
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
-        m_device.reset();
-        ResetGraphicsForTest();
-        GLDevice_ResetForTest();
-        GLStates_ResetForTest();
-        Transform3D_ResetForTest();
-        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
-        Graphics_SetContext(s_context);
-        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kW, kH, 0));
-        Graphics::Init();
-        g_States.MarkAllDirty();
-        g_States.Flush();
-        RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        Surfaces_ResetForTest();
-        g_DeviceWidth = g_DisplayWidth = g_ApplicationWidth = kW;
-        g_DeviceHeight = g_DisplayHeight = g_ApplicationHeight = kH;
-        Graphics::SetViewPort(0, 0, kW, kH);
-        GR_D3D_Set_View_Port(0, 0, kW, kH);
-        GR_D3D_Set_View_Area(0, 0, kW, kH, 0);
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
         SequenceDraw_Link();
         Particles_Link();
-        RomDisk::Init(RomDisk_BuiltInArea());
-        Part_CreateTextures([](int index, int32_t* size) {
-            *size = RomDisk::Size(index);
-            return RomDisk::Load(index);
-        });
+        MakeParticleShapeTextures();
         SequenceDraw_ResetForTest();
         CSequence::ms_freeTracks = [](CSequenceBaseTrack* t) { delete t; };
 
@@ -153,24 +117,12 @@ protected:
         m_sequence->m_playbackSpeed = 1;
     }
     void TearDown() override {
-        if (s_context) {
+        if (HeadlessDrawing::Context()) {
             FINALIZE_Sequence_Main();
             FINALIZE_Particle_Main();
             Sprite_Init();
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
-            Graphics_SetDevice(nullptr);
-            GLStates_ResetForTest();
-            Transform3D_ResetForTest();
-            GLDevice_ResetForTest();
         }
-        g_AppSurfaceEnabled = g_bUsingAppSurface = 0;
-        GR_Window_Set_Color(0);
-        DrawTest::TearDown();
+        HeadlessDrawingTest::TearDown();
     }
 
     // A graphic track showing the sprite from `position` for `length` frames.
@@ -212,7 +164,7 @@ protected:
         Draw_Room();
         EXPECT_EQ(g_SeqStack.count, 0);
         EXPECT_EQ(g_SeqClippingMaskDepth, 0);
-        auto pixels = s_context->ReadPixels();
+        auto pixels = HeadlessDrawing::Context()->ReadPixels();
         WriteFramePNG(png, pixels, kW, kH);
         return pixels;
     }
@@ -223,8 +175,6 @@ protected:
     }
     static uint32_t Rgb(const std::vector<uint8_t>& pixels, int x, int y) { return At(pixels, x, y) & 0xFFFFFF; }
 
-    static inline HeadlessGLContext* s_context = nullptr;
-    static inline std::string s_whyNot;
     int m_sprite = -1;
     CLayer* m_layer = nullptr;
     CSequence* m_sequence = nullptr;

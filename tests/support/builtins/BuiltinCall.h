@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -40,11 +42,11 @@ inline std::string& Console() {
 }
 inline void CollectConsole(const char* text) { Console() += text; }
 
-// Runs the handler; the caller frees the result.
-inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
+// Runs the handler for self and other; the caller frees the result.
+inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr, CInstance* other = nullptr) {
     RValue result = Undef();
     try {
-        f(result, self, nullptr, int(args.size()), args.data());
+        f(result, self, other, int(args.size()), args.data());
     } catch (...) {
         // A built-in may have written its result before it failed.
         FREE_RValue(&result);
@@ -74,14 +76,35 @@ inline std::string TextOf(BuiltinFn f, std::vector<RValue> args) {
 }
 
 // The message of the error the call raises ("" when none).
-inline std::string ErrorOf(BuiltinFn f, std::vector<RValue> args) {
+inline std::string ErrorOf(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr,
+                           CInstance* other = nullptr) {
     try {
-        RValue r = Call(f, std::move(args));
+        RValue r = Call(f, std::move(args), self, other);
         FREE_RValue(&r);
     } catch (const ZVKTLException& e) {
         return e.message();
     }
     return "";
+}
+
+// The message of the error the code raises ("" when none).
+inline std::string ErrorOf(const std::function<void()>& code) {
+    try {
+        code();
+    } catch (const ZVKTLException& e) {
+        return e.message();
+    }
+    return "";
+}
+
+// A member of a struct value (undefined when absent); the caller frees it.
+inline RValue Member(const RValue& s, const char* key) {
+    RValue out = Undef();
+    if (KIND_OF(&s) != KIND_STRUCT || !s.pObj) return out;
+    const int slot = Code_Variable_Find_Slot_From_Name(s.pObj, key);
+    if (slot < 0) return out;
+    Variable_GetValue_Direct(s.pObj, slot, ARRAY_INDEX_NONE, &out, false, false);
+    return out;
 }
 
 // A new array of the values (taken over).

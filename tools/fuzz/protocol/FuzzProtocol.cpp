@@ -127,7 +127,9 @@ void CheckAddresses(std::string_view text) {
         Require(text.back() == ')' && account->password == text.substr(open + 1, text.size() - open - 2));
     }
     if (const auto file = parseFileAddress(text)) {
-        Require(file->file.find('/') == std::string::npos);
+        // A name keeps a "/" only when what precedes it is no account
+        // address; the name rule refuses every such name.
+        if (file->file.find('/') != std::string::npos) Require(!fileNameProblem(file->file).empty());
         Require(parseAccountAddress(text.substr(0, text.size() - file->file.size() - 1)).has_value());
     }
 }

@@ -23,21 +23,10 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/run/loop/AsyncEvents.h"
-#include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/builtins/BuiltinFileArea.h"
 
 namespace {
 
-RValue S(const std::string& text) {
-    RValue v{};
-    ZVCreateString(&v, text.c_str());
-    return v;
-}
-RValue N(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 RValue B(int slot) {
     RValue v{};
     v.kind = KIND_REF;
@@ -59,13 +48,10 @@ int RecordMap(HTTP_REQ_CONTEXT* r, void* data, int* mapIndex) {
     return event;
 }
 
-class BufferBuiltins : public FileArea {
+class BufferBuiltins : public BuiltinFileArea {
 protected:
     void SetUp() override {
-        FileArea::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        BuiltinFileArea::SetUp();
         Buffer_InitMutexes();
         g_delivered.clear();
     }
@@ -74,23 +60,9 @@ protected:
         Http_FreeAll();
         FreeAllBuffers();
         Buffer_SetSurfaceHooks({});
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
-        FileArea::TearDown();
+        BuiltinFileArea::TearDown();
     }
 
-    // Runs a built-in: the result (the caller frees it) and the error it raised.
-    static RValue Run(BuiltinFn fn, std::vector<RValue> args, std::string* error = nullptr) {
-        RValue result{};
-        result.kind = KIND_UNDEFINED;
-        try {
-            fn(result, nullptr, nullptr, int(args.size()), args.data());
-        } catch (const ZVKTLException& e) {
-            if (error) *error = e.message();
-        }
-        for (RValue& v : args) FREE_RValue(&v);
-        return result;
-    }
     static std::string ErrorOf(BuiltinFn fn, std::vector<RValue> args) {
         std::string error;
         RValue r = Run(fn, std::move(args), &error);
@@ -117,7 +89,7 @@ protected:
         return slot;
     }
     static int Make(int size, int kind, const std::string& bytes = "") {
-        const int slot = Slot(F_BUFFER_Create, {N(size), N(kind), N(1)});
+        const int slot = Slot(F_BUFFER_Create, {Num(size), Num(kind), Num(1)});
         if (!bytes.empty())
             GetIBuffer(slot)->WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()));
         return slot;
@@ -141,7 +113,7 @@ TEST_F(BufferBuiltins, CreateRefusesBadSizesAlignmentsAndKinds) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_EQ(Slot(F_BUFFER_Create, {N(c.size), N(c.kind), N(c.alignment)}, &error), -1) << c.error;
+        EXPECT_EQ(Slot(F_BUFFER_Create, {Num(c.size), Num(c.kind), Num(c.alignment)}, &error), -1) << c.error;
         EXPECT_EQ(error, c.error);
     }
     // The refused kind left no slot behind.
@@ -158,7 +130,7 @@ TEST_F(BufferBuiltins, TheTableDoublesAndReusesTheLowestFreedSlot) {
     EXPECT_EQ(Number(F_BUFFER_Exists, {B(5)}), 0);
     EXPECT_EQ(ErrorOf(F_BUFFER_Delete, {B(5)}), "");
     EXPECT_EQ(Make(1, eBuffer_Format_Grow), 5);
-    EXPECT_EQ(Number(F_BUFFER_Exists, {N(5)}), 1);
+    EXPECT_EQ(Number(F_BUFFER_Exists, {Num(5)}), 1);
     int highest = 0, slots = 0;
     EXPECT_EQ(CountBuffers(highest, slots), 32);
     EXPECT_EQ(highest, 32);
@@ -202,41 +174,42 @@ TEST_F(BufferBuiltins, WriteReadAndUsedSizeRules) {
     RValue undefined{};
     undefined.kind = KIND_UNDEFINED;
     std::string error;
-    RValue r = Run(F_BUFFER_Write, {B(b), N(eBuffer_U8), undefined}, &error);
+    RValue r = Run(F_BUFFER_Write, {B(b), Num(eBuffer_U8), undefined}, &error);
     EXPECT_EQ(error, "Unknown Function: argument 3 incorrect type (undefined) expecting a Number (ZVGR)");
     FREE_RValue(&r);
-    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), N(eBuffer_U32), N(7)}), 0);
-    EXPECT_EQ(ErrorOf(F_BUFFER_Read, {B(b), N(eBuffer_U8)}), "Attempting to read from outside the buffer, returning 0");
+    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), Num(eBuffer_U32), Num(7)}), 0);
+    EXPECT_EQ(ErrorOf(F_BUFFER_Read, {B(b), Num(eBuffer_U8)}),
+              "Attempting to read from outside the buffer, returning 0");
     const int fast = Make(1, eBuffer_Format_Fast);
-    Run(F_BUFFER_Read, {B(fast), N(eBuffer_U8)});
-    EXPECT_EQ(ErrorOf(F_BUFFER_Read, {B(fast), N(eBuffer_U8)}), "");
+    Run(F_BUFFER_Read, {B(fast), Num(eBuffer_U8)});
+    EXPECT_EQ(ErrorOf(F_BUFFER_Read, {B(fast), Num(eBuffer_U8)}), "");
 
     const int grow = Make(20, eBuffer_Format_Fixed, "0123456789");
-    Run(F_BUFFER_SetUsedSize, {B(grow), N(2)});
+    Run(F_BUFFER_SetUsedSize, {B(grow), Num(2)});
     EXPECT_EQ(GetIBuffer(grow)->m_UsedSize, 10);
-    Run(F_BUFFER_SetUsedSize, {B(grow), N(50)});
+    Run(F_BUFFER_SetUsedSize, {B(grow), Num(50)});
     EXPECT_EQ(GetIBuffer(grow)->m_UsedSize, 20);
-    EXPECT_EQ(ErrorOf(F_BUFFER_SetUsedSize, {B(grow), N(-1)}), "Illegal size passed to buffer_set_used_size -1");
+    EXPECT_EQ(ErrorOf(F_BUFFER_SetUsedSize, {B(grow), Num(-1)}), "Illegal size passed to buffer_set_used_size -1");
 }
 
 // A value is taken as its type's converter takes a script argument: a text
 // of digits is its number, a word is an error rather than a stored 0.
 TEST_F(BufferBuiltins, WrittenValuesGoThroughTheirTypesConverter) {
     const int b = Make(8, eBuffer_Format_Fixed);
-    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), N(eBuffer_U8), S("12")}), 0);
-    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), N(eBuffer_Bool), N(0.7)}), 0);
+    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), Num(eBuffer_U8), Str("12")}), 0);
+    EXPECT_EQ(Number(F_BUFFER_Write, {B(b), Num(eBuffer_Bool), Num(0.7)}), 0);
     EXPECT_EQ(GetIBuffer(b)->m_pData[0], 12);
     EXPECT_EQ(GetIBuffer(b)->m_pData[1], 1);
     for (int type : {eBuffer_U8, eBuffer_U16, eBuffer_F32, eBuffer_F64, eBuffer_Bool}) {
-        EXPECT_NE(ErrorOf(F_BUFFER_Write, {B(b), N(type), S("abc")}), "") << type;
-        EXPECT_NE(ErrorOf(F_BUFFER_Poke, {B(b), N(4), N(type), S("abc")}), "") << type;
-        EXPECT_NE(ErrorOf(F_BUFFER_Fill, {B(b), N(0), N(type), S("abc"), N(8)}), "") << type;
+        EXPECT_NE(ErrorOf(F_BUFFER_Write, {B(b), Num(type), Str("abc")}), "") << type;
+        EXPECT_NE(ErrorOf(F_BUFFER_Poke, {B(b), Num(4), Num(type), Str("abc")}), "") << type;
+        EXPECT_NE(ErrorOf(F_BUFFER_Fill, {B(b), Num(0), Num(type), Str("abc"), Num(8)}), "") << type;
     }
     EXPECT_EQ(GetIBuffer(b)->m_Position, 2);
     EXPECT_EQ(GetIBuffer(b)->m_pData[4], 0);
     // Texts are written as they are, numbers as their text.
     const int t = Make(8, eBuffer_Format_Grow);
-    EXPECT_EQ(Number(F_BUFFER_Write, {B(t), N(eBuffer_Text), N(5)}), 0);
+    EXPECT_EQ(Number(F_BUFFER_Write, {B(t), Num(eBuffer_Text), Num(5)}), 0);
     EXPECT_EQ(GetIBuffer(t)->m_pData[0], '5');
 }
 
@@ -244,87 +217,87 @@ TEST_F(BufferBuiltins, StridedCopiesStopAtAFixedEndAndWrapAWrapDestination) {
     const int src = Make(6, eBuffer_Format_Fixed, "ABCDEF");
     // Rows of 2 bytes every 3 source bytes, placed every 2 destination bytes.
     const int fixed = Make(3, eBuffer_Format_Fixed);
-    Run(F_BUFFER_Copy_Stride, {N(src), N(0), N(2), N(3), N(2), N(fixed), N(0), N(2)});
+    Run(F_BUFFER_Copy_Stride, {Num(src), Num(0), Num(2), Num(3), Num(2), Num(fixed), Num(0), Num(2)});
     EXPECT_EQ(std::string(reinterpret_cast<char*>(GetIBuffer(fixed)->m_pData), 3), "ABD");
     const int wrap = Make(3, eBuffer_Format_Wrap);
-    Run(F_BUFFER_Copy_Stride, {N(src), N(0), N(2), N(3), N(2), N(wrap), N(0), N(2)});
+    Run(F_BUFFER_Copy_Stride, {Num(src), Num(0), Num(2), Num(3), Num(2), Num(wrap), Num(0), Num(2)});
     EXPECT_EQ(std::string(reinterpret_cast<char*>(GetIBuffer(wrap)->m_pData), 3), "EBD");
     const int grow = Make(0, eBuffer_Format_Grow);
-    Run(F_BUFFER_Copy_Stride, {N(src), N(1), N(2), N(3), N(2), N(grow), N(1), N(4)});
+    Run(F_BUFFER_Copy_Stride, {Num(src), Num(1), Num(2), Num(3), Num(2), Num(grow), Num(1), Num(4)});
     EXPECT_EQ(GetIBuffer(grow)->m_Size, 7u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(GetIBuffer(grow)->m_pData) + 1, 6), std::string("BC\0\0EF", 6));
-    EXPECT_EQ(ErrorOf(F_BUFFER_Copy_Stride, {N(src), N(0), N(-1), N(1), N(1), N(grow), N(0), N(1)}),
+    EXPECT_EQ(ErrorOf(F_BUFFER_Copy_Stride, {Num(src), Num(0), Num(-1), Num(1), Num(1), Num(grow), Num(0), Num(1)}),
               "Size cannot be a negative number");
-    EXPECT_EQ(ErrorOf(F_BUFFER_Copy_Stride, {N(src), N(0), N(1), N(1), N(1), N(src), N(0), N(1)}),
+    EXPECT_EQ(ErrorOf(F_BUFFER_Copy_Stride, {Num(src), Num(0), Num(1), Num(1), Num(1), Num(src), Num(0), Num(1)}),
               "Source and Destination buffers can't be the same");
     const int gone = Make(1, eBuffer_Format_Grow);
     Run(F_BUFFER_Delete, {B(gone)});
-    EXPECT_EQ(ErrorOf(F_BUFFER_Copy, {B(src), N(0), N(1), B(gone), N(0)}),
+    EXPECT_EQ(ErrorOf(F_BUFFER_Copy, {B(src), Num(0), Num(1), B(gone), Num(0)}),
               "Illegal Destination Buffer Index " + std::to_string(gone));
-    EXPECT_EQ(ErrorOf(F_BUFFER_Copy, {N(7), N(0), N(1), B(src), N(0)}), "Illegal Source Buffer Index 7");
+    EXPECT_EQ(ErrorOf(F_BUFFER_Copy, {Num(7), Num(0), Num(1), B(src), Num(0)}), "Illegal Source Buffer Index 7");
 }
 
 TEST_F(BufferBuiltins, DigestsAndBase64MatchTheCoreRoutines) {
     const int b = Make(3, eBuffer_Format_Fixed, "abc");
-    EXPECT_EQ(Text(F_BUFFER_Base64_Encode, {B(b), N(0), N(-1)}), "YWJj");
-    EXPECT_EQ(Text(F_BUFFER_MD5, {B(b), N(0), N(-1)}), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(Text(F_BUFFER_SHA1, {B(b), N(0), N(-1)}), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    EXPECT_EQ(Number(F_BUFFER_CRC32, {B(b), N(0), N(-1)}), double(CalcCRC(static_cast<const void*>("abc"), 3)));
-    EXPECT_EQ(Number(F_BUFFER_CRC32, {B(b), N(0), N(-1)}), 3403398717.0);
-    EXPECT_EQ(Number(F_BUFFER_CRC32, {B(b), N(0), N(0)}), 4294967295.0);
-    EXPECT_EQ(Text(F_BUFFER_MD5, {B(b), N(1), N(0)}), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Text(F_BUFFER_Base64_Encode, {B(b), Num(0), Num(-1)}), "YWJj");
+    EXPECT_EQ(Text(F_BUFFER_MD5, {B(b), Num(0), Num(-1)}), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Text(F_BUFFER_SHA1, {B(b), Num(0), Num(-1)}), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(Number(F_BUFFER_CRC32, {B(b), Num(0), Num(-1)}), double(CalcCRC(static_cast<const void*>("abc"), 3)));
+    EXPECT_EQ(Number(F_BUFFER_CRC32, {B(b), Num(0), Num(-1)}), 3403398717.0);
+    EXPECT_EQ(Number(F_BUFFER_CRC32, {B(b), Num(0), Num(0)}), 4294967295.0);
+    EXPECT_EQ(Text(F_BUFFER_MD5, {B(b), Num(1), Num(0)}), "d41d8cd98f00b204e9800998ecf8427e");
     // No bytes at all: MD5 sets nothing.
     const int empty = Make(0, eBuffer_Format_Grow);
-    EXPECT_EQ(Text(F_BUFFER_MD5, {B(empty), N(0), N(-1)}), "<undefined>");
+    EXPECT_EQ(Text(F_BUFFER_MD5, {B(empty), Num(0), Num(-1)}), "<undefined>");
 
     // A wrap buffer digests from the offset round its end.
     const int wrap = Make(4, eBuffer_Format_Wrap, std::string("\1\2\3\4", 4));
     const int plain = Make(4, eBuffer_Format_Fixed, std::string("\3\4\1\2", 4));
-    EXPECT_EQ(Text(F_BUFFER_MD5, {B(wrap), N(2), N(4)}), Text(F_BUFFER_MD5, {B(plain), N(0), N(4)}));
-    EXPECT_EQ(Text(F_BUFFER_SHA1, {B(wrap), N(-2), N(4)}), Text(F_BUFFER_SHA1, {B(plain), N(0), N(4)}));
+    EXPECT_EQ(Text(F_BUFFER_MD5, {B(wrap), Num(2), Num(4)}), Text(F_BUFFER_MD5, {B(plain), Num(0), Num(4)}));
+    EXPECT_EQ(Text(F_BUFFER_SHA1, {B(wrap), Num(-2), Num(4)}), Text(F_BUFFER_SHA1, {B(plain), Num(0), Num(4)}));
 
     // Base64 covers the used size, not the size.
     const int roomy = Make(64, eBuffer_Format_Fixed, "abc");
-    EXPECT_EQ(Text(F_BUFFER_Base64_Encode, {B(roomy), N(0), N(-1)}), "YWJj");
+    EXPECT_EQ(Text(F_BUFFER_Base64_Encode, {B(roomy), Num(0), Num(-1)}), "YWJj");
 }
 
 TEST_F(BufferBuiltins, Base64DecodeMakesAGrowBufferOrNothing) {
-    const int b = Slot(F_BUFFER_Base64_Decode, {S("AQID")});
+    const int b = Slot(F_BUFFER_Base64_Decode, {Str("AQID")});
     ASSERT_GE(b, 0);
     EXPECT_EQ(GetIBuffer(b)->m_Type, eBuffer_Format_Grow);
     EXPECT_EQ(GetIBuffer(b)->m_Size, 3u);
     EXPECT_EQ(Bytes(b), std::string("\1\2\3", 3));
-    EXPECT_EQ(Slot(F_BUFFER_Base64_Decode, {S("")}), -1);
+    EXPECT_EQ(Slot(F_BUFFER_Base64_Decode, {Str("")}), -1);
     EXPECT_EQ(Output(), "");
     // Into a fixed buffer at an offset: clipped to its size.
     const int fixed = Make(4, eBuffer_Format_Fixed);
-    Run(F_BUFFER_Base64_Decode_Ext, {B(fixed), S("AQID"), N(2)});
+    Run(F_BUFFER_Base64_Decode_Ext, {B(fixed), Str("AQID"), Num(2)});
     EXPECT_EQ(std::string(reinterpret_cast<char*>(GetIBuffer(fixed)->m_pData), 4), std::string("\0\0\1\2", 4));
 }
 
 TEST_F(BufferBuiltins, SavesTakeTheUsedRangeAndLoadsPlaceFiles) {
     const int b = Make(16, eBuffer_Format_Fixed, "0123456789");
-    Run(F_BUFFER_Save_Ext, {B(b), S("part.bin"), N(3), N(-1)});
+    Run(F_BUFFER_Save_Ext, {B(b), Str("part.bin"), Num(3), Num(-1)});
     EXPECT_EQ(Get(Save() + "part.bin"), "3456789");
-    Run(F_BUFFER_Save_Ext, {B(b), S("last.bin"), N(20), N(-1)});
+    Run(F_BUFFER_Save_Ext, {B(b), Str("last.bin"), Num(20), Num(-1)});
     EXPECT_EQ(Get(Save() + "last.bin"), "9");
     const int empty = Make(8, eBuffer_Format_Fixed);
-    Run(F_BUFFER_Save, {B(empty), S("empty.bin")});
+    Run(F_BUFFER_Save, {B(empty), Str("empty.bin")});
     ASSERT_TRUE(std::filesystem::exists(Save() + "empty.bin"));
     EXPECT_EQ(Get(Save() + "empty.bin"), "");
 
     // buffer_load: a grow buffer of the whole file, or -1 with a console line.
-    const int loaded = Slot(F_BUFFER_Load, {S("part.bin")});
+    const int loaded = Slot(F_BUFFER_Load, {Str("part.bin")});
     ASSERT_GE(loaded, 0);
     EXPECT_EQ(Bytes(loaded), "3456789");
-    EXPECT_EQ(Slot(F_BUFFER_Load, {S("missing.bin")}), -1);
+    EXPECT_EQ(Slot(F_BUFFER_Load, {Str("missing.bin")}), -1);
     EXPECT_NE(Output().find("ERROR!!! :: Failed to open file: missing.bin for buffer_load()\n"), std::string::npos);
     // A file in the bundle only is read from there.
     Put(Bundle() + "ten.bin", "abcdefghij");
     const int fixed = Make(4, eBuffer_Format_Fixed);
-    Run(F_BUFFER_Load_Ext, {B(fixed), S("ten.bin"), N(2)});
+    Run(F_BUFFER_Load_Ext, {B(fixed), Str("ten.bin"), Num(2)});
     EXPECT_EQ(std::string(reinterpret_cast<char*>(GetIBuffer(fixed)->m_pData), 4), std::string("\0\0ab", 4));
-    Run(F_BUFFER_Load_Partial, {B(fixed), S("ten.bin"), N(5), N(2), N(0)});
+    Run(F_BUFFER_Load_Partial, {B(fixed), Str("ten.bin"), Num(5), Num(2), Num(0)});
     EXPECT_EQ(std::string(reinterpret_cast<char*>(GetIBuffer(fixed)->m_pData), 4), "fgab");
     // Web addresses are never loaded.
     EXPECT_FALSE(GetIBuffer(fixed)->Load("https://example.org/x", 0, -1, 0));
@@ -348,7 +321,7 @@ TEST_F(BufferBuiltins, CompressWritesAPlainZlibStreamAndDecompressRestoresIt) {
     while (text.size() < 4096) text += "The quick brown fox jumps over the lazy dog. ";
     text.resize(4096);
     const int b = Make(4096, eBuffer_Format_Fixed, text);
-    const int packed = Slot(F_BUFFER_Compress, {B(b), N(0), N(-1)});
+    const int packed = Slot(F_BUFFER_Compress, {B(b), Num(0), Num(-1)});
     ASSERT_GE(packed, 0);
     IBuffer* p = GetIBuffer(packed);
     EXPECT_LT(p->m_UsedSize, 4096);
@@ -367,16 +340,17 @@ TEST_F(BufferBuiltins, CompressWritesAPlainZlibStreamAndDecompressRestoresIt) {
     const int junk = Make(16, eBuffer_Format_Fixed, "this is no zlib!");
     EXPECT_EQ(Slot(F_BUFFER_Decompress, {B(junk)}), -1);
     EXPECT_NE(Output().find("inflate failed with error:-3 "), std::string::npos);
-    EXPECT_EQ(Slot(F_BUFFER_Compress, {B(Make(8, eBuffer_Format_Fixed)), N(0), N(-1)}), -1);
+    EXPECT_EQ(Slot(F_BUFFER_Compress, {B(Make(8, eBuffer_Format_Fixed)), Num(0), Num(-1)}), -1);
     const int gone = Make(1, eBuffer_Format_Grow);
     Run(F_BUFFER_Delete, {B(gone)});
-    EXPECT_EQ(ErrorOf(F_BUFFER_Compress, {B(gone), N(0), N(-1)}), "Error in buffer_compress(): Illegal Buffer Index");
+    EXPECT_EQ(ErrorOf(F_BUFFER_Compress, {B(gone), Num(0), Num(-1)}),
+              "Error in buffer_compress(): Illegal Buffer Index");
     EXPECT_EQ(ErrorOf(F_BUFFER_Decompress, {B(gone)}), "Error in buffer_decompress(): Illegal Buffer Index");
 }
 
 TEST_F(BufferBuiltins, DecompressRefusesCutStreamsAndOutputBeyondTheLimit) {
     const int zeros = Make(1 << 20, eBuffer_Format_Fixed, std::string(1 << 20, '\0'));
-    const int packed = Slot(F_BUFFER_Compress, {B(zeros), N(0), N(-1)});
+    const int packed = Slot(F_BUFFER_Compress, {B(zeros), Num(0), Num(-1)});
     ASSERT_GE(packed, 0);
     // A few KiB that inflate to 1 MiB: refused under a lower limit.
     Buffer_SetDecompressLimit(256 * 1024);
@@ -395,7 +369,7 @@ TEST_F(BufferBuiltins, DecompressGivesOutputUpToTheLimitWhole) {
     std::string text(kSize, '\0');
     for (int i = 0; i < kSize; i += 4096) text[size_t(i)] = char('a' + i / 4096 % 26);
     const int plain = Make(kSize, eBuffer_Format_Fixed, text);
-    const int packed = Slot(F_BUFFER_Compress, {B(plain), N(0), N(-1)});
+    const int packed = Slot(F_BUFFER_Compress, {B(plain), Num(0), Num(-1)});
     ASSERT_GE(packed, 0);
     ASSERT_LT(GetIBuffer(packed)->m_UsedSize, kSize / 100);
     struct Case {
@@ -444,23 +418,23 @@ TEST_F(BufferBuiltins, SurfacePixelsGoIntoBuffersRowByRowAndBack) {
     for (int i = 0; i < 24; ++i) g_pixels[i] = uint8_t(i);
     Buffer_SetSurfaceHooks(FakeSurface());
     const int grow = Make(0, eBuffer_Format_Grow);
-    Run(F_BUFFER_GetSurface, {B(grow), N(4), N(0)});
+    Run(F_BUFFER_GetSurface, {B(grow), Num(4), Num(0)});
     EXPECT_EQ(GetIBuffer(grow)->m_UsedSize, 24);
     EXPECT_EQ(std::memcmp(GetIBuffer(grow)->m_pData, g_pixels, 24), 0);
     // A fixed buffer takes the rows that fit.
     const int fixed = Make(20, eBuffer_Format_Fixed);
-    Run(F_BUFFER_GetSurface, {B(fixed), N(4), N(0)});
+    Run(F_BUFFER_GetSurface, {B(fixed), Num(4), Num(0)});
     EXPECT_EQ(GetIBuffer(fixed)->m_UsedSize, 12);
     // Too small for the surface: nothing is set.
     g_setCalled = false;
-    Run(F_BUFFER_SetSurface, {B(fixed), N(4), N(0)});
+    Run(F_BUFFER_SetSurface, {B(fixed), Num(4), Num(0)});
     EXPECT_FALSE(g_setCalled);
     GetIBuffer(grow)->m_pData[0] = 99;
-    Run(F_BUFFER_SetSurface, {B(grow), N(4), N(0)});
+    Run(F_BUFFER_SetSurface, {B(grow), Num(4), Num(0)});
     EXPECT_TRUE(g_setCalled);
     EXPECT_EQ(g_pixels[0], 99);
-    EXPECT_EQ(Number(F_BUFFER_GetSurfaceDepth, {B(grow), N(4), N(0)}), 0);
-    EXPECT_EQ(ErrorOf(F_BUFFER_GetSurface, {B(grow), N(5), N(0)}),
+    EXPECT_EQ(Number(F_BUFFER_GetSurfaceDepth, {B(grow), Num(4), Num(0)}), 0);
+    EXPECT_EQ(ErrorOf(F_BUFFER_GetSurface, {B(grow), Num(5), Num(0)}),
               "Unknown Function argument 2 invalid reference to (surface) - requested 5");
 }
 
@@ -473,7 +447,7 @@ void Pass() {
 
 TEST_F(BufferBuiltins, AnAsynchronousSaveWritesTheBytesAsTheyWereAtTheCall) {
     const int b = Make(16, eBuffer_Format_Fixed, "hello");
-    const int id = int(Number(F_BUFFER_Save_Async, {B(b), S("a.dat"), N(0), N(-1)}));
+    const int id = int(Number(F_BUFFER_Save_Async, {B(b), Str("a.dat"), Num(0), Num(-1)}));
     EXPECT_GE(id, 0);
     GetIBuffer(b)->m_pData[0] = 'j';
     EXPECT_FALSE(std::filesystem::exists(Save() + "default/a.dat"));
@@ -491,11 +465,11 @@ TEST_F(BufferBuiltins, AnAsynchronousSaveWritesTheBytesAsTheyWereAtTheCall) {
 TEST_F(BufferBuiltins, AGroupOfSavesLandsInItsFolderWithOneEvent) {
     const int a = Make(4, eBuffer_Format_Fixed, "AA");
     const int b = Make(4, eBuffer_Format_Fixed, "BBB");
-    Run(F_BUFFER_Async_Group_Begin, {S("slot1")});
-    EXPECT_EQ(ErrorOf(F_BUFFER_Async_Group_Begin, {S("slot2")}), "only one buffer group at a time");
-    EXPECT_EQ(Number(F_BUFFER_Save_Async, {B(a), S("one.dat"), N(0), N(-1)}), -1);
-    EXPECT_EQ(Number(F_BUFFER_Save_Async, {B(b), S("two.dat"), N(0), N(-1)}), -1);
-    EXPECT_EQ(ErrorOf(F_BUFFER_Load_Async, {B(a), S("x.dat"), N(0), N(-1)}),
+    Run(F_BUFFER_Async_Group_Begin, {Str("slot1")});
+    EXPECT_EQ(ErrorOf(F_BUFFER_Async_Group_Begin, {Str("slot2")}), "only one buffer group at a time");
+    EXPECT_EQ(Number(F_BUFFER_Save_Async, {B(a), Str("one.dat"), Num(0), Num(-1)}), -1);
+    EXPECT_EQ(Number(F_BUFFER_Save_Async, {B(b), Str("two.dat"), Num(0), Num(-1)}), -1);
+    EXPECT_EQ(ErrorOf(F_BUFFER_Load_Async, {B(a), Str("x.dat"), Num(0), Num(-1)}),
               "mixing async save and loads in the same group");
     const int id = int(Number(F_BUFFER_Async_Group_End, {}));
     EXPECT_GE(id, 0);
@@ -506,16 +480,16 @@ TEST_F(BufferBuiltins, AGroupOfSavesLandsInItsFolderWithOneEvent) {
     ASSERT_EQ(g_delivered.size(), 1u);
     EXPECT_EQ(g_delivered[0]["id"], id);
     EXPECT_EQ(ErrorOf(F_BUFFER_Async_Group_End, {}), "no matching buffer_group_begin");
-    EXPECT_EQ(ErrorOf(F_BUFFER_Async_Group_Begin, {S("a/b")}),
+    EXPECT_EQ(ErrorOf(F_BUFFER_Async_Group_Begin, {Str("a/b")}),
               "Group name should not contain whitespace or slash characters.");
-    Run(F_BUFFER_Async_Group_Begin, {S("empty")});
+    Run(F_BUFFER_Async_Group_Begin, {Str("empty")});
     EXPECT_EQ(ErrorOf(F_BUFFER_Async_Group_End, {}), "no content in group to save");
 }
 
 TEST_F(BufferBuiltins, APendingLoadKeepsItsBufferUntilTheEvent) {
     Put(Save() + "default/in.dat", "xyz");
     const int b = Make(0, eBuffer_Format_Grow);
-    const int id = int(Number(F_BUFFER_Load_Async, {B(b), S("in.dat"), N(10), N(-1)}));
+    const int id = int(Number(F_BUFFER_Load_Async, {B(b), Str("in.dat"), Num(10), Num(-1)}));
     EXPECT_EQ(ErrorOf(F_BUFFER_Delete, {B(b)}), "Cannot delete buffer, it's in use by 1 others");
     EXPECT_NE(GetIBuffer(b), nullptr);
     // The table lock was released although the built-in raised.
@@ -533,7 +507,7 @@ TEST_F(BufferBuiltins, APendingLoadKeepsItsBufferUntilTheEvent) {
 
     // A file that exists nowhere fails the request and leaves the buffer alone.
     const int c = Make(2, eBuffer_Format_Fixed, "ok");
-    Run(F_BUFFER_Load_Async, {B(c), S("nowhere.dat"), N(0), N(-1)});
+    Run(F_BUFFER_Load_Async, {B(c), Str("nowhere.dat"), Num(0), Num(-1)});
     Pass();
     ASSERT_EQ(g_delivered.size(), 2u);
     EXPECT_EQ(g_delivered[1]["status"], 0);
@@ -545,9 +519,9 @@ TEST_F(BufferBuiltins, AGroupLoadMixingBundleAndSaveAreaIsRefused) {
     Put(Bundle() + "b.dat", "bundle");
     Put(Save() + "g/s.dat", "saved");
     const int b = Make(0, eBuffer_Format_Grow);
-    Run(F_BUFFER_Async_Group_Begin, {S("g")});
-    Run(F_BUFFER_Load_Async, {B(b), S("s.dat"), N(0), N(-1)});
-    Run(F_BUFFER_Load_Async, {B(b), S("b.dat"), N(0), N(-1)});
+    Run(F_BUFFER_Async_Group_Begin, {Str("g")});
+    Run(F_BUFFER_Load_Async, {B(b), Str("s.dat"), Num(0), Num(-1)});
+    Run(F_BUFFER_Load_Async, {B(b), Str("b.dat"), Num(0), Num(-1)});
     std::string error;
     RValue r = Run(F_BUFFER_Async_Group_End, {}, &error);
     FREE_RValue(&r);
@@ -556,17 +530,17 @@ TEST_F(BufferBuiltins, AGroupLoadMixingBundleAndSaveAreaIsRefused) {
     // The refused loads hold the buffer no longer.
     EXPECT_EQ(GetIBuffer(b)->m_RefCount, 0);
     // A single load from the bundle works.
-    Run(F_BUFFER_Load_Async, {B(b), S("b.dat"), N(0), N(-1)});
+    Run(F_BUFFER_Load_Async, {B(b), Str("b.dat"), Num(0), Num(-1)});
     Pass();
     EXPECT_EQ(Bytes(b), "bundle");
 }
 
 TEST_F(BufferBuiltins, GroupOptionsAnswerAsTheirTableSays) {
-    EXPECT_EQ(Number(F_BUFFER_Async_Group_Option, {S("subtitle"), S("Backup")}), 1);
+    EXPECT_EQ(Number(F_BUFFER_Async_Group_Option, {Str("subtitle"), Str("Backup")}), 1);
     EXPECT_STREQ(g_SaveSubTitle, "Backup");
-    EXPECT_EQ(Number(F_BUFFER_Async_Group_Option, {S("accountindex"), N(3)}), 0);
+    EXPECT_EQ(Number(F_BUFFER_Async_Group_Option, {Str("accountindex"), Num(3)}), 0);
     EXPECT_EQ(g_AccountId, 3);
-    EXPECT_EQ(Number(F_BUFFER_Async_Group_Option, {S("nonsense"), N(3)}), 0);
+    EXPECT_EQ(Number(F_BUFFER_Async_Group_Option, {Str("nonsense"), Num(3)}), 0);
     EXPECT_NE(Output().find("unknown option nonsense passed to F_BUFFER_Async_Group_Option\n"), std::string::npos);
 }
 

@@ -15,50 +15,16 @@
 #include "runtime/data/containers/DsStack.h"
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/run/loop/AsyncEvents.h"
-#include "tests/support/builtins/BuiltinCall.h"
+#include "tests/runtime/builtins/data/DataStructureFixture.h"
 
 namespace {
 
 using namespace builtincall;
 
-RValue Ref(uint32_t tag, int32_t slot) { return Kind(KIND_REF, (int64_t(tag) << 32) | uint32_t(slot)); }
-
-class DataStructures : public BuiltinCallTest {
+class DataStructures : public DataStructureTest {
 protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitDataStructuresFunctions();
-        FreeAllDataStructures();
-        // Every test starts with empty tables (used lengths 0).
-        themaps.Reset();
-        thelists.Reset();
-        thestacks.Reset();
-        thequeues.Reset();
-        theprio.Reset();
-        thegrids.Reset();
-    }
-    void TearDown() override {
-        FreeAllDataStructures();
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
-    // Calls the built-in registered under `name`, as the interpreter does.
-    static BuiltinFn Named(const char* name) {
-        int id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        g_pFunction = &the_functions[id];
-        return the_functions[id].f_routine;
-    }
-    RValue Run(const char* name, std::vector<RValue> args) { return Call(Named(name), std::move(args)); }
-    double Num(const char* name, std::vector<RValue> args) { return Number(Named(name), std::move(args)); }
-    std::string Err(const char* name, std::vector<RValue> args) { return ErrorOf(Named(name), std::move(args)); }
-    int32_t NewMap() {
-        RValue r = Run("ds_map_create", {});
-        EXPECT_EQ(KIND_OF(&r), KIND_REF);
-        EXPECT_EQ(uint32_t(uint64_t(r.v64) >> 32), DS_TAG_MAP);
-        return int32_t(uint32_t(r.v64));
-    }
+    double Num(const char* name, std::vector<RValue> args) { return NumOf(name, std::move(args)); }
+    int32_t NewMap() { return NewSlot("ds_map_create", DS_TAG_MAP); }
 };
 
 TEST_F(DataStructures, RegistrationKeepsTheFamilyOrderAndCounts) {
@@ -82,7 +48,7 @@ TEST_F(DataStructures, SlotsAreReusedLowestFirstAndStayValidAsTheTableGrows) {
     for (int i = 0; i < 16; ++i) maps.push_back(NewMap());
     GetDsMap(maps[3])->AddNumber("kept", 3);
     for (int i = 16; i < 40; ++i) EXPECT_EQ(NewMap(), i);  // past several growths
-    EXPECT_EQ(Num("ds_map_find_value", {Ref(DS_TAG_MAP, 3), Str("kept")}), 3);
+    EXPECT_EQ(Num("ds_map_find_value", {DsRef(DS_TAG_MAP, 3), Str("kept")}), 3);
 }
 
 // Whatever order slots are freed in, a new container takes the lowest free
@@ -109,7 +75,7 @@ TEST_F(DataStructures, HandleMessages) {
         std::vector<RValue> args;
         const char* message;
     } cases[] = {
-        {{Ref(DS_TAG_LIST, 0)}, "ds_map_size argument 1 incorrect type (ds_list) expecting a ds_map"},
+        {{DsRef(DS_TAG_LIST, 0)}, "ds_map_size argument 1 incorrect type (ds_list) expecting a ds_map"},
         {{Undef()}, "ds_map_size argument 1 incorrect type (undefined) expecting a ds_map"},
         {{builtincall::Int32(5)}, "ds_map_size argument 1 invalid reference to (ds_map) - requested 5 max is 2"},
         {{::Num(-1)}, "ds_map_size argument 1 invalid reference to (ds_map) - requested -1 max is 2"},
@@ -130,10 +96,10 @@ TEST(DsQuietSlot, TakesOnlyWhatTheBuiltInsTakeWithoutAWord) {
         bool plainNumbers;
         int slot;
     } cases[] = {
-        {Ref(DS_TAG_LIST, 3), false, 3},
-        {Ref(DS_TAG_LIST, 3), true, 3},
-        {Ref(DS_TAG_GRID, 0), false, -1},
-        {Ref(DS_TAG_LIST, -1), true, -1},
+        {DsRef(DS_TAG_LIST, 3), false, 3},
+        {DsRef(DS_TAG_LIST, 3), true, 3},
+        {DsRef(DS_TAG_GRID, 0), false, -1},
+        {DsRef(DS_TAG_LIST, -1), true, -1},
         {::Num(4), true, 4},
         {::Num(4), false, -1},
         {::Num(4.5), true, -1},
@@ -155,12 +121,12 @@ TEST_F(DataStructures, ExistsNeverRaises) {
         bool exists;
     } cases[] = {
         {Undef(), 1, false},
-        {Ref(DS_TAG_MAP, m), 2, false},
+        {DsRef(DS_TAG_MAP, m), 2, false},
         {::Num(0), 7, false},
-        {Ref(DS_TAG_MAP, m), 1, true},
+        {DsRef(DS_TAG_MAP, m), 1, true},
         {::Num(0), 2, true},
         {::Num(5), 1, false},
-        {Ref(DS_TAG_MAP, -1), 1, false},
+        {DsRef(DS_TAG_MAP, -1), 1, false},
         {Str("0"), 1, true},
     };
     for (Case& c : cases) {
@@ -178,7 +144,7 @@ TEST_F(DataStructures, ExistsNeverRaises) {
 TEST_F(DataStructures, AddReplaceFindAndNesting) {
     const int32_t m = NewMap();
     const int32_t c = NewMap();
-    auto M = [&] { return Ref(DS_TAG_MAP, m); };
+    auto M = [&] { return DsRef(DS_TAG_MAP, m); };
     EXPECT_EQ(Num("ds_map_add", {M(), Str("a"), ::Num(1)}), 1);
     EXPECT_EQ(Num("ds_map_add", {M(), Str("a"), ::Num(2)}), 0);
     EXPECT_EQ(Num("ds_map_find_value", {M(), Str("a")}), 1);
@@ -190,14 +156,14 @@ TEST_F(DataStructures, AddReplaceFindAndNesting) {
         RValue r = Run(name, {M(), Str("missing")});
         EXPECT_EQ(KIND_OF(&r), KIND_UNDEFINED) << name;
     }
-    EXPECT_EQ(Num("ds_map_add_map", {M(), Str("child"), Ref(DS_TAG_MAP, c)}), 1);
+    EXPECT_EQ(Num("ds_map_add_map", {M(), Str("child"), DsRef(DS_TAG_MAP, c)}), 1);
     RValue isMap = Run("ds_map_is_map", {M(), Str("child")});
     EXPECT_EQ(KIND_OF(&isMap), KIND_BOOL);
     EXPECT_EQ(isMap.val, 1);
     EXPECT_EQ(Num("ds_map_is_list", {M(), Str("child")}), 0);
     RValue child = Run("ds_map_find_value", {M(), Str("child")});
     EXPECT_EQ(child.kind, uint32_t(KIND_REF));
-    EXPECT_EQ(child.v64, Ref(DS_TAG_MAP, c).v64);
+    EXPECT_EQ(child.v64, DsRef(DS_TAG_MAP, c).v64);
 
     EXPECT_EQ(Err("ds_map_replace_map", {M(), Str("self"), M()}), "Unable to use same map for replace");
     EXPECT_EQ(Err("ds_map_replace_map", {M(), Str("k"), ::Num(9)}), "Invalid map index for value");
@@ -212,7 +178,7 @@ TEST_F(DataStructures, AddReplaceFindAndNesting) {
 
 TEST_F(DataStructures, SetForms) {
     const int32_t m = NewMap();
-    auto M = [&] { return Ref(DS_TAG_MAP, m); };
+    auto M = [&] { return DsRef(DS_TAG_MAP, m); };
     EXPECT_EQ(Num("ds_map_set_pre", {M(), Str("k"), ::Num(7)}), 7);
     EXPECT_EQ(Num("ds_map_set_post", {M(), Str("k"), ::Num(8)}), 7);
     EXPECT_EQ(Num("ds_map_find_value", {M(), Str("k")}), 8);
@@ -230,16 +196,16 @@ TEST_F(DataStructures, ValuesHandedBackCarryNoMark) {
     const int32_t m = NewMap();
     const int32_t child = NewMap();
     const int32_t l = CreateDsList();
-    auto M = [&] { return Ref(DS_TAG_MAP, m); };
-    EXPECT_EQ(Num("ds_map_add_map", {M(), Str("child"), Ref(DS_TAG_MAP, child)}), 1);
-    EXPECT_EQ(Num("ds_map_add_list", {M(), Str("list"), Ref(DS_TAG_LIST, l)}), 1);
+    auto M = [&] { return DsRef(DS_TAG_MAP, m); };
+    EXPECT_EQ(Num("ds_map_add_map", {M(), Str("child"), DsRef(DS_TAG_MAP, child)}), 1);
+    EXPECT_EQ(Num("ds_map_add_list", {M(), Str("list"), DsRef(DS_TAG_LIST, l)}), 1);
     RValue values = Keep(Run("ds_map_values_to_array", {M()}));
     ASSERT_EQ(KIND_OF(&values), KIND_ARRAY);
     ASSERT_EQ(values.pRefArray->m_length, 2);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(values.pRefArray->m_items[i].kind & DS_MARKS, 0u) << i;
-    RValue previous = Run("ds_map_set_post", {M(), Str("child"), Ref(DS_TAG_MAP, child)});
+    RValue previous = Run("ds_map_set_post", {M(), Str("child"), DsRef(DS_TAG_MAP, child)});
     EXPECT_EQ(previous.kind, uint32_t(KIND_REF));
-    EXPECT_EQ(previous.v64, Ref(DS_TAG_MAP, child).v64);
+    EXPECT_EQ(previous.v64, DsRef(DS_TAG_MAP, child).v64);
     // The set stored the plain reference over the marked one: destroying
     // the map now takes the list it still marks, not the child map.
     Run("ds_map_destroy", {M()});
@@ -251,22 +217,22 @@ TEST_F(DataStructures, SelfNestedMapsAndCyclesDestroyOnce) {
     const int32_t m = NewMap();
     const int32_t n = NewMap();
     const int32_t l = CreateDsList();
-    EXPECT_EQ(Num("ds_map_add_map", {Ref(DS_TAG_MAP, m), Str("k"), Ref(DS_TAG_MAP, m)}), 1);
-    EXPECT_EQ(Num("ds_map_add_map", {Ref(DS_TAG_MAP, m), Str("n"), Ref(DS_TAG_MAP, n)}), 1);
-    EXPECT_EQ(Num("ds_map_add_map", {Ref(DS_TAG_MAP, n), Str("back"), Ref(DS_TAG_MAP, m)}), 1);
-    EXPECT_EQ(Num("ds_map_add_list", {Ref(DS_TAG_MAP, n), Str("l"), Ref(DS_TAG_LIST, l)}), 1);
-    Run("ds_map_clear", {Ref(DS_TAG_MAP, m)});
+    EXPECT_EQ(Num("ds_map_add_map", {DsRef(DS_TAG_MAP, m), Str("k"), DsRef(DS_TAG_MAP, m)}), 1);
+    EXPECT_EQ(Num("ds_map_add_map", {DsRef(DS_TAG_MAP, m), Str("n"), DsRef(DS_TAG_MAP, n)}), 1);
+    EXPECT_EQ(Num("ds_map_add_map", {DsRef(DS_TAG_MAP, n), Str("back"), DsRef(DS_TAG_MAP, m)}), 1);
+    EXPECT_EQ(Num("ds_map_add_list", {DsRef(DS_TAG_MAP, n), Str("l"), DsRef(DS_TAG_LIST, l)}), 1);
+    Run("ds_map_clear", {DsRef(DS_TAG_MAP, m)});
     EXPECT_NE(GetDsMap(m), nullptr);
     EXPECT_EQ(GetDsMap(n), nullptr);
     EXPECT_EQ(GetDsList(l), nullptr);
-    EXPECT_EQ(Num("ds_map_add_map", {Ref(DS_TAG_MAP, m), Str("k"), Ref(DS_TAG_MAP, m)}), 1);
-    Run("ds_map_destroy", {Ref(DS_TAG_MAP, m)});
+    EXPECT_EQ(Num("ds_map_add_map", {DsRef(DS_TAG_MAP, m), Str("k"), DsRef(DS_TAG_MAP, m)}), 1);
+    Run("ds_map_destroy", {DsRef(DS_TAG_MAP, m)});
     EXPECT_EQ(GetDsMap(m), nullptr);
 }
 
 TEST_F(DataStructures, KeysAndValuesToArrays) {
     const int32_t m = NewMap();
-    auto M = [&] { return Ref(DS_TAG_MAP, m); };
+    auto M = [&] { return DsRef(DS_TAG_MAP, m); };
     RValue empty = Keep(Run("ds_map_keys_to_array", {M()}));
     ASSERT_EQ(KIND_OF(&empty), KIND_ARRAY);
     EXPECT_EQ(empty.pRefArray->m_length, 0);
@@ -298,15 +264,15 @@ TEST_F(DataStructures, KeysAndValuesToArrays) {
 
 TEST_F(DataStructures, DestroyTwiceWarnsAndTextRoundTrip) {
     const int32_t m = NewMap();
-    Run("ds_map_add", {Ref(DS_TAG_MAP, m), Str("a"), ::Num(1)});
-    RValue text = Run("ds_map_write", {Ref(DS_TAG_MAP, m)});
+    Run("ds_map_add", {DsRef(DS_TAG_MAP, m), Str("a"), ::Num(1)});
+    RValue text = Run("ds_map_write", {DsRef(DS_TAG_MAP, m)});
     const int32_t r = NewMap();
-    Run("ds_map_read", {Ref(DS_TAG_MAP, r), text});
-    EXPECT_EQ(Num("ds_map_find_value", {Ref(DS_TAG_MAP, r), Str("a")}), 1);
+    Run("ds_map_read", {DsRef(DS_TAG_MAP, r), text});
+    EXPECT_EQ(Num("ds_map_find_value", {DsRef(DS_TAG_MAP, r), Str("a")}), 1);
 
-    Run("ds_map_destroy", {Ref(DS_TAG_MAP, m)});
+    Run("ds_map_destroy", {DsRef(DS_TAG_MAP, m)});
     Console().clear();
-    EXPECT_EQ(Err("ds_map_destroy", {Ref(DS_TAG_MAP, m)}), "");
+    EXPECT_EQ(Err("ds_map_destroy", {DsRef(DS_TAG_MAP, m)}), "");
     EXPECT_NE(Console().find("ds_map_destroy::Attempting to destroy a dsmap that is already null at index 0"),
               std::string::npos)
         << Console();

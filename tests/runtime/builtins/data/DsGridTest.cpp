@@ -7,48 +7,25 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/containers/DsGrid.h"
 #include "runtime/data/containers/DsTables.h"
-#include "tests/support/builtins/BuiltinCall.h"
+#include "tests/runtime/builtins/data/DataStructureFixture.h"
 
 namespace {
 
 using namespace builtincall;
 
-RValue GridRef(int32_t slot) { return Kind(KIND_REF, (int64_t(DS_TAG_GRID) << 32) | uint32_t(slot)); }
+RValue GridRef(int32_t slot) { return DsRef(DS_TAG_GRID, slot); }
 
-class DsGrids : public BuiltinCallTest {
+class DsGrids : public DataStructureTest {
 protected:
     void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitDataStructuresFunctions();
+        DataStructureTest::SetUp();
         Setup_SetupDataStructureFunctions(true);
-        FreeAllDataStructures();
-        thegrids.Reset();
     }
     void TearDown() override {
         Setup_SetupDataStructureFunctions(true);
-        FreeAllDataStructures();
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
+        DataStructureTest::TearDown();
     }
-    static BuiltinFn Named(const char* name) {
-        int id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        g_pFunction = &the_functions[id];
-        return the_functions[id].f_routine;
-    }
-    RValue Run(const char* name, std::vector<RValue> args) { return Call(Named(name), std::move(args)); }
-    double NumOf(const char* name, std::vector<RValue> args) { return Number(Named(name), std::move(args)); }
-    void Do(const char* name, std::vector<RValue> args) {
-        RValue r = Run(name, std::move(args));
-        FREE_RValue(&r);
-    }
-    int NewGrid(int w, int h) {
-        RValue r = Run("ds_grid_create", {Num(w), Num(h)});
-        EXPECT_EQ(KIND_OF(&r), KIND_REF);
-        EXPECT_EQ(uint32_t(uint64_t(r.v64) >> 32), DS_TAG_GRID);
-        return int32_t(uint32_t(r.v64));
-    }
+    int NewGrid(int w, int h) { return NewSlot("ds_grid_create", DS_TAG_GRID, {Num(w), Num(h)}); }
     bool Undefined(const char* name, std::vector<RValue> args) {
         RValue r = Run(name, std::move(args));
         const bool u = KIND_OF(&r) == KIND_UNDEFINED;

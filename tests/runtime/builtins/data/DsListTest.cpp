@@ -7,48 +7,17 @@
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
-#include "tests/support/builtins/BuiltinCall.h"
+#include "tests/runtime/builtins/data/DataStructureFixture.h"
 
 namespace {
 
 using namespace builtincall;
 
-RValue ListRef(int32_t slot) { return Kind(KIND_REF, (int64_t(DS_TAG_LIST) << 32) | uint32_t(slot)); }
+RValue ListRef(int32_t slot) { return DsRef(DS_TAG_LIST, slot); }
 
-class DsLists : public BuiltinCallTest {
+class DsLists : public DataStructureTest {
 protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitDataStructuresFunctions();
-        FreeAllDataStructures();
-        themaps.Reset();
-        thelists.Reset();
-    }
-    void TearDown() override {
-        FreeAllDataStructures();
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
-    static BuiltinFn Named(const char* name) {
-        int id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        g_pFunction = &the_functions[id];
-        return the_functions[id].f_routine;
-    }
-    RValue Run(const char* name, std::vector<RValue> args) { return Call(Named(name), std::move(args)); }
-    double NumOf(const char* name, std::vector<RValue> args) { return Number(Named(name), std::move(args)); }
-    int32_t NewList() {
-        RValue r = Run("ds_list_create", {});
-        EXPECT_EQ(KIND_OF(&r), KIND_REF);
-        EXPECT_EQ(uint32_t(uint64_t(r.v64) >> 32), DS_TAG_LIST);
-        return int32_t(uint32_t(r.v64));
-    }
-    // Runs a built-in whose result is of no interest.
-    void Do(const char* name, std::vector<RValue> args) {
-        RValue r = Run(name, std::move(args));
-        FREE_RValue(&r);
-    }
+    int32_t NewList() { return NewSlot("ds_list_create", DS_TAG_LIST); }
 };
 
 TEST_F(DsLists, AddFindAndSize) {

@@ -9,49 +9,13 @@
 #include "runtime/data/containers/DsQueue.h"
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/data/containers/DsText.h"
-#include "tests/support/builtins/BuiltinCall.h"
+#include "tests/runtime/builtins/data/DataStructureFixture.h"
 
 namespace {
 
 using namespace builtincall;
 
-class DsStackQueue : public BuiltinCallTest {
-protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitDataStructuresFunctions();
-        FreeAllDataStructures();
-        thestacks.Reset();
-        thequeues.Reset();
-        theprio.Reset();
-    }
-    void TearDown() override {
-        FreeAllDataStructures();
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
-    static BuiltinFn Named(const char* name) {
-        int id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        g_pFunction = &the_functions[id];
-        return the_functions[id].f_routine;
-    }
-    RValue Run(const char* name, std::vector<RValue> args) { return Call(Named(name), std::move(args)); }
-    double NumOf(const char* name, std::vector<RValue> args) { return Number(Named(name), std::move(args)); }
-    std::string Text(const char* name, std::vector<RValue> args) { return TextOf(Named(name), std::move(args)); }
-    void Do(const char* name, std::vector<RValue> args) {
-        RValue r = Run(name, std::move(args));
-        FREE_RValue(&r);
-    }
-    // A new container: its reference (kept by the test, freed by the call that takes it).
-    RValue Create(const char* name, uint32_t tag) {
-        RValue r = Run(name, {});
-        EXPECT_EQ(KIND_OF(&r), KIND_REF);
-        EXPECT_EQ(uint32_t(uint64_t(r.v64) >> 32), tag);
-        return r;
-    }
-};
+using DsStackQueue = DataStructureTest;
 
 TEST_F(DsStackQueue, StackPopsLastPushedFirst) {
     const RValue s = Create("ds_stack_create", DS_TAG_STACK);
@@ -86,20 +50,20 @@ TEST_F(DsStackQueue, StackPopsLastPushedFirst) {
 TEST_F(DsStackQueue, QueueKeepsArrivalOrderAndAgreesWithTheHelpers) {
     const RValue q = Create("ds_queue_create", DS_TAG_QUEUE);
     Do("ds_queue_enqueue", {q, Str("a"), Str("b")});
-    EXPECT_EQ(Text("ds_queue_head", {q}), "a");
-    EXPECT_EQ(Text("ds_queue_tail", {q}), "b");
+    EXPECT_EQ(TextFrom("ds_queue_head", {q}), "a");
+    EXPECT_EQ(TextFrom("ds_queue_tail", {q}), "b");
     const int slot = int32_t(uint32_t(q.v64));
     EXPECT_EQ(DsQueueSize(slot), 2);
     RValue first = Undef();
     DsQueueDequeue(slot, &first);
     EXPECT_STREQ(RValueStringText(&first), "a");
     FREE_RValue(&first);
-    EXPECT_EQ(Text("ds_queue_dequeue", {q}), "b");
+    EXPECT_EQ(TextFrom("ds_queue_dequeue", {q}), "b");
     RValue none = Run("ds_queue_dequeue", {q});
     EXPECT_EQ(KIND_OF(&none), KIND_UNDEFINED);
 
     Do("ds_queue_enqueue", {q, Num(4), Num(5)});
-    const std::string text = Text("ds_queue_write", {q});
+    const std::string text = TextFrom("ds_queue_write", {q});
     const RValue back = Create("ds_queue_create", DS_TAG_QUEUE);
     // 0.7 is 0 as an integer: the current text form is read.
     Do("ds_queue_read", {back, Str(text.c_str()), Num(0.7)});
@@ -134,14 +98,14 @@ TEST_F(DsStackQueue, PriorityQueueOrdersByPriority) {
     Do("ds_priority_add", {p, Str("low"), Num(1)});
     Do("ds_priority_add", {p, Str("mid"), Num(5)});
     Do("ds_priority_add", {p, Str("high"), Num(9)});
-    EXPECT_EQ(Text("ds_priority_find_min", {p}), "low");
-    EXPECT_EQ(Text("ds_priority_find_max", {p}), "high");
+    EXPECT_EQ(TextFrom("ds_priority_find_min", {p}), "low");
+    EXPECT_EQ(TextFrom("ds_priority_find_max", {p}), "high");
     Do("ds_priority_change_priority", {p, Str("mid"), Num(20)});
     EXPECT_EQ(NumOf("ds_priority_find_priority", {p, Str("mid")}), 20);
-    EXPECT_EQ(Text("ds_priority_delete_max", {p}), "mid");
+    EXPECT_EQ(TextFrom("ds_priority_delete_max", {p}), "mid");
     Do("ds_priority_delete_value", {p, Str("low")});
     EXPECT_EQ(NumOf("ds_priority_size", {p}), 1);
-    EXPECT_EQ(Text("ds_priority_delete_min", {p}), "high");
+    EXPECT_EQ(TextFrom("ds_priority_delete_min", {p}), "high");
     EXPECT_EQ(NumOf("ds_priority_empty", {p}), 1);
     Do("ds_priority_destroy", {p});
     EXPECT_NE(ErrorOf(Named("ds_priority_size"), {p}), "");

@@ -14,58 +14,33 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
 #include "runtime/run/startup/Options.h"
-#include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/builtins/BuiltinFileArea.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
 namespace FileFunctionsTestLocal {
 
-RValue S(const std::string& text) {
-    RValue v{};
-    ZVCreateString(&v, text.c_str());
-    return v;
-}
-RValue N(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
-class FileBuiltins : public FileArea {
+class FileBuiltins : public BuiltinFileArea {
 protected:
-    void SetUp() override {
-        FileArea::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
+    void SetUp() override { BuiltinFileArea::SetUp(); }
     void TearDown() override {
         FileFunctions_CloseAll();
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
-        FileArea::TearDown();
+        BuiltinFileArea::TearDown();
     }
 
     // Calls a built-in; the result's text or number as a string, "!" + the
     // error text when it raised.
     static std::string Call(BuiltinFn fn, std::vector<RValue> args) {
-        RValue result{};
-        result.kind = KIND_UNDEFINED;
-        std::string out;
-        try {
-            fn(result, nullptr, nullptr, int(args.size()), args.data());
-            out = KIND_OF(&result) == KIND_STRING      ? RValueStringText(&result)
-                  : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
-                                                       : std::to_string(int64_t(result.val));
-        } catch (const ZVKTLException& e) {
-            out = "!" + e.message();
-        }
+        std::string error;
+        RValue result = Run(fn, std::move(args), &error);
+        const std::string out = !error.empty()                       ? "!" + error
+                                : KIND_OF(&result) == KIND_STRING    ? RValueStringText(&result)
+                                : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
+                                                                     : std::to_string(int64_t(result.val));
         FREE_RValue(&result);
-        for (RValue& v : args) FREE_RValue(&v);
         return out;
     }
-    static int Open(BuiltinFn fn, const std::string& name) { return std::stoi(Call(fn, {S(name)})); }
+    static int Open(BuiltinFn fn, const std::string& name) { return std::stoi(Call(fn, {Str(name)})); }
 };
 
 // Seventy rows in one fixed order: 52 file and ini rows, 8 http, 4 json,
@@ -101,18 +76,18 @@ TEST_F(FileBuiltins, AWrittenTextFileIsStoredWithCrLfOnlyWhenClosed) {
     ASSERT_EQ(f, 1);
     EXPECT_TRUE(std::filesystem::is_directory(Save() + "acct"));
     EXPECT_FALSE(std::filesystem::exists(Save() + "acct/notes.txt"));
-    Call(F_FileTextWriteString, {N(f), S("a\nb")});
-    Call(F_FileTextWriteLn, {N(f)});
-    Call(F_FileTextWriteReal, {N(f), N(2.5)});
-    EXPECT_EQ(Call(F_FileTextClose, {N(f)}), "1");
+    Call(F_FileTextWriteString, {Num(f), Str("a\nb")});
+    Call(F_FileTextWriteLn, {Num(f)});
+    Call(F_FileTextWriteReal, {Num(f), Num(2.5)});
+    EXPECT_EQ(Call(F_FileTextClose, {Num(f)}), "1");
     EXPECT_EQ(Get(Save() + "acct/notes.txt"), "a\r\nb\r\n2.5 ");
     struct stat st {};
     ASSERT_EQ(stat((Save() + "acct/notes.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // Appending reads what is there and adds to it.
     const int a = Open(F_FileTextOpenAppend, "acct/notes.txt");
-    Call(F_FileTextWriteString, {N(a), S("!")});
-    EXPECT_EQ(Call(F_FileTextClose, {N(a)}), "1");
+    Call(F_FileTextWriteString, {Num(a), Str("!")});
+    EXPECT_EQ(Call(F_FileTextClose, {Num(a)}), "1");
     EXPECT_EQ(Get(Save() + "acct/notes.txt"), "a\r\nb\r\n2.5 !");
 }
 
@@ -122,25 +97,25 @@ TEST_F(FileBuiltins, ReadStringLeavesTheLineEndForReadln) {
     ASSERT_GE(f, 1);
     std::vector<std::string> got;
     for (int i = 0; i < 2; ++i) {
-        got.push_back(Call(F_FileTextReadString, {N(f)}));
-        EXPECT_EQ(Call(F_FileTextEof, {N(f)}), "0");
-        got.push_back(Call(F_FileTextReadLn, {N(f)}));
+        got.push_back(Call(F_FileTextReadString, {Num(f)}));
+        EXPECT_EQ(Call(F_FileTextEof, {Num(f)}), "0");
+        got.push_back(Call(F_FileTextReadLn, {Num(f)}));
     }
     EXPECT_EQ(got, (std::vector<std::string>{"a", "\r\n", "b", "\r\n"}));
-    EXPECT_EQ(Call(F_FileTextEof, {N(f)}), "1");
-    EXPECT_EQ(Call(F_FileTextReadLn, {N(f)}), "");
-    EXPECT_EQ(Call(F_FileTextWriteString, {N(f), S("x")}), "!File not opened for writing.");
-    EXPECT_EQ(Call(F_FileTextClose, {N(f)}), "0");  // read only
-    EXPECT_EQ(Call(F_FileTextReadString, {N(f)}), "!File is not opened for reading.");
-    EXPECT_EQ(Call(F_FileTextClose, {N(0)}), "!Trying to close text file that has not been opened.");
+    EXPECT_EQ(Call(F_FileTextEof, {Num(f)}), "1");
+    EXPECT_EQ(Call(F_FileTextReadLn, {Num(f)}), "");
+    EXPECT_EQ(Call(F_FileTextWriteString, {Num(f), Str("x")}), "!File not opened for writing.");
+    EXPECT_EQ(Call(F_FileTextClose, {Num(f)}), "0");  // read only
+    EXPECT_EQ(Call(F_FileTextReadString, {Num(f)}), "!File is not opened for reading.");
+    EXPECT_EQ(Call(F_FileTextClose, {Num(0)}), "!Trying to close text file that has not been opened.");
 
     // A bundle file is found under its folded name; numbers read with strtod.
     Put(Bundle() + "my_data.txt", "\xEF\xBB\xBF 42.5\n");
     const int g = Open(F_FileTextOpenRead, "My Data.txt");
     ASSERT_GE(g, 1);
-    EXPECT_EQ(Call(F_FileTextReadReal, {N(g)}), "42");
-    EXPECT_EQ(Call(F_FileTextEoln, {N(g)}), "1");
-    Call(F_FileTextClose, {N(g)});
+    EXPECT_EQ(Call(F_FileTextReadReal, {Num(g)}), "42");
+    EXPECT_EQ(Call(F_FileTextEoln, {Num(g)}), "1");
+    Call(F_FileTextClose, {Num(g)});
     EXPECT_EQ(Open(F_FileTextOpenRead, "missing.txt"), -1);
     EXPECT_NE(Output().find("ERROR!!! :: Failed to open file: missing.txt"), std::string::npos);
 }
@@ -166,73 +141,73 @@ TEST_F(FileBuiltins, ReadStringTakesTheLineUpToItsEnd) {
         Put(Save() + "line.txt", c.file);
         const int f = Open(F_FileTextOpenRead, "line.txt");
         ASSERT_GE(f, 1);
-        EXPECT_EQ(Call(F_FileTextReadString, {N(f)}), c.line) << c.file.substr(0, 8);
+        EXPECT_EQ(Call(F_FileTextReadString, {Num(f)}), c.line) << c.file.substr(0, 8);
         std::string rest;
-        while (Call(F_FileTextEof, {N(f)}) == "0") rest += Call(F_FileTextReadLn, {N(f)});
+        while (Call(F_FileTextEof, {Num(f)}) == "0") rest += Call(F_FileTextReadLn, {Num(f)});
         EXPECT_EQ(rest, c.rest) << c.file.substr(0, 8);
-        Call(F_FileTextClose, {N(f)});
+        Call(F_FileTextClose, {Num(f)});
     }
 }
 
 TEST_F(FileBuiltins, ThirtyOneSlotsAreReusedLowestFirst) {
     for (int i = 1; i <= 31; ++i) ASSERT_EQ(Open(F_FileTextSet, "text"), i);
-    EXPECT_EQ(Call(F_FileTextSet, {S("one more")}), "!Cannot open another file (maximum exceeded).");
-    EXPECT_EQ(Call(F_FileTextClose, {N(3)}), "0");
+    EXPECT_EQ(Call(F_FileTextSet, {Str("one more")}), "!Cannot open another file (maximum exceeded).");
+    EXPECT_EQ(Call(F_FileTextClose, {Num(3)}), "0");
     EXPECT_EQ(Open(F_FileTextOpenWrite, "again.txt"), 3);
-    EXPECT_EQ(Call(F_FileTextSet, {N(5)}), "-1");  // not a string
+    EXPECT_EQ(Call(F_FileTextSet, {Num(5)}), "-1");  // not a string
     EXPECT_NE(Output().find("ERROR!!! :: wrong type for filename"), std::string::npos);
     FileFunctions_CloseAll();
 
     // Binary slots: each reopened slot starts clean.
     for (int round = 0; round < 3; ++round) {
-        const int b = std::stoi(Call(F_FileBinOpen, {S("bin/data.bin"), N(2)}));
+        const int b = std::stoi(Call(F_FileBinOpen, {Str("bin/data.bin"), Num(2)}));
         ASSERT_EQ(b, 1);
         // Read-and-write opens at the start: append by moving to the end.
-        Call(F_FileBinSeek, {N(b), N(std::stoi(Call(F_FileBinSize, {N(b)})))});
-        Call(F_FileBinWriteByte, {N(b), N(round + 256)});
-        EXPECT_EQ(Call(F_FileBinClose, {N(b)}), "1");
+        Call(F_FileBinSeek, {Num(b), Num(std::stoi(Call(F_FileBinSize, {Num(b)})))});
+        Call(F_FileBinWriteByte, {Num(b), Num(round + 256)});
+        EXPECT_EQ(Call(F_FileBinClose, {Num(b)}), "1");
     }
     EXPECT_EQ(Get(Save() + "bin/data.bin"), std::string("\x00\x01\x02", 3));
-    const int r = std::stoi(Call(F_FileBinOpen, {S("bin/data.bin"), N(0)}));
-    EXPECT_EQ(Call(F_FileBinSize, {N(r)}), "3");
-    Call(F_FileBinSeek, {N(r), N(2)});
-    EXPECT_EQ(Call(F_FileBinReadByte, {N(r)}), "2");
-    EXPECT_EQ(Call(F_FileBinPosition, {N(r)}), "3");
-    EXPECT_EQ(Call(F_FileBinReadByte, {N(r)}), "!Error reading byte.");
-    Call(F_FileBinRewrite, {N(r)});
-    EXPECT_EQ(Call(F_FileBinSize, {N(r)}), "0");
-    EXPECT_EQ(Call(F_FileBinClose, {N(r)}), "1");
+    const int r = std::stoi(Call(F_FileBinOpen, {Str("bin/data.bin"), Num(0)}));
+    EXPECT_EQ(Call(F_FileBinSize, {Num(r)}), "3");
+    Call(F_FileBinSeek, {Num(r), Num(2)});
+    EXPECT_EQ(Call(F_FileBinReadByte, {Num(r)}), "2");
+    EXPECT_EQ(Call(F_FileBinPosition, {Num(r)}), "3");
+    EXPECT_EQ(Call(F_FileBinReadByte, {Num(r)}), "!Error reading byte.");
+    Call(F_FileBinRewrite, {Num(r)});
+    EXPECT_EQ(Call(F_FileBinSize, {Num(r)}), "0");
+    EXPECT_EQ(Call(F_FileBinClose, {Num(r)}), "1");
     EXPECT_EQ(Get(Save() + "bin/data.bin"), "");
-    EXPECT_EQ(Call(F_FileBinClose, {N(r)}), "!Trying to close unopened file.");
-    EXPECT_EQ(Call(F_FileBinPosition, {N(40)}), "!File is not opened.");
+    EXPECT_EQ(Call(F_FileBinClose, {Num(r)}), "!Trying to close unopened file.");
+    EXPECT_EQ(Call(F_FileBinPosition, {Num(40)}), "!File is not opened.");
 }
 
 TEST_F(FileBuiltins, ShutDownKeepsWhatOpenFilesHold) {
     const int t = Open(F_FileTextOpenWrite, "open.txt");
-    Call(F_FileTextWriteString, {N(t), S("kept")});
-    const int b = std::stoi(Call(F_FileBinOpen, {S("open.bin"), N(1)}));
-    Call(F_FileBinWriteByte, {N(b), N(9)});
+    Call(F_FileTextWriteString, {Num(t), Str("kept")});
+    const int b = std::stoi(Call(F_FileBinOpen, {Str("open.bin"), Num(1)}));
+    Call(F_FileBinWriteByte, {Num(b), Num(9)});
     FINALIZE_Function_File();
     EXPECT_EQ(Get(Save() + "open.txt"), "kept");
     EXPECT_EQ(Get(Save() + "open.bin"), "\x09");
-    EXPECT_EQ(Call(F_FileTextClose, {N(t)}), "0");  // the slot is free again
+    EXPECT_EQ(Call(F_FileTextClose, {Num(t)}), "0");  // the slot is free again
 }
 
 TEST_F(FileBuiltins, AFailedWriteKeepsTheOldFileAndClosesWithZero) {
     Put(Save() + "keep.json", "old");
     const int f = Open(F_FileTextOpenWrite, "keep.json");
-    Call(F_FileTextWriteString, {N(f), S("new")});
+    Call(F_FileTextWriteString, {Num(f), Str("new")});
     LoadSave_SetWriteFunction([](int, const void*, size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     });
-    EXPECT_EQ(Call(F_FileTextClose, {N(f)}), "0");
+    EXPECT_EQ(Call(F_FileTextClose, {Num(f)}), "0");
     LoadSave_SetWriteFunction(nullptr);
     EXPECT_EQ(Get(Save() + "keep.json"), "old");
     // Names that climb out are refused for writing and copying alike.
     EXPECT_EQ(Open(F_FileTextOpenWrite, "..\\..\\x.txt"), -1);
     EXPECT_FALSE(std::filesystem::exists(m_root + "/x.txt"));
-    EXPECT_EQ(Call(F_FileCopy, {S("/etc/hostname"), S("stolen.txt")}), "-1");
+    EXPECT_EQ(Call(F_FileCopy, {Str("/etc/hostname"), Str("stolen.txt")}), "-1");
     EXPECT_NE(Output().find("Unable to open source file /etc/hostname"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Save() + "stolen.txt"));
 }
@@ -242,8 +217,8 @@ TEST_F(FileBuiltins, TheGameOptionsCanTurnTheSandboxOff) {
     EXPECT_EQ(Open(F_FileTextOpenWrite, "../outside.txt"), -1);
     option_disablesandbox = true;
     const int f = Open(F_FileTextOpenWrite, m_root + "/outside.txt");
-    Call(F_FileTextWriteString, {N(f), S("x")});
-    const std::string closed = Call(F_FileTextClose, {N(f)});
+    Call(F_FileTextWriteString, {Num(f), Str("x")});
+    const std::string closed = Call(F_FileTextClose, {Num(f)});
     option_disablesandbox = false;
     ASSERT_GE(f, 1);
     EXPECT_EQ(closed, "1");
@@ -251,24 +226,24 @@ TEST_F(FileBuiltins, TheGameOptionsCanTurnTheSandboxOff) {
 }
 
 TEST_F(FileBuiltins, FilesAndFolders) {
-    EXPECT_EQ(Call(F_FileCopy, {S("nothing.txt"), S("b.txt")}), "-1");
+    EXPECT_EQ(Call(F_FileCopy, {Str("nothing.txt"), Str("b.txt")}), "-1");
     EXPECT_NE(Output().find("Unable to open source file nothing.txt\n"), std::string::npos);
     Put(Bundle() + "seed.txt", "seed");
-    EXPECT_EQ(Call(F_FileCopy, {S("seed.txt"), S("copies/seed.txt")}), "0");
+    EXPECT_EQ(Call(F_FileCopy, {Str("seed.txt"), Str("copies/seed.txt")}), "0");
     EXPECT_EQ(Get(Save() + "copies/seed.txt"), "seed");
-    EXPECT_EQ(Call(F_FileExists, {S("copies/seed.txt")}), "1");
-    EXPECT_EQ(Call(F_FileRename, {S("copies/seed.txt"), S("copies/moved.txt")}), "1");
-    EXPECT_EQ(Call(F_FileDelete, {S("seed.txt")}), "0");  // only in the bundle: kept
-    EXPECT_EQ(Call(F_FileDelete, {S("copies/moved.txt")}), "1");
-    EXPECT_EQ(Call(F_DirectoryCreate, {S("a/b/c")}), "1");
-    EXPECT_EQ(Call(F_DirectoryExists, {S("a/b")}), "1");
-    Call(F_DirectoryDelete, {S("a")});
-    EXPECT_EQ(Call(F_DirectoryExists, {S("a")}), "0");
+    EXPECT_EQ(Call(F_FileExists, {Str("copies/seed.txt")}), "1");
+    EXPECT_EQ(Call(F_FileRename, {Str("copies/seed.txt"), Str("copies/moved.txt")}), "1");
+    EXPECT_EQ(Call(F_FileDelete, {Str("seed.txt")}), "0");  // only in the bundle: kept
+    EXPECT_EQ(Call(F_FileDelete, {Str("copies/moved.txt")}), "1");
+    EXPECT_EQ(Call(F_DirectoryCreate, {Str("a/b/c")}), "1");
+    EXPECT_EQ(Call(F_DirectoryExists, {Str("a/b")}), "1");
+    Call(F_DirectoryDelete, {Str("a")});
+    EXPECT_EQ(Call(F_DirectoryExists, {Str("a")}), "0");
     for (const char* root : {"", "."}) {
-        Call(F_DirectoryDelete, {S(root)});
+        Call(F_DirectoryDelete, {Str(root)});
         EXPECT_TRUE(std::filesystem::is_directory(Save() + "copies")) << "the save area was removed by " << root;
     }
-    EXPECT_EQ(Call(F_FileAttributes, {S("seed.txt"), N(255)}), "0");
+    EXPECT_EQ(Call(F_FileAttributes, {Str("seed.txt"), Num(255)}), "0");
     EXPECT_EQ(Call(F_FileExists, {}), "!file_exists() - wrong number of arguments");
 }
 
@@ -278,12 +253,12 @@ TEST_F(FileBuiltins, TheSearchListsSaveAreaNamesFirstAndEachOnce) {
     Put(Bundle() + "a.sav", "");
     Put(Bundle() + "shared.sav", "");
     Put(Save() + "Cafe\xCC\x81.sav", "");  // a decomposed name is reported composed
-    std::vector<std::string> names{Call(F_FileFindFirst, {S("*.sav"), N(0)})};
+    std::vector<std::string> names{Call(F_FileFindFirst, {Str("*.sav"), Num(0)})};
     for (std::string n; !(n = Call(F_FileFindNext, {})).empty();) names.push_back(n);
     EXPECT_EQ(names, (std::vector<std::string>{"Caf\xC3\xA9.sav", "b.sav", "shared.sav", "a.sav"}));
     Call(F_FileFindClose, {});
     EXPECT_EQ(Call(F_FileFindNext, {}), "");
-    EXPECT_EQ(Call(F_FileFindFirst, {S("*.none"), N(0)}), "");
+    EXPECT_EQ(Call(F_FileFindFirst, {Str("*.none"), Num(0)}), "");
 }
 
 TEST_F(FileBuiltins, PiecesOfFileNames) {
@@ -301,16 +276,16 @@ TEST_F(FileBuiltins, PiecesOfFileNames) {
     };
     for (const auto& c : cases) {
         std::vector<RValue> args;
-        for (const std::string& a : c.args) args.push_back(S(a));
+        for (const std::string& a : c.args) args.push_back(Str(a));
         EXPECT_EQ(Call(c.fn, args), c.expected) << c.args[0];
     }
     Put(Save() + "here.txt", "");
-    EXPECT_EQ(Call(F_FilenamePath, {S("here.txt")}), Save());
-    EXPECT_EQ(Call(F_FilenameDir, {S("here.txt")}), Save().substr(0, Save().size() - 1));
+    EXPECT_EQ(Call(F_FilenamePath, {Str("here.txt")}), Save());
+    EXPECT_EQ(Call(F_FilenameDir, {Str("here.txt")}), Save().substr(0, Save().size() - 1));
     test_env::Set("KESTOVA_FILE_TEST", "value");
-    EXPECT_EQ(Call(F_EnvironmentGetVariable, {S("KESTOVA_FILE_TEST")}), "value");
+    EXPECT_EQ(Call(F_EnvironmentGetVariable, {Str("KESTOVA_FILE_TEST")}), "value");
     test_env::Unset("KESTOVA_FILE_TEST");
-    EXPECT_EQ(Call(F_EnvironmentGetVariable, {S("KESTOVA_FILE_TEST")}), "");
+    EXPECT_EQ(Call(F_EnvironmentGetVariable, {Str("KESTOVA_FILE_TEST")}), "");
 }
 
 }  // namespace FileFunctionsTestLocal

@@ -11,56 +11,31 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/IniFile.h"
-#include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/builtins/BuiltinFileArea.h"
 
 namespace {
 namespace IniFunctionsTestLocal {
 
-RValue S(const std::string& text) {
-    RValue v{};
-    ZVCreateString(&v, text.c_str());
-    return v;
-}
-RValue N(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
-class IniBuiltins : public FileArea {
+class IniBuiltins : public BuiltinFileArea {
 protected:
-    void SetUp() override {
-        FileArea::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
+    void SetUp() override { BuiltinFileArea::SetUp(); }
     void TearDown() override {
         IniFunctions_Close();
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
-        FileArea::TearDown();
+        BuiltinFileArea::TearDown();
     }
     // The result as text (numbers as integers), or "!" and the error.
     static std::string Call(BuiltinFn fn, std::vector<RValue> args) {
-        RValue result{};
-        result.kind = KIND_UNDEFINED;
-        std::string out;
-        try {
-            fn(result, nullptr, nullptr, int(args.size()), args.data());
-            out = KIND_OF(&result) == KIND_STRING      ? RValueStringText(&result)
-                  : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
-                                                       : std::to_string(result.val);
-        } catch (const ZVKTLException& e) {
-            out = "!" + e.message();
-        }
+        std::string error;
+        RValue result = Run(fn, std::move(args), &error);
+        const std::string out = !error.empty()                       ? "!" + error
+                                : KIND_OF(&result) == KIND_STRING    ? RValueStringText(&result)
+                                : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
+                                                                     : std::to_string(result.val);
         FREE_RValue(&result);
-        for (RValue& v : args) FREE_RValue(&v);
         return out;
     }
     static std::string Rewrite(const std::string& text) {
-        Call(F_IniOpenFromString, {S(text)});
+        Call(F_IniOpenFromString, {Str(text)});
         return Call(F_IniClose, {});
     }
 };
@@ -94,13 +69,13 @@ TEST_F(IniBuiltins, TextFromAStringIsRewrittenInTheFixedForm) {
 }
 
 TEST_F(IniBuiltins, AKeyWhoseValueIsOnTheNextLineIsDropped) {
-    Call(F_IniOpenFromString, {S("[s]\nkey=\nvalue=1\n")});
-    EXPECT_EQ(Call(F_IniKeyExists, {S("s"), S("key")}), "0.000000");
-    EXPECT_EQ(Call(F_IniReadString, {S("s"), S("value"), S("none")}), "1");
+    Call(F_IniOpenFromString, {Str("[s]\nkey=\nvalue=1\n")});
+    EXPECT_EQ(Call(F_IniKeyExists, {Str("s"), Str("key")}), "0.000000");
+    EXPECT_EQ(Call(F_IniReadString, {Str("s"), Str("value"), Str("none")}), "1");
     // Names are matched with their letter case.
-    EXPECT_EQ(Call(F_IniReadString, {S("S"), S("value"), S("none")}), "none");
-    EXPECT_EQ(Call(F_IniReadReal, {S("s"), S("value"), N(5)}), "1.000000");
-    EXPECT_EQ(Call(F_IniReadReal, {S("s"), S("missing"), N(5)}), "5.000000");
+    EXPECT_EQ(Call(F_IniReadString, {Str("S"), Str("value"), Str("none")}), "none");
+    EXPECT_EQ(Call(F_IniReadReal, {Str("s"), Str("value"), Num(5)}), "1.000000");
+    EXPECT_EQ(Call(F_IniReadReal, {Str("s"), Str("missing"), Num(5)}), "5.000000");
 }
 
 TEST_F(IniBuiltins, ARepeatedSectionHeaderAddsItsKeysToTheFirstSection) {
@@ -108,20 +83,20 @@ TEST_F(IniBuiltins, ARepeatedSectionHeaderAddsItsKeysToTheFirstSection) {
 }
 
 TEST_F(IniBuiltins, WritesKeepTheReadOrderAndNewKeysFollow) {
-    Call(F_IniOpenFromString, {S("[b]\nk=1\n[a]\nj=2\n")});
-    Call(F_IniWriteReal, {S("a"), S("r"), N(1)});
-    Call(F_IniWriteString, {S("c"), S("s"), S("text")});
-    Call(F_IniWriteString, {S("b"), S("k"), S("changed")});
-    Call(F_IniKeyDelete, {S("a"), S("j")});
-    EXPECT_EQ(Call(F_IniSectionExists, {S("c")}), "1.000000");
+    Call(F_IniOpenFromString, {Str("[b]\nk=1\n[a]\nj=2\n")});
+    Call(F_IniWriteReal, {Str("a"), Str("r"), Num(1)});
+    Call(F_IniWriteString, {Str("c"), Str("s"), Str("text")});
+    Call(F_IniWriteString, {Str("b"), Str("k"), Str("changed")});
+    Call(F_IniKeyDelete, {Str("a"), Str("j")});
+    EXPECT_EQ(Call(F_IniSectionExists, {Str("c")}), "1.000000");
     EXPECT_EQ(Call(F_IniClose, {}), "[b]\r\nk=\"changed\"\r\n[a]\r\nr=\"1.000000\"\r\n[c]\r\ns=\"text\"\r\n");
 }
 
 TEST_F(IniBuiltins, AValueWithLineEndsCannotAddKeysWhenWrittenBack) {
-    Call(F_IniOpenFromString, {S("")});
-    Call(F_IniWriteString, {S("s"), S("k"), S("a\r\n[evil]\r\nx=1")});
+    Call(F_IniOpenFromString, {Str("")});
+    Call(F_IniWriteString, {Str("s"), Str("k"), Str("a\r\n[evil]\r\nx=1")});
     // The value reads back whole while the ini is open.
-    EXPECT_EQ(Call(F_IniReadString, {S("s"), S("k"), S("")}), "a\r\n[evil]\r\nx=1");
+    EXPECT_EQ(Call(F_IniReadString, {Str("s"), Str("k"), Str("")}), "a\r\n[evil]\r\nx=1");
     const std::string text = Call(F_IniClose, {});
     EXPECT_EQ(text, "[s]\r\nk=\"a  [evil]  x=1\"\r\n");
     EXPECT_EQ(Rewrite(text), text);
@@ -129,25 +104,25 @@ TEST_F(IniBuiltins, AValueWithLineEndsCannotAddKeysWhenWrittenBack) {
 
 TEST_F(IniBuiltins, AFileIsReadFromTheSaveAreaOrBundleAndWrittenOnlyWhenChanged) {
     Put(Bundle() + "settings.ini", "[opt]\nlevel=3\n");
-    Call(F_IniOpen, {S("settings.ini")});
-    EXPECT_EQ(Call(F_IniReadReal, {S("opt"), S("level"), N(0)}), "3.000000");
+    Call(F_IniOpen, {Str("settings.ini")});
+    EXPECT_EQ(Call(F_IniReadReal, {Str("opt"), Str("level"), Num(0)}), "3.000000");
     Call(F_IniClose, {});
     // Only read: nothing written.
     EXPECT_FALSE(std::filesystem::exists(Save() + "settings.ini"));
-    Call(F_IniOpen, {S("settings.ini")});
-    Call(F_IniWriteReal, {S("opt"), S("level"), N(4)});
+    Call(F_IniOpen, {Str("settings.ini")});
+    Call(F_IniWriteReal, {Str("opt"), Str("level"), Num(4)});
     // The flush command writes at once without closing.
-    Call(F_IniWriteString, {S("SYSTEM_COMMAND"), S("INI_FILE_FLUSH"), S("NOW")});
+    Call(F_IniWriteString, {Str("SYSTEM_COMMAND"), Str("INI_FILE_FLUSH"), Str("NOW")});
     EXPECT_EQ(Get(Save() + "settings.ini"), "[opt]\r\nlevel=\"4.000000\"\r\n");
-    Call(F_IniWriteReal, {S("opt"), S("level"), N(5)});
+    Call(F_IniWriteReal, {Str("opt"), Str("level"), Num(5)});
     Call(F_IniClose, {});
     EXPECT_EQ(Get(Save() + "settings.ini"), "[opt]\r\nlevel=\"5.000000\"\r\n");
     // The save area's copy now wins over the bundle's.
-    Call(F_IniOpen, {S("settings.ini")});
-    EXPECT_EQ(Call(F_IniReadString, {S("opt"), S("level"), S("")}), "5.000000");
+    Call(F_IniOpen, {Str("settings.ini")});
+    EXPECT_EQ(Call(F_IniReadString, {Str("opt"), Str("level"), Str("")}), "5.000000");
     // A missing file starts empty and is made when written.
-    Call(F_IniOpen, {S("new/fresh.ini")});
-    Call(F_IniWriteString, {S("a"), S("b"), S("c")});
+    Call(F_IniOpen, {Str("new/fresh.ini")});
+    Call(F_IniWriteString, {Str("a"), Str("b"), Str("c")});
     Call(F_IniClose, {});
     EXPECT_EQ(Get(Save() + "new/fresh.ini"), "[a]\r\nb=\"c\"\r\n");
 }
@@ -169,7 +144,7 @@ TEST_F(IniBuiltins, MisuseWithoutAnOpenIniIsReported) {
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;
-        for (const std::string& a : c.args) args.push_back(S(a));
+        for (const std::string& a : c.args) args.push_back(Str(a));
         EXPECT_EQ(Call(c.fn, std::move(args)), c.error);
     }
     EXPECT_EQ(Call(F_IniClose, {}), "");

@@ -28,23 +28,12 @@
 #include "runtime/data/ZipUnzipAsync.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpRequest.h"
-#include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/builtins/BuiltinFileArea.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-RValue S(const std::string& text) {
-    RValue v{};
-    ZVCreateString(&v, text.c_str());
-    return v;
-}
-RValue N(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 RValue Obj(ZVObjectBase* o) {
     RValue v{};
     v.kind = KIND_STRUCT;
@@ -126,13 +115,10 @@ std::vector<Listed> List(const std::string& path) {
     return out;
 }
 
-class ZipAsync : public FileArea {
+class ZipAsync : public BuiltinFileArea {
 protected:
     void SetUp() override {
-        FileArea::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        BuiltinFileArea::SetUp();
         Buffer_InitMutexes();
         g_events.clear();
         m_previous = g_pJobMan;
@@ -148,9 +134,7 @@ protected:
         Buffer_AsyncReset();
         Http_FreeAll();
         FreeAllBuffers();
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
-        FileArea::TearDown();
+        BuiltinFileArea::TearDown();
     }
 
     // The result, and the text of the error it raised.
@@ -240,7 +224,7 @@ TEST_F(ZipAsync, UnzipWritesTheEntriesInsideTheFolderAndPostsOneEvent) {
                                   {"../evil.txt", "evil", 0},
                                   {"a/..", "up", 0},
                                   {"..\\..\\x", "way up", 0}});
-    const int id = int(Number(F_ZipUnzipAsync, {S("in.zip"), S("d")}));
+    const int id = int(Number(F_ZipUnzipAsync, {Str("in.zip"), Str("d")}));
     ASSERT_GE(id, 0);
     Frames(1);
     ASSERT_EQ(g_events.size(), 1u) << Output();
@@ -278,7 +262,7 @@ TEST_F(ZipAsync, UnzipWithTheDataFileInTheHomeFolderLandsInTheSaveAreaOnce) {
     Platform_ResetPrePends();
     ASSERT_EQ(Save().rfind(m_root + "/", 0), 0u) << Save();
     WriteZip(Save() + "in.zip", {{"a.txt", "alpha", 0640}, {"x/b.txt", "beta", 0}});
-    const int id = int(Number(F_ZipUnzipAsync, {S("in.zip"), S("dest")}));
+    const int id = int(Number(F_ZipUnzipAsync, {Str("in.zip"), Str("dest")}));
     ASSERT_GE(id, 0);
     Frames(1);
     ASSERT_EQ(g_events.size(), 1u) << Output();
@@ -315,7 +299,7 @@ TEST_F(ZipAsync, UnzipFailuresPostOneEventWithTheirIdAndMinusOne) {
     for (const Case& c : cases) {
         g_events.clear();
         s_output().clear();
-        const int id = int(Number(F_ZipUnzipAsync, {S(c.archive), S("out")}));
+        const int id = int(Number(F_ZipUnzipAsync, {Str(c.archive), Str("out")}));
         ASSERT_GE(id, 0) << c.archive;
         Frames(1);
         ASSERT_EQ(g_events.size(), 1u) << c.archive;
@@ -332,7 +316,7 @@ TEST_F(ZipAsync, UnzipFailuresPostOneEventWithTheirIdAndMinusOne) {
 
 TEST_F(ZipAsync, UnzipOfOnlyFoldersSucceedsWithNothingWritten) {
     WriteZip(SavePath("dirs.zip"), {{"one/", "", 0}, {"two/", "", 0}});
-    const int id = int(Number(F_ZipUnzipAsync, {S("dirs.zip"), S("d")}));
+    const int id = int(Number(F_ZipUnzipAsync, {Str("dirs.zip"), Str("d")}));
     Frames(1);
     ASSERT_EQ(g_events.size(), 1u) << Output();
     EXPECT_EQ(g_events[0].id, id);
@@ -342,7 +326,7 @@ TEST_F(ZipAsync, UnzipOfOnlyFoldersSucceedsWithNothingWritten) {
 TEST_F(ZipAsync, UnzipIsRefusedInsideABufferGroup) {
     Buffer_AsyncGroupBegin("g");
     std::string error;
-    Call(F_ZipUnzipAsync, {S("in.zip"), S("d")}, &error);
+    Call(F_ZipUnzipAsync, {Str("in.zip"), Str("d")}, &error);
     EXPECT_EQ(error,
               "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
     Frames(0);
@@ -358,15 +342,15 @@ TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
     ZVZipFile* zip = Create();
     ASSERT_NE(zip, nullptr);
     EXPECT_EQ(zip->m_kind, 28);
-    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("x/a.txt"), S("a.txt")}), 0);
-    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("b.txt"), S("b.txt"), N(7)}), 0);
-    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("e.txt"), S("empty.txt")}), 0);
-    const int id = int(Number(F_ZipSave, {Obj(zip), S("out.zip")}));
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), Str("x/a.txt"), Str("a.txt")}), 0);
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), Str("b.txt"), Str("b.txt"), Num(7)}), 0);
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), Str("e.txt"), Str("empty.txt")}), 0);
+    const int id = int(Number(F_ZipSave, {Obj(zip), Str("out.zip")}));
     ASSERT_GE(id, 0);
     // While it runs the object takes nothing new.
-    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("c.txt"), S("c.txt")}),
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), Str("c.txt"), Str("c.txt")}),
               "zip_add_file() - can't add new file as specified zip file is currently being saved");
-    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), S("out.zip")}),
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), Str("out.zip")}),
               "zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
     Frames(1);
     ASSERT_EQ(g_events.size(), 1u) << Output();
@@ -389,14 +373,14 @@ TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
 
     // A second save reads the sources again; afterwards the object is idle.
     Put(Save() + "a.txt", "changed");
-    const int again = int(Number(F_ZipSave, {Obj(zip), S("sub/again.zip")}));
+    const int again = int(Number(F_ZipSave, {Obj(zip), Str("sub/again.zip")}));
     EXPECT_NE(again, id);
     Frames(2);
     ASSERT_EQ(g_events.size(), 2u);
     EXPECT_EQ(g_events[1].id, again);
     EXPECT_EQ(g_events[1].status, 0);
     EXPECT_EQ(List(SavePath("sub/again.zip"))[0].body, "changed");
-    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), S("c.txt"), S("c.txt")}), 0);
+    EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), Str("c.txt"), Str("c.txt")}), 0);
     // What a save keeps (entry, archive and scratch buffers) goes with the object.
     ZVObjectBase::Free(zip, false);
     m_objects.clear();
@@ -420,8 +404,9 @@ TEST_F(ZipAsync, AFailedSaveWritesNoArchiveAndPostsMinusOne) {
         g_events.clear();
         s_output().clear();
         ZVZipFile* zip = Create();
-        for (const auto& [name, source] : c.entries) ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S(name), S(source)}), 0);
-        const int id = int(Number(F_ZipSave, {Obj(zip), S("failed.zip")}));
+        for (const auto& [name, source] : c.entries)
+            ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), Str(name), Str(source)}), 0);
+        const int id = int(Number(F_ZipSave, {Obj(zip), Str("failed.zip")}));
         ASSERT_GE(id, 0) << c.what;
         Frames(1);
         ASSERT_EQ(g_events.size(), 1u) << c.what;
@@ -435,7 +420,7 @@ TEST_F(ZipAsync, AFailedSaveWritesNoArchiveAndPostsMinusOne) {
 
 TEST_F(ZipAsync, SaveWithoutEntriesStartsNothing) {
     ZVZipFile* zip = Create();
-    EXPECT_EQ(Number(F_ZipSave, {Obj(zip), S("empty.zip")}), -1);
+    EXPECT_EQ(Number(F_ZipSave, {Obj(zip), Str("empty.zip")}), -1);
     Frames(0);
     EXPECT_TRUE(g_events.empty());
     EXPECT_FALSE(zip->m_saving.load());
@@ -452,7 +437,7 @@ TEST_F(ZipAsync, CreateKeepsALevelFromZeroToNine) {
     for (const Case& c : cases) {
         s_output().clear();
         std::vector<RValue> args;
-        for (double a : c.args) args.push_back(N(a));
+        for (double a : c.args) args.push_back(Num(a));
         ZVZipFile* zip = Create(args);
         ASSERT_NE(zip, nullptr);
         EXPECT_EQ(zip->m_level, c.level);
@@ -466,19 +451,19 @@ TEST_F(ZipAsync, CreateKeepsALevelFromZeroToNine) {
 
 TEST_F(ZipAsync, MisusedArgumentsRaiseTheirErrors) {
     ZVZipFile* zip = Create();
-    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("a")}),
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), Str("a")}),
               "zip_add_file() - wrong number of arguments passed to function");
-    EXPECT_EQ(ErrorOf(F_ZipAddFile, {N(3), S("a"), S("b")}),
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Num(3), Str("a"), Str("b")}),
               "zip_add_file() - first argument should be zip file object");
-    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), N(1), S("b")}),
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), Num(1), Str("b")}),
               "zip_add_file() - second argument should be path to destination location in zip file");
-    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), S("a"), N(1)}),
+    EXPECT_EQ(ErrorOf(F_ZipAddFile, {Obj(zip), Str("a"), Num(1)}),
               "zip_add_file() - third argument should be path to source file");
     EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip)}), "zip_save() - wrong number of arguments passed to function");
-    EXPECT_EQ(ErrorOf(F_ZipSave, {S("z"), S("o.zip")}), "zip_save() - first argument should be zip file object");
-    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), N(2)}), "zip_save() - second argument should be output path");
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Str("z"), Str("o.zip")}), "zip_save() - first argument should be zip file object");
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), Num(2)}), "zip_save() - second argument should be output path");
     Buffer_AsyncGroupBegin("g");
-    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), S("o.zip")}),
+    EXPECT_EQ(ErrorOf(F_ZipSave, {Obj(zip), Str("o.zip")}),
               "zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
     EXPECT_TRUE(zip->m_entries.empty());
 }
@@ -516,9 +501,9 @@ TEST_F(ZipAsync, AGameEndStopsARunningSaveAndLetsItsObjectGo) {
         g_events.clear();
         fs::remove(SavePath("out.zip"));
         ZVZipFile* zip = Create();
-        ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S("a.txt"), S("a.txt")}), 0);
-        ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), S("b.txt"), S("b.txt")}), 0);
-        ASSERT_GE(Number(F_ZipSave, {Obj(zip), S("out.zip")}), 0);
+        ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), Str("a.txt"), Str("a.txt")}), 0);
+        ASSERT_EQ(Number(F_ZipAddFile, {Obj(zip), Str("b.txt"), Str("b.txt")}), 0);
+        ASSERT_GE(Number(F_ZipSave, {Obj(zip), Str("out.zip")}), 0);
         EXPECT_TRUE(g_pGCObjectContainer->Contains(zip));
         // The loads complete in the asynchronous pass (no event yet).
         if (stage >= Stage::kLoaded) Pass();
@@ -536,7 +521,7 @@ TEST_F(ZipAsync, AGameEndStopsARunningSaveAndLetsItsObjectGo) {
         EXPECT_TRUE(g_events.empty()) << Name(stage);
         EXPECT_FALSE(fs::exists(SavePath("out.zip"))) << Name(stage);
 
-        const int again = int(Number(F_ZipSave, {Obj(zip), S("out.zip")}));
+        const int again = int(Number(F_ZipSave, {Obj(zip), Str("out.zip")}));
         Frames(1);
         ASSERT_EQ(g_events.size(), 1u) << Name(stage);
         EXPECT_EQ(g_events[0].id, again) << Name(stage);
@@ -558,7 +543,7 @@ TEST_F(ZipAsync, AGameEndStopsARunningUnzip) {
     for (Stage stage : kStages) {
         g_events.clear();
         fs::remove_all(SavePath("d"));
-        ASSERT_GE(Number(F_ZipUnzipAsync, {S("in.zip"), S("d")}), 0);
+        ASSERT_GE(Number(F_ZipUnzipAsync, {Str("in.zip"), Str("d")}), 0);
         if (stage >= Stage::kLoaded) Pass();
         // The worker's part is short: a moment lets it run.
         if (stage >= Stage::kComposed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -573,7 +558,7 @@ TEST_F(ZipAsync, AGameEndStopsARunningUnzip) {
     }
     // The next unzip runs to its end as ever.
     g_events.clear();
-    ASSERT_GE(Number(F_ZipUnzipAsync, {S("in.zip"), S("d")}), 0);
+    ASSERT_GE(Number(F_ZipUnzipAsync, {Str("in.zip"), Str("d")}), 0);
     Frames(1);
     ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0].status, 0);

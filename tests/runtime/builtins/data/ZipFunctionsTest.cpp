@@ -18,24 +18,12 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/run/startup/Options.h"
-#include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/builtins/BuiltinFileArea.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 namespace ZipFunctionsTestLocal {
-
-RValue S(const std::string& text) {
-    RValue v{};
-    ZVCreateString(&v, text.c_str());
-    return v;
-}
-RValue N(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
     fs::create_directories(fs::path(path).parent_path());
@@ -54,36 +42,20 @@ std::string Read(const std::string& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ZipBuiltins : public FileArea {
+class ZipBuiltins : public BuiltinFileArea {
 protected:
-    void SetUp() override {
-        FileArea::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
+    void SetUp() override { BuiltinFileArea::SetUp(); }
     void TearDown() override {
         FreeAllDataStructures();
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
-        FileArea::TearDown();
+        BuiltinFileArea::TearDown();
     }
-    // The result, or "!" + the raised error's text.
     static RValue Call(BuiltinFn fn, std::vector<RValue> args, std::string* error = nullptr) {
-        RValue result{};
-        result.kind = KIND_UNDEFINED;
-        try {
-            fn(result, nullptr, nullptr, int(args.size()), args.data());
-        } catch (const ZVKTLException& e) {
-            if (error) *error = e.message();
-        }
-        for (RValue& v : args) FREE_RValue(&v);
-        return result;
+        return Run(fn, std::move(args), error);
     }
 };
 
 TEST_F(ZipBuiltins, UnzipOfAMissingArchiveGivesZeroAndSaysSo) {
-    RValue r = Call(F_ZipUnzip, {S("missing.zip"), S("d")});
+    RValue r = Call(F_ZipUnzip, {Str("missing.zip"), Str("d")});
     EXPECT_EQ(KIND_OF(&r), KIND_NUMBER);
     EXPECT_EQ(r.val, 0);
     EXPECT_EQ(s_output(),
@@ -92,7 +64,7 @@ TEST_F(ZipBuiltins, UnzipOfAMissingArchiveGivesZeroAndSaysSo) {
 
 TEST_F(ZipBuiltins, UnzipReadsTheBundleArchiveIntoTheSaveArea) {
     WriteZip(m_root + "/bundle/pack.zip", {{"a.txt", "alpha"}, {"x/b.txt", "beta"}, {"../evil.txt", "evil"}});
-    RValue r = Call(F_ZipUnzip, {S("pack.zip"), S("d")});
+    RValue r = Call(F_ZipUnzip, {Str("pack.zip"), Str("d")});
     EXPECT_EQ(r.val, 3);
     const std::string d = LoadSave::_GetSaveFileName(std::string("d"));
     EXPECT_EQ(Read(d + "/a.txt"), "alpha");
@@ -102,14 +74,14 @@ TEST_F(ZipBuiltins, UnzipReadsTheBundleArchiveIntoTheSaveArea) {
               std::string::npos);
     // A save-area archive of the same name wins over the bundle's.
     WriteZip(LoadSave::_GetSaveFileName(std::string("pack.zip")), {{"a.txt", "saved"}});
-    r = Call(F_ZipUnzip, {S("pack.zip"), S("d")});
+    r = Call(F_ZipUnzip, {Str("pack.zip"), Str("d")});
     EXPECT_EQ(r.val, 1);
     EXPECT_EQ(Read(d + "/a.txt"), "saved");
 }
 
 TEST_F(ZipBuiltins, LoadCsvMakesAGridOrRefusesANonName) {
     ASSERT_TRUE(LoadSave::WriteFile("t.csv", "a,b\n1,\"x,y\"\n", 13));
-    RValue r = Call(F_LoadCSV, {S("t.csv")});
+    RValue r = Call(F_LoadCSV, {Str("t.csv")});
     ASSERT_EQ(KIND_OF(&r), KIND_REF);
     EXPECT_EQ(uint32_t(r.v64 >> 32), DS_TAG_GRID);
     const int grid = int32_t(uint32_t(r.v64));
@@ -118,11 +90,11 @@ TEST_F(ZipBuiltins, LoadCsvMakesAGridOrRefusesANonName) {
     ZVKTL_ds_grid_get(cell, grid, 1, 1);
     EXPECT_STREQ(RValueStringText(&cell), "x,y");
 
-    r = Call(F_LoadCSV, {S("absent.csv")});
+    r = Call(F_LoadCSV, {Str("absent.csv")});
     EXPECT_EQ(int32_t(uint32_t(r.v64)), -1);
 
     std::string error;
-    r = Call(F_LoadCSV, {N(5)}, &error);
+    r = Call(F_LoadCSV, {Num(5)}, &error);
     EXPECT_EQ(error, "load_csv - parameter should be a filename");
 }
 

@@ -23,7 +23,9 @@
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/run/loop/MainLoop.h"
+#include "tests/runtime/builtins/drawing/SavedImages.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/core/TestEnvironment.h"
 
@@ -39,27 +41,17 @@ protected:
         if (IsSkipped()) return;
         SetMainThread();
         Code_Variable_Init(0, 4, 0);
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
-        m_root = std::filesystem::temp_directory_path() / ("kestova-display-builtins-" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_root);
-        test_env::Set("XDG_DATA_HOME", m_root.c_str());
-        Platform_ResetPrePends();
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        m_saveArea.Open("display-builtins");
     }
     void TearDown() override {
         if (s_context) {
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
             Code_Variable_Reset();
-            test_env::Unset("XDG_DATA_HOME");
-            Platform_ResetPrePends();
+            m_saveArea.Close();
         }
         GLTest::TearDown();
     }
@@ -67,20 +59,7 @@ protected:
         RValue r = Call(f, std::move(args));
         return r.val;
     }
-    std::vector<uint32_t> ReadPng(const char* name, int* w, int* h) {
-        std::ifstream in(std::string(GetSavePrePend()) + name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        bool bad = false;
-        *w = *h = 0;
-        if (bytes.empty() || !ReadPNGSize(bytes.data(), int(bytes.size()), w, h, &bad)) return {};
-        std::vector<uint32_t> pixels(size_t(*w) * size_t(*h));
-        zvPNGFile file;
-        file.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-        const bool ok = ReadPNGFileCustomContext(&file, bytes.data(), int(bytes.size()), w, h, false) != nullptr;
-        FreePNG(&file, false);
-        return ok ? pixels : std::vector<uint32_t>{};
-    }
-    std::filesystem::path m_root;
+    TemporarySaveArea m_saveArea;
 };
 
 TEST_F(DisplayBuiltins, PacingResetAndFixedAnswers) {
@@ -128,7 +107,7 @@ TEST_F(DisplayBuiltins, ScreenshotsAreOpaqueAndClippedToTheWindow) {
     ASSERT_GT(GR_Window_Get_Width(), 0);
     Call(F_ScreenSavePart, {Str("corner.png"), Num(-10), Num(-10), Num(50), Num(50)});
     int w = 0, h = 0;
-    const std::vector<uint32_t> px = ReadPng("corner.png", &w, &h);
+    const std::vector<uint32_t> px = ReadSavedPng("corner.png", &w, &h);
     ASSERT_EQ(w, 40);
     ASSERT_EQ(h, 40);
     EXPECT_EQ(px[size_t(5 * 40 + 5)], 0xFF0000FFu);

@@ -7,10 +7,13 @@
 #include "runtime/builtins/drawing/Functions3D.h"
 #include "runtime/builtins/drawing/GpuStateFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "tests/support/builtins/AssetCall.h"
 
 using namespace assetcall;
@@ -234,4 +237,43 @@ TEST_F(GpuStateBuiltins, TheFamilyRegistersInItsOrder) {
     ASSERT_TRUE(Code_Function_Find("gpu_set_colourwriteenable", &b));
     EXPECT_EQ(the_functions[a].f_routine, the_functions[b].f_routine);
     EXPECT_EQ(Function_GetArguments(b), -1);
+}
+
+// The scissor from four numbers or a struct with all four fields, read back
+// as a struct; a struct lacking a field changes nothing, and fewer than four
+// numbers are refused rather than read past the arguments given.
+TEST_F(GpuStateBuiltins, TheScissorIsSetFromFourNumbersOrAStructAndReadBack) {
+    const GLScissorRect saved = g_scissorRect;
+    auto scissor = [] {
+        RValue r = Call("gpu_get_scissor", {});
+        std::vector<double> v;
+        if (KIND_OF(&r) == KIND_STRUCT)
+            for (const char* f : {"x", "y", "w", "h"}) {
+                const RValue* field = r.pObj->FindValue(f);
+                v.push_back(field ? field->val : -1);
+            }
+        FREE_RValue(&r);
+        return v;
+    };
+    auto rect = [](std::vector<std::pair<const char*, double>> fields) {
+        RValue s = Undef();
+        JS_StandardBuiltInObjectConstructor(s, nullptr, nullptr, 0, nullptr);
+        for (const auto& [name, value] : fields) s.pObj->Add(name, value, 0);
+        return s;
+    };
+    EXPECT_EQ(ErrorOf("gpu_set_scissor", {Num(10), Num(20), Num(30.7), Num(40)}), "");
+    EXPECT_EQ(scissor(), (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(ErrorOf("gpu_set_scissor", {rect({{"x", 1}, {"y", 2}, {"w", 3}, {"h", 4}})}), "");
+    EXPECT_EQ(scissor(), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(ErrorOf("gpu_set_scissor", {rect({{"x", 5}, {"y", 6}, {"w", 7}})}), "");
+    EXPECT_EQ(scissor(), (std::vector<double>{1, 2, 3, 4})) << "a struct without \"h\" changes nothing";
+    for (size_t count : {0u, 1u, 3u}) {
+        std::vector<RValue> args;
+        for (size_t i = 0; i < count; ++i) args.push_back(Num(50));
+        EXPECT_EQ(ErrorOf("gpu_set_scissor", std::move(args)),
+                  "gpu_set_scissor() - should be passed a struct or four parameters (x,y,w,h)")
+            << count;
+        EXPECT_EQ(scissor(), (std::vector<double>{1, 2, 3, 4})) << count;
+    }
+    g_scissorRect = saved;
 }

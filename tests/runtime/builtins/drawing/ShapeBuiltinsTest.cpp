@@ -15,6 +15,7 @@
 #include "runtime/world/Path.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
@@ -31,23 +32,17 @@ protected:
         SetMainThread();
         Code_Variable_Init(0, 4, 0);
         g_fNoErrorWindow = true;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         region_width = kWidth;
         region_height = kHeight;
     }
     void TearDown() override {
         if (s_context) {
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
             INITIALIZE_Graphics_Draw();
         }
         Code_Variable_Reset();

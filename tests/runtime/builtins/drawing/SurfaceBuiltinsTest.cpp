@@ -27,7 +27,9 @@
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/platform/Platform.h"
+#include "tests/runtime/builtins/drawing/SavedImages.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/core/TestEnvironment.h"
 
@@ -47,20 +49,13 @@ protected:
         Code_Variable_Init(0, 4, 0);
         g_fNoErrorWindow = true;
         RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         Surfaces_ResetForTest();
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         Debug_TakeTags();
-        m_root = std::filesystem::temp_directory_path() / ("kestova-surface-builtins-" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_root);
-        test_env::Set("XDG_DATA_HOME", m_root.c_str());
-        Platform_ResetPrePends();
+        m_saveArea.Open("surface-builtins");
     }
     void TearDown() override {
         if (s_context) {
@@ -72,8 +67,7 @@ protected:
             DrawSetup_ResetForTest();
             Error_Reset();
             Code_Variable_Reset();
-            test_env::Unset("XDG_DATA_HOME");
-            Platform_ResetPrePends();
+            m_saveArea.Close();
         }
         g_fNoErrorWindow = false;
         GLTest::TearDown();
@@ -98,21 +92,7 @@ protected:
         RValue r = Run(F_SurfaceGetPixelExt, {double(s), double(x), double(y)});
         return r.val;
     }
-    // The PNG in the save area, as red-lowest words.
-    std::vector<uint32_t> ReadPng(const char* name, int* w, int* h) {
-        std::ifstream in(std::string(GetSavePrePend()) + name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        bool bad = false;
-        *w = *h = 0;
-        if (bytes.empty() || !ReadPNGSize(bytes.data(), int(bytes.size()), w, h, &bad)) return {};
-        std::vector<uint32_t> pixels(size_t(*w) * size_t(*h));
-        zvPNGFile file;
-        file.pixels = reinterpret_cast<uint8_t*>(pixels.data());
-        const bool ok = ReadPNGFileCustomContext(&file, bytes.data(), int(bytes.size()), w, h, false) != nullptr;
-        FreePNG(&file, false);
-        return ok ? pixels : std::vector<uint32_t>{};
-    }
-    std::filesystem::path m_root;
+    TemporarySaveArea m_saveArea;
 };
 
 TEST_F(SurfaceBuiltins, SizesAndFormatsAreChecked) {
@@ -231,7 +211,7 @@ TEST_F(SurfaceBuiltins, PixelsSavedImagesAndCopiesKeepAlpha) {
         Call(F_SurfaceSave, args);
     }
     int w = 0, h = 0;
-    std::vector<uint32_t> png = ReadPng("shot.png", &w, &h);
+    std::vector<uint32_t> png = ReadSavedPng("shot.png", &w, &h);
     ASSERT_EQ(w, 16);
     ASSERT_EQ(h, 8);
     EXPECT_EQ(png[size_t(1 * 16 + 2)], 0xFF0000FFu);
@@ -242,7 +222,7 @@ TEST_F(SurfaceBuiltins, PixelsSavedImagesAndCopiesKeepAlpha) {
         std::vector<RValue> args{Num(double(s)), Str("part.png"), Num(-4), Num(-4), Num(10), Num(10)};
         Call(F_SurfaceSavePart, args);
     }
-    png = ReadPng("part.png", &w, &h);
+    png = ReadSavedPng("part.png", &w, &h);
     EXPECT_EQ(w, 6);
     EXPECT_EQ(h, 6);
 

@@ -24,13 +24,6 @@ using builtincall::ErrorOf;
 using builtincall::Number;
 using builtincall::Texts;
 
-RValue Text(const char* t) {
-    RValue v;
-    SET_UNDEFINED(&v);
-    ZVCreateString(&v, t);
-    return v;
-}
-
 class TextureBuiltins : public TextureLoadTest {
 protected:
     void SetUp() override {
@@ -67,14 +60,14 @@ protected:
 };
 
 TEST_F(TextureBuiltins, AGroupIsReadyOnceEveryPageIsUploaded) {
-    EXPECT_EQ(Number(F_TextureIsReady, {Text("ui")}), 0);  // in memory, not uploaded
-    EXPECT_EQ(Number(F_TexturePrefetch, {Text("UI")}), -1);
-    EXPECT_EQ(Number(F_TextureIsReady, {Text("ui")}), 1);
+    EXPECT_EQ(Number(F_TextureIsReady, {Str("ui")}), 0);  // in memory, not uploaded
+    EXPECT_EQ(Number(F_TexturePrefetch, {Str("UI")}), -1);
+    EXPECT_EQ(Number(F_TextureIsReady, {Str("ui")}), 1);
     EXPECT_EQ(Number(F_TextureIsReady, {Num(m_slot[0])}), 1);
-    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("ui")}), 3);
-    EXPECT_EQ(Number(F_TextureFlush, {Text("ui")}), -1);
-    EXPECT_EQ(Number(F_TextureIsReady, {Text("ui")}), 0);
-    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("ui")}), 2);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Str("ui")}), 3);
+    EXPECT_EQ(Number(F_TextureFlush, {Str("ui")}), -1);
+    EXPECT_EQ(Number(F_TextureIsReady, {Str("ui")}), 0);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Str("ui")}), 2);
     EXPECT_EQ(Console(), "");
 }
 
@@ -90,16 +83,16 @@ TEST_F(TextureBuiltins, SingleTexturesByIdAndMissingOnes) {
         EXPECT_EQ(Number(F_TextureIsReady, {Num(id)}), 0);
     }
     // A group whose pages are not in memory is not ready.
-    EXPECT_EQ(Number(F_TextureIsReady, {Text("levels")}), 0);
+    EXPECT_EQ(Number(F_TextureIsReady, {Str("levels")}), 0);
 }
 
 TEST_F(TextureBuiltins, MissingGroupsArePrintedNotRaised) {
-    EXPECT_EQ(Number(F_TextureIsReady, {Text("nope")}), 0);
-    EXPECT_EQ(Number(F_TexturePrefetch, {Text("nope")}), -1);
-    EXPECT_EQ(Number(F_TextureFlush, {Text("nope")}), -1);
-    EXPECT_EQ(Number(F_TexturegroupLoad, {Text("nope")}), -1);
-    EXPECT_EQ(Number(F_TexturegroupUnload, {Text("nope")}), -1);
-    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("nope")}), -1);
+    EXPECT_EQ(Number(F_TextureIsReady, {Str("nope")}), 0);
+    EXPECT_EQ(Number(F_TexturePrefetch, {Str("nope")}), -1);
+    EXPECT_EQ(Number(F_TextureFlush, {Str("nope")}), -1);
+    EXPECT_EQ(Number(F_TexturegroupLoad, {Str("nope")}), -1);
+    EXPECT_EQ(Number(F_TexturegroupUnload, {Str("nope")}), -1);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Str("nope")}), -1);
     EXPECT_EQ(Console(),
               "texture_is_ready(): Texture group nope not found\n"
               "texture_prefetch(): Texture group nope not found\n"
@@ -116,7 +109,7 @@ TEST_F(TextureBuiltins, MissingGroupsArePrintedNotRaised) {
 }
 
 TEST_F(TextureBuiltins, GroupListsNamesAndExistence) {
-    RValue textures = Call(F_TexturegroupGetTextures, {Text("levels")});
+    RValue textures = Call(F_TexturegroupGetTextures, {Str("levels")});
     ASSERT_EQ(KIND_OF(&textures), uint32_t(KIND_ARRAY));
     ASSERT_EQ(textures.pRefArray->m_length, 2);
     EXPECT_EQ(textures.pRefArray->m_capacity, 2);
@@ -124,12 +117,12 @@ TEST_F(TextureBuiltins, GroupListsNamesAndExistence) {
     EXPECT_EQ(reinterpret_cast<intptr_t>(textures.pRefArray->m_items[1].ptr), m_slot[2]);
     FREE_RValue(&textures);
 
-    RValue sprites = Call(F_TexturegroupGetSprites, {Text("LEVELS")});
+    RValue sprites = Call(F_TexturegroupGetSprites, {Str("LEVELS")});
     ASSERT_EQ(sprites.pRefArray->m_length, 1);
     EXPECT_EQ(uint64_t(sprites.pRefArray->m_items[0].v64), (uint64_t(0x1000001u) << 32) | 7u);
     FREE_RValue(&sprites);
 
-    RValue none = Call(F_TexturegroupGetTilesets, {Text("no such group")});
+    RValue none = Call(F_TexturegroupGetTilesets, {Str("no such group")});
     ASSERT_EQ(KIND_OF(&none), uint32_t(KIND_ARRAY));
     EXPECT_EQ(none.pRefArray->m_length, 0);
     FREE_RValue(&none);
@@ -143,13 +136,13 @@ TEST_F(TextureBuiltins, GroupListsNamesAndExistence) {
                           Case{F_TexturegroupGetFonts, "texturegroup_get_fonts"},
                           Case{F_TexturegroupGetTilesets, "texturegroup_get_tilesets"}}) {
         EXPECT_EQ(ErrorOf(c.f, {}), std::string(c.name) + "() - needs the name of the texture group");
-        EXPECT_EQ(ErrorOf(c.f, {Text("ui"), Text("ui")}),
+        EXPECT_EQ(ErrorOf(c.f, {Str("ui"), Str("ui")}),
                   std::string(c.name) + "() - needs the name of the texture group");
     }
 
     EXPECT_EQ(ListTexts(F_TexturegroupGetNames, {}), (std::vector<std::string>{"ui", "levels", "__ZV__sys"}));
-    EXPECT_EQ(Number(F_TexturegroupExists, {Text("UI")}), 1);
-    EXPECT_EQ(Number(F_TexturegroupExists, {Text("u")}), 0);
+    EXPECT_EQ(Number(F_TexturegroupExists, {Str("UI")}), 1);
+    EXPECT_EQ(Number(F_TexturegroupExists, {Str("u")}), 0);
 }
 
 TEST_F(TextureBuiltins, SetModeTakesEachSettingFromTheLeft) {
@@ -174,9 +167,9 @@ TEST_F(TextureBuiltins, SetModeTakesEachSettingFromTheLeft) {
 
 TEST_F(TextureBuiltins, UploadAndReleaseMessagesFollowTheLevel) {
     EXPECT_EQ(Number(F_TextureDebugMessages, {Num(1)}), -1);
-    Call(F_TexturePrefetch, {Text("ui")});
+    Call(F_TexturePrefetch, {Str("ui")});
     Call(F_TexturePrefetch, {Num(m_runTime)});  // no group: silent at level 1
-    Call(F_TextureFlush, {Text("ui")});
+    Call(F_TextureFlush, {Str("ui")});
     EXPECT_EQ(Console(), "Texture unpacked - Group: \"ui\", Texture ID: " + std::to_string(m_slot[0]) +
                              ", Width: 4, Height 4\n"
                              "Texture flushed - Group: \"ui\", Texture ID: " +
@@ -188,7 +181,7 @@ TEST_F(TextureBuiltins, UploadAndReleaseMessagesFollowTheLevel) {
               "Texture flushed - Group: None, Texture ID: " + std::to_string(m_runTime) + ", Width: 2, Height 2\n");
     Console().clear();
     Call(F_TextureDebugMessages, {Num(0)});
-    Call(F_TexturePrefetch, {Text("ui")});
+    Call(F_TexturePrefetch, {Str("ui")});
     EXPECT_EQ(Console(), "");
 }
 
@@ -199,13 +192,13 @@ namespace {
 namespace TextureFunctionsTestLocal {
 
 TEST_F(TextureBuiltins, LoadingAndUnloadingGroupsByName) {
-    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("levels")}), 0);
-    EXPECT_EQ(Number(F_TexturegroupLoad, {Text("Levels"), builtincall::Bool(false)}), 0);
-    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("levels")}), 1);
-    EXPECT_EQ(Number(F_TexturegroupUnload, {Text("levels")}), 0);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Str("levels")}), 0);
+    EXPECT_EQ(Number(F_TexturegroupLoad, {Str("Levels"), builtincall::Bool(false)}), 0);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Str("levels")}), 1);
+    EXPECT_EQ(Number(F_TexturegroupUnload, {Str("levels")}), 0);
     // A group inside the data file stays.
-    EXPECT_EQ(Number(F_TexturegroupUnload, {Text("ui")}), -1);
-    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Text("ui")}), 2);
+    EXPECT_EQ(Number(F_TexturegroupUnload, {Str("ui")}), -1);
+    EXPECT_EQ(Number(F_TexturegroupGetStatus, {Str("ui")}), 2);
 }
 
 }  // namespace TextureFunctionsTestLocal

@@ -129,6 +129,15 @@ TEST_F(TextureGroupAdd, RaisedErrorsLeaveNoGroupBehind) {
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
         EXPECT_EQ(TextureGroupInfo_Find("h", nullptr), nullptr) << c.error;
     }
+    // A sprite made before the key that fails is given back with the group.
+    Deleted().clear();
+    EXPECT_EQ(
+        ErrorOf(F_TextureGroup_Add, {Str("h"), Str("a.png"),
+                                     Str("{\"sprites\": {\"s\": {\"width\": 2, \"height\": 2}}, \"tilesets\": {}}")}),
+        "unknown texture group style key tilesets");
+    EXPECT_EQ(TextureGroupInfo_Find("h", nullptr), nullptr);
+    EXPECT_EQ(Built().size(), 1u) << "made";
+    EXPECT_EQ(Deleted().size(), 1u);
     // The parser says what it found.
     const std::string json = ErrorOf(F_TextureGroup_Add, {Str("h"), Str("a.png"), Str("{\"sprites\": ")});
     EXPECT_GT(json.size(), std::strlen("json parsing error - "));

@@ -18,14 +18,7 @@ using builtincall::Call;
 using builtincall::ErrorOf;
 using builtincall::TextOf;
 
-RValue Member(const RValue& s, const char* key) {
-    RValue out = Undef();
-    if (KIND_OF(&s) != KIND_STRUCT || !s.pObj) return out;
-    const int slot = Code_Variable_Find_Slot_From_Name(s.pObj, key);
-    if (slot < 0) return out;
-    Variable_GetValue_Direct(s.pObj, slot, ARRAY_INDEX_NONE, &out, false, false);
-    return out;
-}
+using builtincall::Member;
 
 double NumberMember(const RValue& s, const char* key) {
     RValue v = Member(s, key);

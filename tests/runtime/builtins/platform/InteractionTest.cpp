@@ -23,19 +23,6 @@ namespace InteractionTestLocal {
 
 using namespace builtincall;
 
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
-RValue Text(const char* s) {
-    RValue v = Undef();
-    ZVCreateString(&v, s);
-    return v;
-}
-
 struct Drawn {
     float x, y;
     std::string text;
@@ -81,7 +68,7 @@ protected:
         EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
         return the_functions[id].f_routine;
     }
-    static double Num(const char* name, RValue arg) { return Number(Fn(name), {arg}); }
+    static double NumberFrom(const char* name, RValue arg) { return Number(Fn(name), {arg}); }
     static void Run(const char* name, std::vector<RValue> args) {
         RValue r = Call(Fn(name), std::move(args));
         FREE_RValue(&r);
@@ -131,41 +118,41 @@ TEST_F(Interaction, KeyCodesZeroAndOneScanEveryKey) {
         double idle, held;  // with nothing held, with key 65 held
     };
     const Case cases[] = {{0, 1, 0}, {1, 0, 1}, {65, 0, 1}, {66, 0, 0}, {256, 0, 0}, {-1, 0, 0}};
-    for (const Case& c : cases) EXPECT_EQ(Num("keyboard_check", Real(c.key)), c.idle) << c.key;
+    for (const Case& c : cases) EXPECT_EQ(NumberFrom("keyboard_check", Num(c.key)), c.idle) << c.key;
     IO_Key_Event(65, true);
     Step();
     for (const Case& c : cases) {
-        EXPECT_EQ(Num("keyboard_check", Real(c.key)), c.held) << c.key;
-        EXPECT_EQ(Num("keyboard_check_direct", Real(c.key)), c.held) << c.key;
+        EXPECT_EQ(NumberFrom("keyboard_check", Num(c.key)), c.held) << c.key;
+        EXPECT_EQ(NumberFrom("keyboard_check_direct", Num(c.key)), c.held) << c.key;
     }
     EXPECT_TRUE(ZVKTL_keyboard_check(1));
     EXPECT_TRUE(ZVKTL_keyboard_check_direct(65));
     // Pressed belongs to the step of the event only.
-    EXPECT_EQ(Num("keyboard_check_pressed", Real(1)), 1.0);
-    EXPECT_EQ(Num("keyboard_check_pressed", Real(0)), 0.0);
-    EXPECT_EQ(Num("keyboard_check_pressed", Real(65)), 1.0);
+    EXPECT_EQ(NumberFrom("keyboard_check_pressed", Num(1)), 1.0);
+    EXPECT_EQ(NumberFrom("keyboard_check_pressed", Num(0)), 0.0);
+    EXPECT_EQ(NumberFrom("keyboard_check_pressed", Num(65)), 1.0);
     Step();
-    EXPECT_EQ(Num("keyboard_check_pressed", Real(1)), 0.0);
-    EXPECT_EQ(Num("keyboard_check", Real(65)), 1.0);
+    EXPECT_EQ(NumberFrom("keyboard_check_pressed", Num(1)), 0.0);
+    EXPECT_EQ(NumberFrom("keyboard_check", Num(65)), 1.0);
     // Clearing a key forgets it.
-    Run("keyboard_clear", {Real(65)});
-    EXPECT_EQ(Num("keyboard_check", Real(0)), 1.0);
+    Run("keyboard_clear", {Num(65)});
+    EXPECT_EQ(NumberFrom("keyboard_check", Num(0)), 1.0);
 }
 
 TEST_F(Interaction, ButtonCodesMinusOneAndZeroScanButtonsOneToFive) {
-    EXPECT_EQ(Num("mouse_check_button", Real(0)), 1.0);
-    EXPECT_EQ(Num("mouse_check_button", Real(-1)), 0.0);
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(0)), 1.0);
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(-1)), 0.0);
     IO_Button_Event(2, true);
     IO_Button_Event(5, true);
     Step();
-    EXPECT_EQ(Num("mouse_check_button", Real(0)), 0.0);
-    EXPECT_EQ(Num("mouse_check_button", Real(-1)), 1.0);
-    EXPECT_EQ(Num("mouse_check_button", Real(2)), 1.0);
-    EXPECT_EQ(Num("mouse_check_button", Real(1)), 0.0);
-    EXPECT_EQ(Num("mouse_check_button", Real(6)), 0.0);
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(0)), 0.0);
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(-1)), 1.0);
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(2)), 1.0);
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(1)), 0.0);
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(6)), 0.0);
     // -1 clears all five.
-    Run("mouse_clear", {Real(-1)});
-    EXPECT_EQ(Num("mouse_check_button", Real(0)), 1.0);
+    Run("mouse_clear", {Num(-1)});
+    EXPECT_EQ(NumberFrom("mouse_check_button", Num(0)), 1.0);
 }
 
 TEST_F(Interaction, DeprecatedPromptsPointAtTheirAsynchronousForms) {
@@ -176,7 +163,7 @@ TEST_F(Interaction, DeprecatedPromptsPointAtTheirAsynchronousForms) {
     for (const Case c : {Case{"get_integer", "get_integer_async"}, Case{"get_string", "get_string_async"},
                          Case{"show_question", "show_question_async"}}) {
         RValue result = Undef();
-        RValue args[2] = {Text("How many?"), Real(3)};
+        RValue args[2] = {Str("How many?"), Num(3)};
         Fn(c.name)(result, nullptr, nullptr, 2, args);
         FREE_RValue(&args[0]);
         EXPECT_EQ(KIND_OF(&result), uint32_t(KIND_UNDEFINED)) << c.name;
@@ -187,18 +174,18 @@ TEST_F(Interaction, DeprecatedPromptsPointAtTheirAsynchronousForms) {
         EXPECT_STREQ(g_pFirstDialog->m_pFirst, "Made with Kestova");
     }
     // The asynchronous form answers an id at once.
-    const double id = Number(Fn("get_string_async"), {Text("Name?"), Text("Ada")});
+    const double id = Number(Fn("get_string_async"), {Str("Name?"), Str("Ada")});
     EXPECT_GE(id, 0.0);
     EXPECT_STREQ(g_pFirstDialog->m_pThird, "Ada");
 }
 
 TEST_F(Interaction, ShowErrorRaisesTheTextUnchanged) {
-    EXPECT_EQ(ErrorOf(Fn("show_error"), {Text("50%s done"), Bool(false)}), "50%s done");
-    EXPECT_EQ(ErrorOf(Fn("show_error"), {Text("stop"), Bool(true)}), "stop");
+    EXPECT_EQ(ErrorOf(Fn("show_error"), {Str("50%s done"), Bool(false)}), "50%s done");
+    EXPECT_EQ(ErrorOf(Fn("show_error"), {Str("stop"), Bool(true)}), "stop");
     // With errors suppressed the call goes on and tags the error for the debugger.
     Debug_TakeTags();
     g_fSuppressErrors = 1;
-    Call(Fn("show_error"), {Text("quiet"), Bool(false)});
+    Call(Fn("show_error"), {Str("quiet"), Bool(false)});
     g_fSuppressErrors = 0;
     Code_Error_Occured = 0;
     const std::vector<DebugTag> tags = Debug_TakeTags();
@@ -213,9 +200,9 @@ TEST_F(Interaction, DrawHighscoreRightAlignsTheScores) {
                                    },
                                    [](const char* text, int, int) { return float(std::string(text).size() * 7); }});
     Run("highscore_clear", {});
-    Run("highscore_add", {Text("Ada"), Real(1500)});
-    Run("highscore_add", {Text("Bo"), Real(20)});
-    Run("draw_highscore", {Real(0), Real(0), Real(300), Real(55)});
+    Run("highscore_add", {Str("Ada"), Num(1500)});
+    Run("highscore_add", {Str("Bo"), Num(20)});
+    Run("draw_highscore", {Num(0), Num(0), Num(300), Num(55)});
     ASSERT_EQ(g_drawn.size(), 20u);
     for (int i = 0; i < 10; ++i) {
         const Drawn& name = g_drawn[size_t(2 * i)];
@@ -228,27 +215,27 @@ TEST_F(Interaction, DrawHighscoreRightAlignsTheScores) {
     EXPECT_EQ(g_drawn[0].text, "Ada");
     EXPECT_EQ(g_drawn[1].text, "1500");
     EXPECT_EQ(g_drawn[3].text, "20");
-    EXPECT_EQ(Number(Fn("highscore_value"), {Real(1)}), 1500.0);
+    EXPECT_EQ(Number(Fn("highscore_value"), {Num(1)}), 1500.0);
 }
 
 TEST_F(Interaction, ChosenFilesHeadTheirWhitelistsAndCancelAddsNothing) {
     g_nextChoice = "/home/user/plan.txt";
-    EXPECT_EQ(TextOf(Fn("get_save_filename"), {Text("Text|*.txt"), Text("plan.txt")}), "/home/user/plan.txt");
+    EXPECT_EQ(TextOf(Fn("get_save_filename"), {Str("Text|*.txt"), Str("plan.txt")}), "/home/user/plan.txt");
     ASSERT_NE(g_pSaveWhitelist, nullptr);
     EXPECT_STREQ(g_pSaveWhitelist->m_pFilename, "/home/user/plan.txt");
     EXPECT_FALSE(g_pSaveWhitelist->m_bPrefix);
     EXPECT_EQ(g_pLoadWhitelist, nullptr);
     g_nextChoice = "/tmp/other.txt";
-    TextOf(Fn("get_save_filename_ext"), {Text(""), Text(""), Text("/tmp"), Text("Save")});
+    TextOf(Fn("get_save_filename_ext"), {Str(""), Str(""), Str("/tmp"), Str("Save")});
     EXPECT_STREQ(g_pSaveWhitelist->m_pFilename, "/tmp/other.txt");
     EXPECT_STREQ(g_pSaveWhitelist->m_pNext->m_pFilename, "/home/user/plan.txt");
     g_nextChoice = "/srv/in.csv";
-    EXPECT_EQ(TextOf(Fn("get_open_filename"), {Text("CSV|*.csv"), Text("")}), "/srv/in.csv");
+    EXPECT_EQ(TextOf(Fn("get_open_filename"), {Str("CSV|*.csv"), Str("")}), "/srv/in.csv");
     EXPECT_TRUE(IsFilenameInWhiteList(g_pLoadWhitelist, "/srv/in.csv"));
     // Cancelled: "" and no new entries.
     g_nextChoice.clear();
     ZVWhitelistFilename* before = g_pSaveWhitelist;
-    EXPECT_EQ(TextOf(Fn("get_save_filename"), {Text("Text|*.txt"), Text("x.txt")}), "");
+    EXPECT_EQ(TextOf(Fn("get_save_filename"), {Str("Text|*.txt"), Str("x.txt")}), "");
     EXPECT_EQ(g_pSaveWhitelist, before);
     EXPECT_EQ(g_panelCalls, 4);
 }

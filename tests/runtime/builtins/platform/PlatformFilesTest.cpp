@@ -13,7 +13,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/platform/services/PlatformServices.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
-#include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/builtins/BuiltinFileArea.h"
 
 namespace {
 
@@ -27,37 +27,25 @@ bool RecordLaunch(const char* const* argv) {
     return argv[2] == nullptr;
 }
 
-class PlatformFiles : public FileArea {
+class PlatformFiles : public BuiltinFileArea {
 protected:
     void SetUp() override {
-        FileArea::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        BuiltinFileArea::SetUp();
         Opened().clear();
         Platform_SetUrlLauncher(RecordLaunch);
     }
     void TearDown() override {
         Platform_SetUrlLauncher(nullptr);
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
-        FileArea::TearDown();
+        BuiltinFileArea::TearDown();
     }
     // The result's text, or "!" + the error text when the call raised.
     static std::string Text(BuiltinFn fn, const char* arg) {
-        RValue a{};
-        ZVCreateString(&a, arg);
-        RValue result{};
-        result.kind = KIND_UNDEFINED;
-        std::string out;
-        try {
-            fn(result, nullptr, nullptr, 1, &a);
-            out = KIND_OF(&result) == KIND_STRING ? RValueStringText(&result) : "<not text>";
-        } catch (const ZVKTLException& e) {
-            out = "!" + e.message();
-        }
+        std::string error;
+        RValue result = Run(fn, {Str(arg)}, &error);
+        const std::string out = !error.empty()                    ? "!" + error
+                                : KIND_OF(&result) == KIND_STRING ? RValueStringText(&result)
+                                                                  : "<not text>";
         FREE_RValue(&result);
-        FREE_RValue(&a);
         return out;
     }
 };

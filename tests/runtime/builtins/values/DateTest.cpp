@@ -9,6 +9,7 @@
 
 #include "runtime/builtins/values/DateFunctions.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/builtins/TimeZoneOfTest.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -20,26 +21,16 @@ class DateTest : public BuiltinCallTest {
 protected:
     void SetUp() override {
         BuiltinCallTest::SetUp();
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (tz) m_savedTz = tz;
         Zone("UTC");
         std::setlocale(LC_TIME, "C");
         g_bLocalTime = 1;
     }
     void TearDown() override {
         g_bLocalTime = 1;
-        if (m_hadTz)
-            test_env::Set("TZ", m_savedTz.c_str());
-        else
-            test_env::Unset("TZ");
-        tzset();
+        m_zone.Restore();
         BuiltinCallTest::TearDown();
     }
-    static void Zone(const char* tz) {
-        test_env::Set("TZ", tz);
-        tzset();
-    }
+    void Zone(const char* tz) { m_zone.Set(tz); }
     static double Create(int y, int mo, int d, int h, int mi, int s) {
         return Number(F_DateCreateDateTime, {Num(y), Num(mo), Num(d), Num(h), Num(mi), Num(s)});
     }
@@ -49,8 +40,7 @@ protected:
         return {Get(F_DateGetYear, d), Get(F_DateGetMonth, d),  Get(F_DateGetDay, d),
                 Get(F_DateGetHour, d), Get(F_DateGetMinute, d), Get(F_DateGetSecond, d)};
     }
-    bool m_hadTz = false;
-    std::string m_savedTz;
+    TimeZoneOfTest m_zone;
 };
 
 TEST_F(DateTest, ADateBuiltFromItsPartsReadsThemBackAndCarriesTheHalfSecond) {

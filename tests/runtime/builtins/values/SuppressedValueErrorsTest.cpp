@@ -22,12 +22,6 @@
 namespace {
 namespace SuppressedErrorsTestLocal {
 
-RValue Text(const char* t) {
-    RValue v = Undef();
-    ZVCreateString(&v, t);
-    return v;
-}
-
 void Ignore(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 int IgnoringFunction() {
@@ -59,10 +53,10 @@ TEST_F(SuppressedValueBuiltins, AWrongCountOrARefusedArgumentEndsTheCall) {
     cases.push_back({"weak_ref_any_alive(3)", F_WeakRefAnyAlive, {Num(3)}});
     cases.push_back({"weak_ref_any_alive(no record)", F_WeakRefAnyAlive, {noArray}});
     cases.push_back({"string_ext()", F_StringExt, {}});
-    cases.push_back({"string_ext(text)", F_StringExt, {Text("{0}")}});
-    cases.push_back({"string_split_ext(text)", F_StringSplitExt, {Text("a,b")}});
+    cases.push_back({"string_ext(text)", F_StringExt, {Str("{0}")}});
+    cases.push_back({"string_split_ext(text)", F_StringSplitExt, {Str("a,b")}});
     cases.push_back({"string_concat_ext()", F_StringConcatExt, {}});
-    cases.push_back({"string_trim(text, [number])", F_StringTrim, {Text(" a "), builtincall::Array({Num(1)})}});
+    cases.push_back({"string_trim(text, [number])", F_StringTrim, {Str(" a "), builtincall::Array({Num(1)})}});
     cases.push_back({"struct_foreach(number, f)", F_StructForeach, {Num(3), Num(IgnoringFunction())}});
     cases.push_back({"variable_clone(struct without object)", F_VariableClone, {noStruct}});
     for (Case& c : cases) {
@@ -77,7 +71,7 @@ TEST_F(SuppressedValueBuiltins, ARefusedEditChangesNothing) {
     bool raised = false;
     // A position past the end is refused, not written past the text.
     RValue r = builtincall::CallSuppressed(F_StringSetByteAt,
-                                           {Text("a text longer than a short one"), Num(4000), Num(65)}, &raised);
+                                           {Str("a text longer than a short one"), Num(4000), Num(65)}, &raised);
     EXPECT_TRUE(raised);
     EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
     FREE_RValue(&r);
@@ -89,7 +83,7 @@ TEST_F(SuppressedValueBuiltins, ARefusedEditChangesNothing) {
     FREE_RValue(&r);
 
     // A text past the largest string is refused before it is built.
-    r = builtincall::CallSuppressed(F_StringRepeat, {Text("ab"), Num(double(1 << 30))}, &raised);
+    r = builtincall::CallSuppressed(F_StringRepeat, {Str("ab"), Num(double(1 << 30))}, &raised);
     EXPECT_TRUE(raised);
     EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_UNDEFINED));
     FREE_RValue(&r);
@@ -98,7 +92,7 @@ TEST_F(SuppressedValueBuiltins, ARefusedEditChangesNothing) {
     ZVObjectBase* s = JS_NewStandardObject();
     for (BuiltinFn f : {F_VariableInstanceSet, F_VariableStructSetPre})
         for (const char* name : {"", "@@hidden"}) {
-            r = builtincall::CallSuppressed(f, {StructOf(s), Text(name), Num(1)}, &raised);
+            r = builtincall::CallSuppressed(f, {StructOf(s), Str(name), Num(1)}, &raised);
             EXPECT_TRUE(raised) << name;
             FREE_RValue(&r);
         }

@@ -5,6 +5,7 @@
 
 #include "runtime/builtins/values/DateFunctions.h"
 #include "tests/runtime/builtins/variables/BuiltinFixture.h"
+#include "tests/support/builtins/TimeZoneOfTest.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -13,20 +14,12 @@ class ClockVariables : public BuiltinTest {
 protected:
     void SetUp() override {
         BuiltinTest::SetUp();
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (tz) m_savedTz = tz;
         // A zone nine hours from UTC without daylight saving.
-        test_env::Set("TZ", "Asia/Tokyo");
-        tzset();
+        m_zone.Set("Asia/Tokyo");
     }
     void TearDown() override {
         g_bLocalTime = 1;
-        if (m_hadTz)
-            test_env::Set("TZ", m_savedTz.c_str());
-        else
-            test_env::Unset("TZ");
-        tzset();
+        m_zone.Restore();
         BuiltinTest::TearDown();
     }
     static void SetTimezone(double utc) {
@@ -35,8 +28,7 @@ protected:
         RValue arg = Num(utc);
         F_DateSetTimezone(result, nullptr, nullptr, 1, &arg);
     }
-    bool m_hadTz = false;
-    std::string m_savedTz;
+    TimeZoneOfTest m_zone;
 };
 
 TEST_F(ClockVariables, AfterSwitchingToUtcCurrentHourIsTheUtcHour) {

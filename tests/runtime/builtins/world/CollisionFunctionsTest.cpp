@@ -24,14 +24,7 @@ namespace {
 using builtincall::Bool;
 using builtincall::Call;
 
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
+using builtincall::ErrorOf;
 
 using worldbuiltin::Builtin;
 using worldbuiltin::Real;

@@ -18,15 +18,12 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 namespace EventFunctionsTestLocal {
 
-RValue Bool(bool b) {
-    RValue v = Kind(KIND_BOOL);
-    v.val = b ? 1.0 : 0.0;
-    return v;
-}
+using builtincall::Bool;
 
 std::vector<std::string> g_lines;
 void Collect(const char* text) { g_lines.push_back(text); }
@@ -51,25 +48,12 @@ protected:
         g_pOutputFunc = m_savedOutput;
         WorldTest::TearDown();
     }
+    // The built-ins run with the instance as both self and other.
     RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
-        RValue result = Undef();
-        try {
-            f(result, self, self, int(args.size()), args.data());
-        } catch (...) {
-            for (RValue& a : args) FREE_RValue(&a);
-            throw;
-        }
-        for (RValue& a : args) FREE_RValue(&a);
-        return result;
+        return builtincall::Call(f, std::move(args), self, self);
     }
     std::string ErrorOf(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
-        try {
-            RValue r = Call(f, std::move(args), self);
-            FREE_RValue(&r);
-        } catch (const ZVKTLException& e) {
-            return e.message();
-        }
-        return "";
+        return builtincall::ErrorOf(f, std::move(args), self, self);
     }
     std::string Output() {
         std::string all;

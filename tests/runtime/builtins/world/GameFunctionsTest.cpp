@@ -27,12 +27,7 @@ namespace GameFunctionsTestLocal {
 
 using namespace builtincall;
 
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Real(double d) { return Num(d); }
 
 class GameFunctions : public BuiltinCallTest {
 protected:
@@ -185,8 +180,13 @@ TEST_F(GameFunctions, SphereVisibilityAgainstTheViewFrustum) {
         {0, 0, 10, 1, 1}, {200, 0, 10, 1, 0}, {55, 0, 10, 10, 1}, {0, -61, 10, 10, 0},
         {0, 0, -5, 2, 0}, {0, 0, -5, 6, 1},   {0, 0, 104, 5, 1},  {0, 0, 110, 5, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Num("sphere_is_visible", {c.x, c.y, c.z, c.r}), c.visible) << c.x << "," << c.y << "," << c.z;
+    for (const Case& c : cases) {
+        RValue r = Call(Fn("sphere_is_visible"), {Real(c.x), Real(c.y), Real(c.z), Real(c.r)});
+        // A boolean, as the comparisons give, never a number.
+        EXPECT_EQ(KIND_OF(&r), KIND_BOOL) << c.x << "," << c.y << "," << c.z;
+        EXPECT_EQ(r.val, c.visible) << c.x << "," << c.y << "," << c.z;
+        FREE_RValue(&r);
+    }
     std::memcpy(view, savedView, sizeof savedView);
     std::memcpy(projection, savedProjection, sizeof savedProjection);
     Graphics::m_ViewFrustumDirty = true;

@@ -27,14 +27,7 @@ namespace InstanceFunctionsTestLocal {
 
 using builtincall::Call;
 
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
+using builtincall::ErrorOf;
 
 using worldbuiltin::Builtin;
 using worldbuiltin::Real;
@@ -308,7 +301,8 @@ TEST_F(InstanceBuiltins, AStructAsSelfIsNoInstance) {
                   Call(Builtin("instance_place"), {Real(0), Real(0), Real(0)}, self);
               }),
               "current self is not an instance");
-    delete record;
+    // Freed through its slot: a struct deleted behind the slot table leaves the table pointing at it.
+    ZVObjectBase::Free(record, false);
 }
 
 TEST_F(InstanceBuiltins, CopyTakesStateAndVariablesButNotTheDyingFlags) {

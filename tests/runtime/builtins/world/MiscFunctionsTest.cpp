@@ -22,6 +22,7 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/builtins/AssetFixture.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 
@@ -30,25 +31,12 @@ uint32_t KindOf(const RValue& v) { return KIND_OF(&v); }
 
 class MiscBuiltins : public AssetTest {
 protected:
+    // The built-ins run with the instance as both self and other.
     RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
-        RValue result = Undef();
-        try {
-            f(result, self, self, int(args.size()), args.data());
-        } catch (...) {
-            for (RValue& a : args) FREE_RValue(&a);
-            throw;
-        }
-        for (RValue& a : args) FREE_RValue(&a);
-        return result;
+        return builtincall::Call(f, std::move(args), self, self);
     }
     std::string ErrorOf(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr) {
-        try {
-            RValue r = Call(f, std::move(args), self);
-            FREE_RValue(&r);
-        } catch (const ZVKTLException& e) {
-            return e.message();
-        }
-        return "";
+        return builtincall::ErrorOf(f, std::move(args), self, self);
     }
     static double Member(const RValue& s, const char* name) {
         const RValue* v = s.pObj->FindValue(name);

@@ -22,21 +22,9 @@ namespace MovementFunctionsTestLocal {
 using builtincall::Bool;
 using builtincall::Call;
 
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
+using builtincall::ErrorOf;
 
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Real(double d) { return Num(d); }
 
 RValue InstRef(const CInstance* inst) {
     RValue v = Undef();
@@ -277,7 +265,8 @@ TEST_F(MovementBuiltins, WithErrorsSuppressedABuiltinWithoutAnInstanceEndsAtItsE
     // A struct as self has no box to measure from.
     ZVObjectBase* record = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
     EXPECT_EQ(Num(Call(Fn("distance_to_object"), {Real(1)}, reinterpret_cast<CInstance*>(record))), 1000000.0);
-    delete record;
+    // Freed through its slot: a struct deleted behind the slot table leaves the table pointing at it.
+    ZVObjectBase::Free(record, false);
     g_fSuppressErrors = 0;
     Code_Error_Occured = 0;
 }

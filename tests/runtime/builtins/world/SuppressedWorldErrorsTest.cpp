@@ -19,12 +19,6 @@
 namespace {
 namespace SuppressedWorldErrorsTestLocal {
 
-RValue Text(const char* t) {
-    RValue v = Undef();
-    ZVCreateString(&v, t);
-    return v;
-}
-
 class SuppressedWorldBuiltins : public AssetTest {};
 
 TEST_F(SuppressedWorldBuiltins, AWrongCountOrARefusedArgumentEndsTheCall) {
@@ -37,17 +31,17 @@ TEST_F(SuppressedWorldBuiltins, AWrongCountOrARefusedArgumentEndsTheCall) {
     for (BuiltinFn f : {F_ExtensionExists, F_ExtensionGetVersion, F_ExtensionGetOptions, F_ExtensionGetOptionCount,
                         F_ExtensionGetOptionNames})
         cases.push_back({"extension_*()", f, {}});
-    cases.push_back({"extension_get_option_value(name)", F_ExtensionGetOptionValue, {Text("Planner")}});
-    cases.push_back({"external_define(four)", F_ExternalDefine, {Text("lib"), Text("f"), Num(0), Num(0)}});
+    cases.push_back({"extension_get_option_value(name)", F_ExtensionGetOptionValue, {Str("Planner")}});
+    cases.push_back({"external_define(four)", F_ExternalDefine, {Str("lib"), Str("f"), Num(0), Num(0)}});
     // Five argument kinds announced, one given.
     cases.push_back({"external_define(count 5, one kind)",
                      F_ExternalDefine,
-                     {Text("lib"), Text("f"), Num(0), Num(0), Num(5), Num(0)}});
-    std::vector<RValue> tooMany = {Text("lib"), Text("f"), Num(0), Num(0), Num(40)};
+                     {Str("lib"), Str("f"), Num(0), Num(0), Num(5), Num(0)}});
+    std::vector<RValue> tooMany = {Str("lib"), Str("f"), Num(0), Num(0), Num(40)};
     for (int i = 0; i < 40; ++i) tooMany.push_back(Num(1));
     cases.push_back({"external_define(40 kinds)", F_ExternalDefine, tooMany});
     cases.push_back({"show_debug_message_ext()", F_ShowDebugMessageExt, {}});
-    cases.push_back({"show_debug_message_ext(text)", F_ShowDebugMessageExt, {Text("{0}")}});
+    cases.push_back({"show_debug_message_ext(text)", F_ShowDebugMessageExt, {Str("{0}")}});
     for (Case& c : cases) {
         bool raised = false;
         RValue r = builtincall::CallSuppressed(c.f, std::move(c.args), &raised);

@@ -537,7 +537,13 @@ TEST_F(DebuggerPackets, ARequestRunningPastItsPacketIsDropped) {
         Bytes packet = c.packet;
         const uint32_t size = uint32_t(packet.size());
         std::memcpy(packet.data() + 8, &size, 4);
+        ConsoleCapture console;
         EXPECT_TRUE(Answer(packet).empty()) << c.what;
+        uint32_t command = 0;
+        std::memcpy(&command, packet.data() + 12, 4);
+        EXPECT_TRUE(
+            console.Has("ProcessDebugPacket: command " + std::to_string(command) + " runs past its packet; dropped\n"))
+            << c.what;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,12 +35,14 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/gamepad/Gamepad.h"
+#include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/PlatformServices.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/runtime/platform/gamepad/FakeGamepadSource.h"
 
 namespace {
 
@@ -259,6 +262,75 @@ TEST(OverlayGamepad, TheFirstConnectedPadDrivesTheOverlay) {
     GraphicsPerf::ms_debugGamepadIndex = saved;
     for (int i = 0; i < 2; ++i) delete KTGamePad::ms_ppGamePads[i];
     KTGamePad::SetGamePadCount(0);
+}
+
+// A pad on the controller back end, its controls read through the slot
+// layout: each control with a navigation input drives it; Start, Back, the
+// stick buttons and the right stick have none in the packaged library.
+TEST_F(OverlayFrame, APadsControlsReachTheOverlaysNavigationInputs) {
+    Gamepad_SetLibraryPath("/nonexistent/lib/libZuvoGamepad.so");
+    FakeGamepadSource* source = InstallFakeGamepadSource();
+    GamepadInitM();
+    GamepadController* pad = source->Attach(GAMEPAD_PROFILE_EXTENDED, "Test Pad");
+    const bool savedEnable = GraphicsPerf::ms_debugGamepadEnable;
+    const int savedIndex = GraphicsPerf::ms_debugGamepadIndex;
+    GraphicsPerf::ms_debugGamepadEnable = true;
+    GraphicsPerf::ms_debugGamepadIndex = -1;
+    GraphicsPerf::ms_DisplayFlags = kPerfOverlayShown;
+    struct Case {
+        const char* what;
+        std::function<void(GamepadController&)> press;
+        std::vector<ImGuiNavInput> driven;
+    };
+    const Case cases[] = {
+        {"A",
+         [](GamepadController& c) {
+             c.buttonA = {1, true};
+         },
+         {ImGuiNavInput_Activate}},
+        {"B and Y",
+         [](GamepadController& c) {
+             c.buttonB = c.buttonY = {1, true};
+         },
+         {ImGuiNavInput_Cancel, ImGuiNavInput_Input}},
+        {"d-pad left and the left shoulder",
+         [](GamepadController& c) {
+             c.dpadLeft = c.leftShoulder = {1, true};
+         },
+         {ImGuiNavInput_DpadLeft, ImGuiNavInput_FocusPrev}},
+        {"the left stick down and right",
+         [](GamepadController& c) { c.leftX = 0.5f, c.leftY = -0.5f; },
+         {ImGuiNavInput_LStickRight, ImGuiNavInput_LStickDown}},
+        {"Start, Back, both stick buttons and the right stick",
+         [](GamepadController& c) {
+             c.buttonMenu = c.buttonOptions = c.leftThumbstickButton = c.rightThumbstickButton = {1, true};
+             c.rightX = c.rightY = 1.0f;
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        *pad = GamepadController{};
+        pad->profile = GAMEPAD_PROFILE_EXTENDED;
+        pad->hasLeftThumbstickButton = pad->hasRightThumbstickButton = pad->hasButtonOptions = true;
+        c.press(*pad);
+        GamepadUpdateM();
+        Frame();
+        GraphicsPerf::BeginFrame();
+        {
+            InOverlay in;
+            const ImGuiIO& io = ImGui::GetIO();
+            EXPECT_TRUE(io.BackendFlags & ImGuiBackendFlags_HasGamepad) << c.what;
+            for (int n = 0; n < ImGuiNavInput_COUNT; ++n) {
+                const bool driven = std::find(c.driven.begin(), c.driven.end(), n) != c.driven.end();
+                EXPECT_EQ(io.NavInputs[n], driven ? 1.0f : 0.0f) << c.what << ", navigation input " << n;
+            }
+        }
+        GraphicsPerf::EndFrame();
+    }
+    GraphicsPerf::ms_debugGamepadEnable = savedEnable;
+    GraphicsPerf::ms_debugGamepadIndex = savedIndex;
+    GamepadQuitM();
+    Gamepad_SetLibraryPath("");
 }
 
 TEST(OverlayGamepad, SticksHaveADeadZoneOfATenth) {

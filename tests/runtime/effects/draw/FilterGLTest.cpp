@@ -44,7 +44,7 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
-#include "tests/support/core/TestEnvironment.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -140,43 +140,11 @@ struct Rgb {
 };
 std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-class FilterGL : public DrawTest {
+class FilterGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
-        s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
-    }
-    static void TearDownTestSuite() {
-        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
-        Graphics_SetContext(nullptr);
-        delete s_context;
-        s_context = nullptr;
-    }
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
-        m_device.reset();
-        ResetGraphicsForTest();
-        GLDevice_ResetForTest();
-        GLStates_ResetForTest();
-        Transform3D_ResetForTest();
-        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
-        Graphics_SetContext(s_context);
-        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kW, kH, 0));
-        Graphics::Init();
-        g_States.MarkAllDirty();
-        g_States.Flush();
-        RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        Surfaces_ResetForTest();
-        g_DeviceWidth = g_DisplayWidth = g_ApplicationWidth = kW;
-        g_DeviceHeight = g_DisplayHeight = g_ApplicationHeight = kH;
-        Graphics::SetViewPort(0, 0, kW, kH);
-        GR_D3D_Set_View_Port(0, 0, kW, kH);
-        GR_D3D_Set_View_Area(0, 0, kW, kH, 0);
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
         Effects_Link();
@@ -203,29 +171,18 @@ protected:
         Console().clear();
     }
     void TearDown() override {
-        if (s_context) {
+        if (HeadlessDrawing::Context()) {
             g_EffectsManager.Clean();
             FINALIZE_Effects();
             Shader_ResetSelection();
             g_ShaderArray = m_savedShaders;
             g_ShaderTotal = m_savedTotal;
             Sprite_Init();
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
-            Graphics_SetDevice(nullptr);
-            GLStates_ResetForTest();
-            Transform3D_ResetForTest();
-            GLDevice_ResetForTest();
             Timing_SetClock(m_savedClock);
             g_pOutputFunc = m_savedOutput;
             g_fInhibitDefaultOutput = false;
         }
-        g_AppSurfaceEnabled = g_bUsingAppSurface = 0;
-        DrawTest::TearDown();
+        HeadlessDrawingTest::TearDown();
     }
 
     static void MakeShader(Shader& s, int id, const char* name, const char* fragment) {
@@ -313,7 +270,7 @@ protected:
         g_AppSurfaceEnabled = 1;
         g_Application_Surface_Autodraw = true;
         Draw_Room();
-        return s_context->ReadPixels();
+        return HeadlessDrawing::Context()->ReadPixels();
     }
 
     FakeClock m_clock;
@@ -324,9 +281,6 @@ protected:
     Shader** m_savedShaders = nullptr;
     int m_savedTotal = 0;
     std::vector<EffectInstance*> m_keep;
-
-    static inline HeadlessGLContext* s_context = nullptr;
-    static inline std::string s_whyNot;
 };
 
 TEST(FilterTimeModulation, FloatsRunThroughTheirPeriod) {

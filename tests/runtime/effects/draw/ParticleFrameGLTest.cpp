@@ -34,7 +34,8 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/layers/draw/DrawFixture.h"
-#include "tests/support/core/TestEnvironment.h"
+#include "tests/support/HeadlessDrawing.h"
+#include "tests/support/ParticleTextures.h"
 
 namespace {
 namespace ParticleFrameGLTestLocal {
@@ -42,68 +43,21 @@ namespace ParticleFrameGLTestLocal {
 constexpr int kW = 320;
 constexpr int kH = 240;
 
-class ParticleFrameGL : public DrawTest {
+class ParticleFrameGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
-        s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
-    }
-    static void TearDownTestSuite() {
-        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
-        Graphics_SetContext(nullptr);
-        delete s_context;
-        s_context = nullptr;
-    }
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
-        m_device.reset();
-        ResetGraphicsForTest();
-        GLDevice_ResetForTest();
-        GLStates_ResetForTest();
-        Transform3D_ResetForTest();
-        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
-        Graphics_SetContext(s_context);
-        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kW, kH, 0));
-        Graphics::Init();
-        g_States.MarkAllDirty();
-        g_States.Flush();
-        RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        Surfaces_ResetForTest();
-        g_DeviceWidth = g_DisplayWidth = g_ApplicationWidth = kW;
-        g_DeviceHeight = g_DisplayHeight = g_ApplicationHeight = kH;
-        Graphics::SetViewPort(0, 0, kW, kH);
-        GR_D3D_Set_View_Port(0, 0, kW, kH);
-        GR_D3D_Set_View_Area(0, 0, kW, kH, 0);
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
-        RomDisk::Init(RomDisk_BuiltInArea());
-        Part_CreateTextures([](int index, int32_t* size) {
-            *size = RomDisk::Size(index);
-            return RomDisk::Load(index);
-        });
+        MakeParticleShapeTextures();
         // The layer walk's particle hook (the test resets of the layer drawing drop it).
         Particles_Link();
         INITIALIZE_Particle_Main();
     }
     void TearDown() override {
-        if (s_context) {
-            FINALIZE_Particle_Main();
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
-            Graphics_SetDevice(nullptr);
-            GLStates_ResetForTest();
-            Transform3D_ResetForTest();
-            GLDevice_ResetForTest();
-        }
-        DrawTest::TearDown();
+        if (HeadlessDrawing::Context()) FINALIZE_Particle_Main();
+        HeadlessDrawingTest::TearDown();
     }
     static uint32_t At(const std::vector<uint8_t>& pixels, int x, int y) {
         uint32_t v;
@@ -129,9 +83,6 @@ protected:
         e->m_pBackground->m_blend = 0xFF000000u;
         CLayerManager::AddNewElement(m_room, layer, e, false);
     }
-
-    static inline HeadlessGLContext* s_context = nullptr;
-    static inline std::string s_whyNot;
 };
 
 struct Placed {
@@ -161,7 +112,7 @@ TEST_F(ParticleFrameGL, TheApplicationsShapesDrawInTheirColoursOnABlackRoom) {
     ParticleSystem_Particles_Create(ps, 76, 150, Type(kParticleShapeSquare, 0x0000C8, true), 1);
     ParticleSystem_Particles_Create(ps, 200, 150, Type(kParticleShapeSquare, 0x0000FF, false, 0.5f), 1);
     Draw_Room();
-    const auto pixels = s_context->ReadPixels();
+    const auto pixels = HeadlessDrawing::Context()->ReadPixels();
     // Written opaque: the blended alpha would let a viewer's backdrop show through.
     std::vector<uint8_t> opaque = pixels;
     for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 0xFF;

@@ -14,6 +14,8 @@
 #include "runtime/run/startup/RomDisk.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
+#include "tests/support/ParticleTextures.h"
 
 namespace {
 
@@ -26,17 +28,9 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
-        RomDisk::Init(RomDisk_BuiltInArea());
-        Part_CreateTextures([](int index, int32_t* size) {
-            *size = RomDisk::Size(index);
-            return RomDisk::Load(index);
-        });
+        HeadlessDrawing::StartDrawingLayer();
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        MakeParticleShapeTextures();
     }
     void TearDown() override {
         if (s_context) {

@@ -28,146 +28,100 @@ YGNode* AbsoluteIn(FlexTree& t, float w, float h) {
     return x;
 }
 
+// A 100 x 10 row root whose three leaves a, b and c grow to a third each.
+void ThirdsOf100(FlexTree& t) {
+    RowOfWidths(t, 100, 10, {kNone, kNone, kNone});
+    for (const char* n : {"a", "b", "c"}) YGNodeStyleSetFlexGrow(t[n], 1);
+}
+
 const BoxCase kCases[] = {
     {"WrapBreaksIntoLines",
-     1,
      [](FlexTree& t) { WrappingRow(t, 250, kNone); },
-     kNone,
-     kNone,
      {{"root", {0, 0, 250, 80}},
       {"a", {0, 0, 100, 40}},
       {"b", {100, 0, 100, 40}},
       {"c", {0, 40, 100, 40}},
       {"d", {100, 40, 100, 40}}}},
     {"WrapReversePutsTheFirstLineAtTheBottom",
-     1,
      [](FlexTree& t) { WrappingRow(t, 250, kNone, YGWrap::WrapReverse); },
-     kNone,
-     kNone,
      {{"a", {0, 40, 100, 40}}, {"b", {100, 40, 100, 40}}, {"c", {0, 0, 100, 40}}, {"d", {100, 0, 100, 40}}}},
     {"AlignContentCenter",
-     1,
      [](FlexTree& t) { YGNodeStyleSetAlignContent(WrappingRow(t, 250, 200), YGAlign::Center); },
-     kNone,
-     kNone,
      {{"a", {0, 60, 100, 40}}, {"c", {0, 100, 100, 40}}}},
     {"AlignContentFlexEnd",
-     1,
      [](FlexTree& t) { YGNodeStyleSetAlignContent(WrappingRow(t, 250, 200), YGAlign::FlexEnd); },
-     kNone,
-     kNone,
      {{"a", {0, 120, 100, 40}}, {"c", {0, 160, 100, 40}}}},
     {"AlignContentSpaceBetween",
-     1,
      [](FlexTree& t) { YGNodeStyleSetAlignContent(WrappingRow(t, 250, 200), YGAlign::SpaceBetween); },
-     kNone,
-     kNone,
      {{"a", {0, 0, 100, 40}}, {"c", {0, 160, 100, 40}}}},
     {"AlignContentSpaceAround",
-     1,
      [](FlexTree& t) { YGNodeStyleSetAlignContent(WrappingRow(t, 250, 200), YGAlign::SpaceAround); },
-     kNone,
-     kNone,
      {{"a", {0, 30, 100, 40}}, {"c", {0, 130, 100, 40}}}},
     {"AlignContentSpaceEvenly",
-     1,
      [](FlexTree& t) { YGNodeStyleSetAlignContent(WrappingRow(t, 250, 200), YGAlign::SpaceEvenly); },
-     kNone,
-     kNone,
      {{"a", {0, 40, 100, 40}}, {"c", {0, 120, 100, 40}}}},
     {"AlignContentStretchGrowsLinesAndStretchesItems",
-     1,
      [](FlexTree& t) {
          YGNodeStyleSetAlignContent(WrappingRow(t, 250, 200), YGAlign::Stretch);
          YGNodeStyleSetHeightAuto(t["c"]);
      },
-     kNone,
-     kNone,
      {{"a", {0, 0, 100, 40}}, {"c", {0, 100, 100, 100}}, {"d", {100, 100, 100, 40}}}},
     {"AlignItemsWorkPerLine",
-     1,
      [](FlexTree& t) {
          YGNode* root = WrappingRow(t, 250, kNone);
          YGNodeStyleSetHeight(t["a"], 60);
          YGNodeStyleSetAlignItems(root, YGAlign::FlexEnd);
      },
-     kNone,
-     kNone,
      {{"a", {0, 0, 100, 60}}, {"b", {100, 20, 100, 40}}, {"c", {0, 60, 100, 40}}}},
     {"GapOfAllGuttersBetweenItems",
-     1,
      [](FlexTree& t) {
          YGNodeStyleSetGap(RowOfWidths(t, 300, 10, {50, 50, 50}), YGGutter::All, 10);
      },
-     kNone,
-     kNone,
      {{"a", {0, 0, 50, 10}}, {"b", {60, 0, 50, 10}}, {"c", {120, 0, 50, 10}}}},
     {"GapNeverAtTheEdges",
-     1,
      [](FlexTree& t) {
          YGNode* root = RowOfWidths(t, 300, 10, {50, 50});
          YGNodeStyleSetGap(root, YGGutter::Column, 10);
          YGNodeStyleSetJustifyContent(root, YGJustify::FlexEnd);
      },
-     kNone,
-     kNone,
      {{"a", {190, 0, 50, 10}}, {"b", {250, 0, 50, 10}}}},
     {"GapTakenFromGrowingItems",
-     1,
      [](FlexTree& t) {
          YGNode* root = RowOfWidths(t, 300, 10, {kNone, kNone});
          YGNodeStyleSetGap(root, YGGutter::All, 20);
          YGNodeStyleSetFlexGrow(t["a"], 1);
          YGNodeStyleSetFlexGrow(t["b"], 1);
      },
-     kNone,
-     kNone,
      {{"a", {0, 0, 140, 10}}, {"b", {160, 0, 140, 10}}}},
     {"RowGapBetweenLines",
-     1,
      [](FlexTree& t) { YGNodeStyleSetGap(WrappingRow(t, 250, kNone), YGGutter::Row, 5); },
-     kNone,
-     kNone,
      {{"root", {0, 0, 250, 85}}, {"c", {0, 45, 100, 40}}}},
     {"ColumnGapCountsWhenBreakingLines",
-     1,
      [](FlexTree& t) { YGNodeStyleSetGap(WrappingRow(t, 205, kNone), YGGutter::Column, 10); },
-     kNone,
-     kNone,
      {{"a", {0, 0, 100, 40}}, {"b", {0, 40, 100, 40}}, {"d", {0, 120, 100, 40}}}},
     {"AbsoluteByRightAndBottom",
-     1,
      [](FlexTree& t) {
          YGNode* x = AbsoluteIn(t, 200, 100);
          YGNodeStyleSetPosition(x, YGEdge::Right, 10);
          YGNodeStyleSetPosition(x, YGEdge::Bottom, 10);
      },
-     kNone,
-     kNone,
      {{"x", {140, 70, 50, 20}}}},
     {"AbsoluteSizedByLeftAndRight",
-     1,
      [](FlexTree& t) {
          YGNode* x = AbsoluteIn(t, 200, 100);
          YGNodeStyleSetWidthAuto(x);
          YGNodeStyleSetPosition(x, YGEdge::Left, 10);
          YGNodeStyleSetPosition(x, YGEdge::Right, 10);
      },
-     kNone,
-     kNone,
      {{"x", {10, 0, 180, 20}}}},
     {"AbsolutePercentInsets",
-     1,
      [](FlexTree& t) {
          YGNode* x = AbsoluteIn(t, 300, 200);
          YGNodeStyleSetPositionPercent(x, YGEdge::Left, 10);
          YGNodeStyleSetPositionPercent(x, YGEdge::Top, 25);
      },
-     kNone,
-     kNone,
      {{"x", {30, 50, 50, 20}}}},
     {"AbsoluteInsetsFromInsideTheBorder",
-     1,
      [](FlexTree& t) {
          YGNode* x = AbsoluteIn(t, 200, 100);
          YGNodeStyleSetBorder(t["root"], YGEdge::All, 5);
@@ -175,32 +129,23 @@ const BoxCase kCases[] = {
          YGNodeStyleSetPosition(x, YGEdge::Left, 0);
          YGNodeStyleSetPosition(x, YGEdge::Bottom, 0);
      },
-     kNone,
-     kNone,
      {{"x", {5, 75, 50, 20}}}},
     {"AbsoluteWithoutInsetsFollowsJustifyAndAlign",
-     1,
      [](FlexTree& t) {
          AbsoluteIn(t, 200, 100);
          Row(t["root"]);
          YGNodeStyleSetJustifyContent(t["root"], YGJustify::Center);
          YGNodeStyleSetAlignItems(t["root"], YGAlign::FlexEnd);
      },
-     kNone,
-     kNone,
      {{"x", {75, 80, 50, 20}}}},
     {"AbsoluteIsOutOfTheFlow",
-     1,
      [](FlexTree& t) {
          RowOfWidths(t, 300, 10, {50});
          YGNodeStyleSetPositionType(t.Add("x", "root"), YGPositionType::Absolute);
          Size(t.Add("b", "root"), 50, kNone);
      },
-     kNone,
-     kNone,
      {{"x", {0, 0, 0, 0}}, {"b", {50, 0, 50, 10}}}},
     {"AspectRatioFromWidth",
-     1,
      [](FlexTree& t) {
          YGNode* root = t.Add("root");
          YGNodeStyleSetAlignItems(root, YGAlign::FlexStart);
@@ -208,11 +153,10 @@ const BoxCase kCases[] = {
          YGNodeStyleSetWidth(a, 100);
          YGNodeStyleSetAspectRatio(a, 2);
      },
+     {{"a", {0, 0, 100, 50}}},
      200,
-     200,
-     {{"a", {0, 0, 100, 50}}}},
+     200},
     {"AspectRatioFromHeight",
-     1,
      [](FlexTree& t) {
          YGNode* root = t.Add("root");
          YGNodeStyleSetAlignItems(root, YGAlign::FlexStart);
@@ -220,40 +164,30 @@ const BoxCase kCases[] = {
          YGNodeStyleSetHeight(a, 30);
          YGNodeStyleSetAspectRatio(a, 0.5f);
      },
+     {{"a", {0, 0, 15, 30}}},
      200,
-     200,
-     {{"a", {0, 0, 15, 30}}}},
+     200},
     {"AspectRatioOfARoot",
-     1,
      [](FlexTree& t) {
          YGNode* root = t.Add("root");
          YGNodeStyleSetWidth(root, 100);
          YGNodeStyleSetAspectRatio(root, 2);
      },
-     kNone,
-     kNone,
      {{"root", {0, 0, 100, 50}}}},
     {"AspectRatioOfAGrownItem",
-     1,
      [](FlexTree& t) {
          YGNodeStyleSetAlignItems(RowOfWidths(t, 300, 200, {kNone}), YGAlign::FlexStart);
          YGNodeStyleSetFlexGrow(t["a"], 1);
          YGNodeStyleSetAspectRatio(t["a"], 3);
      },
-     kNone,
-     kNone,
      {{"a", {0, 0, 300, 100}}}},
     {"AspectRatioFromAStretchedWidth",
-     1,
      [](FlexTree& t) {
          YGNodeStyleSetWidth(t.Add("root"), 120);
          YGNodeStyleSetAspectRatio(t.Add("a", "root"), 2);
      },
-     kNone,
-     kNone,
      {{"a", {0, 0, 120, 60}}}},
     {"AspectRatioWithinMax",
-     1,
      [](FlexTree& t) {
          YGNode* root = t.Add("root");
          YGNodeStyleSetAlignItems(root, YGAlign::FlexStart);
@@ -262,38 +196,28 @@ const BoxCase kCases[] = {
          YGNodeStyleSetAspectRatio(a, 2);
          YGNodeStyleSetMaxHeight(a, 40);
      },
+     {{"a", {0, 0, 100, 40}}},
      200,
-     200,
-     {{"a", {0, 0, 100, 40}}}},
+     200},
     {"RtlRowStartsAtTheRight",
-     1,
      [](FlexTree& t) {
          YGNodeStyleSetDirection(RowOfWidths(t, 200, 10, {50, 50, 50}), YGDirection::RTL);
      },
-     kNone,
-     kNone,
      {{"a", {150, 0, 50, 10}}, {"b", {100, 0, 50, 10}}, {"c", {50, 0, 50, 10}}}},
     {"RtlRowReverseStartsAtTheLeft",
-     1,
      [](FlexTree& t) {
          YGNode* root = RowOfWidths(t, 200, 10, {50, 50});
          YGNodeStyleSetDirection(root, YGDirection::RTL);
          YGNodeStyleSetFlexDirection(root, YGFlexDirection::RowReverse);
      },
-     kNone,
-     kNone,
      {{"a", {0, 0, 50, 10}}, {"b", {50, 0, 50, 10}}}},
     {"RtlMarginStartOnTheRight",
-     1,
      [](FlexTree& t) {
          YGNodeStyleSetDirection(RowOfWidths(t, 200, 10, {50}), YGDirection::RTL);
          YGNodeStyleSetMargin(t["a"], YGEdge::Start, 10);
      },
-     kNone,
-     kNone,
      {{"a", {140, 0, 50, 10}}}},
     {"RtlColumnAlignsItemsRight",
-     1,
      [](FlexTree& t) {
          YGNode* root = t.Add("root");
          Size(root, 200, 100);
@@ -301,21 +225,15 @@ const BoxCase kCases[] = {
          YGNodeStyleSetAlignItems(root, YGAlign::FlexStart);
          Size(t.Add("a", "root"), 50, 20);
      },
-     kNone,
-     kNone,
      {{"a", {150, 0, 50, 20}}}},
     {"RtlAbsoluteStartInset",
-     1,
      [](FlexTree& t) {
          YGNode* x = AbsoluteIn(t, 200, 100);
          YGNodeStyleSetDirection(t["root"], YGDirection::RTL);
          YGNodeStyleSetPosition(x, YGEdge::Start, 10);
      },
-     kNone,
-     kNone,
      {{"x", {140, 0, 50, 20}}}},
     {"BaselineAlignsBottomsOfLeaves",
-     1,
      [](FlexTree& t) {
          YGNode* root = RowOfWidths(t, 300, 100, {50, 50, 50});
          YGNodeStyleSetAlignItems(root, YGAlign::Baseline);
@@ -324,11 +242,8 @@ const BoxCase kCases[] = {
          YGNodeStyleSetHeight(t["c"], 30);
          YGNodeStyleSetHeight(t.Add("c1", "c"), 10);
      },
-     kNone,
-     kNone,
      {{"a", {0, 20, 50, 20}}, {"b", {50, 0, 50, 40}}, {"c", {100, 30, 50, 30}}}},
     {"BaselineGrowsAContentSizedLine",
-     1,
      [](FlexTree& t) {
          YGNode* root = RowOfWidths(t, 300, kNone, {50, 50});
          YGNodeStyleSetAlignItems(root, YGAlign::Baseline);
@@ -336,38 +251,26 @@ const BoxCase kCases[] = {
          YGNodeStyleSetHeight(t["b"], 30);
          YGNodeStyleSetHeight(t.Add("b1", "b"), 10);
      },
-     kNone,
-     kNone,
      {{"root", {0, 0, 300, 60}}, {"a", {0, 0, 50, 40}}, {"b", {50, 30, 50, 30}}}},
     {"HalfPixelGridAtScale2",
-     2,
-     [](FlexTree& t) {
-         RowOfWidths(t, 100, 10, {kNone, kNone, kNone});
-         for (const char* n : {"a", "b", "c"}) YGNodeStyleSetFlexGrow(t[n], 1);
-     },
+     ThirdsOf100,
+     {{"a", {0, 0, 33.5f, 10}}, {"b", {33.5f, 0, 33, 10}}, {"c", {66.5f, 0, 33.5f, 10}}},
      kNone,
      kNone,
-     {{"a", {0, 0, 33.5f, 10}}, {"b", {33.5f, 0, 33, 10}}, {"c", {66.5f, 0, 33.5f, 10}}}},
+     2},
     {"NoGridAtScale0",
-     0,
-     [](FlexTree& t) {
-         RowOfWidths(t, 100, 10, {kNone, kNone, kNone});
-         for (const char* n : {"a", "b", "c"}) YGNodeStyleSetFlexGrow(t[n], 1);
-     },
+     ThirdsOf100,
+     {{"a", {0, 0, 100.0f / 3, 10}}, {"b", {100.0f / 3, 0, 100.0f / 3, 10}}, {"c", {200.0f / 3, 0, 100.0f / 3, 10}}},
      kNone,
      kNone,
-     {{"a", {0, 0, 100.0f / 3, 10}}, {"b", {100.0f / 3, 0, 100.0f / 3, 10}}, {"c", {200.0f / 3, 0, 100.0f / 3, 10}}}},
+     0},
     {"NestedEdgesRoundByAbsolutePosition",
-     1,
      [](FlexTree& t) {
-         RowOfWidths(t, 100, 10, {kNone, kNone, kNone});
-         for (const char* n : {"a", "b", "c"}) YGNodeStyleSetFlexGrow(t[n], 1);
+         ThirdsOf100(t);
          YGNodeStyleSetFlexDirection(t["b"], YGFlexDirection::Row);
          YGNodeStyleSetFlexGrow(t.Add("b1", "b"), 1);
          YGNodeStyleSetFlexGrow(t.Add("b2", "b"), 1);
      },
-     kNone,
-     kNone,
      {{"b", {33, 0, 34, 10}}, {"b1", {0, 0, 17, 10}}, {"b2", {17, 0, 17, 10}}}},
 };
 
@@ -375,8 +278,7 @@ class FlexLinesTable : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(FlexLinesTable, BoxesAsWorkedOut) { ExpectBoxes(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Trees, FlexLinesTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Trees, FlexLinesTable, ::testing::ValuesIn(kCases), BoxCaseName);
 
 }  // namespace FlexLinesTableTestLocal
 }  // namespace

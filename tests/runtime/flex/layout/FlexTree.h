@@ -68,11 +68,11 @@ struct Expected {
 
 struct BoxCase {
     const char* name;
-    float scale;
     void (*build)(FlexTree&);
-    float width;  // given to the layout of "root"
-    float height;
     std::vector<Expected> boxes;
+    float width = kNone;  // given to the layout of "root"
+    float height = kNone;
+    float scale = 1;
 };
 
 inline void Row(YGNode* n) { YGNodeStyleSetFlexDirection(n, YGFlexDirection::Row); }
@@ -104,5 +104,8 @@ inline void ExpectBoxes(const BoxCase& c) {
         EXPECT_NEAR(got.height, e.box.height, 1e-3);
     }
 }
+
+// The test's name: the case's.
+inline std::string BoxCaseName(const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; }
 
 }  // namespace kt::flex::test

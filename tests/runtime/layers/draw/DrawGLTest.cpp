@@ -48,8 +48,8 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/UILayerFile.h"
-#include "tests/support/core/TestEnvironment.h"
 
 namespace {
 
@@ -59,71 +59,16 @@ constexpr uint32_t kRed = 0xFF0000FFu;  // as read back: red lowest
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFFFF0000u;
 
-class DrawGLTest : public DrawTest {
+class DrawGLTest : public HeadlessDrawingTest<DrawTest, kW, kH> {
 protected:
-    static void SetUpTestSuite() {
-        if (!test_env::Get("LP_NUM_THREADS")) test_env::Set("LP_NUM_THREADS", "2");
-        s_context = HeadlessGLContext::Create(kW, kH, &s_whyNot).release();
-    }
-    static void TearDownTestSuite() {
-        if (s_context && s_context->MakeCurrent()) InvalidateOGLResources();
-        Graphics_SetContext(nullptr);
-        delete s_context;
-        s_context = nullptr;
-    }
-
     void SetUp() override {
-        DrawTest::SetUp();
-        if (!s_context) GTEST_SKIP() << "no headless OpenGL context: " << s_whyNot;
-        m_device.reset();
-        ResetGraphicsForTest();
-        GLDevice_ResetForTest();
-        GLStates_ResetForTest();
-        Transform3D_ResetForTest();
-        for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
-        Graphics_SetContext(s_context);
-        ASSERT_TRUE(Graphics::OpenWindow(nullptr, kW, kH, 0));
-        Graphics::Init();
-        g_States.MarkAllDirty();
-        g_States.Flush();
-        RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        Surfaces_ResetForTest();
-        g_DeviceWidth = kW;
-        g_DeviceHeight = kH;
-        g_DisplayWidth = kW;
-        g_DisplayHeight = kH;
-        g_ApplicationWidth = kW;
-        g_ApplicationHeight = kH;
-        Graphics::SetViewPort(0, 0, kW, kH);
-        GR_D3D_Set_View_Port(0, 0, kW, kH);
-        GR_D3D_Set_View_Area(0, 0, kW, kH, 0);
+        HeadlessDrawingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         g_CM.Clean();
         CreateDefaultCamera();
     }
-    void TearDown() override {
-        if (s_context) {
-            Surfaces_ResetForTest();
-            g_ApplicationSurface = kNoApplicationSurface;
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
-            Graphics_SetDevice(nullptr);
-            GLStates_ResetForTest();
-            Transform3D_ResetForTest();
-            GLDevice_ResetForTest();
-        }
-        g_AppSurfaceEnabled = g_bUsingAppSurface = 0;
-        GR_Window_Set_Color(0);
-        DrawTest::TearDown();
-    }
 
-    std::vector<uint8_t> Pixels() const { return s_context->ReadPixels(); }
+    std::vector<uint8_t> Pixels() const { return HeadlessDrawing::Context()->ReadPixels(); }
     static uint32_t At(const std::vector<uint8_t>& pixels, int x, int y) {
         uint32_t v;
         std::memcpy(&v, &pixels[(size_t(y) * kW + size_t(x)) * 4], 4);
@@ -145,9 +90,6 @@ protected:
         v->hport = h;
         v->cameraID = -1;
     }
-
-    static inline HeadlessGLContext* s_context = nullptr;
-    static inline std::string s_whyNot;
 };
 
 }  // namespace

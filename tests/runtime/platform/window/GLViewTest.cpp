@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -311,3 +312,90 @@ TEST_F(View, SplashJpegGifAndQoifAreReadByTheRuntimesReaders) {
 }
 
 }  // namespace
+
+// Resizing an image: the whole source drawn into the new size, samples taken
+// at the pixels' centres between the source's, and transparent pixels lend
+// no colour to the opaque ones beside them.
+namespace {
+using ZVOpenGLUtility::Image;
+Image Row(std::vector<uint32_t> pixels) {  // 0xRRGGBBAA, one row
+    Image image;
+    image.width = int(pixels.size());
+    image.height = 1;
+    for (uint32_t p : pixels)
+        for (int shift : {24, 16, 8, 0}) image.rgba.push_back(uint8_t(p >> shift));
+    return image;
+}
+std::vector<uint32_t> Pixels(const Image& image) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        out.push_back(uint32_t(image.rgba[i]) << 24 | uint32_t(image.rgba[i + 1]) << 16 |
+                      uint32_t(image.rgba[i + 2]) << 8 | image.rgba[i + 3]);
+    return out;
+}
+}  // namespace
+
+TEST(ImageResize, TheWholeImageIsDrawnScaledIntoTheNewSize) {
+    struct Case {
+        const char* what;
+        Image source;
+        ZVSize size;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"doubled: the edges keep their pixels, the middle is blended",
+         Row({0xFF0000FF, 0x0000FFFF}),
+         {4, 1},
+         {0xFF0000FF, 0xBF0040FF, 0x4000BFFF, 0x0000FFFF}},
+        {"beside a transparent pixel the colour stays and only the cover fades",
+         Row({0xFF0000FF, 0x00000000}),
+         {4, 1},
+         {0xFF0000FF, 0xFF0000BF, 0xFF000040, 0x00000000}},
+        {"the same size is a copy", Row({0x11223344, 0xAABBCCDD}), {2, 1}, {0x11223344, 0xAABBCCDD}},
+        {"halved: each pixel between the two it covers",
+         Row({0x000000FF, 0xFFFFFFFF, 0x000000FF, 0xFFFFFFFF}),
+         {2, 1},
+         {0x808080FF, 0x808080FF}},
+        {"fractions of a pixel are dropped", Row({0x10203040}), {3.9, 1.2}, {0x10203040, 0x10203040, 0x10203040}},
+    };
+    for (const Case& c : cases) {
+        const Image out = ZVOpenGLUtility::imageResizeTo(c.source, c.size);
+        EXPECT_EQ(out.width, int(c.size.width)) << c.what;
+        EXPECT_EQ(out.height, int(c.size.height)) << c.what;
+        EXPECT_EQ(Pixels(out), c.expected) << c.what;
+    }
+    // A 2 x 2 image four times as large: the corners' pixels in the corners.
+    Image square;
+    square.width = square.height = 2;
+    square.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const Image big = ZVOpenGLUtility::imageResizeTo(square, {8, 8});
+    const std::vector<uint32_t> p = Pixels(big);
+    ASSERT_EQ(p.size(), 64u);
+    EXPECT_EQ(p[0], 0xFF0000FFu);
+    EXPECT_EQ(p[7], 0x00FF00FFu);
+    EXPECT_EQ(p[56], 0x0000FFFFu);
+    EXPECT_EQ(p[63], 0xFFFFFFFFu);
+}
+
+TEST(ImageResize, NoPixelsOrAnUnreadableSizeGiveAnEmptyImage) {
+    Image shortOfBytes = Row({0x10203040, 0x50607080});
+    shortOfBytes.rgba.resize(6);
+    const struct {
+        const char* what;
+        Image source;
+        ZVSize size;
+    } cases[] = {
+        {"no width", Row({0xFFFFFFFF}), {0, 4}},
+        {"a negative height", Row({0xFFFFFFFF}), {4, -1}},
+        {"not a number", Row({0xFFFFFFFF}), {std::nan(""), 4}},
+        {"larger than any image", Row({0xFFFFFFFF}), {1e12, 1e12}},
+        {"an empty source", Image{}, {4, 4}},
+        {"fewer bytes than the size needs", shortOfBytes, {4, 4}},
+    };
+    for (const auto& c : cases) {
+        const Image out = ZVOpenGLUtility::imageResizeTo(c.source, c.size);
+        EXPECT_EQ(out.width, 0) << c.what;
+        EXPECT_EQ(out.height, 0) << c.what;
+        EXPECT_TRUE(out.rgba.empty()) << c.what;
+    }
+}

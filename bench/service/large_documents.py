@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""The cost of account files with many JSON members, one client, one request
+at a time: the merge of a course file a teacher and a student both write
+(ROWS rows each; the teacher's grade merged into a copy the student changed
+since the teacher's base) and the GET of an account.info of MEMBERS small
+members (its proof not the service's, so every copy handed out is read and
+written again). Prints, for each size, the file's megabytes, the median
+seconds and server CPU time of ROUNDS requests, and the CPU time per
+megabyte: a cost that grows with the size's square shows as a per-megabyte
+figure that grows with the size. Run by hand against any build:
+
+  large_documents.py SERVER_EXE [ROWS,...] [MEMBERS,...]
+
+defaults 2000,16000,100000 and 10000,150000; ROUNDS (default 3) requests
+of each; TIMEOUT (default 600) seconds before a request counts as
+unanswered (then the larger sizes of that kind are skipped). The server
+runs on CPUs 0-3 (SERVER_CPUS) with a cheap password hash."""
+import hashlib
+import json
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from populate import access_key  # noqa: E402
+from shared_uploads import escape  # noqa: E402
+
+ROUNDS = int(os.environ.get("ROUNDS", "3"))
+TIMEOUT = float(os.environ.get("TIMEOUT", "600"))
+
+
+class Client:
+    def __init__(self, port):
+        self.s = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
+        self.s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.pending = b""
+
+    def request(self, head, body=b""):
+        self.s.sendall(head + b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        while b"\r\n\r\n" not in self.pending:
+            self.pending += self.s.recv(1 << 20)
+        head, _, rest = self.pending.partition(b"\r\n\r\n")
+        length = int([h for h in head.split(b"\r\n") if h.lower().startswith(b"content-length")][0].split(b":")[1])
+        chunks, have = [rest], len(rest)
+        while have < length:
+            chunk = self.s.recv(1 << 20)
+            if not chunk:
+                raise ConnectionError("closed")
+            chunks.append(chunk)
+            have += len(chunk)
+        rest = b"".join(chunks)
+        self.pending = rest[length:]
+        return rest[:length].decode()
+
+    def post(self, path, fields, key):
+        body = "&".join(f"{k}={v}" for k, v in fields) + "&key=" + key
+        return self.request(b"POST %s HTTP/1.1\r\nHost: x\r\n" % path.encode(), body.encode())
+
+    def get(self, path):
+        return self.request(b"GET %s HTTP/1.1\r\nHost: x\r\n" % path.encode())
+
+
+def course(rows, stamp):
+    content = {str(i): [f"Assignment {i}", "", 30, 46010 + i % 300, 1, "unticked", -1, 0, "", -1, "",
+                        46009 + i % 300, 0, 0] for i in range(rows)}
+    return {"sync_time": [stamp], "share": [True], "content": content,
+            "settings": {"main": ["Chemistry", "", 46000, 46030, 1, "manual", 3, "", 480, 960]}}
+
+
+def account_info(members, stamp):
+    info = {"sync_time": [stamp], "main": [1, "Ann", "not the proof", "ann@x.com", "x", "1"]}
+    for i in range(members):
+        info[f"k{i}"] = i
+    return json.dumps(info, separators=(",", ":"))
+
+
+def main():
+    exe = sys.argv[1]
+    row_counts = [int(n) for n in (sys.argv[2] if len(sys.argv) > 2 else "2000,16000,100000").split(",")]
+    member_counts = [int(n) for n in (sys.argv[3] if len(sys.argv) > 3 else "10000,150000").split(",")]
+    key = access_key()
+    work = tempfile.mkdtemp(prefix="tovarin-large-")
+    with open(work + "/c.conf", "w") as conf:
+        conf.write("hash_ops = 1\nhash_memory_kib = 64\nbody_timeout_seconds = 3600\n")
+    pin = ["taskset", "-c", os.environ.get("SERVER_CPUS", "0-3")]
+    base_args = [exe, "--config", work + "/c.conf", "--data", work + "/data"]
+    server = subprocess.Popen(pin + base_args + ["--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    port = int(server.stdout.readline().decode().strip().rsplit(":", 1)[1])
+
+    def cpu():
+        fields = open("/proc/%d/stat" % server.pid).read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    c = Client(port)
+    assert c.post("/php/login.php?", [("action", "new"), ("argument0", "t@x.com"), ("argument1", "teach1")],
+                  key) == "USER CREATED"
+    info = '{"sync_time":[20265140800],"main":[1,"Teacher","","t@x.com","x","1"]}'
+    c.post("/php/sync.php?", [("action", "upload"), ("url", "t@x.com(teach1)/account.info"), ("text", escape(info))],
+           key)
+    subprocess.run(base_args + ["admin", "make-teacher", "t@x.com"], check=True, capture_output=True)
+    made = c.post("/php/students.php?", [("action", "create_student"), ("email", "kid@x.com"), ("teacher", "t@x.com"),
+                                         ("account", "t@x.com(teach1)"), ("welcome", "Hi"),
+                                         ("student_no_email", "FALSE")], key)
+    student = "kid@x.com(" + made.split("|", 1)[1] + ")"
+    listed = c.post("/php/students.php?", [("action", "download_student_files"), ("account", "t@x.com(teach1)")], key)
+    at = listed.index("kid@x.com(") + len("kid@x.com(")
+    teacher = "kid@x.com(" + listed[at:listed.index(")", at)] + ")"
+    clock = [202600000000]
+
+    def upload(address, name, doc, base):
+        clock[0] += 1
+        doc["sync_time"] = [clock[0]]
+        text = json.dumps(doc, separators=(",", ":"))
+        fields = [("action", "upload"), ("url", address + "/" + name), ("text", escape(text)), ("sync_id", "1"),
+                  ("override", "true"), ("base", hashlib.sha256(base.encode()).hexdigest())]
+        reply = c.post("/php/sync.php?", fields, key)
+        if reply.startswith("UPLOADED:BASE UNKNOWN"):
+            reply = c.post("/php/sync.php?", fields + [("base_text", escape(base))], key)
+        if reply.startswith("UPLOADED:ERROR"):
+            raise SystemExit("refused: " + reply)
+        return reply, len(text)
+
+    print(f"{'request':<32} {'MB':>6} {'seconds':>9} {'CPU s':>8} {'CPU s/MB':>9}")
+
+    def report(label, size, seconds, cpus):
+        mb = size / 1e6
+        s, u = statistics.median(seconds), statistics.median(cpus)
+        print(f"{label:<32} {mb:>6.2f} {s:>9.3f} {u:>8.3f} {u / mb:>9.3f}", flush=True)
+
+    for rows in row_counts:
+        name = f"c{rows}.course"
+        try:
+            stored = json.dumps(course(rows, clock[0]), separators=(",", ":"))
+            upload(teacher, name, course(rows, clock[0]), stored)
+            seconds, cpus, size = [], [], 0
+            for n in range(ROUNDS):
+                base = c.get("/php/hidden/accounts/" + teacher + "/" + name)
+                # The student ticks a row since the teacher's copy: the
+                # teacher's grade is merged into it.
+                mine = json.loads(c.get("/php/hidden/accounts/" + student + "/" + name))
+                mine["content"][str(n)][5] = "ticked"
+                upload(student, name, mine, base)
+                theirs = json.loads(base)
+                theirs["content"][str(rows - 1 - n)][9] = 90
+                start, used = time.time(), cpu()
+                reply, size = upload(teacher, name, theirs, base)
+                seconds.append(time.time() - start)
+                cpus.append(cpu() - used)
+                assert reply == "UPLOADED:" + name, reply
+            report(f"merge of a {rows:,}-row course", size, seconds, cpus)
+        except (socket.timeout, TimeoutError):
+            print(f"merge of a {rows:,}-row course: no answer within {TIMEOUT:.0f} s", flush=True)
+            break
+
+    assert c.post("/php/login.php?", [("action", "new"), ("argument0", "ann@x.com"), ("argument1", "secret1")],
+                  key) == "USER CREATED"
+    for members in member_counts:
+        name = "account.info"
+        try:
+            clock[0] += 1
+            text = account_info(members, clock[0])
+            reply = c.post("/php/sync.php?", [("action", "upload"), ("url", "ann@x.com(secret1)/" + name),
+                                              ("text", escape(text))], key)
+            assert reply == "UPLOADED:" + name, reply
+            seconds, cpus = [], []
+            for _ in range(ROUNDS):
+                start, used = time.time(), cpu()
+                served = c.get("/php/hidden/accounts/ann@x.com(secret1)/" + name)
+                seconds.append(time.time() - start)
+                cpus.append(cpu() - used)
+                assert '"main":[1,"Ann","",' in served, served[:200]
+            report(f"GET of a {members:,}-member file", len(text), seconds, cpus)
+        except (socket.timeout, TimeoutError):
+            print(f"GET of a {members:,}-member file: no answer within {TIMEOUT:.0f} s", flush=True)
+            break
+    server.terminate()
+    server.wait()
+
+
+if __name__ == "__main__":
+    main()
