@@ -36,6 +36,7 @@ using tovarin::testing::ServerProcess;
 // count, and that refusal would hide which state never came.
 constexpr const char* kLiveRun = R"({"http": "live", "during_frames": 20000})";
 constexpr int kRoomStudentWizard = 14, kRoomLoginScreen = 11;
+constexpr int kObjectToolbarIcons = 68;
 
 class Reachable {
 public:
@@ -343,6 +344,40 @@ TEST(ReplyLive, ASignedInStudentTakesInALaterGradeOnTheBeat) {
     EXPECT_EQ(nlohmann::ordered_json::parse(area.Read(local))["content"]["0"][9], 87);
     EXPECT_GE(questionsLater, 2u);
     EXPECT_EQ(fetchesLater, 0u) << "an unchanged file is asked for, never fetched";
+}
+
+// The toolbar's "Sync" asks at once what the beat asks, though the beat is
+// not due for a long while.
+TEST(ReplyLive, TheSyncIconAsksAtOnce) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    pickertest::LiveArea area(server);
+    size_t beforePress = 9, afterPress = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(name, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(
+            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        BuiltinSpy posts("http_post_string", true);
+        ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
+        // The question's answer is in, and the beat is put off.
+        ASSERT_TRUE(WaitUntil(frames, [] {
+            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
+        }));
+        tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+        beforePress = BeatQuestions(posts, address + "/c1.course");
+        const ZVRValue toolbar = First(kObjectToolbarIcons);
+        tovarin::rt::SetInstanceVariable(toolbar, "selected", Text("Sync"));
+        tovarin::rt::Call(g_Func_event_user, {Num(0)}, tovarin::rt::InstanceOf(toolbar));
+        afterPress = BeatQuestions(posts, address + "/c1.course");
+    });
+    EXPECT_EQ(afterPress, beforePress + 1) << "asked in the press itself";
 }
 
 TEST(ReplyLive, ATeacherMadeStudentSignsInToTheWizard) {
