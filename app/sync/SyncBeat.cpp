@@ -10,6 +10,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/ServiceSettings.h"
+#include "app/dashboard/DashboardFiles.h"
 #include "app/sync/ServerReplies.h"
 #include "app/sync/SyncBases.h"
 #include "app/sync/SyncStamp.h"
@@ -25,7 +26,6 @@ constexpr double kStatusDone = 0;
 constexpr double kHttpOkFirst = 200, kHttpOkLast = 299;
 constexpr const char* kSyncEndpoint = "/php/sync.php?";
 constexpr std::string_view kDownloadList = "DOWNLOAD:";
-constexpr std::string_view kCourseEnding = ".course";
 // Fields of an account row and of a question asked (the beat's map holds
 // [local path, account, credential, file] per request id).
 constexpr int kAccountIsStudent = 2, kAccountName = 3, kAccountPassword = 4;
@@ -36,10 +36,6 @@ double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 6
 std::string Slash() {
     const std::string slash = TextOf(Global("slash"));
     return slash.empty() ? "/" : slash;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // A course file this program may ask for, with the credential it holds
@@ -56,7 +52,7 @@ bool ShowsAccountView() {
     return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
 }
 
-std::vector<CourseFile> CourseFiles() {
+std::vector<CourseFile> CourseFiles(CInstance* controller) {
     std::vector<CourseFile> files;
     const ZVRValue accounts = Global("accounts");
     if (Length(accounts) < 1) return files;
@@ -68,18 +64,18 @@ std::vector<CourseFile> CourseFiles() {
         const std::string file = tovarin::sync::RequestText(InstanceVariable(course, "unique_id")) + ".course";
         if (tovarin::sync::BareFileName(file)) files.push_back({own, password, file});
     });
-    // A teacher's dashboard shows the students' courses, read from their files.
+    // A teacher's dashboard shows the courses of the students it shows,
+    // read from the course files of their folders.
     const bool teacher = !Truthy(Element(row, kAccountIsStudent));
     if (!teacher || Number(BuiltinVariable("room"), -1) != kRoomDashboard) return files;
+    const std::string slash = Slash();
     ForEachInstance(kObjectStudent, [&](const ZVRValue& student) {
         const std::string name = tovarin::sync::RequestText(InstanceVariable(student, "username"));
         const std::string credential = tovarin::sync::RequestText(InstanceVariable(student, "password"));
-        const ZVRValue courses = InstanceVariable(student, "courses");
-        if (!tovarin::sync::BareFileName(name)) return;
-        for (int i = 0; i < Length(courses); ++i) {
-            const std::string file = tovarin::sync::RequestText(Element(courses, i));
-            if (EndsWith(file, kCourseEnding) && tovarin::sync::BareFileName(file))
-                files.push_back({name, credential, file});
+        if (!Truthy(InstanceVariable(student, "show")) || !tovarin::sync::BareFileName(name)) return;
+        for (const std::string& path : tovarin::dashboard::CourseFiles(controller, name + slash)) {
+            const std::string file = path.substr(name.size() + slash.size());
+            if (tovarin::sync::BareFileName(file)) files.push_back({name, credential, file});
         }
     });
     return files;
@@ -98,7 +94,7 @@ void Ask(CInstance* controller) {
          key = Call(g_Func_ds_map_find_next, {posts, key}))
         asked.insert(TextOf(Element(Call(g_Func_ds_map_find_value, {posts, key}), kAskedLocal)));
     const std::string slash = Slash();
-    for (const CourseFile& f : CourseFiles()) {
+    for (const CourseFile& f : CourseFiles(controller)) {
         const std::string local = f.account + slash + f.file;
         std::string base;
         if (asked.count(local) || tovarin::sync::AwaitingUpload(controller, local) ||

@@ -32,6 +32,9 @@ NAME = 0
 # The course editor's list of rows ends left of its scroll bar; each row's
 # open/close arrow is the last thing in its header.
 EDITOR_LIST_RIGHT, EXPAND_ARROW_X = 430, 414
+# A month cell under its day's number is white without a chip; a chip's
+# caption and icon put hundreds of pixels darker than this into it.
+INK, CHIP_INK = 200, 150
 
 
 def body(t):
@@ -101,8 +104,11 @@ def body(t):
     expect_chips(t, ann, month, days)
 
     t.step("the teacher's view of Ann's account shows the same")
-    teacher_week, teacher_heads = cj.open_week(t, app, days)
-    teacher_week = wait_blocks(app, teacher_heads, 2)
+    # The week is laid out as in Ann's window: her days' headings say where
+    # each day's blocks stand.
+    app.click_word("Week", region=(500, 20, app.width, 80))
+    tj.show_week_of(app, days[0])
+    teacher_week = wait_blocks(app, heads, 2)
     app.save("teacher-week-of-ann", teacher_week)
     # Each program chose its own colour for the course: its boxes are told
     # apart from one another, the unticked one as Ann's is.
@@ -140,9 +146,10 @@ def show_month(t, app, days):
 
 
 def expect_chips(t, app, month, days):
-    """The month's chips: none on the deleted assignment's due day, the
-    second's chip on its day (its light caption on the course's colour is
-    told by the colour), the third's, done and drawn pale, by its name."""
+    """The month's chips: none on the deleted assignment's due day, one on
+    each other due day. A chip is told by its ink in the upper part of its
+    cell, under the day's number (its caption on the course's own colour,
+    and a done one's pale, read unsteadily)."""
     sunday = app.find(month, "Sunday", region=(215, 70, app.width, 110))
     if sunday is None:
         t.expect(False, "the month view's weekday names are read")
@@ -155,11 +162,20 @@ def expect_chips(t, app, month, days):
     def chip(day):
         index = (day - first).days
         x, y = left + (index % 7) * width, top + (index // 7) * height
-        return tj.coloured_pixels(month, (int(x) + 4, int(y) + 18, int(x + width) - 8, int(y) + 48)) > 150
-    t.expect(not chip(days[0]) and app.find(month, ASSIGNMENTS[0].split()[0]) is None,
-             f"the month no longer shows {ASSIGNMENTS[0]!r}")
-    t.expect(chip(days[1]), f"the month shows {ASSIGNMENTS[1]!r} on its day")
-    t.expect(app.find(month, ASSIGNMENTS[2].split()[0]) is not None, f"the month shows {ASSIGNMENTS[2]!r}")
+        return inked_pixels(month, (int(x) + 4, int(y) + 18, int(x + width) - 8, int(y) + 48)) > CHIP_INK
+    for name, day in zip(ASSIGNMENTS, days):
+        kept = name != ASSIGNMENTS[0]
+        t.expect(chip(day) == kept, f"the month {'shows' if kept else 'no longer shows'} {name!r} on its day")
+
+
+def inked_pixels(image, box):
+    """How many pixels of the box are darker than a cell's white (in any channel)."""
+    count = 0
+    for x in range(max(0, box[0]), min(image.width, box[2])):
+        for y in range(max(0, box[1]), min(image.height, box[3])):
+            if min(image.getpixel((x, y))[:3]) < INK:
+                count += 1
+    return count
 
 
 def open_student_account(t, app, name):

@@ -380,6 +380,61 @@ TEST(ReplyLive, TheSyncIconAsksAtOnce) {
     EXPECT_EQ(afterPress, beforePress + 1) << "asked in the press itself";
 }
 
+// A teacher's open dashboard takes in, on the beat, what a student wrote
+// after the dashboard fetched the students' files: the teacher's copy of
+// the student's course becomes the service's, and its base with it.
+TEST(ReplyLive, ATeachersOpenDashboardTakesInAStudentsTickOnTheBeat) {
+    ServerProcess server;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
+    ASSERT_FALSE(password.empty());
+    const std::string own = student + "(" + password + ")";
+    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));
+    const std::string list =
+        server.postFields("/php/students.php?",
+                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
+    const size_t open = list.find(student + "(") + student.size() + 1;
+    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
+    const std::string pushed = TwoAssignments(202600000100).dump();
+    Upload(server, linked, "c1.course", pushed);
+    pickertest::LiveArea area(server);
+    Reachable online;
+    const std::string local = student + "/c1.course";
+    std::string studentReply, base, held;
+    bool fetchedFirst = false;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(teacher, teacherPassword);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), teacher, teacherPassword);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() != kRoomLoginScreen; }));
+        if (Room() != kRoomDashboard) tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDashboard)});
+        fetchedFirst = WaitUntil(frames, [&] { return Room() == kRoomDashboard && area.Has("sync_bases/" + local); });
+        // The student ticks the second assignment from the pushed copy.
+        nlohmann::ordered_json ticked = nlohmann::ordered_json::parse(pushed);
+        ticked["sync_time"] = {202600000200};
+        ticked["content"]["1"][6] = 46010;
+        studentReply = server.postFields("/php/sync.php?", {{"action", "upload"},
+                                                            {"url", own + "/c1.course"},
+                                                            {"text", tovarin::sync::SafeForServer(ticked.dump())},
+                                                            {"base", tovarin::shared::contentDigest(pushed)}});
+        // Nothing is done on the teacher's side: only frames pass.
+        WaitUntil(frames, [&] {
+            const auto copy = nlohmann::ordered_json::parse(area.Read(local), nullptr, false);
+            return copy.is_object() && copy["content"]["1"][6] == 46010;
+        });
+        held = area.Read(local);
+        base = area.Read("sync_bases/" + local);
+    });
+    ASSERT_TRUE(fetchedFirst) << "the dashboard fetched the student's files";
+    EXPECT_EQ(studentReply, "UPLOADED:c1.course");
+    const auto served = server.get("/php/hidden/accounts/" + linked + "/c1.course");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(held, served->body) << "the teacher's copy is the service's";
+    EXPECT_EQ(base, served->body) << "and its base";
+}
+
 TEST(ReplyLive, ATeacherMadeStudentSignsInToTheWizard) {
     ServerProcess server;
     const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
