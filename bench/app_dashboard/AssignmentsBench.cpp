@@ -15,6 +15,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/app_dashboard/ClassOnFile.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -30,46 +31,25 @@ ZVRValue N(double v) { return ZVRValue{v}; }
 ZVRValue First(int object) { return Call(g_Func_instance_find, {N(object), N(0)}); }
 std::string Name(int i) { return "student" + std::to_string(i); }
 
-// A course file of kAssignments rows, every third one graded, planned
-// around `today`.
-std::string CourseText(int course, double today, const std::string& progress) {
-    std::string content;
-    for (int m = 0; m < kAssignments; ++m) {
-        const int grade = m % 3 == 0 ? 60 + m % 40 : -1;
-        content += (m ? "," : "") + std::string("\"") + std::to_string(m) + "\":[\"Assignment " + std::to_string(m) +
-                   "\",\"\",60,0," + std::to_string(m % 5 ? 1 : 0) + ",\"" + progress + "\",0,0,0," +
-                   std::to_string(grade) + ",\"\"," + std::to_string(today - 50 + m) + "]";
-    }
-    return "{\"settings\":{\"main\":[\"Course " + std::to_string(course) + "\"]},\"content\":{" + content + "}}";
-}
-
 // The marking panel over the students' files, its rows gathered once.
 void InMarkingView(const std::function<void(CInstance* panel, const HarnessFrames& frames)>& body) {
     SaveArea area;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Call(g_Func_room_goto, {N(kRoomDashboard)});
         frames(2);
-        const ZVRValue list = Call(g_Func_ds_list_create, {});
-        Call(g_Func_ds_list_add, {list, N(1)});
-        Call(g_Func_ds_list_add, {list, N(0)});
-        const std::string progress = TextOf(Call(g_Func_ds_list_write, {list}));
-        Call(g_Func_ds_list_destroy, {list});
+        const std::string progress = dashboardbench::DoneThenOpenProgress();
         const double today = Number(Global("today"));
-        ZVRValue index = Array({}), rows = Array({});
+        std::vector<std::string> paths;
+        ZVRValue rows = Array({});
         for (int i = 0; i < kStudents; ++i) {
             for (int c = 0; c < kCourses; ++c) {
                 const std::string path = Name(i) + "/c" + std::to_string(c) + ".course";
-                area.Write(path, CourseText(c, today, progress));
-                SetElement(index, Length(index), Text(path));
+                area.Write(path, dashboardbench::GradedCourseText(c, kAssignments, today, 50, progress));
+                paths.push_back(path);
             }
-            const ZVRValue record = Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(kStudent)});
-            SetInstanceVariable(record, "username", Text(Name(i)));
-            SetInstanceVariable(record, "name", Text(Name(i)));
-            SetInstanceVariable(record, "color", N(255 * (i + 1)));
-            SetInstanceVariable(record, "show", ZVRValue::Bool(true));
-            SetElement(rows, i, Array({Text(Name(i)), N(0), record}));
+            SetElement(rows, i, dashboardbench::StudentRow(kStudent, Name(i), 255 * (i + 1)));
         }
-        SetGlobal("list_of_files", index);
+        dashboardbench::IndexFiles(paths);
         SetInstanceVariable(First(kSidebar), "list", rows);
         const ZVRValue panel = Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(kPanel)});
         for (const auto& [name, value] : {std::pair{"x", 240.0}, {"y", 130.0}, {"w", 700.0}, {"h", 420.0}})

@@ -15,6 +15,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/app_dashboard/ClassOnFile.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -58,16 +59,9 @@ void InDashboard(const std::function<void(CInstance* screen, const HarnessFrames
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Call(g_Func_room_goto, {N(kRoomDashboard)});
         frames(2);
-        ZVRValue index = Array({}), rows = Array({});
-        for (size_t k = 0; k < paths.size(); ++k) SetElement(index, int(k), Text(paths[k]));
-        SetGlobal("list_of_files", index);
-        for (int i = 0; i < kStudents; ++i) {
-            const ZVRValue record = Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(kStudent)});
-            SetInstanceVariable(record, "username", Text(Name(i)));
-            SetInstanceVariable(record, "name", Text(Name(i)));
-            SetInstanceVariable(record, "show", ZVRValue::Bool(true));
-            SetElement(rows, i, Array({Text(Name(i)), N(0), record}));
-        }
+        dashboardbench::IndexFiles(paths);
+        ZVRValue rows = Array({});
+        for (int i = 0; i < kStudents; ++i) SetElement(rows, i, dashboardbench::StudentRow(kStudent, Name(i)));
         SetInstanceVariable(First(kSidebar), "list", rows);
         CInstance* screen = InstanceOf(First(kDashboard));
         RunScript(ktl_Object_ob_dashboard_Other_10, screen);

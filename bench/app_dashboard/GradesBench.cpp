@@ -12,6 +12,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/app_dashboard/ClassOnFile.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -59,17 +60,9 @@ void WithGradesPanel(F body) {
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Call(g_Func_room_goto, {N(kRoomDashboard)});
         frames(2);
-        ZVRValue index = Array({}), rows = Array({});
-        for (size_t k = 0; k < paths.size(); ++k) SetElement(index, int(k), Text(paths[k]));
-        SetGlobal("list_of_files", index);
-        for (int i = 0; i < kStudents; ++i) {
-            const ZVRValue record = Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(kStudent)});
-            SetInstanceVariable(record, "username", Text(Student(i)));
-            SetInstanceVariable(record, "name", Text(Student(i)));
-            SetInstanceVariable(record, "color", N(255));
-            SetInstanceVariable(record, "show", ZVRValue::Bool(true));
-            SetElement(rows, i, Array({Text(Student(i)), N(0), record}));
-        }
+        dashboardbench::IndexFiles(paths);
+        ZVRValue rows = Array({});
+        for (int i = 0; i < kStudents; ++i) SetElement(rows, i, dashboardbench::StudentRow(kStudent, Student(i), 255));
         SetInstanceVariable(Call(g_Func_instance_find, {N(kSidebar), N(0)}), "list", rows);
         const ZVRValue panel = Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(kPanel)});
         SetInstanceVariable(panel, "w", N(kPanelW));

@@ -18,6 +18,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/app_dashboard/ClassOnFile.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -33,19 +34,6 @@ ZVRValue N(double v) { return ZVRValue{v}; }
 ZVRValue First(int object) { return Call(g_Func_instance_find, {N(object), N(0)}); }
 std::string Name(int i) { return "student" + std::to_string(i); }
 
-// A course file of kAssignments rows, every third one graded, planned
-// around `today`.
-std::string CourseText(int course, double today, const std::string& progress) {
-    std::string content;
-    for (int m = 0; m < kAssignments; ++m) {
-        const int grade = m % 3 == 0 ? 60 + m % 40 : -1;
-        content += (m ? "," : "") + std::string("\"") + std::to_string(m) + "\":[\"Assignment " + std::to_string(m) +
-                   "\",\"\",60,0," + std::to_string(m % 5 ? 1 : 0) + ",\"" + progress + "\",0,0,0," +
-                   std::to_string(grade) + ",\"\"," + std::to_string(today - 25 + m) + "]";
-    }
-    return "{\"settings\":{\"main\":[\"Course " + std::to_string(course) + "\"]},\"content\":{" + content + "}}";
-}
-
 // The students' files and records, the sidebar listing them.
 struct Class {
     std::vector<std::string> paths;
@@ -54,28 +42,17 @@ struct Class {
 
 Class WriteClass(const SaveArea& area) {
     Class c;
-    const ZVRValue list = Call(g_Func_ds_list_create, {});
-    Call(g_Func_ds_list_add, {list, N(1)});
-    Call(g_Func_ds_list_add, {list, N(0)});
-    const std::string progress = TextOf(Call(g_Func_ds_list_write, {list}));
-    Call(g_Func_ds_list_destroy, {list});
+    const std::string progress = dashboardbench::DoneThenOpenProgress();
     const double today = Number(Global("today"));
     for (int i = 0; i < kStudents; ++i) {
         for (int k = 0; k < kCourses; ++k) {
             const std::string path = Name(i) + "/c" + std::to_string(k) + ".course";
-            area.Write(path, CourseText(k, today, progress));
+            area.Write(path, dashboardbench::GradedCourseText(k, kAssignments, today, 25, progress));
             c.paths.push_back(path);
         }
-        const ZVRValue record = Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(kStudent)});
-        SetInstanceVariable(record, "username", Text(Name(i)));
-        SetInstanceVariable(record, "name", Text(Name(i)));
-        SetInstanceVariable(record, "color", N(255 * (i + 1)));
-        SetInstanceVariable(record, "show", ZVRValue::Bool(true));
-        SetElement(c.rows, i, Array({Text(Name(i)), N(0), record}));
+        SetElement(c.rows, i, dashboardbench::StudentRow(kStudent, Name(i), 255 * (i + 1)));
     }
-    ZVRValue index = Array({});
-    for (size_t k = 0; k < c.paths.size(); ++k) SetElement(index, int(k), Text(c.paths[k]));
-    SetGlobal("list_of_files", index);
+    dashboardbench::IndexFiles(c.paths);
     return c;
 }
 

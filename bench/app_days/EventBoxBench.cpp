@@ -17,6 +17,7 @@
 #include "app/core/Calls.h"
 #include "app/days/EventBoxScripts.h"
 #include "bench/app_days/DaysBench.h"
+#include "bench/app_days/PlannedCourses.h"
 #include "bench/support/AppBench.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/harness/Harness.h"
@@ -35,11 +36,6 @@ ZVRValue N(double v) { return ZVRValue{v}; }
 ZVRValue B(bool v) { return ZVRValue::Bool(v); }
 ZVRValue Make(int object) { return Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_10"), N(object)}); }
 ZVRValue First(int object) { return Call(g_Func_instance_find, {N(object), N(0)}); }
-ZVRValue ListOf(std::initializer_list<double> values) {
-    const ZVRValue list = Call(g_Func_ds_list_create, {});
-    for (double v : values) Call(g_Func_ds_list_add, {list, N(v)});
-    return list;
-}
 
 double g_firstDay = 0;
 double g_replanSeconds = 0;
@@ -64,39 +60,13 @@ void Courses() {
     SetInstanceVariable(holder, "earliest_course_date", N(first));
     SetInstanceVariable(holder, "latest_course_date", N(first + kDaysPlanned - 1));
     ZVRValue combined = Array({});
-    for (int d = 0; d < kDaysPlanned; ++d) SetElement(combined, d, ListOf({540, 720, 750, 960}));
+    for (int d = 0; d < kDaysPlanned; ++d) SetElement(combined, d, daysbench::NumberList({540, 720, 750, 960}));
     SetInstanceVariable(holder, "time_free_array", combined);
-    const ZVRValue progress = Call(g_Func_ds_list_create, {});
-    Call(g_Func_ds_list_add, {progress, B(false), B(true)});
-    const ZVRValue progressText = Call(g_Func_ds_list_write, {progress});
-    Call(g_Func_ds_list_destroy, {progress});
+    const ZVRValue progressText = daysbench::OpenThenDoneProgress();
     ZVRValue sidebar = Array({});
-    for (int c = 0; c < kCourses; ++c) {
-        const ZVRValue course = Make(kCourse);
-        ZVRValue content = Array({}), free = Array({}), weights = Array({});
-        for (int r = 0; r < kRows; ++r)
-            SetElement(content, r,
-                       Array({Text("Item"), Text("Read the chapter"), N(60), N(-1), N(0), progressText, N(-1), N(0),
-                              Text(""), N(-1), Text(""), N(-1), N(0), N(0)}));
-        for (int d = 0; d < kDaysPlanned; ++d) {
-            SetElement(free, d, ListOf({540, 720, 750, 960}));
-            SetElement(weights, d, N(1));
-        }
-        SetInstanceVariable(course, "course_content", content);
-        SetInstanceVariable(course, "time_free_array", free);
-        SetInstanceVariable(course, "time_free_array_skew", weights);
-        SetInstanceVariable(course, "course_start", N(first + c));
-        SetInstanceVariable(course, "course_end", N(first + kDaysPlanned - 10));
-        SetInstanceVariable(course, "schedule_type", Text(c % 3 ? "automatic" : "manual"));
-        SetInstanceVariable(course, "days_to_get_back_on_track", N(c % 2 ? 3 : 0));
-        SetInstanceVariable(course, "show", B(true));
-        SetInstanceVariable(course, "order", N(c));
-        SetInstanceVariable(course, "course_name", Text("Course"));
-        SetInstanceVariable(course, "course_weekdays", Global("weekday_off_default"));
-        SetInstanceVariable(course, "course_end_time", N(960));
-        SetInstanceVariable(course, "course_assignments_per_day", N(2));
-        SetElement(sidebar, c, Array({N(1), Text("course"), course}));
-    }
+    for (int c = 0; c < kCourses; ++c)
+        SetElement(sidebar, c,
+                   daysbench::PlanCourse(Make(kCourse), c, first, kDaysPlanned, kRows, progressText, c % 2 ? 3 : 0));
     ZVRValue selector = First(kSidebar);
     if (Number(selector, -4) < 0) selector = Make(kSidebar);
     SetInstanceVariable(selector, "list", sidebar);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/values/ArrayFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/gc/GCArrayThing.h"
@@ -15,21 +16,10 @@
 
 namespace {
 
+using kt::bench::Number;
+using kt::bench::Undefined;
+
 constexpr int kCount = 100000;
-
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue Undefined() {
-    RValue v;
-    SET_UNDEFINED(&v);
-    return v;
-}
 
 RValue NewArray() {
     static const bool ready = [] {

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/CollisionRoom.h"
 #include "runtime/collision/CollisionCommands.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/collision/RTree.h"
@@ -32,11 +33,8 @@ RTreeRect RandomBox(std::mt19937& rng, float world) {
     return RTreeRect{{x, y}, {x + size(rng), y + size(rng)}};
 }
 
-// A world whose area grows with the count, so that density stays alike.
-float WorldSize(int64_t n) { return 40.0f * std::sqrt(static_cast<float>(n)); }
-
 struct Filled {
-    explicit Filled(int64_t n) : world(WorldSize(n)) {
+    explicit Filled(int64_t n) : world(kt::bench::WorldSide(n)) {
         std::mt19937 rng(1);
         for (int i = 0; i < n; ++i) {
             boxes.push_back(RandomBox(rng, world));
@@ -76,7 +74,7 @@ void RTreeInsert(benchmark::State& state) {
     const int64_t n = state.range(0);
     std::mt19937 rng(3);
     std::vector<RTreeRect> boxes;
-    for (int i = 0; i < n; ++i) boxes.push_back(RandomBox(rng, WorldSize(n)));
+    for (int i = 0; i < n; ++i) boxes.push_back(RandomBox(rng, kt::bench::WorldSide(n)));
     for (auto _ : state) {
         Tree tree(1024);
         for (int i = 0; i < n; ++i) tree.InsertRect(Tree::Branch{boxes[i], nullptr, i}, &tree.m_root, 0);
@@ -124,32 +122,21 @@ BENCHMARK(RTreeSearchSegment)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // ---- the trees of a running room ---------------------------------------------------
 
-bool SquareSprite(int sprite, SSpriteShape* out) {
-    if (sprite != 0) return false;
-    *out = SSpriteShape{};
-    out->frames = 1;
-    out->right = out->bottom = 15;
-    return true;
-}
-
 // A running room of n instances: object 0 solid (in the trees from the
 // start), object 1 plain (filled on first demand).
 struct RunningRoom {
     explicit RunningRoom(int n) {
-        SetMainThread();
-        Code_Variable_Init(0, 4, 0);
-        Object_Init();
-        Room_Init();
+        kt::bench::StartCollisionWorld();
         auto* solid = new CObjectKT(0, "Rock");
         solid->m_Flags |= OBJECT_SOLID;
         Object_Add(solid);
         Object_Add(new CObjectKT(1, "Thing"));
-        g_SpriteCollision.shape = SquareSprite;
+        g_SpriteCollision.shape = kt::bench::SquareSprite;
         g_fast_collision_add_all_objects = false;
         room = new CRoom();
         Run_Room = room;
         std::mt19937 rng(6);
-        std::uniform_real_distribution<float> pos(0, WorldSize(n));
+        std::uniform_real_distribution<float> pos(0, kt::bench::WorldSide(n));
         for (int i = 0; i < n; ++i) {
             CInstance* inst = room->AddInstance(pos(rng), pos(rng), i % 2);
             inst->SetSpriteIndex(0);
@@ -158,12 +145,7 @@ struct RunningRoom {
         UpdateTree();
     }
     ~RunningRoom() {
-        Run_Room = nullptr;
-        room->ClearInstances(false);
-        delete room;
-        CleanCollisions();
-        DeleteCollisionTrees();
-        g_SpriteCollision = SpriteCollisionHooks{};
+        kt::bench::EndCollisionRoom(room);
         g_fast_collision_add_all_objects = false;
         Object_Init();
     }
@@ -194,7 +176,7 @@ void RectangleQuery(benchmark::State& state) {
         Object_Data(1)->m_Flags |= OBJECT_MANAGED;
     }
     std::mt19937 rng(8);
-    std::uniform_real_distribution<float> pos(0, WorldSize(10000));
+    std::uniform_real_distribution<float> pos(0, kt::bench::WorldSide(10000));
     CollisionResultList list;
     for (auto _ : state) {
         const float x = pos(rng), y = pos(rng);

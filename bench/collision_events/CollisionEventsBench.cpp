@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/CollisionRoom.h"
 #include "runtime/collision/CollisionEvents.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -19,23 +20,9 @@
 
 namespace {
 
-bool SquareSprite(int sprite, SSpriteShape* out) {
-    if (sprite != 0) return false;
-    *out = SSpriteShape{};
-    out->frames = 1;
-    out->right = out->bottom = 15;
-    return true;
-}
-
-// Density stays alike as the count grows.
-float WorldSize(int64_t n) { return 40.0f * std::sqrt(static_cast<float>(n)); }
-
 struct MovingRoom {
-    explicit MovingRoom(int n) : world(WorldSize(n)) {
-        SetMainThread();
-        Code_Variable_Init(0, 4, 0);
-        Object_Init();
-        Room_Init();
+    explicit MovingRoom(int n) : world(kt::bench::WorldSide(n)) {
+        kt::bench::StartCollisionWorld();
         auto* hunter = new CObjectKT(0, "Hunter");
         // An event without code: the pass finds and dispatches the pairs.
         hunter->AddEvent(EVENT_COLLISION, 1, new CEvent(0));
@@ -44,7 +31,7 @@ struct MovingRoom {
         auto* prey = new CObjectKT(1, "Prey");
         prey->m_Flags |= OBJECT_COLLISION;
         Object_Add(prey);
-        g_SpriteCollision.shape = SquareSprite;
+        g_SpriteCollision.shape = kt::bench::SquareSprite;
         room = new CRoom();
         Run_Room = room;
         std::mt19937 rng(3);
@@ -57,12 +44,7 @@ struct MovingRoom {
         UpdateTree();
     }
     ~MovingRoom() {
-        Run_Room = nullptr;
-        room->ClearInstances(false);
-        delete room;
-        CleanCollisions();
-        DeleteCollisionTrees();
-        g_SpriteCollision = SpriteCollisionHooks{};
+        kt::bench::EndCollisionRoom(room);
         Object_Init();
     }
     // Every instance takes one step of a small circle, so every one is tested.

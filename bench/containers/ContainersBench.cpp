@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Values.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
@@ -16,18 +17,8 @@
 
 namespace {
 
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
-RValue Text(const std::string& s) {
-    RValue v{};
-    ZVSetString(&v, s.c_str());
-    return v;
-}
+using kt::bench::Number;
+using kt::bench::Text;
 
 std::vector<RValue> Keys(bool strings, int n) {
     std::vector<RValue> keys;

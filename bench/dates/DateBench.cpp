@@ -5,17 +5,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/values/DateFunctions.h"
 
 namespace {
 
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
+using kt::bench::Number;
 
 void CreateThenDay(benchmark::State& state, uint8_t local) {
     setenv("TZ", "Europe/Paris", 1);

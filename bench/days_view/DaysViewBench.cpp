@@ -17,6 +17,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/app_days/PlannedCourses.h"
 #include "bench/support/AppBench.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/world/RoomChangeCode.h"
@@ -114,12 +115,6 @@ void BM_ForwardPress(benchmark::State& state) {
 }
 BENCHMARK(BM_ForwardPress)->Unit(benchmark::kMillisecond);
 
-ZVRValue ListOf(std::initializer_list<double> values) {
-    const ZVRValue list = Builtin("ds_list_create", {});
-    for (double v : values) Builtin("ds_list_add", {list, N(v)});
-    return list;
-}
-
 // The typical courses around the shown week, listed in the sidebar; their
 // records are destroyed and the sidebar's list restored by the destructor.
 struct TypicalCourses {
@@ -133,38 +128,13 @@ struct TypicalCourses {
         SetInstanceVariable(holder, "earliest_course_date", N(first));
         SetInstanceVariable(holder, "latest_course_date", N(first + kTypicalDays - 1));
         ZVRValue combined = Array({});
-        for (int d = 0; d < kTypicalDays; ++d) SetElement(combined, d, ListOf({540, 720, 750, 960}));
+        for (int d = 0; d < kTypicalDays; ++d) SetElement(combined, d, daysbench::NumberList({540, 720, 750, 960}));
         SetInstanceVariable(holder, "time_free_array", combined);
-        const ZVRValue progress = Builtin("ds_list_create", {});
-        Builtin("ds_list_add", {progress, ZVRValue::Bool(false), ZVRValue::Bool(true)});
-        const ZVRValue progressText = Builtin("ds_list_write", {progress});
-        Builtin("ds_list_destroy", {progress});
+        const ZVRValue progressText = daysbench::OpenThenDoneProgress();
         ZVRValue list = Array({});
         for (int c = 0; c < kTypicalCourses; ++c) {
             const ZVRValue course = Make(kCourse);
-            ZVRValue content = Array({}), free = Array({}), weights = Array({});
-            for (int r = 0; r < kTypicalRows; ++r)
-                SetElement(content, r,
-                           Array({Text("Item"), Text("Read the chapter"), N(60), N(-1), N(0), progressText, N(-1), N(0),
-                                  Text(""), N(-1), Text(""), N(-1), N(0), N(0)}));
-            for (int d = 0; d < kTypicalDays; ++d) {
-                SetElement(free, d, ListOf({540, 720, 750, 960}));
-                SetElement(weights, d, N(1));
-            }
-            SetInstanceVariable(course, "course_content", content);
-            SetInstanceVariable(course, "time_free_array", free);
-            SetInstanceVariable(course, "time_free_array_skew", weights);
-            SetInstanceVariable(course, "course_start", N(first + c));
-            SetInstanceVariable(course, "course_end", N(first + kTypicalDays - 10));
-            SetInstanceVariable(course, "schedule_type", Text(c % 3 ? "automatic" : "manual"));
-            SetInstanceVariable(course, "days_to_get_back_on_track", N(0));
-            SetInstanceVariable(course, "show", ZVRValue::Bool(true));
-            SetInstanceVariable(course, "order", N(c));
-            SetInstanceVariable(course, "course_name", Text("Course"));
-            SetInstanceVariable(course, "course_weekdays", Global("weekday_off_default"));
-            SetInstanceVariable(course, "course_end_time", N(960));
-            SetInstanceVariable(course, "course_assignments_per_day", N(2));
-            SetElement(list, c, Array({N(1), Text("course"), course}));
+            SetElement(list, c, daysbench::PlanCourse(course, c, first, kTypicalDays, kTypicalRows, progressText, 0));
             courses.push_back(course);
         }
         const ZVRValue sidebar = First(kSidebar);

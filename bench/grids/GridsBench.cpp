@@ -2,6 +2,7 @@
 // the maximum of a region and a value search.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -9,12 +10,7 @@
 
 namespace {
 
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+using kt::bench::Number;
 
 CDS_Grid* Filled() {
     auto* g = new CDS_Grid(400, 40);

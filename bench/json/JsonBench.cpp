@@ -7,12 +7,15 @@
 
 #include <string>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
 
 namespace {
+
+using kt::bench::Text;
 
 // 1,000 records of 4 long texts and 16 numbers: 20,000 values.
 const std::string& Document() {
@@ -30,13 +33,6 @@ const std::string& Document() {
         return t + "}";
     }();
     return text;
-}
-
-RValue Text(const std::string& s) {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    ZVCreateString(&v, s.c_str());
-    return v;
 }
 
 void BM_JsonDecode(benchmark::State& state) {

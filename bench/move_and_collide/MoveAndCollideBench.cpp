@@ -2,6 +2,8 @@
 // 16 iterations a call, tested against the wall's object.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/CollisionRoom.h"
+#include "bench/support/Values.h"
 #include "runtime/builtins/world/MovementFunctions.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
@@ -15,6 +17,8 @@
 
 namespace {
 
+using kt::bench::Number;
+
 // Sprite 0 the mover's 16x16 box, sprite 1 a wall 32 wide and 4000 high.
 bool Shapes(int sprite, SSpriteShape* out) {
     if (sprite != 0 && sprite != 1) return false;
@@ -25,18 +29,8 @@ bool Shapes(int sprite, SSpriteShape* out) {
     return true;
 }
 
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
 void MoveAndCollide(benchmark::State& state) {
-    SetMainThread();
-    Code_Variable_Init(0, 4, 0);
-    Object_Init();
-    Room_Init();
+    kt::bench::StartCollisionWorld();
     Object_Add(new CObjectKT(0, "Mover"));
     Object_Add(new CObjectKT(1, "Wall"));
     g_SpriteCollision.shape = Shapes;
@@ -54,12 +48,7 @@ void MoveAndCollide(benchmark::State& state) {
         benchmark::DoNotOptimize(result.pRefArray);
         FREE_RValue(&result);
     }
-    Run_Room = nullptr;
-    room->ClearInstances(false);
-    delete room;
-    CleanCollisions();
-    DeleteCollisionTrees();
-    g_SpriteCollision = SpriteCollisionHooks{};
+    kt::bench::EndCollisionRoom(room);
     Object_Init();
 }
 BENCHMARK(MoveAndCollide)->Arg(4)->Arg(16);

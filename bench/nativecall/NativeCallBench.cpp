@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/support/Values.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-RValue Number(double d) {
-    RValue v{};
-    v.val = d;
-    v.kind = KIND_NUMBER;
-    return v;
-}
+using kt::bench::Number;
 
 struct Library {
     std::vector<int> ids;

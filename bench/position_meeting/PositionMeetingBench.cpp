@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/CollisionRoom.h"
 #include "runtime/builtins/world/InstanceFunctions.h"
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -20,38 +21,20 @@
 
 namespace {
 
-bool SquareSprite(int sprite, SSpriteShape* out) {
-    if (sprite != 0) return false;
-    *out = SSpriteShape{};
-    out->frames = 1;
-    out->right = out->bottom = 15;
-    return true;
-}
-
-float WorldSize(int n) { return 40.0f * std::sqrt(static_cast<float>(n)); }
-
 struct RunningRoom {
     explicit RunningRoom(int n) {
-        SetMainThread();
-        Code_Variable_Init(0, 4, 0);
-        Object_Init();
-        Room_Init();
+        kt::bench::StartCollisionWorld();
         Object_Add(new CObjectKT(0, "Button"));
-        g_SpriteCollision.shape = SquareSprite;
+        g_SpriteCollision.shape = kt::bench::SquareSprite;
         room = new CRoom();
         Run_Room = room;
         std::mt19937 rng(6);
-        std::uniform_real_distribution<float> pos(0, WorldSize(n));
+        std::uniform_real_distribution<float> pos(0, kt::bench::WorldSide(n));
         for (int i = 0; i < n; ++i) room->AddInstance(pos(rng), pos(rng), 0)->SetSpriteIndex(0);
         UpdateTree();
     }
     ~RunningRoom() {
-        Run_Room = nullptr;
-        room->ClearInstances(false);
-        delete room;
-        CleanCollisions();
-        DeleteCollisionTrees();
-        g_SpriteCollision = SpriteCollisionHooks{};
+        kt::bench::EndCollisionRoom(room);
         g_enableManagedObjects = 0;
         Object_Init();
     }
@@ -67,7 +50,7 @@ void PositionMeeting(benchmark::State& state) {
         Object_Data(0)->m_Flags |= OBJECT_MANAGED;
     }
     std::mt19937 rng(9);
-    std::uniform_real_distribution<float> pos(0, WorldSize(n));
+    std::uniform_real_distribution<float> pos(0, kt::bench::WorldSide(n));
     int64_t hits = 0;
     for (auto _ : state) hits += ZVKTL_position_meeting(nullptr, nullptr, 0, pos(rng), pos(rng));
     benchmark::DoNotOptimize(hits);

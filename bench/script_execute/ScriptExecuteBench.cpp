@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/assets/ScriptFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/MainThread.h"
@@ -13,20 +14,14 @@
 
 namespace {
 
+using kt::bench::Number;
+
 void Sum(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double total = 0;
     for (int i = 0; i < argc; ++i) total += args[i].val;
     result.kind = KIND_NUMBER;
     result.flags = 0;
     result.val = total;
-}
-
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
 }
 
 // The target built-in's index, registered once.

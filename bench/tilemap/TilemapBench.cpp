@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/support/DrawStandIns.h"
+#include "bench/support/Values.h"
 #include "runtime/builtins/layers/TilemapFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/MainThread.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using kt::bench::CountingDevice;
+using kt::bench::Number;
 
 int g_texture;
 bool Lookup(const TilesetPageEntry*, int, TilesetTexture* out) {
@@ -80,14 +82,6 @@ struct Setup {
     CRoom* room = nullptr;
     CLayerTilemapElement* map = nullptr;
 };
-
-RValue Number(double d) {
-    RValue v;
-    v.kind = KIND_NUMBER;
-    v.flags = 0;
-    v.val = d;
-    return v;
-}
 
 void TilemapSetGet(benchmark::State& state) {
     Setup s;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/values/VariableFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -15,19 +16,14 @@
 
 namespace {
 
+using kt::bench::Number;
+
 void Ready() {
     static bool ready = false;
     if (ready) return;
     SetMainThread();
     Code_Variable_Init(0, 4, 0);
     ready = true;
-}
-
-RValue Number(double d) {
-    RValue v{};
-    v.val = d;
-    v.kind = KIND_NUMBER;
-    return v;
 }
 
 RValue StructValue(ZVObjectBase* obj) {

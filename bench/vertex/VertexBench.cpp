@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/support/DrawStandIns.h"
+#include "bench/support/Values.h"
 #include "runtime/builtins/drawing/VertexBufferFunctions.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/Buffer.h"
@@ -16,16 +17,11 @@
 
 namespace {
 
+using kt::bench::Number;
+
 using kt::bench::CountingDevice;
 
 constexpr int kVertices = 100000;
-
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 RValue Handle(int id) {
     RValue v{};

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Values.h"
 #include "runtime/builtins/data/ZipFunctions.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/JobManager.h"
@@ -32,8 +33,11 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "tests/support/AsyncPass.h"
 
 namespace {
+
+using kt::bench::Text;
 
 constexpr int kFiles = 200;
 constexpr int kFileBytes = 10 * 1024;
@@ -141,26 +145,7 @@ public:
     }
     // The frame's asynchronous pass, counting the Save-Load events (an event
     // raised by a completion is delivered in the same pass).
-    static void Pass() {
-        HTTP_AutoMutex lock;
-        for (;;) {
-            HTTP_REQ_CONTEXT* prev = nullptr;
-            HTTP_REQ_CONTEXT* r = g_pHttpHead;
-            for (; r; prev = r, r = r->m_pNext) {
-                if (r->m_active != 1) continue;
-                if (r->m_pUpdate) r->m_pUpdate(r);
-                if (r->m_state.load() == HTTP_STATE_DONE) break;
-            }
-            if (!r) return;
-            (prev ? prev->m_pNext : g_pHttpHead) = r->m_pNext;
-            int map = -1;
-            const HttpProcessFn process = r->m_pProcess == PB_DSMap ? CountEvent : r->m_pProcess;
-            if (process) process(r, r->m_pUserData, &map);
-            if (map >= 0) DestroyDsMap(map, false);
-            if (r->m_pCleanup) r->m_pCleanup(r);
-            delete r;
-        }
-    }
+    static void Pass() { RunAsyncPass(CountEvent); }
     // Frames until one more Save-Load event came: the number of frames.
     int RunToEvent() {
         const int target = g_seen + 1;
@@ -184,12 +169,6 @@ private:
     JobManager m_jobs;
     JobManager* m_oldJobs = nullptr;
 };
-
-RValue Text(const std::string& s) {
-    RValue v{};
-    ZVCreateString(&v, s.c_str());
-    return v;
-}
 
 void Call(BuiltinFn fn, std::vector<RValue> args, RValue* result) {
     result->kind = KIND_UNDEFINED;

@@ -139,13 +139,13 @@ YGSize turned_sprite_size(const CSprite* s, float xscale, float yscale, float an
     return {t.right - t.left + 1, t.bottom - t.top + 1};
 }
 
-// ---- sprites -------------------------------------------------------------------
+// ---- sprites and sequences ---------------------------------------------------
 
-UILayerSpriteGraphic::CreationParameters::CreationParameters(const uint8_t* record, const uint8_t* flexRecord,
-                                                             const uint8_t* base, int32_t order)
+// The asset's index is at byte 4 and the frame or head position at byte 36.
+GraphicLeafParameters::GraphicLeafParameters(const uint8_t* record, const uint8_t* flexRecord, const uint8_t* base,
+                                             int32_t order)
     : creationOrder(order),
       name(records::NodeRecord(base, 0).text(records::ReadU32(record))),
-      spriteIndex(records::ReadI32(record + 4)),
       x(float(records::ReadI32(record + 8))),
       y(float(records::ReadI32(record + 12))),
       xscale(records::ReadF32(record + 16)),
@@ -153,9 +153,14 @@ UILayerSpriteGraphic::CreationParameters::CreationParameters(const uint8_t* reco
       colour(records::ReadU32(record + 24)),
       imageSpeed(records::ReadF32(record + 28)),
       speedType(records::ReadI32(record + 32)),
-      imageIndex(records::ReadF32(record + 36)),
       angle(records::ReadF32(record + 40)),
       flex(flexRecord) {}
+
+UILayerSpriteGraphic::CreationParameters::CreationParameters(const uint8_t* record, const uint8_t* flexRecord,
+                                                             const uint8_t* base, int32_t order)
+    : GraphicLeafParameters(record, flexRecord, base, order),
+      spriteIndex(records::ReadI32(record + 4)),
+      imageIndex(records::ReadF32(record + 36)) {}
 
 UILayerSpriteGraphic::UILayerSpriteGraphic(const CreationParameters& params)
     : UILayerElement(params.creationOrder), m_params(params) {}
@@ -233,19 +238,9 @@ void UILayerSpriteGraphic::position(const tagZVRECT& box, const tagZVRECT& clip,
 
 UILayerSequenceGraphic::CreationParameters::CreationParameters(const uint8_t* record, const uint8_t* flexRecord,
                                                                const uint8_t* base, int32_t order)
-    : creationOrder(order),
-      name(records::NodeRecord(base, 0).text(records::ReadU32(record))),
+    : GraphicLeafParameters(record, flexRecord, base, order),
       sequenceIndex(records::ReadI32(record + 4)),
-      x(float(records::ReadI32(record + 8))),
-      y(float(records::ReadI32(record + 12))),
-      xscale(records::ReadF32(record + 16)),
-      yscale(records::ReadF32(record + 20)),
-      colour(records::ReadU32(record + 24)),
-      imageSpeed(records::ReadF32(record + 28)),
-      speedType(records::ReadI32(record + 32)),
-      headPosition(records::ReadF32(record + 36)),
-      angle(records::ReadF32(record + 40)),
-      flex(flexRecord) {}
+      headPosition(records::ReadF32(record + 36)) {}
 
 UILayerSequenceGraphic::UILayerSequenceGraphic(const CreationParameters& params)
     : UILayerElement(params.creationOrder), m_params(params) {}

@@ -133,25 +133,33 @@ private:
     int32_t m_instanceId = -1;
 };
 
+// What a sprite leaf and a sequence leaf are made from alike: the fields
+// their records hold at the same places (name, place, scale, colour, speed
+// and angle) and the flex properties.
+struct GraphicLeafParameters {
+    GraphicLeafParameters() = default;
+    GraphicLeafParameters(const uint8_t* record, const uint8_t* flexRecord, const uint8_t* base, int32_t creationOrder);
+    int32_t creationOrder = 0;
+    const char* name = nullptr;  // in the game data
+    float x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFFu;
+    float imageSpeed = 1;
+    int32_t speedType = 0;
+    float angle = 0;
+    InstanceFlexProperties flex;
+};
+
 class UILayerSpriteGraphic : public UILayerElement {
 public:
-    struct CreationParameters {
+    struct CreationParameters : GraphicLeafParameters {
         CreationParameters() = default;
         CreationParameters(const uint8_t* record, const uint8_t* flexRecord, const uint8_t* base,
                            int32_t creationOrder);
         explicit CreationParameters(ElementStructReader& reader);
         void serialise(ZVObjectBase* out) const;
-        int32_t creationOrder = 0;
-        const char* name = nullptr;  // in the game data
         int32_t spriteIndex = -1;
-        float x = 0, y = 0;
-        float xscale = 1, yscale = 1;
-        uint32_t colour = 0xFFFFFFFFu;
-        float imageSpeed = 1;
-        int32_t speedType = 0;
         float imageIndex = 0;
-        float angle = 0;
-        InstanceFlexProperties flex;
     };
 
     explicit UILayerSpriteGraphic(const CreationParameters& params);
@@ -169,23 +177,14 @@ private:
 
 class UILayerSequenceGraphic : public UILayerElement {
 public:
-    struct CreationParameters {
+    struct CreationParameters : GraphicLeafParameters {
         CreationParameters() = default;
         CreationParameters(const uint8_t* record, const uint8_t* flexRecord, const uint8_t* base,
                            int32_t creationOrder);
         explicit CreationParameters(ElementStructReader& reader);
         void serialise(ZVObjectBase* out) const;
-        int32_t creationOrder = 0;
-        const char* name = nullptr;  // in the game data
         int32_t sequenceIndex = -1;
-        float x = 0, y = 0;
-        float xscale = 1, yscale = 1;
-        uint32_t colour = 0xFFFFFFFFu;
-        float imageSpeed = 1;
-        int32_t speedType = 0;
         float headPosition = 0;
-        float angle = 0;
-        InstanceFlexProperties flex;
     };
 
     explicit UILayerSequenceGraphic(const CreationParameters& params);

@@ -53,27 +53,37 @@ CInstance* LiveInstance(int32_t id) {
     return inst && !(inst->m_InstFlags & INSTANCE_REMOVED) ? inst : nullptr;
 }
 
-// Walks the keys of a nested-sequence track: for each channel naming a live
-// sequence, the keyframe, the key and the sequence are on the stack while
-// `visit` runs on the nested sequence's tracks.
-template <typename Visit>
-void ForNestedSequences(const CSequenceBaseTrack* track, Visit visit) {
+// Walks the keys of a track: for each channel in use whose key names an asset
+// (its index is not -1), the keyframe and the key are on the stack while
+// `visit` runs on the key (given the pushes, to push more under it).
+template <typename Key, typename Visit>
+void ForNamingKeys(const CSequenceBaseTrack* track, int32_t Key::*index, Visit visit) {
     const CKeyFrameStoreBase* store = track->getKeyframes();
     for (int32_t i = 0; store && i < store->Count(); ++i) {
         const Keyframe* k = store->At(i);
         Pushes keyframe;
         keyframe.Push(k);
         for (const Keyframe::Channel& c : k->m_channels) {
-            const auto* key = c.uses > 0 ? static_cast<const CSequenceTrackKey*>(c.key) : nullptr;
-            if (!key || key->m_sequenceID == -1) continue;
+            const auto* key = c.uses > 0 ? static_cast<const Key*>(c.key) : nullptr;
+            if (!key || key->*index == -1) continue;
             Pushes data;
             data.Push(key);
-            const CSequence* nested = g_SequenceManager.GetSequenceFromID(key->m_sequenceID);
-            if (!nested) continue;
-            data.Push(nested);
-            visit(nested->m_pTracks);
+            visit(key, data);
         }
     }
+}
+
+// Walks the keys of a nested-sequence track: for each channel naming a live
+// sequence, the keyframe, the key and the sequence are on the stack while
+// `visit` runs on the nested sequence's tracks.
+template <typename Visit>
+void ForNestedSequences(const CSequenceBaseTrack* track, Visit visit) {
+    ForNamingKeys(track, &CSequenceTrackKey::m_sequenceID, [&](const CSequenceTrackKey* key, Pushes& data) {
+        const CSequence* nested = g_SequenceManager.GetSequenceFromID(key->m_sequenceID);
+        if (!nested) return;
+        data.Push(nested);
+        visit(nested->m_pTracks);
+    });
 }
 
 CInstance* CreateDriven(int32_t object, int32_t layerID, CSequenceInstance* owner) {
@@ -102,37 +112,27 @@ void CSequenceInstance::SetupInstances(const CSequenceBaseTrack* tracks, int32_t
                 SetupInstances(first, filterObject, replacement, layerID);
             });
         } else if (track->m_type == SEQ_TRACK_INSTANCE) {
-            const CKeyFrameStoreBase* store = track->getKeyframes();
-            for (int32_t i = 0; store && i < store->Count(); ++i) {
-                const Keyframe* k = store->At(i);
-                Pushes keyframe;
-                keyframe.Push(k);
-                for (const Keyframe::Channel& c : k->m_channels) {
-                    const auto* key = c.uses > 0 ? static_cast<const CInstanceTrackKey*>(c.key) : nullptr;
-                    if (!key || key->m_objectIndex == -1) continue;
-                    Pushes data;
-                    data.Push(key);
-                    CSeqStackSnapshot path = Snapshot();
-                    auto it = m_instanceInfoMap.find(path);
-                    if (filterObject == kOverrideAll || filterObject == key->m_objectIndex) {
-                        // An override: the replacement is made (or driven) at the next set-up.
-                        if (it != m_instanceInfoMap.end()) {
-                            CInstance* old = LiveInstance(it->second.drivenInstance);
-                            if (old && it->second.owned) Command_Destroy(old);
-                            m_instanceInfoMap.erase(it);
-                        }
-                        m_instanceInfoMap.emplace(
-                            std::move(path), CSeqTrackInstanceInfo{key, replObject, replInstance, ownedReplacement});
-                    } else if (it != m_instanceInfoMap.end()) {
-                        CSeqTrackInstanceInfo& info = it->second;
-                        if (info.pendingObject != -1 && info.drivenInstance == -1)
-                            if (CInstance* made = CreateDriven(info.pendingObject, layerID, this))
-                                info.drivenInstance = made->i_id;
-                    } else if (CInstance* made = CreateDriven(key->m_objectIndex, layerID, this)) {
-                        m_instanceInfoMap.emplace(std::move(path), CSeqTrackInstanceInfo{key, -1, made->i_id, true});
+            ForNamingKeys(track, &CInstanceTrackKey::m_objectIndex, [&](const CInstanceTrackKey* key, Pushes&) {
+                CSeqStackSnapshot path = Snapshot();
+                auto it = m_instanceInfoMap.find(path);
+                if (filterObject == kOverrideAll || filterObject == key->m_objectIndex) {
+                    // An override: the replacement is made (or driven) at the next set-up.
+                    if (it != m_instanceInfoMap.end()) {
+                        CInstance* old = LiveInstance(it->second.drivenInstance);
+                        if (old && it->second.owned) Command_Destroy(old);
+                        m_instanceInfoMap.erase(it);
                     }
+                    m_instanceInfoMap.emplace(std::move(path),
+                                              CSeqTrackInstanceInfo{key, replObject, replInstance, ownedReplacement});
+                } else if (it != m_instanceInfoMap.end()) {
+                    CSeqTrackInstanceInfo& info = it->second;
+                    if (info.pendingObject != -1 && info.drivenInstance == -1)
+                        if (CInstance* made = CreateDriven(info.pendingObject, layerID, this))
+                            info.drivenInstance = made->i_id;
+                } else if (CInstance* made = CreateDriven(key->m_objectIndex, layerID, this)) {
+                    m_instanceInfoMap.emplace(std::move(path), CSeqTrackInstanceInfo{key, -1, made->i_id, true});
                 }
-            }
+            });
         }
         SetupInstances(track->m_pChildren, filterObject, replacement, layerID);
     }
@@ -149,22 +149,12 @@ void CSequenceInstance::SetupAudioEmitters(const CSequenceBaseTrack* tracks) {
         if (track->m_type == SEQ_TRACK_SEQUENCE) {
             ForNestedSequences(track, [&](const CSequenceBaseTrack* first) { SetupAudioEmitters(first); });
         } else if (track->m_type == SEQ_TRACK_AUDIO) {
-            const CKeyFrameStoreBase* store = track->getKeyframes();
-            for (int32_t i = 0; store && i < store->Count(); ++i) {
-                const Keyframe* k = store->At(i);
-                Pushes keyframe;
-                keyframe.Push(k);
-                for (const Keyframe::Channel& c : k->m_channels) {
-                    const auto* key = c.uses > 0 ? static_cast<const CAudioTrackKey*>(c.key) : nullptr;
-                    if (!key || key->m_soundIndex == -1) continue;
-                    Pushes data;
-                    data.Push(key);
-                    CSeqStackSnapshot path = Snapshot();
-                    if (m_audioInfoMap.count(path)) continue;
-                    const int32_t emitter = Audio_EmitterCreate();
-                    if (emitter != -1) m_audioInfoMap.emplace(std::move(path), CSeqTrackAudioInfo{-1, 1, emitter});
-                }
-            }
+            ForNamingKeys(track, &CAudioTrackKey::m_soundIndex, [&](const CAudioTrackKey*, Pushes&) {
+                CSeqStackSnapshot path = Snapshot();
+                if (m_audioInfoMap.count(path)) return;
+                const int32_t emitter = Audio_EmitterCreate();
+                if (emitter != -1) m_audioInfoMap.emplace(std::move(path), CSeqTrackAudioInfo{-1, 1, emitter});
+            });
         }
         SetupAudioEmitters(track->m_pChildren);
     }

@@ -67,6 +67,15 @@ void HeadlessDrawing::SetViews(int width, int height) {
     GR_D3D_Set_View_Area(0, 0, float(width), float(height), 0);
 }
 
+void HeadlessDrawing::StopSurfacesAndTargets() {
+    Surfaces_ResetForTest();
+    Graphics::ResetVBuffers();
+    while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
+    RenderTargets_ResetForTest();
+    GR_Texture_End();
+    DrawSetup_ResetForTest();
+}
+
 void HeadlessDrawing::StopDrawingLayer() {
     Graphics::ResetVBuffers();
     GR_Texture_End();
@@ -75,12 +84,7 @@ void HeadlessDrawing::StopDrawingLayer() {
 
 void HeadlessDrawing::Stop() {
     if (s_context) {
-        Surfaces_ResetForTest();
-        Graphics::ResetVBuffers();
-        while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-        RenderTargets_ResetForTest();
-        GR_Texture_End();
-        DrawSetup_ResetForTest();
+        StopSurfacesAndTargets();
         Graphics_SetDevice(nullptr);
         GLStates_ResetForTest();
         Transform3D_ResetForTest();

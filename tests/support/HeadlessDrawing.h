@@ -38,6 +38,9 @@ public:
     static void StartDrawingLayer();
     static void SetViews(int width, int height);
     static void StopDrawingLayer();
+    // The surfaces and render targets too, with the targets still set
+    // restored first: what Stop puts back before the device goes.
+    static void StopSurfacesAndTargets();
 
 private:
     static inline HeadlessGLContext* s_context = nullptr;

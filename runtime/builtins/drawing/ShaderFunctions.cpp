@@ -40,24 +40,29 @@ int32_t ZVKTL_shader_current() {
     return shader && GetShader(shader->id) == shader ? shader->id : -1;
 }
 
-void ZVKTL_shader_set_uniform_i(int argc, const int32_t* args) {
+namespace {
+
+// Compiled code's uniform setters: the handle first, then up to four values;
+// what is drawn so far is drawn under the uniform's old value.
+template <typename T>
+void SetUniformFromCompiled(int argc, const T* args, void (*set)(int32_t handle, int count, const double* values)) {
     if (argc < 1) return;
     Graphics::Flush();
     if (g_ShaderDirty) FlushShader();
     double values[4] = {};
     const int count = argc - 1 < 4 ? argc - 1 : 4;
     for (int i = 0; i < count; ++i) values[i] = args[i + 1];
-    Shader_Set_Uniform_I(args[0], argc - 1, values);
+    set(int32_t(args[0]), argc - 1, values);
+}
+
+}  // namespace
+
+void ZVKTL_shader_set_uniform_i(int argc, const int32_t* args) {
+    SetUniformFromCompiled(argc, args, Shader_Set_Uniform_I);
 }
 
 void ZVKTL_shader_set_uniform_f(int argc, const double* args) {
-    if (argc < 1) return;
-    Graphics::Flush();
-    if (g_ShaderDirty) FlushShader();
-    double values[4] = {};
-    const int count = argc - 1 < 4 ? argc - 1 : 4;
-    for (int i = 0; i < count; ++i) values[i] = args[i + 1];
-    Shader_Set_Uniform_F(int32_t(args[0]), argc - 1, values);
+    SetUniformFromCompiled(argc, args, Shader_Set_Uniform_F);
 }
 
 TextureArgument ResolveTextureArgument(int64_t value, int* id) {

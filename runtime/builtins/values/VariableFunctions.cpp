@@ -491,14 +491,29 @@ void F_StructGetFromHash(RValue& result, CInstance* self, CInstance* other, int 
     ReadVariable(result, FindTarget(args, 0, self, other), ZVGetInt32(args, 1));
 }
 
-void F_VariableInstanceSet(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (argc < 3) return;
+namespace {
+
+// The setters' target (the first argument) and the slot of the variable the
+// second names, made when new; null when there are too few arguments, the
+// name is empty (which raises the message) or there is no target.
+ZVObjectBase* SetTarget(CInstance* self, CInstance* other, int argc, RValue* args, const char* emptyMessage,
+                        int* slot) {
+    if (argc < 3) return nullptr;
     const char* name = ZVGetString(args, 1);
-    if (!CheckName(name, "variable_struct_set: illegal to use empty names")) return;
+    if (!CheckName(name, emptyMessage)) return nullptr;
     ZVObjectBase* obj = FindTarget(args, 0, self, other);
-    if (!obj) return;
-    const int slot = FindOrAllocSlot(name);
-    if (slot >= 0) Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &args[2]);
+    if (!obj) return nullptr;
+    *slot = FindOrAllocSlot(name);
+    return *slot >= 0 ? obj : nullptr;
+}
+
+}  // namespace
+
+void F_VariableInstanceSet(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    int slot = -1;
+    if (ZVObjectBase* obj =
+            SetTarget(self, other, argc, args, "variable_struct_set: illegal to use empty names", &slot))
+        Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &args[2]);
 }
 
 void F_StructSetFromHash(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -509,13 +524,9 @@ void F_StructSetFromHash(RValue&, CInstance* self, CInstance* other, int argc, R
 }
 
 void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (argc < 3) return;
-    const char* name = ZVGetString(args, 1);
-    if (!CheckName(name, "illegal to use empty names")) return;
-    ZVObjectBase* obj = FindTarget(args, 0, self, other);
+    int slot = -1;
+    ZVObjectBase* obj = SetTarget(self, other, argc, args, "illegal to use empty names", &slot);
     if (!obj) return;
-    const int slot = FindOrAllocSlot(name);
-    if (slot < 0) return;
     SetForPreOrPost(obj, slot, &args[2]);
     FREE_RValue(&result);
     SET_UNDEFINED(&result);
@@ -523,13 +534,9 @@ void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, i
 }
 
 void F_VariableStructSetPost(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (argc < 3) return;
-    const char* name = ZVGetString(args, 1);
-    if (!CheckName(name, "variable_struct_set: illegal to use empty names")) return;
-    ZVObjectBase* obj = FindTarget(args, 0, self, other);
+    int slot = -1;
+    ZVObjectBase* obj = SetTarget(self, other, argc, args, "variable_struct_set: illegal to use empty names", &slot);
     if (!obj) return;
-    const int slot = FindOrAllocSlot(name);
-    if (slot < 0) return;
     ReadVariable(result, obj, slot);
     SetForPreOrPost(obj, slot, &args[2]);
 }

@@ -132,22 +132,47 @@ void ParticleType_Size(int32_t id, float min, float max, float incr, float wiggl
     ParticleType_Size_Y(id, min, max, incr, wiggle);
 }
 
+namespace {
+
+// A property a particle starts with between min and max and that changes by
+// incr and a wiggle each step: where the type keeps the four.
+struct Varying {
+    float RParticleType::*min;
+    float RParticleType::*max;
+    float RParticleType::*incr;
+    float RParticleType::*wiggle;
+};
+
+constexpr Varying kSizeX{&RParticleType::size_xmin, &RParticleType::size_xmax, &RParticleType::size_xincr,
+                         &RParticleType::size_xwiggle};
+constexpr Varying kSizeY{&RParticleType::size_ymin, &RParticleType::size_ymax, &RParticleType::size_yincr,
+                         &RParticleType::size_ywiggle};
+constexpr Varying kSpeed{&RParticleType::speed_min, &RParticleType::speed_max, &RParticleType::speed_incr,
+                         &RParticleType::speed_wiggle};
+constexpr Varying kDirection{&RParticleType::dir_min, &RParticleType::dir_max, &RParticleType::dir_incr,
+                             &RParticleType::dir_wiggle};
+constexpr Varying kOrientation{&RParticleType::ang_min, &RParticleType::ang_max, &RParticleType::ang_incr,
+                               &RParticleType::ang_wiggle};
+
+// The type of the id with the property set; null (nothing set) when there is none.
+RParticleType* SetVarying(int32_t id, const Varying& v, float min, float max, float incr, float wiggle) {
+    RParticleType* t = ParticleType_Get(id);
+    if (!t) return nullptr;
+    t->*v.min = min;
+    t->*v.max = max;
+    t->*v.incr = incr;
+    t->*v.wiggle = wiggle;
+    return t;
+}
+
+}  // namespace
+
 void ParticleType_Size_X(int32_t id, float min, float max, float incr, float wiggle) {
-    if (RParticleType* t = ParticleType_Get(id)) {
-        t->size_xmin = min;
-        t->size_xmax = max;
-        t->size_xincr = incr;
-        t->size_xwiggle = wiggle;
-    }
+    SetVarying(id, kSizeX, min, max, incr, wiggle);
 }
 
 void ParticleType_Size_Y(int32_t id, float min, float max, float incr, float wiggle) {
-    if (RParticleType* t = ParticleType_Get(id)) {
-        t->size_ymin = min;
-        t->size_ymax = max;
-        t->size_yincr = incr;
-        t->size_ywiggle = wiggle;
-    }
+    SetVarying(id, kSizeY, min, max, incr, wiggle);
 }
 
 void ParticleType_Scale(int32_t id, float xscale, float yscale) {
@@ -179,31 +204,15 @@ void ParticleType_Death(int32_t id, int32_t number, int32_t type) {
 }
 
 void ParticleType_Speed(int32_t id, float min, float max, float incr, float wiggle) {
-    if (RParticleType* t = ParticleType_Get(id)) {
-        t->speed_min = min;
-        t->speed_max = max;
-        t->speed_incr = incr;
-        t->speed_wiggle = wiggle;
-    }
+    SetVarying(id, kSpeed, min, max, incr, wiggle);
 }
 
 void ParticleType_Direction(int32_t id, float min, float max, float incr, float wiggle) {
-    if (RParticleType* t = ParticleType_Get(id)) {
-        t->dir_min = min;
-        t->dir_max = max;
-        t->dir_incr = incr;
-        t->dir_wiggle = wiggle;
-    }
+    SetVarying(id, kDirection, min, max, incr, wiggle);
 }
 
 void ParticleType_Orientation(int32_t id, float min, float max, float incr, float wiggle, bool relative) {
-    if (RParticleType* t = ParticleType_Get(id)) {
-        t->ang_min = min;
-        t->ang_max = max;
-        t->ang_incr = incr;
-        t->ang_wiggle = wiggle;
-        t->ang_relative = relative;
-    }
+    if (RParticleType* t = SetVarying(id, kOrientation, min, max, incr, wiggle)) t->ang_relative = relative;
 }
 
 void ParticleType_Gravity(int32_t id, float amount, float direction) {

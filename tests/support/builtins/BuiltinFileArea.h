@@ -43,4 +43,17 @@ protected:
         for (RValue& v : args) FREE_RValue(&v);
         return result;
     }
+    // Runs a built-in: "!" and the error's text when it raised, else its
+    // result as text: a string's own, "undefined", or the number as
+    // `number` writes it.
+    static std::string RunToText(BuiltinFn fn, std::vector<RValue> args, std::string (*number)(double)) {
+        std::string error;
+        RValue result = Run(fn, std::move(args), &error);
+        const std::string out = !error.empty()                       ? "!" + error
+                                : KIND_OF(&result) == KIND_STRING    ? RValueStringText(&result)
+                                : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
+                                                                     : number(result.val);
+        FREE_RValue(&result);
+        return out;
+    }
 };

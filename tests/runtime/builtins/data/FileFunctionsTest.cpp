@@ -31,14 +31,7 @@ protected:
     // Calls a built-in; the result's text or number as a string, "!" + the
     // error text when it raised.
     static std::string Call(BuiltinFn fn, std::vector<RValue> args) {
-        std::string error;
-        RValue result = Run(fn, std::move(args), &error);
-        const std::string out = !error.empty()                       ? "!" + error
-                                : KIND_OF(&result) == KIND_STRING    ? RValueStringText(&result)
-                                : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
-                                                                     : std::to_string(int64_t(result.val));
-        FREE_RValue(&result);
-        return out;
+        return RunToText(fn, std::move(args), [](double d) { return std::to_string(int64_t(d)); });
     }
     static int Open(BuiltinFn fn, const std::string& name) { return std::stoi(Call(fn, {Str(name)})); }
 };

@@ -23,16 +23,9 @@ protected:
         IniFunctions_Close();
         BuiltinFileArea::TearDown();
     }
-    // The result as text (numbers as integers), or "!" and the error.
+    // The result as text (numbers as std::to_string writes them), or "!" and the error.
     static std::string Call(BuiltinFn fn, std::vector<RValue> args) {
-        std::string error;
-        RValue result = Run(fn, std::move(args), &error);
-        const std::string out = !error.empty()                       ? "!" + error
-                                : KIND_OF(&result) == KIND_STRING    ? RValueStringText(&result)
-                                : KIND_OF(&result) == KIND_UNDEFINED ? "undefined"
-                                                                     : std::to_string(result.val);
-        FREE_RValue(&result);
-        return out;
+        return RunToText(fn, std::move(args), [](double d) { return std::to_string(d); });
     }
     static std::string Rewrite(const std::string& text) {
         Call(F_IniOpenFromString, {Str(text)});

@@ -28,6 +28,7 @@
 #include "runtime/data/ZipUnzipAsync.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "tests/support/AsyncPass.h"
 #include "tests/support/builtins/BuiltinFileArea.h"
 
 namespace fs = std::filesystem;
@@ -167,26 +168,7 @@ protected:
     // The frame's asynchronous pass as the runtime walks it, except that the
     // Save-Load maps are recorded: a record listed during the pass (an event
     // raised by a completion) is delivered in the same pass.
-    static void Pass() {
-        HTTP_AutoMutex lock;
-        for (;;) {
-            HTTP_REQ_CONTEXT* prev = nullptr;
-            HTTP_REQ_CONTEXT* r = g_pHttpHead;
-            for (; r; prev = r, r = r->m_pNext) {
-                if (r->m_active != 1) continue;
-                if (r->m_pUpdate) r->m_pUpdate(r);
-                if (r->m_state.load() == HTTP_STATE_DONE) break;
-            }
-            if (!r) return;
-            (prev ? prev->m_pNext : g_pHttpHead) = r->m_pNext;
-            int map = -1;
-            const HttpProcessFn process = r->m_pProcess == PB_DSMap ? RecordEvent : r->m_pProcess;
-            if (process) process(r, r->m_pUserData, &map);
-            if (map >= 0) DestroyDsMap(map, false);
-            if (r->m_pCleanup) r->m_pCleanup(r);
-            delete r;
-        }
-    }
+    static void Pass() { RunAsyncPass(RecordEvent); }
 
     // Frames: the asynchronous pass, then main-thread jobs, until `events`
     // Save-Load events came; then a few more frames, so a second event of

@@ -59,12 +59,7 @@ protected:
     }
     void TearDown() override {
         if (s_context) {
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopSurfacesAndTargets();
             Error_Reset();
             Code_Variable_Reset();
             m_saveArea.Close();
