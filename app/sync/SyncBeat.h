@@ -20,7 +20,15 @@
 //   (the controller's alarm 1 runs) or while a batch of downloads is under
 //   way (its end shows what it brought);
 // - the answers are told apart by their request ids, never by their text,
-//   so a beat's answer starts no other reply's handling.
+//   so a beat's answer starts no other reply's handling;
+// - an account whose credential the service refused ("SYNC:NO ACCOUNT": a
+//   password changed on another computer, a sign-in lockout, a teacher's
+//   link that ended) is not asked about on every beat: every refused
+//   question counts as a failed sign-in from this computer, and a question
+//   each beat would soon lock out even the right password typed here. Its
+//   files wait kFirstBeatsHeld beats, then one of them is asked; each
+//   refusal in a row doubles the wait, up to kMostBeatsHeld beats; an
+//   answered question ends the wait.
 #pragma once
 
 #include "runtime/core/values/ZVRValue.h"
@@ -31,7 +39,9 @@ namespace tovarin::sync {
 
 inline constexpr double kBeatSeconds = 4;
 inline constexpr const char* kBeatStepsLeft = "beat_steps_left";
-inline constexpr const char* kBeatPosts = "beat_posts";  // map: request id -> local path
+inline constexpr const char* kBeatPosts = "beat_posts";            // map: request id -> local path
+inline constexpr const char* kBeatHolds = "beat_holds";            // map: account address -> [beats left, last wait]
+inline constexpr double kFirstBeatsHeld = 2, kMostBeatsHeld = 64;  // about 4 minutes at most
 
 // Run by the controller every step: asks when the beat comes round.
 void BeatStep(CInstance* controller);

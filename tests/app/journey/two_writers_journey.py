@@ -73,7 +73,10 @@ def body(t):
     delete_row(t, app, ASSIGNMENTS[0])
 
     t.step("Ann, her week open with all three, ticks the third; the service acknowledges it")
-    _, box, colour = cj.tick_assignment(t, ann, week, ASSIGNMENTS[2], heads[2], "ann-ticked-third", boxed=True)
+    ticked, box, colour = cj.tick_assignment(t, ann, week, ASSIGNMENTS[2], heads[2], "ann-ticked-third", boxed=True)
+    # The second assignment's box: the same place in the block of its day.
+    second = (box[0] - (heads[2].centre[0] - heads[1].centre[0]), box[1])
+    unticked = ticked.getpixel(second)
     stored = cj.wait_stored(t, ANN, "Ann's tick", lambda rows: cj.done(rows[2]))
     t.expect([r[NAME] for r in stored] == ASSIGNMENTS, "the service still holds all three before the OK")
 
@@ -88,13 +91,17 @@ def body(t):
     t.step("Ann's week takes in the deletion by itself and keeps her tick where she put it")
     # The week draws no titles: each assignment is a block on its due day,
     # the deleted one's (the first day's) gone, the others where they were.
+    # The blocks come back drawn a step before their Completed boxes: the
+    # week is read once both boxes are drawn again, each as Ann left it.
     week = wait_blocks(ann, heads, 2)
+    try:
+        week = ann.wait_until("the week's Completed boxes drawn again",
+                              lambda image: image.getpixel(box) == colour and image.getpixel(second) == unticked)
+    except j.JourneyError:
+        pass
     ann.save("ann-after-deletion", week)
     t.expect(week.getpixel(box) == colour, f"Ann's week still draws {ASSIGNMENTS[2]!r} ticked")
-    # The second assignment's box: the same place in the block of its day.
-    second = (box[0] - (heads[2].centre[0] - heads[1].centre[0]), box[1])
-    unticked = week.getpixel(second)
-    t.expect(unticked != colour, f"Ann's week draws {ASSIGNMENTS[1]!r} not ticked")
+    t.expect(week.getpixel(second) == unticked, f"Ann's week draws {ASSIGNMENTS[1]!r} not ticked")
     local = cj.wait_rows(lambda: cj.local_rows(ann_area, ANN), "Ann's program holding the service's copy",
                          lambda rows: rows == cj.stored_rows(t.service, ANN))
     t.expect([r[NAME] for r in local] == left and cj.done(local[1]),

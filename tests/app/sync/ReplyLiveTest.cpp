@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/Scripts.h"
+#include "app/sync/SyncBeat.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
@@ -378,6 +379,79 @@ TEST(ReplyLive, TheSyncIconAsksAtOnce) {
         afterPress = BeatQuestions(posts, address + "/c1.course");
     });
     EXPECT_EQ(afterPress, beforePress + 1) << "asked in the press itself";
+}
+
+// The signed-in account's row with another password, as when it was
+// changed on another computer (the service no longer takes the one held).
+void HoldPassword(const std::string& password) {
+    constexpr int kAccountPassword = 4;
+    const ZVRValue row = tovarin::rt::Element(tovarin::rt::Global("accounts"), 0);
+    ZVRValue changed, accounts;
+    for (int i = 0; i < tovarin::rt::Length(row); ++i)
+        tovarin::rt::SetElement(changed, i, i == kAccountPassword ? Text(password) : tovarin::rt::Element(row, i));
+    tovarin::rt::SetElement(accounts, 0, changed);
+    tovarin::rt::SetGlobal("accounts", accounts);
+}
+
+// A credential the service refuses is not asked with on every beat: each
+// refused question counts as a failed sign-in from this computer, and one a
+// beat would soon lock out even the right password typed here. The wait
+// doubles after each refusal (questions on beats 1, 3 and 7 of 12). The
+// wait is the refused credential's: the password typed again is asked
+// with at the next beat, and on every beat after.
+TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    pickertest::LiveArea area(server);
+    constexpr int kBeats = 12;
+    const std::string refused = name + "(changed1)";
+    std::vector<int> askedOn;
+    int beatsToAnswer = 0;
+    size_t askedAfterAnswer = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(name, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(
+            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        BuiltinSpy posts("http_post_string", true);
+        const auto answered = [] {
+            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
+        };
+        // One beat, run by the test, its answers in; the beat itself put off.
+        const auto beat = [&] {
+            tovarin::sync::BeatNow(Controller());
+            tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+            return WaitUntil(frames, answered);
+        };
+        ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
+        ASSERT_TRUE(WaitUntil(frames, answered));
+        HoldPassword("changed1");
+        for (int i = 1; i <= kBeats; ++i) {
+            const size_t before = BeatQuestions(posts, refused + "/c1.course");
+            ASSERT_TRUE(beat());
+            if (BeatQuestions(posts, refused + "/c1.course") > before) askedOn.push_back(i);
+        }
+        // The password typed again.
+        HoldPassword(password);
+        const size_t before = BeatQuestions(posts, address + "/c1.course");
+        while (BeatQuestions(posts, address + "/c1.course") == before && beatsToAnswer < 100) {
+            ASSERT_TRUE(beat());
+            ++beatsToAnswer;
+        }
+        const size_t answeredOnce = BeatQuestions(posts, address + "/c1.course");
+        ASSERT_TRUE(beat());
+        ASSERT_TRUE(beat());
+        askedAfterAnswer = BeatQuestions(posts, address + "/c1.course") - answeredOnce;
+    });
+    EXPECT_EQ(askedOn, (std::vector<int>{1, 3, 7})) << "asked again after 2, then 4 beats";
+    EXPECT_EQ(beatsToAnswer, 1) << "another credential does not wait for the refused one";
+    EXPECT_EQ(askedAfterAnswer, 2u) << "the file is asked about on every beat again";
 }
 
 // A teacher's open dashboard takes in, on the beat, what a student wrote
