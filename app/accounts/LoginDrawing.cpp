@@ -21,6 +21,11 @@ using namespace tovarin::accounts;
 namespace {
 
 constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
+
+// The texts on the red upper half ("Login As", the saved accounts' names):
+// the base colour that reads on the red. The page colour, drawn there in
+// both themes, was the dark theme's dark grey on dark red (2.1:1).
+ZVRValue OnRed(CInstance* self) { return RunScript(ktl_Script_sc_text_color, self, {Num(kDarkRed)}); }
 constexpr double kCurrentFrame = -1;
 constexpr double kDefaultFrame = 1, kFrameFrame = 4, kBadgeFrame = 0, kSpinnerFrame = 1;
 constexpr double kSpinnerSize = 256;
@@ -74,7 +79,7 @@ void DrawRow(const Canvas& c, CInstance* self, int i, double W, double r, double
     if (hovered)
         c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, left + 10, top, side, side, Global("primary"), highlight);
     c.HAlign(kAlignLeft);
-    c.Colour(Global("primary"));
+    c.Colour(OnRed(self));
     c.Font("font_button");
     c.Words(std::floor(left + side + 15), std::floor(top + H), Element(row, 1));
     c.Font("font_main");
@@ -151,7 +156,7 @@ ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& resu
     c.Colour(Num(kDarkRed));
     c.Disc(W / 2, R / 2 - o, r);
     c.Box(W / 2 - r, std::ceil(R / 2 - o), std::floor(W / 2 + r), R / 2 + o);
-    c.Colour(Global("primary"));
+    c.Colour(OnRed(self));
     c.Font("font_button_bold");
     c.Words(std::floor(W / 2), std::floor(R / 2 - o - r / 2), Text("Login As"));
     c.Font("font_main");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -17,11 +18,11 @@ std::string NumberText(double n) { return TextOf(Call(g_Func_string, {ZVRValue{n
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_date_to_text) {
     (void)other;
-    const ZVRValue& date = Argument(argc, args, 0);
-    const double month = Number(Call(g_Func_date_get_month, {date}, self), -1);
-    const double day = Number(Call(g_Func_date_get_day, {date}, self), -1);
-    const std::string name = TextOf(Element(Global("month"), int(month) - 1));
-    return Return(result, Text(name + " " + NumberText(day)));
+    (void)self;
+    // A calendar day (a day number), the same date in every zone.
+    const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(Number(Argument(argc, args, 0), -1));
+    const std::string name = TextOf(Element(Global("month"), date.month - 1));
+    return Return(result, Text(name + " " + NumberText(date.day)));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_date_to_text)
 

@@ -4,6 +4,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/Contrast.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -20,6 +21,41 @@ int FontRow(const ZVRValue& fontSize) {
     if (size < kSmallestFontSize) size = kSmallestFontSize;
     if (size > kLargestFontSize) size = kLargestFontSize;
     return int(size) - kSmallestFontSize;
+}
+
+constexpr double kDarkPrimary = 2236962, kLightPrimary = 16777215;
+constexpr double kAccentSaturation = 150, kDarkAccentValue = 130, kLightAccentValue = 95;
+constexpr double kChannelTop = 255;
+
+ZVRValue Hsv(double hue, double saturation, double value) {
+    return Call(g_Func_make_color_hsv, {Num(hue), Num(saturation), Num(value)});
+}
+
+double RatioOn(const ZVRValue& colour, double page) {
+    return tovarin::core::ContrastRatio(tovarin::core::ColourBits(Number(colour, 0)), tovarin::core::ColourBits(page));
+}
+
+// The accent's saturation and value for its hue: the theme's (150 and 130
+// dark, 150 and 95 light), moved as little as it takes for the accent to
+// read at 4.5:1 on the page colour, as the titles, labels and links drawn
+// in it must. The dark theme's 130 left most hues near 3:1 on its grey
+// page: its value rises, then (hues too dark at full value, as blue) its
+// saturation falls; the light theme's value falls. Only the hue is the
+// user's, so nothing stored changes.
+void ReadableAccent(double hue, bool dark, double* saturation, double* value) {
+    const double page = dark ? kDarkPrimary : kLightPrimary;
+    double s = kAccentSaturation, v = dark ? kDarkAccentValue : kLightAccentValue;
+    while (RatioOn(Hsv(hue, s, v), page) < tovarin::core::kReadableContrast) {
+        if (dark && v < kChannelTop)
+            ++v;
+        else if (dark && s > 0)
+            --s;
+        else if (!dark && v > 0)
+            --v;
+        else
+            break;
+    }
+    *saturation = s, *value = v;
 }
 
 }  // namespace
@@ -72,19 +108,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dark_mode) {
     (void)other, (void)argc, (void)args;
     const bool dark = Truthy(Global("dark_mode"));
     if (dark) {
-        SetGlobal("primary", Num(2236962));
+        SetGlobal("primary", Num(kDarkPrimary));
         SetGlobal("primary_inverse", Call(g_Func_merge_colour, {Num(16777215), Num(8421504), Num(0.25)}));
-        SetGlobal("accent_saturation", Num(150));
-        SetGlobal("accent_value", Num(130));
     } else {
-        SetGlobal("primary", Num(16777215));
+        SetGlobal("primary", Num(kLightPrimary));
         SetGlobal("primary_inverse", Num(0));
-        SetGlobal("accent_saturation", Num(150));
-        SetGlobal("accent_value", Num(95));
     }
-    // The user's accent keeps its hue; the theme gives saturation and value.
-    SetGlobal("accent", Call(g_Func_make_color_hsv, {Call(g_Func_colour_get_hue, {Global("accent")}),
-                                                     Global("accent_saturation"), Global("accent_value")}));
+    // The user's accent keeps its hue; the theme gives saturation and value,
+    // as far as the accent still reads on the page.
+    const double hue = Number(Call(g_Func_colour_get_hue, {Global("accent")}), 0);
+    double saturation = kAccentSaturation, value = kLightAccentValue;
+    ReadableAccent(hue, dark, &saturation, &value);
+    SetGlobal("accent_saturation", Num(saturation));
+    SetGlobal("accent_value", Num(value));
+    SetGlobal("accent", Hsv(hue, saturation, value));
     if (dark) {
         SetGlobal("blue", Call(g_Func_merge_colour, {Num(16711680), Num(16777215), Num(0.4)}));
         SetGlobal("alpha_highlight", Num(0.2));

@@ -12,10 +12,18 @@ namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr double kUnixEpochDay = 25569.0;
+constexpr int kMonthsPerYear = 12;
+constexpr int kDaysPerWeek = 7;
+// 1 January 1970 was a Thursday.
+constexpr int kWeekdayOfEpoch = 4;
+// An hour, and a little for the sums that made the number: how far short of
+// a whole day a day number may lie and still name it.
+constexpr double kClockChangeSlack = 1.0 / 24 + 1e-6;
+// Days either side of 1970 that a date is read for: some 27 million years,
+// far past any date a course holds, and well inside int64 and int years.
+constexpr double kFarthestDay = 1e10;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-constexpr int kMonthsPerYear = 12;
 
 int DaysIn(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -23,40 +31,100 @@ int DaysIn(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+// Days since 1 January 1970 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = FloorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+LocalDate CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = FloorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    return {int(yoe + era * 400 + (month <= 2)), month, day};
+}
+
+// The whole day a day number names, as days since 1970; false beyond reach.
+bool WholeDay(double day, int64_t* days) {
+    const double since = std::floor(day - kUnixEpochDay + kClockChangeSlack);
+    if (!(since >= -kFarthestDay && since <= kFarthestDay)) return false;
+    *days = int64_t(since);
+    return true;
+}
+
 }  // namespace
 
 double LocalDayNumber(const LocalDate& date) {
-    std::tm fields{};
-    fields.tm_year = date.year - 1900;
-    fields.tm_mon = date.month - 1;
-    fields.tm_mday = date.day;
-    fields.tm_isdst = -1;
-    const int64_t midnight = int64_t(mktime(&fields));
-    // Counted on whole seconds: a midnight that is itself a UTC midnight is
-    // its own day number, never the next one.
-    int64_t days = FloorDiv(midnight, kSecondsPerDay);
-    if (days * kSecondsPerDay != midnight) ++days;
-    return double(days) + kUnixEpochDay;
+    // Months outside 1-12 roll into the years either side, as a date built
+    // from fields would.
+    const int64_t index = int64_t(date.year) * kMonthsPerYear + (date.month - 1);
+    const int64_t year = FloorDiv(index, kMonthsPerYear);
+    const int month = int(index - year * kMonthsPerYear) + 1;
+    return double(DaysFromCivil(year, month, 1) + (date.day - 1)) + kUnixEpochDay;
 }
 
-LocalDate LocalDateOf(double datetime) {
-    const double seconds = std::floor((datetime - kUnixEpochDay) * double(kSecondsPerDay));
-    if (!(seconds >= -9.2e18 && seconds <= 9.2e18)) return {};
+LocalDate LocalDateOf(double day) {
+    int64_t days = 0;
+    if (!WholeDay(day, &days)) return {};
+    return CivilFromDays(days);
+}
+
+int WeekdayOf(double day) {
+    int64_t days = 0;
+    if (!WholeDay(day, &days)) return -1;
+    return int(((days + kWeekdayOfEpoch) % kDaysPerWeek + kDaysPerWeek) % kDaysPerWeek);
+}
+
+int DayOfYearOf(double day) {
+    int64_t days = 0;
+    if (!WholeDay(day, &days)) return 0;
+    const LocalDate date = CivilFromDays(days);
+    return int(days - DaysFromCivil(date.year, 1, 1)) + 1;
+}
+
+double StepLocalMonths(double day, int months) {
+    const LocalDate from = LocalDateOf(day);
+    if (from.month < 1) return day;  // beyond what a date can hold
+    const int64_t index = int64_t(from.year) * kMonthsPerYear + (from.month - 1) + months;
+    LocalDate to;
+    to.year = int(FloorDiv(index, kMonthsPerYear));
+    to.month = int(index - int64_t(to.year) * kMonthsPerYear) + 1;
+    to.day = std::min(from.day, DaysIn(to.year, to.month));
+    return day + (LocalDayNumber(to) - LocalDayNumber(from));
+}
+
+namespace {
+
+// The instant broken down in the machine's zone; false beyond reach.
+bool LocalFields(double instant, std::tm* fields) {
+    const double seconds = std::floor((instant - kUnixEpochDay) * double(kSecondsPerDay));
+    if (!(seconds >= -9.2e18 && seconds <= 9.2e18)) return false;
     const std::time_t t = std::time_t(seconds);
+    return localtime_r(&t, fields) != nullptr;
+}
+
+}  // namespace
+
+LocalDate LocalDateAt(double instant) {
     std::tm fields{};
-    if (!localtime_r(&t, &fields)) return {};
+    if (!LocalFields(instant, &fields)) return {};
     return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday};
 }
 
-double StepLocalMonths(double datetime, int months) {
-    const LocalDate from = LocalDateOf(datetime);
-    if (from.month < 1) return datetime;  // beyond what the clock can read
-    const int index = from.year * kMonthsPerYear + (from.month - 1) + months;
-    LocalDate to;
-    to.year = int(FloorDiv(index, kMonthsPerYear));
-    to.month = index - to.year * kMonthsPerYear + 1;
-    to.day = std::min(from.day, DaysIn(to.year, to.month));
-    return datetime + (LocalDayNumber(to) - LocalDayNumber(from));
+double LocalCalendarTime(double instant) {
+    std::tm fields{};
+    if (!LocalFields(instant, &fields)) return instant;
+    const double second = fields.tm_hour * 3600.0 + fields.tm_min * 60.0 + fields.tm_sec;
+    return LocalDayNumber({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday}) + second / double(kSecondsPerDay);
 }
 
 double TodayDayNumber(std::time_t now) {

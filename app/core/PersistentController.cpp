@@ -81,7 +81,9 @@ ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValu
     Set(self, "course_name", Text(""));
     Set(self, "course_description", Text(""));
     Set(self, "course_start", today);
-    Set(self, "course_end", Call(g_Func_date_inc_day, {today, Num(30)}));
+    // Whole day numbers: a sum keeps the end a calendar day in every zone.
+    constexpr double kCourseDays = 30;
+    Set(self, "course_end", Num(Number(today) + kCourseDays));
     Set(self, "course_color", Call(g_Func_make_color_hsv, {Call(g_Func_random, {Num(255)}), Num(185), Num(185)}));
     Set(self, "course_weekdays", Global("weekday_off_default"));
     Set(self, "course_start_time", Global("school_start_time_default"));

@@ -26,6 +26,7 @@ constexpr double kStartGrade = 75;
 constexpr double kNoDate = -1;
 constexpr double kEpsilon = 0.0001;
 constexpr double kDateOpen = 1;
+constexpr double kMinutesPerHour = 60;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
@@ -59,6 +60,14 @@ bool WriteAndReplan(CInstance* panel, int column, const ZVRValue& value) {
     return true;
 }
 
+// The course's dates hold today: its first or last day when today lies
+// outside them.
+double CompletionDay(CInstance* record) {
+    const double today = Number(Global("today"));
+    if (!record) return today;
+    return Clamp(today, NumberField(record, "course_start"), NumberField(record, "course_end"));
+}
+
 bool DoneAll(CInstance* panel) {
     const ZVRValue list = FieldOf(panel, "tasks_id");
     return Active(list) && FlagField(InstanceOf(list), "done_all");
@@ -68,10 +77,7 @@ void ShowWidgets(CInstance* panel, CInstance* chip) {
     CInstance* record = InstanceOf(ChipCourse(chip));
     if (CInstance* date = Sleeping(panel, "completed_date_id")) {
         Wake(panel, date, "completed_date_id");
-        const double today = Number(Global("today"));
-        double day = today;
-        if (record) day = Clamp(today, NumberField(record, "course_start"), NumberField(record, "course_end"));
-        SetField(date, "date", Num(day));
+        SetField(date, "date", Num(CompletionDay(record)));
         SetField(date, "change", Bool(true));
     }
     if (CInstance* time = Sleeping(panel, "completed_time_id")) {
@@ -135,6 +141,23 @@ void WriteBack(CInstance* panel) {
 }  // namespace
 
 namespace tovarin::courseevents {
+
+void FollowTicks(const ZVRValue& course, int item, bool doneAll) {
+    const ZVRValue row = ItemRow(course, item);
+    if (KIND_OF(&row) != KIND_ARRAY) return;
+    const bool completed = Number(Element(row, kColumnCompletedDate), kNoDate) != kNoDate;
+    if (doneAll == completed) return;
+    if (!doneAll) {
+        SetItemCell(course, item, kColumnCompletedDate, Num(kNoDate));
+        SetItemCell(course, item, kColumnCompletedTime, Num(0));
+        return;
+    }
+    const ZVRValue now = Call(g_Func_date_current_datetime, {});
+    const double minutes =
+        Number(Call(g_Func_date_get_hour, {now})) * kMinutesPerHour + Number(Call(g_Func_date_get_minute, {now}));
+    SetItemCell(course, item, kColumnCompletedDate, Num(CompletionDay(InstanceOf(course))));
+    SetItemCell(course, item, kColumnCompletedTime, Num(minutes));
+}
 
 void TrackCompletionRow(CInstance* panel) {
     const double old = NumberField(panel, "offset_after_date");

@@ -77,6 +77,16 @@ ZVRValue ItemRow(const ZVRValue& course, int item);
 ZVRValue ItemCell(const ZVRValue& course, int item, int column);
 void SetItemCell(const ZVRValue& course, int item, int column, const ZVRValue& value);
 
+// A tick outside the month view's details panel (the days view's blocks, the
+// catch-up window) follows the item into or out of its completed state as
+// the panel's widgets record it: once every task is ticked, the completion
+// date (today within the course's dates) and the time it is now; once a task
+// is unticked again, no date and a time of 0. The grade is left as it is:
+// it is the teacher's to give, and an item a student ticked off still waits
+// for marking. An item already in the state its ticks say is left as it is,
+// so a date or time set in the panel stays.
+void FollowTicks(const ZVRValue& course, int item, bool doneAll);
+
 // Writes every course file (through the re-plan's save, which tests may watch).
 void SaveCourses(CInstance* self);
 

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/core/Calls.h"
+#include "app/core/Contrast.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
@@ -33,6 +34,16 @@ constexpr double kTaskGap = 5;
 constexpr double kTextIndent = 5;
 constexpr double kAlignLeft = 0;
 constexpr const char* kNoTaskLabel = "Completed";
+
+// The ticked tasks' grey, darkened or lightened towards the text colour as
+// far as it takes to read on the list's background: mid grey stood at
+// 3.6:1 on a pale course colour and 3.9:1 on a dark one.
+double TickedColour(CInstance* self) {
+    using tovarin::core::ColourBits;
+    return double(tovarin::core::ReadableShade(ColourBits(kTickedGrey),
+                                               ColourBits(Number(Global("primary_inverse"), 0)),
+                                               ColourBits(NumberField(self, "course_color"))));
+}
 
 bool PointerOver(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
@@ -54,7 +65,7 @@ double DrawGroup(CInstance* self, const ZVRValue& group, double top, bool ticked
     }
     const ZVRValue texts = FieldOf(self, "tasks_text");
     const ZVRValue links =
-        ticked ? Call(g_Func_merge_colour, {Global("blue"), Num(kTickedGrey), Num(kLinkShade)}) : Global("blue");
+        ticked ? Call(g_Func_merge_colour, {Global("blue"), Num(TickedColour(self)), Num(kLinkShade)}) : Global("blue");
     for (int i = 0; i < Length(group); ++i) {
         const int lines = WrapLines(self, Element(texts, int(Number(Element(group, i)))), width);
         RunScript(ktl_Script_sc_draw_text_links, self,
@@ -116,7 +127,7 @@ void Redraw(CInstance* self) {
     Call(g_Func_draw_set_colour, {Global("primary_inverse")});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     double top = DrawGroup(self, FieldOf(self, "tasks_uncompleted"), NumberField(self, "draw_y_offset"), false);
-    Call(g_Func_draw_set_colour, {Num(kTickedGrey)});
+    Call(g_Func_draw_set_colour, {Num(TickedColour(self))});
     DrawGroup(self, FieldOf(self, "tasks_completed"), top, true);
     Call(g_Func_surface_reset_target, {});
     if (!PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(false));

@@ -188,6 +188,11 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_21(CInstance* s
             if (!Active(me)) return result;
             continue;
         }
+        // The panel that shows the item in the month view records its
+        // completion itself; from any other view the tick does, so that the
+        // panel opened later shows when it was done (storing the ticks alone
+        // left it at 12:00 AM).
+        FollowTicks(course, int(item), FlagField(self, "done_all"));
         ShowOnPartials(self, holder);
         if (room == kRoomCatchUp) {
             CatchUpCheck(self);

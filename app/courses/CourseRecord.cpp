@@ -35,7 +35,9 @@ ZVRValue& ktl_Object_ob_course_Create_0(CInstance* self, CInstance*, ZVRValue& r
     set("course_name", Text(""));
     set("course_description", Text(""));
     set("course_start", today);
-    set("course_end", Call(g_Func_date_inc_day, {today, Num(kDaysAhead)}, self));
+    // Days are whole day numbers: adding them is a sum (the built-in steps a
+    // local clock, which moves the number an hour over a clock change).
+    set("course_end", Num(Number(today) + kDaysAhead));
     set("start_times", Array({}));
     set("end_times", Array({}));
     // A copy: the course's days change apart from the account's defaults.

@@ -12,6 +12,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/daysview/HeaderControls.h"
@@ -92,7 +93,9 @@ std::string tovarin::dashboard::RoomHeaderDate(CInstance* screen, double roomWid
     const ZVRValue refresh = screen ? FieldOf(screen, "refresh_id") : ZVRValue{};
     const double button = Exists(refresh) ? Get(refresh, "w") + kGap : 0;
     const double available = NumberField(picker, "x") - RoomDateLeft(roomWidth) - button;
-    return FittingHeaderDate(Number(Call(g_Func_date_current_datetime, {})), available);
+    // The local date it is now, as the day number the date forms read.
+    const double now = Number(Call(g_Func_date_current_datetime, {}));
+    return FittingHeaderDate(tovarin::core::LocalDayNumber(tovarin::core::LocalDateAt(now)), available);
 }
 
 namespace {

@@ -74,8 +74,8 @@ std::string FittingHeaderDate(double datetime, double available) {
 std::string DayTitle(CInstance* self, double shown, double today) {
     auto same = [&](double day) { return std::fabs(shown - day) < kSameDate; };
     if (same(today)) return "Today's Schedule";
-    if (same(Number(Call(g_Func_date_inc_day, {Num(today), Num(1)})))) return "Tomorrow's Schedule";
-    if (same(Number(Call(g_Func_date_inc_day, {Num(today), Num(-1)})))) return "Yesterday's Schedule";
+    if (same(today + 1)) return "Tomorrow's Schedule";
+    if (same(today - 1)) return "Yesterday's Schedule";
     return NameAt("weekday", daysview::PartsOf(shown).weekday) + ", " +
            TextOf(RunScript(ktl_Script_sc_date_to_text, self, {Num(shown)}));
 }

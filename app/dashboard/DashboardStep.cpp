@@ -82,9 +82,11 @@ void PollNavigationButtons(CInstance* self) {
             if (ZVNumbersEqual(shown, today)) continue;  // already there: nothing to reload
             SetField(self, "date_showing", Num(today));
         } else if (version == kNavigationBackward) {
-            SetField(self, "date_showing", Call(g_Func_date_inc_day, {Num(shown), Num(-1)}));
+            // Day numbers: a day on is one more (the built-in steps a local
+            // clock, an hour off over a clock change).
+            SetField(self, "date_showing", Num(shown - 1));
         } else if (version == kNavigationForward) {
-            SetField(self, "date_showing", Call(g_Func_date_inc_day, {Num(shown), Num(1)}));
+            SetField(self, "date_showing", Num(shown + 1));
         }
         const ZVRValue panel = FieldOf(self, "surface_scrollable_id");
         if (CInstance* on = InstanceOf(panel); on && Exists(panel)) {

@@ -19,6 +19,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/TodayFileCache.h"
 #include "app/storage/AccountFileKit.h"
@@ -288,7 +289,7 @@ KeptIcal KeepIcal(const std::string& text) {
     std::string calendar;
     tovarin::sync::IcalVisitor visitor;
     visitor.calendarName = [&](const std::string& name) { calendar = name; };
-    visitor.badValue = [&](const std::string& line) {
+    visitor.badValue = [&](const std::string& line, size_t) {
         KeptIcal::Item& item = kept.items.emplace_back();
         item.kind = KeptIcal::Item::Kind::BadValue;
         item.badLine = line;
@@ -310,7 +311,9 @@ void ReadImported(Pass& pass, const Person& person, const std::string& path, con
     const std::string folder = FolderOf(path, slash);
     std::string text = WholeText(path);
     const char* zone = std::getenv("TZ");
-    const std::string key = text + '\0' + (zone ? "=" + std::string(zone) : std::string());
+    // Series are laid out over the span around today: a new day reads again.
+    const std::string key = text + '\0' + (zone ? "=" + std::string(zone) : std::string()) + '\0' +
+                            std::to_string(tovarin::core::TodayDayNumber());
     const KeptIcal* kept = IcalCache().Find(path, key);
     if (!kept) kept = IcalCache().Store(path, key, KeepIcal(text));
     for (const KeptIcal::Item& item : kept->items) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/dashboard/MarkingWidgets.h"
@@ -122,8 +123,9 @@ ZVRValue HoverRecord(CInstance* self, const ZVRValue& row, const ZVRValue& colou
 // short month, then the short month and day alone (taken even unfitting).
 std::string DueText(double planned, double today, double available) {
     const std::string prefix = planned < today ? "was due " : "due on ";
-    const int month = int(Number(Call(g_Func_date_get_month, {Num(planned)})));
-    const std::string day = TextOf(Call(g_Func_string, {Call(g_Func_date_get_day, {Num(planned)})}));
+    const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(planned);
+    const int month = date.month;
+    const std::string day = std::to_string(date.day);
     const std::string full = TextOf(Element(Global("month"), month - 1));
     const std::string brief = TextOf(Element(Global("month_3"), month - 1));
     for (const std::string& text : {prefix + full + " " + day, prefix + brief + " " + day})

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -46,9 +47,8 @@ std::string Shown(const ZVRValue& v) {
 std::string DateText(const ZVRValue& when) {
     double d = 0;
     if (!NumberOf(when, &d)) return "";
-    const int month = int(Number(Call(g_Func_date_get_month, {Num(d)})));
-    return Shown(Element(Global("month"), month - 1)) + " " + Shown(Call(g_Func_date_get_day, {Num(d)})) + ", " +
-           Shown(Call(g_Func_date_get_year, {Num(d)}));
+    const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(d);
+    return Shown(Element(Global("month"), date.month - 1)) + " " + Shown(Num(date.day)) + ", " + Shown(Num(date.year));
 }
 
 ZVRValue Rows(CInstance* self) {

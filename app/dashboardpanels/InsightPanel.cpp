@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -80,9 +81,13 @@ std::string SchedulePhrase(const std::vector<ZVRValue>& assignments) {
         if (!HasUnfinishedTask(Element(a, kProgress))) continue;
         double planned = 0;
         if (!NumberOf(Element(a, kPlanned), &planned)) return "";
-        const ZVRValue now = Call(g_Func_date_current_datetime, {});
-        const double order = Number(Call(g_Func_date_compare_date, {Num(planned), now}));
-        const std::string days = Whole(std::floor(Number(Call(g_Func_date_day_span, {Num(planned), now}))));
+        // The planned day is a calendar day: it is compared with the day and
+        // the time it is now in this zone, which the built-ins, reading it as
+        // an instant, would put a day early west of UTC.
+        const double now = tovarin::core::LocalCalendarTime(Number(Call(g_Func_date_current_datetime, {})));
+        const double plannedDay = tovarin::core::LocalDayNumber(tovarin::core::LocalDateOf(planned));
+        const double order = plannedDay < std::floor(now) ? -1 : plannedDay > std::floor(now) ? 1 : 0;
+        const std::string days = Whole(std::floor(std::fabs(planned - now)));
         if (order < 0) return " is behind by " + days + " days";
         if (order > 0) return " is ahead by " + days + " days";
         return " is right on target";

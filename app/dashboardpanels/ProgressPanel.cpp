@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -123,7 +124,7 @@ struct Panel {
 
     std::string Date(double day) const {
         return TextOf(RunScript(ktl_Script_sc_date_to_text, self, {Num(day)})) + ", " +
-               std::to_string(static_cast<long long>(Number(Call(g_Func_date_get_year, {Num(day)}))));
+               std::to_string(tovarin::core::LocalDateOf(day).year);
     }
     void Record(double x1, double y1, double x2, double y2, const ZVRValue* entry) {
         ZVRValue item =
@@ -272,7 +273,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress) {
         const bool lastOfPerson = k + 1 >= count || people[size_t(k + 1)].username != current;
         if (!lastOfPerson) continue;
         const double bottom = top + lanes * step, b = bottom + step;
-        const double now = Number(Call(g_Func_date_current_datetime, {}));
+        // Now where it falls among the calendar's day numbers in this zone.
+        const double now = tovarin::core::LocalCalendarTime(Number(Call(g_Func_date_current_datetime, {})));
         const double tx = std::floor(kMargin + (now - first) / days * span);
         Colour(L.accent);
         Call(g_Func_draw_line_width, {Num(tx), Num(top - kMargin), Num(tx), Num(b + 1), Num(kMarkerWidth)});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -280,7 +281,7 @@ void DrawGroup(CInstance* self, const Layout& L, const std::vector<Block>& block
     Call(g_Func_draw_set_colour, {Global("accent")});
     Call(g_Func_draw_set_alpha, {Num(std::clamp(Number(Global("alpha_highlight")) * kHatchAlphaFactor, 0.0, 1.0))});
     const ZVRValue weekdays = Element(set, 2);
-    const int weekday = int(Number(Call(g_Func_date_get_weekday, {Num(L.day)})));
+    const int weekday = tovarin::core::WeekdayOf(L.day);
     if (Truthy(Element(weekdays, weekday))) {
         Hatch(0, L.W, top, bottom);
     } else {

@@ -33,7 +33,6 @@ namespace {
 
 constexpr double kOverdueRed = 0x0000FF;
 constexpr double kIconGrey = 0x808080;
-constexpr double kWhite = 0xFFFFFF;
 constexpr double kInset = 5;
 constexpr double kNoTime = 1439;
 constexpr int kSpriteDueDate = 11;
@@ -202,7 +201,13 @@ void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kin
         Outline(1, 1 - top, w - 2, h - 2 - top);
     }
 
-    const ZVRValue onBand = kind.partial ? Merge(look.colour, Num(kWhite), 0.5) : look.colour;
+    // The band's texts take the colour that reads on the band as it is
+    // drawn: a partial card's band is half see-through over the card, and a
+    // card done or caught up has its band faded towards the page. Chosen for
+    // the course's own colour (or that colour lightened), the texts stood
+    // dark on a dark band in the dark theme and white on a pale one in the
+    // light theme.
+    const ZVRValue onBand = kind.partial ? Merge(look.background, look.band, 0.5) : look.band;
     Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {onBand})});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});

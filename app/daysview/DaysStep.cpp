@@ -123,8 +123,9 @@ void PageDays(CInstance* self, double direction) {
         if (CInstance* s = InstanceOf(strip)) SetAlarm(s, kSelectionAlarm, 1);
     });
     const ZVRValue persistent = FirstOf(kObjectPersistent);
-    const double date =
-        Number(Call(g_Func_date_inc_day, {Field(persistent, "view_date"), Num(direction * Get(Me(self), "days"))}));
+    // Whole days on the calendar day shown: a sum, not a step of the local
+    // clock, which a clock change would move by an hour.
+    const double date = Number(Field(persistent, "view_date")) + direction * Get(Me(self), "days");
     Put(persistent, "view_date", date);
     FirstDay(self);
     ShowNewDays(self);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/daysview/HeaderControls.h"
 
 using namespace tovarin::rt;
@@ -49,7 +50,7 @@ double HatchAlpha() { return std::clamp(GlobalNumber("alpha_highlight") * kHighl
 
 bool DayOff(double date) {
     const ZVRValue week = Global("weekday_off_default");
-    const int weekday = int(Number(Call(g_Func_date_get_weekday, {Num(date)})));
+    const int weekday = core::WeekdayOf(date);
     return KIND_OF(&week) == KIND_ARRAY && weekday >= 0 && weekday < Length(week) && Truthy(Element(week, weekday));
 }
 

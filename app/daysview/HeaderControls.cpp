@@ -22,16 +22,6 @@ ZVRValue MakeAt(CInstance* owner, double x, double y, const char* layer, int obj
     return Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(object)}, owner);
 }
 
-// Days since 1 January 1970 of a proleptic Gregorian date.
-long DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 }  // namespace
 
 double Get(const ZVRValue& instance, const char* name) {
@@ -108,8 +98,7 @@ DayParts PartsOf(double date) {
     parts.year = local.year;
     parts.month = local.month;
     parts.day = local.day;
-    // 1 January 1970 was a Thursday.
-    parts.weekday = int(((DaysFromCivil(local.year, local.month, local.day) + 4) % 7 + 7) % 7);
+    parts.weekday = core::WeekdayOf(date);
     return parts;
 }
 

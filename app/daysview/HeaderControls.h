@@ -60,7 +60,8 @@ bool NeedsTwoRows(double available, double needed);
 // view's controls wait for a later step.
 bool PointerOverOpenMenu();
 
-// A shown day broken down in the local zone (weekday 0 = Sunday).
+// A shown day (a day number) as its calendar date, the same in every zone
+// (weekday 0 = Sunday).
 struct DayParts {
     int year = 0, month = 1, day = 1, weekday = 0;
 };

@@ -3,9 +3,15 @@
 // whose file is downloaded beside the account's files; and OK in the course
 // editor, which saves the generator and the course.
 //
+// A typed address is a public Google feed (its calendar id "g_" and the id in
+// the address) or any other http(s) or webcal:// address of an iCalendar
+// feed (its id "w_" and the address written as a file name, FeedCalendarId;
+// webcal:// is fetched as https://). Any other text is refused with a message
+// saying what the field takes, and the dialog stays open to mend it.
+//
 // Invariants: a calendar id taken from a typed address or a catalogue path
 // names a file only when AcceptableCalendarId holds (else the address is
-// ignored, as a malformed one is), so no file leaves the account's folder;
+// refused), so no file leaves the account's folder;
 // the id goes into the fetched address with "#" as "%23"; a calendar whose
 // id is already known is neither added nor downloaded again.
 #include <string>
@@ -26,6 +32,17 @@ namespace {
 
 constexpr const char* kFeedPath = "/calendar/ical/";
 constexpr const char* kFeedEnd = "/public/basic.ics";
+constexpr const char* kWebcalScheme = "webcal://";
+constexpr const char* kSecureScheme = "https://";
+constexpr const char* kPlainScheme = "http://";
+// A file name of the id, its ".ics" and "_new.ics" beside it, stays within
+// the 255 bytes a file system's name may have.
+constexpr size_t kMaxFeedIdBytes = 240;
+constexpr const char* kDialogTitle = "Add Calendars";
+constexpr const char* kNotAFeed =
+    "This field takes the web address of a calendar feed: an address beginning with https://, http:// or "
+    "webcal://, such as https://school.example/timetable.ics. Leave it empty to add a calendar from the list.";
+constexpr const char* kFeedTooLong = "This calendar address is too long to keep. Please use a shorter address.";
 constexpr const char* kCatalogueFolder = "/php//calendars/";
 constexpr int kAccountName = 3, kAccountPassword = 4;
 constexpr int kCataloguePathColumn = 2;
@@ -91,22 +108,78 @@ void Download(CInstance* window, int n, const std::string& address, const std::s
     SetField(holder, "file", files);
 }
 
-void AddTypedFeed(CInstance* window) {
+bool StartsWithNoCase(const std::string& text, const std::string& start) {
+    if (text.size() < start.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != start[i]) return false;
+    }
+    return true;
+}
+
+// The address to fetch a typed feed from: an http(s) or webcal:// address
+// with a host and no blanks or control characters; webcal:// (the scheme
+// calendar programs publish subscriptions under) as https://. Empty for
+// any other text.
+std::string FeedAddress(const std::string& text) {
+    std::string rest;
+    std::string scheme;
+    for (const char* s : {kSecureScheme, kPlainScheme, kWebcalScheme})
+        if (StartsWithNoCase(text, s)) {
+            scheme = s == kWebcalScheme ? kSecureScheme : s;
+            rest = text.substr(std::string(s).size());
+            break;
+        }
+    if (scheme.empty()) return "";
+    const size_t hostEnd = rest.find_first_of("/?#");
+    if (rest.empty() || hostEnd == 0) return "";
+    constexpr unsigned char kFirstPrintable = 0x21, kDelete = 0x7F;
+    for (const char c : rest) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < kFirstPrintable || byte == kDelete || c == '"' || c == '<' || c == '>' || c == '\\') return "";
+    }
+    return scheme + rest;
+}
+
+// False when the typed text was refused (a message says what the field
+// takes).
+bool AddTypedFeed(CInstance* window) {
     CInstance* field = InstanceOf(FieldOf(window, "google_ical_id"));
-    if (!field) return;
+    if (!field) return true;
     // A pasted address may carry its "@" encoded.
     std::string text = TextOf(FieldOf(field, "text_actual"));
     const size_t encoded = text.find("%40");
     if (encoded != std::string::npos) text.replace(encoded, 3, "@");
     SetField(field, "text_actual", Text(text));
+    if (text.empty()) return true;
     const std::string prefix = tovarin::core::CalendarFeedAddress() + kFeedPath;
-    if (text.empty() || !StartsWith(text, prefix) || !EndsWith(text, kFeedEnd)) return;
-    const std::string calendar = WithoutFirst(WithoutFirst(text, prefix), kFeedEnd);
-    if (!AcceptableCalendarId(calendar)) return;
-    const std::string id = "g_" + calendar;
-    if (CalendarKnown(id)) return;
+    if (StartsWith(text, prefix) && EndsWith(text, kFeedEnd)) {
+        const std::string calendar = WithoutFirst(WithoutFirst(text, prefix), kFeedEnd);
+        if (!AcceptableCalendarId(calendar)) return true;
+        const std::string id = "g_" + calendar;
+        if (CalendarKnown(id)) return true;
+        const int n = AddCalendarRecord(window, id);
+        Download(window, n, tovarin::sync::CalendarFeedUrl(calendar), id);
+        return true;
+    }
+    // Any other text used to be dropped without a word, the dialog closing
+    // as if the calendar had been added: a failure reported as success. It
+    // is now fetched as the feed it names, or refused with a message.
+    const std::string address = FeedAddress(text);
+    if (address.empty()) {
+        tovarin::sync::ShowStatement(window, kDialogTitle, kNotAFeed);
+        return false;
+    }
+    const std::string id = tovarin::sync::FeedCalendarId(address);
+    if (id.size() > kMaxFeedIdBytes || !AcceptableCalendarId(id)) {
+        tovarin::sync::ShowStatement(window, kDialogTitle, kFeedTooLong);
+        return false;
+    }
+    if (CalendarKnown(id)) return true;
     const int n = AddCalendarRecord(window, id);
-    Download(window, n, tovarin::sync::CalendarFeedUrl(calendar), id);
+    Download(window, n, address, id);
+    return true;
 }
 
 void AddPickedCalendar(CInstance* window) {
@@ -169,7 +242,9 @@ std::string EncodeForAddress(const std::string& text) {
 
 void AddCalendars(CInstance* window) {
     if (CInstance* holder = FirstInstance(kObjectPersistentEvents)) SetField(holder, "file", Num(0));
-    AddTypedFeed(window);
+    // A refused address leaves the dialog open with its message, so the
+    // person can mend it, rather than closing it on a calendar not added.
+    if (!AddTypedFeed(window)) return;
     AddPickedCalendar(window);
     RunScript(ktl_Script_sc_save_icals, window);
     if (CInstance* holder = FirstInstance(kObjectPersistentEvents))

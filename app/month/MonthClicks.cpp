@@ -17,6 +17,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthGrid.h"
 #include "app/month/MonthSpanShape.h"
@@ -90,7 +91,7 @@ void OpenDayWindow(CInstance* month, CInstance* window, double cell, Point p) {
     SetField(window, "y_start", Num(y));
     SetField(window, "h", Num(h));
     SetField(window, "y", Num(std::max(my, std::min(y, my + mh - h))));
-    SetField(window, "title", Call(g_Func_date_get_day, {Num(NumberField(month, "view_start_date") + cell)}));
+    SetField(window, "title", Num(tovarin::core::LocalDateOf(NumberField(month, "view_start_date") + cell).day));
     SetField(window, "color", Global("accent"));
 
     Call(g_Func_instance_destroy, {Num(kObjectMonthEventCopy)}, month);

@@ -13,7 +13,6 @@
 #include "app/pickers/DatePicker.h"
 
 #include <cmath>
-#include <ctime>
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -52,25 +51,25 @@ double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self))
 double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 
-int DatePart(CompiledFuncRef& part, double date, CInstance* self) { return int(Number(Call(part, {Num(date)}, self))); }
-int MonthOf(double date, CInstance* self) { return DatePart(g_Func_date_get_month, date, self); }
+// The picker's dates are calendar days (day numbers), the same in every zone.
+int MonthOf(double date) { return tovarin::core::LocalDateOf(date).month; }
+int YearOf(double date) { return tovarin::core::LocalDateOf(date).year; }
+int DayOf(double date) { return tovarin::core::LocalDateOf(date).day; }
 std::string NumberText(double n, CInstance* self) { return TextOf(Call(g_Func_string, {Num(n)}, self)); }
 
 // year x 100 + month, to compare months.
-double MonthKey(double date, CInstance* self) {
-    return DatePart(g_Func_date_get_year, date, self) * 100.0 + MonthOf(date, self);
-}
+double MonthKey(double date) { return YearOf(date) * 100.0 + MonthOf(date); }
 
 bool MayStepBack(CInstance* self) {
     const double min = NumberField(self, "date_min");
     return min == kNoLimit ||
-           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth, self) > MonthKey(min + kIntoTheMonth, self);
+           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth) > MonthKey(min + kIntoTheMonth);
 }
 
 bool MayStepForward(CInstance* self) {
     const double max = NumberField(self, "date_max");
     return max == kNoLimit ||
-           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth, self) < MonthKey(max + kIntoTheMonth, self);
+           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth) < MonthKey(max + kIntoTheMonth);
 }
 
 // The same day of the adjacent month, cut to its length: adding a month to
@@ -121,12 +120,12 @@ void DrawArrow(CInstance* self, double sprite, double left, double size, bool ho
 void DrawDays(CInstance* self, const DatePickerGeometry& g, double first) {
     const double date = NumberField(self, "date");
     const bool noDate = FlagField(self, "allow_no_date_value");
-    const int viewMonth = MonthOf(NumberField(self, "view_date"), self);
+    const int viewMonth = MonthOf(NumberField(self, "view_date"));
     const ZVRValue accent = FieldOf(self, "color_accent");
     for (int i = 0; i < kGridCells; ++i) {
         const double day = first + i;
         const double left = g.columnW * (i % kGridColumns), top = g.headerH + g.rowH * (i / kGridColumns);
-        const ZVRValue label = Call(g_Func_date_get_day, {Num(day)}, self);
+        const ZVRValue label = Num(DayOf(day));
         const double tx = std::round(left + g.w / 14), ty = top + (g.h - g.headerH) / 12;
         if (!noDate && SameLocalDate(day, date)) {
             // The chosen day shows even outside the limits.
@@ -136,7 +135,7 @@ void DrawDays(CInstance* self, const DatePickerGeometry& g, double first) {
         } else if (!WithinLimits(self, day)) {
             continue;
         } else {
-            Colour(self, MonthOf(day, self) == viewMonth ? Global("primary_inverse") : Num(kOtherMonthColour));
+            Colour(self, MonthOf(day) == viewMonth ? Global("primary_inverse") : Num(kOtherMonthColour));
         }
         Call(g_Func_draw_text, {Num(tx), Num(ty), Call(g_Func_string, {label}, self)}, self);
     }
@@ -162,8 +161,8 @@ void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
     Colour(self, Global("primary_inverse"));
     Call(g_Func_draw_set_font, {Global("font_main_bold")}, self);
     Align(self, kAlignLeft, kAlignMiddle);
-    const std::string title = TextOf(Element(Global("month"), MonthOf(view, self) - 1)) + " " +
-                              NumberText(DatePart(g_Func_date_get_year, view, self), self);
+    const std::string title =
+        TextOf(Element(Global("month"), MonthOf(view) - 1)) + " " + NumberText(YearOf(view), self);
     Call(g_Func_draw_text, {Num(kTitleInset), Num(std::floor(g.arrow / 2)), Text(title)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);
@@ -186,9 +185,8 @@ void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
 ZVRValue FieldText(CInstance* self) {
     if (FlagField(self, "allow_no_date_value")) return FieldOf(self, "allow_no_date_text");
     const double date = NumberField(self, "date");
-    return Text(TextOf(Element(Global("month_3"), MonthOf(date, self) - 1)) + " " +
-                NumberText(DatePart(g_Func_date_get_day, date, self), self) + ", " +
-                NumberText(DatePart(g_Func_date_get_year, date, self), self));
+    return Text(TextOf(Element(Global("month_3"), MonthOf(date) - 1)) + " " + NumberText(DayOf(date), self) + ", " +
+                NumberText(YearOf(date), self));
 }
 
 bool PointerOnField(CInstance* self, const DatePickerGeometry& g) {
@@ -246,21 +244,14 @@ DatePickerGeometry GeometryOf(CInstance* picker) {
     return g;
 }
 
-// Counted from the local date of the 1st, not as floor(first - weekday + 1)
-// on the date-time of its midnight: that sum lands on the Sunday only where
-// local midnight falls before the UTC one, and on the Monday at and west of
-// UTC, under a row of letters that starts with Sunday.
+// Counted from the calendar date of the 1st, not as floor(first - weekday + 1)
+// on the date-time of its local midnight: that sum lands on the Sunday only
+// where local midnight falls before the UTC one, and on the Monday at and
+// west of UTC, under a row of letters that starts with Sunday.
 double FirstCellOf(double viewDate) {
     const tovarin::core::LocalDate shown = tovarin::core::LocalDateOf(viewDate);
-    // The weekday of the 1st, read at its noon so no clock change moves it.
-    std::tm noon{};
-    noon.tm_year = shown.year - 1900;
-    noon.tm_mon = shown.month - 1;
-    noon.tm_mday = 1;
-    noon.tm_hour = 12;
-    noon.tm_isdst = -1;
-    std::mktime(&noon);
-    return tovarin::core::LocalDayNumber({shown.year, shown.month, 1}) - noon.tm_wday;
+    const double first = tovarin::core::LocalDayNumber({shown.year, shown.month, 1});
+    return first - tovarin::core::WeekdayOf(first);
 }
 
 }  // namespace tovarin::pickers

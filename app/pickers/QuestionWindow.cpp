@@ -14,6 +14,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/MessageWindow.h"
 #include "app/pickers/QuestionWindow.h"
@@ -44,12 +45,10 @@ std::string ShiftLabel(CInstance* self, const char* tail) {
 }
 
 // "Jan 5, 2025": the short month name, the day and the year of a date.
-std::string DateText(CInstance* self, double date) {
-    const ZVRValue when = Num(date);
-    const int month = int(Number(Call(g_Func_date_get_month, {when}, self)));
-    const ZVRValue day = Call(g_Func_date_get_day, {when}, self), year = Call(g_Func_date_get_year, {when}, self);
-    return TextOf(Element(Global("month_3"), month - 1)) + " " + TextOf(Call(g_Func_string, {day}, self)) + ", " +
-           TextOf(Call(g_Func_string, {year}, self));
+std::string DateText(double date) {
+    const tovarin::core::LocalDate day = tovarin::core::LocalDateOf(date);
+    return TextOf(Element(Global("month_3"), day.month - 1)) + " " + std::to_string(day.day) + ", " +
+           std::to_string(day.year);
 }
 
 // Elements 6 and 7: the shift label beside the field, and after the field
@@ -63,8 +62,8 @@ void DrawShiftRows(CInstance* self, const ZVRValue& field) {
     if (!editor) return;
     double days = 0;
     if (!ShiftAmountOf(TextOf(FieldOf(f, "text_actual")), &days)) days = 0;
-    const std::string preview = "(" + DateText(self, NumberField(editor, "course_start") + days) + " - " +
-                                DateText(self, NumberField(editor, "course_end") + days) + ")";
+    const std::string preview = "(" + DateText(NumberField(editor, "course_start") + days) + " - " +
+                                DateText(NumberField(editor, "course_end") + days) + ")";
     const double left = std::floor(NumberField(f, "x") - x + NumberField(f, "w") + kTextInset);
     Call(g_Func_draw_text, {Num(left), Num(top), Text(preview)}, self);
 }

@@ -16,6 +16,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/FreeTimeKept.h"
 #include "app/scheduler/LentMinutes.h"
@@ -985,7 +986,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         double dayOfYear = 0;
         for (int d = 0; d < days; ++d) {
             if (d == 0 || !(dayOfYear >= 1 && dayOfYear < 365))
-                dayOfYear = Num(Call(g_Func_date_get_day_of_year, {Val(first + d)}));
+                dayOfYear = tovarin::core::DayOfYearOf(first + d);
             else
                 dayOfYear += 1;
             dayOfYears[size_t(d)] = dayOfYear;

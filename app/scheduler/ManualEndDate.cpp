@@ -7,6 +7,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
 #include "runtime/core/code/ContextStack.h"
@@ -44,10 +45,9 @@ void FreeTimeWithWorkingCopy(CInstance* self, const ZVRValue& controller) {
 }
 
 std::string DateText(double date) {
-    const int month = int(Num(Call(g_Func_date_get_month, {Val(date)})));
-    const std::string day = TextOf(Call(g_Func_string, {Call(g_Func_date_get_day, {Val(date)})}));
-    const std::string year = TextOf(Call(g_Func_string, {Call(g_Func_date_get_year, {Val(date)})}));
-    return TextOf(Element(Global("month_3"), month - 1)) + " " + day + ", " + year;
+    const tovarin::core::LocalDate day = tovarin::core::LocalDateOf(date);
+    return TextOf(Element(Global("month_3"), day.month - 1)) + " " + std::to_string(day.day) + ", " +
+           std::to_string(day.year);
 }
 
 std::string PlanAndDate(CInstance* self) {

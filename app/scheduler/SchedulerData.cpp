@@ -9,12 +9,11 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "app/core/AppIndices.h"
+#include "app/core/LocalDate.h"
 #include "runtime/builtins/data/DataStructureFunctions.h"
-#include "runtime/builtins/values/DateFunctions.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/data/containers/DsList.h"
@@ -223,7 +222,7 @@ double ColumnOfAnyKind(const ZVRValue& row, int column) {
     }
 }
 
-int Weekday(double date) { return DateWeekday(date); }
+int Weekday(double date) { return tovarin::core::WeekdayOf(date); }
 
 bool WeekdayOff(const ZVRValue& weekdays, double date) {
     const int day = Weekday(date);
@@ -231,42 +230,7 @@ bool WeekdayOff(const ZVRValue& weekdays, double date) {
     return Truthy(Element(weekdays, day));
 }
 
-namespace {
-
-// The weekdays known, and the time zone they were broken down in.
-struct KnownWeekdays {
-    bool made = false;
-    uint8_t localTime = 0;
-    bool tzSet = false;
-    std::string tz;
-    std::unordered_map<uint64_t, int> byBits;
-};
-
-constexpr size_t kMostWeekdays = size_t(1) << 16;
-
-}  // namespace
-
-Weekdays::Weekdays()
-    : m_known([]() -> std::unordered_map<uint64_t, int>& {
-          static KnownWeekdays known;
-          const char* tz = std::getenv("TZ");
-          const bool same = known.made && known.localTime == g_bLocalTime && known.tzSet == (tz != nullptr) &&
-                            (!tz || known.tz == tz);
-          if (!same || known.byBits.size() >= kMostWeekdays) {
-              known.byBits.clear();
-              known.made = true;
-              known.localTime = g_bLocalTime;
-              known.tzSet = tz != nullptr;
-              known.tz = tz ? tz : "";
-          }
-          return known.byBits;
-      }()) {}
-
-int Weekdays::Of(double date) {
-    auto [known, added] = m_known.try_emplace(std::bit_cast<uint64_t>(date), 0);
-    if (added) known->second = Weekday(date);
-    return known->second;
-}
+int Weekdays::Of(double date) { return Weekday(date); }
 
 bool Weekdays::Off(const ZVRValue& weekdays, double date) {
     const int day = Of(date);

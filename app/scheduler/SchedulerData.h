@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -164,26 +163,19 @@ inline void FetchRowsAhead(const ZVRValue& rows, int i, int column = 0) {
         __builtin_prefetch(items[half].pRefArray->m_items + column);
 }
 
-// 0 Sunday to 6 Saturday.
+// The weekday of a day number, 0 Sunday to 6 Saturday: the calendar date's,
+// the same in every zone.
 int Weekday(double date);
 // Whether the course's weekday flags keep the date free of work.
 bool WeekdayOff(const ZVRValue& weekdays, double date);
 
-// The weekdays of the dates the passes ask about, each date (by its exact
-// bits) broken down once: the passes walk the same days course after course
-// and re-plan after re-plan. The record is one for all passes and is
-// forgotten when the local-time switch or the TZ variable has changed since
-// it was made (checked as a pass makes its Weekdays), and when it has grown
-// past a bound.
+// The weekdays of the dates the passes ask about, for a pass that asks of
+// many: a flag that is a plain number or boolean is read in place.
 class Weekdays {
 public:
-    Weekdays();
     int Of(double date);
     // As WeekdayOff.
     bool Off(const ZVRValue& weekdays, double date);
-
-private:
-    std::unordered_map<uint64_t, int>& m_known;
 };
 
 // The calendar events that take time from the plan: not deleted, not read

@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/PublishedCalendar.h"
@@ -75,11 +76,12 @@ std::string IcalDate(double year, double month, double day, double hour, double 
            TwoDigits(parts[3]) + TwoDigits(parts[4]) + TwoDigits(parts[5]) + "Z";
 }
 
-// A stored date and a time of day (minutes) in the published form.
+// A stored date (a calendar day) and a time of day (minutes) in the
+// published form: that clock time on that date in this zone.
 std::string Moment(const ZVRValue& date, const ZVRValue& minutes) {
     const double whole = std::trunc(Number(minutes));
-    return IcalDate(Number(Call(g_Func_date_get_year, {date})), Number(Call(g_Func_date_get_month, {date})),
-                    Number(Call(g_Func_date_get_day, {date})), std::trunc(whole / 60), std::fmod(whole, 60), 0);
+    const tovarin::core::LocalDate day = tovarin::core::LocalDateOf(Number(date));
+    return IcalDate(day.year, day.month, day.day, std::trunc(whole / 60), std::fmod(whole, 60), 0);
 }
 
 void AppendBlock(std::string& text, const std::string& summary, const std::string& description,

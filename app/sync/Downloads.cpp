@@ -393,6 +393,59 @@ std::string CalendarFeedUrl(const std::string& calendarId) {
     return tovarin::core::CalendarFeedAddress() + "/calendar/ical/" + id + "/public/basic.ics";
 }
 
+namespace {
+constexpr std::string_view kFeedIdPrefix = "w_";
+constexpr char kFeedEscape = '_';
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+bool KeptInFeedId(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '@';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+std::string FeedCalendarId(const std::string& address) {
+    constexpr unsigned kNibble = 4, kLowNibble = 0xF;
+    std::string id(kFeedIdPrefix);
+    for (const char c : address) {
+        if (KeptInFeedId(c)) {
+            id += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        id += kFeedEscape;
+        id += kHexDigits[byte >> kNibble];
+        id += kHexDigits[byte & kLowNibble];
+    }
+    return id;
+}
+
+bool FeedOfCalendarId(const std::string& id, std::string* address) {
+    constexpr int kNibble = 4;
+    if (id.compare(0, kFeedIdPrefix.size(), kFeedIdPrefix) != 0) return false;
+    std::string out;
+    for (size_t i = kFeedIdPrefix.size(); i < id.size(); ++i) {
+        if (id[i] != kFeedEscape) {
+            if (!KeptInFeedId(id[i])) return false;
+            out += id[i];
+            continue;
+        }
+        const int high = i + 1 < id.size() ? HexValue(id[i + 1]) : -1;
+        const int low = i + 2 < id.size() ? HexValue(id[i + 2]) : -1;
+        if (high < 0 || low < 0) return false;
+        out += char((high << kNibble) | low);
+        i += 2;
+    }
+    *address = out;
+    return true;
+}
+
 bool BareFileName(std::string_view name) {
     if (name.empty() || name.front() == '.' || name.find("..") != std::string_view::npos) return false;
     for (const char c : name) {

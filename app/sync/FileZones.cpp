@@ -111,9 +111,9 @@ std::optional<int> ReadNumber(const std::string& v, int max, bool allowZero = fa
     return negative ? -n : n;
 }
 
-bool ReadList(const std::string& v, int max, bool signedValues, std::vector<int>* out) {
+bool ReadList(const std::string& v, int max, bool signedValues, std::vector<int>* out, bool allowZero = false) {
     for (const std::string& item : Items(v, ',')) {
-        const std::optional<int> n = ReadNumber(item, max);
+        const std::optional<int> n = ReadNumber(item, max, allowZero);
         if (!n || (!signedValues && *n < 0)) return false;
         out->push_back(*n);
     }
@@ -181,6 +181,12 @@ std::optional<FileZone::YearlyRule> ReadRule(const std::string& value, int64_t o
             ok = ReadList(v, kMaxSetPosition, true, &rule.setPositions);
         } else if (key == "BYDAY") {
             ok = ReadDays(v, &rule.days);
+        } else if (key == "BYHOUR") {
+            ok = ReadList(v, kMaxHour, false, &rule.hours, true);
+        } else if (key == "BYMINUTE") {
+            ok = ReadList(v, kMaxMinute, false, &rule.minutes, true);
+        } else if (key == "BYSECOND") {
+            ok = ReadList(v, kMaxSecond, false, &rule.seconds, true);
         } else if (key != "WKST") {
             ok = false;
         }
@@ -189,7 +195,8 @@ std::optional<FileZone::YearlyRule> ReadRule(const std::string& value, int64_t o
     if (!yearly) return std::nullopt;
     // Repeats change nothing; without them every list is short (12 months,
     // 62 days of the month, 77 weekdays), whatever the file holds.
-    for (std::vector<int>* list : {&rule.months, &rule.monthDays, &rule.setPositions}) {
+    for (std::vector<int>* list :
+         {&rule.months, &rule.monthDays, &rule.setPositions, &rule.hours, &rule.minutes, &rule.seconds}) {
         std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());
     }
@@ -240,6 +247,23 @@ std::vector<int> DaysOf(const FileZone::YearlyRule& rule, int64_t year, int mont
     return days;
 }
 
+// The seconds of the day a rule's onsets fall at: its BYHOUR, BYMINUTE and
+// BYSECOND, each in place of the start's own hour, minute or second when
+// given. Exporters write "BYHOUR=2;BYMINUTE=0" to repeat an onset's 02:00.
+std::vector<int64_t> TimesOfDay(const FileZone::YearlyRule& rule, int64_t startSecond) {
+    const std::vector<int> hours =
+        rule.hours.empty() ? std::vector<int>{int(startSecond / kSecondsPerHour)} : rule.hours;
+    const std::vector<int> minutes =
+        rule.minutes.empty() ? std::vector<int>{int(startSecond % kSecondsPerHour / kSecondsPerMinute)} : rule.minutes;
+    const std::vector<int> seconds =
+        rule.seconds.empty() ? std::vector<int>{int(startSecond % kSecondsPerMinute)} : rule.seconds;
+    std::vector<int64_t> times;
+    for (int h : hours)
+        for (int m : minutes)
+            for (int sec : seconds) times.push_back(h * kSecondsPerHour + m * kSecondsPerMinute + sec);
+    return times;
+}
+
 // The wall times at which a rule's observance starts in one year.
 void RuleWallsOf(const FileZone::Observance& o, const FileZone::YearlyRule& rule, int64_t year,
                  std::vector<int64_t>* walls) {
@@ -258,12 +282,13 @@ void RuleWallsOf(const FileZone::Observance& o, const FileZone::YearlyRule& rule
             }
             picked = kept;
         }
-        for (int day : picked) {
-            const int64_t wall = DayStart(year, month, day) + start.secondOfDay;
-            if (wall < o.start) continue;
-            if (rule.until && wall - o.offsetFrom > *rule.until) continue;
-            walls->push_back(wall);
-        }
+        for (int day : picked)
+            for (const int64_t second : TimesOfDay(rule, start.secondOfDay)) {
+                const int64_t wall = DayStart(year, month, day) + second;
+                if (wall < o.start) continue;
+                if (rule.until && wall - o.offsetFrom > *rule.until) continue;
+                walls->push_back(wall);
+            }
     }
 }
 
@@ -288,7 +313,10 @@ int64_t StepsOf(const FileZone::Observance& o) {
         const int64_t picks = std::max<int64_t>(1, int64_t(rule.days.size()));
         const int64_t days = rule.monthDays.empty() ? (rule.days.empty() ? 1 : picks * kWeekdaysInMonth)
                                                     : int64_t(rule.monthDays.size()) * picks;
-        steps += months * days;
+        const int64_t times = std::max<int64_t>(1, int64_t(rule.hours.size())) *
+                              std::max<int64_t>(1, int64_t(rule.minutes.size())) *
+                              std::max<int64_t>(1, int64_t(rule.seconds.size()));
+        steps += months * days * times;
     }
     return steps;
 }

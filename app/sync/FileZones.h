@@ -7,14 +7,15 @@
 // - a block's STANDARD and DAYLIGHT sub-blocks are its observances; each
 //   takes effect at its DTSTART (a wall time in its TZOFFSETFROM), at every
 //   occurrence of its yearly RRULE (BYMONTH, BYDAY with or without an
-//   ordinal, BYMONTHDAY, BYSETPOS, INTERVAL, UNTIL, COUNT) from DTSTART on, and
+//   ordinal, BYMONTHDAY, BYSETPOS, BYHOUR, BYMINUTE, BYSECOND, INTERVAL,
+//   UNTIL, COUNT) from DTSTART on, and
 //   at each RDATE; from then on its TZOFFSETTO is in force;
 // - before its earliest DTSTART a zone keeps that observance's TZOFFSETFROM
 //   (its TZOFFSETTO when the file leaves TZOFFSETFROM out);
 // - a block without a TZID or an observance, an observance without a
 //   readable DTSTART or TZOFFSETTO, an offset of a day or more, or a rule
-//   this reader does not know (another frequency, BYYEARDAY, BYWEEKNO, BYHOUR,
-//   ...) defines no zone at all, never a zone that is partly right; of two
+//   this reader does not know (another frequency, BYYEARDAY, BYWEEKNO, ...)
+//   defines no zone at all, never a zone that is partly right; of two
 //   blocks of one TZID the first counts;
 // - COUNT counts the rule's years (one change a year, as zone rules have);
 // - working out one file's zones takes at most a fixed number of steps (each
@@ -51,6 +52,7 @@ public:
         std::optional<int64_t> until;  // the last instant an occurrence may have
         std::optional<int64_t> count;
         std::vector<int> months, monthDays, setPositions;
+        std::vector<int> hours, minutes, seconds;  // BYHOUR, BYMINUTE, BYSECOND
         std::vector<DayPick> days;
     };
     struct Observance {

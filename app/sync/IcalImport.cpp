@@ -2,16 +2,23 @@
 // calendar event store for that calendar (never saved to the account's own
 // calendar file), and the calendar takes the file's display name. The file
 // is read by the shared calendar-file reader (IcalReader.h): start, end,
-// title and description of each event, in local time; an event whose date
-// does not parse is reported through `sc_corrupt` and left out.
+// title and description of each event, in local time, every occurrence of a
+// repeating one over the planning span; an event whose date does not parse is
+// left out, its line and line number written to the log and reported
+// through `sc_corrupt`.
 // After the file, the open calendar view is refreshed.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 #include "app/sync/IcalReader.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/Console.h"
+#include "runtime/data/LoadSave.h"
 
 using namespace tovarin::rt;
 
@@ -22,17 +29,6 @@ constexpr int kObjectDaysTop = 28;
 constexpr int kObjectMonth = 51;
 constexpr int kObjectYear = 75;
 constexpr int kUserLayout = 0;
-
-// The file's whole text, its lines joined by line feeds.
-std::string WholeText(const ZVRValue& handle) {
-    std::string text;
-    while (!Truthy(Call(g_Func_file_text_eof, {handle}))) {
-        text += TextOf(Call(g_Func_file_text_read_string, {handle}));
-        text += '\n';
-        Call(g_Func_file_text_readln, {handle});
-    }
-    return text;
-}
 
 void Rename(const ZVRValue& calendar, const std::string& name) {
     SetInstanceVariable(calendar, "name", Text(name));
@@ -79,20 +75,21 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ical_load) {
     const ZVRValue path = Argument(argc, args, 0), calendar = Argument(argc, args, 1);
     if (!Truthy(RunScript(ktl_Script_sc_file_exists, self, {path}))) return result;
     const ZVRValue holder = Call(g_Func_instance_find, {Num(kObjectPersistentEvents), Num(0)});
-    const ZVRValue handle = Call(g_Func_file_text_open_read, {path});
-    if (Number(handle, -1) < 0) return result;
-    if (!InstanceOf(holder)) {
-        Call(g_Func_file_text_close, {handle});
-        return result;
-    }
-    const std::string text = WholeText(handle);
-    Call(g_Func_file_text_close, {handle});
+    if (!InstanceOf(holder)) return result;
+    // The file's bytes in one block, read in place: a calendar of a million
+    // events is held once, not again as lines or as a growing copy.
+    uint32_t size = 0;
+    uint8_t* bytes = LoadSave::ReadSaveFile(TextOf(path), &size);
+    if (!bytes) return result;
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
     ZVRValue store = InstanceVariable(holder, "calendar_event");
     if (KIND_OF(&store) != KIND_ARRAY) store = Array({});
     tovarin::sync::IcalVisitor visitor;
     visitor.calendarName = [&](const std::string& name) { Rename(calendar, name); };
-    visitor.badValue = [&](const std::string& line) {
-        RunScript(ktl_Script_sc_corrupt, self, {Text(TextOf(path) + ": " + line)});
+    visitor.badValue = [&](const std::string& line, size_t number) {
+        // The log keeps it in every run; the message shows in debug runs.
+        rel_csol.Output("%s: line %zu refused: %s\n", TextOf(path).c_str(), number, line.c_str());
+        RunScript(ktl_Script_sc_corrupt, self, {Text(TextOf(path) + ": line " + std::to_string(number) + ": " + line)});
     };
     visitor.event = [&](const tovarin::sync::IcalEvent& e) {
         SetElement(store, Length(store),
@@ -100,6 +97,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ical_load) {
                           Text(e.description), calendar, ZVRValue::Bool(false), ZVRValue::Bool(false)}));
     };
     tovarin::sync::ReadIcal(text, visitor);
+    MemoryManager::Free(bytes);
     SetInstanceVariable(holder, "calendar_event", store);
     RefreshView(self);
     return result;

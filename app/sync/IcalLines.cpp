@@ -2,20 +2,38 @@
 
 namespace tovarin::sync {
 
+std::string_view IcalLineReader::Physical() {
+    // A line feed, then a carriage return before it (a line ending in one,
+    // or ended by one alone): two scans of the line, not one per character.
+    size_t end = text_.find('\n', at_);
+    const size_t cr = text_.substr(at_, end == std::string_view::npos ? std::string_view::npos : end - at_).find('\r');
+    if (cr != std::string_view::npos) end = at_ + cr;
+    std::string_view line;
+    if (end == std::string_view::npos) {
+        line = text_.substr(at_);
+        at_ = text_.size();
+    } else {
+        line = text_.substr(at_, end - at_);
+        at_ = end + 1;
+        if (text_[end] == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+    }
+    ++physical_;
+    return line;
+}
+
+bool IcalLineReader::Next(std::string* line) {
+    if (at_ >= text_.size()) return false;
+    lineNumber_ = physical_ + 1;
+    line->assign(Physical());
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) line->append(Physical().substr(1));
+    return true;
+}
+
 std::vector<std::string> UnfoldedIcalLines(std::string_view text) {
     std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(at, end - at));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
-            lines.back() += line.substr(1);
-        else
-            lines.push_back(std::move(line));
-        at = end + 1;
-    }
+    IcalLineReader reader(text);
+    std::string line;
+    while (reader.Next(&line)) lines.push_back(line);
     return lines;
 }
 

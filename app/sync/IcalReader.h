@@ -1,9 +1,12 @@
 // The one reader of ".ics" calendar text, shared by the calendar import and
 // the dashboard's day view.
 //
-// It hands out, in file order, the calendar's display name as each
-// "X-WR-CALNAME" line is met and every event block as it ends, with its
-// start and end as local day numbers and minutes of the day (0-1439).
+// It hands out the calendar's display name as each "X-WR-CALNAME" line is
+// met, every event that does not repeat as its block ends (in file order),
+// and after the file every occurrence of each repeating event that reaches
+// into the span (series in file order, each one's occurrences earliest
+// first), with start and end as local day numbers and minutes of the day
+// (0-1439).
 // Invariants kept:
 // - folded lines (a line starting with a blank or a tab) are joined to the
 //   line before them before anything is read;
@@ -22,14 +25,30 @@
 // - a zoned time skipped when clocks spring forward is read with the offset
 //   before the jump, one that happens twice as its first occurrence;
 // - reading never writes the process environment (other threads read it).
-// - an event whose DTSTART, DTEND or DURATION does not parse (a negative
-//   duration included) is handed to `badValue` and not to `event`; the
-//   others are read on;
-// - recurrence rules are not expanded and nested blocks (alarms) are skipped;
+// - an event whose DTSTART, DTEND, DURATION, RDATE, EXDATE or RECURRENCE-ID
+//   does not parse (a negative duration included) is handed to `badValue`
+//   and not to `event`; the others are read on;
+// - a series (an event with RRULE or RDATE) is laid out over the span:
+//   DTSTART, each RRULE's occurrences (walked by libical's recurrence
+//   iterator in the start's own wall time, so a weekly 09:00 lecture stays
+//   at 09:00 of its zone across summer time) and each RDATE, each once, less
+//   its EXDATEs and the occurrences an event of its UID with a RECURRENCE-ID
+//   replaces; the replacing event is a row of its own, wherever it moved;
+//   an endless series ends with the span; a series walked beyond a file's
+//   fixed budget of steps keeps its first occurrence only;
+// - an event, a series or a replacing occurrence with STATUS:CANCELLED is
+//   no row (a cancelled replacement takes its occurrence away);
+// - without an end or a length (RFC 5545 3.6.1) a date lasts that day and a
+//   date and time ends when it starts; an end not after the start (an
+//   all-day event whose end repeats its day) is taken as no end;
+// - a date that does not exist (30 February) is a value that does not parse;
+// - nested blocks (alarms) are skipped;
 // - an end at midnight after the start day ends at 23:59 of the day before.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,10 +60,26 @@ struct IcalEvent {
     std::string summary, description;
 };
 
+// Instants, seconds since 1970 UTC: a series' occurrence is laid out when it
+// ends at or after `from` and starts before `to`.
+struct IcalSpan {
+    int64_t from = 0, to = 0;
+};
+
+// The span the planner shows and plans: a year back to a year ahead of
+// `now` (each a day more). Every import lays it out afresh from the clock,
+// so it moves on with the days at the next account load or download.
+IcalSpan PlanningSpan(int64_t now);
+
 struct IcalVisitor {
     std::function<void(const std::string& name)> calendarName;
     std::function<void(const IcalEvent& event)> event;
-    std::function<void(const std::string& line)> badValue;
+    // A refused event: its first line that did not read, and that line's
+    // number in the file (from 1).
+    std::function<void(const std::string& line, size_t lineNumber)> badValue;
+    // The series' span; the planning span around the runtime's clock when
+    // absent.
+    std::optional<IcalSpan> span;
 };
 
 void ReadIcal(std::string_view text, const IcalVisitor& visitor);

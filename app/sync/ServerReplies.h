@@ -78,6 +78,13 @@ std::string AccountFileUrl(const std::string& account, const std::string& passwo
 // calendar ids hold "#", and a raw one would end the address there (the
 // HTTP client sends no fragment), so the fetch would ask for another feed.
 std::string CalendarFeedUrl(const std::string& calendarId);
+// The calendar id of an iCalendar feed at an http(s) address that is not a
+// Google feed: "w_" and the address, every character other than letters,
+// digits, ".", "-" and "@" written "_" and two hexadecimal digits, so the id
+// names a bare file and gives the address back (FeedOfCalendarId).
+std::string FeedCalendarId(const std::string& address);
+// The address of such an id; false for any other id.
+bool FeedOfCalendarId(const std::string& id, std::string* address);
 // A file name as a reply may name it: [A-Za-z0-9@._#-] only, no "..",
 // not starting with ".".
 bool BareFileName(std::string_view name);

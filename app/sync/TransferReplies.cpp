@@ -56,9 +56,15 @@ void Fetch(CInstance* controller, const std::string& account, const std::string&
     constexpr std::string_view kFeedPrefix = "g_", kCalendarEnding = ".ics";
     const bool feed = item.size() > kFeedPrefix.size() + kCalendarEnding.size() && BeginsWith(item, kFeedPrefix) &&
                       EndsWith(item, kCalendarEnding);
-    const std::string url = feed ? tovarin::sync::CalendarFeedUrl(item.substr(
-                                       kFeedPrefix.size(), item.size() - kFeedPrefix.size() - kCalendarEnding.size()))
-                                 : tovarin::sync::AccountFileUrl(account, password, item);
+    // A feed added by its address is fetched from it again, as a Google feed is.
+    std::string address;
+    const bool ownFeed =
+        EndsWith(item, kCalendarEnding) &&
+        tovarin::sync::FeedOfCalendarId(item.substr(0, item.size() - kCalendarEnding.size()), &address);
+    const std::string url = ownFeed ? address
+                            : feed  ? tovarin::sync::CalendarFeedUrl(item.substr(
+                                          kFeedPrefix.size(), item.size() - kFeedPrefix.size() - kCalendarEnding.size()))
+                                    : tovarin::sync::AccountFileUrl(account, password, item);
     tovarin::sync::FetchAccountFile(controller, url, path);
 }
 

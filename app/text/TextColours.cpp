@@ -1,7 +1,11 @@
 // Labels on coloured areas: the theme's base colour that stays readable on
 // a background, the darker shades of a selected item, and a label cut to
 // fit a width. None of them keeps state or changes anything.
+#include <algorithm>
+#include <cstdint>
+
 #include "app/core/Calls.h"
+#include "app/core/Contrast.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -19,14 +23,26 @@ Rgb Channels(const ZVRValue& colour) {
 
 }  // namespace
 
-// Above a luminance of 150 the darker base colour, else the lighter one.
+// Of the theme's two base colours the one that contrasts more with the
+// background; white or black (whichever contrasts more) where neither
+// reads at 4.5:1. A brightness threshold of 150 chose by how bright the
+// background looks, not by how the text reads on it: the dark theme's
+// dark grey on its red (2.1:1) and on its accent (3.0:1), black-on-green
+// choices turned white, and so on. The dark theme's base colours (grey 34
+// and grey 223) leave mid colours under 4.5:1 with either of them.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_text_color) {
     (void)self, (void)other;
-    const Rgb c = Channels(Argument(argc, args, 0));
-    const double luminance = c.r * 0.299 + c.g * 0.587 + c.b * 0.114;
-    const bool dark = Truthy(Global("dark_mode"));
-    const bool primary = dark ? luminance > 150 : luminance <= 150;
-    return Return(result, Global(primary ? "primary" : "primary_inverse"));
+    using tovarin::core::ColourBits;
+    using tovarin::core::ContrastRatio;
+    const uint32_t background = ColourBits(Number(Argument(argc, args, 0), 0));
+    const ZVRValue primary = Global("primary"), inverse = Global("primary_inverse");
+    const double onPrimary = ContrastRatio(ColourBits(Number(primary, 0)), background);
+    const double onInverse = ContrastRatio(ColourBits(Number(inverse, 0)), background);
+    if (std::max(onPrimary, onInverse) >= tovarin::core::kReadableContrast)
+        return Return(result, onPrimary > onInverse ? primary : inverse);
+    constexpr double kWhite = 0xFFFFFF, kBlack = 0;
+    const bool white = ContrastRatio(uint32_t(kWhite), background) >= ContrastRatio(uint32_t(kBlack), background);
+    return Return(result, Num(white ? kWhite : kBlack));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_text_color)
 

@@ -1,5 +1,5 @@
-// Printing: `sc_print` writes the window's picture of the view area (right of
-// the sidebar, below the top band) to a PNG the save panel names and enters
+// Printing: `sc_print` writes the window's picture of the view area (from the
+// view's left edge, below the top band) to a PNG the save panel names and enters
 // the print room; every print first takes the controller's capture of the
 // window, so the print room shows the view that was printed (a capture
 // taken from the dashboard only would show a month or year print as a blank
@@ -11,6 +11,7 @@
 // nothing and changes no room; a PNG that cannot be written shows a statement
 // and the view stays; a new capture frees the buffer it replaces; the print
 // view frees the three surfaces it made and never the capture.
+#include <algorithm>
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -32,7 +33,8 @@ constexpr int kEdgeFilter = 3;
 constexpr double kEdgeThreshold = 0.2;
 constexpr double kWhite = 0xFFFFFF;
 constexpr double kBufferGrow = 1;
-constexpr double kSidebarMargin = 10;
+// A view lies this far left of `x_start` (the views' layouts place it there).
+constexpr double kViewMargin = 5;
 constexpr const char* kPrintTitle = "Print";
 
 bool Exists(const ZVRValue& surface) { return Truthy(Call(g_Func_surface_exists, {surface})); }
@@ -95,11 +97,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
         default:
             break;
     }
-    const double s = Number(Global("ob_calendar_course_selector_width")), e = Number(Global("event_height_max"));
+    // The picture starts at the view's own left edge (`x_start` less its
+    // margin, where every view places itself): at the sidebar's width + 10
+    // while the sidebar stands beside the view, at the window's edge while it
+    // is hidden. Cut at the sidebar's width whether or not it was on screen,
+    // the print of a window without it lost the view's first days.
+    const double left = std::max(0.0, Number(Global("x_start")) - kViewMargin), e = Number(Global("event_height_max"));
     const double roomW = Number(BuiltinVariable("room_width", self)),
                  roomH = Number(BuiltinVariable("room_height", self));
-    Call(g_Func_surface_save_part, {BuiltinVariable("application_surface", self), Text(path), Num(s + kSidebarMargin),
-                                    Num(e), Num(roomW - s - kSidebarMargin), Num(roomH - e)});
+    Call(g_Func_surface_save_part, {BuiltinVariable("application_surface", self), Text(path), Num(left), Num(e),
+                                    Num(roomW - left), Num(roomH - e)});
     if (!Truthy(Call(g_Func_file_exists, {Text(path)}))) {
         if (InstanceOf(daysPreview)) Call(g_Func_instance_destroy, {daysPreview});
         ShowStatement(self, "Print", "The image could not be saved.");

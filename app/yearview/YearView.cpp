@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
 #include "app/month/YearGrid.h"
@@ -41,7 +42,11 @@ double ViewStartDate() { return month::YearGridStart(ShownYear(), 1); }
 
 void ChangeYear(CInstance* self, int n) {
     CInstance* persistent = FirstInstance(kObjectPersistent);
-    SetField(persistent, "view_date", Call(g_Func_date_inc_year, {FieldOf(persistent, "view_date"), Num(n)}));
+    // Whole years on the calendar date the view shows: the built-in steps a
+    // local date-time, which west of UTC is the evening before the day.
+    constexpr int kMonthsPerYear = 12;
+    SetField(persistent, "view_date",
+             Num(tovarin::core::StepLocalMonths(NumberField(persistent, "view_date"), kMonthsPerYear * n)));
     SetField(self, "view_start_date", Num(ViewStartDate()));
     SetField(self, "update", ZVRValue::Bool(true));
     RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(false), ZVRValue::Bool(false)});

@@ -1,10 +1,19 @@
 // The calendar exchange at the sizes a busy account reaches: the import of a
 // 5 MB feed of 10,000 events (as a calendar service writes it, and as a mail
-// program does, with its own zone definitions and lengths), the published text of 2,000 events and 1,000
+// program does, with its own zone definitions and lengths), of a 1.6 MB file
+// of 5,000 events, of a two-year weekly timetable of 30 series, and of a
+// million events (its memory), the published text of 2,000 events and 1,000
 // planned course items, and one zone lookup (a hashed map: constant time
 // whatever the name). Run from the build folder, where the packed data file
-// lies.
+// lies. The memory counters are the growth of the process's peak resident
+// memory, from the kernel's high-water mark reset just before the imports,
+// over what it held then, by the end of the first import (its rows held).
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
 
 #include <string>
 
@@ -25,6 +34,23 @@ constexpr double kCalendar = 8, kCourse = 20, kHolder = 53;
 ZVRValue Create(double object, const char* layer) {
     return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(layer), Num(object)});
 }
+
+// The process's resident and peak resident memory now, in bytes.
+double ResidentBytes() {
+    std::ifstream status("/proc/self/statm");
+    long pages = 0, resident = 0;
+    status >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+// The peak since the last ResetPeak (the kernel's high-water mark).
+double PeakBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+    return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void SignIn() {
     SetGlobal("accounts", Array({Array({ZVRValue::Bool(true), Text("Ann"), ZVRValue::Bool(true), Text("ann@x.org"),
@@ -97,6 +123,112 @@ std::string ExportedFeed() {
 
 void BM_ImportExportedFeed(benchmark::State& state) { ImportFeed(state, ExportedFeed(), "g_exported.ics"); }
 BENCHMARK(BM_ImportExportedFeed)->Unit(benchmark::kMillisecond);
+
+// Imports `feed` once per iteration into an empty store and checks that at
+// least `rows` rows came out; the peak's growth over the resident memory
+// before the first import, per byte of the file, is a counter.
+void ImportEach(benchmark::State& state, const std::string& feed, int rows) {
+    SaveArea area;
+    area.Write("ann@x.org/g_sized.ics", feed);
+    double before = 0, peak = 0;
+    int64_t got = 0;
+    Harness_Run("{}", [&](const HarnessFrames&) {
+        SignIn();
+        const ZVRValue calendar = Create(kCalendar, "la_10");
+        const ZVRValue holder = Create(kHolder, "la_9");
+        ResetPeak();
+        before = ResidentBytes();
+        bool first = true;
+        for (auto _ : state) {
+            SetInstanceVariable(holder, "calendar_event", Array({}));
+            RunScript(ktl_Script_sc_ical_load, nullptr, {Text("ann@x.org/g_sized.ics"), calendar});
+            // The first import's: later ones add the rows the collector has
+            // not taken back yet.
+            if (first) peak = PeakBytes();
+            first = false;
+        }
+        got = Length(InstanceVariable(holder, "calendar_event"));
+    });
+    if (got < rows) state.SkipWithError("the file's events were not all read");
+    state.counters["rows"] = double(got);
+    state.counters["file_MB"] = double(feed.size()) / 1e6;
+    state.counters["peak_growth_MB"] = (peak - before) / 1e6;
+    state.counters["peak_per_file_MB"] = (peak - before) / double(feed.size());
+    state.SetBytesProcessed(state.iterations() * int64_t(feed.size()));
+}
+
+// About 330 bytes an event: a school's export of one term's lessons.
+std::string SizedFeed(int events, size_t descriptionBytes) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:School\r\nX-WR-TIMEZONE:Europe/Berlin\r\n";
+    const std::string description(descriptionBytes, 'd');
+    for (int i = 0; i < events; ++i) {
+        const int day = 1 + i % 28;
+        const std::string date = std::string("202603") + (day < 10 ? "0" : "") + std::to_string(day);
+        text += "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Berlin:" + date + "T083000\r\nDTEND;TZID=Europe/Berlin:" + date +
+                "T101500\r\nDTSTAMP:20251201T000000Z\r\nUID:event-" + std::to_string(i) +
+                "@school.example\r\nSUMMARY:Lesson " + std::to_string(i) + "\r\nDESCRIPTION:" + description +
+                "\\nRoom 4\r\nEND:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+void BM_ImportFiveThousand(benchmark::State& state) {
+    constexpr int kEvents = 5000;
+    ImportEach(state, SizedFeed(kEvents, 150), kEvents);
+}
+BENCHMARK(BM_ImportFiveThousand)->Unit(benchmark::kMillisecond);
+
+// A two-year timetable: 30 weekly lessons, each a series of its own from
+// last autumn on, in a zone with summer time, endless (a school's export
+// before the year's end is set) or ending with the second year.
+std::string Timetable() {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Timetable\r\n";
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    gmtime_r(&now, &today);
+    const std::string year = std::to_string(today.tm_year + 1900 - 1);
+    for (int i = 0; i < 30; ++i) {
+        const std::string day = std::to_string(10 + i % 5), hour = std::to_string(10 + i / 5);
+        text += "BEGIN:VEVENT\r\nUID:lesson-" + std::to_string(i) +
+                "@school.example\r\nDTSTART;TZID=Europe/Berlin:" + year + "09" + day + "T" + hour +
+                "0000\r\nDTEND;TZID=Europe/Berlin:" + year + "09" + day + "T" + hour + "4500\r\nRRULE:FREQ=WEEKLY" +
+                (i % 2 ? "" : ";UNTIL=" + std::to_string(today.tm_year + 1901) + "0731T000000Z") +
+                "\r\nSUMMARY:Lesson " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+void BM_ImportTimetable(benchmark::State& state) { ImportEach(state, Timetable(), 30); }
+BENCHMARK(BM_ImportTimetable)->Unit(benchmark::kMillisecond);
+
+// A file written to be slow: 300 series whose rules never or seldom match
+// (every hour or day of a 30 February, every minute, every second of
+// every day), which the reader's step budget keeps to its bound; each keeps
+// at least its first occurrence in the span.
+std::string HostileSeries() {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    gmtime_r(&now, &today);
+    const std::string year = std::to_string(today.tm_year + 1900);
+    const char* rules[] = {"FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30", "FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30", "FREQ=MINUTELY",
+                           "FREQ=DAILY;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23;"
+                           "BYMINUTE=0,10,20,30,40,50"};
+    for (int i = 0; i < 300; ++i)
+        text += "BEGIN:VEVENT\r\nUID:slow-" + std::to_string(i) + "\r\nDTSTART:" + year +
+                "0101T090000Z\r\nRRULE:" + rules[i % 4] + "\r\nSUMMARY:Slow\r\nEND:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+
+void BM_ImportHostileSeries(benchmark::State& state) { ImportEach(state, HostileSeries(), 0); }
+BENCHMARK(BM_ImportHostileSeries)->Unit(benchmark::kMillisecond);
+
+// A million events, for the memory: read once.
+void BM_ImportMillion(benchmark::State& state) {
+    constexpr int kEvents = 1000000;
+    ImportEach(state, SizedFeed(kEvents, 20), kEvents);
+}
+BENCHMARK(BM_ImportMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BuildPublishedCalendar(benchmark::State& state) {
     SaveArea area;

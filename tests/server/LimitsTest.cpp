@@ -727,19 +727,21 @@ TEST(SignInLimits, ALockedAddressGetsNothingChecked) {
 
 // Hashing takes turns between addresses: the owner, from an address that
 // never failed, is checked before the guesses that 10, then 50, addresses
-// have queued (ten of each address's are hashed, the rest refused at once),
-// so the owner waits for at most the hash already running, not for theirs.
-// Seen in states: when the owner's answer arrives, most of the queued
-// guesses are still unanswered (taken in arrival order, the owner's check
-// ran last of all).
+// have queued, so the owner waits for at most the hash already running, not
+// for theirs. Seen in states: when the owner's answer arrives, most of the
+// queued guesses are still unanswered (taken in arrival order, the owner's
+// check ran last of all). Each address sends as many guesses as its limit
+// lets be hashed: one more would wait for the verdicts of those in flight
+// and be answered, refused, the moment its address is locked, which says
+// nothing of the order the hashes are taken in.
 TEST(SignInLimits, TheOwnersCheckGoesBeforeTheGuessesQueued) {
   ASSERT_GE(tovarin::testing::raiseOpenFileLimit(), 1400) << "too few file descriptors";
+  constexpr int kHashedEach = 10;  // fail_limit_per_name_and_address's default
   struct Case {
     int addresses;
     int guessesEach;
   };
-  const Case cases[] = {{10, 50}, {50, 12}};
-  constexpr int kHashedEach = 10;  // fail_limit_per_name_and_address's default
+  const Case cases[] = {{10, kHashedEach}, {50, kHashedEach}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.addresses) + " addresses");
     // Hashes slow enough to queue, two at a time.

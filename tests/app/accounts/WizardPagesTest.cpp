@@ -176,8 +176,9 @@ TEST(WizardPages, ThePickerStartsAtTheAccentsHueWithItsOwnSaturationAndValue) {
             EXPECT_EQ(WidgetNumber("color_id", "hue"), Number(apptest::Builtin("colour_get_hue", {accent})));
             EXPECT_EQ(WidgetNumber("color_id", "saturation"), 150);
             EXPECT_EQ(WidgetNumber("color_id", "value"), 95);
-            // The dark theme's accent is brighter than the picker's start.
-            EXPECT_EQ(Number(apptest::Builtin("colour_get_value", {accent})), 130);
+            // The dark theme's accent is brighter than the picker's start: the
+            // default hue reads on the dark page from value 164.
+            EXPECT_EQ(Number(apptest::Builtin("colour_get_value", {accent})), 164);
             EXPECT_EQ(WidgetNumber("previous_id", "color"), Number(accent));
         });
 }

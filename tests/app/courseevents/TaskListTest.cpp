@@ -239,6 +239,66 @@ TEST(TaskList, TheDaysViewStoresThroughTheBlockOneTickPerTap) {
     }
 }
 
+// A tick in the week view that completes an item records its completion as
+// the panel would: today and the time of the tick, so the item's chip opens
+// in the month view on that time (not 12:00 AM), and opening writes nothing
+// back. The grade stays unset (the teacher gives it: the item now waits for
+// marking). An untick clears the date and the time.
+TEST(TaskList, ATickInTheWeekViewRecordsItsTimeAndTheChipsPanelShowsIt) {
+    // Thursday 1 January 2026, 14:37 UTC.
+    constexpr const char* kAfternoon = R"({"tz": "UTC0", "clock": 1767278220000000})";
+    double date = 0, today = 0, time = 0, grade = 0, hour = 0, minute = 0, shownDate = 0, counter = 0;
+    double clearedDate = 0, clearedTime = -1, keptGrade = 0;
+    constexpr double kNotSet = -1;
+    bool pm = false, shownAwake = false;
+    int openingReplans = -1;
+    CountingScope counting;
+    Harness_Run(kAfternoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        today = GlobalNum("today");
+        const ZVRValue course = MakeCourse({Named("Essay").Due(S + 4).Tasks({false, true})}, S - 7, S + 30);
+        Replan(frames);
+        Tick(Get(BlockOfRow(0), "tasks_id"), 0);
+        frames(2);
+        date = Cell(course, 0, 6), time = Cell(course, 0, 7), grade = Cell(course, 0, 9);
+
+        // The rooms entered as the view tabs enter them: the course stays.
+        Enter(frames, kRoomMonth, 1, today);
+        Replan(frames);
+        const ZVRValue chip = ChipOfRow(0);
+        ASSERT_GE(Number(chip), 0);
+        g_tally = {};
+        OpenOn(frames, chip, 300, 300);
+        frames(1);
+        openingReplans = g_tally.replans;
+        const ZVRValue panel = Panel();
+        const ZVRValue timePicker = Get(panel, "completed_time_id"), datePicker = Get(panel, "completed_date_id");
+        shownAwake = Alive(timePicker) && Alive(datePicker) && Alive(Get(panel, "grade_id"));
+        hour = Num(timePicker, "hour"), minute = Num(timePicker, "minute"), pm = Truthy(Get(timePicker, "pm"));
+        shownDate = Num(datePicker, "date"), counter = Num(Get(panel, "grade_id"), "number");
+        UserEvent(panel, 0);
+
+        Enter(frames, kRoomDays, 7, today);
+        Replan(frames);
+        Tick(Get(BlockOfRow(0), "tasks_id"), 1);
+        frames(2);
+        clearedDate = Cell(course, 0, 6), clearedTime = Cell(course, 0, 7), keptGrade = Cell(course, 0, 9);
+    });
+    EXPECT_EQ(date, today);
+    EXPECT_EQ(time, 14 * 60 + 37);
+    EXPECT_EQ(grade, kNotSet);
+    EXPECT_TRUE(shownAwake);
+    EXPECT_EQ(hour, 2);
+    EXPECT_EQ(minute, 37);
+    EXPECT_TRUE(pm);
+    EXPECT_EQ(shownDate, today);
+    EXPECT_EQ(counter, kNotSet);
+    EXPECT_EQ(openingReplans, 0);
+    EXPECT_EQ(clearedDate, -1);
+    EXPECT_EQ(clearedTime, 0);
+    EXPECT_EQ(keptGrade, kNotSet);
+}
+
 // The partial blocks of the ticked item take its new progress before the
 // re-plan rebuilds the view (read at the re-plan's start).
 double g_piece = -4;

@@ -38,7 +38,8 @@ TEST(CourseRecord, ANewRecordIsAManualMonthFromTodayWithEmptyPlansAndItsOwnColou
         s.today = Number(Global("today"));
         s.start = Number(Field(r, "course_start"));
         s.end = Number(Field(r, "course_end"));
-        s.expectedEnd = Number(Builtin("date_inc_day", {Global("today"), Num(30)}));
+        // Thirty calendar days on: a whole day number, as `today` is.
+        s.expectedEnd = Number(Global("today")) + 30;
         s.type = TextOf(Field(r, "schedule_type"));
         s.perDay = Number(Field(r, "course_assignments_per_day"));
         s.order = Number(Field(r, "order"));

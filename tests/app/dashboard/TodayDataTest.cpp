@@ -197,13 +197,17 @@ json RunIcs(const char* tz, const std::vector<IcsCase>& cases) {
     SaveArea area;
     std::vector<json> got(cases.size());
     const std::string dump =
-        Harness_Run(std::string(R"({"tz": ")") + tz + R"(", "debug": true})", [&](const HarnessFrames& frames) {
-            Scene scene{area, {}, {}};
-            scene.Make(frames, {{"Bo", "bo", true}}, 0);
-            for (size_t i = 0; i < cases.size(); ++i) {
-                got[i] = IcsRows(scene, cases[i].file, Day(cases[i].day[0], cases[i].day[1], cases[i].day[2]));
-            }
-        });
+        // The clock at 1 March 2026: the weekly series lies in the span
+        // around it (a year back and ahead), whatever day the test runs.
+        Harness_Run(std::string(R"({"tz": ")") + tz + R"(", "debug": true, "clock": 1772366400000000})",
+                    [&](const HarnessFrames& frames) {
+                        Scene scene{area, {}, {}};
+                        scene.Make(frames, {{"Bo", "bo", true}}, 0);
+                        for (size_t i = 0; i < cases.size(); ++i) {
+                            got[i] =
+                                IcsRows(scene, cases[i].file, Day(cases[i].day[0], cases[i].day[1], cases[i].day[2]));
+                        }
+                    });
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], cases[i].rows) << cases[i].name;
     return json::parse(dump)["messages"];
 }
@@ -216,7 +220,7 @@ TEST(TodayData, ImportedCalendarsAreReadWithTheirZonesAndRepairs) {
           {2026, 3, 5},
           {{"Swim Club", 0, 1439, "Holiday"}, {"Swim Club", 1260, 1439, "Late show"}}},
          {"nothing of it the day after", "days.ics", {2026, 3, 6}, json::array()},
-         {"a weekly rule does not repeat", "days.ics", {2026, 3, 9}, json::array()},
+         {"a weekly rule repeats the next week", "days.ics", {2026, 3, 9}, {{"Swim Club", 480, 540, "Weekly"}}},
          {"UTC in winter", "utc.ics", {2026, 3, 10}, {{"Zones", 960, 1020, "Winter"}, {"Zones", 60, 120, "Tokyo"}}},
          {"UTC in summer", "utc.ics", {2026, 7, 10}, {{"Zones", 1020, 1080, "Summer"}}},
          {"a name after the first event",

@@ -149,6 +149,29 @@ TEST(InsightPanel, SentencesTellScheduleAverageAndReachableMark) {
     });
 }
 
+// A planned day is a calendar day, counted from the day and the time it is
+// in the machine's zone: at 22:00 on 4 March in New York (03:00 on the 5th
+// at UTC) an assignment planned for the 5th is tomorrow's, ahead, not on
+// target; one of the 4th is on target, one of the 3rd a day behind. Read as
+// instants in local time, the planned days fell a day early there.
+TEST(InsightPanel, TheScheduleCountsFromTheLocalDayWestOfUtc) {
+    const std::vector<SentenceCase> cases = {
+        {"tomorrow", [] { return std::vector{Assignment(0, "Math", -1, Day() + 1, {false}, 1)}; },
+         " is ahead by 0 days"},
+        {"today", [] { return std::vector{Assignment(0, "Math", -1, Day(), {false}, 1)}; }, " is right on target"},
+        {"yesterday", [] { return std::vector{Assignment(0, "Math", -1, Day() - 1, {false}, 1)}; },
+         " is behind by 1 days"},
+    };
+    Harness_Run(R"({"tz": "America/New_York", "clock": 1772679600000000})", [&](const HarnessFrames& frames) {
+        Enter(frames, {"Bo", "Cy"});
+        for (const SentenceCase& c : cases) {
+            const Drawing d = DrawInsight({Course(0, "Math")}, c.assignments(), 0);
+            ASSERT_EQ(d.paragraphs.size(), 1u) << c.name;
+            EXPECT_EQ(d.paragraphs[0].text, "     Math: Bo" + c.want) << c.name;
+        }
+    });
+}
+
 TEST(InsightPanel, OneHeaderPerRunOfAStudentsCourses) {
     Drawing d;
     double eventHeight = 0, bold = 0, main = 0, inverse = 0;

@@ -34,7 +34,7 @@ TEST(DaysController, TheWeekStartsOnMondayAndASundayShowsTheNextWeekInEveryZone)
         std::vector<double> fractions;
         Harness_Run(std::string(R"({"tz": ")") + zone + R"("})", [&](const HarnessFrames& frames) {
             for (const Case& c : cases) {
-                Enter(frames, kRoomDays, c.days, LocalDate(2026, 9, c.day, c.hour));
+                Enter(frames, kRoomDays, c.days, LocalDate(2026, 9, c.day) + c.hour / 24.0);
                 const double first = Num(First(kDays), "view_start_date");
                 firsts.push_back(DateText(first));
                 fractions.push_back(first - std::floor(first));

@@ -59,7 +59,7 @@ TEST(DaysTitle, TheLongestFormThatFitsIsChosenAndTheShortestStaysWhole) {
         std::vector<std::string> exact, short1;
         std::string nothingFits, fontAfter;
         Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames& frames) {
-            Enter(frames, kRoomDays, c.days, LocalDate(c.y, c.m, c.d, 12));
+            Enter(frames, kRoomDays, c.days, LocalDate(c.y, c.m, c.d));
             const ZVRValue days = First(kDays);
             for (const std::string& form : c.forms) {
                 const double fits = Width("font_button_bold", form) + 15;
@@ -139,7 +139,7 @@ TEST(DaysHeader, HourLabelsUseTheTwelveHourClock) {
 TEST(DaysHeader, TheWeeksColumnHeadsRunAcrossAMonthsEndAsTheDaysCome) {
     std::vector<tovarin::daysview::ColumnHead> heads;
     Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames& frames) {
-        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 30, 12));
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 30));
         heads = tovarin::daysview::ColumnHeads(7, Num(First(kDays), "view_start_date"));
     });
     const std::vector<tovarin::daysview::ColumnHead> want = {{"Monday", "28"},  {"Tuesday", "29"}, {"Wednesday", "30"},
@@ -162,7 +162,7 @@ Drawn DrawHeader(int days, const char* name) {
     Drawn d;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         tovarin::rt::SetGlobal("day_display_type", Text("24"));
-        Enter(frames, kRoomDays, days, LocalDate(2026, 9, 10, 12));
+        Enter(frames, kRoomDays, days, LocalDate(2026, 9, 10));
         tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
         apptest::Script(ktl_Script_sc_rm_calendar_days_arrange_objects);
         const ZVRValue view = First(kDays);
@@ -272,7 +272,7 @@ TEST(DaysHeaderPicture, TheWeekTitleKeepsClearOfTheViewTabs) {
                 frames(1);
                 tovarin::rt::SetGlobal("font_size", N(text));
                 apptest::Script(ktl_Script_sc_fonts_set);
-                Enter(frames, kRoomDays, 7, LocalDate(2026, 1, 1, 12));
+                Enter(frames, kRoomDays, 7, LocalDate(2026, 1, 1));
                 apptest::Script(ktl_Script_sc_rm_calendar_days_arrange_objects);
                 const ZVRValue picker = First(kViewPicker);
                 Set(picker, "visible", B(false));

@@ -79,7 +79,7 @@ TEST(DaysLayout, TheHeaderTakesASecondRowUnlessTheControlsFitBesideTheTitle) {
         Header justTwo{}, one{};
         double row = 0;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
-            Enter(frames, kRoomDays, days, LocalDate(2026, 9, 10, 12));
+            Enter(frames, kRoomDays, days, LocalDate(2026, 9, 10));
             tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
             LayDays();  // the navigation row on whole pixels
             row = GlobalNum("event_height_max");
@@ -111,7 +111,7 @@ TEST(DaysLayout, TheHeaderTakesASecondRowUnlessTheControlsFitBesideTheTitle) {
 TEST(DaysLayout, TheDayViewsTogglesTouchAndTheCheckBoxFollowsThem) {
     double schoolEnd = 0, wholeX = 0, wholeEnd = 0, checkX = 0, checkY = 0, wantCheckY = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Enter(frames, kRoomDays, 1, LocalDate(2026, 9, 10, 12));
+        Enter(frames, kRoomDays, 1, LocalDate(2026, 9, 10));
         const ZVRValue view = First(kDays);
         const ZVRValue school = Get(view, "toggle_school_id"), whole = Get(view, "toggle_24_id");
         const ZVRValue check = Get(view, "only_due_dates_id");
@@ -132,7 +132,7 @@ TEST(DaysLayout, TheStripsFollowTheHeaderBandAndReachTheRoomsEdges) {
         SCOPED_TRACE(days);
         std::vector<double> got, want;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
-            Enter(frames, kRoomDays, days, LocalDate(2026, 9, 10, 12));
+            Enter(frames, kRoomDays, days, LocalDate(2026, 9, 10));
             const ZVRValue view = First(kDays), top = First(kDaysTop), bottom = First(kDaysBottom);
             const double row = GlobalNum("event_height_max");
             const double x = GlobalNum("x_start") - 5, w = RoomWidth() - x - 20;
@@ -170,7 +170,7 @@ TEST(DaysLayout, TheStripsFollowTheHeaderBandAndReachTheRoomsEdges) {
 TEST(DaysLayout, AHiddenSidebarPutsTheViewAtTheRoomsLeftEdge) {
     double x = -1, todayX = -1, wantTodayX = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10, 12));
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10));
         tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
         LayDays();
         const ZVRValue view = First(kDays);
@@ -188,7 +188,7 @@ TEST(DaysLayout, AHiddenSidebarPutsTheViewAtTheRoomsLeftEdge) {
 TEST(DaysLayout, InANarrowRoomTheFitTestMeasuresToTheRoomsEdge) {
     double pickerX = 0, roomW = 0, general = 0, wantGeneral = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10, 12));
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10));
         tovarin::rt::SetGlobal("calendar_view_picker_show_room_width", N(100000));
         LayDays();
         const ZVRValue view = First(kDays), picker = First(kViewPicker);
@@ -210,7 +210,7 @@ TEST(DaysLayout, BlocksAndTaskListsFollowTheColumnsAndThePassRunsLast) {
     double dayW = 0, blockW = 0, partialW = 0, tasksW = 0, tasksH = -1, oneLine = 0;
     bool tasksRedrawn = false, viewRedrawn = false, stripsRedrawn = false;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10, 12));
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10));
         const ZVRValue block = Make(kCourseBlock), partial = Make(25);
         const ZVRValue tasks = Get(block, "tasks_id");
         // Its rebuild measures it again: an item without tasks shows one box.
@@ -250,7 +250,7 @@ TEST(MonthLayout, TheViewFillsTheRoomBelowItsHeaderAndCountsTheLinesOfACell) {
         Harness_Run(R"({"m_height": 18})", [&](const HarnessFrames& frames) {
             BuiltinStub width{"window_get_width", N(1280)};
             BuiltinStub height{"window_get_height", N(4 * 18 + 5 + 7 + c.viewHeight)};
-            Enter(frames, kRoomMonth, 7, LocalDate(2026, 9, 10, 12));
+            Enter(frames, kRoomMonth, 7, LocalDate(2026, 9, 10));
             const ZVRValue month = First(kMonth);
             Set(month, "update", B(false));
             LayMonth();
@@ -279,7 +279,7 @@ TEST(YearLayout, SquaresShareTheViewAndTheControlsFollowTheYearOrTakeASecondRow)
                wantEventsY = 0, coursesX = 0, skewEnd = 0, general = 0, pickerH = 0, row = 0, lines = -1;
         int filled = 0;
         Harness_Run("{}", [&](const HarnessFrames& frames) {
-            Enter(frames, kRoomYear, 7, LocalDate(2026, 9, 10, 12));
+            Enter(frames, kRoomYear, 7, LocalDate(2026, 9, 10));
             tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
             LayYear();  // the navigation row on whole pixels
             const ZVRValue year = First(kYear);
@@ -328,7 +328,7 @@ TEST(YearLayout, ACellsItemLinesFollowTheViewsHeightUnclamped) {
         Harness_Run(R"({"m_height": 18})", [&](const HarnessFrames& frames) {
             BuiltinStub width{"window_get_width", N(1280)};
             BuiltinStub height{"window_get_height", N(windowHeight)};
-            Enter(frames, kRoomYear, 7, LocalDate(2026, 9, 10, 12));
+            Enter(frames, kRoomYear, 7, LocalDate(2026, 9, 10));
             LayYear();
             const ZVRValue year = First(kYear);
             h = Num(year, "h"), lines = Num(year, "items_max_shown");

@@ -1,11 +1,12 @@
 // The days, month and year rooms entered as the program enters them, with
-// the reads the controller and layout tests make: dates built in the local
-// zone, text widths in a named font, and the header controls' boxes.
+// the reads the controller and layout tests make: dates as day numbers, text widths in a named font, and the header
+// controls' boxes.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "app/core/LocalDate.h"
 #include "tests/app/daysview/DaysScene.h"
 #include "tests/app/harness/Harness.h"
 
@@ -20,10 +21,8 @@ inline double Num(const ZVRValue& who, const char* name) { return Number(Get(who
 inline double GlobalNum(const char* name) { return Number(tovarin::rt::Global(name), -999); }
 using tovarin::rt::Truthy;
 
-// A local date-time in the running zone.
-inline double LocalDate(int y, int m, int d, int hour = 0) {
-    return Number(apptest::Builtin("date_create_datetime", {N(y), N(m), N(d), N(hour), N(0), N(0)}));
-}
+// The day number of a calendar date, as the views keep their days.
+inline double LocalDate(int y, int m, int d) { return tovarin::core::LocalDayNumber({y, m, d}); }
 
 // Enters a calendar room with the shown days and the date navigated to.
 inline void Enter(const HarnessFrames& frames, int room, int days, double viewDate) {
@@ -42,10 +41,9 @@ inline double Width(const char* font, const std::string& text) {
 
 // A date as "2026-09-07", read back with the date built-ins.
 inline std::string DateText(double date) {
-    auto part = [&](const char* name) { return int(Number(apptest::Builtin(name, {N(date)}))); };
+    const tovarin::core::LocalDate day = tovarin::core::LocalDateOf(date);
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", part("date_get_year"), part("date_get_month"),
-                  part("date_get_day"));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
     return text;
 }
 

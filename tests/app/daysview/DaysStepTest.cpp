@@ -149,6 +149,28 @@ TEST(DaysStep, ForwardAndBackRebuildTheBoxesOfTheShownWeek) {
     EXPECT_EQ(back, (std::vector<double>{monday + 1}));
 }
 
+// Paging over a clock change moves by whole calendar days: in New York the
+// week of Monday 8 March 2027 steps to Monday 15 March, over the Sunday the
+// clocks go forward, and back, each a whole day number. A step of the local
+// clock put the date an hour early after the change, which read as the day
+// before.
+TEST(DaysStep, PagingOverAClockChangeKeepsWholeCalendarDays) {
+    std::vector<std::string> shown;
+    std::vector<double> dates;
+    Harness_Run(R"({"tz": "America/New_York"})", [&](const HarnessFrames& frames) {
+        EnterWith(frames, 7, LocalDate(2027, 3, 10));
+        for (const char* control : {"forward_id", "forward_id", "back_id"}) {
+            Press(control);
+            frames(1);
+            shown.push_back(DateText(FirstShown()));
+            dates.push_back(ViewDate());
+        }
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"2027-03-15", "2027-03-22", "2027-03-15"}));
+    // Wednesday 10 March is day 46456.
+    EXPECT_EQ(dates, (std::vector<double>{46463, 46470, 46463}));
+}
+
 TEST(DaysStep, BackFromAMondayInTheDayViewShowsThatMondayAgainThenTheSaturday) {
     std::vector<std::string> shown;
     Harness_Run("{}", [&](const HarnessFrames& frames) {

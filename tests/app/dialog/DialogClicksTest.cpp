@@ -9,6 +9,7 @@
 
 #include "app/core/ServiceSettings.h"
 #include "app/dialog/DialogActions.h"
+#include "app/sync/ServerReplies.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
@@ -277,6 +278,7 @@ struct Added {
     bool uninitiated = false, icalsSaved = false;
     std::string feed, service;
     double lastFileId = -1, lastRequestId = -2;  // the holder's entry for the last import, its download's id
+    Texts statements;                            // the message windows after the last Add
 };
 
 // Types `typed` (the feed's address prefix stands for "{feed}") and presses
@@ -302,6 +304,7 @@ Added AddCalendars(const std::string& typed, int times = 1, const std::string& p
                 Put(viewer, "selection_id_text", Text(picked));
             }
             PressButton("button_0");
+            a.statements = Statements();
             a.field = FieldText(Field(w, "google_ical_id"), "text_actual");
             // Read before the start room's globals object sets its defaults again.
             const ZVRValue imported = Global("google_id");
@@ -353,16 +356,77 @@ TEST(DialogClicks, TheSameFeedTwiceMakesOneCalendarAndOneDownload) {
     EXPECT_EQ(a.urls.size(), 1u);
 }
 
-TEST(DialogClicks, AnAddressThatIsNoFeedOrLeavesTheFolderAddsNothingAndStillCloses) {
-    for (const char* typed :
-         {"https://example.org/calendar.ics", "{feed}../../x/public/basic.ics", "{feed}a/b/public/basic.ics",
-          "{feed}x..y/public/basic.ics", "{feed}/public/basic.ics", "{feed}x@example.org/public/full.ics"}) {
+// Google-shaped addresses behave as they always did: one whose id would
+// leave the folder, or is empty, adds nothing and the dialog closes.
+TEST(DialogClicks, AGoogleAddressWhoseIdLeavesTheFolderAddsNothingAndStillCloses) {
+    for (const char* typed : {"{feed}../../x/public/basic.ics", "{feed}a/b/public/basic.ics",
+                              "{feed}x..y/public/basic.ics", "{feed}/public/basic.ics"}) {
         SCOPED_TRACE(typed);
         const Added a = AddCalendars(typed);
         EXPECT_TRUE(a.ids.empty());
         EXPECT_TRUE(a.urls.empty());
+        EXPECT_TRUE(a.statements.empty());
         EXPECT_EQ(a.room, kStartRoom);
         EXPECT_TRUE(a.icalsSaved);
+    }
+}
+
+// Any other feed's address is fetched as typed (webcal:// as https://),
+// under an id that names a bare file and gives the address back.
+TEST(DialogClicks, AnyFeedAddressBecomesACalendarWithItsDownload) {
+    struct Case {
+        const char* typed;
+        const char* fetched;
+        const char* id;
+    };
+    for (const Case& c : {
+             Case{"https://school.example/timetable.ics", "https://school.example/timetable.ics",
+                  "w_https_3A_2F_2Fschool.example_2Ftimetable.ics"},
+             Case{"webcal://school.example/a b.ics", "", ""},
+             Case{"WEBCAL://school.example/t.ics?k=1", "https://school.example/t.ics?k=1",
+                  "w_https_3A_2F_2Fschool.example_2Ft.ics_3Fk_3D1"},
+             Case{"http://127.0.0.1:8080/cal", "http://127.0.0.1:8080/cal", "w_http_3A_2F_2F127.0.0.1_3A8080_2Fcal"},
+             Case{"{feed}x@example.org/public/full.ics", nullptr, nullptr},
+         }) {
+        SCOPED_TRACE(c.typed);
+        const Added a = AddCalendars(c.typed);
+        if (!c.fetched) {  // the feed's host, another path: a feed like any other
+            ASSERT_EQ(a.ids.size(), 1u);
+            EXPECT_EQ(a.ids[0].rfind("w_https_3A_2F_2F", 0), 0u);
+            continue;
+        }
+        if (*c.fetched == '\0') {  // a blank inside: no address
+            EXPECT_TRUE(a.ids.empty());
+            EXPECT_EQ(a.statements.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(a.ids, Texts{c.id});
+        EXPECT_EQ(a.urls, Texts{c.fetched});
+        EXPECT_EQ(a.targets, Texts{std::string("ann@example.org/") + c.id + "_new.ics"});
+        EXPECT_TRUE(a.statements.empty());
+        EXPECT_EQ(a.room, kStartRoom);
+        std::string back;
+        EXPECT_TRUE(tovarin::sync::FeedOfCalendarId(c.id, &back));
+        EXPECT_EQ(back, c.fetched);
+    }
+}
+
+// Text that is no address used to be dropped without a word while the
+// dialog closed as if it had been added; now a message says what the field
+// takes, nothing is added, and the dialog stays open to mend it.
+TEST(DialogClicks, TextThatIsNoAddressGetsAMessageAndTheDialogStays) {
+    for (const char* typed : {"my school timetable", "ftp://school.example/t.ics", "https://", "https:///x.ics",
+                              "school.example/timetable.ics"}) {
+        SCOPED_TRACE(typed);
+        const Added a = AddCalendars(typed);
+        EXPECT_TRUE(a.ids.empty());
+        EXPECT_TRUE(a.urls.empty());
+        ASSERT_EQ(a.statements.size(), 1u);
+        EXPECT_NE(a.statements[0].find("Add Calendars/This field takes the web address of a calendar feed"),
+                  std::string::npos)
+            << a.statements[0];
+        EXPECT_NE(a.statements[0].find("webcal://"), std::string::npos);
+        EXPECT_EQ(a.room, kRoomAddCalendars);
     }
 }
 

@@ -110,7 +110,7 @@ TEST(DialogStep, DarkModeAppliesAtOnceAndTheSizeOnlyReachesTheExample) {
         EXPECT_FALSE(FieldFlag(box, "change"));
         EXPECT_TRUE(Truthy(Global("dark_mode")));
         EXPECT_EQ(Number(Global("primary")), 2236962);
-        EXPECT_EQ(Number(Global("accent_value")), 130);
+        EXPECT_EQ(Number(Global("accent_value")), 164);  // the default hue, readable on the dark page
         EXPECT_EQ(FieldNumber(w, "color"), FieldNumber(Controller(), "window_color"));
         EXPECT_EQ(FieldNumber(Field(w, "terminology_id"), "color"), 2236962);
     });

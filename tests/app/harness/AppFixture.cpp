@@ -20,6 +20,7 @@
 #include "runtime/run/startup/Language.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/app/harness/TestFolders.h"
 #include "tests/support/GameStateReset.h"
 #include "tools/packer/Packer.h"
 
@@ -29,9 +30,7 @@ void Quiet(const char*) {}
 
 }  // namespace
 
-std::string App_SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
-}
+std::string App_SourceRoot() { return testfolders::SourceRoot(); }
 
 std::string App_Description() {
     std::ifstream in(App_SourceRoot() + "/assets/tovarin.json", std::ios::binary);

@@ -63,6 +63,7 @@
 #include "runtime/world/Object.h"
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"
+#include "tests/app/harness/TestFolders.h"
 #include "tests/support/core/TestEnvironment.h"
 
 extern char** environ;
@@ -524,9 +525,7 @@ void CheckFrameDump(const json& spec) {
 
 // ---- the data file -------------------------------------------------------------
 
-std::string SourceRoot() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path().string();
-}
+std::string SourceRoot() { return testfolders::SourceRoot(); }
 
 // ---- the recording objects -----------------------------------------------------
 
@@ -719,7 +718,7 @@ void PruneVariants(const std::filesystem::path& folder) {
 std::string PackedVariant(const std::string& text, const std::filesystem::path& assets,
                           const std::filesystem::path& folder) {
     const json description = json::parse(text);
-    const std::filesystem::path packer = std::filesystem::current_path() / "tools" / "packer";
+    const std::filesystem::path packer = testfolders::BuildFolder() / "tools" / "packer";
     Digest digest;
     digest.Add(text);
     digest.AddFile(packer);
@@ -788,17 +787,20 @@ public:
         if (auto it = m_files.find(key); it != m_files.end()) return it->second;
         const std::string packed =
             PackedVariant(Description(debug, heights, recorder, login).dump(), SourceRoot() + "/assets",
-                          std::filesystem::current_path() / "harness-variants");
+                          testfolders::BuildFolder() / "harness-variants");
         m_files[key] = packed;
         return packed;
     }
 
 private:
     static json Description(bool debug, const json& heights, bool recorder, bool login) {
-        std::ifstream in(SourceRoot() + "/assets/tovarin.json", std::ios::binary);
+        const std::string path = SourceRoot() + "/assets/tovarin.json";
+        std::ifstream in(path, std::ios::binary);
+        if (!in.is_open()) throw HarnessError("cannot read the game's description " + path);
         std::stringstream text;
         text << in.rdbuf();
-        json description = json::parse(text.str());
+        json description = json::parse(text.str(), nullptr, false);
+        if (description.is_discarded()) throw HarnessError("the game's description " + path + " is no JSON");
         description["debug"] = debug;
         if (recorder) AddRecorders(description);
         // The start room holds the login screen, whose fields and buttons
@@ -1382,8 +1384,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
         !(f["panels"].is_array() && std::all_of(f["panels"].begin(), f["panels"].end(),
                                                 [](const json& a) { return a.is_null() || a.is_string(); })))
         throw HarnessError("\"panels\" must be a list of paths or nulls");
-    std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
-    game = TheVariants().Get(f);
+    std::string game = TheVariants().Get(f);
     if (!std::filesystem::exists(game)) throw HarnessError("no packed file at " + game);
 
     std::optional<SaveArea> ownSaveArea;

@@ -51,6 +51,24 @@ TEST(Harness, SetGlobalsComeBackInTheDump) {
 
 TEST(Harness, AFixtureRunTwiceDumpsTheSameBytes) { EXPECT_EQ(Harness_Run(kFixture), Harness_Run(kFixture)); }
 
+// A program started by hand from another working folder finds its data
+// file, the packer and the game's description all the same: the run is the
+// one its build folder gives (it failed on an empty description before).
+TEST(Harness, ARunFromAnotherWorkingFolderIsTheSame) {
+    const std::string here = Harness_Run(kFixture);
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path elsewhere = std::filesystem::temp_directory_path();
+    std::filesystem::current_path(elsewhere);
+    std::string there;
+    try {
+        there = Harness_Run(kFixture);
+    } catch (const std::exception& e) {
+        there = e.what();
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(there, here);
+}
+
 // Tovarin's rooms hold no sequence element: the step's sequence phase runs
 // every frame over an empty list and makes nothing.
 TEST(Harness, TheSequencePhaseRunsOverRoomsWithoutSequences) {
@@ -427,9 +445,9 @@ TEST(HarnessInput, TheClockReachesTheTimerTheDatesTodayAndTheSyncStamp) {
           {"call": {"script": "sc_time_now_utc"}},
           {"button_down": "left"}, {"steps": 1}],
         "dump": {"globals": ["today"]}})";
-    // `today` is set at the start: 1 January in both zones, whose day number
-    // west of UTC is the next UTC midnight.
-    for (const auto& [tz, today] : {std::pair{"UTC0", kNoonDay}, {"EST5", kNoonDay + 1}}) {
+    // `today` is set at the start: 1 January in both zones, one day number
+    // in every zone.
+    for (const auto& [tz, today] : {std::pair{"UTC0", kNoonDay}, {"EST5", kNoonDay}}) {
         SCOPED_TRACE(tz);
         auto f = nlohmann::json::parse(fixture);
         f["tz"] = tz;

@@ -363,6 +363,25 @@ def find_phrase(words, phrase):
     return None
 
 
+def window_geometry(desktop, window):
+    """Where a window's own top-left pixel lies on the screen, and its size.
+
+    Asked of the X server: the window's origin translated to the root's
+    coordinates. xdotool's getwindowgeometry adds the window's offset inside
+    its parent to the parent's place, which under a window manager (the
+    parent is its frame) counts the title bar twice: the window came out a
+    title bar too low, and so did every click and picture."""
+    from Xlib import display
+    d = display.Display(desktop.display)
+    try:
+        own = d.create_resource_object("window", int(window))
+        size = own.get_geometry()
+        at = d.screen().root.translate_coords(own, 0, 0)
+        return at.x, at.y, size.width, size.height
+    finally:
+        d.close()
+
+
 class Tovarin:
     """The study planner in a window on a desktop, with a save area of its own."""
 
@@ -442,10 +461,7 @@ class Tovarin:
             print("\n".join(lines[:160]), flush=True)
 
     def geometry(self):
-        out = _xdotool(self.desktop, "getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        self.x, self.y = int(values["X"]), int(values["Y"])
-        self.width, self.height = int(values["WIDTH"]), int(values["HEIGHT"])
+        self.x, self.y, self.width, self.height = window_geometry(self.desktop, self.window)
         return self.x, self.y, self.width, self.height
 
     def screenshot(self):

@@ -3,7 +3,8 @@
 Registers an account on the login screen, looks at the month view and its
 sidebar's add buttons, goes through the Day, Week, Month and Year views, opens
 the File menu, resizes the window, makes a course in the course editor (keys
-typed after a counter press reach no name), closes the window by its close box
+typed after a counter press reach no name) and finds its assignment on its
+due day in the week and month views, closes the window by its close box
 and starts again (the course keeps its colour), opens a chip's panel across a
 resize (its checklist stays in it) and ticks, unticks and ticks its task (the
 grade shown is the one given), backs up and imports the account, prints,
@@ -82,6 +83,7 @@ def body(t):
 
     resize_the_window(t, app)
     make_a_course(t, app)
+    due_day_in_the_week(t, app)
     app = colour_kept_across_a_restart(t, app, save)
     course_work_panel(t, app)
     back_up_and_import(t, app)
@@ -217,6 +219,44 @@ def make_a_course(t, app):
     app.click_word("OK", region=(800, 715, app.width, app.height))
     app.wait_for("Biology", region=(0, 60, 215, 400))
     app.save("month-with-course")
+
+
+def due_day_in_the_week(t, app):
+    """The assignment's block stands in the week view's column of its due
+    day (run in a zone west of UTC too: a due date is a calendar day), with
+    only the due days' blocks shown, and its chip in the month view's cell of
+    that day. A Monday's item drawn a day early would stand in the week
+    before."""
+    t.step("the week view: the assignment's block in the column of its due day")
+    due = tj.school_days(j.today(), 1)[0]
+    app.click_word("Week", region=(500, 20, app.width, 80))
+    tj.show_week_of(app, due)
+    only = app.wait_for("Only show due dates")
+    # The box is as wide as it is high, its label 5 px right of it.
+    box = (only.left - 5 - only.height, only.centre[1])
+    app.click(*box)
+    head = app.wait_for(f"{due:%A}")
+    week = app.wait_still()
+    app.save("week-due-dates", week)
+    # The columns are the heads' spacing wide: the next day's head, or the one before.
+    heads = [app.find(week, f"{day:%A}") for day in (due - datetime.timedelta(days=1), due + datetime.timedelta(days=1))]
+    column = min((abs(h.centre[0] - head.centre[0]) for h in heads if h is not None), default=120)
+    # A block is known by its "Completed" box (its band shows its time where
+    # the title does not fit); only the due days' blocks are shown.
+    blocks = [w for w in app.words(week) if w.text.startswith("Compl") and w.top > head.bottom]
+    t.expect(any(abs(b.centre[0] - head.centre[0]) < column / 2 for b in blocks),
+             f"the Lab report block stands under {due:%A %B %d} (head at {head.centre[0]}, "
+             f"column {column} px; blocks read at {[b.centre for b in blocks]})")
+    # The box back to the days' shares, today's week, then the month view.
+    app.click(*box)
+    app.wait_still()
+    app.click_word("Today", region=tj.TODAY_BUTTON)
+    app.click_word("Month", region=(500, 20, app.width, 80))
+    wait_for_month_view(app)
+    tj.show_month_of(t, app, due)
+    chip_of_day(app, due)
+    if (due.year, due.month) != (j.today().year, j.today().month):
+        tj.back_to_today(app)
 
 
 def stray_keys_after_a_counter_press(t, app, x, y, number):

@@ -264,18 +264,20 @@ TEST(BackOnTrackRow, DestroyedWhileDraggedItLeavesItsItemInCourseDrag) {
 namespace {
 namespace BackOnTrackWindowTestLocal {
 
-// The label colour stays readable on the background; a selected item's
-// colour loses value by how dark it is.
+// The label colour is the base colour that reads better on the background
+// (by contrast ratio, not by a brightness threshold), or white or black
+// where neither reads at 4.5:1; a selected item's colour loses value by how
+// dark it is.
 TEST(TextColours, ReadableTextAndTheDarkerSelection) {
     std::vector<double> light, dark;
     double darkerGrey = 0, darkerWhite = 0, darkerBlack = -1;
     Harness_Run("{}", [&](const HarnessFrames&) {
-        SetJson({}, "primary", 16777215);
-        SetJson({}, "primary_inverse", 0);
-        // White (L 255), black, pure red (L 76), grey 128, and a grey of L 150 exactly.
-        const double backgrounds[] = {16777215, 0, 255, 0x808080, 0x969696};
+        // White, black, pure red, grey 128, grey 150 and the login's dark red.
+        const double backgrounds[] = {16777215, 0, 255, 0x808080, 0x969696, 170};
         for (bool theme : {false, true}) {
             SetJson({}, "dark_mode", theme);
+            SetJson({}, "primary", theme ? 2236962 : 16777215);
+            SetJson({}, "primary_inverse", theme ? 14671839 : 0);
             for (double b : backgrounds)
                 (theme ? dark : light)
                     .push_back(Number(tovarin::rt::RunScript(ktl_Script_sc_text_color, nullptr, {N(b)})));
@@ -286,9 +288,12 @@ TEST(TextColours, ReadableTextAndTheDarkerSelection) {
         };
         darkerGrey = value(0x808080), darkerWhite = value(16777215), darkerBlack = value(0);
     });
-    EXPECT_EQ(light, (std::vector<double>{0, 16777215, 16777215, 16777215, 16777215}));
-    // In the dark theme `primary` is the darker one: the same choice of shade.
-    EXPECT_EQ(dark, (std::vector<double>{16777215, 0, 0, 0, 0}));
+    // Black reads on pure red at 5.3:1 and white at 4.0:1.
+    EXPECT_EQ(light, (std::vector<double>{0, 16777215, 0, 0, 0, 16777215}));
+    // The dark theme's greys 34 and 223 both stay under 4.5:1 on pure red
+    // and on grey 128: black reads there. The dark grey read at 2.1:1 on
+    // the dark red, the light grey reads at 5.7:1.
+    EXPECT_EQ(dark, (std::vector<double>{2236962, 14671839, 0, 0, 2236962, 14671839}));
     EXPECT_NEAR(darkerGrey, 51.8, 1);
     EXPECT_EQ(darkerWhite, 255);
     EXPECT_EQ(darkerBlack, 0);

@@ -130,36 +130,25 @@ TEST(CourseRange, TimeLeftAddsUpEachDaysFreeIntervals) {
     EXPECT_EQ(left, json::parse("[390, 0, 15]"));
 }
 
-// The weekdays the passes remember from one re-plan to the next follow a
-// change of the time zone or of the local-time switch: a date late on a
-// Monday in UTC is a Tuesday nine hours east.
-TEST(CourseRange, RememberedWeekdaysFollowTheTimeZone) {
+// A day number's weekday is its calendar date's, whatever the time zone or
+// the local-time switch: day 45292, 1 January 2024, is a Monday in UTC, nine
+// hours east and five hours west alike (read as an instant in local time it
+// was a Sunday west of UTC, so a course's weekdays off fell a day early).
+TEST(CourseRange, WeekdaysAreTheCalendarDatesInEveryZone) {
     std::optional<test_env::Scoped> keep(std::in_place, "TZ", test_env::Get("TZ"));
     const uint8_t local = g_bLocalTime;
-    const auto zone = [](const char* tz) {
-        test_env::Set("TZ", tz);
-        tzset();
-    };
-    // 1 January 2024, a Monday, at 20:00 UTC.
-    const double lateMonday = DateFromSeconds(1704139200);
-    struct Step {
-        const char* name;
-        const char* tz;
-        uint8_t localTime;
-        int weekday;
-    };
-    const Step steps[] = {
-        {"local time in UTC", "UTC0", 1, 1},     {"local time nine hours east", "EAST-9", 1, 2},
-        {"the same zone again", "EAST-9", 1, 2}, {"UTC by the switch", "EAST-9", 0, 1},
-        {"local time again", "EAST-9", 1, 2},    {"back in UTC", "UTC0", 1, 1},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        zone(step.tz);
-        g_bLocalTime = step.localTime;
-        tovarin::scheduler::Weekdays pass;
-        EXPECT_EQ(pass.Of(lateMonday), step.weekday);
-        EXPECT_EQ(pass.Of(lateMonday + 1), (step.weekday + 1) % 7);
+    const double monday = 45292;
+    for (const char* tz : {"UTC0", "EAST-9", "WEST5"}) {
+        for (const uint8_t localTime : {uint8_t(1), uint8_t(0)}) {
+            SCOPED_TRACE(std::string(tz) + (localTime ? " local" : " utc"));
+            test_env::Set("TZ", tz);
+            tzset();
+            g_bLocalTime = localTime;
+            tovarin::scheduler::Weekdays pass;
+            EXPECT_EQ(pass.Of(monday), 1);
+            EXPECT_EQ(pass.Of(monday + 1), 2);
+            EXPECT_EQ(pass.Of(monday - 1), 0);
+        }
     }
     g_bLocalTime = local;
     keep.reset();

@@ -30,7 +30,7 @@ TEST(CalendarImport, EventBlocksBecomeUnsavedRowsOfTheCalendar) {
     area.Write(kIcs,
                "BEGIN:VCALENDAR\r\nX-WR-CALNAME:Holidays\r\n"
                "BEGIN:VEVENT\r\nDTSTART:20240115T093000Z\r\nDTEND:20240115T101500Z\r\nSUMMARY:Lunch & talk\r\n"
-               "DESCRIPTION:one\\ntwo\\, three\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\nEND:VEVENT\r\n"
+               "DESCRIPTION:one\\ntwo\\, three\r\nEND:VEVENT\r\n"
                "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20240115\r\nDTEND;VALUE=DATE:20240116\r\n"
                "SUMMARY;LANGUAGE=en:skipped\r\nEND:VEVENT\r\n"
                "BEGIN:VEVENT\r\nDTSTART:2024\r\nSUMMARY:short start\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");

@@ -17,9 +17,9 @@ using apptest::Script;
 
 constexpr const char* kPath = "ann@x.org/preferences.info";
 
-double AccentInTheme(double accent, double value) {
+double AccentInTheme(double accent, double value, double saturation = 150) {
     const ZVRValue hue = apptest::Builtin("colour_get_hue", {N(accent)});
-    return tovarin::rt::Number(apptest::Builtin("make_color_hsv", {hue, N(150), N(value)}));
+    return tovarin::rt::Number(apptest::Builtin("make_color_hsv", {hue, N(saturation), N(value)}));
 }
 
 void SetPreferences() {
@@ -44,7 +44,7 @@ TEST(PreferencesFile, SavedEncipheredAndEveryPreferenceComesBack) {
     SaveArea area;
     std::vector<std::string> queued, index;
     json loaded;
-    double themed = -1;
+    double themed = -1, darkValue = -1;
     Harness_Run("{}", [&](const HarnessFrames&) {
         SignIn("ann@x.org", "p&w%d");
         ClearQueue();
@@ -69,8 +69,11 @@ TEST(PreferencesFile, SavedEncipheredAndEveryPreferenceComesBack) {
         SetGlobal("grade_ranges", json::array());
         SetGlobal("permissions", json::parse("[false,false,false,false,false,false,false,false,false,false]"));
         Script(ktl_Script_sc_load_preferences);
-        // The theme keeps the stored accent's hue at the dark theme's strength.
-        themed = AccentInTheme(12345, 130);
+        // The theme keeps the stored accent's hue at the dark theme's
+        // strength, made as bright as it must be to read on the dark page.
+        themed = AccentInTheme(12345, tovarin::rt::Number(tovarin::rt::Global("accent_value")),
+                               tovarin::rt::Number(tovarin::rt::Global("accent_saturation")));
+        darkValue = tovarin::rt::Number(tovarin::rt::Global("accent_value"));
         for (const char* name :
              {"accent", "font_size", "gamify", "dark_mode", "terminology_course", "weekday_off_default",
               "school_start_time_default", "school_end_time_default", "min_time_slot", "breaks", "skew_year",
@@ -92,6 +95,7 @@ TEST(PreferencesFile, SavedEncipheredAndEveryPreferenceComesBack) {
     EXPECT_EQ(index.back(), kPath);
 
     EXPECT_EQ(loaded["accent"], themed);
+    EXPECT_GE(darkValue, 130);
     EXPECT_EQ(loaded["font_size"], 14);
     EXPECT_EQ(loaded["gamify"], 0);
     EXPECT_EQ(loaded["dark_mode"], 1);

@@ -3,7 +3,7 @@
 // beside this file: Windows zone names with and without their definitions,
 // custom and older programs' ids, listed dates, holiday calendars, floating
 // and UTC times, lengths in every form), read on a machine in UTC and one in
-// Berlin. Every event must show at the day and minute that Python's own zone
+// Berlin, weekly series laid out over their weeks. Every event must show at the day and minute that Python's own zone
 // library computes for it; nothing of the reader is used to compute them.
 // By hand, TOVARIN_ICAL_EXPORTS_ARGS="--files 3000 --seed 7" writes another set.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 
 #include "app/core/LocalDate.h"
 #include "app/sync/IcalReader.h"
+#include "app/sync/ZoneRules.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(IcalExportedFiles, EveryEventShowsAtItsIndependentlyComputedTime) {
 
     size_t events = 0, mismatches = 0;
     std::vector<std::string> shown;
-    for (const auto& [key, want] : expected) {
+    for (const auto& [key, wanted] : expected) {
         const auto& [file, machine] = key;
         std::vector<std::string> got;
         {
@@ -92,9 +93,16 @@ TEST(IcalExportedFiles, EveryEventShowsAtItsIndependentlyComputedTime) {
                 got.push_back(e.summary + "\t" + Shown(e.startDate, e.startMinute) + "\t" +
                               Shown(e.endDate, e.endMinute));
             };
-            visitor.badValue = [&](const std::string& bad) { got.push_back("a value refused: " + bad); };
+            visitor.badValue = [&](const std::string& bad, size_t) { got.push_back("a value refused: " + bad); };
+            // Every year the script writes events in, series included.
+            visitor.span = tovarin::sync::IcalSpan{tovarin::sync::CivilSeconds(1990, 1, 1, 0, 0),
+                                                   tovarin::sync::CivilSeconds(2040, 1, 1, 0, 0)};
             tovarin::sync::ReadIcal(ReadAll(folder.path() / file), visitor);
         }
+        // A series' occurrences come after the file's single events.
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> want = wanted;
+        std::sort(want.begin(), want.end());
         tzset();
         events += want.size();
         for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {

@@ -68,27 +68,27 @@ TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
     const std::string ny = "X-WR-TIMEZONE:America/New_York\n";
     const std::vector<ImportCase> cases = {
         {"a UTC value is read in local time", Calendar(Event("DTSTART:20240115T093000Z\n")),
-         [] { return json{Row(Day(15), 0, 570, 0)}; }},
+         [] { return json{Row(Day(15), Day(15), 570, 570)}; }},
         {"the calendar's zone leaves UTC values alone", Calendar(ny + Event("DTSTART:20240115T093000Z\n")),
-         [] { return json{Row(Day(15), 0, 570, 0)}; }},
+         [] { return json{Row(Day(15), Day(15), 570, 570)}; }},
         {"a floating value is in the calendar's zone", Calendar(ny + Event("DTSTART:20240115T093000\n")),
-         [] { return json{Row(Day(15), 0, 870, 0)}; }},
+         [] { return json{Row(Day(15), Day(15), 870, 870)}; }},
         {"past midnight backwards: the day before",
          Calendar("X-WR-TIMEZONE:Europe/Berlin\n" + Event("DTSTART:20240115T003000\n")),
-         [] { return json{Row(Day(14), 0, 1410, 0)}; }},
+         [] { return json{Row(Day(14), Day(14), 1410, 1410)}; }},
         {"an all-day event ends at its own day's last minute",
          Calendar(ny + Event("DTSTART;VALUE=DATE:20240115\nDTEND;VALUE=DATE:20240116\n")),
          [] { return json{Row(Day(15), Day(15), 0, 1439)}; }},
         {"a value's own zone wins over the calendar's",
          Calendar("X-WR-TIMEZONE:Asia/Tokyo\n" + Event("DTSTART;TZID=Europe/Paris:20240115T090000\n")),
-         [] { return json{Row(Day(15), 0, 480, 0)}; }},
+         [] { return json{Row(Day(15), Day(15), 480, 480)}; }},
         {"an end at local midnight ends the day before",
          Calendar(Event("DTSTART:20240115T140000Z\nDTEND:20240116T000000Z\n")),
          [] { return json{Row(Day(15), Day(15), 840, 1439)}; }},
         {"only floating values after the zone line take its zone",
          Calendar(Event("DTSTART:20240115T093000\n") + ny + Event("DTSTART:20240115T093000\n")),
          [] {
-             return json{Row(Day(15), 0, 570, 0), Row(Day(15), 0, 870, 0)};
+             return json{Row(Day(15), Day(15), 570, 570), Row(Day(15), Day(15), 870, 870)};
          }},
         // Each value from its own zone, never shifted by the calendar zone's
         // one offset: a UTC lecture and a Paris seminar in a Paris calendar,
@@ -107,14 +107,14 @@ TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
          [] { return json{Row(July(15), July(15), 450, 540)}; }},
         {"summer time of the southern half: January in Sydney",
          Calendar(Event("DTSTART;TZID=Australia/Sydney:20240115T093000\n")),
-         [] { return json{Row(Day(14), 0, 1350, 0)}; }},
+         [] { return json{Row(Day(14), Day(14), 1350, 1350)}; }},
         {"and its winter in July", Calendar(Event("DTSTART;TZID=Australia/Sydney:20240715T093000\n")),
-         [] { return json{Row(July(14), 0, 1410, 0)}; }},
+         [] { return json{Row(July(14), July(14), 1410, 1410)}; }},
         {"a quoted zone name", Calendar(Event("DTSTART;TZID=\"America/New_York\":20240715T093000\n")),
-         [] { return json{Row(July(15), 0, 810, 0)}; }},
+         [] { return json{Row(July(15), July(15), 810, 810)}; }},
         {"a floating value in summer takes the calendar zone's summer offset",
          Calendar("X-WR-TIMEZONE:Europe/Paris\n" + Event("DTSTART:20240715T093000\n")),
-         [] { return json{Row(July(15), 0, 450, 0)}; }},
+         [] { return json{Row(July(15), July(15), 450, 450)}; }},
         {"a floating value without a calendar zone stays as written",
          Calendar(Event("DTSTART:20240715T093000\nDTEND:20240715T110000\n")),
          [] { return json{Row(July(15), July(15), 570, 660)}; }},
@@ -124,7 +124,7 @@ TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
          [] { return json{Row(July(14), July(16), 0, 1439)}; }},
         {"a zone known nowhere leaves floating values as written",
          Calendar("X-WR-TIMEZONE:Mars/Olympus\n" + Event("DTSTART:20240115T093000\n")),
-         [] { return json{Row(Day(15), 0, 570, 0)}; }},
+         [] { return json{Row(Day(15), Day(15), 570, 570)}; }},
         {"an alarm's lines stay the alarm's",
          Calendar(Event("SUMMARY:Exam\nDESCRIPTION:Bring pens\nBEGIN:VALARM\nSUMMARY:Ring\n"
                         "DESCRIPTION:Reminder\nEND:VALARM\n")),
@@ -133,17 +133,15 @@ TEST(IcalImport, EventBlocksBecomeRowsInLocalTime) {
          [] { return json{Row(0, 0, 0, 0, "Long title")}; }},
         {"escapes are undone", Calendar(Event("DESCRIPTION:a\\nb a\\,b c\\;d e\\\\f\n")),
          [] { return json{Row(0, 0, 0, 0, "", "a\nb a,b c;d e\\f")}; }},
-        {"a rule leaves one row", Calendar(Event("DTSTART:20240115T093000Z\nRRULE:FREQ=WEEKLY;COUNT=10\n")),
-         [] { return json{Row(Day(15), 0, 570, 0)}; }},
         {"a property with parameters is read", Calendar(Event("SUMMARY;LANGUAGE=en:Lunch\n")),
          [] { return json{Row(0, 0, 0, 0, "Lunch")}; }},
         {"a date that does not parse leaves its event out, the others stay",
          Calendar(Event("DTSTART:2025AB01\nSUMMARY:Lost\n") + Event("SUMMARY:Kept\n")),
          [] { return json{Row(0, 0, 0, 0, "Kept")}; }},
         {"CR LF line ends", "BEGIN:VEVENT\r\nDTSTART:20240115T093000Z\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\n",
-         [] { return json{Row(Day(15), 0, 570, 0, "Lunch")}; }},
+         [] { return json{Row(Day(15), Day(15), 570, 570, "Lunch")}; }},
         {"a file ending inside a block gives its row", "BEGIN:VEVENT\nSUMMARY:Cut\nDTSTART:20240115T093000Z",
-         [] { return json{Row(Day(15), 0, 570, 0, "Cut")}; }},
+         [] { return json{Row(Day(15), Day(15), 570, 570, "Cut")}; }},
         {"an indented line continues the one before", Calendar(" BEGIN:VEVENT\nSUMMARY:Outside\nEND:VEVENT\n"),
          [] { return json::array(); }},
     };
@@ -203,10 +201,10 @@ TEST(IcalImport, ZonedValuesLandAtTheLocalTimeOfTheirInstant) {
             Set(holder, "calendar_event", Array({}));
             Script(ktl_Script_sc_ical_load, {Text(kIcs), N(7)});
             rows = ToJson(Get(holder, "calendar_event"));
-            want = json{{Day(15), 0, m.january[0], 0, "", "", 7, false, false},
-                        {Day(15), 0, m.january[1], 0, "", "", 7, false, false},
-                        {July(15), 0, m.july[0], 0, "", "", 7, false, false},
-                        {July(15), 0, m.july[1], 0, "", "", 7, false, false}};
+            want = json{{Day(15), Day(15), m.january[0], m.january[0], "", "", 7, false, false},
+                        {Day(15), Day(15), m.january[1], m.january[1], "", "", 7, false, false},
+                        {July(15), July(15), m.july[0], m.july[0], "", "", 7, false, false},
+                        {July(15), July(15), m.july[1], m.july[1], "", "", 7, false, false}};
         });
         EXPECT_EQ(rows, want) << m.tz;
     }

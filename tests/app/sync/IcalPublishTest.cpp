@@ -136,6 +136,38 @@ TEST(IcalPublish, SharedEventsAndPlannedItemsAreWrittenInUtc) {
     EXPECT_EQ(got.text, expected);
 }
 
+// A stored day is a calendar day: an event and a planned item of Tuesday
+// 29 December 2026 (day 46385) go out at their clock times of that date in
+// the machine's zone, west of UTC, at it and east of it alike.
+TEST(IcalPublish, AStoredDayIsPublishedAsThatDateInEveryZone) {
+    const struct {
+        const char* tz;
+        const char* eventStart;
+        const char* itemStart;
+    } cases[] = {
+        {"America/New_York", "20261229T143000Z", "20261229T140000Z"},
+        {"UTC0", "20261229T093000Z", "20261229T090000Z"},
+        {"Asia/Tokyo", "20261229T003000Z", "20261229T000000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        SaveArea area;
+        Published got;
+        Harness_Run(std::string(R"({"tz": ")") + c.tz + R"("})", [&](const HarnessFrames&) {
+            SignIn(false);
+            const ZVRValue shared = Calendar("School", true);
+            const ZVRValue holder = Create(kHolder, "la_9");
+            Set(holder, "calendar_event", Array({EventRow(46385, 46385, 570, 570, "Maths", "", shared)}));
+            Course("Art", true, Array({Item("Draft", "", {})}), Array({N(46385)}), Array({N(540)}), Array({N(540)}));
+            got = Publish();
+        });
+        EXPECT_NE(got.text.find(std::string("SUMMARY:Maths\nDESCRIPTION:\nDTSTART:") + c.eventStart), std::string::npos)
+            << got.text;
+        EXPECT_NE(got.text.find(std::string("SUMMARY:Draft\nDESCRIPTION:\nDTSTART:") + c.itemStart), std::string::npos)
+            << got.text;
+    }
+}
+
 // Items without a planned date are skipped; an item whose first task is
 // empty lists the rest without a "Tasks:" line.
 TEST(IcalPublish, AnItemWithoutItsFirstTaskHasNoTasksLine) {

@@ -37,6 +37,17 @@ std::string OutlookEastern(const std::string& id) {
            "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=2SU;BYMONTH=3\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
 }
 
+// A groupware program's: each onset's 02:00 or 03:00 repeated by BYHOUR
+// and BYMINUTE in its rules.
+std::string GroupwareZone(const std::string& id, const char* standard, const char* daylight, const char* fall,
+                          const char* spring, const char* fallHour, const char* springHour) {
+    return "BEGIN:VTIMEZONE\nTZID:" + id + "\nBEGIN:STANDARD\nDTSTART:16010101T0" + fallHour +
+           "0000\nTZOFFSETFROM:" + daylight + "\nTZOFFSETTO:" + standard + "\nRRULE:FREQ=YEARLY;" + fall +
+           ";BYHOUR=" + fallHour + ";BYMINUTE=0\nEND:STANDARD\nBEGIN:DAYLIGHT\nDTSTART:16010101T0" + springHour +
+           "0000\nTZOFFSETFROM:" + standard + "\nTZOFFSETTO:" + daylight + "\nRRULE:FREQ=YEARLY;" + spring +
+           ";BYHOUR=" + springHour + ";BYMINUTE=0\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
+}
+
 // The southern half: summer time from October to April.
 const std::string kSydney =
     "BEGIN:VTIMEZONE\nTZID:Canberra, Melbourne, Sydney\n"
@@ -122,9 +133,9 @@ json WantedRows(const ZoneCase& c, bool berlin) {
     json rows = json::array();
     for (const Expected& e : c.events) {
         const Shown& s = berlin ? e.berlin : e.utc;
-        const bool hasEnd = s.end[0] != '\0';
-        rows.push_back({DayOf(s.start), hasEnd ? DayOf(s.end) : 0, MinuteOf(s.start), hasEnd ? MinuteOf(s.end) : 0,
-                        e.title, "", 0, false, false});
+        // Without an end a date and time ends when it starts.
+        const char* end = s.end[0] != '\0' ? s.end : s.start;
+        rows.push_back({DayOf(s.start), DayOf(end), MinuteOf(s.start), MinuteOf(end), e.title, "", 0, false, false});
     }
     return rows;
 }
@@ -164,6 +175,21 @@ TEST(IcalZones, ExportedZonesAndLengthsImportAtTheirRealTimes) {
          {{"Winter", {"2023-01-01 22:00", "2023-01-01 23:30"}, {"2023-01-01 23:00", "2023-01-02 00:30"}},
           // In Berlin it ends at midnight: the last minute of the day before.
           {"Summer", {"2023-07-15 21:00", "2023-07-15 22:00"}, {"2023-07-15 23:00", "2023-07-15 23:59"}}}},
+        // BYHOUR and BYMINUTE only repeat the onset's own time: the zones
+        // are whole, so their times are not read as written.
+        {"a groupware program's zones whose rules carry BYHOUR and BYMINUTE",
+         File(GroupwareZone("Eastern", "-0500", "-0400", "BYMONTH=11;BYDAY=1SU", "BYMONTH=3;BYDAY=2SU", "2", "2") +
+              GroupwareZone("Western/Central Europe", "+0100", "+0200", "BYMONTH=10;BYDAY=-1SU", "BYMONTH=3;BYDAY=-1SU",
+                            "3", "2") +
+              Vevent("New York winter", "DTSTART;TZID=Eastern:20240115T090000\nDTEND;TZID=Eastern:20240115T100000\n") +
+              Vevent("New York summer", "DTSTART;TZID=Eastern:20240715T090000\n") +
+              Vevent("Berlin summer", "DTSTART;TZID=\"Western/Central Europe\":20240715T090000\n")),
+         {{"New York winter", {"2024-01-15 14:00", "2024-01-15 15:00"}, {"2024-01-15 15:00", "2024-01-15 16:00"}},
+          {"New York summer", {"2024-07-15 13:00", ""}, {"2024-07-15 15:00", ""}},
+          {"Berlin summer", {"2024-07-15 07:00", ""}, {"2024-07-15 09:00", ""}}}},
+        {"a database zone written with a leading slash",
+         File(Vevent("Stockholm", "DTSTART;TZID=/Europe/Stockholm:20240715T090000\n")),
+         {{"Stockholm", {"2024-07-15 07:00", ""}, {"2024-07-15 09:00", ""}}}},
         {"the southern half's definition, its summer in January",
          File(kSydney + Vevent("January", "DTSTART;TZID=\"Canberra, Melbourne, Sydney\":20240115T093000\n") +
               Vevent("July", "DTSTART;TZID=\"Canberra, Melbourne, Sydney\":20240715T093000\n")),

@@ -304,7 +304,8 @@ def text_of(dt):
 def expected_line(start, end):
     """The start and end texts after the planner's all-day rule."""
     if end is None:
-        return text_of(start) if start else "-", "-"
+        # without an end a date and time ends when it starts (RFC 5545 3.6.1)
+        return (text_of(start), text_of(start)) if start else ("-", "-")
     if end.hour == 0 and end.minute == 0 and end.date() > start.date():
         end = datetime.combine(end.date() - timedelta(days=1), datetime.min.time()).replace(hour=23, minute=59)
     return text_of(start), text_of(end)
@@ -317,8 +318,9 @@ class CalendarFile:
         self.defined, self.ids = set(), {}  # zone ids defined in the file; database name -> id
         self.header_zone = None  # the X-WR-TIMEZONE of a file of floating times
 
-    def add_event(self, title, lines, starts, ends):
-        """`starts` and `ends`: machine zone -> local datetime (end None: absent)."""
+    def add_event(self, title, lines, starts, ends, later=()):
+        """`starts` and `ends`: machine zone -> local datetime (end None: absent);
+        `later`: the (starts, ends) of a series' later occurrences."""
         body = ["BEGIN:VEVENT", "UID:%s-%d@example.org" % (title.replace(" ", "-"), self.rng.randrange(10 ** 9)),
                 "DTSTAMP:20240101T120000Z", "SUMMARY:" + title]
         extra = self.rng.random()
@@ -331,9 +333,10 @@ class CalendarFile:
             body += ["BEGIN:VALARM", "ACTION:DISPLAY", "DESCRIPTION:Reminder", "TRIGGER:-PT15M", "END:VALARM"]
         body.append("END:VEVENT")
         self.events.append(body)
-        for machine in MACHINES:
-            start, end = expected_line(starts[machine], ends[machine])
-            self.expected.append((title, machine, start, end))
+        for s_, e_ in [(starts, ends)] + list(later):
+            for machine in MACHINES:
+                start, end = expected_line(s_[machine], e_[machine])
+                self.expected.append((title, machine, start, end))
 
     def text(self):
         lines = ["BEGIN:VCALENDAR", "VERSION:2.0"] + self.header
@@ -381,7 +384,14 @@ def timed_event(f, rng, title, tzid_param, clock, zone, end_clock=None, end_para
         return param + ":" + wall_text(w)
 
     lines = ["DTSTART" + value(clock, tzid_param, wall)]
-    starts = {m: shown(clock, wall, m) for m in MACHINES}
+    # A weekly series walks the start's own wall time (UTC for a start
+    # written in UTC); `on` and `at` are that clock and wall.
+    on, at = (Clock("UTC"), clock.instant(wall).astimezone(UTC).replace(tzinfo=None)) if utc_values \
+        else (clock, wall)
+
+    def starts_at(week):
+        return {m: shown(on, at + timedelta(days=7 * week), m) for m in MACHINES}
+
     form = rng.random()
     if form < 0.55:
         length = timedelta(minutes=rng.choice([30, 45, 50, 60, 60, 90, 120, 180, 600, 1440]))
@@ -393,21 +403,31 @@ def timed_event(f, rng, title, tzid_param, clock, zone, end_clock=None, end_para
             if instant is not None:
                 end_wall = instant.astimezone(ZoneInfo(ec.zone)).replace(tzinfo=None)
         lines.append("DTEND" + value(ec, ep, end_wall))
-        ends = {m: shown(ec, end_wall, m) for m in MACHINES}
+        first_end = {m: shown(ec, end_wall, m) for m in MACHINES}
+
+        def ends_at(week):
+            # Every occurrence lasts the first one's exact length.
+            if week == 0 or on.zone is None or ec.zone is None:
+                return {m: first_end[m] + timedelta(days=7 * week) for m in MACHINES} if week else first_end
+            exact = ec.instant(end_wall).astimezone(UTC) - clock.instant(wall).astimezone(UTC)
+            start = on.instant(at + timedelta(days=7 * week)).astimezone(UTC)
+            return {m: local(start + exact, m) for m in MACHINES}
     elif form < 0.95:
         text, days, seconds = rng.choice(DURATIONS)
         lines.append("DURATION:" + text)
-        # Days count on the start's own clock: UTC for a start written in UTC.
-        on, at = clock, wall
-        if utc_values:
-            on, at = Clock("UTC"), clock.instant(wall).astimezone(UTC).replace(tzinfo=None)
-        ends = {m: end_after(on, at, days, seconds, m) for m in MACHINES}
+
+        def ends_at(week):
+            # Days count on the start's own clock: UTC for a start written in UTC.
+            return {m: end_after(on, at + timedelta(days=7 * week), days, seconds, m) for m in MACHINES}
     else:
-        ends = {m: None for m in MACHINES}
+        def ends_at(week):
+            return {m: None for m in MACHINES}  # a date and time without an end ends when it starts
+    weeks = 1
     if rng.random() < 0.1:
-        lines.append("RRULE:FREQ=WEEKLY;COUNT=%d" % rng.randint(2, 12))
+        weeks = rng.randint(2, 12)
+        lines.append("RRULE:FREQ=WEEKLY;COUNT=%d" % weeks)
     rng.shuffle(lines)  # some programs write DURATION before DTSTART
-    f.add_event(title, lines, starts, ends)
+    f.add_event(title, lines, starts_at(0), ends_at(0), [(starts_at(k), ends_at(k)) for k in range(1, weeks)])
 
 
 def all_day_event(f, rng, title, use_duration):

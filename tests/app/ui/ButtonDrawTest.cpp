@@ -78,8 +78,9 @@ void ExpectNear(uint32_t actual, uint32_t expected, int within, const char* what
             << what << ": " << std::hex << actual << " against " << expected;
 }
 
-// A red text button: filled red, its caption in the readable white of
-// red, centred; the room around it untouched; the drawing state put back.
+// A red text button: filled red, its caption in the colour that reads on
+// red (black at 5.3:1; white stands at 4.0:1), centred; the room around it
+// untouched; the drawing state put back.
 TEST(ButtonDraw, ATextButtonIsFilledAndItsCaptionCentredInTheReadableColour) {
     HarnessFrame f;
     double font = -1, fontMain = -2, halign = -1, valign = -1, textColour = -1;
@@ -94,25 +95,24 @@ TEST(ButtonDraw, ATextButtonIsFilledAndItsCaptionCentredInTheReadableColour) {
         valign = Number(Builtin("draw_get_valign"));
         textColour = Number(apptest::Script(ktl_Script_sc_text_color, {Num(kRed)}));
     });
-    EXPECT_EQ(textColour, kWhite);
+    EXPECT_EQ(textColour, 0);
     EXPECT_EQ(f.At(105, 105), kRed);
     EXPECT_EQ(f.At(219, 139), kRed);
     EXPECT_EQ(f.At(99, 120), kWhite);
     EXPECT_EQ(f.At(222, 120), kWhite);
     EXPECT_EQ(f.At(150, 141), kWhite);
-    // The ink: every pixel of the button that is not red mixes red with
-    // white (red channel full, green equal to blue), and the caption's core is white.
+    // The ink: every pixel of the button that is not red mixes red with a
+    // grey (green equal to blue), and the caption's core is black.
     const std::optional<HarnessBox> ink = f.BoundingBox({100, 100, 219, 139}, kRed);
     ASSERT_TRUE(ink.has_value());
-    bool white = false;
+    bool black = false;
     for (int y = ink->y1; y <= ink->y2; ++y)
         for (int x = ink->x1; x <= ink->x2; ++x) {
             const uint32_t c = *f.At(x, y);
-            EXPECT_EQ(Channel(c, 0), 255) << x << ", " << y;
             EXPECT_EQ(Channel(c, 8), Channel(c, 16)) << x << ", " << y;
-            white = white || c == kWhite;
+            black = black || c == 0;
         }
-    EXPECT_TRUE(white);
+    EXPECT_TRUE(black);
     EXPECT_NEAR((ink->x1 + ink->x2) / 2.0, 160, 2);
     EXPECT_NEAR((ink->y1 + ink->y2) / 2.0, 120, 2);
     EXPECT_EQ(font, fontMain);
@@ -385,15 +385,18 @@ TEST(ButtonDraw, ARestingButtonRepaintsWhenAnythingItsPictureIsMadeOfChanges) {
     };
     std::vector<Seen> seen;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        const ZVRValue caption = Button(100, 100, 120, 40, kRed);
+        // Navy: its caption is the theme's light colour, white in the light
+        // theme and light grey in the dark one.
+        constexpr uint32_t kNavy = 0x800000, kDarkThemeText = 0xDFDFDF;
+        const ZVRValue caption = Button(100, 100, 120, 40, kNavy);
         SetInstanceVariable(caption, "text", Text("Save"));
         const ZVRValue picture = Button(400, 100, 64, 64, kRed);
         SetInstanceVariable(picture, "image", ZVRValue::Bool(true));
         SetInstanceVariable(picture, "sprite", Num(Object("spr_add")));
         PointerAt(402, 102);
         frames(3);
-        // The caption's core: white on red in the light theme.
-        const std::optional<HarnessBox> ink = Harness_Frame().BoundingBox({100, 100, 219, 139}, kRed);
+        // The caption's core: white on navy in the light theme.
+        const std::optional<HarnessBox> ink = Harness_Frame().BoundingBox({100, 100, 219, 139}, kNavy);
         ASSERT_TRUE(ink.has_value());
         int coreX = -1, coreY = -1;
         for (int y = ink->y1; y <= ink->y2 && coreX < 0; ++y)
@@ -407,13 +410,16 @@ TEST(ButtonDraw, ARestingButtonRepaintsWhenAnythingItsPictureIsMadeOfChanges) {
             frames(1);
             seen.push_back({what, before, SurfacePixel(button, x, y), want});
         };
-        const uint32_t inverse = uint32_t(Number(Global("primary_inverse")));
+        const auto theme = [](bool dark) {
+            SetGlobal("dark_mode", ZVRValue::Bool(dark));
+            apptest::Script(ktl_Script_sc_dark_mode);
+        };
         change(
-            "dark mode", caption, coreX, coreY, [] { SetGlobal("dark_mode", ZVRValue::Bool(true)); }, inverse);
-        SetGlobal("dark_mode", ZVRValue::Bool(false));
+            "dark mode", caption, coreX, coreY, [&] { theme(true); }, kDarkThemeText);
+        theme(false);
         frames(1);
         change(
-            "text", caption, coreX, coreY, [&] { SetInstanceVariable(caption, "text", Text("")); }, kRed);
+            "text", caption, coreX, coreY, [&] { SetInstanceVariable(caption, "text", Text("")); }, kNavy);
         const double highlight = Highlight();
         const uint32_t stronger = Merge(uint32_t(Number(Global("primary"))), kRed, 2 * highlight);
         change(

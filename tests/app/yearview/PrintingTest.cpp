@@ -7,11 +7,15 @@
 // written shows a statement and the view stays.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"
@@ -22,6 +26,7 @@ namespace {
 using namespace yearscene;
 
 constexpr uint32_t kMarker = 0x0000FF;  // red
+constexpr int kDaysBottom = 27;
 
 struct PngSize {
     int w = -1, h = -1;
@@ -125,6 +130,72 @@ TEST(Printing, AFileThatCannotBeWrittenShowsAStatementAndTheViewStays) {
     EXPECT_EQ(room, kRoomYear);
     EXPECT_EQ(title, "Print");
     EXPECT_EQ(text, "The image could not be saved.");
+}
+
+// A PNG file's pixels as red-lowest colour numbers, rows from the top.
+struct Png {
+    int w = -1, h = -1;
+    std::vector<uint32_t> colours;
+    uint32_t At(int x, int y) const { return colours[size_t(y) * size_t(w) + size_t(x)]; }
+};
+Png ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Png out;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return out;
+    out.w = int(image.width), out.h = int(image.height);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        out.colours.push_back(uint32_t(rgba[i]) | uint32_t(rgba[i + 1]) << 8 | uint32_t(rgba[i + 2]) << 16);
+    return out;
+}
+
+// With the sidebar hidden the week view starts at the window's left edge,
+// and so does its print: the PNG is the window's picture below the top band
+// pixel for pixel, Monday's column (its head read where it is drawn) in it.
+// Cut at the sidebar's width + 10 as when the sidebar stands beside the view,
+// the print began in the middle of Tuesday.
+TEST(Printing, WithTheSidebarHiddenThePrintHoldsTheWeekFromItsLeftEdge) {
+    SaveArea area;
+    HarnessFrame frame;
+    double band = -1, mondayX = -1, mondayY = -1, dayW = -1, viewX = -1;
+    Harness_Run(
+        R"({"panels": ["prints/week.png"], "save_area": {"prints/keep.txt": ""}})", [&](const HarnessFrames& frames) {
+            tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
+            Set(First(kPersistent), "days", N(7));
+            EnterRoom(frames, kRoomDays);
+            {
+                apptest::BuiltinSpy text("draw_text", true);
+                frames(1);
+                for (const std::string& call : text.Calls()) {
+                    const size_t a = call.find(','), b = call.find(',', a + 1);
+                    if (b != std::string::npos && call.substr(b + 1) == "Monday")
+                        mondayX = std::stod(call.substr(0, a)), mondayY = std::stod(call.substr(a + 1, b - a - 1));
+                }
+            }
+            frame = Harness_Frame();
+            band = Number(Global("event_height_max"));
+            dayW = Num(First(kDaysBottom), "day_w");
+            viewX = Num(First(kDaysBottom), "x");
+            Print();
+            frames(1);
+        });
+    const Png png = ReadPng(area.Path("prints/week.png"));
+    ASSERT_FALSE(frame.Empty());
+    EXPECT_EQ(png.w, frame.width);
+    EXPECT_EQ(png.h, frame.height - int(band));
+    ASSERT_EQ(png.colours.size(), size_t(std::max(png.w, 0)) * size_t(std::max(png.h, 0)));
+    int differing = 0;
+    for (int y = 0; y < png.h && png.w == frame.width; ++y)
+        for (int x = 0; x < png.w; ++x) differing += png.At(x, y) != frame.ColourOfPixel(x, y + int(band));
+    EXPECT_EQ(differing, 0);
+    // Monday's column: the view's first, its head drawn inside the print.
+    EXPECT_LT(viewX, 10);
+    EXPECT_GT(mondayX, viewX);
+    EXPECT_LT(mondayX, viewX + dayW);
+    EXPECT_GT(mondayY, band);
 }
 
 // Where the print view's box shows a point of the capture (fractions of it).

@@ -196,6 +196,27 @@ TEST(YearView, BackForwardAndTheWheelMoveOneYearWhereNothingElseTakesThem) {
     }
 }
 
+// A year step keeps the calendar day, a whole day number, in every zone:
+// from 29 February 2028 on to 28 February 2029 (the month's last day; the
+// date built-in, stepping the local clock, gave 1 March, and west of UTC
+// the day before in the first place), and back to the 28th of 2028.
+TEST(YearView, AYearStepKeepsTheCalendarDayInEveryZone) {
+    for (const char* tz : {"America/New_York", "UTC0", "Asia/Tokyo"}) {
+        SCOPED_TRACE(tz);
+        std::vector<double> dates;
+        Harness_Run(std::string(R"({"tz": ")") + tz + R"("})", [&](const HarnessFrames& frames) {
+            SignIn();
+            EnterYear(frames, Day(2028, 2, 29));
+            for (const char* control : {"forward_id", "back_id"}) {
+                Press(control);
+                Step();
+                dates.push_back(Num(First(kPersistent), "view_date"));
+            }
+        });
+        EXPECT_EQ(dates, (std::vector<double>{47177, 46811}));
+    }
+}
+
 TEST(YearView, TheTogglesAndTheCheckBoxSetTheirGlobalsAndLooks) {
     std::string afterSkew, afterEvents;
     double skewColour = 0, skewBackground = 0, eventsColour = 0, eventsBackground = 0, accent = 0, primary = 0;

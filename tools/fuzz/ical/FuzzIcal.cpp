@@ -18,7 +18,7 @@ int FuzzIcalOnce(const uint8_t* data, size_t size) {
     int events = 0;
     tovarin::sync::IcalVisitor visitor;
     visitor.calendarName = [](const std::string&) {};
-    visitor.badValue = [](const std::string&) {};
+    visitor.badValue = [](const std::string&, size_t) {};
     visitor.event = [&](const tovarin::sync::IcalEvent& e) {
         if (!InDay(e.startMinute) || !InDay(e.endMinute)) __builtin_trap();
         ++events;

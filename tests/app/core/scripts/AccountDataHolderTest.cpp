@@ -58,9 +58,8 @@ TEST(AccountDataHolder, AnAccountLoadReadsTheAccountsFilesInItsOrder) {
         holder = {ToJson(Get(h, "uninitiated")), titles, ToJson(Get(h, "file")), ToJson(Get(h, "time_free_array")),
                   tovarin::rt::Length(Get(h, "calendar_types"))};
     });
-    // The imported calendars are read in the runtime's order of their records.
-    ASSERT_EQ(reads.size(), 10u) << ::testing::PrintToString(reads);
-    std::sort(reads.begin() + 7, reads.begin() + 9);
+    // The imported calendars are read whole, in one block, not as text files:
+    // their events below show they were read.
     const std::vector<std::string> expected = {"ann@x.org/account.info",
                                                "ann@x.org/preferences.info",
                                                "ann@x.org/icals.info",
@@ -68,8 +67,6 @@ TEST(AccountDataHolder, AnAccountLoadReadsTheAccountsFilesInItsOrder) {
                                                "ann@x.org/a.course",
                                                "ann@x.org/calendar.events",
                                                "ann@x.org/teacher_calendar.events",
-                                               "ann@x.org/g_a.ics",
-                                               "ann@x.org/g_b.ics",
                                                "ann@x.org/view.info"};
     EXPECT_EQ(reads, expected);
     EXPECT_EQ(holders, 1);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "app/core/Contrast.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 
@@ -152,8 +153,9 @@ TEST(DarkMode, DarkAndLightColoursAndTheBackgroundTint) {
         EXPECT_EQ(Number(Global("primary")), 2236962);
         for (const char* c : {"colour_get_red", "colour_get_green", "colour_get_blue"})
             EXPECT_EQ(Channel(c, Global("primary_inverse")), 223) << c;
+        // The default accent's hue (135) reads on the dark page from value 164.
         EXPECT_EQ(Number(Global("accent_saturation")), 150);
-        EXPECT_EQ(Number(Global("accent_value")), 130);
+        EXPECT_EQ(Number(Global("accent_value")), 164);
         EXPECT_EQ(Channel("colour_get_red", Global("blue")), 102);
         EXPECT_EQ(Channel("colour_get_green", Global("blue")), 102);
         EXPECT_EQ(Channel("colour_get_blue", Global("blue")), 255);
@@ -172,18 +174,31 @@ TEST(DarkMode, DarkAndLightColoursAndTheBackgroundTint) {
     });
 }
 
-TEST(DarkMode, SwitchingTwiceKeepsTheAccentsHue) {
+// Switching keeps the accent's hue. The light theme gives it saturation 150
+// and value 95; the dark theme starts from 150 and 130 and raises the value
+// (then, at full value as for a blue, lowers the saturation) until the accent reads at
+// 4.5:1 on the dark page, as the titles and labels drawn in it must: at 130
+// every hue but the yellows stood near 3:1. The globals hold what was used.
+TEST(DarkMode, SwitchingTwiceKeepsTheAccentsHueAndTheAccentReadsOnThePage) {
+    struct Case {
+        double hue, darkSaturation, darkValue;
+    } const cases[] = {{0, 150, 226}, {40, 150, 144}, {135, 150, 164}, {170, 134, 255}, {200, 150, 230}};
     Harness_Run("{}", [&](const HarnessFrames&) {
-        for (double hue : {0.0, 40.0, 135.0, 200.0}) {
-            SCOPED_TRACE(hue);
-            SetGlobal("accent", Builtin("make_color_hsv", {N(hue), N(220), N(240)}));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.hue);
+            SetGlobal("accent", Builtin("make_color_hsv", {N(c.hue), N(220), N(240)}));
             const double before = Channel("colour_get_hue", Global("accent"));
             for (bool dark : {true, false}) {
                 SetGlobal("dark_mode", ZVRValue::Bool(dark));
                 Script(ktl_Script_sc_dark_mode);
-                EXPECT_NEAR(Channel("colour_get_hue", Global("accent")), before, 1.0) << dark;
-                EXPECT_NEAR(Channel("colour_get_saturation", Global("accent")), 150, 1.0);
-                EXPECT_NEAR(Channel("colour_get_value", Global("accent")), dark ? 130 : 95, 1.0);
+                const ZVRValue accent = Global("accent");
+                EXPECT_NEAR(Channel("colour_get_hue", accent), before, 1.0) << dark;
+                EXPECT_NEAR(Channel("colour_get_saturation", accent), dark ? c.darkSaturation : 150, 1.0) << dark;
+                EXPECT_NEAR(Channel("colour_get_value", accent), dark ? c.darkValue : 95, 1.0) << dark;
+                EXPECT_EQ(Number(Global("accent_value")), dark ? c.darkValue : 95);
+                EXPECT_GE(tovarin::core::ContrastRatio(tovarin::core::ColourBits(Number(accent)),
+                                                       tovarin::core::ColourBits(Number(Global("primary")))),
+                          tovarin::core::kReadableContrast);
             }
         }
     });

@@ -73,11 +73,10 @@ TEST(DateToText, MonthNameAndDayAcrossTheYear) {
         for (const auto& c : cases) {
             const double date = tovarin::core::LocalDayNumber({2026, c.month, c.day});
             EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, date), c.text);
-            // A time of day on the same date reads the same.
-            const double noon = Number(
-                Builtin("date_create_datetime", {ZVRValue{2026.0}, ZVRValue{double(c.month)}, ZVRValue{double(c.day)},
-                                                 ZVRValue{12.0}, ZVRValue{0.0}, ZVRValue{0.0}}));
-            EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, noon), c.text);
+            // A day number a clock change's hour off either way (as a step of
+            // the local clock left it) reads the same date.
+            EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, date - 1.0 / 24), c.text);
+            EXPECT_EQ(TextOfScript(ktl_Script_sc_date_to_text, date + 1.0 / 24), c.text);
         }
     });
 }
@@ -111,20 +110,35 @@ TEST(LocalDayNumber, EveryZoneBreaksTheNumberDownToItsDate) {
     }
 }
 
-TEST(LocalDayNumber, KeepsTheCeilingOfLocalMidnightWhereThatIsTheDate) {
-    // 1 March 2026 is day 46082 after 30 December 1899.
-    const struct {
-        const char* tz;
-        double day;
-    } cases[] = {{"EST5", 46083}, {"CET-1", 46082}, {"UTC0", 46082}};
-    for (const auto& c : cases) {
-        Zone zone(c.tz);
-        EXPECT_EQ(tovarin::core::LocalDayNumber({2026, 3, 1}), c.day) << c.tz;
+// One date is one number in every zone: 1 March 2026 is day 46082 after
+// 30 December 1899, the number files written at UTC and east of it hold.
+// West of UTC it was the next day's number, which read at UTC or east of it
+// a day late (and the same way round for a file written at UTC read west).
+TEST(LocalDayNumber, IsTheSameNumberInEveryZone) {
+    for (const char* tz : {"EST5", "America/New_York", "CET-1", "UTC0", "Asia/Tokyo", "Pacific/Kiritimati"}) {
+        Zone zone(tz);
+        EXPECT_EQ(tovarin::core::LocalDayNumber({2026, 3, 1}), 46082) << tz;
+        EXPECT_EQ(tovarin::core::LocalDateOf(46082), (LocalDate{2026, 3, 1})) << tz;
+        EXPECT_EQ(tovarin::core::WeekdayOf(46082), 0) << tz;  // a Sunday
     }
 }
 
-// `today` is the local date at the run's clock: 03:00 UTC on 1 March is
-// still 28 February west of UTC.
+// Out-of-range fields roll into the next month or year, as a built date
+// does; the day of the year counts from 1 January; numbers too far out to
+// be a date read as none.
+TEST(LocalDayNumber, FieldsRollOverAndFarNumbersReadAsNoDate) {
+    EXPECT_EQ(tovarin::core::LocalDayNumber({2026, 13, 1}), tovarin::core::LocalDayNumber({2027, 1, 1}));
+    EXPECT_EQ(tovarin::core::LocalDayNumber({2026, 2, 29}), tovarin::core::LocalDayNumber({2026, 3, 1}));
+    EXPECT_EQ(tovarin::core::LocalDayNumber({2026, 0, 31}), tovarin::core::LocalDayNumber({2025, 12, 31}));
+    EXPECT_EQ(tovarin::core::DayOfYearOf(tovarin::core::LocalDayNumber({2024, 12, 31})), 366);
+    EXPECT_EQ(tovarin::core::DayOfYearOf(tovarin::core::LocalDayNumber({2026, 1, 1})), 1);
+    EXPECT_EQ(tovarin::core::LocalDateOf(1e300), LocalDate{});
+    EXPECT_EQ(tovarin::core::LocalDateOf(std::nan("")), LocalDate{});
+    EXPECT_EQ(tovarin::core::WeekdayOf(-1e300), -1);
+}
+
+// `today` is the local date at the run's clock, as its calendar day number:
+// 03:00 UTC on 1 March is still 28 February west of UTC.
 TEST(Today, IsTheLocalDateInEveryZone) {
     const struct {
         const char* tz;
@@ -132,20 +146,11 @@ TEST(Today, IsTheLocalDateInEveryZone) {
     } cases[] = {{"EST5", 2026, 2, 28}, {"UTC0", 2026, 3, 1}, {"CET-1", 2026, 3, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tz);
-        double today = -1, year = 0, month = 0, day = 0, hour = -1;
-        Harness_Run(std::string(R"({"clock": 1772334000000000, "tz": ")") + c.tz + "\"}", [&](const HarnessFrames&) {
-            const ZVRValue t = Global("today");
-            today = Number(t);
-            year = Number(Builtin("date_get_year", {t}));
-            month = Number(Builtin("date_get_month", {t}));
-            day = Number(Builtin("date_get_day", {t}));
-            hour = Number(Builtin("date_get_hour", {t}));
-        });
-        EXPECT_EQ(today, std::floor(today));
-        EXPECT_EQ(year, c.year);
-        EXPECT_EQ(month, c.month);
-        EXPECT_EQ(day, c.day);
-        EXPECT_GE(hour, 0);
+        double today = -1;
+        Harness_Run(std::string(R"({"clock": 1772334000000000, "tz": ")") + c.tz + "\"}",
+                    [&](const HarnessFrames&) { today = Number(Global("today")); });
+        EXPECT_EQ(today, tovarin::core::LocalDayNumber({int(c.year), int(c.month), int(c.day)}));
+        EXPECT_EQ(today, c.day == 28 ? 46081 : 46082);
     }
 }
 
