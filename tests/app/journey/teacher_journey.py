@@ -266,6 +266,11 @@ def open_week(t, student, days):
     """The week view of the first due day; its picture and that day's heading."""
     student.click_word("Week", region=(500, 20, student.width, 80))
     show_week_of(student, days[0])
+    # The day's name is read only once the week view is up: the month view
+    # still on screen names the same weekday over another column, and a tick
+    # under that column lands on the next day's block.
+    monday = max(week_shown(j.today())[0], days[0] - datetime.timedelta(days=days[0].weekday()))
+    student.wait_until(f"the week of {monday}", lambda image: shows_week(student, image, monday))
     day_head = student.wait_for(f"{days[0]:%A}")
     week = student.wait_still()
     student.save("student-week", week)
