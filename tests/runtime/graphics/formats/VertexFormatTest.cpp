@@ -19,6 +19,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/graphics/GraphicsTest.h"
 
 namespace {
@@ -38,14 +39,6 @@ public:
     }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FormatEnvironment);
-
-RValue Num(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
 
 RValue Call(const char* name, std::vector<RValue> args = {}) {
     int id = -1;
