@@ -22,7 +22,8 @@ inline std::string MakeGameFolder(const std::string& tag, char** oldGameName) {
     static int counter = 0;
     namespace fs = std::filesystem;
     const std::string root =
-        (fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++))).string();
+        (fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+            .string();
     fs::create_directories(root + "/bundle");
     test_env::Set("XDG_DATA_HOME", (root + "/data").c_str());
     *oldGameName = g_pGameName;
