@@ -32,24 +32,6 @@ namespace {
 
 constexpr int kBlinkAlarm = 0;
 
-// The selection as two caret positions.
-struct Caret {
-    double anchor = 0, caret = 0;
-    double Lo() const { return std::min(anchor, caret); }
-    double Hi() const { return std::max(anchor, caret); }
-    double Selected() const { return std::abs(caret - anchor); }
-    bool HasSelection() const { return !ZVNumbersEqual(anchor, caret); }
-};
-
-Caret ReadCaret(CInstance* self) {
-    return {NumberField(self, "cursor_position_1"), NumberField(self, "cursor_position_2")};
-}
-
-void WriteCaret(CInstance* self, const Caret& c) {
-    Set(self, "cursor_position_1", Num(c.anchor));
-    Set(self, "cursor_position_2", Num(c.caret));
-}
-
 ZVRValue FieldText(CInstance* self) { return FieldOf(self, "text"); }
 double FieldLength(CInstance* self) { return TextLength(FieldText(self)); }
 ZVRValue Selection(const ZVRValue& text, const Caret& c) { return TextCopy(text, c.Lo() + 1, c.Selected()); }

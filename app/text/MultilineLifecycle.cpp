@@ -21,9 +21,6 @@ constexpr double kFramesPerSecond = 0;  // game_get_speed's unit
 constexpr int kBlinkAlarm = 0;
 constexpr double kLinesWide = 7;
 constexpr double kMaximumCharacters = 1000;
-// Presses before a held key repeats in a browser, and every how many it acts then.
-constexpr double kKeyDelay = 20;
-constexpr double kKeyRate = 2;
 constexpr double kNoSurface = -1;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
@@ -60,29 +57,12 @@ ZVRValue& ktl_Object_ob_text_multiline_Create_0(CInstance* self, CInstance*, ZVR
     Set(self, "draw_to_surface", Num(kNoInstance));
     Set(self, "draw_to_surface_x", Num(0));
     Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "draw_rule", Text(""));
-    Set(self, "cut", Bool(false));
-    Set(self, "copy", Bool(false));
-    Set(self, "paste", Bool(false));
-    Set(self, "select_all", Bool(false));
-    Set(self, "key_timer", Num(0));
-    Set(self, "key_delay", Num(kKeyDelay));
-    Set(self, "key_rate", Num(kKeyRate));
-    Set(self, "context_menu_id", Num(kNoInstance));
+    SetEditCommandsAtStart(self);
     return result;
 }
 
-// The field's chips go with it (those of other fields stay); a surface that
-// was never made, or was lost, is not freed.
 ZVRValue& ktl_Object_ob_text_multiline_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue me = Me(self);
-    std::vector<ZVRValue> chips;
-    ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
-        if (InstanceVariable(chip, "parent") == me) chips.push_back(chip);
-    });
-    for (const ZVRValue& chip : chips) Call(g_Func_instance_destroy, {chip}, self);
-    const ZVRValue surface = FieldOf(self, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    DestroyChipsAndSurface(self);
     return result;
 }
 

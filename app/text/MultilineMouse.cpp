@@ -28,16 +28,6 @@ namespace {
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 bool MenuOpen() { return Exists(Num(kObjectContextMenu)); }
 
-// A press took the focus away: nothing typed so far is for the field that
-// takes it next, so `keyboard_string` starts again from empty.
-void Unfocus(CInstance* self) {
-    Set(self, "active", Bool(false));
-    Set(self, "cursor_position_1", Num(0));
-    Set(self, "cursor_position_2", Num(0));
-    Set(self, "update", Bool(true));
-    SetKeyboardString(Text(""));
-}
-
 bool NoVirtualKeyboard() { return Truthy(Global("not_a_virtual_keyboard")); }
 
 // Hands the text and the selection to the on-screen keyboard, which only

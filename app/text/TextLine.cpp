@@ -1,5 +1,7 @@
 #include "app/text/TextLine.h"
 
+#include <vector>
+
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -107,5 +109,48 @@ ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text) {
 FieldFont::FieldFont(CInstance* self) : m_self(self) { Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self); }
 
 FieldFont::~FieldFont() { Call(g_Func_draw_set_font, {Global("font_main")}, m_self); }
+
+Caret ReadCaret(CInstance* self) {
+    return {NumberField(self, "cursor_position_1"), NumberField(self, "cursor_position_2")};
+}
+
+void WriteCaret(CInstance* self, const Caret& c) {
+    Set(self, "cursor_position_1", Num(c.anchor));
+    Set(self, "cursor_position_2", Num(c.caret));
+}
+
+void Unfocus(CInstance* self) {
+    Set(self, "active", ZVRValue::Bool(false));
+    Set(self, "cursor_position_1", Num(0));
+    Set(self, "cursor_position_2", Num(0));
+    Set(self, "update", ZVRValue::Bool(true));
+    SetKeyboardString(Text(""));
+}
+
+void SetEditCommandsAtStart(CInstance* self) {
+    // Presses before a held key repeats in a browser, and every how many it acts then.
+    constexpr double kKeyDelay = 20;
+    constexpr double kKeyRate = 2;
+    Set(self, "draw_rule", Text(""));
+    Set(self, "cut", ZVRValue::Bool(false));
+    Set(self, "copy", ZVRValue::Bool(false));
+    Set(self, "paste", ZVRValue::Bool(false));
+    Set(self, "select_all", ZVRValue::Bool(false));
+    Set(self, "key_timer", Num(0));
+    Set(self, "key_delay", Num(kKeyDelay));
+    Set(self, "key_rate", Num(kKeyRate));
+    Set(self, "context_menu_id", Num(kNoInstance));
+}
+
+void DestroyChipsAndSurface(CInstance* self) {
+    const ZVRValue me = Me(self);
+    std::vector<ZVRValue> chips;
+    ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
+        if (InstanceVariable(chip, "parent") == me) chips.push_back(chip);
+    });
+    for (const ZVRValue& chip : chips) Call(g_Func_instance_destroy, {chip}, self);
+    const ZVRValue surface = FieldOf(self, "surface");
+    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+}
 
 }  // namespace tovarin::text

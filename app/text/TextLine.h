@@ -10,6 +10,9 @@
 // `paste` and `select_all` are cleared by every key press the field handles.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/core/Scripts.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -112,6 +115,32 @@ ZVRValue OpenContextMenu(CInstance* self);
 // so a position and a text pass through unchanged.
 double SkipSmartText(CInstance* self, double position);
 ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text);
+
+// ---- what both kinds of field do alike ---------------------------------------------
+// The selection as two caret positions: `cursor_position_1` the anchor,
+// `cursor_position_2` the caret.
+struct Caret {
+    double anchor = 0, caret = 0;
+    double Lo() const { return std::min(anchor, caret); }
+    double Hi() const { return std::max(anchor, caret); }
+    double Selected() const { return std::abs(caret - anchor); }
+    bool HasSelection() const { return !ZVNumbersEqual(anchor, caret); }
+};
+Caret ReadCaret(CInstance* self);
+void WriteCaret(CInstance* self, const Caret& c);
+
+// A press took the focus away: nothing typed so far is for the field that
+// takes it next, so `keyboard_string` starts again from empty.
+void Unfocus(CInstance* self);
+
+// The edit commands' variables a field starts with (no cut, copy, paste or
+// select-all asked for, no rule for drawing, no context menu open) and how a
+// held key repeats, in the order the field keeps them.
+void SetEditCommandsAtStart(CInstance* self);
+
+// A field's clean-up: its smart-text chips go with it (those of other fields
+// stay); a surface that was never made, or was lost, is not freed.
+void DestroyChipsAndSurface(CInstance* self);
 
 // Sets the field's drawing font for measuring, and puts the application's
 // main font back when it goes.

@@ -29,16 +29,6 @@ constexpr double kFramesPerSecond = 0;  // game_get_speed's unit
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 bool MenuOpen() { return Exists(Num(kObjectContextMenu)); }
 
-// A press took the focus away: nothing typed so far is for the field that
-// takes it next, so `keyboard_string` starts again from empty.
-void Unfocus(CInstance* self) {
-    Set(self, "active", Bool(false));
-    Set(self, "cursor_position_1", Num(0));
-    Set(self, "cursor_position_2", Num(0));
-    Set(self, "update", Bool(true));
-    SetKeyboardString(Text(""));
-}
-
 // Pixels the text moves in one step while dragging past an edge: one at the
 // game's speed, more when frames are dropped. Before the first second has
 // been measured the frame rate reads 0 and the game's speed stands in.

@@ -7,14 +7,6 @@ namespace gamedata {
 
 namespace {
 
-// The slot list of a chunk: a version word, then the records' offsets; the
-// labels of the present records.
-template <typename T>
-std::vector<Label> slots(GameDataWriter& w, const std::vector<T>& records) {
-    w.u32(1);
-    return writeRecordOffsets(w, records);
-}
-
 void curveChannels(GameDataWriter& w, const std::vector<CurveChannelRecord>& channels) {
     for (const CurveChannelRecord& ch : channels) {
         w.stringOffsetOrZero(ch.name);
@@ -117,27 +109,16 @@ void writeSequenceContents(GameDataWriter& w, const SequenceRecord& s) {
 }
 
 void writeAnimCurveChunk(GameDataWriter& w, const std::vector<CurveRecord>& curves) {
-    w.beginChunk("ACRV");
-    const std::vector<Label> labels = slots(w, curves);
-    for (size_t i = 0; i < curves.size(); ++i) {
-        const CurveRecord& c = curves[i];
-        if (!c.present) continue;
-        w.place(labels[i]);
+    writeVersionedRecordChunk(w, "ACRV", curves, [&](const CurveRecord& c) {
         w.stringOffsetOrZero(c.name);
         w.i32(0);
         w.i32(static_cast<int32_t>(c.channels.size()));
         curveChannels(w, c.channels);
-    }
-    w.endChunk();
+    });
 }
 
 void writeSequenceChunk(GameDataWriter& w, const std::vector<SequenceRecord>& sequences) {
-    w.beginChunk("SEQN");
-    const std::vector<Label> labels = slots(w, sequences);
-    for (size_t i = 0; i < sequences.size(); ++i) {
-        const SequenceRecord& s = sequences[i];
-        if (!s.present) continue;
-        w.place(labels[i]);
+    writeVersionedRecordChunk(w, "SEQN", sequences, [&](const SequenceRecord& s) {
         w.stringOffsetOrZero(s.name);
         w.i32(s.loopmode);
         w.f32(s.playbackSpeed);
@@ -149,8 +130,7 @@ void writeSequenceChunk(GameDataWriter& w, const std::vector<SequenceRecord>& se
         w.f32(s.width);
         w.f32(s.height);
         writeSequenceContents(w, s);
-    }
-    w.endChunk();
+    });
 }
 
 void writeEffectChunk(GameDataWriter& w, const std::vector<EffectDefinitionRecord>& effects) {

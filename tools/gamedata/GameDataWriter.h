@@ -130,4 +130,21 @@ std::vector<Label> writeRecordOffsets(GameDataWriter& w, const std::vector<Recor
     return labels;
 }
 
+// A chunk of record slots under a version word: the tag, version 1, the
+// records' offsets, then each present record at its label, its fields
+// written by `fields`.
+template <typename Record, typename Fields>
+void writeVersionedRecordChunk(GameDataWriter& w, std::string_view tag, const std::vector<Record>& records,
+                               Fields fields) {
+    w.beginChunk(tag);
+    w.u32(1);
+    const std::vector<Label> labels = writeRecordOffsets(w, records);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!records[i].present) continue;
+        w.place(labels[i]);
+        fields(records[i]);
+    }
+    w.endChunk();
+}
+
 }  // namespace gamedata

@@ -7,14 +7,6 @@ namespace gamedata {
 
 namespace {
 
-// The slot list of a chunk: a version word, then the records' offsets; the
-// labels of the present records.
-template <typename T>
-std::vector<Label> slots(GameDataWriter& w, const std::vector<T>& records) {
-    w.u32(1);
-    return writeRecordOffsets(w, records);
-}
-
 void f32s(GameDataWriter& w, std::initializer_list<float> values) {
     for (float v : values) w.f32(v);
 }
@@ -22,12 +14,7 @@ void f32s(GameDataWriter& w, std::initializer_list<float> values) {
 }  // namespace
 
 void writeEmitterChunk(GameDataWriter& w, const std::vector<EmitterTemplateRecord>& templates) {
-    w.beginChunk("PSEM");
-    const std::vector<Label> labels = slots(w, templates);
-    for (size_t i = 0; i < templates.size(); ++i) {
-        const EmitterTemplateRecord& t = templates[i];
-        if (!t.present) continue;
-        w.place(labels[i]);
+    writeVersionedRecordChunk(w, "PSEM", templates, [&](const EmitterTemplateRecord& t) {
         w.stringOffsetOrZero(t.name);
         w.u32(t.enabled);
         w.i32(t.mode);
@@ -65,17 +52,11 @@ void writeEmitterChunk(GameDataWriter& w, const std::vector<EmitterTemplateRecor
         w.i32(t.deathNumber);
         w.i32(t.stepType);
         w.i32(t.stepNumber);
-    }
-    w.endChunk();
+    });
 }
 
 void writeParticleSystemChunk(GameDataWriter& w, const std::vector<ParticleSystemRecord>& systems) {
-    w.beginChunk("PSYS");
-    const std::vector<Label> labels = slots(w, systems);
-    for (size_t i = 0; i < systems.size(); ++i) {
-        const ParticleSystemRecord& s = systems[i];
-        if (!s.present) continue;
-        w.place(labels[i]);
+    writeVersionedRecordChunk(w, "PSYS", systems, [&](const ParticleSystemRecord& s) {
         w.stringOffsetOrZero(s.name);
         w.i32(s.xorigin);
         w.i32(s.yorigin);
@@ -83,8 +64,7 @@ void writeParticleSystemChunk(GameDataWriter& w, const std::vector<ParticleSyste
         w.u32(s.globalSpace);
         w.i32(static_cast<int32_t>(s.emitters.size()));
         for (int32_t e : s.emitters) w.i32(e);
-    }
-    w.endChunk();
+    });
 }
 
 }  // namespace gamedata

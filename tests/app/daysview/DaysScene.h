@@ -67,16 +67,4 @@ inline ZVRValue EventBox(const ZVRValue& calendar, double first, double last, co
 
 inline void RunPass() { apptest::Script(ktl_Script_sc_ob_day_process_drawing); }
 
-// The numbers of an array (of numbers or of number arrays), flattened.
-inline std::vector<double> Flat(const ZVRValue& value) {
-    std::vector<double> out;
-    if (KIND_OF(&value) != KIND_ARRAY) {
-        out.push_back(Number(value, -999));
-        return out;
-    }
-    for (int i = 0; i < Length(value); ++i)
-        for (double v : Flat(Element(value, i))) out.push_back(v);
-    return out;
-}
-
 }  // namespace daysscene

@@ -70,18 +70,6 @@ inline ZVRValue SpanOfRow(int row) {
     return N(-4);
 }
 
-// The numbers of an array (of numbers or of number arrays), flattened.
-inline std::vector<double> Flat(const ZVRValue& value) {
-    std::vector<double> out;
-    if (KIND_OF(&value) != KIND_ARRAY) {
-        out.push_back(Number(value, -999));
-        return out;
-    }
-    for (int i = 0; i < Length(value); ++i)
-        for (double v : Flat(Element(value, i))) out.push_back(v);
-    return out;
-}
-
 struct Counts {
     int replans = 0, layouts = 0;
 };

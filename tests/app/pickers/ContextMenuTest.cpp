@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/harness/SurfaceFrame.h"
 #include "tests/app/text/TextLineInput.h"
 
 namespace {
@@ -360,20 +361,7 @@ TEST(ContextMenu, OpeningClosesChipDropdowns) {
 namespace {
 namespace ContextMenuTestLocal {
 
-// A surface read back as a frame (the GUI pass goes to the screen, not the
-// room's surface, so the menu's pass is run into a surface of our own).
-HarnessFrame SurfaceFrame(const ZVRValue& surface, int w, int h) {
-    HarnessFrame f;
-    f.width = w, f.height = h, f.roomWidth = w, f.roomHeight = h;
-    f.rgba.resize(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = uint32_t(Number(apptest::Builtin("surface_getpixel", {surface, Num(x), Num(y)})));
-            uint8_t* p = &f.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = 255;
-        }
-    return f;
-}
+using apptest::SurfaceFrame;
 
 constexpr uint32_t kRed = 0x0000FF;
 

@@ -13,6 +13,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "tests/app/harness/FramePixels.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/ui/GestureInput.h"
 
@@ -99,18 +100,6 @@ private:
     double m_ms = 0;
 };
 
-// The frame the last step drew, written as PNG (its path printed).
-inline HarnessFrame Shot(const char* name) {
-    HarnessFrame frame = Harness_Frame();
-    std::cout << "frame written to " << frame.SavePNG(name) << "\n";
-    return frame;
-}
-
-inline int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
-inline bool Near(uint32_t a, uint32_t b, int within) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > within) return false;
-    return true;
-}
+using namespace apptest::pixels;
 
 }  // namespace pickertest

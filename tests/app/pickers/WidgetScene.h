@@ -14,6 +14,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/FramePixels.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/ui/GestureInput.h"
 
@@ -70,20 +71,7 @@ inline void ClickAt(double ms, int x, int y) { PlayFrames(uitest::Click(ms, x, y
 // Runs the given actions (a JSON list) in the running program.
 inline void Act(const json& actions) { Harness_Act(actions.dump()); }
 
-// The last frame, written as <name>.png under the temporary folder.
-inline HarnessFrame Shot(const char* name) {
-    HarnessFrame frame = Harness_Frame();
-    std::cout << "frame written to " << frame.SavePNG(name) << "\n";
-    return frame;
-}
-
-inline int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
-// Every channel of the two colours within `within` of each other.
-inline bool Near(uint32_t a, uint32_t b, int within) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > within) return false;
-    return true;
-}
+using namespace apptest::pixels;
 inline uint32_t Merge(uint32_t a, uint32_t b, double amount) {
     return uint32_t(tovarin::rt::Number(tovarin::rt::Call(g_Func_merge_colour, {Num(a), Num(b), Num(amount)})));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/Calls.h"
+#include "tests/app/harness/SurfaceFrame.h"
 #include "tests/app/ui/GestureInput.h"
 #include "tests/app/ui/Widgets.h"
 
@@ -65,20 +66,7 @@ TEST(InfoIcon, TheBubbleFollowsTheFixedSquareTheDescriptionAndTheHost) {
     }
 }
 
-// A surface's pixels as a frame (room and surface pixels alike), to look at
-// what a pass drew into it.
-HarnessFrame SurfaceFrame(const ZVRValue& surface, int w, int h) {
-    HarnessFrame f;
-    f.width = w, f.height = h, f.roomWidth = w, f.roomHeight = h;
-    f.rgba.resize(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = uint32_t(Number(apptest::Builtin("surface_getpixel", {surface, Num(x), Num(y)})));
-            uint8_t* p = &f.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = 255;
-        }
-    return f;
-}
+using apptest::SurfaceFrame;
 
 // The bubble is drawn in the GUI pass, after every Draw and Draw End of the
 // room (here after a red box of a nearer layer); it starts 10 px right of and

@@ -22,19 +22,11 @@
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace {
 
 using Points = std::vector<std::pair<float, float>>;
-
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 Points PointsOf(const CPath* p) {
     Points out;

@@ -129,18 +129,10 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/builtins/WorldBuiltin.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace {
 namespace TilemapCollisionTestLocal {
-
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 // One tileset record (16-px tiles, 4 a row, 8 tiles, sprite 0) in a data chunk.
 std::vector<uint8_t> TilesetChunk() {

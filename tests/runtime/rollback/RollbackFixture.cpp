@@ -28,15 +28,6 @@ void Capture(const char* text) { RollbackTest::s_console.emplace_back(text ? tex
 
 }  // namespace
 
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
-
 LaunchParameters::LaunchParameters(std::vector<std::string> parameters) : m_texts(std::move(parameters)) {
     m_texts.insert(m_texts.begin(), "kestova");
     for (std::string& t : m_texts) m_argv.push_back(t.data());

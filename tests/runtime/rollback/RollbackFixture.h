@@ -9,6 +9,7 @@
 
 #include "runtime/core/values/RValue.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/core/ErrorOf.h"
 
 class CInstance;
 class ZVObjectBase;
@@ -38,9 +39,6 @@ struct Saved {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> ids;
 };
-
-// The message of the script error fn raises, or "" when none.
-std::string ErrorOf(const std::function<void()>& fn);
 
 RValue Number(double v);
 RValue StructValue(ZVObjectBase* obj);

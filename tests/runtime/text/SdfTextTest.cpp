@@ -28,16 +28,13 @@
 
 namespace {
 
-class SdfText : public GLTest {
+class SdfText : public DrawingGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        DrawingGLTest::SetUp();
         if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        g_TextureAutoLoad = true;
         Draw_Alpha = 255;
         Draw_Color = 0xFFFFFFFFu;
-        HeadlessDrawing::SetViews(kWidth, kHeight);
         Shader_ResetSelection();
         LoadShaders();
         Font_Setup_SDF_Shader();
@@ -64,9 +61,8 @@ protected:
             GR_Text_ResetToDefault();
             Font_Init();
             Shader_FreeAll();
-            HeadlessDrawing::StopDrawingLayer();
         }
-        GLTest::TearDown();
+        DrawingGLTest::TearDown();
     }
     void LoadShaders() {
         gamedata::GameDataWriter w;

@@ -31,17 +31,14 @@ std::vector<uint32_t> Codes(const std::string& s) {
     return out;
 }
 
-class TextDraw : public GLTest {
+class TextDraw : public DrawingGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        DrawingGLTest::SetUp();
         if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        g_TextureAutoLoad = true;
         g_MarkVerts = 0;
         Draw_Alpha = 255;
         Draw_Color = 0xFF000000u;
-        HeadlessDrawing::SetViews(kWidth, kHeight);
         std::vector<uint32_t> px(256 * 128, 0xFFFFFFFFu);
         page = GR_Texture_Create_And_Fill(256, 128, px.data(), int(px.size() * 4), 6, 0);
     }
@@ -50,9 +47,8 @@ protected:
             GR_Text_ResetToDefault();
             FINALIZE_Graphics_Text();
             Font_Init();
-            HeadlessDrawing::StopDrawingLayer();
         }
-        GLTest::TearDown();
+        DrawingGLTest::TearDown();
     }
     // The fonts, on page entry (16, 8) of the 256 x 128 page.
     void Load(const std::vector<gamedata::FontRecord>& fonts) {

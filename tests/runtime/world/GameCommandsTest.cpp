@@ -13,17 +13,9 @@
 #include "runtime/run/startup/GameData.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 class GameCommands : public WorldTest {
 protected:

@@ -21,17 +21,9 @@
 #include "runtime/world/RoomCommands.h"
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 // Creation events of object 0 (A) record; A's Create can create more.
 class Commands : public WorldTest {

@@ -6,6 +6,8 @@
 // objects it names).
 #pragma once
 
+#include <vector>
+
 #include "app/core/Calls.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 
@@ -31,5 +33,17 @@ inline ZVRValue Get(const ZVRValue& who, const char* name) { return InstanceVari
 // A number variable, -999 when it is not a number.
 inline double Num(const ZVRValue& who, const char* name) { return Number(InstanceVariable(who, name), -999); }
 inline void Set(const ZVRValue& who, const char* name, const ZVRValue& v) { SetInstanceVariable(who, name, v); }
+
+// The numbers of an array (of numbers or of number arrays), flattened.
+inline std::vector<double> Flat(const ZVRValue& value) {
+    std::vector<double> out;
+    if (KIND_OF(&value) != KIND_ARRAY) {
+        out.push_back(Number(value, -999));
+        return out;
+    }
+    for (int i = 0; i < Length(value); ++i)
+        for (double v : Flat(Element(value, i))) out.push_back(v);
+    return out;
+}
 
 }  // namespace apptest::scene

@@ -43,14 +43,9 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        SetMainThread();
-        Error_Reset();
-        Code_Variable_Reset();
-        Code_Variable_Init(0, 4, 0);
+        RestartScriptErrors();
         g_fNoErrorWindow = true;
-        RenderTargets_ResetForTest();
-        HeadlessDrawing::StartDrawingLayer();
-        Surfaces_ResetForTest();
+        StartSurfaceDrawing();
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
         HeadlessDrawing::SetViews(kWidth, kHeight);

@@ -18,6 +18,7 @@
 #include "runtime/graphics/TextureGroupSprite.h"
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/platform/Platform.h"
+#include "tests/support/GameFolder.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/core/TestEnvironment.h"
 
@@ -40,17 +41,7 @@ protected:
         BuiltinCallTest::SetUp();
         m_subFunctions = g_subFunctionsOption;
         g_subFunctionsOption = true;
-        static int counter = 0;
-        m_root = (std::filesystem::temp_directory_path() /
-                  ("kestova-texgroup-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                     .string();
-        std::filesystem::create_directories(m_root + "/bundle");
-        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
-        m_oldGameName = g_pGameName;
-        const std::string game = m_root + "/bundle/game.ios";
-        g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
-        std::strcpy(g_pGameName, game.c_str());
-        Platform_ResetPrePends();
+        m_root = MakeGameFolder("kestova-texgroup", &m_oldGameName);
         m_sandbox = LoadSave_SetSandboxSource(nullptr);
         for (const char* page : {"a.png", "b.png"}) std::ofstream(m_root + "/bundle/" + page) << "page";
 

@@ -18,6 +18,7 @@
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
 #include "runtime/sprites/Sprite.h"
+#include "tests/runtime/builtins/layers/ChunkBytes.h"
 #include "tests/support/builtins/AssetCall.h"
 
 namespace {
@@ -49,28 +50,7 @@ CAnimCurveChannel* Channel(int32_t type, int32_t iterations, const std::vector<C
     return c;
 }
 
-// The little-endian bytes of a data file under construction.
-struct Bytes {
-    std::vector<uint8_t> b;
-    uint32_t Word(uint32_t v) {
-        const uint32_t at = uint32_t(b.size());
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-        return at;
-    }
-    uint32_t Float(float f) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return Word(v);
-    }
-    uint32_t Text(const char* t) {
-        const uint32_t at = uint32_t(b.size());
-        b.insert(b.end(), t, t + std::strlen(t) + 1);
-        return at;
-    }
-    void Put(uint32_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + uint32_t(i)] = uint8_t(v >> (8 * i));
-    }
-};
+using Bytes = ChunkBytes;
 
 class CurveBuiltins : public ResourceBuiltins {
 protected:

@@ -15,6 +15,7 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerDraw.h"
 #include "runtime/world/Room.h"
+#include "tests/runtime/builtins/layers/ChunkBytes.h"
 #include "tests/support/builtins/AssetCall.h"
 
 namespace {
@@ -36,19 +37,7 @@ const char* kTintJson = R"({"name": "_filter_tint", "displayname": "Tint", "type
     7
   ]})";
 
-struct Bytes {
-    std::vector<uint8_t> b;
-    uint32_t Word(uint32_t v) {
-        const uint32_t at = uint32_t(b.size());
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-        return at;
-    }
-    uint32_t Text(const char* t) {
-        const uint32_t at = uint32_t(b.size());
-        b.insert(b.end(), t, t + std::strlen(t) + 1);
-        return at;
-    }
-};
+using Bytes = ChunkBytes;
 
 RValue StructValue(ZVObjectBase* obj) {
     RValue v{};

@@ -36,6 +36,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
+#include "tests/support/GameFolder.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/builtins/AssetCall.h"
 #include "tests/support/builtins/SuppressedCall.h"
@@ -187,17 +188,7 @@ protected:
         Sprite_Add(new CSprite(), "spr_gone");
         Sprite_Delete(4);
         SpriteFunctions_SetSurfaceRectangle(FakeSurfaceRectangle);
-        static int counter = 0;
-        m_root = (std::filesystem::temp_directory_path() /
-                  ("kestova-sprites-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                     .string();
-        std::filesystem::create_directories(m_root + "/bundle");
-        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
-        m_oldGameName = g_pGameName;
-        const std::string game = m_root + "/bundle/game.ios";
-        g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
-        std::strcpy(g_pGameName, game.c_str());
-        Platform_ResetPrePends();
+        m_root = MakeGameFolder("kestova-sprites", &m_oldGameName);
         Http_FreeAll();
     }
     void TearDown() override {

@@ -19,16 +19,10 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
 namespace PaddedCallsTestLocal {
-
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 // What a routine saw of its first `g_reads` arguments.
 struct Seen {

@@ -11,16 +11,10 @@
 #include "runtime/core/code/VMBuffer.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ZVRValue.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/core/ScriptTableFixture.h"
 
 namespace {
-
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 std::vector<double> g_seen;  // the first argument each script saw, in call order
 

@@ -17,23 +17,13 @@
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/platform/Platform.h"
+#include "tests/support/GameFolder.h"
 #include "tests/support/core/TestEnvironment.h"
 
 class FileArea : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        namespace fs = std::filesystem;
-        m_root = (fs::temp_directory_path() /
-                  ("kestova-files-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                     .string();
-        fs::create_directories(m_root + "/bundle");
-        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
-        m_oldGameName = g_pGameName;
-        const std::string game = m_root + "/bundle/game.ios";
-        g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
-        std::strcpy(g_pGameName, game.c_str());
-        Platform_ResetPrePends();
+        m_root = MakeGameFolder("kestova-files", &m_oldGameName);
         m_sandboxSource = LoadSave_SetSandboxSource(nullptr);
         s_output().clear();
         g_fInhibitDefaultOutput = true;

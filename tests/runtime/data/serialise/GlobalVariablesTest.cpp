@@ -18,6 +18,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/data/GlobalVariablesSaved.h"
 #include "runtime/run/startup/Binding.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ protected:
     ZVObjectBase* saved = nullptr;
     SLLVMVars vars{};
 };
-
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 TEST_F(Globals, ASavedStateRestoresValuesAndTheDeclaredTable) {
     Variable_Global_Declare(100005);

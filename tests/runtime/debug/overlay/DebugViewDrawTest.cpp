@@ -14,15 +14,9 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/graphics/TexturePageEntry.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
-
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 class DebugViewDraw : public ::testing::Test {
 protected:

@@ -12,19 +12,13 @@
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/effects/particles/Emission.h"
 #include "runtime/world/Instance.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/run/events/EventsFixture.h"
 #include "tests/support/core/EventEntry.h"
 
 namespace {
 
 constexpr uint32_t kSystemTag = 0x04000004;
-
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 // A built-in called by name, as the compiled application calls it.
 RValue Builtin(const char* name, std::vector<RValue> args) {

@@ -25,22 +25,14 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/support/core/CapturedOutput.h"
+#include "tests/support/core/RunningGameEnvironment.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ErrorEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
-    void TearDown() override { Error_Reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ErrorEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RunningGameEnvironment);
 
 TEST(ColourPacking, AlphaBytes) {
     EXPECT_EQ(ConvertAlpha(-0.2f), 0);

@@ -19,33 +19,25 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/graphics/GraphicsTest.h"
+#include "tests/support/core/RunningGameEnvironment.h"
 
 namespace {
 
 // Built-in errors raise an exception in running code.
-class FormatEnvironment : public ::testing::Environment {
+class FormatEnvironment : public RunningGameEnvironment {
 public:
     void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        RunningGameEnvironment::SetUp();
         InitVertexFormats();
     }
     void TearDown() override {
         ClearVertexFormats();
-        Error_Reset();
+        RunningGameEnvironment::TearDown();
     }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FormatEnvironment);
-
-RValue Num(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
 
 RValue Call(const char* name, std::vector<RValue> args = {}) {
     int id = -1;

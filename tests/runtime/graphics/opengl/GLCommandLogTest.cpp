@@ -201,10 +201,7 @@ protected:
     void SetUp() override {
         CommandLogTest::SetUp();
         if (IsSkipped()) return;
-        SetMainThread();
-        Error_Reset();
-        Code_Variable_Reset();
-        Code_Variable_Init(0, 4, 0);
+        RestartScriptErrors();
         RenderTargets_ResetForTest();
         Surfaces_ResetForTest();
         m_surface = GR_Surface_Create(kSide, kSide, -1, kSurfaceFormat);

@@ -12,14 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/support/Error.h"
+#include "runtime/core/support/MainThread.h"
 #include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/graphics/opengl/ShaderManager.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 #include "tests/support/core/CapturedOutput.h"
 #include "tests/support/core/TestEnvironment.h"
@@ -84,6 +91,23 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
 
+    // For a test whose built-ins raise errors: the variable registry made
+    // again on the main thread, no error pending.
+    static void RestartScriptErrors() {
+        SetMainThread();
+        Error_Reset();
+        Code_Variable_Reset();
+        Code_Variable_Init(0, 4, 0);
+    }
+    // For a test that draws on surfaces: render targets, the drawing layer
+    // and surfaces fresh (HeadlessDrawing::StopSurfacesAndTargets puts them
+    // back).
+    static void StartSurfaceDrawing() {
+        RenderTargets_ResetForTest();
+        HeadlessDrawing::StartDrawingLayer();
+        Surfaces_ResetForTest();
+    }
+
     static GLint Integer(GLenum name) {
         GLint value = 0;
         glGetIntegerv(name, &value);
@@ -103,4 +127,24 @@ protected:
 
     static inline HeadlessGLContext* s_context = nullptr;
     static inline std::string s_whyNot;
+};
+
+// A GLTest that draws through the drawing layer: its draw set-up, texture
+// slots and primitives fresh, textures loaded when first drawn, and the view
+// port and view area the window's; the drawing layer put back after the test.
+// A fixture built on it returns from its own set-up when this one skipped,
+// and puts back what it set up itself before this one's tear-down.
+class DrawingGLTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        HeadlessDrawing::StartDrawingLayer();
+        g_TextureAutoLoad = true;
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+    }
+    void TearDown() override {
+        if (s_context) HeadlessDrawing::StopDrawingLayer();
+        GLTest::TearDown();
+    }
 };

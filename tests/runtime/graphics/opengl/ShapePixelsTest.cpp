@@ -52,13 +52,8 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        SetMainThread();
-        Error_Reset();
-        Code_Variable_Reset();
-        Code_Variable_Init(0, 4, 0);
-        RenderTargets_ResetForTest();
-        HeadlessDrawing::StartDrawingLayer();
-        Surfaces_ResetForTest();
+        RestartScriptErrors();
+        StartSurfaceDrawing();
         g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;  // legacy primitive drawing off, as Tovarin's data has it
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;

@@ -20,26 +20,18 @@
 
 namespace {
 
-class TextureDrawTest : public GLTest {
+class TextureDrawTest : public DrawingGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        DrawingGLTest::SetUp();
         if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        g_TextureAutoLoad = true;
         g_MarkVerts = 0;
         Draw_Alpha = 255;
-        HeadlessDrawing::SetViews(kWidth, kHeight);
         page = Solid(64, 64, 0xFFFFFFFFu);
     }
     void TearDown() override {
-        if (s_context) {
-            Graphics::ResetVBuffers();
-            TextureDraw_SetActiveCamera3DSource(nullptr);
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
-        }
-        GLTest::TearDown();
+        if (s_context) TextureDraw_SetActiveCamera3DSource(nullptr);
+        DrawingGLTest::TearDown();
     }
     static int Solid(int w, int h, uint32_t colour) {
         std::vector<uint32_t> px(size_t(w) * h, colour);

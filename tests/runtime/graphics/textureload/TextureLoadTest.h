@@ -32,6 +32,7 @@
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/GameFolder.h"
 #include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/TextureGroupChunks.h"
@@ -41,18 +42,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        static int counter = 0;
-        namespace fs = std::filesystem;
-        m_root = (fs::temp_directory_path() /
-                  ("kestova-texload-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                     .string();
-        fs::create_directories(m_root + "/bundle");
-        test_env::Set("XDG_DATA_HOME", (m_root + "/data").c_str());
-        m_oldGameName = g_pGameName;
-        const std::string game = m_root + "/bundle/game.ios";
-        g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
-        std::strcpy(g_pGameName, game.c_str());
-        Platform_ResetPrePends();
+        m_root = MakeGameFolder("kestova-texload", &m_oldGameName);
         m_sandbox = LoadSave_SetSandboxSource(nullptr);
 
         m_previousJobs = g_pJobMan;

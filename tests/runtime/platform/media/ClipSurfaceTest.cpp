@@ -50,13 +50,8 @@ protected:
         GLTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_EQ(s_clipError, "");
-        SetMainThread();
-        Error_Reset();
-        Code_Variable_Reset();
-        Code_Variable_Init(0, 4, 0);
-        RenderTargets_ResetForTest();
-        HeadlessDrawing::StartDrawingLayer();
-        Surfaces_ResetForTest();
+        RestartScriptErrors();
+        StartSurfaceDrawing();
         Platform_SetBundleFolder(s_dir);
         VideoPlayback_Reset();
         VideoPlayback_SetDecoder(nullptr);  // the platform's own

@@ -13,6 +13,7 @@
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
+#include "tests/support/core/RunningGameEnvironment.h"
 
 std::vector<CallRecord> g_calls;
 int64_t g_frame = 0;
@@ -32,19 +33,17 @@ void Record(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (g_onCall) g_onCall();
 }
 
-class TimeSourceEnvironment : public ::testing::Environment {
+class TimeSourceEnvironment : public RunningGameEnvironment {
 public:
     void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        RunningGameEnvironment::SetUp();
         InitTimeFunctions();
         Function_Add("test_record_call", Record, -1, true);
         Code_Function_Find("test_record_call", &g_recordIndex);
     }
     void TearDown() override {
         FINALIZE_Time_Main();
-        Error_Reset();
+        RunningGameEnvironment::TearDown();
     }
 };
 

@@ -24,14 +24,11 @@ constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kYellow = 0xFF00FFFFu;
 constexpr uint32_t kBlue = 0xFFFF0000u;
 
-class NineSliceDrawTest : public GLTest {
+class NineSliceDrawTest : public DrawingGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        DrawingGLTest::SetUp();
         if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        g_TextureAutoLoad = true;
-        HeadlessDrawing::SetViews(kWidth, kHeight);
         // A 48 x 48 frame: columns 0-15 red, 16-23 green, 24-31 yellow, 32-47 blue.
         std::vector<uint32_t> px(48 * 48);
         for (int y = 0; y < 48; ++y)
@@ -51,11 +48,8 @@ protected:
         GR_Draw_Clear(kBlack);
     }
     void TearDown() override {
-        if (s_context) {
-            sprite.reset();
-            HeadlessDrawing::StopDrawingLayer();
-        }
-        GLTest::TearDown();
+        if (s_context) sprite.reset();
+        DrawingGLTest::TearDown();
     }
     // One row of the drawn frame: the pixel at each x along y.
     static std::vector<uint32_t> Row(const std::vector<uint8_t>& pixels, int y, int x0, int x1) {

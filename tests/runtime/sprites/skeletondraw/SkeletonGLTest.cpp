@@ -41,15 +41,12 @@ const char kJson[] = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "
       "tri": {"tri": {"type": "mesh", "path": "green", "vertices": [-60, -60, -20, -60, -60, -20],
                       "uvs": [0.1, 0.9, 0.9, 0.9, 0.1, 0.1], "triangles": [0, 1, 2], "hull": 3}}}}]})";
 
-class SkeletonGLTest : public GLTest {
+class SkeletonGLTest : public DrawingGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        DrawingGLTest::SetUp();
         if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
         SkeletonSprite_Init();
-        g_TextureAutoLoad = true;
-        HeadlessDrawing::SetViews(kWidth, kHeight);
         // Top half: red on the left, blue on the right; bottom half green.
         std::vector<uint32_t> px(32 * 32);
         for (int y = 0; y < 32; ++y)
@@ -78,9 +75,8 @@ protected:
             skeletal.reset();
             sprite.m_ppTPE = nullptr;
             g_SpinePerSlotBlendmodes = false;
-            HeadlessDrawing::StopDrawingLayer();
         }
-        GLTest::TearDown();
+        DrawingGLTest::TearDown();
     }
 
     int texture = -1;

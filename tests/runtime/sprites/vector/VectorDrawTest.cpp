@@ -67,14 +67,11 @@ gamedata::SWFObjectData Place(int item, int depth, int clip, float x, float y, f
     return o;
 }
 
-class VectorDrawTest : public GLTest {
+class VectorDrawTest : public DrawingGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        DrawingGLTest::SetUp();
         if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        g_TextureAutoLoad = true;
-        HeadlessDrawing::SetViews(kWidth, kHeight);
         VectorShapes_ResetForTest();
         GR_Draw_Clear(kBlack);
         glClearStencil(0);
@@ -84,9 +81,8 @@ protected:
         if (s_context) {
             sprites.clear();
             VectorShapes_ResetForTest();
-            HeadlessDrawing::StopDrawingLayer();
         }
-        GLTest::TearDown();
+        DrawingGLTest::TearDown();
     }
     CSprite* SWF(const gamedata::SWFData& swf) {
         sprites.push_back(std::make_unique<CSprite>());

@@ -1,0 +1,35 @@
+// Test support: the folder a test's game runs from, thrown away after it: a
+// fresh root holding the bundle ("bundle", where the game's name points as
+// "game.ios") and the save area ("data", the XDG_DATA_HOME of the run), with
+// the paths the runtime derives from them made again.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/support/ProcessFlags.h"
+#include "runtime/platform/Platform.h"
+#include "tests/support/core/TestEnvironment.h"
+
+// Makes a fresh root named for `tag`, the process and a count, and runs the
+// game from it; the game's name it replaces goes to *oldGameName (the caller
+// frees the new one and puts that back). Returns the root.
+inline std::string MakeGameFolder(const std::string& tag, char** oldGameName) {
+    static int counter = 0;
+    namespace fs = std::filesystem;
+    const std::string root =
+        (fs::temp_directory_path() / (tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+            .string();
+    fs::create_directories(root + "/bundle");
+    test_env::Set("XDG_DATA_HOME", (root + "/data").c_str());
+    *oldGameName = g_pGameName;
+    const std::string game = root + "/bundle/game.ios";
+    g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
+    std::strcpy(g_pGameName, game.c_str());
+    Platform_ResetPrePends();
+    return root;
+}
