@@ -168,7 +168,8 @@ class Service:
         os.makedirs(self.data, exist_ok=True)
         self.port = _free_port()
         self._out = open(os.path.join(scratch, name + ".out"), "w+")
-        self._err = open(os.path.join(scratch, name + ".log"), "w")
+        self.log_path = os.path.join(scratch, name + ".log")
+        self._err = open(self.log_path, "w")
         self.binary = os.path.join(build, "server", "tovarin-server")
         self._proc = subprocess.Popen([self.binary, "--listen", f"127.0.0.1:{self.port}", "--data", self.data],
                                       stdout=self._out, stderr=self._err, env={**os.environ, **clock_env()})
