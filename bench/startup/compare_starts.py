@@ -20,6 +20,11 @@ the "profile.png" an earlier start made of it;
 --account-info-kb K adds one more account whose "account.info" carries K KB
 of further members (lists of numbers, texts and small objects, as a file
 grown by hand or by a later version would), so that the start reads it whole.
+
+Each launch's peak resident memory (the process's maximum resident set) is
+reported as "peak_mb"; with --account-info-kb also "peak_mb_per_file_mb",
+the peak above an empty start's (measured once per program, first) for each
+megabyte of the large account file.
 """
 import argparse
 import base64
@@ -112,9 +117,13 @@ def launch(program, game, missing_index=0, present_index=0, accounts=0, big_kb=0
         if accounts or big_kb:
             write_accounts(home, accounts, big_kb)
         env = dict(os.environ, XDG_DATA_HOME=home, KESTOVA_STARTUP_STAMPS=os.path.join(home, "stamps"))
+        big = os.path.join(home, SAVE_AREA, "large@example.org", "account.info")
+        file_mb = os.path.getsize(big) / 1048576 if big_kb else 0.0
         launched = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
-        subprocess.run([program, "-headless", "-game", game, "-frames", "1"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
+        child = subprocess.Popen([program, "-headless", "-game", game, "-frames", "1"], env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, _, usage = os.wait4(child.pid, 0)
+        peak_mb = usage.ru_maxrss / 1024
         stamps = {}
         with open(os.path.join(home, "stamps")) as f:
             for line in f:
@@ -131,6 +140,9 @@ def launch(program, game, missing_index=0, present_index=0, accounts=0, big_kb=0
             before = stamps[p]
     phases["total"] = (stamps["first_frame"] - launched) / 1e6
     phases["without_gl"] = phases["total"] - phases.get("gl_context", 0.0)
+    phases["peak_mb"] = peak_mb
+    if file_mb:
+        phases["file_mb"] = file_mb
     return phases
 
 
@@ -145,15 +157,20 @@ def main():
     parser.add_argument("programs", nargs="+")
     args = parser.parse_args()
     results = {p: {} for p in args.programs}
+    empty_peak = {p: launch(p, args.game)["peak_mb"] for p in args.programs} if args.account_info_kb else {}
     for r in range(args.runs):
         for program in (args.programs if r % 2 == 0 else list(reversed(args.programs))):
             for name, ms in launch(program, args.game, args.missing_index, args.present_index, args.accounts,
                                      args.account_info_kb).items():
                 results[program].setdefault(name, []).append(ms)
+            if args.account_info_kb:
+                run = results[program]
+                run.setdefault("peak_mb_per_file_mb", []).append(
+                    (run["peak_mb"][-1] - empty_peak[program]) / run["file_mb"][-1])
     print("load average: %.1f %.1f %.1f" % os.getloadavg())
-    print("median ms".ljust(14) + "".join(f"{i:>12}" for i in range(len(args.programs))))
-    for name in PHASES + ["total", "without_gl"]:
-        row = name.ljust(14)
+    print("median ms".ljust(22) + "".join(f"{i:>12}" for i in range(len(args.programs))))
+    for name in PHASES + ["total", "without_gl", "peak_mb", "file_mb", "peak_mb_per_file_mb"]:
+        row = name.ljust(22)
         for program in args.programs:
             values = results[program].get(name)
             row += f"{statistics.median(values):12.1f}" if values else f"{'-':>12}"

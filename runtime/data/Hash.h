@@ -1,6 +1,6 @@
 // A hash table of a fixed number of buckets, each a doubly linked chain in
-// insertion order; it never grows and never rehashes. The buckets are made
-// in groups as keys first fall into them.
+// insertion order; it never grows and never rehashes. Only the buckets that
+// hold a key take memory.
 #pragma once
 
 #include <cstdint>
@@ -30,88 +30,95 @@ struct HashNode {
 template <typename T>
 class Hash {
 public:
-    struct Bucket {
-        HashNode<T>* m_pFirst;
-        HashNode<T>* m_pLast;
-    };
+    // A table holding keys in few buckets keeps only those buckets, in
+    // bucket order, in one array of their numbers and first nodes: a small
+    // map (a decoded JSON object of a few members, an event's map) costs a
+    // few dozen bytes of buckets, where buckets made sixteen at a time when
+    // a key first fell into them cost such a map some 900 bytes (a 40 MB
+    // account file of small objects took 600 MB of them). Such a bucket is
+    // found by a binary search, and its last node by walking its chain (an
+    // insertion looks along the chain for its key first anyway). Once keys
+    // fall into more than kSparseMost buckets the table takes every bucket
+    // with its first and last node, found by its number. Bucket numbers and
+    // the iteration order are those of one flat table either way.
+    static constexpr int32_t kSparseMost = 64;
 
-    // The buckets are made a group of kGroupBuckets at a time, when a key
-    // first falls in the group: a small map (a decoded JSON object of a few
-    // members, an event's map) then costs a few hundred bytes, not a whole
-    // table of empty buckets, and clearing or walking it passes over the
-    // groups that were never made. Bucket numbers and the iteration order
-    // are those of one flat table.
-    static constexpr int kGroupBuckets = 16;
-
-    explicit Hash(int buckets) {
-        m_Groups = (buckets + kGroupBuckets - 1) / kGroupBuckets;
-        m_pGroups =
-            static_cast<Bucket**>(MemoryManager::Alloc(sizeof(Bucket*) * size_t(m_Groups), __FILE__, __LINE__, true));
-        m_Mask = m_pGroups ? buckets - 1 : -1;
-        m_Count = 0;
-    }
-    ~Hash() {
-        Clear(eDelete_NodeOnly);
-        MemoryManager::Free(m_pGroups);
-    }
+    explicit Hash(int buckets) : m_Mask(buckets > 0 ? buckets - 1 : -1), m_Count(0) {}
+    ~Hash() { Clear(eDelete_NodeOnly); }
     Hash(const Hash&) = delete;
     Hash& operator=(const Hash&) = delete;
 
     int Buckets() const { return m_Mask + 1; }
     int BucketOf(uint32_t hash) const { return int(hash & uint32_t(m_Mask)); }
     HashNode<T>* FirstIn(int bucket) const {
-        const Bucket* b = BucketAt(bucket);
-        return b ? b->m_pFirst : nullptr;
+        if (m_pDense) return m_pDense[bucket].first;
+        const Kept* k = SparseAt(bucket);
+        return k ? k->first : nullptr;
     }
 
     // Appends an entry to the end of its bucket.
     HashNode<T>* Insert(uint32_t hash, T* entry) {
         if (m_Mask < 0) return nullptr;
-        Bucket* b = MakeBucket(BucketOf(hash));
-        if (!b) return nullptr;
-        auto* node = new HashNode<T>{nullptr, nullptr, hash, entry};
-        node->m_pPrev = b->m_pLast;
-        if (b->m_pLast)
-            b->m_pLast->m_pNext = node;
+        const int bucket = BucketOf(hash);
+        if (!m_pDense && !SparseAt(bucket) && m_KeptCount == kSparseMost && Buckets() > kSparseMost && !MakeDense())
+            return nullptr;
+        HashNode<T>** first = nullptr;
+        HashNode<T>* last = nullptr;
+        if (m_pDense) {
+            first = &m_pDense[bucket].first;
+            last = m_pDense[bucket].last;
+        } else {
+            Kept* k = MakeSparse(bucket);
+            if (!k) return nullptr;
+            first = &k->first;
+            for (last = k->first; last && last->m_pNext;) last = last->m_pNext;
+        }
+        auto* node = new HashNode<T>{last, nullptr, hash, entry};
+        if (last)
+            last->m_pNext = node;
         else
-            b->m_pFirst = node;
-        b->m_pLast = node;
+            *first = node;
+        if (m_pDense) m_pDense[bucket].last = node;
         ++m_Count;
         return node;
     }
 
     void DeleteNode(HashNode<T>* node, eDeleteType type) {
-        Bucket& b = *BucketAt(BucketOf(node->m_Hash));
+        const int bucket = BucketOf(node->m_Hash);
         if (node->m_pPrev)
             node->m_pPrev->m_pNext = node->m_pNext;
+        else if (m_pDense)
+            m_pDense[bucket].first = node->m_pNext;
+        else if (node->m_pNext)
+            SparseAt(bucket)->first = node->m_pNext;
         else
-            b.m_pFirst = node->m_pNext;
+            DropSparse(bucket);
         if (node->m_pNext)
             node->m_pNext->m_pPrev = node->m_pPrev;
-        else
-            b.m_pLast = node->m_pPrev;
+        else if (m_pDense)
+            m_pDense[bucket].last = node->m_pPrev;
         --m_Count;
         DeleteEntry(node->m_pObj, type);
         delete node;
     }
 
-    // Deletes every node; the groups go too.
+    // Deletes every node; the buckets go too.
     void Clear(eDeleteType type) {
-        for (int g = 0; g < m_Groups; ++g) {
-            Bucket* group = m_pGroups[g];
-            if (!group) continue;
-            for (int i = 0; i < kGroupBuckets; ++i) {
-                HashNode<T>* node = group[i].m_pFirst;
-                while (node) {
-                    HashNode<T>* next = node->m_pNext;
-                    DeleteEntry(node->m_pObj, type);
-                    delete node;
-                    node = next;
-                }
+        const int32_t chains = m_pDense ? Buckets() : m_KeptCount;
+        for (int32_t c = 0; c < chains; ++c) {
+            HashNode<T>* node = m_pDense ? m_pDense[c].first : m_pKept[c].first;
+            while (node) {
+                HashNode<T>* next = node->m_pNext;
+                DeleteEntry(node->m_pObj, type);
+                delete node;
+                node = next;
             }
-            MemoryManager::Free(group);
-            m_pGroups[g] = nullptr;
         }
+        MemoryManager::Free(m_pKept);
+        MemoryManager::Free(m_pDense);
+        m_pKept = nullptr;
+        m_pDense = nullptr;
+        m_KeptCount = m_KeptCapacity = 0;
         m_Count = 0;
     }
 
@@ -121,45 +128,104 @@ public:
         return node->m_pNext ? node->m_pNext : FirstFrom(BucketOf(node->m_Hash) + 1);
     }
     HashNode<T>* Last() const {
-        for (int g = m_Groups - 1; g >= 0; --g) {
-            const Bucket* group = m_pGroups[g];
-            if (!group) continue;
-            for (int i = kGroupBuckets - 1; i >= 0; --i)
-                if (group[i].m_pLast) return group[i].m_pLast;
+        if (m_pDense) {
+            for (int b = Buckets() - 1; b >= 0; --b)
+                if (m_pDense[b].last) return m_pDense[b].last;
+            return nullptr;
         }
-        return nullptr;
+        if (m_KeptCount == 0) return nullptr;
+        HashNode<T>* last = m_pKept[m_KeptCount - 1].first;
+        while (last->m_pNext) last = last->m_pNext;
+        return last;
     }
 
     int32_t m_Mask;
     int32_t m_Count;
 
 private:
-    // The bucket, or null while its group was never made.
-    Bucket* BucketAt(int bucket) const {
-        Bucket* group = m_pGroups[bucket / kGroupBuckets];
-        return group ? &group[bucket % kGroupBuckets] : nullptr;
+    struct Kept {
+        int32_t number;
+        HashNode<T>* first;
+    };
+    struct Bucket {
+        HashNode<T>* first;
+        HashNode<T>* last;
+    };
+    static constexpr int32_t kFirstKept = 2;
+
+    // The position of the first kept bucket numbered `bucket` or higher.
+    int32_t LowerBound(int bucket) const {
+        int32_t lo = 0, hi = m_KeptCount;
+        while (lo < hi) {
+            const int32_t mid = (lo + hi) / 2;
+            if (m_pKept[mid].number < bucket)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
     }
-    // The bucket, its group made when needed; null when that fails.
-    Bucket* MakeBucket(int bucket) {
-        Bucket*& group = m_pGroups[bucket / kGroupBuckets];
-        if (!group)
-            group = static_cast<Bucket*>(
-                MemoryManager::Alloc(sizeof(Bucket) * size_t(kGroupBuckets), __FILE__, __LINE__, true));
-        return group ? &group[bucket % kGroupBuckets] : nullptr;
+    // A kept bucket, or null while it holds no key. Valid until the next
+    // bucket is kept or dropped.
+    Kept* SparseAt(int bucket) const {
+        const int32_t at = LowerBound(bucket);
+        return at < m_KeptCount && m_pKept[at].number == bucket ? &m_pKept[at] : nullptr;
+    }
+    // The bucket, kept from now on when it was not (with no node yet); null
+    // when that fails.
+    Kept* MakeSparse(int bucket) {
+        const int32_t at = LowerBound(bucket);
+        if (at < m_KeptCount && m_pKept[at].number == bucket) return &m_pKept[at];
+        if (m_KeptCount == m_KeptCapacity) {
+            const int32_t capacity = m_KeptCapacity > 0 ? m_KeptCapacity * 2 : kFirstKept;
+            if (!MemoryManager::Resize(m_pKept, size_t(capacity), __FILE__, __LINE__)) return nullptr;
+            m_KeptCapacity = capacity;
+        }
+        for (int32_t k = m_KeptCount; k > at; --k) m_pKept[k] = m_pKept[k - 1];
+        m_pKept[at] = Kept{bucket, nullptr};
+        ++m_KeptCount;
+        return &m_pKept[at];
+    }
+    // Forgets an emptied bucket.
+    void DropSparse(int bucket) {
+        const int32_t at = LowerBound(bucket);
+        if (at >= m_KeptCount || m_pKept[at].number != bucket) return;
+        for (int32_t k = at; k + 1 < m_KeptCount; ++k) m_pKept[k] = m_pKept[k + 1];
+        --m_KeptCount;
+    }
+    // Every bucket, with its first and last node, from the kept ones; false
+    // (nothing changed) when that fails.
+    bool MakeDense() {
+        auto* dense =
+            static_cast<Bucket*>(MemoryManager::Alloc(sizeof(Bucket) * size_t(Buckets()), __FILE__, __LINE__, true));
+        if (!dense) return false;
+        for (int32_t k = 0; k < m_KeptCount; ++k) {
+            HashNode<T>* last = m_pKept[k].first;
+            while (last->m_pNext) last = last->m_pNext;
+            dense[m_pKept[k].number] = Bucket{m_pKept[k].first, last};
+        }
+        MemoryManager::Free(m_pKept);
+        m_pKept = nullptr;
+        m_KeptCount = m_KeptCapacity = 0;
+        m_pDense = dense;
+        return true;
     }
     HashNode<T>* FirstFrom(int bucket) const {
         if (m_Count == 0 || m_Mask < 0) return nullptr;
-        for (int g = bucket / kGroupBuckets; g < m_Groups; ++g) {
-            const Bucket* group = m_pGroups[g];
-            if (!group) continue;
-            for (int i = g == bucket / kGroupBuckets ? bucket % kGroupBuckets : 0; i < kGroupBuckets; ++i)
-                if (group[i].m_pFirst) return group[i].m_pFirst;
+        if (m_pDense) {
+            for (int b = bucket; b < Buckets(); ++b)
+                if (m_pDense[b].first) return m_pDense[b].first;
+            return nullptr;
         }
-        return nullptr;
+        const int32_t at = LowerBound(bucket);
+        return at < m_KeptCount ? m_pKept[at].first : nullptr;
     }
 
-    Bucket** m_pGroups;
-    int32_t m_Groups;
+    // Few buckets: those holding a key, in bucket order. Many: every bucket.
+    Kept* m_pKept = nullptr;
+    int32_t m_KeptCount = 0;
+    int32_t m_KeptCapacity = 0;
+    Bucket* m_pDense = nullptr;
 
     static void DeleteEntry(T* entry, eDeleteType type) {
         switch (type) {

@@ -223,6 +223,8 @@ void RestoreEventContext(const int saved[3]) {
 
 // The fill of a background without a sprite: the whole target in its colour.
 void FillTarget(uint32_t colour) {
+    // The same pixels as the rectangle below, for a fraction of its cost.
+    if (!g_NextActiveUserShader && Graphics::ClearInsteadOfWholeTargetFill(colour)) return;
     float world[16], view[16], proj[16];
     Graphics::GetMatrix(MATRIX_WORLD, world);
     Graphics::GetMatrix(MATRIX_VIEW, view);

@@ -438,21 +438,32 @@ FILE_BUILTIN(F_FileTextReadString) {
     IBuffer* b = slot->file->buffer;
     const int start = b->Position();
     const uint8_t* data = b->Data();
-    // Up to the line end, which stays for readln; a byte 0xFF is never kept.
-    // A stored file is one line of megabytes: the line is taken whole, not
-    // a byte at a time.
+    // Up to the line end, which stays for readln; a byte 0xFF is never kept,
+    // and the string ends at a NUL. A stored file is one line of megabytes:
+    // the line is copied once, straight into the string's own block.
     size_t length = data && start < b->UsedSize() ? size_t(b->UsedSize() - start) : 0;
-    std::string text;
-    if (length > 0) {
-        const auto* first = reinterpret_cast<const char*>(data + start);
+    const auto* first = reinterpret_cast<const char*>(data + start);
+    if (length > 0)
         for (const char stop : {'\r', '\n'})
             if (const void* at = std::memchr(first, stop, length))
                 length = size_t(static_cast<const char*>(at) - first);
-        text.assign(first, length);
-        text.erase(std::remove(text.begin(), text.end(), char(0xFF)), text.end());
-    }
     b->Seek(eBuffer_Start, start + int(length));
-    SetString(result, text);
+    if (length > 0)
+        if (const void* nul = std::memchr(first, '\0', length)) length = size_t(static_cast<const char*>(nul) - first);
+    char* copy = static_cast<char*>(ZVAlloc(length + 1));
+    size_t kept = 0;
+    if (length > 0 && !std::memchr(first, 0xFF, length)) {
+        std::memcpy(copy, first, length);
+        kept = length;
+    } else {
+        for (size_t i = 0; i < length; ++i)
+            if (first[i] != char(0xFF)) copy[kept++] = first[i];
+    }
+    copy[kept] = '\0';
+    FREE_RValue(&result);
+    result.flags = 0;
+    result.kind = KIND_STRING;
+    result.pRefString = new RefString(copy, uint32_t(kept), false);
 }
 
 FILE_BUILTIN(F_FileTextReadReal) {

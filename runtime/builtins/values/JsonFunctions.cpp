@@ -15,6 +15,7 @@
 
 #include "runtime/builtins/assets/ResourceFunctions.h"
 #include "runtime/builtins/values/HandleFunctions.h"
+#include "runtime/builtins/values/JsonDirectDecode.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -210,6 +211,15 @@ int NewListFrom(json_object* node) {
     return slot;
 }
 
+void Int64Value(int64_t v, RValue* out) {
+    if (v >= -2147483647LL && v <= 2147483647LL) {
+        *out = Number(double(v));
+    } else {
+        out->kind = KIND_INT64;
+        out->v64 = v;
+    }
+}
+
 void IntegerValue(json_object* node, RValue* out) {
     // Beyond the 64-bit range json-c keeps an unsigned (or clamped) value:
     // such an integer is a real, never a wrong int64. Only a value the
@@ -220,12 +230,7 @@ void IntegerValue(json_object* node, RValue* out) {
         *out = Number(double(json_object_get_uint64(node)));
         return;
     }
-    if (v >= -2147483647LL && v <= 2147483647LL) {
-        *out = Number(double(v));
-    } else {
-        out->kind = KIND_INT64;
-        out->v64 = v;
-    }
+    Int64Value(v, out);
 }
 
 // Marker strings become the values they stand for; any other text stays text.
@@ -292,6 +297,13 @@ void DsValue(json_object* node, RValue* out) {
             break;
     }
 }
+
+}  // namespace
+
+void JsonDecodedString(const char* text, size_t length, RValue* out) { StringValue(text, length, false, out); }
+void JsonDecodedInteger(int64_t value, RValue* out) { Int64Value(value, out); }
+
+namespace {
 
 // Parses the whole text; null when it is not JSON (reason in
 // g_pJsonParseError). `strict` refuses anything but blanks after the value.
@@ -614,6 +626,18 @@ static bool NestsAtLeast(json_object* node, int levels) {
 }
 
 void F_JsonDecode(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    // The usual text, a JSON object as json_encode writes it, is read straight
+    // into the containers; any other is read by json-c.
+    if (KIND_OF(&args[0]) == KIND_STRING && RValueStringText(&args[0])) {
+        const char* text = RValueStringText(&args[0]);
+        const int slot = JsonDecodeObjectDirect(text, std::strlen(text));
+        if (slot >= 0) {
+            FREE_RValue(&result);
+            result.kind = KIND_REF;
+            result.v64 = (int64_t(DS_TAG_MAP) << 32) | int64_t(uint32_t(slot));
+            return;
+        }
+    }
     json_object* top = json_object_new_object();
     if (KIND_OF(&args[0]) == KIND_STRING && RValueStringText(&args[0])) {
         const char* text = RValueStringText(&args[0]);

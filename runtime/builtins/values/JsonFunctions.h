@@ -5,6 +5,9 @@
 // "@@infinity$$", "@@-infinity$$", "@i64@<hex>$i64$").
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "runtime/core/code/FunctionTable.h"
 
 struct json_object;
@@ -22,6 +25,12 @@ void DSMapToJSON(int map, char** text);
 // object, its index returned; index >= 0: the members are added to that map
 // (present keys keep their value) and -1 returned.
 int JSONToDSMap(const char* text, int index);
+
+// The values "json_decode" makes of a JSON string of `length` bytes (NULs
+// kept; marker strings become the values they stand for) and of a JSON
+// integer, shared with the reader of JsonDirectDecode.h.
+void JsonDecodedString(const char* text, size_t length, RValue* out);
+void JsonDecodedInteger(int64_t value, RValue* out);
 
 // The reader "json_parse" uses: true with the value in *result, or false with
 // the reason in g_pJsonParseError. Other layers are handed this function.

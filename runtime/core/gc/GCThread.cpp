@@ -30,6 +30,7 @@ int32_t g_ObjectsToGCSizeSnapshot = 0;
 std::atomic<int32_t> g_ObjectGCbuildframe{0};
 std::atomic<int32_t> g_ObjectGCcleanframe{0};
 std::atomic<int64_t> g_GCThreadExecutionTime{0};
+std::atomic<uint64_t> g_GCThreadParks{0};
 CThread* g_pGCThread = nullptr;
 double g_GCThreadFuncWaitMargin = 0.7;
 double g_GCThreadFuncWaitBlend = 0.02;
@@ -43,7 +44,9 @@ int32_t numRValueFreeList = 0;
 
 namespace {
 
-constexpr int64_t kMaxLoopInterval = 40000;
+// The longest an idle thread sleeps before it looks again unasked; only a
+// stop or a kick that somehow found it awake waits this long.
+constexpr int64_t kIdleWaitBound = 2000000;
 
 // The thread paces itself on the real clock (see Timing_RealClock).
 void RealWait(int64_t micros) {
@@ -77,42 +80,39 @@ bool ProcessBatchIfUnclaimed() {
     return true;
 }
 
+bool BatchPending() {
+    return g_ObjectGCcleanframe.load(std::memory_order_acquire) < g_ObjectGCbuildframe.load(std::memory_order_acquire);
+}
+
+// The thread sleeps until a sweep hands it a batch (KickOffGCThread wakes
+// it) or it is asked to stop, and tears the batch down at once. It does not
+// poll on the frame's clock as the thread once did (its pause settled near
+// 70% of a frame): a resting program's collector thread then woke some 85
+// times a second to find nothing, and a batch waited up to that pause before
+// it was begun. The pacing values g_GCThreadFuncWaitMargin and
+// g_GCThreadFuncWaitBlend are kept for the scripts' and overlay's reads but
+// pace nothing.
 void* GCThreadFunc(void* arg) {
     auto* thread = static_cast<CThread*>(arg);
-    if (thread->StopRequested()) return nullptr;
-    int64_t prev = -1, deadline = -1;
-    double wait = -1;
     for (;;) {
-        const int64_t now = RealNow();
-        if (prev != -1) {
-            double fps = g_GCThreadFps ? g_GCThreadFps() : 60.0;
-            if (fps < 2) fps = 1;
-            const int64_t frame = int64_t(1000000.0 / fps);
-            const bool pending = g_ObjectGCcleanframe.load() < g_ObjectGCbuildframe.load();
-            const int64_t span = pending ? now - prev : frame;
-            int64_t m = span < frame ? span : frame;
-            if (m > kMaxLoopInterval) m = kMaxLoopInterval;
-            deadline = now + m;
-        }
-        if (g_ObjectGCcleanframe.load(std::memory_order_acquire) < g_ObjectGCbuildframe.load(std::memory_order_acquire))
-            ProcessBatchIfUnclaimed();
-        if (deadline != -1) {
-            g_GCThreadExecutionTime = RealNow() - now;
-            const double r = double(deadline - RealNow());
-            if (wait < 0)
-                wait = 0;
-            else if (wait > g_GCThreadFuncWaitMargin * r)
-                wait = g_GCThreadFuncWaitMargin * r;
-            else
-                wait = wait + g_GCThreadFuncWaitBlend * (r - wait);
-            if (wait < 0) wait = 0;
-            g_GCThreadWait(int64_t(wait));
-        } else {
-            // First pass: no interval measured yet; poll again shortly.
-            g_GCThreadWait(0);
-        }
         if (thread->StopRequested()) return nullptr;
-        prev = now;
+        if (BatchPending()) {
+            const int64_t start = RealNow();
+            ProcessBatchIfUnclaimed();
+            g_GCThreadExecutionTime = RealNow() - start;
+            continue;
+        }
+        // Checked under the wake mutex, which the sleep lets go only as it
+        // waits: a kick between the check and the sleep finds it asleep.
+        thread->LockConditionMutex();
+        if (BatchPending() || thread->StopRequested()) {
+            thread->UnlockConditionMutex();
+            continue;
+        }
+        g_GCThreadParks.fetch_add(1, std::memory_order_relaxed);
+        thread->SleepUntilWoken(kIdleWaitBound);
+        // The pause before a batch is taken up (tests put in a starved one).
+        g_GCThreadWait(0);
     }
 }
 
@@ -157,6 +157,7 @@ void StartGCThread() {
     if (g_pGCThread) return;
     CThread* t = CThread_Create();
     if (!t) return;
+    g_GCThreadParks.store(0);
     if (!t->Start(&GCThreadFunc, nullptr, "GC Thread", 1)) {
         CThread_Destroy(t);
         return;
@@ -175,7 +176,10 @@ void KickOffGCThread() {
         g_ObjectsToGCSizeSnapshot = g_ObjectsToGCSize;
         g_ObjectGCbuildframe.fetch_add(1, std::memory_order_release);
         // Without a running thread the batch is done here, so nothing waits forever.
-        if (!g_pGCThread) GCThreadProcessBatch();
+        if (!g_pGCThread)
+            GCThreadProcessBatch();
+        else
+            g_pGCThread->WakeUp();
     } else {
         g_GCThreadExecutionTime = 0;
     }
@@ -191,9 +195,9 @@ void WaitForGCThread() {
             GCThreadProcessBatch();
             continue;
         }
-        // The thread paces itself by the frame and may sleep for most of
-        // one before it looks for work: a batch it has not begun is torn
-        // down here instead. One it is at is waited for.
+        // The thread, woken by the batch, may not have been given the CPU
+        // yet: a batch it has not begun is torn down here instead. One it
+        // is at is waited for.
         if (!ProcessBatchIfUnclaimed()) CThread::Sleep(0);
     }
 }

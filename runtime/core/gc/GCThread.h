@@ -45,14 +45,19 @@ extern int32_t g_ObjectsToGCSizeSnapshot;
 extern std::atomic<int32_t> g_ObjectGCbuildframe;
 extern std::atomic<int32_t> g_ObjectGCcleanframe;
 extern std::atomic<int64_t> g_GCThreadExecutionTime;
+// Times the collector thread went to sleep with nothing to do since it
+// started (tests: it
+// sleeps until a batch or a stop wakes it, not on a clock).
+extern std::atomic<uint64_t> g_GCThreadParks;
 extern CThread* g_pGCThread;
 extern double g_GCThreadFuncWaitMargin;
 extern double g_GCThreadFuncWaitBlend;
 
-// The thread's clock and pause; tests put in short ones.
+// The thread's pause after it is woken, before it takes up a batch (none
+// by default; tests put in a starved one).
 using GCThreadWaitFn = void (*)(int64_t micros);
 extern GCThreadWaitFn g_GCThreadWait;
-// Frames per second the thread paces itself by (default: the game timer's).
+// Frames per second the thread once paced itself by (default: the game timer's).
 using GCThreadFpsFn = double (*)();
 extern GCThreadFpsFn g_GCThreadFps;
 

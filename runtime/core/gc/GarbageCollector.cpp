@@ -44,6 +44,8 @@ bool g_fDidGC = false;
 bool g_UseMultithreadedGC = true;
 bool g_TargetMultithreadedGC = true;
 bool g_UseGCCollectHint = true;
+uint64_t g_GCActivity = 0;
+bool g_GCPutOffRestingCollections = true;
 
 int64_t g_GC_opt_targetframeexectime = 100;
 int64_t g_GC_opt_targetframeexectime_dynmargin = 2000;
@@ -246,6 +248,7 @@ void DeterminePotentialRoot(ZVObjectBase* container, ZVObjectBase* stored) {
         return;
     }
     if (container == nullptr || stored == nullptr) return;
+    ++g_GCActivity;
     ZVObjectBase* P = container;
     ZVObjectBase* V = stored;
     bool queued = false;
@@ -286,11 +289,13 @@ void GC_ApplyPendingBarriers() {
 
 void GCCollectHint(ZVObjectBase* obj) {
     if (obj == nullptr) return;
+    ++g_GCActivity;
     if (obj->m_generation > g_GenToCollectHint) g_GenToCollectHint = obj->m_generation;
 }
 
 void RemoveGCRoot(ZVObjectBase* obj) {
     if (!obj) return;
+    ++g_GCActivity;
     for (int32_t g = 0; g <= obj->m_generation && g < GC_NUM_GENERATIONS; ++g) g_GCGens[g].RemoveRoot(obj);
 }
 
@@ -351,12 +356,49 @@ int32_t ApplyHint(int32_t g) {
     return g;
 }
 
+// What the last completed automatic collection began with, for putting off
+// the next one at rest (RestingStep).
+struct RestingBase {
+    bool valid = false;
+    uint64_t activity = 0;  // g_GCActivity when it began
+    int32_t generation = -1;
+    int32_t skipped = 0;  // steps put off since
+};
+RestingBase s_resting;
+uint64_t s_activityAtStart = 0;
+
 // After a collection completed: which one it was and which comes next.
 void CountCompletedCollection() {
     const int32_t c = g_GenToCollect;
+    // It freed nothing and nothing happened since it began: the next one
+    // of that generation would find exactly what it found.
+    s_resting.valid = c >= 0 && c < GC_NUM_GENERATIONS && g_GCGens[c].m_freed == 0;
+    s_resting.activity = s_activityAtStart;
+    s_resting.generation = c;
+    s_resting.skipped = 0;
     g_LastGenCollected = c;
     if (c >= 0 && c < GC_NUM_GENERATIONS) g_GenToCollect = ChooseNextGeneration(c);
     ++g_GCframe;
+}
+
+// An automatic step that would begin a collection finding what the last one
+// found: that one freed nothing, it was of the generation next in turn, and
+// since it began no object was made, no reference stored into a collectable
+// object, no root or global object removed and no hint raised. Such a
+// collection marks the same objects again (at rest, every frame, the same
+// hundred or so young objects: some 50 us a frame) and frees nothing, so it
+// is put off, for at most kGCRestingStepsBetweenCollections steps: a
+// reference dropped with no such sign (a value released in place) leaves
+// its object to the collection after that, about a second later at 60
+// steps a second, where the frame loop would have run one every step.
+bool RestingStep(int32_t g) {
+    if (!g_GCPutOffRestingCollections || g >= 0 || g_fForceSingleGC || g_GCstate != kGCStateIdle || !s_resting.valid)
+        return false;
+    if (g_GCActivity != s_resting.activity || g_GenToCollectHint >= 0 || g_GenToCollect != s_resting.generation)
+        return false;
+    if (s_resting.skipped >= kGCRestingStepsBetweenCollections) return false;
+    ++s_resting.skipped;
+    return true;
 }
 
 }  // namespace
@@ -374,6 +416,7 @@ void DoGenerationalGC(int32_t g) {
         ~StepRunning() { g_GCStepRunning = was; }
     } stepRunning;
     GC_ApplyPendingBarriers();
+    if (RestingStep(g)) return;
     // A forced collection first completes a sweep under way, which has
     // freed part of its dead and must free the rest before marking again.
     if ((g >= 0 || g_fForceSingleGC) && g_GCstate == kGCStateSweeping) {
@@ -407,9 +450,12 @@ void DoGenerationalGC(int32_t g) {
             if (m->GetCapacity() >= 17 && m->GetCapacity() > 16 * m->GetCount()) m->Shrink();
         }
     }
+    if (g_GCstate == kGCStateIdle) s_activityAtStart = g_GCActivity;
     MarkAndSweepGen(g, g_GCframe, forced);
     if (g_GCstate == kGCStateMarking || g_GCstate == kGCStateSweeping) return;
     if (g_GCstate == kGCStateSwept) {
+        // Abandoned for dispose methods: its objects are due again.
+        s_resting.valid = false;
         g_LastGenCollected = g_GenToCollect;
         ++g_GCframe;
         g_GCstate = kGCStateIdle;
@@ -454,6 +500,7 @@ void ResetGC() {
     if (g_UseMultithreadedGC) GC_ReclaimAll();
     g_GenToCollect = 0;
     g_GCframe = 0;
+    s_resting = RestingBase();
     for (int32_t i = 0; i < GC_NUM_GENERATIONS; ++i) g_GCGens[i].Reset();
 }
 

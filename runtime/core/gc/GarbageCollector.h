@@ -72,6 +72,12 @@ extern bool g_fDidGC;
 extern bool g_UseMultithreadedGC;
 extern bool g_TargetMultithreadedGC;
 extern bool g_UseGCCollectHint;
+// A resting frame's automatic collection is put off while g_GCActivity
+// (SlotTable.h) stands still (DoGenerationalGC), while this is on (the
+// default; the collector's own tests turn it off to run each step they ask
+// for). An automatic collection is put off for at most this many steps in a row.
+constexpr int32_t kGCRestingStepsBetweenCollections = 60;
+extern bool g_GCPutOffRestingCollections;
 // Automatic collection switch (defined with the command line: "-headless" clears it).
 extern bool g_fDoGC;
 

@@ -6,6 +6,11 @@
 
 #include "runtime/core/support/MainThread.h"
 
+// Counts what can change what a collection finds: objects made (a slot
+// taken here), references stored into collectable objects (the write
+// barrier), collection hints, roots and global objects removed. Main thread.
+extern uint64_t g_GCActivity;
+
 class ZVObjectBase;
 
 template <typename T>
@@ -68,6 +73,7 @@ public:
 private:
     int32_t allocSlotWhole(T* obj);
     void Take(int32_t slot, T* obj) {
+        ++g_GCActivity;
         m_pObjects[slot] = obj;
         m_lowestFree = slot;
         m_pBits[slot >> 5] |= 1u << (slot & 31);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "runtime/debug/GraphicsPerf.h"
+#include "runtime/graphics/FrameTiming.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
@@ -503,8 +503,8 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
     g_States.Flush();
     // The clear is a block of its own in the overlay's timing bars, inside a
     // frame the overlay times (a block pushed outside one would open a frame).
-    const bool timed = GraphicsPerf::FrameBegun();
-    if (timed) GraphicsPerf::Push(kClearBarColour, "Clear");
+    const bool timed = g_FrameTiming.frameBegun && g_FrameTiming.frameBegun();
+    if (timed) g_FrameTiming.push(kClearBarColour, "Clear");
 
     // A viewport covering the whole target clears all of it, whatever the
     // scissor box; any other viewport clears only itself.
@@ -517,7 +517,7 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
     } else {
         glClear(mask);
     }
-    if (timed) GraphicsPerf::Pop();
+    if (timed) g_FrameTiming.pop();
     g_States.RestoreStates(false);
 }
 
@@ -529,19 +529,55 @@ namespace {
 int TargetWidth() { return g_CurrFBOWidth > 0 ? g_CurrFBOWidth : g_DeviceWidth; }
 int TargetHeight() { return g_CurrFBOHeight > 0 ? g_CurrFBOHeight : g_DeviceHeight; }
 
-// The viewport and the scissor box are the whole target, and the alpha test,
-// fog and lighting (which can change or drop fragments) are off.
-bool WholeTargetPlainDraw() {
-    if (!GLCommandLog::g_Recording || g_NextActiveUserShader) return false;
+// No user shader, and the viewport and the scissor box are the whole target.
+bool WholeTargetCovered() {
+    if (g_NextActiveUserShader) return false;
     const int W = TargetWidth(), H = TargetHeight();
     const bool viewport = old_view_port_x == 0 && old_view_port_y == 0 && old_view_port_w == W && old_view_port_h == H;
     const GLScissorRect& s = g_scissorRect;
     const bool scissor = s.x <= 0 && s.y <= 0 && s.x + s.w >= W && s.y + s.h >= H;
-    return viewport && scissor && g_States.GetRenderState(eRS_AlphaTestEnable) == 0 &&
+    return viewport && scissor;
+}
+
+// The whole target is covered, and the alpha test, fog and lighting (which
+// can change or drop fragments) are off.
+bool WholeTargetPlain() {
+    return WholeTargetCovered() && g_States.GetRenderState(eRS_AlphaTestEnable) == 0 &&
            g_States.GetRenderState(eRS_FogEnable) == 0 && g_States.GetRenderState(eRS_Lighting) == 0;
 }
 
+bool WholeTargetPlainDraw() { return GLCommandLog::g_Recording && WholeTargetPlain(); }
+
+// Source and destination factors with which an opaque source replaces the
+// target: the source times 1 (one, or its alpha of 1), the target times 0
+// (zero, or one minus that alpha).
+bool CopiesOpaqueSource(int src, int dst) {
+    return (src == GL_ONE || src == GL_SRC_ALPHA) && (dst == GL_ZERO || dst == GL_ONE_MINUS_SRC_ALPHA);
+}
+
 }  // namespace
+
+bool ClearInsteadOfWholeTargetFill(uint32_t colour) {
+    constexpr uint32_t kOpaque = 0xFFu, kAllChannels = 15;
+    if ((colour >> 24) != kOpaque || !g_GraphicsInitialised) return false;
+    const auto state = [](eRenderState s) { return g_States.GetRenderState(s); };
+    // The fill itself turns fog off.
+    if (!WholeTargetCovered() || state(eRS_AlphaTestEnable) != 0 || state(eRS_Lighting) != 0 ||
+        state(eRS_ColorWriteEnable) != kAllChannels || state(eRS_StencilEnable) != 0 || state(eRS_ZEnable) != 0)
+        return false;
+    if (state(eRS_AlphaBlendEnable) != 0) {
+        if (ConvertBlendEquation(int(state(eRS_BlendOp))) != GL_FUNC_ADD ||
+            !CopiesOpaqueSource(ConvertBlend(int(state(eRS_SrcBlend)), nullptr),
+                                ConvertBlend(int(state(eRS_DestBlend)), nullptr)))
+            return false;
+        if (g_UsingGL2 && (ConvertBlendEquation(int(state(eRS_BlendOpAlpha))) != GL_FUNC_ADD ||
+                           !CopiesOpaqueSource(ConvertBlendAlpha(int(state(eRS_SrcBlendAlpha)), nullptr),
+                                               ConvertBlendAlpha(int(state(eRS_DestBlendAlpha)), nullptr))))
+            return false;
+    }
+    Clear(colour, 1.0f, 0, CLEAR_TARGET);
+    return true;
+}
 
 void NoteWholeTargetFill(uint32_t colour) {
     constexpr uint32_t kOpaque = 0xFFu;

@@ -103,6 +103,14 @@ void Clear(uint32_t colour, float depth, int stencil, int flags);
 // built-in shader: when that colour is opaque and the viewport and scissor
 // box are the whole target, the frame's command log may take it for a clear.
 void NoteWholeTargetFill(uint32_t colour);
+// A fill of the whole target in `colour` (the fill forces culling and fog
+// off) gives exactly the pixels of a clear to that colour: the colour is
+// opaque, no user shader, the viewport and scissor box are the whole target,
+// every colour channel is written, no alpha test, lighting, stencil or depth
+// test, and blending is off or adds an opaque source over the target with
+// factors that then copy it. Such a fill is made as that clear (true), which
+// costs a software driver a small part of drawing the rectangle.
+bool ClearInsteadOfWholeTargetFill(uint32_t colour);
 // The next draw is a textured rectangle drawn through the current matrices:
 // when it covers the whole target, the frame's command log may take it for a
 // clear if blending is off.

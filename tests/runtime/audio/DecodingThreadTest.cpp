@@ -158,4 +158,25 @@ TEST_F(DecodingThreads, SuspendingParksAllFourThreadsUntilTheyResume) {
     EXPECT_EQ(pool.GetThreadCount(), 0u);
 }
 
+TEST_F(DecodingThreads, AnIdleThreadWaitsForATaskAndTakesItUpAtOnce) {
+    DecodingThreadPool pool(Mode::Threaded);
+    // Each thread runs its first tick and parks: nothing to feed.
+    for (size_t i = 0; i < pool.GetThreadCount(); ++i)
+        EXPECT_TRUE(Eventually([&] { return pool.GetThread(i).TicksRun() >= 1; }));
+    uint64_t before[DecodingThreadPool::kThreadCount];
+    for (size_t i = 0; i < pool.GetThreadCount(); ++i) before[i] = pool.GetThread(i).TicksRun();
+    // Many periods' worth of waiting: a thread that still ticked on a clock
+    // would have run several ticks in it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * DecodingThreadPool::THREAD_PERIOD));
+    for (size_t i = 0; i < pool.GetThreadCount(); ++i)
+        EXPECT_EQ(pool.GetThread(i).TicksRun(), before[i]) << "idle thread " << i << " ticked unasked";
+    // A task wakes its thread, which opens the file and decodes it.
+    BufferQueue* queue = m_pool->GetQueue();
+    pool.DelegateTask(Task(1, queue));
+    EXPECT_TRUE(Eventually([] { return MemoryFiles::Opens() == 1; }));
+    EXPECT_TRUE(Eventually([&] { return queue->GetFilledBuffer() != nullptr; })) << "the woken thread feeds the queue";
+    pool.Quit();  // parked threads leave their wait at once
+    EXPECT_EQ(pool.GetThreadCount(), 0u);
+}
+
 }  // namespace

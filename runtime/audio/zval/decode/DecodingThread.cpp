@@ -21,8 +21,19 @@ DecodingThread::~DecodingThread() {
 }
 
 void DecodingThread::QueueTask(std::unique_ptr<DecodingTask> task) {
-    std::lock_guard<zval::mutex> hold(m_lock);
-    m_incoming.push_back(std::move(task));
+    {
+        std::lock_guard<zval::mutex> hold(m_lock);
+        m_incoming.push_back(std::move(task));
+    }
+    WakeForWork();
+}
+
+void DecodingThread::WakeForWork() {
+    // Taken after the thread's own lock is let go (the lock order), and
+    // counted under the pool's, so that a thread about to wait sees it.
+    std::lock_guard<zval::mutex> hold(m_pool.m_lock);
+    ++m_arrivals;
+    m_pool.m_condition.notify_all();
 }
 
 size_t DecodingThread::GetNumTasks() {
@@ -31,18 +42,24 @@ size_t DecodingThread::GetNumTasks() {
 }
 
 int DecodingThread::PushMessage(int32_t id, const DecodingTask::Message& message) {
-    std::lock_guard<zval::mutex> hold(m_lock);
-    auto has = [id](const DecodingTaskList& tasks) {
-        for (const auto& task : tasks) {
-            if (task->GetId() == id) return true;
+    int result = kNoTask;
+    {
+        std::lock_guard<zval::mutex> hold(m_lock);
+        auto has = [id](const DecodingTaskList& tasks) {
+            for (const auto& task : tasks) {
+                if (task->GetId() == id) return true;
+            }
+            return false;
+        };
+        if (has(m_active) || has(m_incoming)) {
+            m_messages.emplace_back(id, message);
+            result = kDelivered;
+        } else if (has(m_completed)) {
+            result = kTaskCompleted;
         }
-        return false;
-    };
-    if (has(m_active) || has(m_incoming)) {
-        m_messages.emplace_back(id, message);
-        return kDelivered;
     }
-    return has(m_completed) ? kTaskCompleted : kNoTask;
+    if (result == kDelivered) WakeForWork();
+    return result;
 }
 
 void DecodingThread::GetCompletedTasks(DecodingTaskList& into) {
@@ -65,6 +82,7 @@ void DecodingThread::AddBufferedData() {
 }
 
 void DecodingThread::Tick() {
+    m_ticks.fetch_add(1, std::memory_order_relaxed);
     AddBufferedData();
     const bool threaded = m_pool.GetMode() == DecodingThreadPool::ThreadMode::Threaded;
     for (auto it = m_active.begin(); it != m_active.end();) {
@@ -99,15 +117,32 @@ void* DecodingThread::ThreadFn(void* arg) {
     DecodingThreadPool& pool = self->m_pool;
     while (!self->ShouldQuit() && !pool.m_quitting.load()) {
         self->CheckSuspend();
+        uint64_t seen = 0;
+        {
+            std::lock_guard<zval::mutex> hold(pool.m_lock);
+            seen = self->m_arrivals;
+        }
         const int64_t deadline = zval::SteadyNow() + DecodingThreadPool::THREAD_PERIOD * zval::kNanosPerMilli;
         self->Tick();
-        const int64_t remaining = deadline - zval::SteadyNow();
+        const auto stopping = [&] {
+            return pool.m_suspendRequest.load() || pool.m_quitting.load() || self->ShouldQuit();
+        };
         std::unique_lock<zval::mutex> hold(pool.m_lock);
-        if (remaining > 0) {
-            pool.m_condition.wait_for(hold, std::chrono::nanoseconds(remaining), [&] {
-                return pool.m_suspendRequest.load() || pool.m_quitting.load() || self->ShouldQuit();
-            });
+        if (self->m_active.empty()) {
+            // With no task to feed, the thread waits for one instead of
+            // ticking every period: a resting program's four decoding
+            // threads would otherwise wake some 250 times a second between
+            // them. A task or message that arrived since the tick began (it
+            // counted itself under the pool's lock) ends the wait at once, so
+            // a new task starts sooner than the next period would take it up.
+            // The long bound only keeps a stop that nobody signalled from
+            // waiting for ever.
+            pool.m_condition.wait_for(hold, std::chrono::milliseconds(DecodingThreadPool::kIdleWaitBound),
+                                      [&] { return stopping() || self->m_arrivals != seen; });
+            continue;
         }
+        const int64_t remaining = deadline - zval::SteadyNow();
+        if (remaining > 0) pool.m_condition.wait_for(hold, std::chrono::nanoseconds(remaining), stopping);
     }
     return nullptr;
 }

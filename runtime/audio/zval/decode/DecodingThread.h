@@ -3,8 +3,9 @@
 // (incoming, active, completed) and the messages addressed to them; a tick
 // takes in the incoming tasks and messages, runs one pass of every active
 // task and moves finished ones to the completed list, which the main
-// thread collects. A thread ticks every 16 ms (at once when a tick ran
-// longer). The pool spreads new tasks by least load; tasks never move
+// thread collects. A thread with tasks ticks every 16 ms (at once when a
+// tick ran longer); one without waits until a task or message is queued for
+// it, which wakes it at once. The pool spreads new tasks by least load; tasks never move
 // between threads. Suspending parks all four threads between tasks until
 // the pool resumes. Lock order: a thread never holds its own lock while it
 // takes the pool's.
@@ -54,14 +55,21 @@ public:
     void CheckSuspend();
 
     static void* ThreadFn(void* thread);
+    // Ticks the thread has run (tests: an idle thread runs none).
+    uint64_t TicksRun() const { return m_ticks.load(); }
 
 private:
+    // A task or message was queued: counted, and the threads' waits end.
+    void WakeForWork();
+
     zval::thread m_thread;
     zval::mutex m_lock;
     DecodingTaskList m_active;  // only this thread changes it outside the lock
     DecodingTaskList m_incoming;
     DecodingTaskList m_completed;
     std::deque<std::pair<int32_t, DecodingTask::Message>> m_messages;
+    uint64_t m_arrivals = 0;  // under the pool's lock: tasks and messages queued so far
+    std::atomic<uint64_t> m_ticks{0};
     DecodingThreadPool& m_pool;
 };
 
@@ -73,6 +81,8 @@ public:
 
     static constexpr int kThreadCount = 4;
     static constexpr int64_t THREAD_PERIOD = 16;  // milliseconds
+    // The longest an idle thread waits before it looks again unasked.
+    static constexpr int64_t kIdleWaitBound = 2000;  // milliseconds
 
     explicit DecodingThreadPool(ThreadMode mode);
     ~DecodingThreadPool();

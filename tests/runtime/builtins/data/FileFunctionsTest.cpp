@@ -114,8 +114,8 @@ TEST_F(FileBuiltins, ReadStringLeavesTheLineEndForReadln) {
 }
 
 // The text up to the first line end (or the end of the file), the 0xFF
-// bytes left out, read whole also when the line is megabytes long; an empty
-// file reads "".
+// bytes left out and ending at a NUL, read whole also when the line is
+// megabytes long; an empty file reads "". The next read starts at the line end.
 TEST_F(FileBuiltins, ReadStringTakesTheLineUpToItsEnd) {
     const std::string megabyte(1 << 20, 'm');
     const struct {
@@ -129,6 +129,11 @@ TEST_F(FileBuiltins, ReadStringTakesTheLineUpToItsEnd) {
         {"x\ny\r\n", "x", "\ny\r\n"},
         {"\n", "", "\n"},
         {megabyte + "\r\nz", megabyte, "\r\nz"},
+        {std::string("a\xFF"
+                     "b\0c\xFF"
+                     "d\ne",
+                     9),
+         "ab", "\ne"},
     };
     for (const auto& c : cases) {
         Put(Save() + "line.txt", c.file);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/builtins/data/DataStructureFunctions.h"
+#include "runtime/builtins/values/JsonDirectDecode.h"
 #include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -453,3 +454,171 @@ TEST_F(Json, TheFuzzSeedsDecodeWithoutFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every value of a decoded map as text: kinds with their marks, the exact
+// bits of numbers, strings byte for byte, and each nested container's index
+// with its own values, in iteration order.
+std::string DumpValue(const RValue* v);
+
+std::string DumpList(int slot) {
+    CDS_List* list = GetDsList(slot);
+    if (!list) return "<no list " + std::to_string(slot) + ">";
+    std::string out = "L" + std::to_string(slot) + "[";
+    for (int i = 0; i < list->Size(); ++i) out += DumpValue(list->GetValue(i)) + ",";
+    return out + "]";
+}
+
+std::string DumpMap(int slot) {
+    CDS_Map* map = themaps.Get(slot);
+    if (!map) return "<no map " + std::to_string(slot) + ">";
+    std::string out = "M" + std::to_string(slot) + "{";
+    for (MapStore* e = map->FindFirst(); e; e = map->FindNext(&e->m_key))
+        out += DumpValue(&e->m_key) + ":" + DumpValue(&e->m_value) + ",";
+    return out + "}";
+}
+
+std::string DumpValue(const RValue* v) {
+    if (!v) return "<null>";
+    const uint32_t kind = KIND_OF(v);
+    std::string out = "k" + std::to_string(v->kind) + "f" + std::to_string(v->flags) + "=";
+    if (kind == KIND_STRING) {
+        const RefString* s = v->pRefString;
+        return out + "'" + (s && s->m_thing ? std::string(s->m_thing, s->size()) : std::string()) + "'";
+    }
+    out += std::to_string(v->v64);
+    if (v->kind & DS_MARK_MAP) out += DumpMap(int(v->val));
+    if (v->kind & DS_MARK_LIST) out += DumpList(int(v->val));
+    return out;
+}
+
+}  // namespace
+
+// json_decode reads a plain JSON object straight into the containers, and
+// json-c reads anything else: either way the maps, lists, their indices and
+// every value are those the conversion of json-c's tree makes (JSONToDSMap
+// below), and the direct reader leaves nothing made when it passes a text on.
+TEST_F(Json, DecodeGivesWhatTheTreeGivesForEveryKindOfText) {
+    const std::string many = [] {
+        std::string t = "{\"numbers\":[";
+        for (int i = 0; i < 300; ++i) t += std::to_string(i * 7) + ".5,";
+        t += "1],\"objects\":[";
+        for (int i = 0; i < 300; ++i)
+            t += "{\"id\":" + std::to_string(i) + ",\"name\":\"item" + std::to_string(i) + "\"},";
+        return t + "{}]}";
+    }();
+    struct Text {
+        const char* text;
+        bool direct;  // read by the direct reader, else passed on to json-c
+    };
+    std::vector<Text> texts;
+    for (const char* text : {
+             "{}",
+             " \t\r\n{ } \n",
+             "{\"a\":1,\"b\":-2.5e3,\"c\":\"x\",\"d\":true,\"e\":false,\"f\":null,\"g\":[],\"h\":{}}",
+             "{\"nest\":{\"list\":[1,[2,[3,{\"deep\":[]}]],{\"k\":\"v\"}],\"after\":7},\"last\":[{},{}]}",
+             "{\"zero\":0,\"negzero\":-0,\"neg\":-2147483647,\"min\":-2147483648,\"max\":2147483647,\"wide\":"
+             "2147483648,"
+             "\"big\":999999999999999999,\"nbig\":-999999999999999999,\"frac\":0.1,\"exp\":1E5,\"tiny\":5e-324,"
+             "\"over\":1e400,\"negexp\":-1.25e-2}",
+             "{\"esc\":\"\\\"\\\\\\/"
+             "\\b\\f\\n\\r\\t\",\"u\":\"\\u00e9\\u4e2d\\u0041\",\"pair\":\"\\ud83d\\ude00\",\"nul\":\"a\\u0000b\","
+             "\"raw\":\"caf\xc3\xa9 \xff\xfe\",\"\":\"empty name\",\"space in name\":1}",
+             "{\"nan\":\"@@nan$$\",\"inf\":\"@@infinity$$\",\"i64\":\"@i64@20000000000001$i64$\",\"short\":\"@i64@1$"
+             "i64$\","
+             "\"ref\":\"@ref ds_map(0)\",\"norefkind\":\"@ref nothing(3)\"}",
+             "{\"sync_time\":[2026100],\"main\":[\"1\",\"ann\",\"\",\"ann@example.org\",\"b3BlbnNlc2FtZQ==\",\"1\"]}",
+             many.c_str(),
+         })
+        texts.push_back({text, true});
+    for (const char* text : {
+             "{\"a\":1 /* a comment */}",
+             "{\"a\":1} // trailing comment",
+             "{'a':1}",
+             "{\"a\":\"\\x41\"}",
+             "{\"a\":\"\\ud83d\"}",
+             "{\"a\":\"\\ude00\"}",
+             "{\"a\":\"tab\there\"}",
+             "{\"k\\u0000ey\":1}",
+             "{\"a\":01}",
+             "{\"a\":+1}",
+             "{\"a\":.5}",
+             "{\"a\":1.}",
+             "{\"a\":0x10}",
+             "{\"a\":12345678901234567890}",
+             "{\"a\":-12345678901234567890}",
+             "{\"a\":NaN}",
+             "{\"a\":Infinity}",
+             "{\"a\":True}",
+             "{\"a\":[1,2,]}",
+             "{\"a\":1,}",
+             "{\"a\":1,\"a\":2}",
+             "{\"a\":{\"x\":1},\"a\":[2]}",
+             "{\"a\":1}trailing",
+             "{\"a\":1}{\"b\":2}",
+             "\xef\xbb\xbf{\"bom\":1}",
+             "{\"a\":1",
+             "{\"a\"}",
+             "{\"a\":\"unterminated}",
+             "[1,2]",
+             "hello",
+         })
+        texts.push_back({text, false});
+    for (const auto& [text, expectDirect] : texts) {
+        SCOPED_TRACE(text);
+        FreeAllDataStructures();
+        themaps.Reset();
+        thelists.Reset();
+        // Something made first, so that indices are taken from a table in use.
+        const int before = NewMap();
+        const int direct = JsonDecodeObjectDirect(text, std::strlen(text));
+        EXPECT_EQ(direct >= 0, expectDirect);
+        if (direct < 0) {
+            int maps = 0, lists = 0, highest = 0, length = 0;
+            maps = CountDsMapEntries(highest, length);
+            lists = CountDsListEntries(highest, length);
+            EXPECT_EQ(maps, 1) << "the direct reader left a map behind";
+            EXPECT_EQ(lists, 0) << "the direct reader left a list behind";
+        }
+        const std::string directDump = direct >= 0 ? DumpMap(direct) : "";
+        if (direct >= 0) DestroyDsMap(direct, false);
+        const int tree = JSONToDSMap(text, -1);
+        if (direct >= 0) {
+            EXPECT_EQ(tree, direct) << "the same index";
+            EXPECT_EQ(tree >= 0 ? DumpMap(tree) : "", directDump);
+        }
+        // Through the built-in either way: what json-c's tree gives.
+        if (tree >= 0) {
+            const std::string treeDump = DumpMap(tree);
+            DestroyDsMap(tree, false);
+            const int decoded = Decode(text);
+            EXPECT_EQ(decoded, tree);
+            EXPECT_EQ(DumpMap(decoded), treeDump);
+        }
+        DestroyDsMap(before, false);
+    }
+}
+
+// The texts the fuzzer keeps read the same both ways whenever the direct
+// reader takes them.
+TEST_F(Json, TheFuzzSeedsDecodeDirectlyAsTheTreeDecodesThem) {
+    size_t direct = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTOVA_JSON_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text(bytes.c_str());  // up to a NUL, as a string value holds it
+        FreeAllDataStructures();
+        themaps.Reset();
+        thelists.Reset();
+        const int slot = JsonDecodeObjectDirect(text.c_str(), text.size());
+        if (slot < 0) continue;
+        ++direct;
+        const std::string dump = DumpMap(slot);
+        DestroyDsMap(slot, false);
+        const int tree = JSONToDSMap(text.c_str(), -1);
+        EXPECT_EQ(tree, slot) << entry.path();
+        EXPECT_EQ(DumpMap(tree), dump) << entry.path();
+    }
+    EXPECT_GT(direct, 0u);
+}

@@ -225,10 +225,31 @@ TEST_P(DeferredFree, SweepWithNothingDeadStartsNoBatch) {
     const int32_t built = g_ObjectGCbuildframe.load();
     CollectDeferred();
     EXPECT_EQ(g_ObjectGCbuildframe.load(), built);
-    // The running thread measures its own polls; inline, nothing was handed over.
-    if (!GetParam()) {
-        EXPECT_EQ(g_GCThreadExecutionTime.load(), 0);
+    // Nothing was handed over, with the thread or without it.
+    EXPECT_EQ(g_GCThreadExecutionTime.load(), 0);
+}
+
+// The thread sleeps until a batch is handed to it: it wakes once for each,
+// and not at all while there is none.
+TEST_P(DeferredFree, TheThreadSleepsUntilABatchWakesIt) {
+    if (!GetParam()) GTEST_SKIP() << "no thread";
+    const auto waitFor = [](auto condition) {
+        for (int i = 0; i < 5000 && !condition(); ++i) CThread::Sleep(1);
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([] { return g_GCThreadParks.load() >= 1; })) << "the thread went to sleep";
+    const uint64_t parked = g_GCThreadParks.load();
+    // A thread that looked for work on a clock would have woken in this time.
+    CThread::Sleep(100);
+    EXPECT_EQ(g_GCThreadParks.load(), parked) << "the idle thread woke unasked";
+    for (int batch = 1; batch <= 3; ++batch) {
+        for (int i = 0; i < 20; ++i) NewStruct();
+        CollectDeferred();
+        EXPECT_TRUE(waitFor([&] { return g_GCThreadParks.load() == parked + uint64_t(batch); }))
+            << "batch " << batch << ": woken once, then asleep again (" << g_GCThreadParks.load() - parked << ")";
     }
+    CThread::Sleep(50);
+    EXPECT_EQ(g_GCThreadParks.load(), parked + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadOrInline, DeferredFree, ::testing::Values(true, false),

@@ -178,6 +178,8 @@ void CollectorTest::SetUp() {
     ResetCollector();
     g_fGarbageCollection = true;
     g_fDoGC = true;
+    // Every step a test asks for runs; putting off resting collections has its own tests.
+    g_GCPutOffRestingCollections = false;
     g_NewObjGCgen = 4;
     global = NewStruct();
     g_pGlobal = global;
@@ -187,7 +189,10 @@ void CollectorTest::SetUp() {
     g_NewObjGCgen = 0;
 }
 
-void CollectorTest::TearDown() { ResetCollector(); }
+void CollectorTest::TearDown() {
+    ResetCollector();
+    g_GCPutOffRestingCollections = true;
+}
 
 // The tests run as code of a loaded game: a main thread and a name registry.
 class GCEnvironment : public ::testing::Environment {

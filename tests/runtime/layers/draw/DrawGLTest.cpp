@@ -24,7 +24,6 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/images/Bitmap.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -41,6 +40,7 @@
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/text/Font.h"
@@ -426,4 +426,63 @@ TEST_F(DrawGLTest, AScriptsTreeInsertedIntoAGUIUILayerIsDrawnInItsBoxes) {
     EXPECT_LE(inkRight, 109);
     EXPECT_GE(inkTop, 70);
     EXPECT_LE(inkBottom, 99);
+}
+
+// A background layer's fill of the whole target in an opaque colour is made
+// as a clear to that colour where the two give the same pixels: over a half
+// transparent fill, with blending on or off. A depth test that passes every
+// pixel changes no pixel of the rectangle but may write depth, so with it on
+// the rectangle is drawn; the pixels are the same either way.
+TEST_F(DrawGLTest, AnOpaqueFillOfTheWholeTargetIsAClearWithTheSamePixels) {
+    struct Case {
+        const char* what;
+        bool blend;
+        bool depthTest;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"blending on", true, false, true},
+        {"blending off", false, false, true},
+        {"a depth test that passes everything", true, true, false},
+    };
+    MakeRoom(kW, kH);
+    AddFill(100, 0x0000FF);  // underneath: red, then covered
+    AddFill(0, 0x00FF00);
+    std::vector<uint8_t> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_States.SetRenderState(eRS_AlphaBlendEnable, c.blend ? 1 : 0);
+        g_States.SetRenderState(eRS_ZEnable, c.depthTest ? 1 : 0);
+        g_States.SetRenderState(eRS_ZFunc, 8);  // always
+        const int32_t clears = g_col;
+        Draw_Room();
+        const auto pixels = Pixels();
+        EXPECT_EQ(At(pixels, 10, 10), kGreen);
+        EXPECT_EQ(At(pixels, kW - 1, kH - 1), kGreen);
+        EXPECT_EQ(g_col - clears >= 2, c.cleared) << "the two fills are made as clears";
+        if (first.empty())
+            first = pixels;
+        else
+            EXPECT_EQ(pixels, first) << "the same pixels as the first case";
+        g_States.SetRenderState(eRS_ZEnable, 0);
+        g_States.SetRenderState(eRS_AlphaBlendEnable, 1);
+    }
+}
+
+// A fill that is not opaque blends over what is there: never a clear.
+TEST_F(DrawGLTest, AHalfTransparentFillBlendsOverTheTarget) {
+    MakeRoom(kW, kH);
+    AddFill(100, 0x0000FF);
+    CLayer* layer = AddLayer(0, LAYER_SPACE_ROOM);
+    auto* e = CLayerManager::GetNewBackgroundElement();
+    e->m_pBackground = new CBackKT2;
+    e->m_pBackground->m_blend = 0x00FF00;
+    e->m_pBackground->m_alpha = 0.5f;
+    CLayerManager::AddNewElement(m_room, layer, e, false);
+    const int32_t clears = g_col;
+    Draw_Room();
+    const uint32_t mixed = At(Pixels(), 10, 10);
+    EXPECT_EQ(g_col - clears, 1) << "only the opaque red fill is a clear";
+    EXPECT_NEAR(int(mixed & 0xFF), 128, 2) << "red, half covered";
+    EXPECT_NEAR(int((mixed >> 8) & 0xFF), 127, 2) << "green, half over it";
 }
