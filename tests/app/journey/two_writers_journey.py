@@ -41,8 +41,9 @@ INK, CHIP_INK = 200, 150
 # The service's wrong sign-ins allowed from one address for one name.
 LOCKOUT_TRIES = 10
 # Refusals of Ann's name seen after the window is closed: her upload and
-# the two programs' questions go again a few times meanwhile.
-REFUSALS_AFTER = 6
+# the two programs' questions go again meanwhile, each after a wait that
+# doubles (on a loaded machine, tens of seconds apart).
+REFUSALS_AFTER = 2
 
 
 def body(t):
@@ -159,7 +160,7 @@ def body(t):
     # while the lockout lasts; the window is not shown again.
     refused = refusals(t.service, ANN)
     cj.wait_rows(lambda: refusals(t.service, ANN), "the service refusing Ann's name a while longer",
-                 lambda count: count >= refused + REFUSALS_AFTER)
+                 lambda count: count >= refused + REFUSALS_AFTER, timeout=3 * j.STEP_TIMEOUT)
     t.expect(not ann.shows("cannot send your changes"), "the lockout is said once")
     ann.save("ann-after-lockout-said")
     tj.close(t, ann)
