@@ -168,7 +168,8 @@ class Service:
         os.makedirs(self.data, exist_ok=True)
         self.port = _free_port()
         self._out = open(os.path.join(scratch, name + ".out"), "w+")
-        self._err = open(os.path.join(scratch, name + ".log"), "w")
+        self.log_path = os.path.join(scratch, name + ".log")
+        self._err = open(self.log_path, "w")
         self.binary = os.path.join(build, "server", "tovarin-server")
         # A free port is only free when it is asked for: another test started at
         # the same moment may take it before the service binds, so a start that

@@ -14,6 +14,9 @@ copy it had before her tick. The service holds the two assignments left
 with the tick on the one Ann clicked; Ann's week, without her doing
 anything more, no longer shows the deleted assignment and keeps her tick
 where she put it; the teacher's view of Ann's account shows the same.
+Then wrong passwords tried at Ann's name lock her sign-in out: her next
+tick is kept on her computer, and her window says once, in her words,
+that her changes have not reached the service.
 
 Usage: two_writers_journey.py BUILD_DIR
 """
@@ -35,6 +38,12 @@ EDITOR_LIST_RIGHT, EXPAND_ARROW_X = 430, 414
 # A month cell under its day's number is white without a chip; a chip's
 # caption and icon put hundreds of pixels darker than this into it.
 INK, CHIP_INK = 200, 150
+# The service's wrong sign-ins allowed from one address for one name.
+LOCKOUT_TRIES = 10
+# Refusals of Ann's name seen after the window is closed: her upload and
+# the two programs' questions go again meanwhile, each after a wait that
+# doubles (on a loaded machine, tens of seconds apart).
+REFUSALS_AFTER = 2
 
 
 def body(t):
@@ -128,8 +137,51 @@ def body(t):
     month = show_month(t, app, days)
     app.save("teacher-month-of-ann", month)
     expect_chips(t, app, month, days)
+
+    t.step("Ann's week again; wrong passwords tried at her name lock her sign-in")
+    # The week is shown (and what showing it saves sent) before the lockout:
+    # the tick below is the first change the service refuses.
+    ann.click_word("Week", region=(500, 20, ann.width, 80))
+    tj.show_week_of(ann, days[0])
+    week = wait_blocks(ann, heads, 2)
+    lock_sign_in(t, ANN)
+
+    t.step("Ann ticks the second; her window says once that it has not reached the service")
+    cj.click_box(t, ann, week, second, "ann-ticks-while-locked")
+    told = ann.wait_for("cannot send your changes")
+    said, _ = ann.save("ann-told-not-sent")
+    t.expect_words(ann, said, ["did not accept your sign-in", "kept on this computer"])
+    cj.wait_rows(lambda: cj.local_rows(ann_area, ANN), "Ann's program holding her second tick",
+                         lambda rows: cj.done(rows[0]))
+    t.expect(not cj.done(cj.stored_rows(t.service, ANN)[0]), "the service does not hold the tick it refused")
+    ann.click_word("Ok", region=(0, told.top, ann.width, ann.height))
+    ann.wait_for("cannot send your changes", absent=True)
+    # Her upload (and the programs' questions about her file) go again
+    # while the lockout lasts; the window is not shown again.
+    refused = refusals(t.service, ANN)
+    cj.wait_rows(lambda: refusals(t.service, ANN), "the service refusing Ann's name a while longer",
+                 lambda count: count >= refused + REFUSALS_AFTER, timeout=3 * j.STEP_TIMEOUT)
+    t.expect(not ann.shows("cannot send your changes"), "the lockout is said once")
+    ann.save("ann-after-lockout-said")
     tj.close(t, ann)
     tj.close(t, app)
+
+
+def lock_sign_in(t, email):
+    """Wrong passwords tried at the name from this computer's address, as
+    many as the service allows: it then refuses every credential check of
+    that name from here (the right password too) for the rest of its window."""
+    import urllib.request
+    for _ in range(LOCKOUT_TRIES):
+        body = f"action=login&url={email}(wrong-guess)&key={cj.access_key()}"
+        with urllib.request.urlopen(t.service.address + "/php/login.php?", body.encode()) as reply:
+            reply.read()
+
+
+def refusals(service, email):
+    """How many credential checks of the name the service has refused as locked so far."""
+    with open(service.log_path) as f:
+        return f.read().count(f"refused a credential check from a failing address ({email} from")
 
 
 def wait_blocks(app, heads, count):

@@ -454,6 +454,64 @@ TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
     EXPECT_EQ(askedAfterAnswer, 2u) << "the file is asked about on every beat again";
 }
 
+// A sign-in lockout that ends: the questions refused during it wait, and
+// the first one answered with the same credential ends the wait, so that
+// the beat asks on every beat again.
+TEST(ReplyLive, TheBeatAsksOnEveryBeatAgainOnceALockoutEnds) {
+    ServerProcess server({{"fail_limit_per_name_and_address", "2"}, {"fail_window_seconds", "3"}});
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    pickertest::LiveArea area(server);
+    bool held = false, heldUntilAnswered = false;
+    size_t askedWhileHeld = 0, heldBeats = 0, askedAfterAnswer = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(name, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(
+            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        BuiltinSpy posts("http_post_string", true);
+        const auto answered = [] {
+            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
+        };
+        const auto holding = [&] {
+            return tovarin::rt::Truthy(tovarin::rt::Call(g_Func_ds_map_exists, {Field("beat_holds"), Text(address)}));
+        };
+        const auto beat = [&] {
+            tovarin::sync::BeatNow(Controller());
+            tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+            return WaitUntil(frames, answered);
+        };
+        ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
+        ASSERT_TRUE(WaitUntil(frames, answered));
+        // Wrong passwords from this computer lock the name out here.
+        for (int i = 0; i < 2; ++i)
+            server.postFields("/php/login.php?", {{"action", "login"}, {"url", name + "(wrong1)"}});
+        ASSERT_TRUE(beat());
+        held = holding();
+        // Beats until a question is answered again, once the lockout is over.
+        const size_t before = BeatQuestions(posts, address + "/c1.course");
+        while (holding() && heldBeats < 5000) {
+            ASSERT_TRUE(beat());
+            ++heldBeats;
+        }
+        heldUntilAnswered = !holding();
+        askedWhileHeld = BeatQuestions(posts, address + "/c1.course") - before;
+        const size_t answeredOnce = BeatQuestions(posts, address + "/c1.course");
+        ASSERT_TRUE(beat());
+        ASSERT_TRUE(beat());
+        askedAfterAnswer = BeatQuestions(posts, address + "/c1.course") - answeredOnce;
+    });
+    EXPECT_TRUE(held) << "the refused question starts a wait";
+    ASSERT_TRUE(heldUntilAnswered) << "the wait ends with an answered question";
+    EXPECT_LT(askedWhileHeld, heldBeats) << "fewer questions than beats while refused";
+    EXPECT_EQ(askedAfterAnswer, 2u) << "asked about on every beat again";
+}
+
 // A teacher's open dashboard takes in, on the beat, what a student wrote
 // after the dashboard fetched the students' files: the teacher's copy of
 // the student's course becomes the service's, and its base with it.
