@@ -1,11 +1,15 @@
 // The main of every benchmark program: the runtime's allocator is set up as
 // the program sets it up (the block pools in use) before any benchmark runs,
-// so that the benchmarks measure the allocation path the programs take, and
-// the benchmarks run below the script stack's mark as the programs do.
+// so that the benchmarks measure the allocation path the programs take, the
+// module table is installed as the programs install it (the world, for one,
+// reaches its rooms' layers, collision trees and physics worlds through what
+// the modules' links hand it), and the benchmarks run below the script
+// stack's mark as the programs do.
 #include <benchmark/benchmark.h>
 
 #include "runtime/core/gc/ScriptStackMark.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/driver/ModuleTable.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ int RunBenchmarks(void* context) {
 
 int main(int argc, char** argv) {
     MemoryManager::Init();
+    ModuleTable_Install();
     // Benchmarks that run scripts do so below the script stack's mark, as the
     // programs' scripts do.
     MainArguments arguments{argc, argv};

@@ -4,10 +4,10 @@
 # - Each runtime folder is one static library kestova_<folder> made of every .cpp
 #   in it (recursively) but the program entry points (*_main.cpp). An optional
 #   <folder>/build.cmake adds packages to it.
-# - Runtime libraries link the ones below them (KESTOVA_RUNTIME_LAYERS, lowest
-#   first; the libraries of one layer link one another). A library that calls
-#   above its layer does not link: what a lower layer needs of a higher one it
-#   is handed at start-up (the module table). Programs link `kestova_runtime`.
+# - Runtime libraries link the ones below them (KESTOVA_RUNTIME_LAYERS, one
+#   folder per layer, lowest first). A library that calls above its layer
+#   does not link: what a lower layer needs of a higher one it is handed at
+#   start-up (the module table). Programs link `kestova_runtime`.
 # - The tests of runtime/core link the core alone, every object of it, so a
 #   call from the core to any other folder fails to link.
 # - Each leaf folder under tests/ with .cpp files is one GoogleTest executable,
@@ -152,6 +152,11 @@ target_link_libraries(kestova_options INTERFACE Threads::Threads)
 # file-local names could clash, here with the names of every project header
 # they include. 0 compiles every source on its own.
 set(KESTOVA_UNITY_BATCH "8" CACHE STRING "Library sources per translation unit (0: one each)")
+# The runtime's libraries alone may be batched otherwise (empty: as
+# KESTOVA_UNITY_BATCH). scripts/test's checked build compiles every runtime
+# source on its own (0), so that CI shows each compiles with nothing but what
+# it includes; a batch would hide an include its batch happened to supply.
+set(KESTOVA_RUNTIME_UNITY_BATCH "" CACHE STRING "Runtime library sources per translation unit (0: one each; empty: KESTOVA_UNITY_BATCH)")
 # The configuration's scripts run some thirty times: on Debian's own python3,
 # which scripts/setup installs, rather than whatever python3 comes first on
 # the PATH (a version manager's shim there takes 0.3 s to start each time).
@@ -232,35 +237,38 @@ function(kestova_runtime_library name)
   set(KESTOVA_LIBRARY kestova_${name})
   include(${dir}/build.cmake OPTIONAL)
   if(NOT sources MATCHES "cmake/empty.cpp")
+    if(NOT KESTOVA_RUNTIME_UNITY_BATCH STREQUAL "")
+      set(KESTOVA_UNITY_BATCH ${KESTOVA_RUNTIME_UNITY_BATCH})
+    endif()
     kestova_library_unity(kestova_${name} ${sources})
   endif()
   list(APPEND KESTOVA_RUNTIME_LIBRARIES kestova_${name})
   set(KESTOVA_RUNTIME_LIBRARIES ${KESTOVA_RUNTIME_LIBRARIES} PARENT_SCOPE)
+  # What the library is made of, for scripts/check-layers (a library holds
+  # the sources of its own folder only; the sources its build.cmake generates
+  # into the build folder, font and image tables, are the folder's own).
+  get_target_property(made_of kestova_${name} SOURCES)
+  foreach(source IN LISTS made_of)
+    get_source_file_property(generated ${source} GENERATED)
+    if(generated)
+      continue()
+    endif()
+    file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
+    set_property(GLOBAL APPEND_STRING PROPERTY KESTOVA_RUNTIME_LIBRARY_SOURCES "kestova_${name} ${source}\n")
+  endforeach()
 endfunction()
 
-# Links each runtime library to every library of its own layer and of the
-# layers below. `layers` is a list of layers, lowest first, each a
-# comma-separated list of folder names (e.g. "core;data,platform,graphics").
+# Links each runtime library to every library of the layers below it.
+# `layers` is the list of layers, lowest first, one folder name each (e.g.
+# "core;data;platform"). No library calls one above it (scripts/check-layers
+# reads it from the libraries), so the linker takes them in one pass.
 function(kestova_runtime_layers layers)
+  get_property(made_of GLOBAL PROPERTY KESTOVA_RUNTIME_LIBRARY_SOURCES)
+  file(WRITE ${PROJECT_BINARY_DIR}/runtime-libraries.txt "${made_of}")
   set(below "")
-  foreach(layer IN LISTS layers)
-    string(REPLACE "," ";" members "${layer}")
-    set(here "")
-    foreach(m IN LISTS members)
-      list(APPEND here kestova_${m})
-    endforeach()
-    foreach(m IN LISTS members)
-      set(peers ${here})
-      list(REMOVE_ITEM peers kestova_${m})
-      # A library of the layer may call its peers: static libraries may link
-      # in a cycle, and the linker is handed the group more than once.
-      target_link_libraries(kestova_${m} PUBLIC ${peers} ${below})
-      # Twice is not always enough for a layer of several libraries: an object
-      # taken in the second pass can need one that only an earlier library of
-      # the layer holds.
-      set_property(TARGET kestova_${m} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-    endforeach()
-    list(APPEND below ${here})
+  foreach(folder IN LISTS layers)
+    target_link_libraries(kestova_${folder} PUBLIC ${below})
+    list(APPEND below kestova_${folder})
   endforeach()
 endfunction()
 

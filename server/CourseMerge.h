@@ -13,8 +13,10 @@
 // |   date 6 and time 7, tasks 10, the plan      |         |
 // |   11-13, name, description, estimate, due    |         |
 // |   date, weight, the carried text 8)          |         |
-// | the rows' number, "settings", "share" and any| student |
-// |   other member                               |         |
+// | "settings", "share" and any other member     | student |
+//
+// Rows themselves are no one's: what either side deleted or inserted is
+// deleted or inserted (below).
 //
 // The teacher's completed box on the dashboard is a grade (100, or none), so
 // it lands in field 9 like any grade. A field only one of them changed takes
@@ -22,16 +24,31 @@
 // student has not ticked anything since, a student's own grade lands when the
 // teacher has not graded since.
 //
-// Rows are matched by their index ("0", "1", ...), as every program that
-// writes the file addresses them; rows stored in an older, shorter form are
-// read as fourteen fields first (the course files' own table), so a grade
-// pushed into such a file lines up. The merged file's rows are numbered
-// again without gaps. "sync_time" is not merged: the caller stamps the result.
+// Rows are paired with the base's by what they hold, not by their index
+// (server/RowAlignment.h), as a text merge pairs lines: every program
+// addresses a row by its place, so a row deleted or inserted by one side
+// moves the places of the rows after it, and a write by the other side
+// from its older copy belongs to the row it was made on, wherever that row
+// now stands. So:
+// - a row both sides still hold is merged field by field (the table above);
+// - a row one side deleted is deleted, unless the other side changed it
+//   (beyond its plan, which re-planning rewrites in every row): a write is
+//   never dropped, so the row stays, and the log says so;
+// - a row one side inserted (or dragged elsewhere) is put at its place among
+//   its neighbours, with the fields the other side changed since;
+// - where rows are so alike that they could be paired in more than one way,
+//   the pairing that meets no write with a deletion is taken, and the log
+//   says so when the choice changed what was merged.
+// Rows stored in an older, shorter form are read as fourteen fields first
+// (the course files' own table), so a grade pushed into such a file lines
+// up. The merged file's rows are numbered again without gaps, in the file's
+// own format. "sync_time" is not merged: the caller stamps the result.
 #pragma once
 
 #include "server/JsonMembers.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,8 +76,10 @@ std::optional<std::size_t> closestBase(const CourseJson& written,
 
 // The stored copy with the writer's changes (written against base) applied,
 // conflicts settled by the table above. "sync_time" is the stored copy's.
+// What the merge could not settle with certainty is added to `doubts`, one
+// line each, for the log (row numbers only, never what the rows hold).
 CourseJson mergeCourse(const CourseJson& base, const CourseJson& written, const CourseJson& stored,
-                       Side writer);
+                       Side writer, std::vector<std::string>* doubts = nullptr);
 
 // The document as one line of JSON, as the course files are kept.
 std::string courseText(const CourseJson& course);

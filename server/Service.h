@@ -4,6 +4,7 @@
 
 #include "server/Config.h"
 #include "server/CourseMerge.h"
+#include "server/DigestMemo.h"
 #include "server/Mail.h"
 #include "server/Passwords.h"
 #include "server/Protocol.h"
@@ -152,6 +153,11 @@ class Service {
   // sync.php
   Reply upload(const FormBody& body, const std::string& remote);
   Reply download(const FormBody& body, const std::string& remote);
+  // The answer to a program that asks whether one file changed since the
+  // copy it holds (its digest, `base`): the file's name when the stored
+  // copy is another, an empty list when it is that copy (or gone).
+  Reply downloadIfChanged(const FileAddress& address, std::string_view base,
+                          const std::string& remote);
   Reply remove(const FormBody& body, const std::string& remote);
 
   // students.php
@@ -227,6 +233,7 @@ class Service {
   RateLimiter incrementsByAddress_;
   RateLimiter publicGetsByAddress_;
   StampedCopies publicCalendars_;
+  DigestMemo fileDigests_;  // of the files asked about on the programs' beat
   std::string linkSecret_;
   std::unique_ptr<MailTransport> mail_;
   std::string publicBase_;

@@ -115,19 +115,23 @@ SharedPut mergedPut(Side writer, std::string_view content, std::optional<double>
                     const CourseJson& base, const CourseJson& written, const CourseJson& stored,
                     const StoredFile& current) {
   const int side = copySide(writer);
-  CourseJson merged = mergeCourse(base, written, stored, writer);
   SharedPut put;
+  CourseJson merged = mergeCourse(base, written, stored, writer, &put.doubts);
   put.result = PutResult::Stored;
   put.remember.push_back(copyOf(content, stamp, side, side));
   const bool asWritten = courseDistance(merged, written) == 0;
-  // The writer's copy is the stored one already: it stays as it is.
-  if (asWritten && courseDistance(merged, stored) == 0) return put;
   const bool notOlder = !current.stamp || !stamp || *stamp >= *current.stamp;
+  // Stored as written, also when it holds what is stored already under a
+  // newer stamp (a save that changed nothing): the writer's copy, which is
+  // its base from now on, is then the stored bytes, so that its program's
+  // beat does not find the file changed.
   if (asWritten && notOlder) {
     put.content = std::string(content);
     put.stamp = stamp;
     return put;
   }
+  // An older copy of what is stored already: the stored file stays.
+  if (asWritten && courseDistance(merged, stored) == 0) return put;
   put.stamp = newerThan(stamp, current.stamp);
   if (put.stamp) {
     auto it = merged.find("sync_time");

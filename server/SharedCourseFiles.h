@@ -21,11 +21,11 @@
 //   (by its stamp) than one the same side sent before is kept out, and the
 //   base is the remembered copy this side has had that is closest to the
 //   upload; without one, the stamp rule decides.
-// An upload of what is stored already leaves the stored file as it is; one that
-// merges to itself is stored byte for byte with its own stamp unless that
-// stamp is older than the stored copy's; otherwise the stored file gets a
-// stamp newer than both, so that a program judging by stamps takes it in
-// place of its own copy.
+// An upload that merges to itself (what is stored already among them) is
+// stored byte for byte with its own stamp unless that stamp is older than
+// the stored copy's, when the stored file stays as it is; otherwise the
+// stored file gets a stamp newer than both, so that a program judging by
+// stamps takes it in place of its own copy.
 //
 // What is remembered: every copy a side sends (as sent and had by it), the
 // merged file (had by no one yet) and every copy a side is handed by a GET:

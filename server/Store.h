@@ -81,6 +81,8 @@ struct SharedPut {
   std::optional<double> stamp;
   // Copies to remember, in order.
   std::vector<FileCopy> remember;
+  // What a merge could not settle with certainty, for the log.
+  std::vector<std::string> doubts;
 };
 using SharedPutDecision =
     std::function<SharedPut(const std::optional<StoredFile>&, const std::vector<FileCopy>&)>;

@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kAccountFile = "account.info";
 // A reply item that makes the program download what follows it.
 constexpr std::string_view kSyncDownload = "SYNC:DOWNLOAD";
+// The list of a "download" reply, before its file names.
+constexpr std::string_view kDownloadList = "DOWNLOAD:";
 // The answer to an upload whose named base the service does not hold.
 constexpr std::string_view kBaseUnknown = "UPLOADED:BASE UNKNOWN ";
 
@@ -60,6 +62,7 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
     base.text = unescapeText(*escapedBase);
   }
   bool merged = false;
+  std::vector<std::string> doubts;
   bool storedIsLarge = false;
   const PutResult result =
       sharedFile(*account, side, address->file)
@@ -73,10 +76,17 @@ Reply Service::upload(const FormBody& body, const std::string& remote) {
                   if (storedIsLarge) return SharedPut{};
                   SharedPut put = decideSharedUpload(side, content, stamp, base, current, copies);
                   merged = put.content && *put.content != content;
+                  // The decision may run again (a store's retried transaction):
+                  // only the last one's doubts are said.
+                  doubts = put.doubts;
                   return put;
                 })
           : store_->putFile(account->id, address->file, content, stamp, syncId, std::time(nullptr));
   if (storedIsLarge) waitForLargeFile();
+  if (result == PutResult::Stored) {
+    for (const std::string& doubt : doubts)
+      logLine("merged " + address->file + " of " + account->name + ": " + doubt);
+  }
   if (result == PutResult::KeptNewer)
     return text("UPLOADED:ERROR a newer copy of " + address->file + " is stored");
   // The program sends the same upload again with its base whole.
@@ -99,15 +109,34 @@ Reply Service::download(const FormBody& body, const std::string& remote) {
   std::optional<FileAddress> one;
   if (!address && url && (one = parseFileAddress(*url))) address = one->account;
   if (!address) return text("SYNC:NO ACCOUNT");
+  if (const auto base = body.get("base"); one && base)
+    return downloadIfChanged(*one, *base, remote);
   const auto account = authenticate(*address, remote);
   if (!account) return text("SYNC:NO ACCOUNT");
-  std::string reply = "DOWNLOAD:";
+  std::string reply(kDownloadList);
   for (const std::string& name : store_->listFiles(account->id)) {
     if (!fileNameProblem(name).empty() || (one && name != one->file)) continue;
     reply += name;
     reply += ',';
   }
   return text(std::move(reply));
+}
+
+Reply Service::downloadIfChanged(const FileAddress& address, std::string_view base,
+                                 const std::string& remote) {
+  if (!fileNameProblem(address.file).empty()) return text("SYNC:NO ACCOUNT");
+  // Read as a GET of the file is (one store round, answered from memory
+  // while nothing changed), but only its digest leaves the service.
+  const auto found =
+      store_->findAccountAndFile(address.account.name, address.file, context().largestFile);
+  std::optional<AccountRow> row;
+  if (found) row = found->account;
+  const auto account = authenticateFound(address.account, remote, std::move(row));
+  if (!account) return text("SYNC:NO ACCOUNT");
+  if (!found->file && !found->fileLeftOut) return text(std::string(kDownloadList));
+  if (found->fileLeftOut || found->file->content.size() > context().largestFile) waitForLargeFile();
+  if (fileDigests_.digestOf(found->file->content) == base) return text(std::string(kDownloadList));
+  return text(std::string(kDownloadList) + address.file + ",");
 }
 
 Reply Service::remove(const FormBody& body, const std::string& remote) {

@@ -7,6 +7,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sync/PlacedCourses.h"
+#include "app/sync/SyncBeat.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
@@ -157,6 +158,8 @@ ZVRValue& ktl_Object_ob_persistent_Step_0(CInstance* self, CInstance*, ZVRValue&
     RunScript(ktl_Script_sc_window_set_cursor, self, {Num(ChooseCursor(self))});
     // Course files a download placed while the account is open.
     tovarin::sync::TakeInPlacedCourses(self);
+    // What the other side of a course file wrote since (SyncBeat.h).
+    tovarin::sync::BeatStep(self);
     return result;
 }
 

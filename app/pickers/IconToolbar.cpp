@@ -2,7 +2,8 @@
 // square click targets in the days, month and year views and the
 // dashboard: "Print", "Settings" and "Sync" from the left end, "About",
 // "Help" and "Report bug" ending the right-hand group. A press on a square
-// runs the entry its label names; Ctrl+P prints too. The strip draws its
+// runs the entry its label names ("Sync" asks the service at once whether
+// the shown course files changed, SyncBeat.h); Ctrl+P prints too. The strip draws its
 // background and a bottom rule; in Draw End, one step above the menu bar
 // (whose row the room layout gives the strip, right of the menu titles),
 // the tint under the pointer and each square's picture (frame i of the
@@ -18,6 +19,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
+#include "app/sync/SyncBeat.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::pickers;
@@ -117,7 +119,10 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Mouse_53(CInstance* self, CInstance*, ZVRV
     return result;
 }
 
-// The action of `selected`. "Sync", "Report bug" and "Help" only trace.
+// The action of `selected`. "Report bug" and "Help" only trace. "Sync",
+// which had no action of its own, asks at once what the steady beat asks
+// (the shown course files changed on the service?): a person who expects a
+// change need not wait for the beat.
 ZVRValue& ktl_Object_ob_toolbar_icons_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue selected = FieldOf(self, "selected");
     RunScript(ktl_Script_sc_show_debug_message, self, {selected});
@@ -128,6 +133,8 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Other_10(CInstance* self, CInstance*, ZVRV
         OpenOverlayPage(self, "Settings", kRoomPreferences, true);
     else if (label == "About")
         OpenOverlayPage(self, "About", kRoomAbout, false);
+    else if (label == "Sync")
+        tovarin::sync::BeatNow(FirstInstance(kObjectPersistent));
     return result;
 }
 

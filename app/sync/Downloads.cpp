@@ -208,26 +208,38 @@ bool UploadEntryFor(const std::string& local, std::string* entry) {
     return true;
 }
 
-// A course file downloaded against its base (SyncBases.h): true to place
-// it. A local copy that holds what the service has not seen stays, and is
-// queued when no upload of it waits (a save a killed program did not send);
-// otherwise what the service holds now takes its place, unless it is older
-// than the copy last exchanged (a download overtaken by a later upload).
-// Nothing when the file has no base: its stamps decide.
-std::optional<bool> PlaceAgainstBase(CInstance* controller, const std::string& download, const std::string& real,
-                                     bool localExists) {
+// What becomes of a course file downloaded against its base.
+enum class ByBase {
+    Stamps,  // it has no base: its stamps decide
+    Keep,    // the local copy stays
+    Place,   // the download takes its place, and its record reads it again
+    Adopt,   // the download takes its place as the base, with nothing to read again
+};
+
+// A course file downloaded against its base (SyncBases.h). A local copy
+// that holds what the service has not seen stays, and is queued when no
+// upload of it waits (a save a killed program did not send); otherwise what
+// the service holds now takes its place, unless it is older than the copy
+// last exchanged (a download overtaken by a later upload). A download that
+// holds what the local copy holds under another stamp (the service kept
+// its copy of a save that changed nothing) is taken as it stands, so that
+// the base is the service's bytes again and the beat does not fetch it
+// again and again; its record has nothing to read, so nothing is planned
+// and saved again after it (which would send it once more).
+ByBase PlaceAgainstBase(CInstance* controller, const std::string& download, const std::string& real, bool localExists) {
     std::string downloaded, base, local;
     if (!tovarin::sync::ReadBase(real, &base) || !tovarin::sync::ReadWholeFile(download, &downloaded))
-        return std::nullopt;
+        return ByBase::Stamps;
     const bool localRead = localExists && tovarin::sync::ReadWholeFile(real, &local);
     const bool awaiting = localExists && tovarin::sync::AwaitingUpload(controller, real);
     if (awaiting || (localRead && local != base)) {
         std::string entry;
         if (!awaiting && UploadEntryFor(real, &entry)) tovarin::sync::RequeueUpload(controller, Text(entry));
-        return false;
+        return ByBase::Keep;
     }
-    if (localRead && local == downloaded) return false;
-    return tovarin::sync::StampOfText(downloaded) >= tovarin::sync::StampOfText(base);
+    if (localRead && local == downloaded) return ByBase::Keep;
+    if (localRead && tovarin::sync::SameButStamp(local, downloaded)) return ByBase::Adopt;
+    return tovarin::sync::StampOfText(downloaded) >= tovarin::sync::StampOfText(base) ? ByBase::Place : ByBase::Keep;
 }
 
 // A finished account file: "downloads/<account>/<file>" put in place as
@@ -247,7 +259,7 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     const bool keepsBase = tovarin::sync::KeepsBase(real);
     std::string downloaded;
     if (keepsBase && !tovarin::sync::ReadWholeFile(p, &downloaded)) downloaded.clear();
-    const std::optional<bool> byBase = keepsBase ? PlaceAgainstBase(controller, p, real, localExists) : std::nullopt;
+    const ByBase byBase = keepsBase ? PlaceAgainstBase(controller, p, real, localExists) : ByBase::Stamps;
     // A local copy whose upload is still to go (queued, or posted without
     // an answer yet) holds changes the service has not seen: it is never
     // replaced, or its upload would send the download back in its place.
@@ -257,18 +269,19 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     // deleting it, without writing the file a second time). A move that was
     // made indexed its file; one that failed leaves no entry for a file that
     // is not there.
-    const bool place = byBase ? *byBase : !unsent && (r == 0 || !localExists || EndsWith(p, ".ics"));
+    const bool place =
+        byBase != ByBase::Stamps ? byBase != ByBase::Keep : !unsent && (r == 0 || !localExists || EndsWith(p, ".ics"));
     if (place) {
         Call(g_Func_directory_create, {Text(real.substr(0, real.rfind(slash)))});
         RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
         if (EndsWith(real, slash + kAccountFile)) tovarin::sync::TakeStudentDisplayName(controller, real);
-        if (EndsWith(real, kCourseEnding)) tovarin::sync::NoteCoursePlaced(controller, real);
+        if (EndsWith(real, kCourseEnding) && byBase != ByBase::Adopt) tovarin::sync::NoteCoursePlaced(controller, real);
         if (keepsBase) tovarin::sync::RememberBase(real, downloaded);
     } else {
         // The local copy stays, but the teacher flag is the service's own: a
         // promotion or demotion reaches a copy stamped later than it.
         if (EndsWith(real, slash + kAccountFile)) tovarin::storage::TakeTeacherFlag(controller, p, real);
-        if (r == 1 && !unsent && !byBase.has_value())
+        if (r == 1 && !unsent && byBase == ByBase::Stamps)
             Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
         RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
         // A copy the service holds as this one is: the base from now on
@@ -339,9 +352,13 @@ bool HandleTrackedDownloads(CInstance* controller, const ZVRValue& asyncLoad) {
     const ZVRValue targets = tovarin::sync::ControllerMap(controller, kTargets);
     const std::string target = TextOf(Call(g_Func_ds_map_find_value, {targets, id}));
     Call(g_Func_ds_map_delete, {targets, id});
-    if (Succeeded(asyncLoad, status))
+    if (Succeeded(asyncLoad, status)) {
         PlaceAccountFile(controller, result);
-    else
+        // Read into its record at once where a view shows it: a press in the
+        // next step, before the controller's Step, would save the record's
+        // older rows over it.
+        tovarin::sync::TakeInPlacedCourses(controller);
+    } else
         DeleteQuietly(controller, target);  // a partial file is never placed
     StartWaiting(controller);
     EndBatchIfEmpty(controller);

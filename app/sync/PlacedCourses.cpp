@@ -24,10 +24,11 @@ ZVRValue Placed(CInstance* controller) {
     return KIND_OF(&list) == KIND_ARRAY ? list : Array({});
 }
 
-// A calendar view draws the plan that a record read again changes.
-bool ShowsCalendarView(CInstance* controller) {
+// A calendar view draws the plan that a record read again changes; the
+// dashboard shows the files, and saves the records at the game's end.
+bool ShowsAccountView(CInstance* controller) {
     const double room = Number(BuiltinVariable("room", controller), -1);
-    return room == kRoomDays || room == kRoomMonth || room == kRoomYear;
+    return room == kRoomDays || room == kRoomMonth || room == kRoomYear || room == kRoomDashboard;
 }
 
 // The record of a course id, or undefined.
@@ -66,7 +67,7 @@ bool TakeInPlacedCourses(CInstance* controller) {
         ForgetPlacedCourses(controller);  // no account open: nothing holds a record
         return false;
     }
-    if (!ShowsCalendarView(controller)) return false;  // a dialog may hold a course of its own
+    if (!ShowsAccountView(controller)) return false;  // a dialog may hold a course of its own
     ForgetPlacedCourses(controller);
     const std::string own = TextOf(tovarin::storage::AccountField(0, 3)) + tovarin::storage::Slash();
     bool read = false;

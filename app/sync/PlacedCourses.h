@@ -4,7 +4,9 @@
 // teacher's grade, which its answer to that upload asks the program to
 // download) would stay on disk while the screen and the next save went on
 // with the record's older rows. Each such file is read again into its
-// record, and the plan is made again, as soon as a calendar view is shown.
+// record, and the plan is made again, as soon as a calendar view or the
+// dashboard is shown (at once when one is: the download's own event reads
+// it, so that no press comes between).
 //
 // Invariants: only files of the signed-in account's folder whose record
 // exists are read, into that record (what holds it keeps it); a file that
@@ -25,10 +27,10 @@ void NoteCoursePlaced(CInstance* controller, const std::string& path);
 // The account was loaded: what was placed before is in its records.
 void ForgetPlacedCourses(CInstance* controller);
 
-// Run by the controller every step: while a calendar view is shown and the
-// account is open (not being signed in), reads the noted files of the
-// signed-in account into their records and plans again. True when a
-// record was read again.
+// Run by the controller every step and after each download is placed:
+// while a calendar view or the dashboard is shown and the account is open
+// (not being signed in), reads the noted files of the signed-in account into
+// their records and plans again. True when a record was read again.
 bool TakeInPlacedCourses(CInstance* controller);
 
 }  // namespace tovarin::sync

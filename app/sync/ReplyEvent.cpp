@@ -1,6 +1,7 @@
 // The controller's HTTP event: the tracked downloads, the checks of
-// requests that keep their own record (uploads, confirmed removals), then
-// the keyword tests on a reply's text (ServerReplies.h).
+// requests that keep their own record (uploads, the beat's questions,
+// confirmed removals), then the keyword tests on a reply's text
+// (ServerReplies.h).
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "app/core/Scripts.h"
 #include "app/pickers/QuestionReplies.h"
 #include "app/sync/ServerReplies.h"
+#include "app/sync/SyncBeat.h"
 #include "app/sync/Uploads.h"
 
 using namespace tovarin::rt;
@@ -57,6 +59,7 @@ void AnswerHttpResult(CInstance* controller, const ZVRValue& asyncLoad) {
     // Uploads and confirmed removals are never among them.
     if (!HandleTrackedDownloads(controller, asyncLoad)) return;
     if (SettleUploadReply(controller, asyncLoad)) return;
+    if (SettleBeatReply(controller, asyncLoad)) return;
     if (tovarin::pickers::AnswerTrackedReply(controller, asyncLoad)) return;
     const double status = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("status")}), -1);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {asyncLoad, Text("id")});

@@ -60,4 +60,20 @@ double StampOfText(const std::string& text) {
     return stamp;
 }
 
+bool SameButStamp(const std::string& a, const std::string& b) {
+    // Both read and written again by one encoder, without their stamps: two
+    // writers' texts of one document need not agree byte for byte.
+    const auto unstamped = [](const std::string& text, std::string* out) {
+        const ZVRValue map = Call(g_Func_json_decode, {Text(text)});
+        if (Number(map, -1) < 0) return false;
+        const bool object = !Truthy(Call(g_Func_ds_map_exists, {map, Text("default")}));
+        Call(g_Func_ds_map_delete, {map, Text("sync_time")});
+        *out = TextOf(Call(g_Func_json_encode, {map}));
+        Call(g_Func_ds_map_destroy, {map});
+        return object;
+    };
+    std::string left, right;
+    return unstamped(a, &left) && unstamped(b, &right) && left == right;
+}
+
 }  // namespace tovarin::sync

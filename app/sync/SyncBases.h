@@ -37,4 +37,9 @@ bool ReadBase(const std::string& localPath, std::string* text);
 // Element 0 of a text's "sync_time"; 0 when it has none.
 double StampOfText(const std::string& text);
 
+// Whether two texts hold the same document but for their "sync_time" (a
+// save that changed nothing, under another stamp); false when either is no
+// JSON object.
+bool SameButStamp(const std::string& a, const std::string& b);
+
 }  // namespace tovarin::sync

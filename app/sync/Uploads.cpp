@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -42,7 +43,12 @@ constexpr const char* kPostNumbers = "upload_posts";          // local path -> p
 constexpr const char* kKeptNumbers = "upload_kept";           // local path -> the post number of its base
 constexpr const char* kSendBaseWhole = "uploads_base_whole";  // local path -> true
 constexpr const char* kHolds = "upload_holds";                // account address -> [drains left, last wait]
+constexpr const char* kFileHolds = "upload_file_holds";       // local path -> [drains left, last wait]
+constexpr const char* kToldRefused = "upload_told_refused";   // local path -> true, while its refusals last
+constexpr const char* kToldSignIn = "upload_told_sign_in";    // account address -> true, while its refusals last
 constexpr int kHoldLeft = 0, kHoldWait = 1;
+constexpr double kDrainSteps = 90;  // the controller drains the queue every 90 steps
+constexpr int kAccountName = 3;
 
 // What the service answers an upload.
 constexpr std::string_view kNoAccount = "SYNC:NO ACCOUNT";
@@ -95,20 +101,26 @@ void Put(const ZVRValue& map, const ZVRValue& key, const ZVRValue& value) {
 }
 void Forget(const ZVRValue& map, const ZVRValue& key) { Call(g_Func_ds_map_delete, {map, key}); }
 
-// A refused account's uploads wait: one drain at first, twice as many
-// after each refusal in a row, up to the most.
-void Hold(CInstance* controller, const std::string& address) {
-    const ZVRValue holds = ControllerMap(controller, kHolds);
-    const ZVRValue hold = Find(holds, Text(address));
+// A refused account's (or file's) uploads wait: `first` drains at first,
+// twice as many after each refusal in a row, up to `most`; the drains the
+// wait now holds.
+double Hold(CInstance* controller, const char* holdsName, const std::string& key, double first, double most) {
+    const ZVRValue holds = ControllerMap(controller, holdsName);
+    const ZVRValue hold = Find(holds, Text(key));
     const double last = KIND_OF(&hold) == KIND_ARRAY ? Number(Element(hold, kHoldWait), 0) : 0;
-    const double wait = last <= 0 ? 1 : std::min<double>(last * 2, tovarin::sync::kMostDrainsHeld);
-    Put(holds, Text(address), Array({Num(wait), Num(wait)}));
+    const double wait = last <= 0 ? first : std::min<double>(last * 2, most);
+    Put(holds, Text(key), Array({Num(wait), Num(wait)}));
+    return wait;
 }
 
-// One drain has passed for every held account; true for those still held.
-std::unordered_set<std::string> CountDownHolds(CInstance* controller) {
+void HoldAccount(CInstance* controller, const std::string& address) {
+    Hold(controller, kHolds, address, 1, tovarin::sync::kMostDrainsHeld);
+}
+
+// One drain has passed for every held key; true for those still held.
+std::unordered_set<std::string> CountDownHolds(CInstance* controller, const char* holdsName) {
     std::unordered_set<std::string> held;
-    const ZVRValue holds = ControllerMap(controller, kHolds);
+    const ZVRValue holds = ControllerMap(controller, holdsName);
     for (ZVRValue key = Call(g_Func_ds_map_find_first, {holds}); KIND_OF(&key) != KIND_UNDEFINED;
          key = Call(g_Func_ds_map_find_next, {holds, key})) {
         ZVRValue hold = Find(holds, key);
@@ -133,13 +145,72 @@ void KeepAsBase(CInstance* controller, const std::string& local, const ZVRValue&
     tovarin::sync::RememberBase(local, TextOf(Element(sent, 0)));
 }
 
-void TellRefused(CInstance* controller, const std::string& entry, const std::string& reply) {
+// How a person knows the file: a course by its title, any other file by its name.
+std::string ShownName(CInstance* controller, const std::string& local, const std::string& entry) {
+    const std::string file = FileOf(entry);
+    if (!EndsWith(file, ".course")) return file;
+    const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(local)});
+    if (Number(handle, -1) < 0) return file;
+    const ZVRValue line = Call(g_Func_file_text_read_string, {handle});
+    Call(g_Func_file_text_close, {handle});
+    const ZVRValue map = Call(g_Func_json_decode, {line}, controller);
+    if (Number(map, -1) < 0) return file;
+    std::string title;
+    const ZVRValue settings = Find(map, Text("settings"));
+    if (KIND_OF(&settings) != KIND_UNDEFINED) {
+        const ZVRValue main = Find(settings, Text("main"));
+        if (KIND_OF(&main) != KIND_UNDEFINED)
+            title = tovarin::sync::SafeForServerReverse(
+                tovarin::sync::RequestText(Call(g_Func_ds_list_find_value, {main, Num(0)})));
+    }
+    Call(g_Func_ds_map_destroy, {map});
+    return title.empty() ? file : title;
+}
+
+// A wait of some drains, as a person reads it.
+std::string InAbout(double drains) {
+    const double steps = Number(Call(g_Func_game_get_speed, {Num(0)}), 60);
+    const double seconds = drains * kDrainSteps / (steps > 0 ? steps : 60);
+    const long minutes = std::lround(seconds / 60);
+    if (minutes < 1) return "in a few seconds";
+    if (minutes == 1) return "in about a minute";
+    return "in about " + std::to_string(minutes) + " minutes";
+}
+
+void TellRefused(CInstance* controller, const std::string& entry, const std::string& reply, double drains) {
+    const std::string local = LocalPath(entry, TextOf(Global("slash")));
+    const ZVRValue told = ControllerMap(controller, kToldRefused);
+    if (Truthy(Find(told, Text(local)))) return;  // said once for this run of refusals
+    Put(told, Text(local), ZVRValue::Bool(true));
+    const std::string name = ShownName(controller, local, entry);
     std::string reason = reply.substr(kRefused.size());
     while (!reason.empty() && reason.front() == ' ') reason.erase(0, 1);
-    tovarin::sync::ShowStatement(controller, "Sync",
-                                 "The service did not keep your changes to " + FileOf(entry) +
-                                     (reason.empty() ? "." : ": " + reason + ".") +
-                                     "\n\nThey are kept on this computer.");
+    reason = ReplaceAll(reason, FileOf(entry), name);
+    tovarin::sync::ShowStatement(
+        controller, "Sync",
+        "The service did not keep your changes to " + name + (reason.empty() ? "." : ": " + reason + ".") +
+            "\n\nThey are kept on this computer and will be sent again " + InAbout(drains) + ".");
+}
+
+// Uploads refused for their sign-in (a password changed elsewhere, a
+// lockout after too many tries, a teacher's link that ended): said once,
+// until an upload of that account is kept again.
+void TellSignInRefused(CInstance* controller, const std::string& address) {
+    const ZVRValue told = ControllerMap(controller, kToldSignIn);
+    if (Truthy(Find(told, Text(address)))) return;
+    Put(told, Text(address), ZVRValue::Bool(true));
+    const std::string account = address.substr(0, address.find('('));
+    const ZVRValue accounts = Global("accounts");
+    const bool own =
+        Length(accounts) > 0 && tovarin::sync::RequestText(Element(Element(accounts, 0), kAccountName)) == account;
+    const std::string whose = own ? "your" : account + "'s";
+    tovarin::sync::ShowStatement(
+        controller, "Sync",
+        "Tovarin cannot send " + whose + " changes right now: the service did not accept " +
+            (own ? "your sign-in" : "the sign-in for " + account) +
+            ". The password may have been changed on another computer, or signing in may be paused for a while "
+            "after too many tries.\n\nThe changes are kept on this computer and are sent as soon as the sign-in "
+            "works again.");
 }
 
 std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
@@ -268,8 +339,9 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     // upload's answer, a text of no service whole (below).
     if (reply == kNoAccount) {
         DebugMessage(controller, reply);
-        Hold(controller, AddressOf(text));
+        HoldAccount(controller, AddressOf(text));
         RequeueUpload(controller, entry);
+        TellSignInRefused(controller, AddressOf(text));
         return true;
     }
     if (BeginsWith(reply, kBaseUnknown)) {
@@ -279,12 +351,20 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
         return true;
     }
     if (BeginsWith(reply, kRefused)) {
-        TellRefused(controller, text, reply);
+        // Refused for what it holds: it waits a while (longer each time) and
+        // goes again, since what refused it (a newer stored copy, the
+        // service's limits) may change; the local copy stays as it is.
+        const double drains = Hold(controller, kFileHolds, local, kFirstDrainsRefused, kMostDrainsRefused);
+        RequeueUpload(controller, entry);
+        TellRefused(controller, text, reply, drains);
         DispatchReply(controller, reply, id);
         return true;
     }
     if (BeginsWith(reply, kKept) || BeginsWith(reply, kMergedAnswer)) {
         Forget(ControllerMap(controller, kHolds), Text(AddressOf(text)));
+        Forget(ControllerMap(controller, kToldSignIn), Text(AddressOf(text)));
+        Forget(ControllerMap(controller, kFileHolds), Text(local));
+        Forget(ControllerMap(controller, kToldRefused), Text(local));
         Forget(ControllerMap(controller, kSendBaseWhole), Text(local));
         KeepAsBase(controller, local, sent);
         // What the answer asks for (a merged copy to download) is done as
@@ -295,7 +375,7 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     // No answer of the service's (a page of something between, a changed
     // access key): the upload waits and goes again.
     DebugMessage(controller, reply);
-    Hold(controller, AddressOf(text));
+    HoldAccount(controller, AddressOf(text));
     RequeueUpload(controller, entry);
     return true;
 }
@@ -314,17 +394,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
     if (entries.empty() || Truthy(Global("ban_uploads"))) return result;
 
     const std::string slash = TextOf(Global("slash"));
-    const std::unordered_set<std::string> held = CountDownHolds(controller);
+    const std::unordered_set<std::string> held = CountDownHolds(controller, kHolds);
+    const std::unordered_set<std::string> heldFiles = CountDownHolds(controller, kFileHolds);
     std::vector<std::string> unsent;
     bool calendarChanged = false;
     std::string text;
     for (const std::string& entry : entries) {
         // A refused account's uploads wait their turn in the queue.
-        if (held.count(AddressOf(entry))) {
+        const std::string local = LocalPath(entry, slash);
+        if (held.count(AddressOf(entry)) || heldFiles.count(local)) {
             unsent.push_back(entry);
             continue;
         }
-        const std::string local = LocalPath(entry, slash);
         for (const std::string_view ending : kCalendarEndings) calendarChanged |= EndsWith(local, ending);
         if (!Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(local)}))) continue;
         if (!tovarin::sync::ReadWholeFile(local, &text)) continue;

@@ -8,11 +8,15 @@
 // - "SYNC:NO ACCOUNT" (a password changed elsewhere, a sign-in lockout, a
 //   link ended) is queued again and its account's uploads wait a number of
 //   drains that doubles with each such answer in a row, up to
-//   kMostDrainsHeld, so a refused credential is not tried every drain;
+//   kMostDrainsHeld, so a refused credential is not tried every drain; the
+//   person is told once, until an upload of that account is kept again;
 // - the service's answer that it no longer holds the base an upload named
 //   queues it again, to go with its base whole (SyncBases.h);
-// - "UPLOADED:ERROR <reason>" can never pass: the person is told in a
-//   statement window, and the local copy stays as it is;
+// - "UPLOADED:ERROR <reason>" (a newer copy stored, the service's limits):
+//   the person is told once in a statement window, which names the course
+//   by its title and says when it goes again; the local copy stays as it
+//   is and is queued again, its file waiting kFirstDrainsRefused drains,
+//   twice as many after each refusal in a row, up to kMostDrainsRefused;
 // - "UPLOADED:" (or a "SYNC:" list, the answer to a merged upload) is kept:
 //   the text posted becomes the file's base.
 // The upload post of a "SYNC:" list's UPLOAD item is kept the same way.
@@ -30,6 +34,9 @@ inline constexpr const char* kUploadQueue = "upload_array";
 inline constexpr const char* kUploadsInFlight = "uploads_in_flight";
 // The most drains (of 90 steps each) a refused account's uploads wait.
 inline constexpr int kMostDrainsHeld = 64;
+// The drains (of 90 steps each) a refused file waits: about a minute at
+// first, at most about an hour and a half.
+inline constexpr double kFirstDrainsRefused = 40, kMostDrainsRefused = 40 * 64;
 
 // The file's whole text, every line with its break, as the text-file
 // built-ins read it; false when it cannot be opened.

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/window/GLView.h"
+#include "runtime/platform/window/WindowSize.h"
 
 namespace {
 

@@ -1,18 +1,10 @@
 -- wrk: GETs of the bench accounts' 10 KB files; every reply must be a whole file.
 package.path = os.getenv("BENCH_DIR") .. "/?.lua;" .. package.path
 local check = require("check")
-local accounts = tonumber(os.getenv("ACCOUNTS"))
-local files = tonumber(os.getenv("FILES"))
-local n = 0
-setup = check.setup
-done = check.done
-request = function()
-  n = n + 1
-  local a = n % accounts
-  local f = math.floor(n / accounts) % files
-  local path = string.format("/php/hidden/accounts/bench%d@example.com(benchpass%d)/f%03d.course", a, a, f)
+check.rotate(function(n, a)
+  local path = string.format("/php/hidden/accounts/bench%d@example.com(benchpass%d)/f%03d.course", a, a, check.fileOf(n))
   return wrk.format("GET", path)
-end
+end)
 response = function(status, headers, body)
-  check.reply(status == 200 and #body == 10240 and body:sub(1, 13) == '{"sync_time":', status, body)
+  check.reply(check.wholeFile(status, body), status, body)
 end

@@ -8,9 +8,14 @@ same bodies go without it. Prints uploads per second and the server's CPU
 time per upload (steadier than the rate when other work shares the
 machine). Run by hand against any build:
 
-  shared_uploads.py SERVER_EXE [UPLOADS] [guess]
+  shared_uploads.py SERVER_EXE [UPLOADS] [guess|delete]
 
-"guess" sends no base to any build (as programs from before it).
+"guess" sends no base to any build (as programs from before it). "delete"
+has the teacher, every fifth upload, delete an assignment or insert one (in
+turn) where it grades otherwise, so that the student's next upload is
+merged across a row that came or went; the student's program then also
+re-plans every row with each tick, as it does, so no row is the same. ROWS (default 20) is the course's
+number of assignments.
 
 The server runs on CPUs 0-3 (SERVER_CPUS) with a cheap password hash."""
 import hashlib
@@ -25,7 +30,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from populate import access_key  # noqa: E402
 
-ROWS = 20
+ROWS = int(os.environ.get("ROWS", "20"))
 
 
 def escape(text):
@@ -128,6 +133,10 @@ def main():
                                       ("text", escape(programs["student"]["base"])),
                                       ("base", hashlib.sha256(b"none").hexdigest())], key)
     names_base = probe.startswith("UPLOADED:BASE UNKNOWN") and sys.argv[3:4] != ["guess"]
+    structural = sys.argv[3:4] == ["delete"]
+
+    def renumbered(rows):
+        return {str(i): row for i, row in enumerate(rows)}
 
     def cpu():
         fields = open("/proc/%d/stat" % server.pid).read().rsplit(")", 1)[1].split()
@@ -137,16 +146,30 @@ def main():
     for n in range(uploads):
         if n % 5 == 4:
             program = programs["teacher"]
-            program["local"]["content"][str(n % ROWS)][9] = 50 + n % 50
+            content = program["local"]["content"]
+            rows = [content[str(i)] for i in range(len(content))]
+            at = n % len(rows)
+            if not structural:
+                rows[at][9] = 50 + n % 50
+            elif n % 10 == 4:
+                del rows[at]
+            else:
+                rows.insert(at, [f"Inserted {n}", "", 30, 46020, 1, "unticked", -1, 0, "", -1, "", 0, 0, 0])
+            program["local"]["content"] = renumbered(rows)
         else:
             program = programs["student"]
-            row = program["local"]["content"][str(n % ROWS)]
+            content = program["local"]["content"]
+            row = content[str(n % len(content))]
             row[5] = "unticked" if row[5] == "ticked" else "ticked"
+            if structural:
+                for planned in content.values():
+                    planned[11] += 1
         send(program)
     elapsed, used = time.time() - start, cpu() - used
     server.terminate()
     server.wait()
-    print(f"{'named base' if names_base else 'base guessed'}: {uploads} uploads, {uploads / elapsed:.0f} uploads/s, "
+    print(f"{'named base' if names_base else 'base guessed'}{', rows deleted and inserted' if structural else ''}, "
+          f"{ROWS} rows: {uploads} uploads, {uploads / elapsed:.0f} uploads/s, "
           f"server CPU {1e6 * used / uploads:.0f} us/upload")
 
 

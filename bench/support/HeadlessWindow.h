@@ -11,13 +11,13 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
+#include "runtime/platform/window/GLContext.h"
 
 namespace kt::bench {
 

@@ -28,10 +28,10 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/ZipBuff.h"
-#include "runtime/data/ZipFile.h"
 #include "runtime/data/ZipUnzip.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/Platform.h"
+#include "runtime/platform/async/ZipFile.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "tests/support/AsyncPass.h"
 

@@ -17,7 +17,6 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsMap.h"
-#include "runtime/debug/GraphicsPerf.h"
 #include "runtime/platform/http/HttpRequest.h"
 
 bool g_fNoAudio = false;
@@ -27,9 +26,8 @@ namespace {
 
 constexpr int kReportSize = 1024;
 constexpr int32_t kEngineVersion = 1;
-// The overlay's audio window, and the bit that keeps the overlay itself on.
-constexpr uint32_t kAudioWindowFlag = 0x10;
-constexpr uint32_t kOverlayOnFlag = 0x40000000;
+// Shows or hides the debug overlay's audio window (the debug module's).
+void (*g_debugWindow)(bool shown) = nullptr;
 
 AudioInterfaceState g_state = kAudioNotStarted;
 int32_t g_statusEvents = 0;
@@ -309,14 +307,12 @@ int32_t Audio_EngineGetNumEmitters(int32_t* highestIndex, int32_t* allocated) {
     return active;
 }
 
+void Audio_SetDebugWindowHook(void (*show)(bool shown)) { g_debugWindow = show; }
+
 void Audio_EngineSetDebugMode(bool on) {
     if (!Audio_CanCall("Audio_EngineSetDebugMode")) return;
-    // Only the audio window's bit goes when it is switched off: the other
-    // overlay windows stay as they are.
-    if (on)
-        GraphicsPerf::ms_DisplayFlags |= kOverlayOnFlag | kAudioWindowFlag;
-    else
-        GraphicsPerf::ms_DisplayFlags &= ~kAudioWindowFlag;
+    // The debug overlay above the audio shows or hides its audio window.
+    if (g_debugWindow) g_debugWindow(on);
     CheckZVAL(ZVAL_EngineSetDebugMode(on ? 1 : 0));
 }
 

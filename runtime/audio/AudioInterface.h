@@ -84,8 +84,11 @@ void Audio_EngineInvokeCallback(void* callback);
 // The number of active emitters (0 by default), with the highest index
 // holding one and the table's size.
 int32_t Audio_EngineGetNumEmitters(int32_t* highestIndex, int32_t* allocated);
-// Sets (on) or clears the audio window's bits of the overlay's display flags.
+// Shows (on) or hides the debug overlay's audio window, through what the
+// debug module above the audio hands in at start, and switches the engine's
+// debug mode.
 void Audio_EngineSetDebugMode(bool on);
+void Audio_SetDebugWindowHook(void (*show)(bool shown));
 ZVAL_DebugSignal Audio_EngineAcquireDebugSignal();
 void Audio_EngineReleaseDebugSignal();
 // One record per core source, from new[] (the caller deletes it with

@@ -10,9 +10,6 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 
-bool g_fast_collision_add_all_objects = false;
-uint32_t g_CollisionTestFlags = 0x108003;
-
 namespace {
 
 constexpr int kDomains = 3;

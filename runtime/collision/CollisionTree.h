@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/collision/RTree.h"
+#include "runtime/world/WorldHooks.h"
 
 class CInstance;
 class ZVObjectBase;
@@ -21,12 +22,9 @@ enum class CollisionDomain : int {
 
 using CollisionRTree = RTree<CInstance*>;
 
-// Every instance of an object in the in-trees flag enters the trees, not
-// only those whose objects take part in collision events (set by the first
-// query for every instance; it stays set for the run).
-extern bool g_fast_collision_add_all_objects;
-// Instance flags that keep an instance out of a tree rebuild or a lazy fill.
-extern uint32_t g_CollisionTestFlags;
+// Which instances the trees take (g_fast_collision_add_all_objects and
+// g_CollisionTestFlags) is the world's rule, which the world keeps
+// (runtime/world/WorldHooks.h): its instances read it as they change.
 
 // The domain of an instance: 2 GUI-space UI, 1 view-space UI, else 0.
 int GetCollisionDomain(const CInstance* inst);

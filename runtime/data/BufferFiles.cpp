@@ -18,11 +18,11 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/data/BufferSurface.h"
 #include "runtime/data/LoadSave.h"
-#include "runtime/graphics/opengl/GLTexture.h"
 
 namespace {
 
 BufferSurfaceHooks g_surfaceHooks;
+int (*g_bytesPerPixel)(int format) = nullptr;
 
 // A decompressed stream larger than this is refused, so that a few bytes of
 // input cannot claim all memory.
@@ -61,7 +61,8 @@ const BufferSurfaceHooks& Buffer_SurfaceHooks() { return g_surfaceHooks; }
 bool Buffer_SurfaceExists(int surface) { return g_surfaceHooks.exists && g_surfaceHooks.exists(surface); }
 
 // A surface format is a texture format.
-int Buffer_BytesPerPixel(int format) { return TextureFormatBytes(format); }
+int Buffer_BytesPerPixel(int format) { return g_bytesPerPixel ? g_bytesPerPixel(format) : 0; }
+void Buffer_SetBytesPerPixelSource(int (*bytesPerPixel)(int format)) { g_bytesPerPixel = bytesPerPixel; }
 
 void Buffer_SetDecompressLimit(int64_t bytes) { g_decompressLimit = bytes; }
 int64_t Buffer_GetDecompressLimit() { return g_decompressLimit; }

@@ -27,5 +27,7 @@ void Buffer_SetSurfaceHooks(const BufferSurfaceHooks& hooks);
 const BufferSurfaceHooks& Buffer_SurfaceHooks();
 // True when the installed hooks know the surface.
 bool Buffer_SurfaceExists(int surface);
-// Bytes per pixel of a texture format number.
+// Bytes per pixel of a texture format number, as the graphics module above
+// the buffers knows them (it hands in its table at start); 0 before.
 int Buffer_BytesPerPixel(int format);
+void Buffer_SetBytesPerPixelSource(int (*bytesPerPixel)(int format));

@@ -18,7 +18,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/SupportFunctions.h"
-#include "runtime/platform/Platform.h"
+#include "runtime/data/LoadSave.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ char* EnvironmentGetVariable(const char* name) {
 void File_SetExecuteHooks(const FileExecuteHooks& hooks) { g_executeHooks = hooks; }
 
 std::string File_ExecuteGamePath(const char* gameFolder) {
-    const std::string base = GetFilePrePend();
+    const std::string base = LoadSave_FilePrePend();
     std::string folder = gameFolder ? gameFolder : "";
     for (char& c : folder)
         if (c == '\\') c = '/';
@@ -178,7 +178,7 @@ std::string Variable(const char* name, long value) { return std::string(name) + 
 }  // namespace
 
 void File_Execute(const char*, const char* launchParameters, const char* gameFolder) {
-    const std::string exe = GetExeName();
+    const std::string exe = LoadSave_ExeName();
     FileExecuteWindow window;
     if (g_executeHooks.windowState) g_executeHooks.windowState(window);
     // The new runtime's environment: ours without the variables it reads at

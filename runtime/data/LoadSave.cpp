@@ -23,7 +23,6 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/FileHelpers.h"
-#include "runtime/platform/Platform.h"
 
 ZVWhitelistFilename* g_pLoadWhitelist = nullptr;
 ZVWhitelistFilename* g_pSaveWhitelist = nullptr;
@@ -34,6 +33,12 @@ constexpr size_t kMaxPath = 2047;
 
 SandboxSourceFn g_sandboxDisabled = nullptr;
 const char* (*g_projectName)() = nullptr;
+LoadSavePaths g_paths;
+
+const char* PathOf(const char* (*source)()) {
+    const char* path = source ? source() : nullptr;
+    return path ? path : "";
+}
 LoadSaveWriteFn g_write = nullptr;
 
 std::string g_tempDir;
@@ -90,8 +95,8 @@ std::string AbsoluteFolder(const std::string& folder) {
     return WithSlash(Standardise(f));
 }
 
-std::string SaveArea() { return AbsoluteFolder(GetSavePrePend()); }
-std::string BundleFolder() { return AbsoluteFolder(GetFilePrePend()); }
+std::string SaveArea() { return AbsoluteFolder(LoadSave_SavePrePend()); }
+std::string BundleFolder() { return AbsoluteFolder(LoadSave_FilePrePend()); }
 std::string BaseFolder() {
     const char* wd = GetWorkingDirectory();
     return wd && *wd ? AbsoluteFolder(wd) : BundleFolder();
@@ -334,6 +339,11 @@ SandboxSourceFn LoadSave_SetSandboxSource(SandboxSourceFn disabled) {
     return previous;
 }
 void LoadSave_SetProjectNameSource(const char* (*name)()) { g_projectName = name; }
+void LoadSave_SetPaths(const LoadSavePaths& paths) { g_paths = paths; }
+const char* LoadSave_SavePrePend() { return PathOf(g_paths.savePrePend); }
+const char* LoadSave_FilePrePend() { return PathOf(g_paths.filePrePend); }
+const char* LoadSave_CacheDir() { return PathOf(g_paths.cacheDir); }
+const char* LoadSave_ExeName() { return PathOf(g_paths.exeName); }
 void LoadSave_SetWriteFunction(LoadSaveWriteFn write) { g_write = write; }
 
 std::string GetFullPathName(const char* name) {
@@ -710,9 +720,12 @@ const char* File_TempDir() { return g_tempDirMade ? g_tempDir.c_str() : nullptr;
 
 const char* File_CacheDir() {
     if (g_cacheDir.empty()) {
-        g_cacheDir = GetCacheDir();
-        AddToWhiteList(&g_pLoadWhitelist, g_cacheDir.c_str(), true);
-        AddToWhiteList(&g_pSaveWhitelist, g_cacheDir.c_str(), true);
+        g_cacheDir = LoadSave_CacheDir();
+        // An empty folder would let every path through as its prefix.
+        if (!g_cacheDir.empty()) {
+            AddToWhiteList(&g_pLoadWhitelist, g_cacheDir.c_str(), true);
+            AddToWhiteList(&g_pSaveWhitelist, g_cacheDir.c_str(), true);
+        }
     }
     return g_cacheDir.c_str();
 }

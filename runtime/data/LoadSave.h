@@ -35,6 +35,22 @@ using SandboxSourceFn = bool (*)();
 SandboxSourceFn LoadSave_SetSandboxSource(SandboxSourceFn disabled);
 // The project name that names the temporary folder.
 void LoadSave_SetProjectNameSource(const char* (*name)());
+// The folders the files are found in, as the platform finds them (the files
+// stand below it): the save area, the bundle's data folder and the cache
+// folder, each ending in "/", and the program's own path. The platform hands
+// them in at start (its module row). Unset, each is the empty path: no save
+// area name resolves, and no cache folder is let through the whitelists.
+struct LoadSavePaths {
+    const char* (*savePrePend)() = nullptr;
+    const char* (*filePrePend)() = nullptr;
+    const char* (*cacheDir)() = nullptr;
+    const char* (*exeName)() = nullptr;
+};
+void LoadSave_SetPaths(const LoadSavePaths& paths);
+const char* LoadSave_SavePrePend();
+const char* LoadSave_FilePrePend();
+const char* LoadSave_CacheDir();
+const char* LoadSave_ExeName();
 // Replaces the system write of whole-file writes (tests inject failures); null restores it.
 using LoadSaveWriteFn = ssize_t (*)(int fd, const void* data, size_t length);
 void LoadSave_SetWriteFunction(LoadSaveWriteFn write);

@@ -3,7 +3,6 @@
 
 #include "runtime/data/FileHelpers.h"
 #include "runtime/data/LoadSave.h"
-#include "runtime/platform/Platform.h"
 
 bool SaveArea_Resolve(const char* name, std::string& full) {
     full.clear();
@@ -25,7 +24,11 @@ bool SaveArea_Resolve(const char* name, std::string& full) {
         joined += part;
     }
     if (joined.empty()) return false;
-    full = std::string(GetSavePrePend()) + joined;
+    // Without a save area (no platform to find it) no name resolves, rather
+    // than to a path in the working directory.
+    const char* area = LoadSave_SavePrePend();
+    if (!*area) return false;
+    full = std::string(area) + joined;
     return true;
 }
 

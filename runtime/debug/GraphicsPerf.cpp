@@ -16,9 +16,9 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/platform/window/WindowSize.h"
 
 uint32_t GraphicsPerf::ms_DisplayFlags = 0;
 float GraphicsPerf::ms_frameScale = 1.0f;

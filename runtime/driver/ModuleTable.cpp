@@ -39,6 +39,7 @@
 #include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/builtins/world/GameFunctions.h"
 #include "runtime/builtins/world/MiscFunctions.h"
+#include "runtime/collision/CollisionLinks.h"
 #include "runtime/collision/MotionGrid.h"
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
@@ -46,6 +47,7 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/data/TagManager.h"
 #include "runtime/data/containers/DsTables.h"
+#include "runtime/debug/DebugLinks.h"
 #include "runtime/debug/link/DbgQueries.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/effects/ParticleSystems.h"
@@ -60,20 +62,25 @@
 #include "runtime/graphics/TextureGroups.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/view/ViewLinks.h"
+#include "runtime/layers/LayerLinks.h"
 #include "runtime/layers/TilemapDraw.h"
 #include "runtime/layers/Tileset.h"
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/physics/PhysicsLinks.h"
+#include "runtime/platform/Platform.h"
+#include "runtime/platform/PlatformLinks.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/services/PlatformVariables.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "runtime/rollback/RollbackVariables.h"
 #include "runtime/run/loop/AsyncEvents.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/run/loop/RoomDrawLink.h"
 #include "runtime/run/startup/DebuggerLinkHost.h"
 #include "runtime/run/startup/GameData.h"
 #include "runtime/run/startup/InterpreterLinks.h"
-#include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/run/startup/RunLinks.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
@@ -201,17 +208,32 @@ bool Audio_Prepare() {
     Audio_Init();
     return true;
 }
+// An error that aborts the program shuts the audio down (the platform's Terminate).
+void AudioModule_Link() { Platform_SetTerminateHandler(Audio_Shutdown); }
 
 constexpr ModuleChunk kAudioChunks[] = {{"SOND", SoundChunk}, {"AGRP", AudioGroupChunk}, {"AUDO", AudioDataChunk}};
 
 const KestovaModule kModules[] = {
+    // The files find their folders through the platform.
+    {.name = "Platform", .link = Platform_Link},
+    // The platform's window holds the view the back end draws through, and
+    // the panels drawn over it, through what this hands it.
+    {.name = "WindowView", .link = View_Link},
     // The layers below the run layer call back into the world and the run layer.
     {.name = "World", .link = World_Link},
+    // The world reaches the folders above it through what these hand it:
+    // the rooms' layers and cameras, the collision trees and the motion
+    // rules' tests, the rooms' physics worlds and the instances' bodies.
+    {.name = "Layers", .link = Layers_Link},
+    {.name = "Collision", .link = Collision_Link},
+    {.name = "Physics", .link = Physics_Link},
     {.name = "Run", .link = Run_Link},
     {.name = "RoomDraw", .link = RoomDraw_Link},
     {.name = "TilemapDraw", .link = TilemapDraw_Link},
     {.name = module::kInterpreter, .link = Interpreter_Link, .init = VM::Init, .quit = VM::Quit},
     {.name = "DebuggerLink", .link = DebuggerLinkModule_Link},
+    // The overlay's timing bars and audio window, and the tag of a modal message.
+    {.name = "Debug", .link = Debug_Link},
     // The native extension interface's entries that the built-ins hold.
     {.name = "ExtensionEntries", .link = ExtensionEntries_Link},
     // Start-up, in order.
@@ -264,6 +286,7 @@ const KestovaModule kModules[] = {
     // The flexpanel built-ins register first in the miscellaneous family.
     {.name = module::kYoga, .link = FlexPanelFunctions_Link, .quit = FINALIZE_Yoga},
     {.name = module::kAudio,
+     .link = AudioModule_Link,
      .quit = Audio_Shutdown,
      .prepare = Audio_Prepare,
      .startEarly = Audio_StartOutputEarly,

@@ -17,7 +17,6 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerDraw.h"
 #include "runtime/layers/LayerRuntimeData.h"
-#include "runtime/sequences/SequenceManager.h"
 #include "runtime/world/Room.h"
 
 std::vector<int32_t> g_ParticleDepthChange;

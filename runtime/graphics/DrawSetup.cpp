@@ -15,9 +15,9 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/platform/window/WindowSize.h"
 
 int32_t region_width = 640, region_height = 480;
 int32_t g_ViewPortX = -1, g_ViewPortY = -1, g_ViewPortW = -1, g_ViewPortH = -1;

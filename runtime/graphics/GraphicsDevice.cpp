@@ -8,7 +8,6 @@ GraphicsDevice* g_pGraphicsDevice = nullptr;
 uint8_t g_GraphicsInitialised = 0;
 int32_t g_UsingGL2 = 1;
 uint8_t g_SupportVBOs = 1;
-uint8_t g_InterpolatePixels = 0;
 
 GraphicsDevice* Graphics_SetDevice(GraphicsDevice* device) {
     GraphicsDevice* old = g_pGraphicsDevice;

@@ -63,7 +63,6 @@ GraphicsDevice* Graphics_SetDevice(GraphicsDevice* device);
 extern uint8_t g_GraphicsInitialised;  // set when the window opens
 extern int32_t g_UsingGL2;             // the shader drawing path is in use (1 throughout)
 extern uint8_t g_SupportVBOs;          // buffer objects for frozen vertex buffers
-extern uint8_t g_InterpolatePixels;    // linear texture filtering chosen when the window opened
 
 // The back end's operations that belong to the cached states.
 namespace Graphics {

@@ -9,6 +9,7 @@
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/platform/window/WindowSize.h"
 
 namespace {
 

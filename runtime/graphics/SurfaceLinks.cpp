@@ -110,4 +110,5 @@ void Surfaces_Link() {
     hooks.grabDepth = GrabDepth;
     hooks.setDepth = SetDepth;
     Buffer_SetSurfaceHooks(hooks);
+    Buffer_SetBytesPerPixelSource(TextureFormatBytes);
 }

@@ -9,11 +9,11 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/data/GameHeader.h"
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/view/OpenGLView.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/window/OpenGLView.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
 
 uint32_t g_OutsideViewColour = 0xFF000000u;
 char* g_pWindowCaption = nullptr;

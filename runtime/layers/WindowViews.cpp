@@ -11,8 +11,6 @@
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/TextureDraw.h"
-#include "runtime/graphics/WindowMouse.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
@@ -20,6 +18,8 @@
 #include "runtime/layers/ViewMouse.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/VirtualKeys.h"
+#include "runtime/platform/window/WindowMouse.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 

@@ -1,7 +1,6 @@
 // Process arguments, folders, the message window and platform hooks on Linux.
 #include "runtime/platform/Platform.h"
 
-#include "runtime/audio/AudioInterface.h"
 #include "runtime/platform/dialogs/Dialogs.h"
 
 #include <sys/stat.h>
@@ -20,11 +19,10 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/data/GameHeader.h"
-#include "runtime/debug/DebugTags.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/LaunchVariables.h"
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
 
 #ifndef KESTOVA_BUNDLE_ID
 #define KESTOVA_BUNDLE_ID "org.tovarin.planner"
@@ -230,13 +228,17 @@ char* GetCurrentDir() {
 namespace {
 
 MessageRecorder g_messageRecorder = nullptr;
+void (*g_modalMessageTagger)() = nullptr;
+void (*g_terminateHandler)() = nullptr;
 
 }  // namespace
 
 void Platform_SetMessageRecorder(MessageRecorder recorder) { g_messageRecorder = recorder; }
+void Platform_SetModalMessageTagger(void (*tagger)()) { g_modalMessageTagger = tagger; }
+void Platform_SetTerminateHandler(void (*handler)()) { g_terminateHandler = handler; }
 
 void ShowMessage(const char* text) {
-    if (!g_DebugBuild) Debug_AddTag(eTagMessages, "Show modal dialog");
+    if (!g_DebugBuild && g_modalMessageTagger) g_modalMessageTagger();
     if (g_messageRecorder) {
         g_messageRecorder(text ? text : "");
         return;
@@ -279,7 +281,9 @@ void FINALIZE_PlatformSpecific() {}
 void ProcessMessages() {}
 bool ShouldDisplaySplash() { return false; }
 void DrawLogo(int) {}
-void Terminate() { Audio_Shutdown(); }
+void Terminate() {
+    if (g_terminateHandler) g_terminateHandler();
+}
 
 void CreateDesktopWindow(int width, int height) {
     if (DesktopWindow_Exists()) {

@@ -72,8 +72,13 @@ void FINALIZE_PlatformSpecific();
 void ProcessMessages();
 bool ShouldDisplaySplash();
 void DrawLogo(int frame);
-// Shuts the audio down when an error aborts the program.
+// Shuts the audio down when an error aborts the program: the platform runs
+// what the audio module above it hands in at start (nothing before that).
 void Terminate();
+void Platform_SetTerminateHandler(void (*handler)());
+// Told each time a modal message shows in a release build: the debugger's tag
+// of it, which the debug module above the platform hands in at start.
+void Platform_SetModalMessageTagger(void (*tagger)());
 
 // Sizes the window to the data file's size, applies its options and, with
 // "KESTOVA_INITIAL_WINDOW_X" and "KESTOVA_INITIAL_WINDOW_Y" both set (and not

@@ -27,6 +27,7 @@
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/WorldHooks.h"
 
 CSequenceManager g_SequenceManager;
 
@@ -408,6 +409,12 @@ void Sequences_Link() {
     SetLayerRuntimeHooks(hooks);
     SpriteFrames_Link();
     SequenceDraw_Link();
+    // A room record's sequences, which the world's rooms are built with.
+    WorldSequenceHooks world;
+    world.buildRoomSequences = [](CRoom* room, const DataFileView& file, uint32_t record) {
+        g_SequenceManager.BuildRoomSequences(room, file, record);
+    };
+    World_SetSequenceHooks(world);
 }
 
 void FINALIZE_Sequence_Main() { g_SequenceManager.Clean(); }

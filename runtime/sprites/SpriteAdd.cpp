@@ -19,6 +19,7 @@
 #include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/http/HttpRequestHandler.h"
+#include "runtime/platform/native/RunnerInterface.h"
 #include "runtime/sprites/SkeletonSprite.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
@@ -219,6 +220,10 @@ void SpriteRuntime_Link() {
     functions.freeSkeleton = [](void* skeleton) { delete static_cast<CSkeletonSprite*>(skeleton); };
     TextureLoadManager_SetSpriteFunctions(functions);
     VectorSprites_Link();
+    // What native extensions reach of the background sprite loads.
+    Extension_SetRunnerEntry(kRunnerSlotSpriteAdd, reinterpret_cast<void*>(ASYNCFunc_SpriteAdd));
+    Extension_SetRunnerEntry(kRunnerSlotSpriteCleanup, reinterpret_cast<void*>(ASYNCFunc_SpriteCleanup));
+    Extension_SetRunnerEntry(kRunnerSlotSpriteCreateAsync, reinterpret_cast<void*>(ZVCreateSpriteAsync));
 }
 
 int Sprite_Add(const char* name, int frames, bool precise, bool removeBack, bool smooth, bool preload, int xOrigin,

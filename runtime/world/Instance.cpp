@@ -5,7 +5,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/gc/SlotTable.h"
@@ -14,12 +13,12 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/graphics/Transform3D.h"
-#include "runtime/layers/Layer.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/SpriteCollision.h"
 #include "runtime/world/WakingInstances.h"
+#include "runtime/world/WorldHooks.h"
 
 int64_t CInstance::ms_CurrentCreateCounter = 0;
 int32_t CInstance::ms_markedCount = 0;
@@ -267,7 +266,7 @@ CInstance::~CInstance() {
     }
     // Whatever still refers to the instance lets go of it: its layer element,
     // its room list, the pending lists, the object lists, the trees and the id table.
-    if (m_pRoom && (m_InstFlags & INSTANCE_ON_LAYER)) CLayerManager::RemoveInstance(m_pRoom, this);
+    if (m_pRoom && (m_InstFlags & INSTANCE_ON_LAYER)) WorldLayers_RemoveInstance(m_pRoom, this);
     if (m_pRoom) m_pRoom->RemoveDeadInstance(this);
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
@@ -280,7 +279,7 @@ CInstance::~CInstance() {
     }
     delete i_pathdata;
     i_pathdata = nullptr;
-    CollisionRemove(this);
+    WorldCollision_Remove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);
     if (i_oldobject) i_oldobject->RemoveInstance(this);
     // No list may keep a node of a freed instance, whatever object it was
@@ -308,11 +307,11 @@ void CInstance::SetObjectIndex(int index, bool addToLists) {
     i_depth = static_cast<float>(obj->m_Depth);
     if (obj->m_Flags & OBJECT_SOLID) {
         m_InstFlags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
-        CollisionMarkDirty(this);
+        WorldCollision_MarkDirty(this);
     } else {
         m_InstFlags &= ~INSTANCE_SOLID;
         if ((obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0 && !g_fast_collision_add_all_objects)
-            CollisionRemove(this);
+            WorldCollision_Remove(this);
     }
     m_InstFlags =
         (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
@@ -322,7 +321,7 @@ void CInstance::SetObjectIndex(int index, bool addToLists) {
     m_InstFlags =
         (obj->m_Flags & OBJECT_MANAGED) ? (m_InstFlags | INSTANCE_MANAGED) : (m_InstFlags & ~INSTANCE_MANAGED);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;
-    CollisionMarkDirty(this);
+    WorldCollision_MarkDirty(this);
 }
 
 void CInstance::ChangeObjectIndex(int index) {
@@ -339,11 +338,11 @@ void CInstance::ChangeObjectIndex(int index) {
     i_maskindex = obj->m_MaskIndex;
     if (obj->m_Flags & OBJECT_SOLID) {
         m_InstFlags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
-        CollisionMarkDirty(this);
+        WorldCollision_MarkDirty(this);
     } else {
         m_InstFlags &= ~INSTANCE_SOLID;
         if ((obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0 && !g_fast_collision_add_all_objects)
-            CollisionRemove(this);
+            WorldCollision_Remove(this);
     }
     m_InstFlags =
         (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
@@ -353,7 +352,7 @@ void CInstance::ChangeObjectIndex(int index) {
     // The body follows the new object's physics, or goes.
     if (i_physicsobject || obj->m_UsesPhysics) RebuildPhysicsBody(Run_Room);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;
-    CollisionMarkDirty(this);
+    WorldCollision_MarkDirty(this);
 }
 
 void CInstance::RelinkObjectTypes() {
@@ -367,7 +366,7 @@ void CInstance::PreFree() {
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
     ReleasePhysicsObject();
-    CollisionRemove(this);
+    WorldCollision_Remove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);
     if (i_oldobject) i_oldobject->RemoveInstance(this);
     m_pObject = i_oldobject = nullptr;
@@ -398,7 +397,7 @@ void CInstance::DisconnectFromLists() {
     InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, this);
     InstanceList_Remove(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
     InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, this);
-    CollisionRemove(this);
+    WorldCollision_Remove(this);
     if (m_pObject) m_pObject->RemoveInstance(this);
     m_pObject = nullptr;
 }
@@ -415,7 +414,7 @@ void CInstance::Activate() {
     const uint32_t before = m_InstFlags;
     if (m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST)
         InstanceList_Add(g_InstanceActivateDeactive, g_InstanceActivateDeactiveCount, this);
-    if (m_InstFlags & INSTANCE_DEACTIVATED) CollisionMarkDirty(this);
+    if (m_InstFlags & INSTANCE_DEACTIVATED) WorldCollision_MarkDirty(this);
     m_InstFlags &= ~INSTANCE_DEACTIVATED;
     if (m_InstFlags != before) g_ActiveListDirty = g_DeactiveListDirty = true;
 }
@@ -425,7 +424,7 @@ void CInstance::SetDeactivated(bool deactivated) {
     if (deactivated) {
         m_InstFlags |= INSTANCE_DEACTIVATED;
     } else {
-        if (m_InstFlags & INSTANCE_DEACTIVATED) CollisionMarkDirty(this);
+        if (m_InstFlags & INSTANCE_DEACTIVATED) WorldCollision_MarkDirty(this);
         m_InstFlags &= ~INSTANCE_DEACTIVATED;
     }
     if (m_InstFlags != before) g_ActiveListDirty = g_DeactiveListDirty = true;
@@ -485,7 +484,7 @@ void CInstance::Assign(CInstance* other, bool addToLists) {
     i_vspeed = other->i_vspeed;
     if (other->m_InstFlags & INSTANCE_BBOX_DIRTY) {
         m_InstFlags |= INSTANCE_BBOX_DIRTY;
-        CollisionMarkDirty(this);
+        WorldCollision_MarkDirty(this);
     } else {
         m_InstFlags &= ~INSTANCE_BBOX_DIRTY;
     }
@@ -582,4 +581,22 @@ void FINALIZE_Instance_Class() {
 float GetInstanceDepth(const ZVObjectBase* obj) {
     if (obj && obj->m_kind == OBJECT_KIND_INSTANCE) return static_cast<const CInstance*>(obj)->i_depth;
     return GR_Depth;
+}
+
+// The body is the physics module's: the world asks for it through its hooks.
+void CInstance::CreatePhysicsBody(CRoom* room) {
+    if (g_WorldPhysics.createBody) g_WorldPhysics.createBody(this, room);
+}
+
+void CInstance::RebuildPhysicsBody(CRoom* room) {
+    if (room && room->m_pPhysicsWorld && i_physicsobject) ReleasePhysicsObject();
+    if (m_pObject && m_pObject->m_UsesPhysics) CreatePhysicsBody(room);
+}
+
+void CInstance::ReleasePhysicsObject() {
+    void* object = i_physicsobject;
+    i_physicsobject = nullptr;
+    // Its body, the body's joints and their ids go with it (only a physics
+    // module makes one).
+    if (object && g_WorldPhysics.releaseObject) g_WorldPhysics.releaseObject(object);
 }

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/collision/CollisionTree.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/world/CollisionShapes.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/SpriteCollision.h"
+#include "runtime/world/WorldHooks.h"
 
 bool g_Collision_Compatibility_Mode = false;
 SpriteCollisionHooks g_SpriteCollision;
@@ -38,7 +38,7 @@ float Round(float v) { return std::nearbyint(v); }
 
 void MarkBox(CInstance* inst) {
     inst->m_InstFlags |= INSTANCE_BBOX_DIRTY;
-    CollisionMarkDirty(inst);
+    WorldCollision_MarkDirty(inst);
 }
 
 // The mask rectangle relative to the origin, scaled but not rotated.
@@ -366,7 +366,7 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
                 i_id, i_objectindex, b.top, b.bottom, b.left, b.right);
         return;
     }
-    if (update) CollisionUpdate(this, old);
+    if (update) WorldCollision_Update(this, old);
 }
 
 void CInstance::Maybe_Compute_BoundingBox(bool updateTree) {

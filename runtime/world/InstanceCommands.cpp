@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/collision/CollisionCommands.h"
-#include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/gc/GarbageCollector.h"
@@ -13,13 +11,13 @@
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
-#include "runtime/layers/Layer.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/SpriteCollision.h"
+#include "runtime/world/WorldHooks.h"
 
 namespace {
 
@@ -41,11 +39,9 @@ bool MotionTarget(CInstance* inst) {
 // whole number (ties to even), or 1000 for no distance.
 long StepLimit(float maxDistance) { return maxDistance > 0 ? std::lrint(maxDistance) : 1000; }
 
+// The layer of a name as written, case and all.
 CLayer* LayerNamed(const CRoom* room, const char* name) {
-    if (!name) return nullptr;
-    for (CLayer* layer = room->m_pFirstLayer; layer; layer = layer->m_pNext)
-        if (layer->m_pName && std::strcmp(layer->m_pName, name) == 0) return layer;
-    return nullptr;
+    return g_WorldLayers.layerNamed ? g_WorldLayers.layerNamed(room, name) : nullptr;
 }
 
 void OwnBySequence(CInstance* inst, ZVObjectBase* sequenceInstance) {
@@ -124,7 +120,7 @@ CInstance* Command_Create_Layer(int objectIndex, float x, float y, int layerId, 
                                 ZVObjectBase* initialVariables) {
     if (!Run_Room) return nullptr;
     if (ObjectMissing(objectIndex)) return nullptr;
-    CLayer* layer = CLayerManager::GetLayerFromID(Run_Room, layerId);
+    CLayer* layer = WorldLayers_LayerFromId(Run_Room, layerId);
     if (!layer) {
         ZVError("instance_create_layer :: specified layer (%d) does not exist", layerId);
         return nullptr;
@@ -238,7 +234,7 @@ void Command_ChangeAt(float x, float y, int objectIndex, bool performEvents) {
 }
 
 bool Command_ObjectAt(float x, float y, int domain, int filter) {
-    return Command_InstancePosition(x, y, domain, filter, nullptr) != nullptr;
+    return g_WorldCollision.instanceAt && g_WorldCollision.instanceAt(x, y, domain, filter) != nullptr;
 }
 
 void Command_SetSprite(CInstance* inst, int sprite) {
@@ -253,7 +249,9 @@ void Command_SetSprite(CInstance* inst, int sprite) {
 // ---- motion rules --------------------------------------------------------------
 
 bool Contact_TestFree(CInstance* inst, float x, float y, bool againstAll) {
-    return againstAll ? Command_IsEmpty(inst, x, y, kFilterAll) : Command_IsFree(inst, x, y);
+    // Without the collision module nothing is in the way.
+    if (againstAll) return !g_WorldCollision.isEmpty || g_WorldCollision.isEmpty(inst, x, y, kFilterAll);
+    return !g_WorldCollision.isFree || g_WorldCollision.isFree(inst, x, y);
 }
 
 bool Bounce_Test(CInstance* inst, float x, float y, bool againstAll) {
@@ -378,10 +376,10 @@ void HandleJoystick() {}
 
 void Runner_StartRollbackMultiplayerGame() {
     g_CollisionTestFlags |= INSTANCE_MANAGED;
-    RebuildTree(true);
+    WorldCollision_Rebuild(true);
 }
 
 void Runner_EndRollbackMultiplayerGame() {
     g_CollisionTestFlags &= ~static_cast<uint32_t>(INSTANCE_MANAGED);
-    RebuildTree(true);
+    WorldCollision_Rebuild(true);
 }

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "runtime/collision/CollisionTree.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/SpriteCollision.h"
+#include "runtime/world/WorldHooks.h"
 
 SpriteExistsFn g_pSpriteExists = nullptr;
 SpriteGeometryFn g_pSpriteGeometry = nullptr;
@@ -23,7 +23,7 @@ namespace {
 
 void MarkBox(CInstance* inst) {
     inst->m_InstFlags |= INSTANCE_BBOX_DIRTY;
-    CollisionMarkDirty(inst);
+    WorldCollision_MarkDirty(inst);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // each view of a room and of each instance.
 #include <cmath>
 
-#include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/values/Array.h"
@@ -12,6 +11,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceMotion.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/WorldHooks.h"
 
 using namespace saved;
 
@@ -135,7 +135,7 @@ bool CInstance::DeSerialise(IBuffer* b, bool link) {
     SetObjectIndex(object, link && !deactivated);
     // Unlinked, the instance must not reach the collision trees through the
     // dirty list while it belongs to a room that is not running.
-    if (!link) CollisionRemove(this);
+    if (!link) WorldCollision_Remove(this);
     i_lastframecount = -1.0f;
 
     int32_t persistent = 0, visible = 0, marker = 0;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Code.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/gc/GCObjectContainer.h"
@@ -18,15 +17,12 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
-#include "runtime/layers/Camera.h"
-#include "runtime/layers/Layer.h"
-#include "runtime/physics/PhysicsWorld.h"
-#include "runtime/sequences/SequenceManager.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
+#include "runtime/world/WorldHooks.h"
 
 CInstance** persinst = nullptr;
 char** persinstlayernames = nullptr;
@@ -37,6 +33,12 @@ int room_maxid = 100000;
 int room_maxtileid = 10000000;
 
 namespace {
+
+// A room's physics world ends with the room, through the physics module that made it.
+void DeletePhysicsWorld(CPhysicsWorld*& world) {
+    if (world && g_WorldPhysics.deleteWorld) g_WorldPhysics.deleteWorld(world);
+    world = nullptr;
+}
 
 bool IsPersistentCarried(int id) {
     if (!persinst) return false;
@@ -109,10 +111,10 @@ void CRoom::Clear() {
     MemoryManager::Free(m_pCreationOrder);
     m_pCreationOrder = nullptr;
     m_creationOrderCount = m_creationOrderCapacity = 0;
-    CLayerManager::CleanRoomLayers(this);
+    if (g_WorldLayers.cleanRoomLayers) g_WorldLayers.cleanRoomLayers(this);
     m_seqInstances.clear();
     // Only the running room's instances are in the trees.
-    if (Run_Room == this) RebuildTree(true);
+    if (Run_Room == this) WorldCollision_Rebuild(true);
     g_fast_collision_add_all_objects = false;
 }
 
@@ -168,8 +170,7 @@ CRoom::~CRoom() {
         delete v;
         v = nullptr;
     }
-    delete m_pPhysicsWorld;
-    m_pPhysicsWorld = nullptr;
+    DeletePhysicsWorld(m_pPhysicsWorld);
     ZVStrFree(m_pName);
 }
 
@@ -227,9 +228,10 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
             if (!(m_physicsPixToMeters > 0) || !std::isfinite(m_physicsPixToMeters))
                 throw DataFileError("room physics scale " + std::to_string(m_physicsPixToMeters) + " is not above 0");
             if (m_pPhysicsWorld) ZVAssertFailed("m_pPhysicsWorld == NULL", __FILE__, __LINE__);
-            delete m_pPhysicsWorld;
-            m_pPhysicsWorld = new CPhysicsWorld(m_physicsPixToMeters, static_cast<int>(g_WadGameSpeed));
-            m_pPhysicsWorld->SetGravity(float(m_physicsGravityX), float(m_physicsGravityY));
+            DeletePhysicsWorld(m_pPhysicsWorld);
+            if (g_WorldPhysics.makeWorld)
+                m_pPhysicsWorld = g_WorldPhysics.makeWorld(m_physicsPixToMeters, static_cast<int>(g_WadGameSpeed),
+                                                           float(m_physicsGravityX), float(m_physicsGravityY));
         }
     }
     auto list = [&](uint32_t at, const char* what) {
@@ -263,7 +265,7 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
         view.angle = 0;
         int32_t words[14];
         for (int k = 0; k < 14; ++k) words[k] = vw(k);
-        view.cameraID = g_CM.CreateCameraFromView(words)->GetID();
+        view.cameraID = g_WorldLayers.cameraFromView ? g_WorldLayers.cameraFromView(words) : -1;
     }
     const auto insts = list(48, "room instance list");
     if (insts.second == 0) {
@@ -294,11 +296,12 @@ bool CRoom::LoadFromChunk(const DataFileView& f, uint32_t record) {
     }
     if (level >= 2) {
         const uint32_t layers = f.U32(r + 92, "room layer data");
-        CLayerManager::BuildRoomLayers(this, f, layers);
+        if (g_WorldLayers.buildRoomLayers) g_WorldLayers.buildRoomLayers(this, f, layers);
     }
     if (level >= 3) {
         const uint32_t sequences = f.U32(r + 96, "room sequence data");
-        if (sequences != 0) g_SequenceManager.BuildRoomSequences(this, f, sequences);
+        if (sequences != 0 && g_WorldSequences.buildRoomSequences)
+            g_WorldSequences.buildRoomSequences(this, f, sequences);
     }
     return true;
 }
@@ -362,16 +365,16 @@ void CRoom::Place(CInstance* inst, CLayer* layer) {
     Append(inst, false);
     CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
     if (layer)
-        CLayerManager::AddInstanceToLayer(this, layer, inst);
+        WorldLayers_AddInstanceToLayer(this, layer, inst);
     else
-        CLayerManager::AddInstance(this, inst);
+        WorldLayers_AddInstance(this, inst);
     if (CObjectKT* obj = inst->m_pObject; obj && (obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0)
         for (CObjectKT* a = obj->m_pParent; a; a = a->m_pParent)
             if (a->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) {
                 obj->m_Flags |= OBJECT_PARENT_COLLISION;
                 break;
             }
-    CollisionInsert(inst);
+    WorldCollision_Insert(inst);
     // Last, so that an instance whose shape data is refused is still the room's.
     inst->CreatePhysicsBody(this);
 }
@@ -408,7 +411,7 @@ CInstance* CRoom::AddInstance(float x, float y, CLayer* layer, int objectIndex) 
     if (!layer) return nullptr;
     CInstance* inst = NewInstance(x, y, objectIndex);
     GuardManaged(inst);
-    inst->i_depth = float(layer->m_depth);
+    inst->i_depth = float(g_WorldLayers.layerDepth ? g_WorldLayers.layerDepth(layer) : 0);
     Place(inst, layer);
     return inst;
 }
@@ -422,14 +425,14 @@ void CRoom::AddInstance(CInstance* inst) {
     if (Collecting()) AddGlobalObject(inst);
     Append(inst, false);
     if (CInstance::Find(inst->i_id) != inst) CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
-    CLayerManager::AddInstance(this, inst);
+    WorldLayers_AddInstance(this, inst);
     if (CObjectKT* obj = inst->m_pObject; obj && (obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0)
         for (CObjectKT* a = obj->m_pParent; a; a = a->m_pParent)
             if (a->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) {
                 obj->m_Flags |= OBJECT_PARENT_COLLISION;
                 break;
             }
-    CollisionInsert(inst);
+    WorldCollision_Insert(inst);
     // Last, so that an instance whose shape data is refused is still the room's.
     inst->CreatePhysicsBody(this);
 }
@@ -444,7 +447,7 @@ void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, b
     // An instance this room does not hold is left whole: not taken off its
     // layer or out of the id table either.
     if (checkMembership && (inst->m_pRoom != this || !Holds(inst, inDeact))) return;
-    if (unroot || removeFromLayer) CLayerManager::RemoveInstance(this, inst);
+    if (unroot || removeFromLayer) WorldLayers_RemoveInstance(this, inst);
     CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
     if (Collecting()) {
         inst->DisconnectFromLists();
@@ -465,7 +468,7 @@ void CRoom::RemovePersistentInstance(CInstance* inst, bool removeFromLayer) {
     CObjectKT* keep = inst->m_pObject;
     const bool inDeact = (inst->m_InstFlags & INSTANCE_IN_DEACTIVATED_LIST) != 0;
     if (inst->m_pRoom != this || !Holds(inst, inDeact)) return;
-    if (removeFromLayer && (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0) CLayerManager::RemoveInstance(this, inst);
+    if (removeFromLayer && (inst->m_InstFlags & INSTANCE_UI_VIEW) == 0) WorldLayers_RemoveInstance(this, inst);
     CInstance::ms_ID2Instance.Remove(inst->i_id, inst);
     // The instance lives on into the next room: it is only unlinked, and it
     // stays in its object's lists (an instance that never left the game is
@@ -494,7 +497,7 @@ void CRoom::RemoveMarked(bool rollbackStep) {
     }
     const int m = CInstance::ms_markedCount;
     const bool wholesale = m >= 251;
-    if (wholesale) DeleteCollisionTrees();
+    if (wholesale) WorldCollision_DeleteTrees();
     if (m > 0) {
         for (bool deact : {false, true}) {
             CInstance* i = deact ? m_pFirstDeactive : m_pFirstActive;
@@ -509,7 +512,7 @@ void CRoom::RemoveMarked(bool rollbackStep) {
             }
         }
     }
-    if (wholesale) RebuildTree(false);
+    if (wholesale) WorldCollision_Rebuild(false);
     CInstance::ms_markedCount = 0;
 }
 
@@ -521,7 +524,7 @@ void CRoom::UpdateActive() {
             Append(i, false);
             i->m_InstFlags &= ~INSTANCE_IN_DEACTIVATED_LIST;
             if (i->m_pObject) i->m_pObject->AddInstance(i);
-            CLayerManager::UpdateInstanceActivation(this, i);
+            WorldLayers_UpdateInstanceActivation(this, i);
         }
         i = next;
     }
@@ -532,7 +535,7 @@ void CRoom::UpdateActive() {
             Append(i, true);
             if (i->m_pObject) i->m_pObject->RemoveInstance(i);
             i->m_InstFlags |= INSTANCE_IN_DEACTIVATED_LIST;
-            CLayerManager::UpdateInstanceActivation(this, i);
+            WorldLayers_UpdateInstanceActivation(this, i);
         }
         i = next;
     }
@@ -543,7 +546,7 @@ void CRoom::ClearList(bool deactivated, bool keepUI) {
     while (i) {
         CInstance* next = i->m_pNextActive;
         if (!(keepUI && (i->m_InstFlags & INSTANCE_UI_VIEW))) {
-            CLayerManager::RemoveInstance(this, i);
+            WorldLayers_RemoveInstance(this, i);
             CInstance::ms_ID2Instance.Remove(i->i_id, i);
             if (!deactivated) {
                 InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, i);
@@ -573,7 +576,7 @@ void CRoom::ClearManagedInstances() {
             i->m_InstFlags &= ~INSTANCE_PERSISTENT;
             // Off its layer first: once unlinked, nothing would take the
             // layer's element of the freed instance away.
-            CLayerManager::RemoveInstance(this, i);
+            WorldLayers_RemoveInstance(this, i);
             CInstance::ms_ID2Instance.Remove(i->i_id, i);
             InstanceList_Remove(g_InstanceChangeDepth, g_InstanceChangeDepthCount, i);
             InstanceList_Remove(g_InstanceChangeArray, g_InstanceChangeCount, i);
@@ -681,14 +684,13 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
     m_clearDisplayBuffer = src->m_clearDisplayBuffer;
     for (int v = 0; v < 8; ++v) {
         *m_Views[v] = *src->m_Views[v];
-        CCamera* camera = g_CM.CloneCamera(src->m_Views[v]->cameraID);
-        m_Views[v]->cameraID = camera ? camera->GetID() : -1;
+        m_Views[v]->cameraID = g_WorldLayers.cloneCamera ? g_WorldLayers.cloneCamera(src->m_Views[v]->cameraID) : -1;
     }
-    if (src->m_pPhysicsWorld) {
-        delete m_pPhysicsWorld;
-        m_pPhysicsWorld = new CPhysicsWorld(*src->m_pPhysicsWorld);
+    if (src->m_pPhysicsWorld && g_WorldPhysics.copyWorld) {
+        DeletePhysicsWorld(m_pPhysicsWorld);
+        m_pPhysicsWorld = g_WorldPhysics.copyWorld(*src->m_pPhysicsWorld);
     }
-    CLayerManager::DuplicateRoomLayers(this, src);
+    if (g_WorldLayers.duplicateRoomLayers) g_WorldLayers.duplicateRoomLayers(this, src);
     // The copied layers keep their effects, so the copy steps them too.
     m_effectLayerIDs = src->m_effectLayerIDs;
     if (m_ownsStorage) {
@@ -731,14 +733,16 @@ void CRoom::Assign(CRoom* src, bool clearFirst, bool createInstances) {
             inst->m_InstFlags |= INSTANCE_BBOX_DIRTY;
             Current_Object = inst->i_objectindex;
             if (Collecting()) AddGlobalObject(inst);
-            if (CLayer* layer =
-                    CLayerManager::GetLayerFromID(this, CLayerManager::GetLayerIDForInstance(this, inst->i_id)))
-                CLayerManager::AddInstanceToLayer(this, layer, inst);
+            CLayer* layer = g_WorldLayers.layerIdForInstance
+                                ? WorldLayers_LayerFromId(this, g_WorldLayers.layerIdForInstance(this, inst->i_id))
+                                : nullptr;
+            if (layer)
+                WorldLayers_AddInstanceToLayer(this, layer, inst);
             else
-                CLayerManager::AddInstance(this, inst);
+                WorldLayers_AddInstance(this, inst);
             Append(inst, false);
             CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
-            CollisionInsert(inst);
+            WorldCollision_Insert(inst);
             if (!useStoredOrder) AddToCreationOrderList(inst->i_id, int(n));
             // Last, so that an instance whose shape data is refused is still the room's.
             inst->CreatePhysicsBody(this);

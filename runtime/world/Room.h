@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/layers/LayerIdMap.h"
+#include "runtime/world/LayerIdMap.h"
 
 class CInstance;
 class CCode;

@@ -2,6 +2,7 @@
 #include "runtime/world/RoomList.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/data/GameHeader.h"
+#include "runtime/world/WorldHooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,6 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
-#include "runtime/layers/Camera.h"
 #include "runtime/world/Room.h"
 
 int Cursor_Subimage = 0;
@@ -113,7 +113,7 @@ void Room_Load(uint8_t* data, uint32_t length, uint8_t* base) {
         g_rooms[i] = room;
     }
     // The cameras of the rooms' views are permanent.
-    g_CM.m_firstRuntimeCamera = g_CM.CameraCount();
+    if (g_WorldLayers.markPermanentCameras) g_WorldLayers.markPermanentCameras();
 }
 
 bool Room_Prepare() { return true; }
@@ -238,7 +238,7 @@ int Room_Duplicate(int index) {
     // The copy's cameras belong to a room in the data, not to a visit: room
     // end must never take them.
     for (CViewKT* v : room->m_Views)
-        if (CCamera* c = v ? g_CM.GetCamera(v->cameraID) : nullptr) c->m_roomClone = false;
+        if (v && g_WorldLayers.keepCamera) g_WorldLayers.keepCamera(v->cameraID);
     ZVStrFree(room->m_pName);
     room->m_pName = ZVStrDup(g_roomNames.back());
     g_rooms.push_back(room);

@@ -1,6 +1,5 @@
 // A room's share of the saved game: its settings, eight views, layers and both
 // instance lists, written and read back into a new room.
-#include "runtime/collision/CollisionTree.h"
 #include "runtime/core/gc/GCObjectContainer.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -8,10 +7,10 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/SavedFields.h"
-#include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/WorldHooks.h"
 
 using namespace saved;
 
@@ -21,15 +20,6 @@ namespace {
 // that a count the buffer cannot hold is refused before anything is made.
 constexpr int kMinInstanceBytes = 188;  // 46 four-byte fields, an empty variable list
 constexpr int kMinLayerBytes = 65;      // 16 four-byte fields, an empty name
-
-// UI layers are not saved: they come back through the UI-layer transition
-// list, whatever room a load enters.
-int CountLayers(const CRoom* room) {
-    int n = 0;
-    for (const CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext)
-        if (!l->IsGuiLayer()) ++n;
-    return n;
-}
 
 int CountList(const CInstance* first) {
     int n = 0;
@@ -49,9 +39,11 @@ void CRoom::Serialise(IBuffer* b) {
     PutText(b, m_pCreationCodeText);
     PutS32(b, m_enableViews ? 1 : 0);
     for (CViewKT* v : m_Views) v->Serialise(b);
-    PutS32(b, CountLayers(this));
-    for (CLayer* l = m_pFirstLayer; l; l = l->m_pNext)
-        if (!l->IsGuiLayer()) l->Serialize(b);
+    // The layers write their count and themselves (the layers module saves them).
+    if (g_WorldLayers.serialiseLayers)
+        g_WorldLayers.serialiseLayers(this, b);
+    else
+        PutS32(b, 0);
     PutS32(b, CountList(m_pFirstActive));
     for (CInstance* i = m_pFirstActive; i; i = i->m_pNextActive) i->Serialise(b);
     PutS32(b, CountList(m_pFirstDeactive));
@@ -78,14 +70,15 @@ bool CRoom::DeSerialise(IBuffer* b, bool link, bool tilemapMaskSprite) {
     int32_t layers = 0;
     if (!GetCount(b, kMinLayerBytes, layers)) return false;
     for (int32_t k = 0; k < layers; ++k)
-        if (!CLayerManager::DeSerializeLayer(this, b, tilemapMaskSprite)) return false;
+        if (!g_WorldLayers.deserialiseLayer || !g_WorldLayers.deserialiseLayer(this, b, tilemapMaskSprite))
+            return false;
 
     for (bool deactivated : {false, true}) {
         int32_t count = 0;
         if (!GetCount(b, kMinInstanceBytes, count)) return false;
         for (int32_t k = 0; k < count; ++k) {
             CInstance* inst = CInstance::Alloc(0, 0, 0, g_DummyObjectIndex, false);
-            if (!link) CollisionRemove(inst);
+            if (!link) WorldCollision_Remove(inst);
             // The room owns the instance from here on, read well or not, so that
             // throwing the room away frees it.
             if (Collecting()) AddGlobalObject(inst);
@@ -96,7 +89,7 @@ bool CRoom::DeSerialise(IBuffer* b, bool link, bool tilemapMaskSprite) {
             if (!ok) return false;
             if (link) {
                 CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
-                CLayerManager::AddInstance(this, inst);
+                WorldLayers_AddInstance(this, inst);
             }
         }
     }

@@ -1,7 +1,6 @@
 // The sprite table seen from the world.
 #include "runtime/world/SpriteLinks.h"
 
-#include "runtime/collision/TilemapCollision.h"
 #include "runtime/sprites/NineSlice.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteDrawHooks.h"
@@ -101,12 +100,6 @@ bool Pair(const SSpritePlacement& a, const SSpritePlacement& b, bool original) {
     return original ? OrigPreciseCollision(sa, At(a), sb, At(b)) : PreciseCollision(sa, At(a), sb, At(b));
 }
 
-// Frame 0 of a tileset sprite's mask at an image texel.
-bool TileMask(int sprite, float x, float y) {
-    const CSprite* s = Sprite_Data(sprite);
-    return !s || ColMaskSet(s, x, y, s->GetMaskData(0), 1, 1, false);
-}
-
 CSprite::InstancePose PoseOf(CInstance* inst) {
     return CSprite::InstancePose{inst->GetImageIndex(), inst->i_x,           inst->i_y,
                                  inst->i_imagescalex,   inst->i_imagescaley, inst->i_imageangle,
@@ -167,7 +160,6 @@ void Sprite_Link() {
     g_SpriteCollision.preciseEllipse = Ellipse;
     g_SpriteCollision.preciseLine = Line;
     g_SpriteCollision.precisePair = Pair;
-    g_TileMasks.sample = TileMask;
     SpriteDraw_InstallTextureDraws();
     NineSlice_InstallDrawer();
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -545,6 +546,171 @@ TEST_F(SharedCourses, AnUnknownBaseStoresNothingUntilTheBaseIsSentWhole) {
   file = stored();
   EXPECT_EQ(field(file, 0, kGrade).get<double>(), 87);
   EXPECT_EQ(field(file, 2, kProgress), "ticked");
+}
+
+namespace {
+
+// One program deletes or inserts rows; the other, from the copy it had
+// before, writes rows before and after them. The rows are given as the
+// edited copy holds them: "3" is row 3 of the copy both had, "+" a new row
+// as the course editor makes it (named after its place, so often after a
+// row that is still there) and "+Quiz" a new row of that name.
+struct RowsCase {
+  const char* name;
+  std::string editor;         // "T" or "S": the program that deletes or inserts
+  std::string edit;           // the rows after its edit
+  std::vector<int> written;   // the rows the other program ticks (or grades)
+  bool replans = false;       // the student's program also re-plans every row
+  std::string expected = {};  // the stored rows at the end, when not the edit's
+  bool said = false;          // the service's log says what it kept
+};
+
+const RowsCase kRowsCases[] = {
+    {"the teacher deletes the first row", "T", "2 3 4 5", {2, 4}},
+    {"the teacher deletes a middle row", "T", "1 2 4 5", {2, 4, 5}, true},
+    {"the teacher deletes the last row", "T", "1 2 3 4", {1, 4}},
+    {"the teacher deletes two rows", "T", "1 3 5", {1, 3, 5}, true},
+    {"the teacher inserts a first row", "T", "+ 1 2 3 4 5", {1, 3}},
+    {"the teacher inserts a row in the middle", "T", "1 2 + 3 4 5", {2, 3, 4}},
+    {"the teacher inserts a last row", "T", "1 2 3 4 5 +", {4, 5}, true},
+    {"the teacher pushes the course again without a row and with a new one",
+     "T",
+     "1 3 4 5 +Quiz",
+     {1, 4},
+     true},
+    {"the student deletes the first row", "S", "2 3 4 5", {1, 3}, false, "1 2 3 4 5", true},
+    {"the student deletes a middle row", "S", "1 2 4 5", {2, 4}},
+    {"the student deletes two rows", "S", "1 3 5", {1, 5}},
+    {"the student inserts a row in the middle", "S", "1 2 + 3 4 5", {2, 3}},
+    {"the student inserts a last row", "S", "1 2 3 4 5 +", {1, 5}},
+    {"a row the teacher deleted and the student ticked is kept",
+     "T",
+     "1 2 4 5",
+     {3, 4},
+     false,
+     "1 2 3 4 5",
+     true},
+};
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The course as the teacher pushes it: five assignments alike but for
+// their names and due dates, nothing done.
+Json fiveRowCourse() {
+  Json course = pushedCourse();
+  course["content"] = Json::object();
+  for (int i = 0; i < 5; ++i)
+    course["content"][std::to_string(i)] = row("Assignment " + std::to_string(i + 1), 46010 + i);
+  return course;
+}
+
+// The rows of `spec` made from `from`, each base row through `write`.
+Json rowsAs(const std::string& spec, const Json& from,
+            const std::function<void(Json&, int)>& write) {
+  Json rows = Json::object();
+  for (const std::string& w : words(spec)) {
+    const std::size_t place = rows.size();
+    Json r;
+    if (w[0] == '+') {
+      // A new row as the course editor makes it.
+      const std::string name =
+          w.size() > 1 ? w.substr(1) : "Assignment " + std::to_string(place + 1);
+      r = Json::array({name, "", 30, -1, 1, "unticked", -1, 0, "", -1, "tasks", 0, 0, 0});
+    } else {
+      const int number = std::stoi(w);
+      r = from["content"][std::to_string(number - 1)];
+      write(r, number);
+    }
+    rows[std::to_string(place)] = r;
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(SharedCourses, ADeletedOrInsertedRowLeavesEveryWriteOnItsOwnRow) {
+  for (const RowsCase& c : kRowsCases) {
+    for (const bool editFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (editFirst ? ", the edit first" : ", the writes first"));
+      ASSERT_EQ(s.postFields(kSync, {{"action", "remove"}, {"url", student.address + "/" + kFile}}),
+                "REMOVED:" + kFile);
+      for (Client* program : {&teacher, &student}) {
+        const std::string address = program->address;
+        *program = Client{};
+        program->address = address;
+        program->namesBase = true;
+      }
+      teacher.local = fiveRowCourse();
+      put(teacher);
+      get(student);
+      get(teacher);
+      const Json pushed = teacher.local;
+      Client& editor = who(c.editor);
+      Client& writer = c.editor == "T" ? student : teacher;
+      // The other program's writes: a tick by the student (with the plan of
+      // every row moved when it re-plans), a grade by the teacher.
+      const auto write = [&](Json& r, int number) {
+        const bool written = std::count(c.written.begin(), c.written.end(), number) > 0;
+        if (&writer == &student) {
+          if (written) {
+            r[kProgress] = "ticked";
+            r[kDoneDate] = 46010.5;
+            r[kDoneTime] = 600;
+          }
+          if (c.replans) r[kPlanned] = r[kPlanned].get<double>() + 100;
+        } else if (written) {
+          r[kGrade] = 80 + number;
+        }
+      };
+      Json edited = editor.local;
+      edited["content"] = rowsAs(c.edit, pushed, [](Json&, int) {});
+      Json written = writer.local;
+      for (int number = 1; number <= 5; ++number)
+        write(written["content"][std::to_string(number - 1)], number);
+      const std::size_t logBefore = tovarin::testing::readFile(s.logPath()).size();
+      if (editFirst) {
+        editor.local = edited;
+        put(editor);
+        s.kill();
+        s.start();
+        writer.local = written;
+        put(writer);
+      } else {
+        writer.local = written;
+        put(writer);
+        s.kill();
+        s.start();
+        editor.local = edited;
+        put(editor);
+      }
+      const Json file = stored();
+      const Json expected = rowsAs(c.expected.empty() ? c.edit : c.expected, pushed, write);
+      ASSERT_EQ(file["content"].size(), expected.size()) << file["content"].dump();
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(file["content"][std::to_string(i)], expected[std::to_string(i)])
+            << "row " << i + 1;
+      }
+      EXPECT_EQ(file["settings"], pushed["settings"]);
+      EXPECT_EQ(file["share"], pushed["share"]);
+      // Both programs hold the stored file at their next download.
+      get(teacher);
+      get(student);
+      EXPECT_EQ(tovarin::server::courseDistance(teacher.local, file), 0u);
+      EXPECT_EQ(tovarin::server::courseDistance(student.local, file), 0u);
+      if (c.said) {
+        EXPECT_TRUE(tovarin::testing::waitUntil([&] {
+          return tovarin::testing::readFile(s.logPath())
+                     .find("merged " + kFile + " of kid@x.com: row ", logBefore) !=
+                 std::string::npos;
+        })) << tovarin::testing::readFile(s.logPath()).substr(logBefore);
+      }
+    }
+  }
 }
 
 TEST_F(SharedCourses, ADemotedTeachersLinkCredentialsAreRefused) {

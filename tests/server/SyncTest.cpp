@@ -4,6 +4,7 @@
 #include "tests/server/ServerProcess.h"
 
 #include "server/Protocol.h"
+#include "shared/ContentDigest.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,44 @@ TEST_F(Sync, NewLoginUploadDownloadGetRoundTrip) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->body, content);
+}
+
+// A program asks, on its steady beat, whether a file changed since the copy
+// it holds (its digest as "base"): the file is named only when the stored
+// copy is another, and the answer never carries the file.
+TEST_F(Sync, AFileAskedForWithItsBaseIsNamedOnlyWhenItChanged) {
+  const std::string held = stamped(202600000100, "held");
+  ASSERT_EQ(upload("ann@x.com(secret1)/c1.course", held), "UPLOADED:c1.course");
+  struct Asked {
+    const char* name;
+    std::string url, base, reply;
+  };
+  const Asked asked[] = {
+      {"the copy held", "ann@x.com(secret1)/c1.course", tovarin::shared::contentDigest(held),
+       "DOWNLOAD:"},
+      {"an older copy", "ann@x.com(secret1)/c1.course",
+       tovarin::shared::contentDigest(stamped(202600000050, "older")), "DOWNLOAD:c1.course,"},
+      {"no digest at all", "ann@x.com(secret1)/c1.course", "not a digest", "DOWNLOAD:c1.course,"},
+      {"a file the service does not hold", "ann@x.com(secret1)/c2.course",
+       tovarin::shared::contentDigest(held), "DOWNLOAD:"},
+      {"a wrong password", "ann@x.com(wrong1)/c1.course", tovarin::shared::contentDigest(held),
+       "SYNC:NO ACCOUNT"},
+      {"a refused file name", "ann@x.com(secret1)/..", tovarin::shared::contentDigest(held),
+       "SYNC:NO ACCOUNT"},
+  };
+  for (const Asked& a : asked) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(
+        server().postFields(kSync, {{"action", "download"}, {"url", a.url}, {"base", a.base}}),
+        a.reply);
+  }
+  // The stored copy changes: the same question now names the file.
+  ASSERT_EQ(upload("ann@x.com(secret1)/c1.course", stamped(202600000200, "newer")),
+            "UPLOADED:c1.course");
+  EXPECT_EQ(server().postFields(kSync, {{"action", "download"},
+                                        {"url", "ann@x.com(secret1)/c1.course"},
+                                        {"base", tovarin::shared::contentDigest(held)}}),
+            "DOWNLOAD:c1.course,");
 }
 
 TEST_F(Sync, RepliesAreBareTextWithStatus200) {

@@ -2,7 +2,6 @@
 
 #include "runtime/data/GameHeader.h"
 #include "runtime/graphics/DrawSetup.h"
-#include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -11,12 +10,13 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/graphics/opengl/ShaderManager.h"
+#include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 #include "tests/support/core/TestEnvironment.h"
 

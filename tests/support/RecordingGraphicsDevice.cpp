@@ -5,6 +5,7 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/platform/window/WindowSize.h"
 
 RecordingGraphicsDevice::RecordingGraphicsDevice() : m_previous(Graphics_SetDevice(this)) {}
 

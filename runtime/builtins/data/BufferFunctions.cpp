@@ -10,10 +10,10 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/data/BufferAsync.h"
 #include "runtime/data/BufferSurface.h"
 #include "runtime/graphics/BufferVertex.h"
 #include "runtime/graphics/VertexFormat.h"
+#include "runtime/platform/async/BufferAsync.h"
 
 namespace {
 

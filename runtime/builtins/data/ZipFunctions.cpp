@@ -10,12 +10,12 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
-#include "runtime/data/BufferAsync.h"
 #include "runtime/data/CSV.h"
 #include "runtime/data/LoadSave.h"
-#include "runtime/data/ZipFile.h"
 #include "runtime/data/ZipUnzip.h"
-#include "runtime/data/ZipUnzipAsync.h"
+#include "runtime/platform/async/BufferAsync.h"
+#include "runtime/platform/async/ZipFile.h"
+#include "runtime/platform/async/ZipUnzipAsync.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "runtime/debug/link/DbgServer.h"
 #include "runtime/graphics/TextDraw.h"
 #include "runtime/graphics/WindowState.h"
+#include "runtime/graphics/view/KeyboardFunctions.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/dialogs/Dialogs.h"
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/input/KeyboardFunctions.h"
 
 bool g_HighScoreSystemInitialised = false;
 

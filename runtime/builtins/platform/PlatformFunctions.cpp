@@ -20,7 +20,6 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/layers/ScreenToGui.h"
@@ -31,6 +30,7 @@
 #include "runtime/platform/media/VideoPlayback.h"
 #include "runtime/platform/services/PlatformServices.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/world/RoomList.h"
 

@@ -10,8 +10,8 @@
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/OverlayPlot.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/platform/window/WindowSize.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/services/PlatformServices.h"
+#include "runtime/platform/window/WindowSize.h"
 
 bool g_Imgui_Inited = false;
 int g_Imgui_NewFrameCount = 0;

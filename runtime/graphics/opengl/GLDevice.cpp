@@ -9,14 +9,15 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/data/containers/DsMap.h"
-#include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/ForwardCalls.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/GLTexture.h"
 #include "runtime/graphics/opengl/RenderTargetPool.h"
-#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/graphics/view/OpenGLView.h"
+#include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 
 uint8_t g_SupportNPOT = 1;
 uint8_t g_Support24bitDepth = 1;

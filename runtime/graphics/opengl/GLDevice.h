@@ -7,7 +7,7 @@
 
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/RenderTargets.h"
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/window/WindowSize.h"
 
 // Capability flags (0 or 1) and limits; the probe only ever sets flags.
 extern uint8_t g_SupportNPOT;

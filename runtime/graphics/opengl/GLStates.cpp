@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "runtime/debug/GraphicsPerf.h"
+#include "runtime/graphics/FrameTiming.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
@@ -503,8 +503,8 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
     g_States.Flush();
     // The clear is a block of its own in the overlay's timing bars, inside a
     // frame the overlay times (a block pushed outside one would open a frame).
-    const bool timed = GraphicsPerf::FrameBegun();
-    if (timed) GraphicsPerf::Push(kClearBarColour, "Clear");
+    const bool timed = g_FrameTiming.frameBegun && g_FrameTiming.frameBegun();
+    if (timed) g_FrameTiming.push(kClearBarColour, "Clear");
 
     // A viewport covering the whole target clears all of it, whatever the
     // scissor box; any other viewport clears only itself.
@@ -517,7 +517,7 @@ void ClearWithOpenGL(uint32_t colour, float z, int stencil, int flags) {
     } else {
         glClear(mask);
     }
-    if (timed) GraphicsPerf::Pop();
+    if (timed) g_FrameTiming.pop();
     g_States.RestoreStates(false);
 }
 

@@ -22,7 +22,7 @@
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/RenderTargetPool.h"
-#include "runtime/platform/window/OpenGLUtility.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
 
 #ifndef GL_HALF_FLOAT_OES
 #define GL_HALF_FLOAT_OES 0x8D61

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/graphics/GLContext.h"
+#include "runtime/platform/window/GLContext.h"
 
 class HeadlessGLContext : public GLContext {
 public:

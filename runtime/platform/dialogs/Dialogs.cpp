@@ -10,9 +10,9 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
-#include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/WindowView.h"
 
 DIALOG_REQ_CONTEXT* g_pFirstDialog = nullptr;
 int32_t g_idDialog = -1;
@@ -161,7 +161,10 @@ struct BlockingAnswer {
 BlockingAnswer g_blockingInput;
 BlockingAnswer g_blockingQuestion;
 
-DialogWaitTurn g_waitTurn = PanelOverlay_ModalTurn;
+// A turn of the panels drawn over the window's view (none: the window closes).
+bool PanelTurn() { return g_WindowView.panelModalTurn && g_WindowView.panelModalTurn(); }
+
+DialogWaitTurn g_waitTurn = PanelTurn;
 
 // Holds a blocking form's caller until its panel is answered or hidden. The
 // dialog on screen, if any, is put aside meanwhile: its panel would answer
@@ -403,7 +406,7 @@ bool ErrorWindow_OpenModal(const char* text) {
     return true;
 }
 
-void Dialogs_SetWaitTurn(DialogWaitTurn turn) { g_waitTurn = turn ? turn : PanelOverlay_ModalTurn; }
+void Dialogs_SetWaitTurn(DialogWaitTurn turn) { g_waitTurn = turn ? turn : PanelTurn; }
 
 void Dialogs_Reset() {
     g_pFirstDialog = nullptr;

@@ -1,5 +1,6 @@
 // The virtual-key table, its per-step pointer test, its drawing geometry, its
-// saved-game block and the scripts' built-ins.
+// saved-game block and the scripts' built-ins (the drawing itself is the
+// views', runtime/layers/VirtualKeysDraw.cpp).
 #include "runtime/platform/input/VirtualKeys.h"
 
 #include <algorithm>
@@ -9,11 +10,9 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/data/Buffer.h"
-#include "runtime/debug/GraphicsPerf.h"
-#include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowMouse.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/WindowMouse.h"
+#include "runtime/platform/window/WindowSize.h"
 
 SVirtualKeyDef* g_pVirtualKeys = nullptr;
 int g_NumSoftwareKeys = VKEY_SLOT_COUNT;
@@ -323,22 +322,13 @@ VirtualKeyScreen DeviceScreen() {
 
 VirtualKeyScreenSource g_screenSource = DeviceScreen;
 
-// The untextured triangle-list layout the keys are drawn in.
-constexpr int kKeyVertexFormat = sizeof(VirtualKeyVertex);
-
 }  // namespace
 
 void VirtualKeys_SetScreenSource(VirtualKeyScreenSource source) { g_screenSource = source ? source : DeviceScreen; }
 
-void IO_Render() {
+VirtualKeyScreen VirtualKeys_Screen() {
     VirtualKeyScreen screen = g_screenSource();
     screen.deviceWidth = g_DeviceWidth;
     screen.deviceHeight = g_DeviceHeight;
-    const std::vector<VirtualKeyVertex> quads = VirtualKeys_BuildQuads(screen);
-    if (quads.empty()) return;
-    GraphicsPerf::BeginDebugDraw();
-    auto* v = static_cast<VirtualKeyVertex*>(
-        Graphics::AllocVerts(PRIM_TRIANGLELIST, nullptr, kKeyVertexFormat, static_cast<int>(quads.size())));
-    if (v) std::copy(quads.begin(), quads.end(), v);
-    GraphicsPerf::EndDebugDraw();
+    return screen;
 }

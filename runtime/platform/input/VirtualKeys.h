@@ -76,9 +76,9 @@ std::vector<VirtualKeyVertex> VirtualKeys_BuildQuads(const VirtualKeyScreen& scr
 // device size). Null restores that default.
 using VirtualKeyScreenSource = VirtualKeyScreen (*)();
 void VirtualKeys_SetScreenSource(VirtualKeyScreenSource source);
-// Draws the drawn keys as white rectangles in a debug drawing pass, once per
-// frame after the room and before presentation; no pass when none is drawn.
-void IO_Render();
+// The screen the keys are drawn on, as the installed source gives it, at the
+// device's current size. The drawing (IO_Render) is the views' above.
+VirtualKeyScreen VirtualKeys_Screen();
 
 // The table's block of a saved game: tag, count, then every slot, free or not.
 void VirtualKeys_Serialise(IBuffer* buffer);

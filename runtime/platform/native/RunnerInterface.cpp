@@ -30,7 +30,6 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/native/ExtensionPackages.h"
-#include "runtime/sprites/SpriteAdd.h"
 
 namespace {
 
@@ -389,9 +388,7 @@ void RunnerInterface_Fill(ZVRunnerInterface* table) {
     e[31] = Entry(Script_Perform);
     e[32] = Entry(Code_Function_Find);
     // 33-35: the HTTP requests, registered by the HTTP built-ins (their time-out).
-    e[36] = Entry(ASYNCFunc_SpriteAdd);
-    e[37] = Entry(ASYNCFunc_SpriteCleanup);
-    e[38] = Entry(ZVCreateSpriteAsync);
+    // 36-38: the asynchronous sprite loads, registered by the sprite module.
     e[39] = Entry(Timing_Time);
     e[40] = Entry(Timing_Sleep);
     e[41] = Entry(ExtMutexCreate);

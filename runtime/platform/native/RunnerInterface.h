@@ -27,6 +27,10 @@ enum RunnerInterfaceSlot : int {
     kRunnerSlotHttpGet = 33,
     kRunnerSlotHttpPost = 34,
     kRunnerSlotHttpRequest = 35,
+    // The asynchronous sprite loads, the sprite module's.
+    kRunnerSlotSpriteAdd = 36,
+    kRunnerSlotSpriteCleanup = 37,
+    kRunnerSlotSpriteCreateAsync = 38,
     kRunnerSlotArrayGetLength = 98,
 };
 

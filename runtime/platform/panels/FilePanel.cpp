@@ -10,9 +10,9 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/String.h"
-#include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/services/PlatformServices.h"
 #include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/WindowView.h"
 
 FilePanel g_FilePanel;
 
@@ -70,7 +70,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 bool RunModalPanel(FilePanel& panel) {
     if (!DesktopWindow_Exists()) return false;
-    return PanelOverlay_RunModal([](void* p) { return static_cast<FilePanel*>(p)->answered; }, &panel);
+    return g_WindowView.panelRunModal &&
+           g_WindowView.panelRunModal([](void* p) { return static_cast<FilePanel*>(p)->answered; }, &panel);
 }
 
 FilePanelRunner g_runner = RunModalPanel;

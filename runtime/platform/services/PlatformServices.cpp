@@ -1,5 +1,6 @@
 #include "runtime/platform/services/PlatformServices.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -18,8 +19,8 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
-#include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/platform/window/DesktopWindow.h"
+#include "runtime/platform/window/WindowView.h"
 
 extern char** environ;
 
@@ -239,7 +240,7 @@ int Os_Get_Info() {
     // Each text is cut to 2047 characters; without a current context GL
     // answers null and the text is empty.
     auto gl = [](GLenum name) {
-        const char* text = reinterpret_cast<const char*>(glGetString(name));
+        const char* text = g_WindowView.glString ? g_WindowView.glString(name) : nullptr;
         return std::string(text ? text : "").substr(0, kGLInfoTextLimit);
     };
     const std::string vendor = gl(GL_VENDOR), renderer = gl(GL_RENDERER), version = gl(GL_VERSION);

@@ -5,8 +5,8 @@
 
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/services/PlatformServices.h"
+#include "runtime/platform/window/WindowSize.h"
 
 using namespace builtin;
 

@@ -1,8 +1,6 @@
 // The desktop window on SDL2 with its OpenGL view.
 #include "runtime/platform/window/DesktopWindow.h"
 
-#include "runtime/graphics/opengl/GLCommandLog.h"
-
 #include <SDL2/SDL.h>
 
 #include <chrono>
@@ -13,11 +11,10 @@
 #include <thread>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/panels/PanelDrawing.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
+#include "runtime/platform/window/WindowView.h"
 
 namespace {
 
@@ -151,8 +148,8 @@ bool DesktopWindow_Create(const char* title, int width, int height) {
     g_title = title ? title : "";
     width = width > 0 ? width : 1024;
     height = height > 0 ? height : 768;
-    g_pGLView = new ZVGLView();
-    g_pGLView->initWithFrame({0, 0, double(width), double(height)}, MakeWindowContext);
+    // The view makes the window when it makes its context.
+    if (g_WindowView.open) g_WindowView.open(double(width), double(height), MakeWindowContext);
     if (!g_window) {
         // A video device without OpenGL (SDL's dummy driver): the window and
         // its input still work, nothing is drawn.
@@ -162,8 +159,7 @@ bool DesktopWindow_Create(const char* title, int width, int height) {
     }
     if (!g_window) {
         dbg_csol.Output("No window: %s\n", SDL_GetError());
-        delete g_pGLView;
-        g_pGLView = nullptr;
+        if (g_WindowView.close) g_WindowView.close();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -267,13 +263,13 @@ DesktopEvent DesktopWindow_PollEvent() {
         if (e.type != SDL_WINDOWEVENT) {
             if (!FrameTakes(e)) break;
             // A panel on screen has the keyboard and mouse.
-            if (PanelOverlay_HandleEvent(e)) continue;
-            if (g_pGLView) g_pGLView->handleEvent(e);
+            if (g_WindowView.panelEvent && g_WindowView.panelEvent(e)) continue;
+            if (g_WindowView.handleEvent) g_WindowView.handleEvent(e);
             continue;
         }
         // Whatever happened to the window, its next frame is drawn whole:
         // an exposed, restored or resized window may have lost its picture.
-        GLCommandLog::NoteOutsideWork();
+        if (g_WindowView.noteOutsideWork) g_WindowView.noteOutsideWork();
         switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 return DesktopEvent::Close;
@@ -312,9 +308,8 @@ void DesktopWindow_Destroy() {
     if (!g_window) return;
     // The panels' GL objects go while their context is still there; the view
     // removes its context from the back end before it goes.
-    PanelOverlay_Shutdown();
-    delete g_pGLView;
-    g_pGLView = nullptr;
+    if (g_WindowView.panelShutdown) g_WindowView.panelShutdown();
+    if (g_WindowView.close) g_WindowView.close();
     Window_Forget();
     SDL_DestroyWindow(g_window);
     g_window = nullptr;

@@ -2,7 +2,7 @@
 #include "runtime/platform/window/DisplayLink.h"
 
 #include "runtime/core/support/Timing.h"
-#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/platform/window/WindowView.h"
 
 std::atomic<int64_t> g_CurrVSync{0};
 int64_t g_LastVSync = 0;
@@ -59,7 +59,7 @@ int64_t WaitForVBlank(int n) {
 }
 
 void Platform_PresentFrame(int syncInterval) {
-    OpenGLView_Present();
+    if (g_WindowView.present) g_WindowView.present();
     WaitForVBlank(syncInterval);
 }
 

@@ -8,11 +8,10 @@
 #include <cstdlib>
 
 #include "runtime/core/support/Console.h"
-#include "runtime/graphics/GraphicsDevice.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLView.h"
+#include "runtime/platform/window/WindowSize.h"
+#include "runtime/platform/window/WindowView.h"
 
 bool g_FS_Flags_AllowDockAndMenuPopup = false;
 bool g_CursorHidden = false;
@@ -118,10 +117,7 @@ bool DesktopFullScreen() {
 }
 
 void SetViewFrame(double width, double height) {
-    if (g_pGLView) {
-        g_pGLView->setFrame({0, 0, width, height});
-        g_pGLView->reshape();
-    }
+    if (g_WindowView.setFrame) g_WindowView.setFrame(width, height);
 }
 
 }  // namespace
@@ -173,7 +169,7 @@ void setWindowOptions() {
     Window_Center();
     g_InterpolatePixels = (flags & 0x8) ? 1 : 0;
     if (!(flags & 0x20)) hideMouseCursor();
-    setWaitForVBlank((flags & 0x2) != 0);
+    if (g_WindowView.setWaitForVBlank) g_WindowView.setWaitForVBlank((flags & 0x2) != 0);
     if (g_links.setSync) g_links.setSync((flags & 0x2) != 0);
     Window_ApplySizeLimits();
     if (SDL_Window* w = Win()) {
@@ -260,7 +256,7 @@ void updateRoomSize() {
     } else {
         dbg_csol.Output("Not updating glView as not fullscreen (1)\n");
     }
-    if (g_pGLView) g_pGLView->setRenderSize(wantedX, wantedY);
+    if (g_WindowView.setRenderSize) g_WindowView.setRenderSize(wantedX, wantedY);
 }
 
 void mainWindowResized() {
@@ -298,7 +294,7 @@ void SetWindowPosition(int x, int y) {
     SDL_SetWindowPosition(w, x, y + TitleBarHeight());
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
-    if (g_pGLView) g_pGLView->updateMousePos(mx, my);
+    if (g_WindowView.updateMousePos) g_WindowView.updateMousePos(mx, my);
 }
 
 void Window_Center() {

@@ -29,6 +29,7 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/TextureLoadManager.h"
 #include "runtime/graphics/WindowState.h"
+#include "runtime/layers/VirtualKeysDraw.h"
 #include "runtime/layers/WindowViews.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
@@ -44,6 +45,7 @@
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/sprites/VectorCache.h"
+#include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 
 int64_t g_curtime = 0;

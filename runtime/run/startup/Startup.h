@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // The initial window size and flags, and the full-screen state.
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/window/WindowSize.h"
 
 extern int g_bGetResolution;
 extern bool g_BorderlessFullscreen;

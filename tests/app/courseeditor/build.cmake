@@ -1,8 +1,6 @@
 # The course editor: its working copy, Step, row activation and item editing,
 # the view tabs and the course room's pages in running programs (the harness),
 # the library request against the real web service.
-find_package(nlohmann_json 3 REQUIRED)
-target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
-                                              ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)
-target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
-add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata tovarin-server)
+include(${PROJECT_SOURCE_DIR}/tests/app/harness/HarnessProgram.cmake)
+tovarin_harness_program()
+add_dependencies(${KESTOVA_TEST_TARGET} tovarin-server)

@@ -11,38 +11,23 @@
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
-#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/core/scripts/SceneCalls.h"
 #include "tests/app/harness/Harness.h"
 
 namespace dashscene {
 
-using tovarin::rt::Array;
-using tovarin::rt::Element;
-using tovarin::rt::Global;
-using tovarin::rt::InstanceVariable;
-using tovarin::rt::Length;
-using tovarin::rt::Number;
+using namespace apptest::scene;
 using tovarin::rt::SetElement;
 using tovarin::rt::SetGlobal;
-using tovarin::rt::SetInstanceVariable;
-using tovarin::rt::Text;
-using tovarin::rt::TextOf;
 
 constexpr int kButton = 4, kSidebar = 6, kCheckbox = 10, kDashboard = 21, kInfo = 44, kPersistent = 54, kScrollbar = 57,
               kStudent = 62, kPanel = 63, kTextLine = 64, kViewPicker = 71;
 constexpr double kRoomDashboard = 9;
 
-inline ZVRValue N(double v) { return ZVRValue{v}; }
-inline ZVRValue B(bool v) { return ZVRValue::Bool(v); }
-inline ZVRValue First(int object) { return apptest::Builtin("instance_find", {N(object), N(0)}); }
-inline int Count(int object) { return int(Number(apptest::Builtin("instance_number", {N(object)}))); }
 inline ZVRValue Make(int object, const char* layer = "la_9") {
     return apptest::Builtin("instance_create_layer", {N(0), N(0), Text(layer), N(object)});
 }
-inline ZVRValue Get(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
-inline double Num(const ZVRValue& who, const char* name) { return Number(InstanceVariable(who, name), -999); }
 inline std::string Str(const ZVRValue& who, const char* name) { return TextOf(InstanceVariable(who, name)); }
-inline void Set(const ZVRValue& who, const char* name, const ZVRValue& v) { SetInstanceVariable(who, name, v); }
 inline bool Alive(const ZVRValue& who) { return tovarin::dashboard::Exists(who); }
 
 inline ZVRValue Screen() { return First(kDashboard); }

@@ -7,34 +7,19 @@
 #include <vector>
 
 #include "app/core/Calls.h"
-#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/core/scripts/SceneCalls.h"
 
 namespace daysscene {
 
-using tovarin::rt::Array;
-using tovarin::rt::Element;
-using tovarin::rt::Global;
-using tovarin::rt::InstanceVariable;
-using tovarin::rt::Length;
-using tovarin::rt::Number;
-using tovarin::rt::SetInstanceVariable;
-using tovarin::rt::Text;
-using tovarin::rt::TextOf;
+using namespace apptest::scene;
 
 constexpr int kCalendar = 8, kCourse = 20, kDayEvent = 24, kDaysBottom = 27, kDaysTop = 28, kDays = 29, kMonthChip = 49,
               kMonth = 51;
 constexpr double kS = 46000;  // the first shown day
 
-inline ZVRValue N(double v) { return ZVRValue{v}; }
-inline ZVRValue B(bool v) { return ZVRValue::Bool(v); }
 inline ZVRValue Make(int object) {
     return apptest::Builtin("instance_create_layer", {N(0), N(0), Text("la_10"), N(object)});
 }
-inline ZVRValue First(int object) { return apptest::Builtin("instance_find", {N(object), N(0)}); }
-inline ZVRValue Find(int object, int i) { return apptest::Builtin("instance_find", {N(object), N(i)}); }
-inline int Count(int object) { return int(Number(apptest::Builtin("instance_number", {N(object)}))); }
-inline ZVRValue Get(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
-inline void Set(const ZVRValue& who, const char* name, const ZVRValue& v) { SetInstanceVariable(who, name, v); }
 
 struct DaysView {
     ZVRValue days, top, bottom;

@@ -170,17 +170,38 @@ class Service:
         self._out = open(os.path.join(scratch, name + ".out"), "w+")
         self._err = open(os.path.join(scratch, name + ".log"), "w")
         self.binary = os.path.join(build, "server", "tovarin-server")
-        self._proc = subprocess.Popen([self.binary, "--listen", f"127.0.0.1:{self.port}", "--data", self.data],
-                                      stdout=self._out, stderr=self._err, env={**os.environ, **clock_env()})
+        # A free port is only free when it is asked for: another test started at
+        # the same moment may take it before the service binds, so a start that
+        # finds its port taken is tried again on another.
+        for _ in range(self.PORT_TRIES):
+            self._proc = subprocess.Popen([self.binary, "--listen", f"127.0.0.1:{self.port}", "--data", self.data],
+                                          stdout=self._out, stderr=self._err, env={**os.environ, **clock_env()})
+            if self._wait_listening():
+                return
+            if not self._port_was_taken():
+                break
+            self.port = _free_port()
+        raise JourneyError(f"the web service did not start (see {name}.log)")
+
+    PORT_TRIES = 5
+
+    def _wait_listening(self):
         deadline = time.time() + 30
         while time.time() < deadline:
             self._out.seek(0)
             if "listening on" in self._out.read():
-                return
+                return True
             if self._proc.poll() is not None:
-                break
+                return False
             time.sleep(0.1)
-        raise JourneyError(f"the web service did not start (see {name}.log)")
+        return False
+
+    def _port_was_taken(self):
+        if self._proc.poll() is None:
+            return False
+        self._err.flush()
+        with open(self._err.name) as log:
+            return f"127.0.0.1:{self.port}: Address already in use" in log.read()
 
     @property
     def address(self):

@@ -8,36 +8,20 @@
 #include "app/core/Calls.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "runtime/world/RoomChangeCode.h"
-#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/core/scripts/SceneCalls.h"
 #include "tests/app/harness/Harness.h"
 
 namespace monthscene {
 
-using tovarin::rt::Array;
-using tovarin::rt::Element;
-using tovarin::rt::Global;
-using tovarin::rt::InstanceVariable;
-using tovarin::rt::Length;
-using tovarin::rt::Number;
-using tovarin::rt::SetInstanceVariable;
-using tovarin::rt::Text;
-using tovarin::rt::TextOf;
+using namespace apptest::scene;
 
 constexpr int kCalendar = 8, kCalendarDetails = 7, kCourseDetails = 18, kGestures = 40, kCopy = 47, kSpan = 48,
               kDayWindow = 50, kMonth = 51, kPersistentEvents = 53, kPersistent = 54;
 constexpr double kRoomMonth = 6;
 
-inline ZVRValue N(double v) { return ZVRValue{v}; }
-inline ZVRValue B(bool v) { return ZVRValue::Bool(v); }
-inline ZVRValue First(int object) { return apptest::Builtin("instance_find", {N(object), N(0)}); }
-inline ZVRValue Find(int object, int i) { return apptest::Builtin("instance_find", {N(object), N(i)}); }
-inline int Count(int object) { return int(Number(apptest::Builtin("instance_number", {N(object)}))); }
 inline ZVRValue Make(int object, const char* layer = "la_10") {
     return apptest::Builtin("instance_create_layer", {N(0), N(0), Text(layer), N(object)});
 }
-inline ZVRValue Get(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
-inline double Num(const ZVRValue& who, const char* name) { return Number(InstanceVariable(who, name), -999); }
-inline void Set(const ZVRValue& who, const char* name, const ZVRValue& v) { SetInstanceVariable(who, name, v); }
 inline void UserEvent(const ZVRValue& who, int event) {
     tovarin::rt::ForEachWith(who, [&](CInstance* i) { tovarin::rt::Call(g_Func_event_user, {N(event)}, i); });
 }

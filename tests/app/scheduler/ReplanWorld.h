@@ -9,20 +9,11 @@
 
 #include "app/core/Calls.h"
 #include "runtime/world/RoomChangeCode.h"
-#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/core/scripts/SceneCalls.h"
 
 namespace replantest {
 
-using tovarin::rt::Array;
-using tovarin::rt::Element;
-using tovarin::rt::InstanceVariable;
-using tovarin::rt::Length;
-using tovarin::rt::Number;
-using tovarin::rt::SetInstanceVariable;
-using tovarin::rt::Text;
-using tovarin::rt::TextOf;
-
-inline ZVRValue N(double v) { return ZVRValue{v}; }
+using namespace apptest::scene;
 
 constexpr int kSelector = 6, kCourse = 20, kDayBlockPartial = 25, kDayBlock = 26, kDaysBottom = 27, kDays = 29,
               kMonthChip = 49, kMonth = 51, kEvents = 53, kController = 54, kStatement = 73;
@@ -38,8 +29,6 @@ inline ZVRValue Create(int object, const char* layer = "la_9") {
 inline ZVRValue Var(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
 inline void SetVar(const ZVRValue& who, const char* name, const ZVRValue& v) { SetInstanceVariable(who, name, v); }
 inline ZVRValue Controller() { return apptest::Builtin("instance_find", {N(kController), N(0)}); }
-inline int Count(int object) { return int(Number(apptest::Builtin("instance_number", {N(object)}))); }
-inline ZVRValue Find(int object, int i) { return apptest::Builtin("instance_find", {N(object), N(i)}); }
 
 inline ZVRValue List(const std::vector<double>& values) {
     const ZVRValue list = apptest::Builtin("ds_list_create");

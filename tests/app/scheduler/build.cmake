@@ -1,9 +1,6 @@
 # The scheduler's scripts in running programs (the harness).
-find_package(nlohmann_json 3 REQUIRED)
-target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
-                                              ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)
-target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
-add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata)
+include(${PROJECT_SOURCE_DIR}/tests/app/harness/HarnessProgram.cmake)
+tovarin_harness_program()
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_BUILD_DIR="${CMAKE_BINARY_DIR}"
                                                           TOVARIN_REPLAN_RECORDED="${PROJECT_SOURCE_DIR}/tests/app/scheduler/recorded")
 # The recorded plans are compressed.

@@ -1,8 +1,5 @@
-find_package(nlohmann_json 3 REQUIRED)
-target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
-                                              ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp)
-target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
-add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata)
+include(${PROJECT_SOURCE_DIR}/tests/app/harness/HarnessProgram.cmake)
+tovarin_harness_program()
 # The stored-file readers' fuzz target: its seed corpus runs as a test here.
 target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tools/fuzz/appfiles/FuzzAppFiles.cpp)
 target_compile_definitions(${KESTOVA_TEST_TARGET} PRIVATE TOVARIN_APPFILES_CORPUS="${PROJECT_SOURCE_DIR}/tools/fuzz/appfiles/corpus")

@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/Scripts.h"
+#include "app/sync/SyncBeat.h"
 #include "app/sync/SyncStamp.h"
+#include "app/sync/Uploads.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "shared/ContentDigest.h"
 #include "shared/TextCipher.h"
@@ -35,6 +37,7 @@ using tovarin::testing::ServerProcess;
 // count, and that refusal would hide which state never came.
 constexpr const char* kLiveRun = R"({"http": "live", "during_frames": 20000})";
 constexpr int kRoomStudentWizard = 14, kRoomLoginScreen = 11;
+constexpr int kObjectToolbarIcons = 68;
 
 class Reachable {
 public:
@@ -238,6 +241,272 @@ TEST(ReplyLive, ASignedInStudentTakesInTheMergedGrade) {
     const auto served = server.get("/php/hidden/accounts/" + own + "/c1.course");
     ASSERT_TRUE(served);
     EXPECT_EQ(nlohmann::ordered_json::parse(served->body)["content"], held["content"]);
+}
+
+// The grade of course row 0 in the signed-in student's record of c1, or -2.
+double RecordGrade() {
+    double grade = -2;
+    tovarin::rt::ForEachInstance(kObjectCourse, [&](const ZVRValue& course) {
+        if (TextOf(tovarin::rt::InstanceVariable(course, "unique_id")) != "c1") return;
+        const ZVRValue rows = tovarin::rt::InstanceVariable(course, "course_content");
+        grade = tovarin::rt::Number(tovarin::rt::Element(tovarin::rt::Element(rows, 0), 9), -2);
+    });
+    return grade;
+}
+
+// The beat's questions among the posts a spy saw: "action=download" for the
+// course file with the digest of the copy held.
+size_t BeatQuestions(const BuiltinSpy& posts, const std::string& fileAddress) {
+    const std::string question = "action=download&url=" + fileAddress + "&base=";
+    return size_t(std::count_if(posts.Calls().begin(), posts.Calls().end(),
+                                [&](const std::string& call) { return call.find(question) != std::string::npos; }));
+}
+
+// A student's program, signed in and left alone, shows the grade the
+// teacher gave after her sign-in: the beat asks whether her course file
+// changed, fetches it once it has, and her record and plan take it in.
+// Questions about an unchanged file fetch nothing.
+TEST(ReplyLive, ASignedInStudentTakesInALaterGradeOnTheBeat) {
+    ServerProcess server;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
+    ASSERT_FALSE(password.empty());
+    const std::string own = student + "(" + password + ")";
+    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));  // no first-login wizard
+    const std::string list =
+        server.postFields("/php/students.php?",
+                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
+    const size_t open = list.find(student + "(") + student.size() + 1;
+    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
+    const std::string pushed = TwoAssignments(202600000100).dump();
+    Upload(server, linked, "c1.course", pushed);
+    pickertest::LiveArea area(server);
+    const std::string local = student + "/c1.course";
+    std::string teacherReply, base, served;
+    double gradeBefore = -3, gradeAfter = -3;
+    size_t questionsBefore = 0, questionsToGrade = 0, fetchesToGrade = 0, fetchesLater = 9, questionsLater = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(student, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), student, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(
+            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        BuiltinSpy posts("http_post_string", true);
+        BuiltinSpy gets("http_get_file", true);
+        // An unchanged file: the beat asks, and nothing is fetched.
+        ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, own + "/c1.course") >= 1; }));
+        questionsBefore = BeatQuestions(posts, own + "/c1.course");
+        gradeBefore = RecordGrade();
+        const size_t fetchesBefore = gets.Calls().size();
+        // The teacher grades the first assignment from the pushed copy.
+        nlohmann::ordered_json graded = TwoAssignments(202600000200);
+        graded["content"]["0"][9] = 87;
+        teacherReply = server.postFields("/php/sync.php?", {{"action", "upload"},
+                                                            {"url", linked + "/c1.course"},
+                                                            {"text", tovarin::sync::SafeForServer(graded.dump())},
+                                                            {"base", tovarin::shared::contentDigest(pushed)}});
+        const size_t asked = BeatQuestions(posts, own + "/c1.course");
+        // Nothing is done on the student's side: only frames pass.
+        WaitUntil(frames, [] { return RecordGrade() == 87; });
+        gradeAfter = RecordGrade();
+        questionsToGrade = BeatQuestions(posts, own + "/c1.course") - asked;
+        fetchesToGrade = gets.Calls().size() - fetchesBefore;
+        // The copy taken in is the one held now: later beats fetch nothing.
+        const size_t fetched = gets.Calls().size();
+        WaitUntil(frames, [&] { return BeatQuestions(posts, own + "/c1.course") >= asked + questionsToGrade + 2; });
+        questionsLater = BeatQuestions(posts, own + "/c1.course") - asked - questionsToGrade;
+        fetchesLater = gets.Calls().size() - fetched;
+        // Its saves since (the plan made again) are the stored bytes once
+        // their uploads are answered.
+        const auto stored = [&] {
+            const auto served = server.get("/php/hidden/accounts/" + own + "/c1.course");
+            return served && served->status == 200 ? served->body : std::string("<none>");
+        };
+        WaitUntil(frames, [&] {
+            return !tovarin::sync::AwaitingUpload(Controller(), local) && area.Read("sync_bases/" + local) == stored();
+        });
+        base = area.Read("sync_bases/" + local);
+        served = stored();
+    });
+    EXPECT_EQ(teacherReply, "UPLOADED:c1.course");
+    EXPECT_GE(questionsBefore, 1u);
+    EXPECT_EQ(gradeBefore, -1) << "no grade before the teacher's";
+    EXPECT_EQ(gradeAfter, 87) << "the record took in the teacher's grade without a new sign-in";
+    // Within the beat: the first question after the grade (or the one on
+    // its way as it was given) brings it.
+    EXPECT_GE(questionsToGrade, 1u);
+    EXPECT_LE(questionsToGrade, 2u);
+    EXPECT_EQ(fetchesToGrade, 1u) << "the changed file alone is fetched";
+    // The copy taken in, planned again and sent (or as it came): the stored
+    // bytes are the program's base, so no beat finds the file changed.
+    EXPECT_EQ(base, served);
+    EXPECT_EQ(nlohmann::ordered_json::parse(area.Read(local))["content"]["0"][9], 87);
+    EXPECT_GE(questionsLater, 2u);
+    EXPECT_EQ(fetchesLater, 0u) << "an unchanged file is asked for, never fetched";
+}
+
+// The toolbar's "Sync" asks at once what the beat asks, though the beat is
+// not due for a long while.
+TEST(ReplyLive, TheSyncIconAsksAtOnce) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    pickertest::LiveArea area(server);
+    size_t beforePress = 9, afterPress = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(name, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(
+            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        BuiltinSpy posts("http_post_string", true);
+        ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
+        // The question's answer is in, and the beat is put off.
+        ASSERT_TRUE(WaitUntil(frames, [] {
+            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
+        }));
+        tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+        beforePress = BeatQuestions(posts, address + "/c1.course");
+        const ZVRValue toolbar = First(kObjectToolbarIcons);
+        tovarin::rt::SetInstanceVariable(toolbar, "selected", Text("Sync"));
+        tovarin::rt::Call(g_Func_event_user, {Num(0)}, tovarin::rt::InstanceOf(toolbar));
+        afterPress = BeatQuestions(posts, address + "/c1.course");
+    });
+    EXPECT_EQ(afterPress, beforePress + 1) << "asked in the press itself";
+}
+
+// The signed-in account's row with another password, as when it was
+// changed on another computer (the service no longer takes the one held).
+void HoldPassword(const std::string& password) {
+    constexpr int kAccountPassword = 4;
+    const ZVRValue row = tovarin::rt::Element(tovarin::rt::Global("accounts"), 0);
+    ZVRValue changed, accounts;
+    for (int i = 0; i < tovarin::rt::Length(row); ++i)
+        tovarin::rt::SetElement(changed, i, i == kAccountPassword ? Text(password) : tovarin::rt::Element(row, i));
+    tovarin::rt::SetElement(accounts, 0, changed);
+    tovarin::rt::SetGlobal("accounts", accounts);
+}
+
+// A credential the service refuses is not asked with on every beat: each
+// refused question counts as a failed sign-in from this computer, and one a
+// beat would soon lock out even the right password typed here. The wait
+// doubles after each refusal (questions on beats 1, 3 and 7 of 12). The
+// wait is the refused credential's: the password typed again is asked
+// with at the next beat, and on every beat after.
+TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    pickertest::LiveArea area(server);
+    constexpr int kBeats = 12;
+    const std::string refused = name + "(changed1)";
+    std::vector<int> askedOn;
+    int beatsToAnswer = 0;
+    size_t askedAfterAnswer = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(name, password);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(
+            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        BuiltinSpy posts("http_post_string", true);
+        const auto answered = [] {
+            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
+        };
+        // One beat, run by the test, its answers in; the beat itself put off.
+        const auto beat = [&] {
+            tovarin::sync::BeatNow(Controller());
+            tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+            return WaitUntil(frames, answered);
+        };
+        ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
+        ASSERT_TRUE(WaitUntil(frames, answered));
+        HoldPassword("changed1");
+        for (int i = 1; i <= kBeats; ++i) {
+            const size_t before = BeatQuestions(posts, refused + "/c1.course");
+            ASSERT_TRUE(beat());
+            if (BeatQuestions(posts, refused + "/c1.course") > before) askedOn.push_back(i);
+        }
+        // The password typed again.
+        HoldPassword(password);
+        const size_t before = BeatQuestions(posts, address + "/c1.course");
+        while (BeatQuestions(posts, address + "/c1.course") == before && beatsToAnswer < 100) {
+            ASSERT_TRUE(beat());
+            ++beatsToAnswer;
+        }
+        const size_t answeredOnce = BeatQuestions(posts, address + "/c1.course");
+        ASSERT_TRUE(beat());
+        ASSERT_TRUE(beat());
+        askedAfterAnswer = BeatQuestions(posts, address + "/c1.course") - answeredOnce;
+    });
+    EXPECT_EQ(askedOn, (std::vector<int>{1, 3, 7})) << "asked again after 2, then 4 beats";
+    EXPECT_EQ(beatsToAnswer, 1) << "another credential does not wait for the refused one";
+    EXPECT_EQ(askedAfterAnswer, 2u) << "the file is asked about on every beat again";
+}
+
+// A teacher's open dashboard takes in, on the beat, what a student wrote
+// after the dashboard fetched the students' files: the teacher's copy of
+// the student's course becomes the service's, and its base with it.
+TEST(ReplyLive, ATeachersOpenDashboardTakesInAStudentsTickOnTheBeat) {
+    ServerProcess server;
+    const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
+    server.makeTeacher(teacher, teacherPassword);
+    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
+    ASSERT_FALSE(password.empty());
+    const std::string own = student + "(" + password + ")";
+    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));
+    const std::string list =
+        server.postFields("/php/students.php?",
+                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
+    const size_t open = list.find(student + "(") + student.size() + 1;
+    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
+    const std::string pushed = TwoAssignments(202600000100).dump();
+    Upload(server, linked, "c1.course", pushed);
+    pickertest::LiveArea area(server);
+    Reachable online;
+    const std::string local = student + "/c1.course";
+    std::string studentReply, base, held;
+    bool fetchedFirst = false;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        SetUpLogin(teacher, teacherPassword);
+        tovarin::rt::SetAlarm(Controller(), 1, 30000);
+        tovarin::sync::PostSignIn(Controller(), teacher, teacherPassword);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() != kRoomLoginScreen; }));
+        if (Room() != kRoomDashboard) tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDashboard)});
+        fetchedFirst = WaitUntil(frames, [&] { return Room() == kRoomDashboard && area.Has("sync_bases/" + local); });
+        // The student ticks the second assignment from the pushed copy.
+        nlohmann::ordered_json ticked = nlohmann::ordered_json::parse(pushed);
+        ticked["sync_time"] = {202600000200};
+        ticked["content"]["1"][6] = 46010;
+        studentReply = server.postFields("/php/sync.php?", {{"action", "upload"},
+                                                            {"url", own + "/c1.course"},
+                                                            {"text", tovarin::sync::SafeForServer(ticked.dump())},
+                                                            {"base", tovarin::shared::contentDigest(pushed)}});
+        // Nothing is done on the teacher's side: only frames pass.
+        WaitUntil(frames, [&] {
+            const auto copy = nlohmann::ordered_json::parse(area.Read(local), nullptr, false);
+            return copy.is_object() && copy["content"]["1"][6] == 46010;
+        });
+        held = area.Read(local);
+        base = area.Read("sync_bases/" + local);
+    });
+    ASSERT_TRUE(fetchedFirst) << "the dashboard fetched the student's files";
+    EXPECT_EQ(studentReply, "UPLOADED:c1.course");
+    const auto served = server.get("/php/hidden/accounts/" + linked + "/c1.course");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(held, served->body) << "the teacher's copy is the service's";
+    EXPECT_EQ(base, served->body) << "and its base";
 }
 
 TEST(ReplyLive, ATeacherMadeStudentSignsInToTheWizard) {

@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
+#include "app/sync/Uploads.h"
 #include "shared/ContentDigest.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
@@ -142,7 +143,7 @@ TEST(UploadDrain, CalendarDataIsPublishedOnceAndBannedUploadsGoNowhere) {
 
 // A post that did not reach the service, or that it could not take (busy,
 // timed out), comes back into the queue once and goes with the next tick;
-// an answer of the service, even a refusal, is final.
+// one the service refused comes back too, but waits (ARefusedCourse... below).
 TEST(UploadDrain, FailedPostsAreQueuedAgainAndPostedAtTheNextTick) {
     SaveArea area;
     for (const char* name : {"lost.ag", "busy.ag", "older.events"})
@@ -165,7 +166,8 @@ TEST(UploadDrain, FailedPostsAreQueuedAgainAndPostedAtTheNextTick) {
         frames(1);
         for (size_t i = 3; i < SyncPosts().size(); ++i) again.push_back(SyncPosts()[i].body);
     });
-    EXPECT_EQ(afterReplies, (Texts{"kim@school.org(pw)/busy.ag", "kim@school.org(pw)/lost.ag"}));
+    EXPECT_EQ(afterReplies,
+              (Texts{"kim@school.org(pw)/busy.ag", "kim@school.org(pw)/older.events", "kim@school.org(pw)/lost.ag"}));
     EXPECT_EQ(again,
               (Texts{Body("kim@school.org(pw)/busy.ag", "busy.ag"), Body("kim@school.org(pw)/lost.ag", "lost.ag")}));
 }
@@ -239,9 +241,13 @@ TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
     // (The answers arrive in an order of their own.)
     std::sort(queued.begin(), queued.end());
     std::sort(thirdDrain.begin(), thirdDrain.end());
-    EXPECT_EQ(queued, (Texts{refused, baseGone, notOurs}));
-    ASSERT_EQ(statements.size(), 1u);
+    // The refused file too, to go again once its wait is over.
+    EXPECT_EQ(queued, (Texts{refused, tooLarge, baseGone, notOurs}));
+    // The file's refusal, and the sign-in's.
+    ASSERT_EQ(statements.size(), 2u);
+    std::sort(statements.begin(), statements.end());
     EXPECT_NE(statements[0].find("b.ag: file too large"), std::string::npos) << statements[0];
+    EXPECT_NE(statements[1].find("ann@x.org's changes"), std::string::npos) << statements[1];
     EXPECT_EQ(area.Read("bob@x.org/b.ag"), "B");
     EXPECT_EQ(keptBase, "E");
     EXPECT_EQ(secondDrain, (Texts{WithBase(baseGone, "LOCAL", "BASE", true)}));
@@ -249,6 +255,109 @@ TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
     EXPECT_EQ(thirdDrain, (Texts{Body(refused, "A"), Body(notOurs, "D")}));
     EXPECT_TRUE(heldAgain.empty());
     EXPECT_EQ(sentWhole, Body(refused, "A"));
+}
+
+// Drains the queue `times` times; the posts made meanwhile.
+size_t DrainTimes(int times) {
+    const size_t before = SyncPosts().size();
+    for (int i = 0; i < times; ++i) Script(ktl_Script_sc_upload_array);
+    return SyncPosts().size() - before;
+}
+
+// A course file the service will not keep: the window names the course by
+// its title and says when it goes again, once; it waits about a minute of
+// drains, twice as long after a second refusal, and goes again, its local
+// copy untouched; kept at last, a later refusal is said again.
+TEST(UploadDrain, ARefusedCourseIsNamedAndSentAgainAfterAWhile) {
+    SaveArea area;
+    const std::string entry = "ann@x.org(pw)/c7.course";
+    const std::string text =
+        R"({"sync_time":[202600000100],"content":{},"settings":{"main":["Chemistry QwErTy[AND] Labs","",46000,46030,1,"manual",3]}})";
+    area.Write("ann@x.org/c7.course", text);
+    Texts told, toldAgain, toldAfterKept;
+    size_t waiting = 9, goesAgain = 0, waitingLonger = 9, goesLater = 0;
+    Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+        const auto refuse = [&] {
+            const HarnessRequest last = SyncPosts().back();
+            ASSERT_FALSE(last.answered);
+            Harness_Answer(last.id, HarnessReply{200, 0, "UPLOADED:ERROR a newer copy of c7.course is stored"});
+            frames(1);
+        };
+        Queue({entry});
+        Script(ktl_Script_sc_upload_array);
+        ASSERT_EQ(SyncPosts().size(), 1u);
+        refuse();
+        told = Statements();
+        waiting = DrainTimes(int(tovarin::sync::kFirstDrainsRefused));
+        goesAgain = DrainTimes(1);
+        refuse();
+        toldAgain = Statements();
+        waitingLonger = DrainTimes(int(2 * tovarin::sync::kFirstDrainsRefused));
+        goesLater = DrainTimes(1);
+        Harness_Answer(SyncPosts().back().id, HarnessReply{200, 0, "UPLOADED:c7.course"});
+        frames(1);
+        Queue({entry});
+        Script(ktl_Script_sc_upload_array);
+        refuse();
+        toldAfterKept = Statements();
+    });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("your changes to Chemistry & Labs: a newer copy of Chemistry & Labs is stored."),
+              std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find("kept on this computer and will be sent again in about a minute."), std::string::npos)
+        << told[0];
+    EXPECT_EQ(told[0].find("c7.course"), std::string::npos) << "the person knows the course by its title";
+    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(goesAgain, 1u);
+    EXPECT_EQ(toldAgain.size(), 1u) << "a refusal in a row is not said again";
+    EXPECT_EQ(waitingLonger, 0u);
+    EXPECT_EQ(goesLater, 1u);
+    EXPECT_EQ(toldAfterKept.size(), 2u) << "a refusal after a kept upload is said again";
+    EXPECT_EQ(area.Read("ann@x.org/c7.course"), text);
+}
+
+// Uploads refused for their sign-in: the window says so once, in a
+// student's words, until an upload of that account is kept again; another
+// account's refusal (a student's, in a teacher's program) names it.
+TEST(UploadDrain, ARefusedSignInIsSaidOnceUntilAnUploadIsKept) {
+    SaveArea area;
+    area.Write("ann@x.org/a.ag", "A");
+    area.Write("kid@x.org/k.course", "K");
+    Texts once, stillOnce, again;
+    Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+        tovarin::rt::SetGlobal("accounts", Array({Array({ZVRValue::Bool(true), Text("Ann"), ZVRValue::Bool(true),
+                                                         Text("ann@x.org"), Text("pw"), ZVRValue::Bool(true)})}));
+        const auto answerAll = [&](const std::string& reply) {
+            for (const HarnessRequest& r : SyncPosts())
+                if (!r.answered) Harness_Answer(r.id, HarnessReply{200, 0, reply});
+            frames(1);
+        };
+        Queue({"ann@x.org(pw)/a.ag", "kid@x.org(link)/k.course"});
+        Script(ktl_Script_sc_upload_array);
+        answerAll("SYNC:NO ACCOUNT");
+        once = Statements();
+        // Held one drain, then sent and refused again.
+        DrainTimes(2);
+        answerAll("SYNC:NO ACCOUNT");
+        stillOnce = Statements();
+        // Kept after the lockout ends; a later refusal is said again.
+        DrainTimes(3);
+        answerAll("UPLOADED:a.ag");
+        Queue({"ann@x.org(pw)/a.ag"});
+        Script(ktl_Script_sc_upload_array);
+        answerAll("SYNC:NO ACCOUNT");
+        again = Statements();
+    });
+    ASSERT_EQ(once.size(), 2u);
+    std::sort(once.begin(), once.end());
+    EXPECT_NE(once[0].find("cannot send kid@x.org's changes right now"), std::string::npos) << once[0];
+    EXPECT_NE(once[1].find("cannot send your changes right now: the service did not accept your sign-in"),
+              std::string::npos)
+        << once[1];
+    EXPECT_NE(once[1].find("kept on this computer"), std::string::npos) << once[1];
+    EXPECT_EQ(stillOnce.size(), 2u) << "said once while the refusals last";
+    EXPECT_EQ(again.size(), 3u);
 }
 
 // An answer that sends an upload back into the queue is still written to

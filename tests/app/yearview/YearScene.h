@@ -9,38 +9,23 @@
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/scheduler/ReplanEntry.h"
-#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/core/scripts/SceneCalls.h"
 #include "tests/app/harness/Harness.h"
 
 namespace yearscene {
 
+using namespace apptest::scene;
 using tovarin::core::LocalDate;
 using tovarin::core::LocalDayNumber;
-using tovarin::rt::Array;
-using tovarin::rt::Element;
-using tovarin::rt::Global;
-using tovarin::rt::InstanceVariable;
-using tovarin::rt::Length;
-using tovarin::rt::Number;
-using tovarin::rt::SetInstanceVariable;
-using tovarin::rt::Text;
-using tovarin::rt::TextOf;
 using tovarin::rt::Truthy;
 
 constexpr int kSidebar = 6, kCalendar = 8, kCourse = 20, kPersistentEvents = 53, kPersistent = 54, kPrint = 55,
               kWindow = 74, kStatement = 73, kYear = 75;
 constexpr int kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7, kRoomDashboard = 9, kRoomPrint = 13;
 
-inline ZVRValue N(double v) { return ZVRValue{v}; }
-inline ZVRValue B(bool v) { return ZVRValue::Bool(v); }
-inline ZVRValue First(int object) { return apptest::Builtin("instance_find", {N(object), N(0)}); }
-inline int Count(int object) { return int(Number(apptest::Builtin("instance_number", {N(object)}))); }
 inline ZVRValue Make(int object, const char* layer = "la_10") {
     return apptest::Builtin("instance_create_layer", {N(0), N(0), Text(layer), N(object)});
 }
-inline ZVRValue Get(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
-inline double Num(const ZVRValue& who, const char* name) { return Number(InstanceVariable(who, name), -999); }
-inline void Set(const ZVRValue& who, const char* name, const ZVRValue& v) { SetInstanceVariable(who, name, v); }
 inline double Day(int y, int m, int d) { return LocalDayNumber({y, m, d}); }
 inline double Room() { return Number(tovarin::rt::BuiltinVariable("room"), -1); }
 

@@ -1,8 +1,4 @@
 # The year view (its fill pass, state, input and drawing) and printing, in
 # running programs (the harness).
-find_package(nlohmann_json 3 REQUIRED)
-target_sources(${KESTOVA_TEST_TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/harness/Harness.cpp
-                                              ${PROJECT_SOURCE_DIR}/tests/app/core/scripts/ScriptCalls.cpp
-                                              ${PROJECT_SOURCE_DIR}/tests/app/core/layout/Stubs.cpp)
-target_link_libraries(${KESTOVA_TEST_TARGET} PRIVATE tovarin_app_storage tovarin_app nlohmann_json::nlohmann_json)
-add_dependencies(${KESTOVA_TEST_TARGET} tovarin_gamedata)
+include(${PROJECT_SOURCE_DIR}/tests/app/harness/HarnessProgram.cmake)
+tovarin_harness_program(LAYOUT)

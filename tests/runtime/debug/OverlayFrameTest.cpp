@@ -16,7 +16,7 @@
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 

@@ -10,8 +10,6 @@
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/data/GameHeader.h"
-#include "runtime/graphics/WindowMouse.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Camera.h"
@@ -20,6 +18,8 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowMouse.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/run/loop/EventLoops.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"

@@ -15,6 +15,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -28,14 +29,10 @@ protected:
         if (IsSkipped()) return;
         SetMainThread();
         RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
     }
     void TearDown() override {
         if (s_context) {

@@ -14,9 +14,9 @@
 #include "runtime/core/values/String.h"
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/rollback/RollbackVariables.h"
 #include "runtime/rollback/netplay/Session.h"
 #include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/startup/RollbackVariables.h"
 #include "runtime/world/InstanceCommands.h"
 #include "tests/runtime/rollback/RollbackFixture.h"
 

@@ -33,6 +33,7 @@
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -71,16 +72,12 @@ protected:
         fs::create_directories(dir / "bundle");
         Platform_SetBundleFolder((dir / "bundle").string());
         Platform_ResetPrePends();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_TextureAutoLoad = true;
         g_MarkVerts = 0;
         Draw_Alpha = 255;
         Draw_Color = 0xFFFFFFFFu;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         Font_Init();
         g_nFontTextureSize = 1024;
         g_FontAntialias = true;
@@ -90,9 +87,7 @@ protected:
             GR_Text_ResetToDefault();
             FINALIZE_Graphics_Text();
             Font_Init();
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
             g_nFontTextureSize = 1024;
             g_FontAntialias = true;
             test_env::Unset("XDG_DATA_HOME");

@@ -22,6 +22,7 @@
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/runtime/text/FontFixture.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/ShaderChunk.h"
 
@@ -32,15 +33,11 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_TextureAutoLoad = true;
         Draw_Alpha = 255;
         Draw_Color = 0xFFFFFFFFu;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         Shader_ResetSelection();
         LoadShaders();
         Font_Setup_SDF_Shader();
@@ -67,9 +64,7 @@ protected:
             GR_Text_ResetToDefault();
             Font_Init();
             Shader_FreeAll();
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }

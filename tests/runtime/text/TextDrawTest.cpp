@@ -20,6 +20,7 @@
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/runtime/text/FontFixture.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 namespace TextDrawTestLocal {
@@ -35,16 +36,12 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_TextureAutoLoad = true;
         g_MarkVerts = 0;
         Draw_Alpha = 255;
         Draw_Color = 0xFF000000u;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         std::vector<uint32_t> px(256 * 128, 0xFFFFFFFFu);
         page = GR_Texture_Create_And_Fill(256, 128, px.data(), int(px.size() * 4), 6, 0);
     }
@@ -53,9 +50,7 @@ protected:
             GR_Text_ResetToDefault();
             FINALIZE_Graphics_Text();
             Font_Init();
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "runtime/core/code/Exception.h"
+#include "runtime/physics/InstancePhysics.h"
 #include "runtime/physics/PhysicsFixture.h"
 #include "runtime/physics/PhysicsObject.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/world/Instance.h"
-#include "runtime/world/InstancePhysics.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "tests/runtime/world/FakeSprites.h"

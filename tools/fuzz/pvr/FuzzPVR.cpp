@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "runtime/platform/window/OpenGLUtility.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
 
 size_t FuzzPVROnce(const uint8_t* data, size_t size) {
     // A copy of exactly the given length, so reading past it is caught.

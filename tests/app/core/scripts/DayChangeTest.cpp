@@ -10,23 +10,14 @@
 #include "app/core/OverlaySwitch.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "runtime/world/RoomChangeCode.h"
-#include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/core/scripts/SceneCalls.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
 namespace DayChangeTestLocal {
 
+using namespace apptest::scene;
 using apptest::Builtin;
-using tovarin::rt::Array;
-using tovarin::rt::Element;
-using tovarin::rt::InstanceVariable;
-using tovarin::rt::Length;
-using tovarin::rt::Number;
-using tovarin::rt::SetInstanceVariable;
-using tovarin::rt::Text;
-using tovarin::rt::TextOf;
-
-ZVRValue N(double v) { return ZVRValue{v}; }
 
 constexpr double kToday = 46000;
 constexpr double kUnixEpochDay = 25569;

@@ -8,6 +8,7 @@
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
+#include "tests/support/core/ErrorOf.h"
 
 class CInstance;
 class ZVObjectBase;
@@ -41,15 +42,4 @@ inline RValue Str(const char* text) {
 }
 inline std::string Text(const RValue& v) {
     return KIND_OF(&v) == KIND_STRING ? RValueStringText(&v) : "<not a string>";
-}
-
-// The message of the runtime error `f` raises, or "" when it raises none.
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
 }

@@ -1,27 +1,19 @@
 // The object tests run as code of a loaded game: runtime errors raise a
 // ZVKTLException on the main thread instead of opening the error window.
-#include <gtest/gtest.h>
-
-#include "runtime/core/code/VariableRegistry.h"
-#include "runtime/core/support/Error.h"
-#include "runtime/run/startup/CommandLine.h"
-#include "runtime/run/startup/GameData.h"
-#include "runtime/run/startup/Startup.h"
+#include "runtime/core/code/CodeSources.h"
+#include "tests/support/core/RunningGameEnvironment.h"
 
 namespace {
 
-class RunningGame : public ::testing::Environment {
+class RunningObjects : public RunningGameEnvironment {
 public:
     void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        RunningGameEnvironment::SetUp();
         // A game built with sub-functions: names made at run time have names.
         g_subFunctionsOption = true;
     }
-    void TearDown() override { Error_Reset(); }
 };
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RunningGame);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new RunningObjects);
 
 }  // namespace

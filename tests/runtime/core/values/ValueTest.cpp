@@ -15,19 +15,9 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace {
-
-// The message of the runtime error `f` raises, or "" when it raises none.
-template <typename F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 TEST(Value, LayoutIsSixteenBytesWithKindInTheLastWord) {
     RValue v = Num(1.5);

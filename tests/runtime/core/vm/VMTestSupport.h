@@ -16,6 +16,7 @@
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
+#include "tests/support/core/ErrorOf.h"
 
 // An instruction word.
 constexpr uint32_t W(int op, int t1 = 0, int t2 = 0, int imm = 0, bool operand = false) {
@@ -151,17 +152,6 @@ private:
 
 // Runs a block and returns its result (undefined when it leaves none).
 RValue RunCode(CCode* code, ZVObjectBase* self = nullptr, ZVObjectBase* other = nullptr);
-
-// The message of the runtime error `f` raises, or "" when it raises none.
-template <typename F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 // Built-ins registered for the tests, and what the last call saw.
 void RegisterTestBuiltins();

@@ -11,6 +11,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace containers_test {
 
@@ -95,16 +96,6 @@ inline std::string Take(const char* text) {
     std::string s = text ? text : "";
     MemoryManager::Free(const_cast<char*>(text));
     return s;
-}
-
-template <typename F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
 }
 
 }  // namespace containers_test

@@ -18,6 +18,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ protected:
         GLTest::SetUp();
         if (IsSkipped()) return;
         GLCommandLog::ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
@@ -50,16 +48,13 @@ protected:
     void TearDown() override {
         if (s_context) {
             GLCommandLog::ResetForTest();
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }
 
     static void DrawContents(const FrameSpec& spec) {
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         if (spec.clear) GR_Draw_Clear(kBlack);
         ZVKTL_draw_set_alpha(spec.alpha);
         ZVKTL_draw_set_colour(spec.colour);
@@ -142,8 +137,7 @@ TEST_F(CommandLogTest, AFrameThatBlendsOverWhatWasThereIsDrawnUntilItMustHaveSet
 TEST_F(CommandLogTest, AQueryInTheFrameRunsWhatWasHeldFirst) {
     GLCommandLog::SetEnabled(true);
     GLCommandLog::BeginFrame();
-    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+    HeadlessDrawing::SetViews(kWidth, kHeight);
     GR_Draw_Clear(0xFF0000FFu);
     // Reading the window needs OpenGL now: the clear has run.
     EXPECT_EQ(PixelAt(Pixels(), 500, 500), 0xFF0000FFu);
@@ -243,8 +237,7 @@ protected:
         ZVKTL_draw_set_alpha(1.0f);
         Graphics::Flush();
         ZVKTL_surface_reset_target();
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         GR_Draw_Clear(kBlack);
         GR_Surface_DrawSimple(m_surface, 100, 100);
         Graphics::Flush();

@@ -9,10 +9,11 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/graphics/ColourConversions.h"
-#include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/graphics/view/OpenGLView.h"
 #include "runtime/platform/Platform.h"
-#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/core/TestEnvironment.h"
 

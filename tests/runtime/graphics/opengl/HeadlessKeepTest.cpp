@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/graphics/GLContext.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
-#include "runtime/platform/window/OpenGLView.h"
+#include "runtime/graphics/view/OpenGLView.h"
+#include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
@@ -31,17 +29,14 @@ protected:
     void TearDown() override {
         FINALIZE_Motion_Grid();
         if (s_context) {
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }
 };
 
 TEST_F(MotionGridDraw, BlockedCellsRedFreeCellsGreen) {
-    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+    HeadlessDrawing::SetViews(kWidth, kHeight);
     GR_Draw_Clear(0xFF000000u);
     // 4 x 3 cells of 12 x 10 pixels from (8, 6); a diagonal of blocked cells.
     const int grid = Motion_Grid_Create(8, 6, 4, 3, 12, 10);

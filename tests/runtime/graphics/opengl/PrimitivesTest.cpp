@@ -16,6 +16,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 
 namespace {
@@ -36,10 +37,7 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
@@ -48,9 +46,7 @@ protected:
     }
     void TearDown() override {
         if (s_context) {
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }
@@ -200,8 +196,7 @@ TEST_F(PrimitivesTest, UserPrimitivesCheckTheirTextureAndCapTheirVertices) {
 }
 
 TEST_F(PrimitivesTest, ARedRectangleOnBlackReadsBack) {
-    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+    HeadlessDrawing::SetViews(kWidth, kHeight);
     GR_Draw_Clear(0xFF000000u);
     ZVKTL_draw_set_colour(0x0000FF);
     ZVKTL_draw_rectangle(8, 8, 24, 24, false);
@@ -480,8 +475,7 @@ TEST_F(PrimitivesTest, ASurfaceWithARoundedUpTextureIsClearedOnePixelPastItsEdge
 }
 
 TEST_F(PrimitivesTest, TheNewShapesDrawWhereTheirVerticesSay) {
-    GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-    GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+    HeadlessDrawing::SetViews(kWidth, kHeight);
     GR_Draw_Clear(0xFF000000u);
     ZVKTL_draw_set_colour(0x0000FF);
     GR_Draw_Triangle(4, 4, 28, 4, 4, 28, false);

@@ -6,7 +6,7 @@
 
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/ScreenGrab.h"
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/run/rooms/GameCommands.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 

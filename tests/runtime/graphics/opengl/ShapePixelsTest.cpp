@@ -21,6 +21,7 @@
 #include "runtime/graphics/opengl/ShaderManager.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -56,27 +57,18 @@ protected:
         Code_Variable_Reset();
         Code_Variable_Init(0, 4, 0);
         RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         Surfaces_ResetForTest();
         g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;  // legacy primitive drawing off, as Tovarin's data has it
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
         Draw_Alpha = 255;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
     }
     void TearDown() override {
         if (s_context) {
             g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopSurfacesAndTargets();
             Error_Reset();
             Code_Variable_Reset();
         }

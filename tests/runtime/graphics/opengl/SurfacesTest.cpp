@@ -31,6 +31,7 @@
 #include "runtime/layers/WindowViews.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -48,25 +49,16 @@ protected:
         Code_Variable_Reset();
         Code_Variable_Init(0, 4, 0);
         RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         Surfaces_ResetForTest();
         g_GLCoordFixScaleY = 1.0f;
         g_MarkVerts = 0;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         Output().clear();
     }
     void TearDown() override {
         if (s_context) {
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopSurfacesAndTargets();
             g_States.SetRenderState(eRS_CullMode, 0);
             g_States.Flush();
             Error_Reset();

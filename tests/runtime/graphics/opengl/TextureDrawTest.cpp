@@ -16,6 +16,7 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -24,15 +25,11 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_TextureAutoLoad = true;
         g_MarkVerts = 0;
         Draw_Alpha = 255;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         page = Solid(64, 64, 0xFFFFFFFFu);
     }
     void TearDown() override {

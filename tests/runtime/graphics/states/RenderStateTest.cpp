@@ -7,6 +7,7 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "tests/runtime/graphics/GraphicsTest.h"
 

@@ -5,7 +5,6 @@
 
 #include "runtime/data/GameHeader.h"
 #include "runtime/graphics/DrawSetup.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/graphics/WindowState.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Camera.h"
@@ -14,6 +13,7 @@
 #include "runtime/layers/LayerText.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/layers/WindowViews.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"

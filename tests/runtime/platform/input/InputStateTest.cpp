@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/graphics/view/KeyboardFunctions.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/InputState.h"
-#include "runtime/platform/input/KeyboardFunctions.h"
 
 namespace {
 

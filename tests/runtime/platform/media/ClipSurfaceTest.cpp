@@ -26,6 +26,7 @@
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/runtime/platform/QueuedEvents.h"
 #include "tests/runtime/platform/media/TestClip.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
@@ -54,10 +55,7 @@ protected:
         Code_Variable_Reset();
         Code_Variable_Init(0, 4, 0);
         RenderTargets_ResetForTest();
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         Surfaces_ResetForTest();
         Platform_SetBundleFolder(s_dir);
         VideoPlayback_Reset();
@@ -67,12 +65,7 @@ protected:
         if (s_context) {
             VideoPlayback_Reset();
             Platform_SetBundleFolder("");
-            Surfaces_ResetForTest();
-            Graphics::ResetVBuffers();
-            while (countRenderBufferStack() > 0) Graphics::RestoreRenderTarget();
-            RenderTargets_ResetForTest();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopSurfacesAndTargets();
             Error_Reset();
             Code_Variable_Reset();
         }

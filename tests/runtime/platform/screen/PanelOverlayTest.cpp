@@ -15,13 +15,13 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
+#include "runtime/graphics/view/GLView.h"
+#include "runtime/graphics/view/PanelDrawing.h"
 #include "runtime/platform/dialogs/Dialogs.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/panels/FilePanel.h"
-#include "runtime/platform/panels/PanelDrawing.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLView.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "runtime/graphics/ColourConversions.h"
-#include "runtime/graphics/GLContext.h"
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/view/GLView.h"
+#include "runtime/graphics/view/OpenGLUtility.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLView.h"
-#include "runtime/platform/window/OpenGLUtility.h"
+#include "runtime/platform/window/GLContext.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {

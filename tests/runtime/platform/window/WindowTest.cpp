@@ -11,12 +11,12 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GraphicsDevice.h"
-#include "runtime/graphics/WindowSize.h"
+#include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/DesktopWindow.h"
-#include "runtime/platform/window/GLView.h"
 #include "runtime/platform/window/Window.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {

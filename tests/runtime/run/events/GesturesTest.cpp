@@ -10,10 +10,10 @@
 
 #include "runtime/core/support/Timing.h"
 #include "runtime/data/containers/DsMap.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/run/loop/Gestures.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "runtime/debug/GraphicsPerf.h"
-#include "runtime/graphics/WindowSize.h"
 #include "runtime/layers/RoomDraw.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/WindowSize.h"
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "tests/runtime/run/events/EventsFixture.h"

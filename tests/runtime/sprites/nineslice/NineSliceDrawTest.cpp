@@ -13,6 +13,7 @@
 #include "runtime/sprites/Sprite.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
@@ -28,13 +29,9 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_TextureAutoLoad = true;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         // A 48 x 48 frame: columns 0-15 red, 16-23 green, 24-31 yellow, 32-47 blue.
         std::vector<uint32_t> px(48 * 48);
         for (int y = 0; y < 48; ++y)
@@ -56,9 +53,7 @@ protected:
     void TearDown() override {
         if (s_context) {
             sprite.reset();
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }

@@ -14,6 +14,7 @@
 #include "runtime/sprites/Sprite.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tools/gamedata/SpriteChunk.h"
 
 namespace {
@@ -45,14 +46,10 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         SkeletonSprite_Init();
         g_TextureAutoLoad = true;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         // Top half: red on the left, blue on the right; bottom half green.
         std::vector<uint32_t> px(32 * 32);
         for (int y = 0; y < 32; ++y)
@@ -81,9 +78,7 @@ protected:
             skeletal.reset();
             sprite.m_ppTPE = nullptr;
             g_SpinePerSlotBlendmodes = false;
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }

@@ -18,6 +18,7 @@
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tools/gamedata/VectorPayload.h"
 
 namespace {
@@ -71,13 +72,9 @@ protected:
     void SetUp() override {
         GLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
+        HeadlessDrawing::StartDrawingLayer();
         g_TextureAutoLoad = true;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
         VectorShapes_ResetForTest();
         GR_Draw_Clear(kBlack);
         glClearStencil(0);
@@ -87,9 +84,7 @@ protected:
         if (s_context) {
             sprites.clear();
             VectorShapes_ResetForTest();
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            HeadlessDrawing::StopDrawingLayer();
         }
         GLTest::TearDown();
     }

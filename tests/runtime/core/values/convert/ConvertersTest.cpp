@@ -12,19 +12,10 @@
 #include "runtime/core/values/StringNursery.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ErrorOf.h"
 #include "tests/support/core/FakeInstance.h"
 
 namespace {
-
-template <typename F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 // Runs the converters as built-in "foo" would.
 class Converters : public ::testing::Test {

@@ -20,20 +20,11 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Script.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ErrorOf.h"
 #include "tests/support/core/ScriptTableFixture.h"
 
 namespace {
 namespace MethodValuesTestLocal {
-
-template <typename F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 std::vector<int> g_probeCalls;
 

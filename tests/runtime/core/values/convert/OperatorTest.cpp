@@ -11,19 +11,10 @@
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ErrorOf.h"
 
 namespace {
 namespace OperatorTestLocal {
-
-template <typename F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const ZVKTLException& e) {
-        return e.message();
-    }
-    return "";
-}
 
 ZVRValue S(const char* text) {
     ZVRValue v;
