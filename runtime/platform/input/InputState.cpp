@@ -43,6 +43,8 @@ bool g_WindowVisible = true;
 uint8_t g_mac_keysDown[IO_KEY_COUNT];
 uint8_t g_mac_keysDownEdge[IO_KEY_COUNT];
 uint8_t g_mac_keysUpEdge[IO_KEY_COUNT];
+// Keys whose release was carried into this step already: carried once only.
+static uint8_t s_releasePutOff[IO_KEY_COUNT];
 int32_t g_mac_curkey = 0;
 int32_t g_mac_lastkey = 0;
 uint32_t g_mac_lastchar = 0;
@@ -146,6 +148,7 @@ void IO_Init() {
     Zero(g_mac_keysDown);
     Zero(g_mac_keysDownEdge);
     Zero(g_mac_keysUpEdge);
+    Zero(s_releasePutOff);
     g_mac_lastchar = 0;
     g_DoMouseButton = g_DoMouseButton_Last = g_DoMouseButtonDownEdge = 0;
     g_MouseWheelUp = g_MouseWheelDown = false;
@@ -209,13 +212,22 @@ void IO_UpdateM() {
     // released since the last step (a quick Ctrl+P, say, or one step of a
     // loaded machine) is held in this step, pressed in it, and released in
     // the next, as a click is: a chord is never lost to a long frame.
+    // Likewise a key held over the last step and let go in the same frame as
+    // another key goes down (Ctrl held, then P pressed and both let go before
+    // the next step) is still held in this step and released in the next, so
+    // the chord is seen; a release is put off once only.
     constexpr size_t kCopied = IO_KEY_COUNT - 1;
+    bool anyPressed = false;
+    for (size_t k = 0; k < kCopied; ++k) anyPressed = anyPressed || g_mac_keysDownEdge[k];
     for (size_t k = 0; k < kCopied; ++k) {
         const bool quick = g_mac_keysDownEdge[k] && !g_mac_keysDown[k];
-        _IO_KeyDown[k] = (g_mac_keysDown[k] || quick) ? 1 : 0;
+        const bool heldForChord =
+            anyPressed && !quick && g_mac_keysUpEdge[k] && !g_mac_keysDown[k] && !s_releasePutOff[k];
+        _IO_KeyDown[k] = (g_mac_keysDown[k] || quick || heldForChord) ? 1 : 0;
         _IO_KeyPressed[k] = g_mac_keysDownEdge[k];
-        _IO_KeyReleased[k] = (g_mac_keysUpEdge[k] && !quick) ? 1 : 0;
-        g_mac_keysUpEdge[k] = quick ? 1 : 0;
+        _IO_KeyReleased[k] = (g_mac_keysUpEdge[k] && !quick && !heldForChord) ? 1 : 0;
+        g_mac_keysUpEdge[k] = (quick || heldForChord) ? 1 : 0;
+        s_releasePutOff[k] = (quick || heldForChord) ? 1 : 0;
         g_mac_keysDownEdge[k] = 0;
     }
     if (keyboardTaken) {

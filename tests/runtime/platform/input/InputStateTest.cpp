@@ -84,6 +84,36 @@ TEST_F(InputState, AKeyPressedAndReleasedBetweenStepsIsHeldForOneStepThenRelease
     EXPECT_FALSE(IO_Key_Pressed(65));
 }
 
+// Ctrl held over a step, then P pressed and both let go before the next one
+// (a quick chord across a step's edge): Ctrl is still held in the step P is
+// pressed in, and released in the next. A release is put off once only, so
+// keys pressed in the following steps do not keep Ctrl held.
+TEST_F(InputState, AKeyLetGoAsAnotherGoesDownIsHeldForThatStep) {
+    IO_Key_Event(17, true);
+    IO_Start_Step();
+    ASSERT_TRUE(IO_Key_Down(17));
+    IO_Key_Event(80, true);
+    IO_Key_Event(80, false);
+    IO_Key_Event(17, false);
+    IO_Start_Step();
+    EXPECT_TRUE(IO_Key_Down(17));
+    EXPECT_FALSE(IO_Key_Released(17));
+    EXPECT_TRUE(IO_Key_Pressed(80));
+    EXPECT_TRUE(IO_Key_Down(80));
+    IO_Key_Event(65, true);
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Down(17));
+    EXPECT_TRUE(IO_Key_Released(17));
+    EXPECT_TRUE(IO_Key_Released(80));
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Released(17));
+    // Let go with no other key pressed, the release comes at once.
+    IO_Key_Event(65, false);
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Down(65));
+    EXPECT_TRUE(IO_Key_Released(65));
+}
+
 TEST_F(InputState, AfterClearAKeyStillHeldIsHeldAgainButNotPressed) {
     IO_Key_Event(70, true);
     IO_Start_Step();
