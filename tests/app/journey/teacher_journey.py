@@ -199,7 +199,12 @@ def share_course(t, app, emails, days, course=COURSE):
     for email in emails:
         row = app.wait_for(email)
         app.click_word("Add to student's account", region=(400, row.top - 8, app.width - 30, row.bottom + 8))
-        app.wait_for("Shared", region=(row.right, row.top - 8, app.width, row.bottom + 8))
+        # "Not shared" holds "Shared" as the words are matched, so the row has
+        # turned only once the "Not" is gone from it.
+        state = (row.right, row.top - 8, app.width, row.bottom + 8)
+        app.wait_until(f"{email}'s row reading Shared",
+                       lambda image: app.find(image, "Shared", state) is not None
+                       and app.find(image, "Not shared", state) is None)
     app.save("course-shared")
     t.expect(not app.shows("Not shared", region=(0, 120, app.width, 300)), "every student's row reads Shared")
     press_until_gone(t, app, "OK", (app.width - 220, app.height - 60, app.width, app.height), "Generate")
