@@ -16,6 +16,27 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/MainThread.h"
 
+// Collection on, and a global struct of the oldest generation made a root of
+// it, holding the object container the runtime's objects join, as the
+// runtime sets them up; objects made after it are of the youngest
+// generation. Returns the global.
+inline ZVObjectBase* MakeCollectedGlobal() {
+    g_fGarbageCollection = true;
+    g_NewObjGCgen = 4;
+    ZVObjectBase* global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    g_pGlobal = global;
+    g_GCGens[4].AddContainerRoot(global);
+    g_pGCObjectContainer = new GCObjectContainer();
+    RValue c{};
+    c.pObj = g_pGCObjectContainer;
+    c.kind = KIND_STRUCT;
+    PushContextStack(global);
+    COPY_RValue(global->InternalGetZVVar(99999), &c);
+    PopContextStack(1);
+    g_NewObjGCgen = 0;
+    return global;
+}
+
 class CollectedWorldTest : public ::testing::Test {
 protected:
     // Each test's container keeps what the test made, and goes with it: the
@@ -24,19 +45,7 @@ protected:
         Structs_Reset();
         SetMainThread();
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
-        g_fGarbageCollection = true;
-        g_NewObjGCgen = 4;
-        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        g_pGlobal = global;
-        g_GCGens[4].AddContainerRoot(global);
-        g_pGCObjectContainer = new GCObjectContainer();
-        RValue c{};
-        c.pObj = g_pGCObjectContainer;
-        c.kind = KIND_STRUCT;
-        PushContextStack(global);
-        COPY_RValue(global->InternalGetZVVar(99999), &c);
-        PopContextStack(1);
-        g_NewObjGCgen = 0;
+        global = MakeCollectedGlobal();
         Collect();
     }
     // After the test's own tables are put back.

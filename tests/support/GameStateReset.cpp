@@ -19,6 +19,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/RoomChangeCode.h"
 #include "runtime/world/RoomList.h"
 
 void ResetLoadedGameState() {
@@ -45,4 +46,24 @@ void ResetLoadedGameState() {
     g_fNoErrorWindow = false;
     aborterror = 0;
     g_fInhibitDefaultOutput = false;
+}
+
+void StartGameStateForTest() {
+    SetMainThread();
+    Code_Variable_Init(0, 4, 0);
+    g_fNoErrorWindow = true;
+    aborterror = 0;
+    g_fInhibitDefaultOutput = true;
+    g_fSuppressErrors = 0;
+    Code_Error_Occured = 0;
+    New_Room = -1;
+}
+
+void UseCompiledCode(SLLVMVars& vars, CompiledCodeEntry* entries, int count) {
+    vars = SLLVMVars{};
+    vars.nZVCode = count;
+    vars.pKTLFuncs = entries;
+    g_pLLVMVars = &vars;
+    g_nZVCode = count;
+    g_fZVC = true;
 }

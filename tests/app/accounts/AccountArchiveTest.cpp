@@ -298,13 +298,7 @@ public:
     BackupCheck(std::string backup, ImportRun* run) {
         Backup() = std::move(backup);
         Run() = run;
-        int id = -1;
-        Code_Function_Find("file_copy", &id);
-        const char* name = nullptr;
-        void* routine = nullptr;
-        int argc = 0;
-        Code_Function_GET_the_function(id, &name, &routine, &argc);
-        Original() = reinterpret_cast<BuiltinFn>(routine);
+        Original() = apptest::BuiltinRoutine("file_copy");
         Function_Replace("file_copy", Copy);
     }
     ~BackupCheck() { Function_Replace("file_copy", Original()); }

@@ -10,6 +10,7 @@
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "runtime/run/loop/AsyncEvents.h"
 #include "tests/app/accounts/LoginTestSupport.h"
+#include "tests/app/harness/Reachable.h"
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
@@ -20,15 +21,7 @@ using tovarin::rt::Global;
 using tovarin::rt::Length;
 using tovarin::rt::Truthy;
 
-class Reachable {
-public:
-    explicit Reachable(bool reachable) {
-        Zuvo_SetNetworkReachable(reachable ? +[] { return true; } : +[] { return false; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
+using apptest::Reachable;
 
 // Four saved accounts: rows 0 and 2 students, 1 and 3 teachers. With "M"
 // 16 high in a 1024 x 768 room, o = (130 + 4 x 42) / 2 = 149 and row i's

@@ -10,6 +10,7 @@
 #include "app/core/ServiceSettings.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/accounts/LoginTestSupport.h"
+#include "tests/app/harness/Reachable.h"
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
@@ -20,15 +21,7 @@ using tovarin::rt::Element;
 using tovarin::rt::Global;
 using tovarin::rt::Length;
 
-class Reachable {
-public:
-    explicit Reachable(bool reachable) {
-        Zuvo_SetNetworkReachable(reachable ? +[] { return true; } : +[] { return false; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
+using apptest::Reachable;
 
 std::string Key() { return "&key=" + tovarin::core::ServiceAccessKey(); }
 

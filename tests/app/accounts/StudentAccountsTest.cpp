@@ -15,6 +15,7 @@
 #include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
+#include "tests/app/harness/Reachable.h"
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
@@ -28,16 +29,7 @@ using Texts = std::vector<std::string>;
 
 constexpr int kObjectSidebar = 6;
 
-// Holds the machine's reachability for a scope.
-class Reachable {
-public:
-    explicit Reachable(bool reachable) {
-        Zuvo_SetNetworkReachable(reachable ? +[] { return true; } : +[] { return false; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
+using apptest::Reachable;
 
 ZVRValue TeacherRow() {
     return Array(

@@ -10,6 +10,7 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/String.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/courseeditor/EditorScene.h"
 
 namespace librarytest {
@@ -29,13 +30,7 @@ struct Post {
 class PostRecorder {
 public:
     PostRecorder() {
-        int id = -1;
-        Code_Function_Find("http_post_string", &id);
-        const char* name = nullptr;
-        void* routine = nullptr;
-        int argc = 0;
-        Code_Function_GET_the_function(id, &name, &routine, &argc);
-        Original() = reinterpret_cast<BuiltinFn>(routine);
+        Original() = apptest::BuiltinRoutine("http_post_string");
         Posts().clear();
         Function_Replace("http_post_string", Record);
     }

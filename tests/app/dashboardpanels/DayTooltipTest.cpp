@@ -27,17 +27,7 @@ Drawn Tooltip(const HarnessFrames& frames, const Scene& scene, const ZVRValue& r
     return {text.Calls(), rect.Calls()};
 }
 
-std::vector<double> Numbers(const std::string& call) {
-    std::vector<double> out;
-    size_t at = 0;
-    while (at <= call.size()) {
-        const size_t end = call.find(',', at);
-        out.push_back(std::atof(call.substr(at, end - at).c_str()));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return out;
-}
+using apptest::CallNumbers;
 
 struct HeaderCase {
     const char* name;
@@ -114,11 +104,11 @@ TEST(DayTooltip, TheBoxStaysInsideTheRoomBesideOrAboveThePointer) {
         Set(scene.panel, "h", N(roomH - scene.y));
         const ZVRValue row = Work(0, "Draw", 615, 700, {true, false});
         mx = scene.x + 50, my = scene.y + 50;
-        free = Numbers(Tooltip(frames, scene, row, mx, my).rectangles.at(0));
+        free = CallNumbers(Tooltip(frames, scene, row, mx, my).rectangles.at(0));
         rx = roomW - 25;
-        right = Numbers(Tooltip(frames, scene, row, rx, my).rectangles.at(0));
+        right = CallNumbers(Tooltip(frames, scene, row, rx, my).rectangles.at(0));
         by = roomH - 20;
-        bottom = Numbers(Tooltip(frames, scene, row, mx, by).rectangles.at(0));
+        bottom = CallNumbers(Tooltip(frames, scene, row, mx, by).rectangles.at(0));
     });
     // [x1, y1, x2, y2, outline] of the filled box.
     EXPECT_EQ(free[0], mx + 10);

@@ -26,17 +26,7 @@ Drawn Overlay(const Scene& scene, double x, double y) {
     return {text.Calls(), rect.Calls()};
 }
 
-std::vector<double> Numbers(const std::string& call) {
-    std::vector<double> out;
-    size_t at = 0;
-    while (at <= call.size()) {
-        const size_t end = call.find(',', at);
-        out.push_back(std::atof(call.substr(at, end - at).c_str()));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return out;
-}
+using apptest::CallNumbers;
 
 // Bo's two courses: Art (days 3 to 8) on the first lane, Math over it.
 const std::vector<Course> kCourses = {{0, "Art", 0.5, 0, 0, 3, 8, 255}, {0, "Math", 0.5, 0, 0, 0, 10, 65280}};
@@ -67,7 +57,7 @@ TEST(ProgressOverlay, OverACourseStripTheBoxNamesTheCourseAndItsSpan) {
     EXPECT_NE(math.texts[0].find(",Math\nFrom March 1 to March 11,"), std::string::npos) << math.texts[0];
     // A filled box and its outline, the outline in the course's colour.
     ASSERT_EQ(art.rectangles.size(), 2u);
-    EXPECT_EQ(Numbers(art.rectangles[1]).back(), 1);
+    EXPECT_EQ(CallNumbers(art.rectangles[1]).back(), 1);
     EXPECT_TRUE(overall.texts.empty() && overall.rectangles.empty());
     EXPECT_TRUE(gap.texts.empty() && gap.rectangles.empty());
 }
@@ -110,17 +100,17 @@ TEST(ProgressOverlay, TheBoxStaysInsideTheRoomAndWrapsAtTwentyFiveRows) {
         Set(scene.panel, "h", N(roomH - scene.y));
         const json area = scene.Area();
         mx = scene.x + 40, my = scene.y + area[1][1].get<double>() + 2;
-        free = Numbers(Overlay(scene, mx, my).rectangles.at(0));
+        free = CallNumbers(Overlay(scene, mx, my).rectangles.at(0));
         // The strip's bottom right corner, at the room's right edge.
         Set(scene.panel, "y", N(roomH - area[1][3].get<double>()));
-        corner = Numbers(Overlay(scene, scene.x + area[1][2].get<double>(), roomH - 1).rectangles.at(0));
+        corner = CallNumbers(Overlay(scene, scene.x + area[1][2].get<double>(), roomH - 1).rectangles.at(0));
         Set(scene.panel, "y", N(scene.y));
         // A name far wider than 25 rows.
         std::string name;
         for (int i = 0; i < 12; ++i) name += "Advanced Topics ";
         scene.Fill({{0, name, 0.5, 0, 0, 0, 10}});
         scene.Redraw(frames);
-        wide = Numbers(Overlay(scene, mx, my).rectangles.at(0));
+        wide = CallNumbers(Overlay(scene, mx, my).rectangles.at(0));
         wideHeight = wide[3] - wide[1];
         oneLine = tovarin::rt::Number(apptest::Builtin("string_height", {Text("Art")}));
     });

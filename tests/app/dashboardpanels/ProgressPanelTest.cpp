@@ -18,17 +18,7 @@ using namespace progressscene;
 
 double GlobalNumber(const char* name) { return tovarin::rt::Number(tovarin::rt::Global(name)); }
 
-std::vector<double> Numbers(const std::string& call) {
-    std::vector<double> out;
-    size_t at = 0;
-    while (at <= call.size()) {
-        const size_t end = call.find(',', at);
-        out.push_back(std::atof(call.substr(at, end - at).c_str()));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return out;
-}
+using apptest::CallNumbers;
 
 // The text of a recorded draw_text call (x,y,text).
 std::string TextOfCall(const std::string& call) {
@@ -138,20 +128,20 @@ TEST(ProgressPanel, FillsShowTheDoneAndAheadPartsAndEverySurfaceIsFreed) {
     const double y0 = area[1][1], y1 = area[2][1];
     // The overall fill and Steady's fill: none for Gap.
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(Numbers(drawn[0])[1], 5);
-    EXPECT_EQ(Numbers(drawn[1])[1], 5);
-    EXPECT_EQ(Numbers(drawn[1])[2], y1);
+    EXPECT_EQ(CallNumbers(drawn[0])[1], 5);
+    EXPECT_EQ(CallNumbers(drawn[1])[1], 5);
+    EXPECT_EQ(CallNumbers(drawn[1])[2], y1);
     // After the test's own target: the overall fill, Gap's (one pixel) and
     // Steady's, 20/50 of its 600 px strip (the whole
     // span) plus one.
     ASSERT_EQ(created.size(), 4u);
-    EXPECT_EQ(Numbers(created[2])[0], 1);
-    EXPECT_EQ(Numbers(created[3]), (std::vector<double>{241, e + 1}));
+    EXPECT_EQ(CallNumbers(created[2])[0], 1);
+    EXPECT_EQ(CallNumbers(created[3]), (std::vector<double>{241, e + 1}));
     // Gap's ahead part reaches 30/50 of its strip.
     const std::vector<double> ahead = {5, y0, 5 + 600 * 0.6, y0 + e, 0};
-    EXPECT_NE(
-        std::find_if(rectangles.begin(), rectangles.end(), [&](const std::string& c) { return Numbers(c) == ahead; }),
-        rectangles.end());
+    EXPECT_NE(std::find_if(rectangles.begin(), rectangles.end(),
+                           [&](const std::string& c) { return CallNumbers(c) == ahead; }),
+              rectangles.end());
     // Every surface made is freed.
     EXPECT_EQ(freed.size(), created.size());
 }
@@ -181,12 +171,12 @@ TEST(ProgressPanel, StudentsAreSeparatedAndEachHasItsTodayMarker) {
     // 4 March 10:30 is 3.4375 days after Bo's first day (6 px a day); Cy's
     // first day is the same, over 60 days (10 px a day).
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(Numbers(lines[0]), (std::vector<double>{25, boTop - 5, 25, boBottom + s + 1, 2}));
-    EXPECT_EQ(Numbers(lines[1]), (std::vector<double>{2 * m, std::floor(boBottom + 2 * e + 5 + m / 2), 610 - 2 * m,
-                                                      std::floor(boBottom + 2 * e + 5 + m / 2), 3}));
-    EXPECT_EQ(Numbers(lines[2])[0], 39);
+    EXPECT_EQ(CallNumbers(lines[0]), (std::vector<double>{25, boTop - 5, 25, boBottom + s + 1, 2}));
+    EXPECT_EQ(CallNumbers(lines[1]), (std::vector<double>{2 * m, std::floor(boBottom + 2 * e + 5 + m / 2), 610 - 2 * m,
+                                                          std::floor(boBottom + 2 * e + 5 + m / 2), 3}));
+    EXPECT_EQ(CallNumbers(lines[2])[0], 39);
     ASSERT_EQ(triangles.size(), 2u);
-    EXPECT_EQ(Numbers(triangles[0]),
+    EXPECT_EQ(CallNumbers(triangles[0]),
               (std::vector<double>{25 - e / 2, boBottom + s + e, 25 + e / 2, boBottom + s + e, 25, boBottom + s, 0}));
 }
 

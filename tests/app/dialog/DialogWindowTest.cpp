@@ -11,6 +11,7 @@
 
 #include "runtime/core/code/FunctionTable.h"
 #include "shared/ServiceDefaults.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -126,13 +127,7 @@ TEST(DialogWindow, AWindowLargerThanItsRoomIsFittedIntoIt) {
 class CreationSpy {
 public:
     CreationSpy() {
-        int id = -1;
-        Code_Function_Find("instance_create_layer", &id);
-        const char* name = nullptr;
-        void* routine = nullptr;
-        int argc = 0;
-        Code_Function_GET_the_function(id, &name, &routine, &argc);
-        Original() = reinterpret_cast<BuiltinFn>(routine);
+        Original() = apptest::BuiltinRoutine("instance_create_layer");
         Seen().clear();
         Function_Replace("instance_create_layer", Record);
     }

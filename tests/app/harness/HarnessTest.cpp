@@ -17,6 +17,7 @@
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceMessages.h"
 #include "runtime/world/Room.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -149,13 +150,7 @@ TEST(HarnessHttp, RepliesAnswerTheRequestOfTheirIdInTheNextFrame) {
     std::string afterQ, afterP, before;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         using namespace tovarin::rt;
-        int id = -1;
-        Code_Function_Find("ds_map_find_value", &id);
-        const char* name = nullptr;
-        void* routine = nullptr;
-        int argc = 0;
-        Code_Function_GET_the_function(id, &name, &routine, &argc);
-        MapFind() = reinterpret_cast<BuiltinFn>(routine);
+        MapFind() = apptest::BuiltinRoutine("ds_map_find_value");
         ResultsRead().clear();
         Function_Replace("ds_map_find_value", RecordingMapFind);
         const ZVRValue p = Call(g_Func_http_post_string, {Text("http://example.org/p"), Text("a=1")});

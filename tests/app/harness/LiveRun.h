@@ -7,20 +7,12 @@
 #include <functional>
 #include <thread>
 
-#include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/harness/Harness.h"
+#include "tests/app/harness/Reachable.h"
 
 namespace livetest {
 
-class Reachable {
-public:
-    Reachable() {
-        Zuvo_SetNetworkReachable(+[] { return true; });
-    }
-    ~Reachable() { Zuvo_SetNetworkReachable(nullptr); }
-    Reachable(const Reachable&) = delete;
-    Reachable& operator=(const Reachable&) = delete;
-};
+using apptest::Reachable;
 
 // Runs up to `frameCount` frames, 10 ms apart, until `done` holds; its last answer.
 inline bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done, int frameCount = 600) {

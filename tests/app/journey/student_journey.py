@@ -66,7 +66,10 @@ def body(t):
              f"the title names the week {tj.week_title(today)} "
              f"(read: {' '.join(w.text for w in app.words(week, tj.WEEK_TITLE))})")
     app.click_word("Year")
-    year = app.wait_for_image("January")
+    # No week's title names both February and November, so the year view is up
+    # only once both are read (around New Year the week's title says "January").
+    year = app.wait_until("the year's months",
+                          lambda image: all(app.find(image, m) is not None for m in ("February", "November")))
     app.save("year-view", year)
     t.expect_words(app, year, ["January", "June", "December"])
     app.click_word("Month")

@@ -19,14 +19,6 @@ namespace {
 
 using namespace chipscene;
 
-int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
-bool Near(std::optional<uint32_t> a, double b, int tolerance = 3) {
-    if (!a) return false;
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(Channel(*a, i) - Channel(uint32_t(b), i)) > tolerance) return false;
-    return true;
-}
-
 struct Colours {
     double bar = kColour, overlay = 0, selected = 0, primary = 0;
 };

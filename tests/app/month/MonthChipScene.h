@@ -4,6 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,5 +119,15 @@ inline void SendChips(int event, double mx, double my) {
 // A cell's top left corner in room coordinates.
 inline double CellX(int cell) { return Num(First(kMonth), "x") + Num(First(kMonth), "w") / 7 * (cell % 7); }
 inline double CellY(int cell) { return Num(First(kMonth), "y") + Num(First(kMonth), "h") / 6 * (cell / 7); }
+
+// One channel of a read pixel, and whether a pixel is there and within
+// `tolerance` of colour `b` in each of red, green and blue.
+inline int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
+inline bool Near(std::optional<uint32_t> a, double b, int tolerance = 3) {
+    if (!a) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(Channel(*a, i) - Channel(uint32_t(b), i)) > tolerance) return false;
+    return true;
+}
 
 }  // namespace chipscene

@@ -20,13 +20,6 @@ namespace MonthGridDrawingTestLocal {
 
 using namespace chipscene;
 
-int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
-bool Near(std::optional<uint32_t> a, double b, int tolerance = 3) {
-    if (!a) return false;
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(Channel(*a, i) - Channel(uint32_t(b), i)) > tolerance) return false;
-    return true;
-}
 double Width(const char* font, const std::string& text) {
     apptest::Builtin("draw_set_font", {Global(font)});
     const double w = Number(apptest::Builtin("string_width", {Text(text)}));

@@ -16,14 +16,6 @@ namespace {
 
 using namespace chipscene;
 
-int Channel(uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
-bool Near(std::optional<uint32_t> a, double b, int tolerance = 3) {
-    if (!a) return false;
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(Channel(*a, i) - Channel(uint32_t(b), i)) > tolerance) return false;
-    return true;
-}
-
 TEST(MonthPicture, NovemberWithTodayChipsAndAFullCell) {
     HarnessFrame frame;
     double x = 0, y = 0, w = 0, h = 0, headerH = 0, e = 0, primary = 0, accent = 0, blue = 0, overlay = 0;

@@ -13,7 +13,9 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/String.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/Harness.h"
+#include "tests/app/harness/ReplyWatch.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/server/ServerProcess.h"
 
@@ -32,30 +34,15 @@ public:
 };
 
 // While alive, every "result" an HTTP event reads from async_load is kept:
-// the replies' texts, in the order the application read them.
-class ReplyRecorder {
+// the replies' texts, in the order the application read them; a reply
+// waited for is taken, so the next wait finds the next one.
+class ReplyRecorder : public apptest::ReplyWatch {
 public:
-    ReplyRecorder() {
-        int id = -1;
-        Code_Function_Find("ds_map_find_value", &id);
-        const char* name = nullptr;
-        void* routine = nullptr;
-        int argc = 0;
-        Code_Function_GET_the_function(id, &name, &routine, &argc);
-        Original() = reinterpret_cast<BuiltinFn>(routine);
-        Replies().clear();
-        Function_Replace("ds_map_find_value", Record);
-    }
-    ~ReplyRecorder() { Function_Replace("ds_map_find_value", Original()); }
-    ReplyRecorder(const ReplyRecorder&) = delete;
-    ReplyRecorder& operator=(const ReplyRecorder&) = delete;
-
-    const std::vector<std::string>& Seen() const { return Replies(); }
     // Runs frames until a reply beginning with `prefix` has been read (a
     // few seconds at most); that reply, or "" when none came.
     std::string WaitFor(const HarnessFrames& frames, const std::string& prefix) {
         for (int i = 0; i < 200; ++i) {
-            for (const std::string& r : Replies())
+            for (const std::string& r : Seen())
                 if (r.rfind(prefix, 0) == 0 && !Taken(r)) return Take(r);
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
@@ -64,21 +51,6 @@ public:
     }
 
 private:
-    static BuiltinFn& Original() {
-        static BuiltinFn original = nullptr;
-        return original;
-    }
-    static std::vector<std::string>& Replies() {
-        static std::vector<std::string> replies;
-        return replies;
-    }
-    static void Record(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-        Original()(result, self, other, argc, args);
-        if (argc < 2 || KIND_OF(&args[1]) != KIND_STRING || KIND_OF(&result) != KIND_STRING) return;
-        const char* key = RValueStringText(&args[1]);
-        const char* text = RValueStringText(&result);
-        if (key && text && std::string(key) == "result") Replies().push_back(text);
-    }
     bool Taken(const std::string& r) const {
         for (const std::string& t : m_taken)
             if (t == r) return true;

@@ -9,27 +9,20 @@
 
 #include "runtime/core/support/Console.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/core/CapturedOutput.h"
 
-class GraphicsTest : public ::testing::Test {
+class GraphicsTest : public ::testing::Test, public CapturedOutput {
 protected:
     void SetUp() override {
         ResetGraphicsForTest();
-        Output().clear();
-        g_fInhibitDefaultOutput = true;
-        g_pOutputFunc = Capture;
+        StartCapture();
         device = std::make_unique<RecordingGraphicsDevice>();
     }
     void TearDown() override {
         device.reset();
         ResetGraphicsForTest();
-        g_pOutputFunc = nullptr;
-        g_fInhibitDefaultOutput = false;
+        StopCapture();
     }
-    static std::string& Output() {
-        static std::string text;
-        return text;
-    }
-    static void Capture(const char* text) { Output() += text; }
 
     std::unique_ptr<RecordingGraphicsDevice> device;
 };

@@ -13,6 +13,7 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Room.h"
+#include "tests/support/CollectedWorldTest.h"
 
 namespace {
 
@@ -39,19 +40,7 @@ class ScriptLifetime : public ::testing::Test {
 protected:
     void SetUp() override {
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
-        g_fGarbageCollection = true;
-        g_NewObjGCgen = 4;
-        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        g_pGlobal = global;
-        g_GCGens[4].AddContainerRoot(global);
-        g_pGCObjectContainer = new GCObjectContainer();
-        RValue c{};
-        c.pObj = g_pGCObjectContainer;
-        c.kind = KIND_STRUCT;
-        PushContextStack(global);
-        COPY_RValue(global->InternalGetZVVar(99999), &c);
-        PopContextStack(1);
-        g_NewObjGCgen = 0;
+        global = MakeCollectedGlobal();
         // Objects left by earlier tests (made while collection was off) go first.
         Collect();
     }

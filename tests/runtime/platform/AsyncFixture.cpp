@@ -74,20 +74,8 @@ const char* kGame = R"({"code": ["ktl_Object_ev_Async_0"],
 
 void AsyncGame::SetUp() {
     g_seenEvents.clear();
-    SetMainThread();
-    Code_Variable_Init(0, 4, 0);
-    g_fNoErrorWindow = true;
-    aborterror = 0;
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    New_Room = -1;
-    g_vars = SLLVMVars{};
-    g_vars.nZVCode = 1;
-    g_vars.pKTLFuncs = g_code;
-    g_pLLVMVars = &g_vars;
-    g_nZVCode = 1;
-    g_fZVC = true;
+    StartGameStateForTest();
+    UseCompiledCode(g_vars, g_code);
     IO_Init();
     Object_Init();
     Room_Init();

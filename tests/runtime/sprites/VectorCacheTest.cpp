@@ -16,6 +16,7 @@
 #include "runtime/sprites/VectorCache.h"
 #include "runtime/sprites/VectorShapes.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/core/CapturedOutput.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ struct V16 {
     uint32_t colour;
 };
 
-class VectorCache : public ::testing::Test {
+class VectorCache : public ::testing::Test, public CapturedOutput {
 protected:
     void SetUp() override {
         VectorShapes_ResetForTest();
@@ -58,17 +59,14 @@ protected:
         g_SupportVBOs = 1;
         m_frame = g_GlobalGameFrame;
         g_GlobalGameFrame = 100;
-        Output().clear();
-        g_fInhibitDefaultOutput = true;
-        g_pOutputFunc = Capture;
+        StartCapture();
     }
     void TearDown() override {
         Graphics::ResetVBuffers();
         VectorShapes_ResetForTest();
         g_SupportVBOs = m_vbos;
         g_GlobalGameFrame = m_frame;
-        g_pOutputFunc = nullptr;
-        g_fInhibitDefaultOutput = false;
+        StopCapture();
     }
     int Draw(Vector_Shape* shape, float s, bool aa, uint32_t tint = 0xFFFFFFFFu, bool texcoords = false,
              const int32_t* mul = kMul, const int32_t* add = kAdd) {
@@ -93,11 +91,6 @@ protected:
         }
         return out;
     }
-    static std::string& Output() {
-        static std::string text;
-        return text;
-    }
-    static void Capture(const char* text) { Output() += text; }
 
     RecordingGraphicsDevice device;
     CSprite sprite;

@@ -18,6 +18,7 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/CollectedWorldTest.h"
 
 namespace {
 
@@ -265,20 +266,7 @@ class CollectedInstances : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        g_fGarbageCollection = true;
-        g_NewObjGCgen = 4;
-        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        g_pGlobal = global;
-        g_GCGens[4].AddContainerRoot(global);
-        g_pGCObjectContainer = new GCObjectContainer();
-        RValue c;
-        c.pObj = g_pGCObjectContainer;
-        c.flags = 0;
-        c.kind = KIND_STRUCT;
-        PushContextStack(global);
-        COPY_RValue(global->InternalGetZVVar(99999), &c);
-        PopContextStack(1);
-        g_NewObjGCgen = 0;
+        global = MakeCollectedGlobal();
     }
     void TearDown() override {
         g_pGlobal = nullptr;

@@ -65,23 +65,7 @@ SLLVMVars g_vars{};
 
 }  // namespace
 
-namespace {
-
-// The test compiled application's hand-over.
-void InitLLVM(SLLVMVars* vars) {
-    *vars = SLLVMVars{};
-    vars->nZVCode = kCodeCount;
-    vars->pKTLFuncs = g_code;
-}
-
-}  // namespace
-
-void UseTestCode() {
-    InitLLVM(&g_vars);
-    g_pLLVMVars = &g_vars;
-    g_nZVCode = kCodeCount;
-    g_fZVC = true;
-}
+void UseTestCode() { UseCompiledCode(g_vars, g_code); }
 
 void WorldTest::SetUp() {
     g_runs.clear();
@@ -89,14 +73,7 @@ void WorldTest::SetUp() {
     // the layer manager the built-ins' destroyer; world tests use its own.
     CLayerManager::SetInstanceDestroyer(nullptr);
     g_onRecord = nullptr;
-    SetMainThread();
-    Code_Variable_Init(0, 4, 0);  // errors raise exceptions once the registries exist
-    g_fNoErrorWindow = true;
-    aborterror = 0;
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    New_Room = -1;
+    StartGameStateForTest();
     Current_Object = -1;
     Current_Event_Type = 0;
     Current_Event_Number = 0;

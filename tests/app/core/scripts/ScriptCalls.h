@@ -2,6 +2,7 @@
 // inside a harness run, and recording what a built-in was handed.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,34 @@ ZVRValue Builtin(const char* name, const std::vector<ZVRValue>& args = {});
 // A script routine with no instance.
 ZVRValue Script(tovarin::rt::ScriptFn script, const std::vector<ZVRValue>& args = {});
 
+// The routine the built-in `name` runs now, for a stand-in that calls it on.
+inline BuiltinFn BuiltinRoutine(const char* name) {
+    int id = -1;
+    Code_Function_Find(name, &id);
+    const char* found = nullptr;
+    void* routine = nullptr;
+    int argc = 0;
+    Code_Function_GET_the_function(id, &found, &routine, &argc);
+    return reinterpret_cast<BuiltinFn>(routine);
+}
+
 // The drawing state current at a call: colour, font and alignments.
 struct DrawState {
     double colour = 0, font = -1, halign = 0, valign = 0;
 };
+
+// The numbers of a call a BuiltinSpy recorded, in order (a text reads as 0).
+inline std::vector<double> CallNumbers(const std::string& call) {
+    std::vector<double> out;
+    size_t at = 0;
+    while (at <= call.size()) {
+        const size_t end = call.find(',', at);
+        out.push_back(std::atof(call.substr(at, end - at).c_str()));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
 
 // While alive, the built-in `name` records each call's arguments as texts
 // joined by "," instead of acting; with `passThrough` it then acts as well.

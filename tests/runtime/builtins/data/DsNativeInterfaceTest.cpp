@@ -15,20 +15,12 @@
 #include "runtime/data/Buffer.h"
 #include "runtime/platform/native/ExtensionPackages.h"
 #include "runtime/run/startup/Options.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 
 namespace {
 
-RValue N(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-RValue S(const char* text) {
-    RValue v{};
-    ZVCreateString(&v, text);
-    return v;
-}
+RValue N(double d) { return Num(d); }
+RValue S(const char* text) { return Str(text); }
 
 class NativeInterface : public ::testing::Test {
 protected:

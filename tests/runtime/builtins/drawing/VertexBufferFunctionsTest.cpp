@@ -19,16 +19,12 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/VertexFormat.h"
+#include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/graphics/GraphicsTest.h"
 
 namespace {
 
-RValue N(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue N(double d) { return Num(d); }
 RValue VB(int id) {
     RValue v{};
     v.kind = KIND_REF;

@@ -24,16 +24,8 @@ namespace {
 
 using namespace builtincall;
 
-RValue N(double d) {
-    RValue v = Kind(KIND_NUMBER);
-    v.val = d;
-    return v;
-}
-RValue S(const char* text) {
-    RValue v{};
-    ZVCreateString(&v, text);
-    return v;
-}
+RValue N(double d) { return Num(d); }
+RValue S(const char* text) { return Str(text); }
 
 BuiltinFn Named(const char* name) {
     int id = -1;

@@ -12,11 +12,7 @@ namespace {
 
 using namespace builtincall;
 
-RValue N(double d) {
-    RValue v = Kind(KIND_NUMBER);
-    v.val = d;
-    return v;
-}
+RValue N(double d) { return Num(d); }
 
 class GestureBuiltins : public BuiltinCallTest {
 protected:

@@ -28,16 +28,8 @@ using namespace builtincall;
 namespace {
 namespace NetworkFunctionsTestLocal {
 
-RValue N(double d) {
-    RValue v = Kind(KIND_NUMBER);
-    v.val = d;
-    return v;
-}
-RValue S(const char* text) {
-    RValue v{};
-    ZVCreateString(&v, text);
-    return v;
-}
+RValue N(double d) { return Num(d); }
+RValue S(const char* text) { return Str(text); }
 
 // The networking events queued so far, oldest first, each as key -> number (texts as -1,
 // the buffer reference as its index),

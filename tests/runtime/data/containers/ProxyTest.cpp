@@ -20,6 +20,7 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/data/containers/DsText.h"
 #include "tests/runtime/data/containers/ContainerTestSupport.h"
+#include "tests/support/CollectedWorldTest.h"
 
 using namespace containers_test;
 
@@ -38,20 +39,7 @@ class ProxyCollection : public ::testing::Test {
 protected:
     void SetUp() override {
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
-        g_fGarbageCollection = true;
-        g_NewObjGCgen = 4;
-        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        g_pGlobal = global;
-        g_GCGens[4].AddContainerRoot(global);
-        g_pGCObjectContainer = new GCObjectContainer();
-        RValue c;
-        c.pObj = g_pGCObjectContainer;
-        c.flags = 0;
-        c.kind = KIND_STRUCT;
-        PushContextStack(global);
-        COPY_RValue(global->InternalGetZVVar(99999), &c);
-        PopContextStack(1);
-        g_NewObjGCgen = 0;
+        global = MakeCollectedGlobal();
     }
     void TearDown() override {
         g_pGlobal = nullptr;

@@ -24,6 +24,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/core/CapturedOutput.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -145,7 +146,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class PNGWriting : public ::testing::Test {
+class PNGWriting : public ::testing::Test, public CapturedOutput {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/kestova-png-XXXXXX";
@@ -154,24 +155,16 @@ protected:
         test_env::Set("XDG_DATA_HOME", m_root.c_str());
         Platform_ResetPrePends();
         m_saveDir = GetSavePrePend();
-        Output().clear();
-        g_fInhibitDefaultOutput = true;
-        g_pOutputFunc = Capture;
+        StartCapture();
     }
     void TearDown() override {
-        g_pOutputFunc = nullptr;
-        g_fInhibitDefaultOutput = false;
+        StopCapture();
         FreeAllBuffers();
         test_env::Unset("XDG_DATA_HOME");
         Platform_ResetPrePends();
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
-    static std::string& Output() {
-        static std::string text;
-        return text;
-    }
-    static void Capture(const char* text) { Output() += text; }
     // The names of the files in a save-area folder.
     std::vector<std::string> Files(const std::string& folder = "") const {
         std::vector<std::string> names;

@@ -21,29 +21,22 @@
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/images/QoifReader.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
+#include "tests/support/core/CapturedOutput.h"
 
 namespace {
 namespace ImageReaderTestLocal {
 
-class ImageReaderTest : public ::testing::Test {
+class ImageReaderTest : public ::testing::Test, public CapturedOutput {
 protected:
     void SetUp() override {
-        Output().clear();
-        g_fInhibitDefaultOutput = true;
-        g_pOutputFunc = Capture;
+        StartCapture();
         g_TextureScale = 1;
     }
     void TearDown() override {
         FreePNGFile();
         g_TextureScale = 1;
-        g_pOutputFunc = nullptr;
-        g_fInhibitDefaultOutput = false;
+        StopCapture();
     }
-    static std::string& Output() {
-        static std::string text;
-        return text;
-    }
-    static void Capture(const char* text) { Output() += text; }
 };
 
 uint32_t PixelAt(const uint8_t* pixels, int width, int x, int y) {

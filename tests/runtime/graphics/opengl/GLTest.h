@@ -21,9 +21,10 @@
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/graphics/opengl/ShaderManager.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/core/CapturedOutput.h"
 #include "tests/support/core/TestEnvironment.h"
 
-class GLTest : public ::testing::Test {
+class GLTest : public ::testing::Test, public CapturedOutput {
 protected:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 768;
@@ -51,9 +52,7 @@ protected:
         // The matrix set ids start again: no program may take its matrices as received.
         for (int i = 0; i < g_Shaders.count; ++i) g_Shaders.entries[i]->m_MatrixSetID = -1;
         Graphics_SetContext(s_context);
-        Output().clear();
-        g_fInhibitDefaultOutput = true;
-        g_pOutputFunc = Capture;
+        StartCapture();
         ASSERT_TRUE(Graphics::OpenWindow(nullptr, kWidth, kHeight, 0));
         Graphics::Init();
         g_States.MarkAllDirty();
@@ -70,8 +69,7 @@ protected:
         GLStates_ResetForTest();
         Transform3D_ResetForTest();
         GLDevice_ResetForTest();
-        g_pOutputFunc = nullptr;
-        g_fInhibitDefaultOutput = false;
+        StopCapture();
     }
 
     // Draws without a texture sample the stage's blank texture, an opaque
@@ -85,12 +83,6 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-
-    static std::string& Output() {
-        static std::string text;
-        return text;
-    }
-    static void Capture(const char* text) { Output() += text; }
 
     static GLint Integer(GLenum name) {
         GLint value = 0;

@@ -7,27 +7,20 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/opengl/GLDevice.h"
+#include "tests/support/core/CapturedOutput.h"
 
 namespace {
 
-class Probe : public ::testing::Test {
+class Probe : public ::testing::Test, public CapturedOutput {
 protected:
     void SetUp() override {
         GLDevice_ResetForTest();
-        Output().clear();
-        g_fInhibitDefaultOutput = true;
-        g_pOutputFunc = Capture;
+        StartCapture();
     }
     void TearDown() override {
         GLDevice_ResetForTest();
-        g_pOutputFunc = nullptr;
-        g_fInhibitDefaultOutput = false;
+        StopCapture();
     }
-    static std::string& Output() {
-        static std::string text;
-        return text;
-    }
-    static void Capture(const char* text) { Output() += text; }
     static int Count(const std::string& text, const std::string& part) {
         int n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

@@ -88,36 +88,16 @@ const char* const kEventsCode =
                 "ktl_Object_ev_RoomCode_0", "ktl_Object_ev_GoRoom1_0", "ktl_Object_ev_MoveRight_0",
                 "ktl_Object_ev_Async_0", "ktl_Object_ev_EventData_0"])";
 
-namespace {
-
-void InitLLVM(SLLVMVars* vars) {
-    *vars = SLLVMVars{};
-    vars->nZVCode = kCodeCount;
-    vars->pKTLFuncs = g_code;
-}
-
-}  // namespace
-
 void EventsTest::SetUp() {
     g_eventRuns.clear();
     g_asyncLoads.clear();
     g_asyncKeys.clear();
     g_eventData.clear();
-    SetMainThread();
-    Code_Variable_Init(0, 4, 0);
-    g_fNoErrorWindow = true;
-    aborterror = 0;
-    g_fInhibitDefaultOutput = true;
-    g_fSuppressErrors = 0;
-    Code_Error_Occured = 0;
-    New_Room = -1;
+    StartGameStateForTest();
     Current_Object = -1;
     Current_Event_Type = 0;
     Current_Event_Number = 0;
-    InitLLVM(&g_vars);
-    g_pLLVMVars = &g_vars;
-    g_nZVCode = kCodeCount;
-    g_fZVC = true;
+    UseCompiledCode(g_vars, g_code);
     IO_Init();
     Object_Init();
     Room_Init();

@@ -18,6 +18,7 @@
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/RoomChangeCode.h"
+#include "tests/support/GameStateReset.h"
 #include "tests/support/core/EventEntry.h"
 #include "tests/support/core/ScriptTableFixture.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -85,26 +86,13 @@ SLLVMVars g_vars{};
 
 namespace {
 
-void InitLLVM(SLLVMVars* vars) {
-    *vars = SLLVMVars{};
-    vars->nZVCode = kCodeCount;
-    vars->pKTLFuncs = g_code;
-}
-
-}  // namespace
-
-namespace {
-
 class TimeLines : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMainThread();
         Code_Variable_Init(0, 4, 0);
         g_fNoErrorWindow = true;
-        InitLLVM(&g_vars);
-        g_pLLVMVars = &g_vars;
-        g_nZVCode = kCodeCount;
-        g_fZVC = true;
+        UseCompiledCode(g_vars, g_code);
         g_ran.clear();
         TimeLine_Init();
         self = new CInstance(100001, -1);

@@ -18,6 +18,7 @@
 #include "runtime/run/time/TimeSource.h"
 #include "runtime/run/time/TimeSourceFunctions.h"
 #include "tests/runtime/run/timesources/TimeSourceFixture.h"
+#include "tests/support/CollectedWorldTest.h"
 
 using namespace tstest;
 
@@ -33,20 +34,7 @@ protected:
     void SetUp() override {
         TimeSourceTest::SetUp();
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
-        g_fGarbageCollection = true;
-        g_NewObjGCgen = 4;
-        global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        g_pGlobal = global;
-        g_GCGens[4].AddContainerRoot(global);
-        g_pGCObjectContainer = new GCObjectContainer();
-        RValue c;
-        c.pObj = g_pGCObjectContainer;
-        c.flags = 0;
-        c.kind = KIND_STRUCT;
-        PushContextStack(global);
-        COPY_RValue(global->InternalGetZVVar(99999), &c);
-        PopContextStack(1);
-        g_NewObjGCgen = 0;
+        global = MakeCollectedGlobal();
     }
     void TearDown() override {
         FINALIZE_Time_Main();
