@@ -17,8 +17,9 @@ program takes in the merged copy, so her week shows the grade beside all her
 work. Ann unticks the third assignment, then ticks it again: each time the service
 and her program keep what she did. The teacher types a grade for the second
 assignment and her program is killed at once; restarted, it sends the grade,
-and Ann's acknowledged work stays on the service; when Ann unticks the third
-assignment once more, her open program takes in the new grade. Ben signs in
+and Ann's acknowledged work stays on the service; Ann's open program takes
+in the new grade by itself, and she unticks the third assignment once more
+beside it. Ben signs in
 for the first time: the permissions the teacher set hold,
 so the Add Course button is there and opens the course editor. On the way,
 the account header's drop-down in Ben's account fits "Return to teacher
@@ -133,14 +134,18 @@ def body(t):
     t.expect(done(stored[1]) and done(stored[2]),
              "Ann's completion and her ticks stay on the service (the teacher's copy was older)")
 
-    t.step("Ann unticks the third assignment once more: her open program takes in the grade")
+    t.step("Ann's open program takes in the grade on its own; she unticks the third assignment once more")
+    # The program asks on a steady beat whether her course changed: the
+    # grade shows without her doing anything. Her click waits for it: a
+    # press that comes as the week lays its blocks out again for the copy
+    # taken in was seen lost (the box unchanged, nothing saved).
+    ann.wait_for("75%", region=(0, heads[1].bottom, ann.width, ann.height))
+    ann.save("ann-graded-twice", ann.wait_still())
     week = ann.wait_still()
     again = click_box(t, ann, week, third, "ann-unticked-third-again")
     t.expect(again == unticked, "the box is drawn unticked")
     wait_stored(t, ANN, "Ann's third assignment unticked again",
                 lambda rows: not done(rows[2]) and rows[1][GRADE] == 75)
-    ann.wait_for("75%", region=(0, heads[1].bottom, ann.width, ann.height))
-    ann.save("ann-graded-twice", ann.wait_still())
     local = wait_rows(lambda: local_rows(ann_area, ANN), "the second grade in Ann's program's copy",
                       lambda rows: rows[1][GRADE] == 75)
     t.expect(local[0][GRADE] == 87 and done(local[1]) and not done(local[2]),
