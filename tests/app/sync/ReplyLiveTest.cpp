@@ -166,6 +166,27 @@ nlohmann::ordered_json TwoAssignments(long long stamp) {
                 {"settings", {{"main", json::array({"Chemistry", "", 46000, 46030, 1, "manual", 3, "", 480, 960})}}}};
 }
 
+// A teacher-made student who has signed in once (no first-login wizard) and
+// the teacher's course of two assignments pushed to her linked account.
+struct PushedCourse {
+    std::string password, own, linked, pushed;
+};
+
+void PushTwoAssignments(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
+                        const std::string& student, PushedCourse* course) {
+    course->password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
+    ASSERT_FALSE(course->password.empty());
+    course->own = student + "(" + course->password + ")";
+    ASSERT_NO_FATAL_FAILURE(Upload(server, course->own, "account.info", AccountInfo(student, course->password, "Stu")));
+    const std::string list =
+        server.postFields("/php/students.php?",
+                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
+    const size_t open = list.find(student + "(") + student.size() + 1;
+    course->linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
+    course->pushed = TwoAssignments(202600000100).dump();
+    Upload(server, course->linked, "c1.course", course->pushed);
+}
+
 // The student's program, signed in since before the grade, completes an
 // assignment and saves again (a note) before the service answers: the copy merged with the teacher's grade reaches its
 // file and its course record, with both of its saves, without a new sign-in.
@@ -173,17 +194,9 @@ TEST(ReplyLive, ASignedInStudentTakesInTheMergedGrade) {
     ServerProcess server;
     const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
     server.makeTeacher(teacher, teacherPassword);
-    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
-    ASSERT_FALSE(password.empty());
-    const std::string own = student + "(" + password + ")";
-    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));  // no first-login wizard
-    const std::string list =
-        server.postFields("/php/students.php?",
-                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
-    const size_t open = list.find(student + "(") + student.size() + 1;
-    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
-    const std::string pushed = TwoAssignments(202600000100).dump();
-    Upload(server, linked, "c1.course", pushed);
+    PushedCourse course;
+    ASSERT_NO_FATAL_FAILURE(PushTwoAssignments(server, teacher, teacherPassword, student, &course));
+    const auto& [password, own, linked, pushed] = course;
     pickertest::LiveArea area(server);
     const std::string local = student + "/c1.course";
     std::string base, teacherReply;
@@ -270,17 +283,9 @@ TEST(ReplyLive, ASignedInStudentTakesInALaterGradeOnTheBeat) {
     ServerProcess server;
     const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
     server.makeTeacher(teacher, teacherPassword);
-    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
-    ASSERT_FALSE(password.empty());
-    const std::string own = student + "(" + password + ")";
-    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));  // no first-login wizard
-    const std::string list =
-        server.postFields("/php/students.php?",
-                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
-    const size_t open = list.find(student + "(") + student.size() + 1;
-    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
-    const std::string pushed = TwoAssignments(202600000100).dump();
-    Upload(server, linked, "c1.course", pushed);
+    PushedCourse course;
+    ASSERT_NO_FATAL_FAILURE(PushTwoAssignments(server, teacher, teacherPassword, student, &course));
+    const auto& [password, own, linked, pushed] = course;
     pickertest::LiveArea area(server);
     const std::string local = student + "/c1.course";
     std::string teacherReply, base, served;
@@ -519,17 +524,9 @@ TEST(ReplyLive, ATeachersOpenDashboardTakesInAStudentsTickOnTheBeat) {
     ServerProcess server;
     const std::string teacher = "teach@school.org", teacherPassword = "tpw2026", student = "stu@school.org";
     server.makeTeacher(teacher, teacherPassword);
-    const std::string password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
-    ASSERT_FALSE(password.empty());
-    const std::string own = student + "(" + password + ")";
-    Upload(server, own, "account.info", AccountInfo(student, password, "Stu"));
-    const std::string list =
-        server.postFields("/php/students.php?",
-                          {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
-    const size_t open = list.find(student + "(") + student.size() + 1;
-    const std::string linked = student + "(" + list.substr(open, list.find(')', open) - open) + ")";
-    const std::string pushed = TwoAssignments(202600000100).dump();
-    Upload(server, linked, "c1.course", pushed);
+    PushedCourse course;
+    ASSERT_NO_FATAL_FAILURE(PushTwoAssignments(server, teacher, teacherPassword, student, &course));
+    const auto& [password, own, linked, pushed] = course;
     pickertest::LiveArea area(server);
     Reachable online;
     const std::string local = student + "/c1.course";
