@@ -31,26 +31,11 @@ int DaysIn(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// Days since 1 January 1970 of a proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-LocalDate CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int day = int(doy - (153 * mp + 2) / 5 + 1);
-    const int month = int(mp < 10 ? mp + 3 : mp - 9);
-    return {int(yoe + era * 400 + (month <= 2)), month, day};
+LocalDate CivilDateFromDays(int64_t days) {
+    int64_t year = 0;
+    int month = 0, day = 0;
+    CivilFromDays(days, &year, &month, &day);
+    return {int(year), month, day};
 }
 
 // The whole day a day number names, as days since 1970; false beyond reach.
@@ -62,6 +47,27 @@ bool WholeDay(double day, int64_t* days) {
 }
 
 }  // namespace
+
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+    year -= month <= 2;
+    const int64_t era = FloorDiv(year, 400);
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
+    days += 719468;
+    const int64_t era = FloorDiv(days, 146097);
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
+    *day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    *month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    *year = yearOfEra + era * 400 + (shiftedMonth >= 10);
+}
 
 double LocalDayNumber(const LocalDate& date) {
     // Months outside 1-12 roll into the years either side, as a date built
@@ -75,7 +81,7 @@ double LocalDayNumber(const LocalDate& date) {
 LocalDate LocalDateOf(double day) {
     int64_t days = 0;
     if (!WholeDay(day, &days)) return {};
-    return CivilFromDays(days);
+    return CivilDateFromDays(days);
 }
 
 int WeekdayOf(double day) {
@@ -87,7 +93,7 @@ int WeekdayOf(double day) {
 int DayOfYearOf(double day) {
     int64_t days = 0;
     if (!WholeDay(day, &days)) return 0;
-    const LocalDate date = CivilFromDays(days);
+    const LocalDate date = CivilDateFromDays(days);
     return int(days - DaysFromCivil(date.year, 1, 1)) + 1;
 }
 

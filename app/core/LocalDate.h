@@ -19,6 +19,11 @@ struct LocalDate {
     bool operator==(const LocalDate&) const = default;
 };
 
+// Days since 1 January 1970 of a proleptic Gregorian date (days past the
+// month's end carry over), and the date of such a count.
+int64_t DaysFromCivil(int64_t year, int month, int day);
+void CivilFromDays(int64_t days, int64_t* year, int* month, int* day);
+
 // The day number of a calendar date (whole; the same in every zone). The
 // 1 January 1970 is day 25569.
 double LocalDayNumber(const LocalDate& date);

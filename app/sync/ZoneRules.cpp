@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "app/core/LocalDate.h"
+
 namespace tovarin::sync {
 namespace {
 
@@ -47,29 +49,8 @@ constexpr size_t kMaxCachedZones = 64;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-// Days from 1970-01-01 to a proleptic Gregorian date; days past the month's
-// end carry over.
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-    year -= month <= 2;
-    const int64_t era = FloorDiv(year, 400);
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-// The proleptic Gregorian date of days from 1970-01-01.
-void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
-    days += 719468;
-    const int64_t era = FloorDiv(days, 146097);
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
-    *day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    *month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    *year = yearOfEra + era * 400 + (shiftedMonth >= 10);
-}
+using core::CivilFromDays;
+using core::DaysFromCivil;
 
 int64_t YearOfDays(int64_t days) {
     int64_t year = 0;
