@@ -38,7 +38,10 @@ status=0
 out=$(JOURNEY_DATE=2026-13-01 /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import journey' "$journeys" 2>&1) ||
   status=$?
 [[ $status -ne 0 ]] && grep -q "is no date" <<<"$out" || fail "a JOURNEY_DATE of month 13 was taken: $out"
-[[ -z $(env -u JOURNEY_DATE /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import journey
+# At a morning hour on the test's own clock: within minutes of midnight a
+# journey moves to the day's noon on purpose.
+[[ -z $(env -u JOURNEY_DATE LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME="@2027-03-01 10:00:00" \
+  /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import journey
 print(journey.clock_env() or "")' "$journeys") ]] || fail "without JOURNEY_DATE the programs' clock is moved"
 
 # The script in a tree of its own, with two stand-in journeys: "good" passes,
