@@ -345,22 +345,39 @@ def month_shown(app, image, region):
 
 
 def show_month_of(t, app, day):
-    """Steps the month view from today's month to the day's with its forward
-    button, as a person would to see a due day of the next month."""
+    """Steps the month view on to the day's month with its forward button, as
+    a person would to see a due day of a later month. The view opens on the
+    month of the date the other views were showing: today's, or the due
+    days' own when the week view was stepped on to them (the week around New
+    Year's Day), so it is read first which of the months between it shows."""
     shown = j.today().replace(day=1)
-    while (shown.year, shown.month) < (day.year, day.month):
-        wait_for_month_title(app, shown)
+    wanted = day.replace(day=1)
+    months = [shown]
+    while months[-1] < wanted:
+        months.append((months[-1] + datetime.timedelta(days=31)).replace(day=1))
+    holder = {}
+
+    def titled(image):
+        holder["at"] = next((m for m in months if month_title_shown(app, image, m)), None)
+        return holder["at"] is not None
+    app.wait_until(" or ".join(f"{m:%B %Y}" for m in months), titled)
+    shown = holder["at"]
+    while shown < wanted:
         press_forward(app)
         shown = (shown + datetime.timedelta(days=31)).replace(day=1)
-    wait_for_month_title(app, shown)
+        wait_for_month_title(app, shown)
+
+
+def month_title_shown(app, image, day):
+    """Whether the month view's title names the day's month, in full or short."""
+    return any(app.find(image, name, MONTH_TITLE) for name in (f"{day:%B %Y}", f"{day:%b %Y}"))
 
 
 def wait_for_month_title(app, day):
     """Waits until the month view's title names the day's month: "December
     2026", or "Dec 2026" where the header has less room (a teacher's, with
     its Students tab)."""
-    names = [f"{day:%B %Y}", f"{day:%b %Y}"]
-    app.wait_until(" or ".join(names), lambda image: any(app.find(image, n, MONTH_TITLE) for n in names))
+    app.wait_until(f"{day:%B %Y} or {day:%b %Y}", lambda image: month_title_shown(app, image, day))
 
 
 def back_to_today(app):
