@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VMExec.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -585,6 +586,43 @@ TEST(MemberWrite, EveryPairOfKindsEndsAsTheGeneralStore) {
     }
     EXPECT_EQ(text.pRefString->m_refCount, 1);
     FREE_RValue(&text);
+}
+
+// A compiled literal whose destination is also one of its member values
+// (`a = {x: a, y: 2}`): the member takes the destination's value from before
+// the literal, whatever it held, undefined included. The literal's entry for
+// compiled calls makes its object in the result before it reads the
+// members, so such a call must not reach that entry with the result as an
+// argument.
+TEST(StructLiteral, AMemberValueThatIsTheDestinationReadsItsOldValue) {
+    int id = -1;
+    if (!Code_Function_Find("@@NewObject@@", &id)) InitJavaScriptFunctions();
+    ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &id));
+    ZVRValue nameX;
+    ZVRValue nameY;
+    ZVConstString(&nameX, "own_x");
+    ZVConstString(&nameY, "own_y");
+    ZVRValue two(2.0);
+    ZVRValue text;
+    ZVCreateString(&text, "before");
+    const RefString* record = text.pRefString;
+    const RValue olds[] = {Kind(KIND_UNDEFINED), Real(5), text};
+    for (const RValue& old : olds) {
+        ZVRValue a;
+        a = old;
+        ZVRValue* args[4] = {&nameX, &a, &nameY, &two};
+        ZVKTL_CallLegacyFunction(nullptr, nullptr, a, 4, id, args);
+        ASSERT_EQ(KIND_OF(&a), uint32_t(KIND_STRUCT)) << KindName(&old);
+        const RValue* x = a.pObj->FindValue("own_x");
+        ASSERT_NE(x, nullptr) << KindName(&old);
+        EXPECT_EQ(KIND_OF(x), KIND_OF(&old)) << KindName(&old);
+        EXPECT_EQ(x->v64, old.v64) << KindName(&old);
+        EXPECT_EQ(a.pObj->FindValue("own_y")->val, 2.0) << KindName(&old);
+        // `text` and the member hold the string; the destination gave its share back.
+        EXPECT_EQ(record->m_refCount, KIND_OF(&old) == KIND_STRING ? 2 : 1) << KindName(&old);
+        a.pObj->FreeVars();
+    }
+    EXPECT_EQ(record->m_refCount, 1);
 }
 
 }  // namespace
