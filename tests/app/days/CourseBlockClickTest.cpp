@@ -50,7 +50,8 @@ Point CompletedBox(int row) {
 
 // The done flags stored in a row's progress.
 std::vector<double> Flags(const ZVRValue& course, int row) {
-    const ZVRValue text = tovarin::rt::Element(tovarin::rt::Element(Get(course, "course_content"), row), kProgressColumn);
+    const ZVRValue text =
+        tovarin::rt::Element(tovarin::rt::Element(Get(course, "course_content"), row), kProgressColumn);
     const ZVRValue list = apptest::Builtin("ds_list_create");
     apptest::Builtin("ds_list_read", {list, text});
     std::vector<double> flags;
@@ -111,12 +112,12 @@ Outcome ClickAcrossTakeIn(int pressToTakeIn, int takeInToRelease) {
     Outcome out;
     Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
         const double S = EnterPlanner(frames, 7);
-        tovarin::rt::SetGlobal("accounts", Array({Array({Text(""), Text("Ann"), B(true), Text(kAccount), Text("pw")})}));
+        tovarin::rt::SetGlobal("accounts",
+                               Array({Array({Text(""), Text("Ann"), B(true), Text(kAccount), Text("pw")})}));
         apptest::Builtin("directory_create", {Text(kAccount)});
         PointerAt(0, 0);
-        const ZVRValue course =
-            MakeCourse({Named("Titration").Due(S + 4).Tasks({false}), Named("Lab report").Due(S + 5).Tasks({false})},
-                       S, S + 30);
+        const ZVRValue course = MakeCourse(
+            {Named("Titration").Due(S + 4).Tasks({false}), Named("Lab report").Due(S + 5).Tasks({false})}, S, S + 30);
         Set(course, "unique_id", Text(kCourseId));
         // Today is planned already: the controller's day check re-plans nothing.
         Set(First(kPersistent), "today_last", N(GlobalNum("today")));
@@ -137,8 +138,7 @@ Outcome ClickAcrossTakeIn(int pressToTakeIn, int takeInToRelease) {
             if (i == pressToTakeIn) PlaceGradedCopy(course, 87);
             Steps(1);
         }
-        ASSERT_FALSE(Truthy(apptest::Builtin("instance_exists", {blockBefore})))
-            << "the take-in made the blocks again";
+        ASSERT_FALSE(Truthy(apptest::Builtin("instance_exists", {blockBefore}))) << "the take-in made the blocks again";
         Steps(takeInToRelease - 1);
         Act(R"([{"button_up": "left"}, {"steps": 3}])");
         out.grade = Cell(course, kGradedRow, kGradeColumn);
