@@ -139,7 +139,9 @@ def body(t):
     app = tj.sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
     stored = wait_stored(t, ANN, "the grade typed before the kill", lambda rows: rows[1][GRADE] == 75)
     t.expect(stored[0][GRADE] == 87, "the first grade stays")
-    t.expect(done(stored[1]) and done(stored[2]),
+    # Her untick may be on the service already: she let go as her program
+    # took in the grade, which may come before this look at the service.
+    t.expect(done(stored[1]) and (done(stored[2]) or click.came is not None),
              "Ann's completion and her ticks stay on the service (the teacher's copy was older)")
     again = click.finish(t, "ann-unticked-third-again")
     t.expect(again == unticked, "the box is drawn unticked")
