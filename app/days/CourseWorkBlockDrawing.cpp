@@ -38,7 +38,9 @@ constexpr double kNoTime = 1439;
 constexpr int kSpriteDueDate = 11;
 constexpr int kSpriteCompleted = 15;
 constexpr int kAlignLeft = 0, kAlignRight = 2, kAlignTop = 0, kAlignMiddle = 1;
-constexpr int kTaskListLayoutEvent = 2, kTaskListSizeEvent = 1;
+// The task list's user events: its boxes placed under its tasks, its tasks
+// and boxes read again, its scroll bar.
+constexpr int kTaskListBoxesEvent = 0, kTaskListSizeEvent = 1, kTaskListLayoutEvent = 2;
 constexpr double kOneDay = 1;
 
 // What differs between the full block and the partial one.
@@ -329,6 +331,13 @@ void Paint(CInstance* self, const Kind& kind) {
             SetField(bar, "x", Num(NumberField(tasks, "x") + NumberField(tasks, "w")));
             SetField(bar, "y", Num(listY));
         }
+        // The boxes stand where the list now stands, before the next mouse
+        // events test the pointer against them. The list places them in its
+        // own Draw Begin, which may come before this one: a block the plan
+        // had just made (a copy taken in from the service replaces every
+        // block) then left its boxes where the list was made, and a release
+        // in the next step, on the box drawn under the pointer, was lost.
+        Call(g_Func_event_user, {Num(kTaskListBoxesEvent)}, tasks);
     }
 
     if (!over) SetField(self, "mouse_hover", ZVRValue::Bool(false));

@@ -19,7 +19,8 @@ and her program keep what she did. The teacher types a grade for the second
 assignment and her program is killed at once; restarted, it sends the grade,
 and Ann's acknowledged work stays on the service; Ann's open program takes
 in the new grade by itself, and she unticks the third assignment once more
-beside it. Ben signs in
+with a click that comes right as her week takes the grade in (pressed
+before, let go as her program's copy holds it). Ben signs in
 for the first time: the permissions the teacher set hold,
 so the Add Course button is there and opens the course editor. On the way,
 the account header's drop-down in Ben's account fits "Return to teacher
@@ -127,23 +128,27 @@ def body(t):
     if sent_before:
         print("  (the grade went up before the kill this time: the restart has it on the service already)")
 
-    t.step("restarted, the teacher's program sends the grade; Ann's acknowledged work stays")
+    t.step("restarted, the teacher's program sends the grade; Ann's acknowledged work stays; "
+           "Ann clicks the third assignment's box right as her program takes the grade in")
+    # The program asks on a steady beat whether her course changed: the
+    # grade shows without her doing anything. She does not wait for it: she
+    # presses the box before the grade goes up and lets go the moment her
+    # program takes it in, as her week makes its blocks again for the copy
+    # taken in (a click there was seen lost: the box unchanged, nothing saved).
+    click = ClickAcrossTakeIn(ann, ann_area, third)
     app = tj.sign_in_saved(t, teacher_area, "Grace Hopper", TEACHER, TEACHER_PASSWORD)
     stored = wait_stored(t, ANN, "the grade typed before the kill", lambda rows: rows[1][GRADE] == 75)
     t.expect(stored[0][GRADE] == 87, "the first grade stays")
-    t.expect(done(stored[1]) and done(stored[2]),
+    # Her untick may be on the service already: she let go as her program
+    # took in the grade, which may come before this look at the service.
+    t.expect(done(stored[1]) and (done(stored[2]) or click.came is not None),
              "Ann's completion and her ticks stay on the service (the teacher's copy was older)")
+    again = click.finish(t, "ann-unticked-third-again")
+    t.expect(again == unticked, "the box is drawn unticked")
 
-    t.step("Ann's open program takes in the grade on its own; she unticks the third assignment once more")
-    # The program asks on a steady beat whether her course changed: the
-    # grade shows without her doing anything. Her click waits for it: a
-    # press that comes as the week lays its blocks out again for the copy
-    # taken in was seen lost (the box unchanged, nothing saved).
+    t.step("Ann's open program shows the grade beside her untick")
     ann.wait_for("75%", region=(0, heads[1].bottom, ann.width, ann.height))
     ann.save("ann-graded-twice", ann.wait_still())
-    week = ann.wait_still()
-    again = click_box(t, ann, week, third, "ann-unticked-third-again")
-    t.expect(again == unticked, "the box is drawn unticked")
     wait_stored(t, ANN, "Ann's third assignment unticked again",
                 lambda rows: not done(rows[2]) and rows[1][GRADE] == 75)
     local = wait_rows(lambda: local_rows(ann_area, ANN), "the second grade in Ann's program's copy",
@@ -407,6 +412,55 @@ def tick_assignment(t, app, week, name, heads, picture, boxed=False):
     app.save(picture, ticked)
     t.expect(ticked.getpixel(box) != before, f"the Completed box of {name!r} is drawn ticked")
     return (ticked, box, ticked.getpixel(box)) if boxed else ticked
+
+
+class ClickAcrossTakeIn:
+    """A click on a Completed box found before, across the moment Ann's
+    program takes in the second grade: pressed now, let go by a watcher as
+    soon as her program's copy of the course holds the grade (the beat's
+    download places the file and the week takes it in within the same
+    step), so that the release comes in the first steps after the week made
+    its blocks again, whatever the journey does meanwhile on the other
+    desktop."""
+
+    def __init__(self, app, area, box):
+        import threading
+        self.app, self.area, self.box = app, area, box
+        self.before = app.screenshot().getpixel(box)
+        self.early = self.graded()
+        app.press(*box)
+        self.pressed = time.time()
+        self.came = None
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def graded(self):
+        try:
+            rows = local_rows(self.area, ANN)
+        except ValueError:  # caught while the program writes it
+            return False
+        return rows is not None and rows[1][GRADE] == 75
+
+    def _watch(self):
+        deadline = time.time() + 3 * j.STEP_TIMEOUT
+        while not self.graded() and time.time() < deadline:
+            time.sleep(0.001)
+        self.came = time.time()
+        self.app.let_go(settle=0)
+
+    def finish(self, t, picture):
+        """Once the grade is on the service: waits for the release; the box's
+        colour once the window is still, which must have changed."""
+        self.thread.join(3 * j.STEP_TIMEOUT)
+        if self.early:
+            print("  (her program had taken in the grade before the press this time)")
+        elif self.came is not None:
+            print(f"  (held {self.came - self.pressed:.1f} s, let go as the grade came in)")
+        after = self.app.wait_still()
+        self.app.save(picture, after)
+        t.expect(self.came is not None, "her program took in the grade while she pressed")
+        t.expect(after.getpixel(self.box) != self.before, "the Completed box is drawn changed")
+        return after.getpixel(self.box)
 
 
 def click_box(t, app, week, box, picture):

@@ -527,6 +527,17 @@ class Tovarin:
         _xdotool(self.desktop, "mouseup", button)
         time.sleep(settle)
 
+    def press(self, x, y):
+        """The left button pressed at the window point and held (see let_go)."""
+        self.move(x, y)
+        time.sleep(0.1)
+        _xdotool(self.desktop, "mousedown", 1)
+
+    def let_go(self, settle=0.35):
+        """The left button released where the pointer is, at once."""
+        _xdotool(self.desktop, "mouseup", 1)
+        time.sleep(settle)
+
     def tap(self, x, y):
         """A click whose press and release leave in one go (one xdotool): on a
         loaded machine two processes apart make a long press, which a
