@@ -15,6 +15,11 @@
 #include <fstream>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "runtime/platform/services/UserDefaults.h"
+#include "tests/app/harness/SaveArea.h"
+
 namespace benchservice {
 
 // tovarin-server on 127.0.0.1 (a port of its choosing) with a store of its
@@ -77,5 +82,17 @@ private:
     std::string m_root, m_address;
     pid_t m_pid = -1;
 };
+
+// The save area's settings point the program at the service; false, the
+// benchmark skipped with the reason, when the service did not start.
+inline bool UseService(const LocalService& service, SaveArea& area, benchmark::State& state) {
+    if (service.Address().empty()) {
+        state.SkipWithError("tovarin-server did not start");
+        return false;
+    }
+    area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
+    UserDefaults_Reset();
+    return true;
+}
 
 }  // namespace benchservice
