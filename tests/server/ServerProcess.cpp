@@ -232,6 +232,20 @@ void ServerProcess::makeTeacher(const std::string& name, const std::string& pass
   ASSERT_EQ(runCommand({"admin", "make-teacher", name}, &output), 0) << output;
 }
 
+void ServerProcess::makeStudent(const std::string& teacher, const std::string& teacherPassword,
+                                const std::string& email, std::string* address) {
+  const std::string created =
+      postFields("/php/students.php?", {{"action", "create_student"},
+                                        {"email", email},
+                                        {"teacher", teacher},
+                                        {"account", teacher + "(" + teacherPassword + ")"},
+                                        {"welcome", "Hi"},
+                                        {"student_no_email", "FALSE"}});
+  const std::string prefix = "CREATE_STUDENT:DONE" + email + "|";
+  ASSERT_EQ(created.rfind(prefix, 0), 0u) << created;
+  *address = email + "(" + created.substr(prefix.size()) + ")";
+}
+
 int ServerProcess::runCommand(const std::vector<std::string>& args, std::string* output) {
   // Bounded: a command that wrongly starts serving must not hang the test.
   std::string command =
