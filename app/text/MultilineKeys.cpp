@@ -39,7 +39,6 @@ void DeleteSelection(CInstance* self, const Caret& c) {
     Set(self, "text", TextDelete(FieldText(self), c.Lo() + 1, c.Selected()));
 }
 
-
 // The first `count` characters of a text; none for a count of 0 or less.
 ZVRValue Leading(const ZVRValue& text, double count) {
     return count > 0 ? Prefix(text, std::min(TextLength(text), count)) : Text("");

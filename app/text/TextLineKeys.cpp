@@ -27,7 +27,6 @@ constexpr double kBlinkAlarm = 0;
 
 ZVRValue Selection(const ZVRValue& text, const Caret& c) { return TextCopy(text, c.Lo() + 1, c.Selected()); }
 
-
 // Text removed left of the view moves the text right by its width, never past 0.
 void ScrollBack(CInstance* self, const ZVRValue& removed) {
     const double textX = NumberField(self, "text_x");

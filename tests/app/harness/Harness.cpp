@@ -64,8 +64,8 @@
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/harness/TestFolders.h"
-#include "tests/support/core/TestEnvironment.h"
 #include "tests/support/HeadlessRunArguments.h"
+#include "tests/support/core/TestEnvironment.h"
 
 extern char** environ;
 

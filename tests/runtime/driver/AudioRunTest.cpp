@@ -21,10 +21,10 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HeadlessRunArguments.h"
 #include "tools/emptyapp/EmptyApp.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/packer/Packer.h"
-#include "tests/support/HeadlessRunArguments.h"
 
 namespace fs = std::filesystem;
 

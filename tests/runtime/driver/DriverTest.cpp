@@ -22,10 +22,10 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/HeadlessRunArguments.h"
 #include "tools/emptyapp/EmptyApp.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/Sample.h"
-#include "tests/support/HeadlessRunArguments.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
-#include "tests/support/core/MadeValues.h"
 #include "tests/support/core/ErrorOf.h"
+#include "tests/support/core/MadeValues.h"
 
 class CInstance;
 class ZVObjectBase;

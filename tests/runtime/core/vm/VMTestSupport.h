@@ -16,8 +16,8 @@
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
-#include "tests/support/core/MadeValues.h"
 #include "tests/support/core/ErrorOf.h"
+#include "tests/support/core/MadeValues.h"
 
 // An instruction word.
 constexpr uint32_t W(int op, int t1 = 0, int t2 = 0, int imm = 0, bool operand = false) {
