@@ -19,6 +19,7 @@
 
 #include "runtime/platform/services/UserDefaults.h"
 #include "tests/app/harness/SaveArea.h"
+#include "tests/support/FirstLine.h"
 
 namespace benchservice {
 
@@ -46,16 +47,7 @@ public:
             _exit(127);
         }
         close(out[1]);
-        std::string line;
-        for (int i = 0; i < 200 && line.find('\n') == std::string::npos; ++i) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            line.append(buffer, size_t(n));
-        }
-        close(out[0]);
+        const std::string line = ReadFirstLine(out[0], std::chrono::seconds(20));
         const std::string prefix = "listening on ";
         if (line.rfind(prefix, 0) == 0)
             m_address = "http://" + line.substr(prefix.size(), line.find('\n') - prefix.size());
