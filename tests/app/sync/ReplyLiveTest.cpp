@@ -22,6 +22,7 @@
 #include "shared/ContentDigest.h"
 #include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/LiveStudents.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/app/sync/ReplyTestSupport.h"
 #include "tests/server/ServerProcess.h"
@@ -144,21 +145,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     EXPECT_EQ(fullyLater, 0);
 }
 
-std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
-                          const std::string& student, const std::string& welcome) {
-    const std::string reply =
-        server.postFields("/php/students.php?", {{"action", "create_student"},
-                                                 {"account", teacher + "(" + teacherPassword + ")"},
-                                                 {"teacher", teacher},
-                                                 {"email", student},
-                                                 {"welcome", tovarin::sync::SafeForServer(welcome)}});
-    const std::string done = "CREATE_STUDENT:DONE" + student + "|";
-    EXPECT_EQ(reply.substr(0, done.size()), done) << reply;
-    return reply.size() > done.size() ? reply.substr(done.size()) : "";
-}
-
-std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
-                          const std::string& student, const std::string& welcome);
+using livetest::CreateStudent;
 
 // A course file of two assignments as the programs write it.
 nlohmann::ordered_json TwoAssignments(long long stamp) {
