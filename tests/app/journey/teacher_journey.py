@@ -345,14 +345,27 @@ def month_shown(app, image, region):
 
 
 def show_month_of(t, app, day):
-    """Steps the month view from today's month to the day's with its forward
-    button, as a person would to see a due day of the next month."""
-    shown = j.today().replace(day=1)
-    while (shown.year, shown.month) < (day.year, day.month):
-        wait_for_month_title(app, shown)
+    """Steps the month view to the day's month with its forward button, as a
+    person would to see a due day of a later month, from the month the view
+    opened at: today's, or a later one up to the day's (a view that came from
+    a week of the next month opens at that month, as at the end of a year)."""
+    months = [j.today().replace(day=1)]
+    while (months[-1].year, months[-1].month) < (day.year, day.month):
+        months.append((months[-1] + datetime.timedelta(days=31)).replace(day=1))
+    names = [[f"{m:%B %Y}", f"{m:%b %Y}"] for m in months]
+    opened = {}
+
+    def shows_one(image):
+        for i, pair in enumerate(names):
+            if any(app.find(image, n, MONTH_TITLE) for n in pair):
+                opened["at"] = i
+                return True
+        return False
+
+    app.wait_until(" or ".join(n for pair in names for n in pair), shows_one)
+    for shown in months[opened["at"] + 1:]:
         press_forward(app)
-        shown = (shown + datetime.timedelta(days=31)).replace(day=1)
-    wait_for_month_title(app, shown)
+        wait_for_month_title(app, shown)
 
 
 def wait_for_month_title(app, day):
