@@ -520,6 +520,8 @@ std::optional<StoredFile> PgStore::getFile(std::int64_t accountId, std::string_v
   return file;
 }
 
+// One statement. A large file that replies still hold is not read again
+// while its row is the same version (see heldFiles_).
 std::shared_ptr<const Store::AccountAndFile> PgStore::findAccountAndFile(
     std::string_view canonicalName, std::string_view fileName, std::size_t largestFile) {
   // The name's length first: no name and file pair can spell another's key.

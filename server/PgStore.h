@@ -103,54 +103,8 @@ class PgStore final : public Store, private RateCounter {
   PgStore(const PgStore&) = delete;
   PgStore& operator=(const PgStore&) = delete;
 
-  std::optional<AccountRow> findAccount(std::string_view canonicalName) override;
-  bool createAccount(const NewAccount& account, std::int64_t now) override;
-  void setVerifier(std::int64_t accountId, std::string_view verifier) override;
-  void setTeacher(std::int64_t accountId, bool teacher) override;
-  void recordLogin(std::int64_t accountId, std::int64_t now) override;
-  PutResult putFile(std::int64_t accountId, std::string_view name, std::string_view content,
-                    std::optional<double> stamp, std::string_view syncId,
-                    std::int64_t now) override;
-  std::optional<StoredFile> getFile(std::int64_t accountId, std::string_view name) override;
-  // One statement. A large file that replies still hold is not read again
-  // while its row is the same version (see heldFiles_).
-  std::shared_ptr<const AccountAndFile> findAccountAndFile(
-      std::string_view canonicalName, std::string_view fileName,
-      std::size_t largestFile = kAnySize) override;
-  std::vector<std::string> listFiles(std::int64_t accountId) override;
-  void removeFile(std::int64_t accountId, std::string_view name) override;
-  PutResult putSharedFile(std::int64_t accountId, std::string_view name, std::string_view syncId,
-                          std::int64_t now, const SharedPutDecision& decide) override;
-  void noteCopyHad(std::int64_t accountId, std::string_view name, int side,
-                   std::string_view content, std::optional<double> stamp) override;
-  std::vector<FileCopy> fileCopies(std::int64_t accountId, std::string_view name) override;
-  void addResetToken(std::int64_t accountId, std::string_view tokenHash,
-                     std::int64_t expires) override;
-  std::optional<std::int64_t> takeResetToken(std::string_view tokenHash, std::int64_t now) override;
-  bool createStudent(const NewAccount& student, std::int64_t teacherId, std::string_view nonce,
-                     std::int64_t now) override;
-  std::vector<StudentLink> linksOfTeacher(std::int64_t teacherId) override;
-  std::vector<StudentLink> linksOfStudent(std::int64_t studentId) override;
-  void unlink(std::int64_t teacherId, std::int64_t studentId) override;
-  void deleteAccount(std::int64_t accountId) override;
-  PublishResult publishCourse(const Course& course, const std::string& remote,
-                              std::int64_t now) override;
-  std::optional<Course> findCourse(std::string_view courseId) override;
-  std::vector<Course> listCourses() override;
-  bool incrementDownloads(std::string_view courseId) override;
-  bool deleteCourse(std::string_view courseId, const std::string& remote,
-                    std::int64_t now) override;
-  bool restoreCourse(std::string_view courseId, std::int64_t now) override;
-  void putPublicCalendar(std::string_view userId, std::string_view content,
-                         std::int64_t now) override;
-  std::optional<PublicCalendar> getPublicCalendar(std::string_view userId,
-                                                  std::optional<std::int64_t> knownStamp) override;
-  void addCrashReport(std::string_view text, std::int64_t now, std::int64_t oldest,
-                      std::int64_t keep) override;
-  std::int64_t crashReportCount() override;
-  std::string secret(std::string_view name, std::size_t bytes) override;
+  TOVARIN_STORE_OVERRIDES
   RateCounter* sharedCounters() override { return this; }
-  int schemaVersion() override;
 
  private:
   class Lease;

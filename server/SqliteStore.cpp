@@ -362,6 +362,9 @@ void SqliteStore::changed(std::int64_t accountId) {
   if (changes_) changes_->raise(accountId);
 }
 
+// One statement, so one read transaction and one lease; answered from
+// memory while the account has not changed (any process's write counts).
+// A file left out is not read from the database at all.
 std::shared_ptr<const Store::AccountAndFile> SqliteStore::findAccountAndFile(
     std::string_view canonicalName, std::string_view fileName, std::size_t largestFile) {
   if (!fileCache_) return readAccountAndFile(canonicalName, fileName, largestFile);

@@ -39,9 +39,6 @@ void DeleteSelection(CInstance* self, const Caret& c) {
     Set(self, "text", TextDelete(FieldText(self), c.Lo() + 1, c.Selected()));
 }
 
-void ClearKey(CInstance* self, double key) { Call(g_Func_keyboard_clear, {Num(key)}, self); }
-void MarkChanged(CInstance* self) { Set(self, "change", ZVRValue::Bool(true)); }
-
 // The first `count` characters of a text; none for a count of 0 or less.
 ZVRValue Leading(const ZVRValue& text, double count) {
     return count > 0 ? Prefix(text, std::min(TextLength(text), count)) : Text("");
@@ -54,33 +51,7 @@ double Room(CInstance* self) { return NumberField(self, "maximum_characters") - 
 // The position lies inside a chip's placeholder.
 bool InsidePlaceholder(CInstance* self, double p) { return !ZVNumbersEqual(SkipSmartText(self, p), p); }
 
-// Counts the press of a repeatable key and says whether it acts: always on
-// the desktop; in a browser at the first press, then past `key_delay` at
-// every `key_rate`-th.
-bool RepeatGatePasses(CInstance* self) {
-    const double timer = NumberField(self, "key_timer") + 1;
-    Set(self, "key_timer", Num(timer));
-    if (Truthy(Global("not_a_browser"))) return true;
-    return ZVNumbersEqual(timer, 1) || (ZVNumbersGreater(timer, NumberField(self, "key_delay")) &&
-                                        ZVNumbersEqual(std::fmod(timer, NumberField(self, "key_rate")), 0));
-}
-
 // ---- requests ------------------------------------------------------------------------------
-
-// Command or Control with A, X, C or V (the first held, in that order)
-// raises its flag.
-void TakeShortcut(CInstance* self) {
-    if (!KeyHeld(kKeyCommand) && !KeyHeld(kKeyControl)) return;
-    static constexpr struct {
-        double key;
-        const char* flag;
-    } kShortcuts[] = {{kKeyA, "select_all"}, {kKeyX, "cut"}, {kKeyC, "copy"}, {kKeyV, "paste"}};
-    for (const auto& s : kShortcuts) {
-        if (!KeyHeld(s.key)) continue;
-        Set(self, s.flag, ZVRValue::Bool(true));
-        return;
-    }
-}
 
 void Cut(CInstance* self, bool readonly) {
     const Caret c = ReadCaret(self);

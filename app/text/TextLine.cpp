@@ -1,5 +1,6 @@
 #include "app/text/TextLine.h"
 
+#include <cmath>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -117,6 +118,31 @@ Caret ReadCaret(CInstance* self) {
 void WriteCaret(CInstance* self, const Caret& c) {
     Set(self, "cursor_position_1", Num(c.anchor));
     Set(self, "cursor_position_2", Num(c.caret));
+}
+
+void ClearKey(CInstance* self, double key) { Call(g_Func_keyboard_clear, {Num(key)}, self); }
+
+void MarkChanged(CInstance* self) { Set(self, "change", ZVRValue::Bool(true)); }
+
+bool RepeatGatePasses(CInstance* self) {
+    const double timer = NumberField(self, "key_timer") + 1;
+    Set(self, "key_timer", Num(timer));
+    if (Truthy(Global("not_a_browser"))) return true;
+    return ZVNumbersEqual(timer, 1) || (ZVNumbersGreater(timer, NumberField(self, "key_delay")) &&
+                                        ZVNumbersEqual(std::fmod(timer, NumberField(self, "key_rate")), 0));
+}
+
+void TakeShortcut(CInstance* self) {
+    if (!KeyHeld(kKeyCommand) && !KeyHeld(kKeyControl)) return;
+    static constexpr struct {
+        double key;
+        const char* flag;
+    } kShortcuts[] = {{kKeyA, "select_all"}, {kKeyX, "cut"}, {kKeyC, "copy"}, {kKeyV, "paste"}};
+    for (const auto& s : kShortcuts) {
+        if (!KeyHeld(s.key)) continue;
+        Set(self, s.flag, ZVRValue::Bool(true));
+        return;
+    }
 }
 
 void Unfocus(CInstance* self) {

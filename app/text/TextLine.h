@@ -129,6 +129,20 @@ struct Caret {
 Caret ReadCaret(CInstance* self);
 void WriteCaret(CInstance* self, const Caret& c);
 
+// Clears a key's state, so that it no longer counts as held or pressed.
+void ClearKey(CInstance* self, double key);
+// Sets `change`: the text changed in this step.
+void MarkChanged(CInstance* self);
+
+// Counts the press of a repeatable key and says whether it acts: always on
+// the desktop; in a browser at the first press, then past `key_delay` at
+// every `key_rate`-th.
+bool RepeatGatePasses(CInstance* self);
+
+// Command or Control with A, X, C or V (the first held, in that order)
+// raises its flag.
+void TakeShortcut(CInstance* self);
+
 // A press took the focus away: nothing typed so far is for the field that
 // takes it next, so `keyboard_string` starts again from empty.
 void Unfocus(CInstance* self);

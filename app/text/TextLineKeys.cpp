@@ -27,9 +27,6 @@ constexpr double kBlinkAlarm = 0;
 
 ZVRValue Selection(const ZVRValue& text, const Caret& c) { return TextCopy(text, c.Lo() + 1, c.Selected()); }
 
-void ClearKey(CInstance* self, double key) { Call(g_Func_keyboard_clear, {Num(key)}, self); }
-void MarkChanged(CInstance* self) { Set(self, "change", ZVRValue::Bool(true)); }
-
 // Text removed left of the view moves the text right by its width, never past 0.
 void ScrollBack(CInstance* self, const ZVRValue& removed) {
     const double textX = NumberField(self, "text_x");
@@ -41,32 +38,6 @@ ZVRValue CutToRoom(CInstance* self, const ZVRValue& text) {
     const double room =
         NumberField(self, "maximum_characters") + ReadCaret(self).Selected() - TextLength(FieldOf(self, "text_actual"));
     return Prefix(text, std::min(TextLength(text), room));
-}
-
-// Counts the press of a repeatable action and says whether it acts: always
-// on the desktop; in a browser at the first press, then past `key_delay` at
-// every `key_rate`-th.
-bool RepeatGatePasses(CInstance* self) {
-    const double timer = NumberField(self, "key_timer") + 1;
-    Set(self, "key_timer", Num(timer));
-    if (Truthy(Global("not_a_browser"))) return true;
-    return ZVNumbersEqual(timer, 1) || (ZVNumbersGreater(timer, NumberField(self, "key_delay")) &&
-                                        ZVNumbersEqual(std::fmod(timer, NumberField(self, "key_rate")), 0));
-}
-
-// Command or Control with A, X, C or V (the first held, in that order)
-// raises its flag.
-void TakeShortcut(CInstance* self) {
-    if (!KeyHeld(kKeyCommand) && !KeyHeld(kKeyControl)) return;
-    static constexpr struct {
-        double key;
-        const char* flag;
-    } kShortcuts[] = {{kKeyA, "select_all"}, {kKeyX, "cut"}, {kKeyC, "copy"}, {kKeyV, "paste"}};
-    for (const auto& s : kShortcuts) {
-        if (!KeyHeld(s.key)) continue;
-        Set(self, s.flag, ZVRValue::Bool(true));
-        return;
-    }
 }
 
 void SelectAll(CInstance* self) {

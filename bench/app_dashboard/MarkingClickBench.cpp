@@ -195,13 +195,8 @@ int FramesUntilDrawn(const HarnessFrames& frames, const std::string& view) {
 // with the students' files in; then `body`.
 void InClassroom(benchmark::State& state, const std::function<void(const HarnessFrames&)>& body) {
     benchservice::LocalService local;
-    if (local.Address().empty()) {
-        state.SkipWithError("tovarin-server did not start");
-        return;
-    }
     SaveArea area;
-    area.Write("UserDefaults.ini", "service_address=" + local.Address() + "\n");
-    UserDefaults_Reset();
+    if (!benchservice::UseService(local, area, state)) return;
     Zuvo_SetNetworkReachable(+[] { return true; });
     std::string failed;
     Harness_Run(R"({"http": "live", "during_frames": 100000})", [&](const HarnessFrames& frames) {

@@ -15,6 +15,12 @@
 #include <fstream>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "runtime/platform/services/UserDefaults.h"
+#include "tests/app/harness/SaveArea.h"
+#include "tests/support/FirstLine.h"
+
 namespace benchservice {
 
 // tovarin-server on 127.0.0.1 (a port of its choosing) with a store of its
@@ -41,16 +47,7 @@ public:
             _exit(127);
         }
         close(out[1]);
-        std::string line;
-        for (int i = 0; i < 200 && line.find('\n') == std::string::npos; ++i) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            line.append(buffer, size_t(n));
-        }
-        close(out[0]);
+        const std::string line = ReadFirstLine(out[0], std::chrono::seconds(20));
         const std::string prefix = "listening on ";
         if (line.rfind(prefix, 0) == 0)
             m_address = "http://" + line.substr(prefix.size(), line.find('\n') - prefix.size());
@@ -77,5 +74,17 @@ private:
     std::string m_root, m_address;
     pid_t m_pid = -1;
 };
+
+// The save area's settings point the program at the service; false, the
+// benchmark skipped with the reason, when the service did not start.
+inline bool UseService(const LocalService& service, SaveArea& area, benchmark::State& state) {
+    if (service.Address().empty()) {
+        state.SkipWithError("tovarin-server did not start");
+        return false;
+    }
+    area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
+    UserDefaults_Reset();
+    return true;
+}
 
 }  // namespace benchservice

@@ -100,13 +100,8 @@ int InFlight() {
 // until every reply is in.
 void BM_DrainCoursesToTheService(benchmark::State& state) {
     benchservice::LocalService service;
-    if (service.Address().empty()) {
-        state.SkipWithError("tovarin-server did not start");
-        return;
-    }
     SaveArea area;
-    area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
-    UserDefaults_Reset();
+    if (!benchservice::UseService(service, area, state)) return;
     size_t bodyBytes = 0;
     for (int i = 0; i < kCourseFiles; ++i) {
         const std::string text = "{\"sync_time\":[202600000005],\"main\":[\"" + SampleText(kCourseBytes - 48) + "\"]}";

@@ -68,13 +68,8 @@ void Frames(const HarnessFrames& frames, int count) {
 
 void BM_DownloadAccountOf500Files(benchmark::State& state) {
     benchservice::LocalService service;
-    if (service.Address().empty()) {
-        state.SkipWithError("tovarin-server did not start");
-        return;
-    }
     SaveArea area;
-    area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
-    UserDefaults_Reset();
+    if (!benchservice::UseService(service, area, state)) return;
     const std::string body(kFileBytes - 40, 'x');
     for (int i = 0; i < kFiles; ++i)
         area.Write(kAccount + "/c" + std::to_string(i) + ".course",
@@ -134,13 +129,8 @@ bool BatchOver() {
 void BM_DashboardOf100Students(benchmark::State& state) {
     // Every student is made from this one address.
     benchservice::LocalService service("account_actions_per_address = 1000\n");
-    if (service.Address().empty()) {
-        state.SkipWithError("tovarin-server did not start");
-        return;
-    }
     SaveArea area;
-    area.Write("UserDefaults.ini", "service_address=" + service.Address() + "\n");
-    UserDefaults_Reset();
+    if (!benchservice::UseService(service, area, state)) return;
     const std::string key(tovarin::shared::kServiceAccessKey);
     bool ready = false;
     int most = 0;

@@ -3,6 +3,7 @@
 // id through the last-found slot, the room's camera list and a full scan.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ProcessSetUp.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
 #include "runtime/layers/Camera.h"
@@ -10,13 +11,7 @@
 
 namespace {
 
-void Setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    SetMainThread();
-    g_fNoErrorWindow = true;
-}
+void Setup() { kt::bench::SetUpProcessOnce(); }
 
 void BM_UpdateCameraCacheHit(benchmark::State& state) {
     Setup();

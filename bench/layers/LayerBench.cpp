@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/support/ProcessSetUp.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/layers/Layer.h"
@@ -17,13 +18,7 @@
 
 namespace {
 
-void Setup() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    SetMainThread();
-    g_fNoErrorWindow = true;
-}
+void Setup() { kt::bench::SetUpProcessOnce(); }
 
 void BM_AddAndRemoveInstance(benchmark::State& state) {
     Setup();

@@ -17,6 +17,7 @@
 #include "runtime/platform/net/Reliable.h"
 #include "runtime/platform/net/Server.h"
 #include "runtime/platform/net/Socket.h"
+#include "tests/runtime/platform/net/ReliableSocket.h"
 
 namespace {
 
@@ -86,20 +87,7 @@ void BM_ProcessNetworking200IdleClients(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessNetworking200IdleClients);
 
-int ReliableSocket() {
-    const int id = AllocSocket();
-    auto* s = new zvSocket(eSocketType_udp, kClientMaxMessageSize);
-    s->m_socketId = id;
-    s->AllocateBuffer(65536);
-    s->CreateSocket();
-    sockaddr_in6 any{};
-    any.sin6_family = AF_INET6;
-    any.sin6_addr = in6addr_any;
-    s->Bind(reinterpret_cast<sockaddr*>(&any), sizeof(any));
-    s->m_reliable = true;
-    g_SocketPool[id].socket = s;
-    return id;
-}
+int ReliableSocket() { return MakeReliableSocket(); }
 
 int PortOf(int id) {
     sockaddr_in6 a{};

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from populate import access_key  # noqa: E402
+from populate import access_key, reply_body  # noqa: E402
 
 
 def main():
@@ -38,29 +38,14 @@ def main():
         s.sendall(b"POST /php/login.php? HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
         return s
 
-    def reply(s):
-        data = b""
-        while True:
-            chunk = s.recv(1 << 16)
-            if not chunk:
-                break
-            data += chunk
-            if b"\r\n\r\n" in data:
-                head, rest = data.split(b"\r\n\r\n", 1)
-                length = [h for h in head.split(b"\r\n") if h.lower().startswith(b"content-length")]
-                if length and len(rest) >= int(length[0].split(b":")[1]):
-                    break
-        s.close()
-        return data.split(b"\r\n\r\n", 1)[1]
-
     def timed_sign_in(name, source):
         start = time.time()
-        answer = reply(send(b"action=login&url=" + name + b"(secret1)&key=" + key, source))
+        answer = reply_body(send(b"action=login&url=" + name + b"(secret1)&key=" + key, source))
         assert answer == b"LOGIN", answer
         return time.time() - start
 
     for name in (b"ann@x.com", b"bob@x.com"):
-        created = reply(send(b"action=new&argument0=" + name + b"&argument1=secret1&key=" + key, "127.0.0.1"))
+        created = reply_body(send(b"action=new&argument0=" + name + b"&argument1=secret1&key=" + key, "127.0.0.1"))
         assert created == b"USER CREATED", created
     uncontended = timed_sign_in(b"bob@x.com", "127.0.0.2")
     flood = []

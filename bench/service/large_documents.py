@@ -20,14 +20,13 @@ import json
 import os
 import socket
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from populate import access_key  # noqa: E402
-from shared_uploads import escape  # noqa: E402
+from shared_uploads import escape, start_server, teacher_and_student  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
 TIMEOUT = float(os.environ.get("TIMEOUT", "600"))
@@ -86,30 +85,14 @@ def main():
     work = tempfile.mkdtemp(prefix="tovarin-large-")
     with open(work + "/c.conf", "w") as conf:
         conf.write("hash_ops = 1\nhash_memory_kib = 64\nbody_timeout_seconds = 3600\n")
-    pin = ["taskset", "-c", os.environ.get("SERVER_CPUS", "0-3")]
-    base_args = [exe, "--config", work + "/c.conf", "--data", work + "/data"]
-    server = subprocess.Popen(pin + base_args + ["--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL)
-    port = int(server.stdout.readline().decode().strip().rsplit(":", 1)[1])
+    server, port, base_args = start_server(exe, work)
 
     def cpu():
         fields = open("/proc/%d/stat" % server.pid).read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     c = Client(port)
-    assert c.post("/php/login.php?", [("action", "new"), ("argument0", "t@x.com"), ("argument1", "teach1")],
-                  key) == "USER CREATED"
-    info = '{"sync_time":[20265140800],"main":[1,"Teacher","","t@x.com","x","1"]}'
-    c.post("/php/sync.php?", [("action", "upload"), ("url", "t@x.com(teach1)/account.info"), ("text", escape(info))],
-           key)
-    subprocess.run(base_args + ["admin", "make-teacher", "t@x.com"], check=True, capture_output=True)
-    made = c.post("/php/students.php?", [("action", "create_student"), ("email", "kid@x.com"), ("teacher", "t@x.com"),
-                                         ("account", "t@x.com(teach1)"), ("welcome", "Hi"),
-                                         ("student_no_email", "FALSE")], key)
-    student = "kid@x.com(" + made.split("|", 1)[1] + ")"
-    listed = c.post("/php/students.php?", [("action", "download_student_files"), ("account", "t@x.com(teach1)")], key)
-    at = listed.index("kid@x.com(") + len("kid@x.com(")
-    teacher = "kid@x.com(" + listed[at:listed.index(")", at)] + ")"
+    student, teacher = teacher_and_student(c, base_args, key)
     clock = [202600000000]
 
     def upload(address, name, doc, base):

@@ -15,6 +15,24 @@ def access_key():
     return text[first:text.index('"', first)]
 
 
+def reply_body(s):
+    """Reads one reply from the socket until its body is whole (or the
+    service closes), closes the socket and gives the body."""
+    data = b""
+    while True:
+        chunk = s.recv(1 << 16)
+        if not chunk:
+            break
+        data += chunk
+        if b"\r\n\r\n" in data:
+            head, rest = data.split(b"\r\n\r\n", 1)
+            length = [h for h in head.split(b"\r\n") if h.lower().startswith(b"content-length")]
+            if length and len(rest) >= int(length[0].split(b":")[1]):
+                break
+    s.close()
+    return data.split(b"\r\n\r\n", 1)[1]
+
+
 def content(account, index):
     head = '{"sync_time":[202600000000],"account":%d,"file":%d,"pad":"' % (account, index)
     body = ("abcdefghij" * 1100)[: 10240 - len(head) - 2]

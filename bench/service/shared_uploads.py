@@ -46,6 +46,37 @@ def course(stamp):
             "settings": {"main": ["Chemistry", "", 46000, 46030, 1, "manual", 3, "", 480, 960]}}
 
 
+def start_server(exe, work):
+    """The service on the pinned CPUs with the configuration and data in
+    `work`, listening on a port of its own: the process, its port and the
+    arguments that name its configuration and data (for admin commands)."""
+    pin = ["taskset", "-c", os.environ.get("SERVER_CPUS", "0-3")]
+    base_args = [exe, "--config", work + "/c.conf", "--data", work + "/data"]
+    server = subprocess.Popen(pin + base_args + ["--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    port = int(server.stdout.readline().decode().strip().rsplit(":", 1)[1])
+    return server, port, base_args
+
+
+def teacher_and_student(c, base_args, key):
+    """A teacher t@x.com and the student kid@x.com it made: the student's own
+    address and the teacher's linked address of the student."""
+    assert c.post("/php/login.php?", [("action", "new"), ("argument0", "t@x.com"), ("argument1", "teach1")],
+                  key) == "USER CREATED"
+    info = '{"sync_time":[20265140800],"main":[1,"Teacher","","t@x.com","x","1"]}'
+    c.post("/php/sync.php?", [("action", "upload"), ("url", "t@x.com(teach1)/account.info"), ("text", escape(info))],
+           key)
+    subprocess.run(base_args + ["admin", "make-teacher", "t@x.com"], check=True, capture_output=True)
+    made = c.post("/php/students.php?", [("action", "create_student"), ("email", "kid@x.com"), ("teacher", "t@x.com"),
+                                         ("account", "t@x.com(teach1)"), ("welcome", "Hi"),
+                                         ("student_no_email", "FALSE")], key)
+    student = "kid@x.com(" + made.split("|", 1)[1] + ")"
+    listed = c.post("/php/students.php?", [("action", "download_student_files"), ("account", "t@x.com(teach1)")], key)
+    at = listed.index("kid@x.com(") + len("kid@x.com(")
+    teacher = "kid@x.com(" + listed[at:listed.index(")", at)] + ")"
+    return student, teacher
+
+
 class Client:
     def __init__(self, port):
         self.s = socket.create_connection(("127.0.0.1", port))
@@ -78,25 +109,9 @@ def main():
     work = tempfile.mkdtemp(prefix="tovarin-shared-")
     with open(work + "/c.conf", "w") as conf:
         conf.write("hash_ops = 1\nhash_memory_kib = 64\n")
-    pin = ["taskset", "-c", os.environ.get("SERVER_CPUS", "0-3")]
-    base_args = [exe, "--config", work + "/c.conf", "--data", work + "/data"]
-    server = subprocess.Popen(pin + base_args + ["--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL)
-    port = int(server.stdout.readline().decode().strip().rsplit(":", 1)[1])
+    server, port, base_args = start_server(exe, work)
     c = Client(port)
-    assert c.post("/php/login.php?", [("action", "new"), ("argument0", "t@x.com"), ("argument1", "teach1")],
-                  key) == "USER CREATED"
-    info = '{"sync_time":[20265140800],"main":[1,"Teacher","","t@x.com","x","1"]}'
-    c.post("/php/sync.php?", [("action", "upload"), ("url", "t@x.com(teach1)/account.info"), ("text", escape(info))],
-           key)
-    subprocess.run(base_args + ["admin", "make-teacher", "t@x.com"], check=True, capture_output=True)
-    made = c.post("/php/students.php?", [("action", "create_student"), ("email", "kid@x.com"), ("teacher", "t@x.com"),
-                                         ("account", "t@x.com(teach1)"), ("welcome", "Hi"),
-                                         ("student_no_email", "FALSE")], key)
-    student = "kid@x.com(" + made.split("|", 1)[1] + ")"
-    listed = c.post("/php/students.php?", [("action", "download_student_files"), ("account", "t@x.com(teach1)")], key)
-    at = listed.index("kid@x.com(") + len("kid@x.com(")
-    teacher = "kid@x.com(" + listed[at:listed.index(")", at)] + ")"
+    student, teacher = teacher_and_student(c, base_args, key)
 
     names_base = True
     programs = {who: {"address": address, "local": None, "base": None}

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from populate import access_key  # noqa: E402
+from populate import access_key, reply_body  # noqa: E402
 
 
 def main():
@@ -59,19 +59,7 @@ def main():
     def post(path, body, source="127.0.0.1"):
         s = socket.create_connection(("127.0.0.1", port), source_address=(source, 0))
         s.sendall(b"POST %s HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % (path, len(body)) + body)
-        data = b""
-        while True:
-            chunk = s.recv(1 << 16)
-            if not chunk:
-                break
-            data += chunk
-            if b"\r\n\r\n" in data:
-                head, rest = data.split(b"\r\n\r\n", 1)
-                length = [h for h in head.split(b"\r\n") if h.lower().startswith(b"content-length")]
-                if length and len(rest) >= int(length[0].split(b":")[1]):
-                    break
-        s.close()
-        return data.split(b"\r\n\r\n", 1)[1]
+        return reply_body(s)
 
     created = post(b"/php/login.php?", b"action=new&argument0=ann@x.com&argument1=secret1&key=" + key)
     assert created == b"USER CREATED", created

@@ -26,7 +26,6 @@ namespace {
 
 const std::string kLogin = "/php/login.php?";
 const std::string kSync = "/php/sync.php?";
-const std::string kStudents = "/php/students.php?";
 
 // A list nested `levels` deep, inside an account file's members or alone.
 std::string nested(std::size_t levels, const std::string& inner = "0") {
@@ -125,15 +124,8 @@ TEST(DeepFiles, AreRefusedAtUploadWithTheReason) {
 TEST(DeepFiles, AlreadyStoredNeverStopTheServiceOrTheAdminCommands) {
   ServerProcess s;
   ASSERT_NO_FATAL_FAILURE(s.makeTeacher("t@x.com", "teach1"));
-  const std::string created = s.postFields(kStudents, {{"action", "create_student"},
-                                                       {"email", "kid@x.com"},
-                                                       {"teacher", "t@x.com"},
-                                                       {"account", "t@x.com(teach1)"},
-                                                       {"welcome", "Hi"},
-                                                       {"student_no_email", "FALSE"}});
-  const std::string prefix = "CREATE_STUDENT:DONEkid@x.com|";
-  ASSERT_EQ(created.rfind(prefix, 0), 0u) << created;
-  const std::string kid = "kid@x.com(" + created.substr(prefix.size()) + ")";
+  std::string kid;
+  ASSERT_NO_FATAL_FAILURE(s.makeStudent("t@x.com", "teach1", "kid@x.com", &kid));
   const std::string deepAccount =
       R"({"sync_time":[20265140800],"main":[1,"Kid","","kid@x.com","x",)" + nested(100000) + "]}";
   const std::string deepCourse =

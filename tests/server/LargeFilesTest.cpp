@@ -92,15 +92,8 @@ TEST(LargeFiles, ManyMembersAreUploadedMergedAndServedBesideOtherAccounts) {
   // files hold up, the small requests would meet at once.
   ServerProcess s({{"io_threads", "1"}, {"threads", "2"}, {"body_timeout_seconds", "3600"}});
   ASSERT_NO_FATAL_FAILURE(s.makeTeacher("t@x.com", "teach1"));
-  const std::string created = s.postFields(kStudents, {{"action", "create_student"},
-                                                       {"email", "kid@x.com"},
-                                                       {"teacher", "t@x.com"},
-                                                       {"account", "t@x.com(teach1)"},
-                                                       {"welcome", "Hi"},
-                                                       {"student_no_email", "FALSE"}});
-  const std::string prefix = "CREATE_STUDENT:DONEkid@x.com|";
-  ASSERT_EQ(created.rfind(prefix, 0), 0u) << created;
-  const std::string student = "kid@x.com(" + created.substr(prefix.size()) + ")";
+  std::string student;
+  ASSERT_NO_FATAL_FAILURE(s.makeStudent("t@x.com", "teach1", "kid@x.com", &student));
   const std::string teacher =
       "kid@x.com(" +
       credentialOf(s.postFields(kStudents, {{"action", "download_student_files"},

@@ -43,6 +43,22 @@ void createAnn(ServerProcess& s) {
             "USER CREATED");
 }
 
+// A raw sign-in request and a raw sync download with this "name(password)".
+std::string signInRequest(const std::string& url) {
+  return rawPost(kLogin, form({{"action", "login"}, {"url", url}}));
+}
+std::string downloadRequest(const std::string& url) {
+  return rawPost(kSync, form({{"action", "download"}, {"url", url}}));
+}
+
+// `count` wrong passwords for ann, one after another on one connection, each refused.
+void guessAnn(RawConnection& c, int count) {
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(c.send(signInRequest("ann@x.com(guess" + std::to_string(i) + ")")));
+    ASSERT_EQ(bodyOf(c.readReply()), "NO LOGIN") << i;
+  }
+}
+
 template <typename F>
 std::chrono::milliseconds timed(F&& f) {
   const auto start = std::chrono::steady_clock::now();
@@ -101,8 +117,7 @@ TEST(Limits, IdleAndSlowConnectionsDoNotHoldUpOthers) {
   for (auto& c : slow) answered += c.readable(0ms) ? 1 : 0;
   EXPECT_EQ(answered, 0);
   // The idle connections were held, not dropped: one of them is served now.
-  ASSERT_TRUE(
-      idle[500].send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(idle[500].send(signInRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(idle[500].readReply()), "LOGIN");
 }
 
@@ -290,8 +305,7 @@ TEST(Limits, SlowLargeBodiesDoNotStarveOthers) {
   for (auto& c : slow) ASSERT_TRUE(c.send(std::string(4096, 'x')));
   std::this_thread::sleep_for(300ms);
   RawConnection other(s.port(), "127.0.0.3");
-  ASSERT_TRUE(
-      other.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(other.send(signInRequest("ann@x.com(secret1)")));
   const std::string signIn = other.readReply();
   EXPECT_EQ(statusOf(signIn), 200) << signIn;
   EXPECT_EQ(bodyOf(signIn), "LOGIN");
@@ -424,8 +438,7 @@ TEST(Limits, UnreadPublicCalendarsShareOneCopyAndAreDropped) {
       << " KiB calendar";
 #endif
   RawConnection honest(s.port(), "127.0.0.60");
-  ASSERT_TRUE(
-      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(honest.send(signInRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
   ASSERT_TRUE(honest.send(
       "GET /php/hidden/accounts/ann@x.com(secret1)/a.course HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -495,8 +508,7 @@ TEST(Limits, UnreadAccountFilesShareOneCopyWithinTheBudget) {
       << "peak resident memory grew by " << grown << " KiB for a " << size / 1024 << " KiB file";
 #endif
   RawConnection honest(s.port(), "127.0.0.80");
-  ASSERT_TRUE(
-      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(honest.send(signInRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
   ASSERT_TRUE(honest.send(
       "GET /php/hidden/accounts/ann@x.com(secret1)/a.course HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -548,8 +560,7 @@ TEST(Limits, ASignInIsAnsweredWhileLargeFilesAreRead) {
   RawConnection honest(s.port(), "127.0.0.80");
   ASSERT_TRUE(honest.connected());
   for (auto& reader : readers) ASSERT_TRUE(reader.send(get));
-  ASSERT_TRUE(
-      honest.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(honest.send(signInRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(honest.readReply()), "LOGIN");
   int begun = 0;
   for (auto& reader : readers) begun += reader.readable(0ms) ? 1 : 0;
@@ -656,21 +667,15 @@ TEST(SignInLimits, GuessesFromOneAddressNeverLockTheOwnerOut) {
   createAnn(s);
   RawConnection guesser(s.port(), "127.0.0.2");
   ASSERT_TRUE(guesser.connected());
-  for (int i = 0; i < 50; ++i) {
-    ASSERT_TRUE(guesser.send(rawPost(
-        kLogin,
-        form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
-    ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN") << i;
-  }
+  ASSERT_NO_FATAL_FAILURE(guessAnn(guesser, 50));
   // The guessing address is refused even the right password.
-  ASSERT_TRUE(
-      guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(guesser.send(signInRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");
   RawConnection owner(s.port(), "127.0.0.3");
   ASSERT_TRUE(owner.connected());
   std::string reply;
   const auto took = timed([&] {
-    owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ANN@x.com(secret1)"}})));
+    owner.send(signInRequest("ANN@x.com(secret1)"));
     reply = owner.readReply();
   });
   EXPECT_EQ(bodyOf(reply), "LOGIN");
@@ -691,28 +696,19 @@ TEST(SignInLimits, ALockedAddressGetsNothingChecked) {
                    {"fail_delay_ms", "0"}});
   createAnn(s);
   RawConnection owner(s.port(), "127.0.0.3");
-  ASSERT_TRUE(
-      owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(owner.send(signInRequest("ann@x.com(secret1)")));
   ASSERT_EQ(bodyOf(owner.readReply()), "LOGIN");
   RawConnection guesser(s.port(), "127.0.0.2");
-  for (int i = 0; i < kLimit + kMoreGuesses; ++i) {
-    ASSERT_TRUE(guesser.send(rawPost(
-        kLogin,
-        form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
-    ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN") << i;
-  }
-  ASSERT_TRUE(
-      guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_NO_FATAL_FAILURE(guessAnn(guesser, kLimit + kMoreGuesses));
+  ASSERT_TRUE(guesser.send(signInRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");
-  ASSERT_TRUE(
-      guesser.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(guesser.send(downloadRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(guesser.readReply()), "SYNC:NO ACCOUNT");
   ASSERT_TRUE(
       guesser.send("GET /php/hidden/accounts/ann@x.com(secret1)/account.info HTTP/1.1\r\n"
                    "Host: x\r\n\r\n"));
   EXPECT_EQ(statusOf(guesser.readReply()), 403);
-  ASSERT_TRUE(
-      owner.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(owner.send(downloadRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(owner.readReply()), "DOWNLOAD:");
   s.stop();  // the log is whole once the server has stopped
   const std::string log = tovarin::testing::readFile(s.logPath());
@@ -758,9 +754,7 @@ TEST(SignInLimits, TheOwnersCheckGoesBeforeTheGuessesQueued) {
       }
     }
     for (std::size_t i = 0; i < guesses.size(); ++i) {
-      ASSERT_TRUE(guesses[i].send(rawPost(
-          kLogin,
-          form({{"action", "login"}, {"url", "ann@x.com(guess" + std::to_string(i) + ")"}}))));
+      ASSERT_TRUE(guesses[i].send(signInRequest("ann@x.com(guess" + std::to_string(i) + ")")));
     }
     auto unanswered = [&] {
       int n = 0;
@@ -772,8 +766,7 @@ TEST(SignInLimits, TheOwnersCheckGoesBeforeTheGuessesQueued) {
     const int queued = unanswered();
     ASSERT_GT(queued, hashed / 2) << "the hashes did not queue";
     RawConnection owner(s.port(), "127.0.0.99");
-    ASSERT_TRUE(
-        owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    ASSERT_TRUE(owner.send(signInRequest("ann@x.com(secret1)")));
     EXPECT_EQ(bodyOf(owner.readReply()), "LOGIN");
     EXPECT_GE(unanswered(), queued / 2) << "the owner waited for the guesses queued before";
     s.kill();  // the guesses still queued are not worth waiting for
@@ -787,18 +780,14 @@ TEST(SignInLimits, AVerifiedCredentialIsNeverDelayed) {
   ServerProcess s({{"fail_delay_ms", "60000"}, {"fail_delay_max_ms", "60000"}});
   createAnn(s);
   RawConnection owner(s.port(), "127.0.0.3");
-  ASSERT_TRUE(
-      owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(owner.send(signInRequest("ann@x.com(secret1)")));
   ASSERT_EQ(bodyOf(owner.readReply()), "LOGIN");
   RawConnection guesser(s.port(), "127.0.0.2");
-  ASSERT_TRUE(
-      guesser.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(guess)"}}))));
+  ASSERT_TRUE(guesser.send(signInRequest("ann@x.com(guess)")));
   ASSERT_EQ(bodyOf(guesser.readReply()), "NO LOGIN");  // the first failure: not delayed
   RawConnection delayed(s.port(), "127.0.0.4");
-  ASSERT_TRUE(
-      delayed.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(other)"}}))));
-  ASSERT_TRUE(
-      owner.send(rawPost(kSync, form({{"action", "download"}, {"url", "ann@x.com(secret1)"}}))));
+  ASSERT_TRUE(delayed.send(signInRequest("ann@x.com(other)")));
+  ASSERT_TRUE(owner.send(downloadRequest("ann@x.com(secret1)")));
   EXPECT_EQ(bodyOf(owner.readReply()), "DOWNLOAD:");
   EXPECT_FALSE(delayed.readable(0ms)) << "the unverified check was not delayed";
 }
@@ -840,9 +829,8 @@ TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
     // Every guess is sent before any answer is read.
     for (int i = 0; i < kGuesses; ++i) {
       const std::string name = c.oneName ? "ann@x.com" : "n" + std::to_string(i) + "@x.com";
-      ASSERT_TRUE(guesses[static_cast<std::size_t>(i)].send(rawPost(
-          kLogin,
-          form({{"action", "login"}, {"url", name + "(guess" + std::to_string(i) + ")"}}))));
+      ASSERT_TRUE(guesses[static_cast<std::size_t>(i)].send(
+          signInRequest(name + "(guess" + std::to_string(i) + ")")));
     }
     for (auto& guess : guesses) EXPECT_EQ(bodyOf(guess.readReply()), "NO LOGIN") << c.name;
     [[maybe_unused]] const long grown = peakResidentKiB(s.pid()) - peak;
@@ -851,12 +839,10 @@ TEST(SignInLimits, GuessesSentAtOnceStopAtTheLimit) {
         << c.name << ": hashes at once held " << grown << " KiB";
 #endif
     RawConnection again(s.port(), "127.0.0.5");
-    ASSERT_TRUE(
-        again.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    ASSERT_TRUE(again.send(signInRequest("ann@x.com(secret1)")));
     EXPECT_EQ(bodyOf(again.readReply()), "NO LOGIN") << c.name;
     RawConnection owner(s.port(), "127.0.0.9");
-    ASSERT_TRUE(
-        owner.send(rawPost(kLogin, form({{"action", "login"}, {"url", "ann@x.com(secret1)"}}))));
+    ASSERT_TRUE(owner.send(signInRequest("ann@x.com(secret1)")));
     EXPECT_EQ(bodyOf(owner.readReply()), "LOGIN") << c.name;
     s.stop();  // the log is whole once the server has stopped
     const std::string log = tovarin::testing::readFile(s.logPath());
@@ -973,15 +959,13 @@ TEST(SignInLimits, SignInsThatPassGiveTheirCountsBack) {
     // would pass on the credential just verified).
     for (int i = from == "127.0.0.7" ? 0 : 1; i < kAccounts; i += 2) {
       const std::string n = std::to_string(i);
-      ASSERT_TRUE(c.send(rawPost(
-          kLogin, form({{"action", "login"}, {"url", "u" + n + "@x.com(secret" + n + ")"}}))));
+      ASSERT_TRUE(c.send(signInRequest("u" + n + "@x.com(secret" + n + ")")));
       EXPECT_EQ(bodyOf(c.readReply()), "LOGIN") << from << " u" << n;
     }
   }
   for (int i = 0; i < kLimit; ++i) {
     RawConnection c(s.port(), "127.0.0.7");
-    ASSERT_TRUE(c.send(rawPost(
-        kLogin, form({{"action", "login"}, {"url", "n" + std::to_string(i) + "@x.com(guess)"}}))));
+    ASSERT_TRUE(c.send(signInRequest("n" + std::to_string(i) + "@x.com(guess)")));
     EXPECT_EQ(bodyOf(c.readReply()), "NO LOGIN");
   }
   s.stop();  // the log is whole once the server has stopped

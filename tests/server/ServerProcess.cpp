@@ -5,6 +5,7 @@
 #include "server/Store.h"
 #include "shared/ServiceDefaults.h"
 #include "shared/TextCipher.h"
+#include "tests/support/FirstLine.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -153,19 +154,9 @@ void ServerProcess::start() {
   }
   close(out[1]);
   pid_ = pid;
-  std::string line;
   // Bounds only a server that never starts reaches (a loaded machine with
   // the sanitizers starts it in seconds).
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
+  const std::string line = ReadFirstLine(out[0], std::chrono::seconds(60));
   const std::string prefix = "listening on 127.0.0.1:";
   if (line.rfind(prefix, 0) != 0) {
     kill();
@@ -230,6 +221,20 @@ void ServerProcess::makeTeacher(const std::string& name, const std::string& pass
             "UPLOADED:account.info");
   std::string output;
   ASSERT_EQ(runCommand({"admin", "make-teacher", name}, &output), 0) << output;
+}
+
+void ServerProcess::makeStudent(const std::string& teacher, const std::string& teacherPassword,
+                                const std::string& email, std::string* address) {
+  const std::string created =
+      postFields("/php/students.php?", {{"action", "create_student"},
+                                        {"email", email},
+                                        {"teacher", teacher},
+                                        {"account", teacher + "(" + teacherPassword + ")"},
+                                        {"welcome", "Hi"},
+                                        {"student_no_email", "FALSE"}});
+  const std::string prefix = "CREATE_STUDENT:DONE" + email + "|";
+  ASSERT_EQ(created.rfind(prefix, 0), 0u) << created;
+  *address = email + "(" + created.substr(prefix.size()) + ")";
 }
 
 int ServerProcess::runCommand(const std::vector<std::string>& args, std::string* output) {

@@ -62,6 +62,11 @@ class ServerProcess {
   // Registers an account, uploads the account.info its client would, and makes
   // it a teacher with the admin command. Fails the test on any step.
   void makeTeacher(const std::string& name, const std::string& password);
+  // Creates the student `email` as the teacher's own (welcome "Hi", no
+  // e-mail sent) and puts its "email(password)" address in `address`.
+  // Fails the test on any step.
+  void makeStudent(const std::string& teacher, const std::string& teacherPassword,
+                   const std::string& email, std::string* address);
 
   // The settings written to the config file.
   const std::map<std::string, std::string>& settings() const { return settings_; }

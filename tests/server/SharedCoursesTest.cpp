@@ -87,15 +87,7 @@ class SharedCourses : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(s.makeTeacher("t@x.com", "teach1"));
-    const std::string created = s.postFields(kStudents, {{"action", "create_student"},
-                                                         {"email", "kid@x.com"},
-                                                         {"teacher", "t@x.com"},
-                                                         {"account", "t@x.com(teach1)"},
-                                                         {"welcome", "Hi"},
-                                                         {"student_no_email", "FALSE"}});
-    const std::string prefix = "CREATE_STUDENT:DONEkid@x.com|";
-    ASSERT_EQ(created.rfind(prefix, 0), 0u) << created;
-    student.address = "kid@x.com(" + created.substr(prefix.size()) + ")";
+    ASSERT_NO_FATAL_FAILURE(s.makeStudent("t@x.com", "teach1", "kid@x.com", &student.address));
     const std::string list = s.postFields(
         kStudents, {{"action", "download_student_files"}, {"account", "t@x.com(teach1)"}});
     teacher.address = "kid@x.com(" + credentialOf(list, "kid@x.com") + ")";

@@ -2,7 +2,9 @@
 #include "tests/support/GameStateReset.h"
 
 #include "runtime/collision/CollisionTree.h"
+#include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/ObjectBase.h"
@@ -11,10 +13,14 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/flex/KTYoga.h"
 #include "runtime/flex/UILayers.h"
+#include "runtime/graphics/Texture.h"
+#include "runtime/platform/window/DisplayLink.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/GameData.h"
+#include "runtime/run/startup/Language.h"
+#include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
@@ -66,4 +72,18 @@ void UseCompiledCode(SLLVMVars& vars, CompiledCodeEntry* entries, int count) {
     g_pLLVMVars = &vars;
     g_nZVCode = count;
     g_fZVC = true;
+}
+
+void ResetForAStart() {
+    DisplayLink_Reset();
+    CommandLine_Reset();
+    GameData_Reset();
+    CLangMan::Clear();
+    Option_Init();
+    FINALIZE_Graphics_Texture();
+    FINALIZE_Runner_Form();
+    FINALIZE_Code_Function();
+    Variable_BuiltIn_Clear();
+    Code_Variable_Init(0, 0, 0);
+    INITIALIZE_Run_Global();
 }

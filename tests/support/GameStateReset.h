@@ -7,6 +7,12 @@
 
 void ResetLoadedGameState();
 
+// What a start reads, as a fresh process has it: the display link's count,
+// the command line, the game data, the languages and options, no textures,
+// no form, no built-ins registered (every header pass registers them
+// again), an empty variable registry and the run's globals at their start.
+void ResetForAStart();
+
 // The state a run starts from: the main thread's, the variable registry made
 // (runtime errors raise exceptions once it exists), no error window and no
 // default console output, and no error or room change pending.

@@ -21,6 +21,7 @@
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/ArchivePanels.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -58,63 +59,26 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// What a shell command printed.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using apptest::g_choice;
+using apptest::g_offered;
+std::string Shell(const std::string& command) { return apptest::ShellOutput(command); }
 
-// The entry names of an archive, as the outside reader lists them.
+// The entry names of an archive, as the outside reader lists them, sorted.
 Texts Entries(const fs::path& archive) {
-    Texts names;
-    std::istringstream lines(Shell("unzip -Z1 '" + archive.string() + "' 2>/dev/null"));
-    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    Texts names = apptest::ZipEntries(archive);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 // A scratch folder outside the save area, where the panels' files live.
-class Outside {
-public:
-    Outside() {
-        char pattern[] = "/tmp/tovarin-archive-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~Outside() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
+struct Outside : apptest::ScratchFolder {
+    Outside() : ScratchFolder("/tmp/tovarin-archive-XXXXXX") {}
 };
 
-// The panels: the save panel records what it was offered and answers
-// `g_choice` (cancelled when empty); the open panel answers it too.
-std::string g_choice;
-Texts g_offered;
-bool Answer(const char* filter, const char* fileName, const char*, const char*, std::string* chosen) {
-    g_offered.push_back(std::string(filter) + "|" + fileName);
-    if (g_choice.empty()) return false;
-    *chosen = g_choice;
-    return true;
-}
-
-class Archives : public ::testing::Test {
+// The panels record what they were offered as "filter|file name".
+class Archives : public apptest::ArchivePanelsTest {
 protected:
-    void SetUp() override {
-        static const FilePanels panels{Answer, Answer};
-        FileDialogs_SetPanels(&panels);
-        g_offered.clear();
-        g_choice.clear();
-    }
-    void TearDown() override { FileDialogs_SetPanels(nullptr); }
+    Archives() : ArchivePanelsTest("|") {}
 
     // The signed-in account's folder with these files, all indexed.
     void Account(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {

@@ -20,6 +20,7 @@
 #include "tests/app/accounts/WizardTestSupport.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/LiveRun.h"
+#include "tests/app/harness/LiveStudents.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
 
@@ -35,18 +36,7 @@ constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 
 constexpr double kLoginRoom = 11;
 constexpr int kObjectSidebar = 6;  // ob_calendar_course_selector
 
-std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
-                          const std::string& student, const std::string& welcome) {
-    const std::string reply =
-        server.postFields("/php/students.php?", {{"action", "create_student"},
-                                                 {"account", teacher + "(" + teacherPassword + ")"},
-                                                 {"teacher", teacher},
-                                                 {"email", student},
-                                                 {"welcome", tovarin::sync::SafeForServer(welcome)}});
-    const std::string done = "CREATE_STUDENT:DONE" + student + "|";
-    EXPECT_EQ(reply.substr(0, done.size()), done) << reply;
-    return reply.size() > done.size() ? reply.substr(done.size()) : "";
-}
+using livetest::CreateStudent;
 
 void SignIn(const std::string& email, const std::string& password) {
     logintest::Type("username_id", email);

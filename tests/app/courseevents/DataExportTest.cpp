@@ -18,6 +18,7 @@
 #include "app/core/Scripts.h"
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/ArchivePanels.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -32,60 +33,21 @@ constexpr const char* kAccount = "bo@x.org";
 // 2027-07-15 12:00 UTC.
 constexpr const char* kJuly2027 = R"({"clock": 1815652800000000, "tz": "UTC0"})";
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using apptest::g_choice;
+using apptest::g_offered;
+std::string Shell(const std::string& command) { return apptest::ShellOutput(command); }
 
 // The archive's entry names in the order they are stored.
-Texts Entries(const fs::path& archive) {
-    Texts names;
-    std::istringstream lines(Shell("unzip -Z1 '" + archive.string() + "' 2>/dev/null"));
-    for (std::string line; std::getline(lines, line);) names.push_back(line);
-    return names;
-}
+Texts Entries(const fs::path& archive) { return apptest::ZipEntries(archive); }
 
-class Outside {
-public:
-    Outside() {
-        char pattern[] = "/tmp/tovarin-export-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~Outside() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
+struct Outside : apptest::ScratchFolder {
+    Outside() : ScratchFolder("/tmp/tovarin-export-XXXXXX") {}
 };
 
-// The save panel: records what it was offered and answers `g_choice`
-// (cancelled when empty).
-std::string g_choice;
-Texts g_offered;
-bool Answer(const char* filter, const char* fileName, const char*, const char*, std::string* chosen) {
-    g_offered.push_back(std::string(filter) + " " + fileName);
-    if (g_choice.empty()) return false;
-    *chosen = g_choice;
-    return true;
-}
-
-class DataExport : public ::testing::Test {
+// The save panel records what it was offered as "filter file name".
+class DataExport : public apptest::ArchivePanelsTest {
 protected:
-    void SetUp() override {
-        static const FilePanels panels{Answer, Answer};
-        FileDialogs_SetPanels(&panels);
-        g_offered.clear();
-        g_choice.clear();
-    }
-    void TearDown() override { FileDialogs_SetPanels(nullptr); }
+    DataExport() : ArchivePanelsTest(" ") {}
 
     // The account's folder: these files, entered in the index in this order
     // (`unindexed` lie on disk only, `missing` are indexed but not on disk).

@@ -48,17 +48,7 @@ void AppTest::SetUp() {
     Binding_SetCompiledApplication(Tovarin_InitLLVM);
     Timing_SetClock(&m_clock);
     Timing_Init();
-    DisplayLink_Reset();
-    CommandLine_Reset();
-    GameData_Reset();
-    CLangMan::Clear();
-    Option_Init();
-    FINALIZE_Graphics_Texture();
-    FINALIZE_Runner_Form();
-    FINALIZE_Code_Function();
-    Variable_BuiltIn_Clear();
-    Code_Variable_Init(0, 0, 0);
-    INITIALIZE_Run_Global();
+    ResetForAStart();
     g_fInAWindow = false;
 }
 

@@ -64,6 +64,7 @@
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/harness/TestFolders.h"
+#include "tests/support/HeadlessRunArguments.h"
 #include "tests/support/core/TestEnvironment.h"
 
 extern char** environ;
@@ -1419,14 +1420,7 @@ std::string Harness_Run(const std::string& fixtureJson, const HarnessDuring& dur
     Platform_SetUrlLauncher(RecordLink);
     Platform_SetClipboard(&kClipboard);
     g_fInhibitDefaultOutput = true;
-    static char arg0[] = "tovarin";
-    std::string gameArg = game;
-    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"), nullptr};
-    Platform_StoreArguments(4, argv);
-    MemoryManager::Free(g_pCommandLine);
-    g_pCommandLine = nullptr;
-    g_bGetResolution = 1;
-    g_GameLoadFailed = false;
+    StoreHeadlessRunArguments("tovarin", game);
     // Each run starts with the pointer at the window's corner and the vertical
     // blanks counted from its own start, whatever the run before left.
     g_MouseX = g_MouseY = 0;

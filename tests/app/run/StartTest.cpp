@@ -20,6 +20,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/world/Room.h"
+#include "tests/support/HeadlessRunArguments.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ TEST(TovarinStart, OneControllerAfterStartAndThreeRoomChanges) {
     const std::string game = (std::filesystem::current_path() / "tovarin-bundle" / "game.ios").string();
     ASSERT_TRUE(std::filesystem::exists(game)) << game;
     g_fInhibitDefaultOutput = true;
-    static char arg0[] = "tovarin";
-    std::string gameArg = game;
-    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"), nullptr};
-    Platform_StoreArguments(4, argv);
-    MemoryManager::Free(g_pCommandLine);
-    g_pCommandLine = nullptr;
-    g_bGetResolution = 1;
-    g_GameLoadFailed = false;
+    StoreHeadlessRunArguments("tovarin", game);
     {
         RunnerDriver driver(Tovarin_InitLLVM, 60);
         driver.ApplicationDidFinishLaunching();

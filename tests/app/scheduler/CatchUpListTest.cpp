@@ -48,18 +48,13 @@ void Finish(int c, int r) {
     StoreColumn(c, r, 5, text);
 }
 
-void Replan() { RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
+using replanaccounts::Replan;
 
 std::string ListAfter(const std::function<void()>& edit, bool empty) {
     std::string list;
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     Harness_Run(replanaccounts::kFixture, [&](const HarnessFrames& frames) {
-        Call(g_Func_room_goto, {N(6)});
-        frames(2);
-        tovarin::scheduler::ForgetKeptPlans();
-        replanaccounts::Build(replanaccounts::kTypical);
-        Replan();
-        Replan();
+        replanaccounts::PlanTypicalTwice(frames);
         edit();
         if (empty) SetInstanceVariable(Controller(), kList, Array({}));
         Replan();

@@ -59,7 +59,7 @@ std::string Plan() {
     return out.str();
 }
 
-void Replan() { RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
+using replanaccounts::Replan;
 
 // Every course's plan arrays emptied: a re-plan then writes each of their
 // rows anew, none left from the re-plan before.
@@ -77,12 +77,7 @@ std::string PlanAfter(const std::function<void()>& edit, bool forget, bool empty
     std::string plan;
     std::filesystem::current_path(TOVARIN_BUILD_DIR);
     Harness_Run(replanaccounts::kFixture, [&](const HarnessFrames& frames) {
-        Call(g_Func_room_goto, {N(6)});
-        frames(2);
-        tovarin::scheduler::ForgetKeptPlans();
-        replanaccounts::Build(replanaccounts::kTypical);
-        Replan();
-        Replan();
+        replanaccounts::PlanTypicalTwice(frames);
         edit();
         if (forget) tovarin::scheduler::ForgetKeptPlans();
         if (empty) EmptyPlanArrays();

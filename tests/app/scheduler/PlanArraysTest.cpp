@@ -23,7 +23,7 @@ using replanaccounts::N;
 const char* const kPlanArrays[] = {"course_ai_dates", "course_dates_was_due", "course_ai_percents",
                                    "course_ai_percents_day", "course_ai_percents_time"};
 
-void Replan() { RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
+using replanaccounts::Replan;
 
 ZVRValue CourseAt(int c) { return Call(g_Func_instance_find, {N(replanaccounts::kObjectCourse), N(c)}); }
 

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "app/core/Calls.h"
+#include "app/core/Scripts.h"
+#include "app/scheduler/SchedulerData.h"
 
 namespace replanaccounts {
 
@@ -126,5 +128,21 @@ struct Edit {
     std::function<void()> apply;
 };
 inline void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.name; }
+
+// A full re-plan, as an edit asks for one.
+inline void Replan() { RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)}); }
+
+// The typical account in the month view's room, planned twice from no kept
+// plans (the second time keeping the first's): where the tests of a re-plan
+// after an edit start.
+template <typename Frames>
+void PlanTypicalTwice(const Frames& frames) {
+    Call(g_Func_room_goto, {N(6)});
+    frames(2);
+    tovarin::scheduler::ForgetKeptPlans();
+    Build(kTypical);
+    Replan();
+    Replan();
+}
 
 }  // namespace replanaccounts

@@ -22,6 +22,7 @@
 #include "shared/ContentDigest.h"
 #include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/LiveStudents.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/app/sync/ReplyTestSupport.h"
 #include "tests/server/ServerProcess.h"
@@ -81,6 +82,14 @@ double Holders() {
 std::string Row0(int field) {
     return TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), field));
 }
+// Signs in from the login screen as its button does, the sign-in's alarm
+// set far off so that only the service's answer moves it on.
+void StartSignIn(const std::string& name, const std::string& password) {
+    SetUpLogin(name, password);
+    tovarin::rt::SetAlarm(Controller(), 1, 30000);
+    tovarin::sync::PostSignIn(Controller(), name, password);
+}
+bool InACalendarView() { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }
 bool BatchOver() {
     return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_list_size, {Field("list_of_downloads")}), -1) == 0;
 }
@@ -102,9 +111,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     std::string firstTags;
     Texts index;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin("Kim@School.org", password);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), "Kim@School.org", password);
+        StartSignIn("Kim@School.org", password);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
         row = Row0(3) + "(" + Row0(4) + ")";
         alarm = tovarin::rt::Alarm(Controller(), 1);
@@ -138,21 +145,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     EXPECT_EQ(fullyLater, 0);
 }
 
-std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
-                          const std::string& student, const std::string& welcome) {
-    const std::string reply =
-        server.postFields("/php/students.php?", {{"action", "create_student"},
-                                                 {"account", teacher + "(" + teacherPassword + ")"},
-                                                 {"teacher", teacher},
-                                                 {"email", student},
-                                                 {"welcome", tovarin::sync::SafeForServer(welcome)}});
-    const std::string done = "CREATE_STUDENT:DONE" + student + "|";
-    EXPECT_EQ(reply.substr(0, done.size()), done) << reply;
-    return reply.size() > done.size() ? reply.substr(done.size()) : "";
-}
-
-std::string CreateStudent(ServerProcess& server, const std::string& teacher, const std::string& teacherPassword,
-                          const std::string& student, const std::string& welcome);
+using livetest::CreateStudent;
 
 // A course file of two assignments as the programs write it.
 nlohmann::ordered_json TwoAssignments(long long stamp) {
@@ -203,11 +196,9 @@ TEST(ReplyLive, ASignedInStudentTakesInTheMergedGrade) {
     double recordGrade = -2;
     nlohmann::ordered_json held;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin(student, password);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), student, password);
+        StartSignIn(student, password);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; });
+        WaitUntil(frames, InACalendarView);
         base = area.Read("sync_bases/" + local);
         // The teacher grades the first assignment from the pushed copy.
         nlohmann::ordered_json graded = TwoAssignments(202600000200);
@@ -275,6 +266,27 @@ size_t BeatQuestions(const BuiltinSpy& posts, const std::string& fileAddress) {
                                 [&](const std::string& call) { return call.find(question) != std::string::npos; }));
 }
 
+// The beat's questions are all answered.
+bool BeatAnswered() {
+    return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
+}
+
+// One beat, run by the test, its answers in; the beat itself put off.
+bool Beat(const HarnessFrames& frames) {
+    tovarin::sync::BeatNow(Controller());
+    tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+    return WaitUntil(frames, BeatAnswered);
+}
+
+// An account on the service with its account file and a course file of two assignments.
+void AccountWithCourse(ServerProcess& server, const std::string& name, const std::string& password) {
+    const std::string address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+}
+
 // A student's program, signed in and left alone, shows the grade the
 // teacher gave after her sign-in: the beat asks whether her course file
 // changed, fetches it once it has, and her record and plan take it in.
@@ -292,12 +304,9 @@ TEST(ReplyLive, ASignedInStudentTakesInALaterGradeOnTheBeat) {
     double gradeBefore = -3, gradeAfter = -3;
     size_t questionsBefore = 0, questionsToGrade = 0, fetchesToGrade = 0, fetchesLater = 9, questionsLater = 0;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin(student, password);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), student, password);
+        StartSignIn(student, password);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        ASSERT_TRUE(
-            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
         BuiltinSpy posts("http_post_string", true);
         BuiltinSpy gets("http_get_file", true);
         // An unchanged file: the beat asks, and nothing is fetched.
@@ -357,25 +366,17 @@ TEST(ReplyLive, ASignedInStudentTakesInALaterGradeOnTheBeat) {
 TEST(ReplyLive, TheSyncIconAsksAtOnce) {
     ServerProcess server;
     const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
-    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
-              "USER CREATED");
-    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
-    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
     pickertest::LiveArea area(server);
     size_t beforePress = 9, afterPress = 0;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin(name, password);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), name, password);
+        StartSignIn(name, password);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        ASSERT_TRUE(
-            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
         BuiltinSpy posts("http_post_string", true);
         ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
         // The question's answer is in, and the beat is put off.
-        ASSERT_TRUE(WaitUntil(frames, [] {
-            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
-        }));
+        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
         tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
         beforePress = BeatQuestions(posts, address + "/c1.course");
         const ZVRValue toolbar = First(kObjectToolbarIcons);
@@ -407,10 +408,7 @@ void HoldPassword(const std::string& password) {
 TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
     ServerProcess server;
     const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
-    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
-              "USER CREATED");
-    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
-    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
     pickertest::LiveArea area(server);
     constexpr int kBeats = 12;
     const std::string refused = name + "(changed1)";
@@ -418,40 +416,28 @@ TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
     int beatsToAnswer = 0;
     size_t askedAfterAnswer = 0;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin(name, password);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), name, password);
+        StartSignIn(name, password);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        ASSERT_TRUE(
-            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
         BuiltinSpy posts("http_post_string", true);
-        const auto answered = [] {
-            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
-        };
-        // One beat, run by the test, its answers in; the beat itself put off.
-        const auto beat = [&] {
-            tovarin::sync::BeatNow(Controller());
-            tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
-            return WaitUntil(frames, answered);
-        };
         ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
-        ASSERT_TRUE(WaitUntil(frames, answered));
+        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
         HoldPassword("changed1");
         for (int i = 1; i <= kBeats; ++i) {
             const size_t before = BeatQuestions(posts, refused + "/c1.course");
-            ASSERT_TRUE(beat());
+            ASSERT_TRUE(Beat(frames));
             if (BeatQuestions(posts, refused + "/c1.course") > before) askedOn.push_back(i);
         }
         // The password typed again.
         HoldPassword(password);
         const size_t before = BeatQuestions(posts, address + "/c1.course");
         while (BeatQuestions(posts, address + "/c1.course") == before && beatsToAnswer < 100) {
-            ASSERT_TRUE(beat());
+            ASSERT_TRUE(Beat(frames));
             ++beatsToAnswer;
         }
         const size_t answeredOnce = BeatQuestions(posts, address + "/c1.course");
-        ASSERT_TRUE(beat());
-        ASSERT_TRUE(beat());
+        ASSERT_TRUE(Beat(frames));
+        ASSERT_TRUE(Beat(frames));
         askedAfterAnswer = BeatQuestions(posts, address + "/c1.course") - answeredOnce;
     });
     EXPECT_EQ(askedOn, (std::vector<int>{1, 3, 7})) << "asked again after 2, then 4 beats";
@@ -465,50 +451,36 @@ TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
 TEST(ReplyLive, TheBeatAsksOnEveryBeatAgainOnceALockoutEnds) {
     ServerProcess server({{"fail_limit_per_name_and_address", "2"}, {"fail_window_seconds", "3"}});
     const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
-    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
-              "USER CREATED");
-    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
-    Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
+    ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
     pickertest::LiveArea area(server);
     bool held = false, heldUntilAnswered = false;
     size_t askedWhileHeld = 0, heldBeats = 0, askedAfterAnswer = 0;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin(name, password);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), name, password);
+        StartSignIn(name, password);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        ASSERT_TRUE(
-            WaitUntil(frames, [] { return Room() == kRoomDays || Room() == kRoomMonth || Room() == kRoomYear; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
         BuiltinSpy posts("http_post_string", true);
-        const auto answered = [] {
-            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
-        };
         const auto holding = [&] {
             return tovarin::rt::Truthy(tovarin::rt::Call(g_Func_ds_map_exists, {Field("beat_holds"), Text(address)}));
         };
-        const auto beat = [&] {
-            tovarin::sync::BeatNow(Controller());
-            tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
-            return WaitUntil(frames, answered);
-        };
         ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
-        ASSERT_TRUE(WaitUntil(frames, answered));
+        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
         // Wrong passwords from this computer lock the name out here.
         for (int i = 0; i < 2; ++i)
             server.postFields("/php/login.php?", {{"action", "login"}, {"url", name + "(wrong1)"}});
-        ASSERT_TRUE(beat());
+        ASSERT_TRUE(Beat(frames));
         held = holding();
         // Beats until a question is answered again, once the lockout is over.
         const size_t before = BeatQuestions(posts, address + "/c1.course");
         while (holding() && heldBeats < 5000) {
-            ASSERT_TRUE(beat());
+            ASSERT_TRUE(Beat(frames));
             ++heldBeats;
         }
         heldUntilAnswered = !holding();
         askedWhileHeld = BeatQuestions(posts, address + "/c1.course") - before;
         const size_t answeredOnce = BeatQuestions(posts, address + "/c1.course");
-        ASSERT_TRUE(beat());
-        ASSERT_TRUE(beat());
+        ASSERT_TRUE(Beat(frames));
+        ASSERT_TRUE(Beat(frames));
         askedAfterAnswer = BeatQuestions(posts, address + "/c1.course") - answeredOnce;
     });
     EXPECT_TRUE(held) << "the refused question starts a wait";
@@ -533,9 +505,7 @@ TEST(ReplyLive, ATeachersOpenDashboardTakesInAStudentsTickOnTheBeat) {
     std::string studentReply, base, held;
     bool fetchedFirst = false;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin(teacher, teacherPassword);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), teacher, teacherPassword);
+        StartSignIn(teacher, teacherPassword);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
         ASSERT_TRUE(WaitUntil(frames, [] { return Room() != kRoomLoginScreen; }));
         if (Room() != kRoomDashboard) tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDashboard)});
@@ -575,9 +545,7 @@ TEST(ReplyLive, ATeacherMadeStudentSignsInToTheWizard) {
     std::string text;
     double room = -1;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        SetUpLogin(student, password);
-        tovarin::rt::SetAlarm(Controller(), 1, 30000);
-        tovarin::sync::PostSignIn(Controller(), student, password);
+        StartSignIn(student, password);
         ASSERT_TRUE(WaitUntil(frames, [] { return Row0(3) == "stu@school.org"; }));
         wizard = tovarin::rt::Truthy(tovarin::rt::Global("student_wizard"));
         text = TextOf(tovarin::rt::Global("student_wizard_text"));

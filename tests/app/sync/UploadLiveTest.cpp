@@ -19,6 +19,7 @@
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
+#include "tests/support/FirstLine.h"
 
 namespace {
 namespace UploadLiveTestLocal {
@@ -163,16 +164,7 @@ public:
             _exit(127);
         }
         close(out[1]);
-        std::string line;
-        for (int i = 0; i < 200 && line.find('\n') == std::string::npos; ++i) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            line.append(buffer, size_t(n));
-        }
-        close(out[0]);
+        const std::string line = ReadFirstLine(out[0], std::chrono::seconds(20));
         m_listening = line.find("listening on 127.0.0.1:" + std::to_string(port)) != std::string::npos;
     }
     ~ServiceOnPort() {

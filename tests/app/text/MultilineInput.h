@@ -45,55 +45,12 @@ inline std::vector<std::pair<std::string, double>> Lines(const ZVRValue& field) 
     return out;
 }
 
-struct KeysCase {
-    const char* name;
-    std::string text;
-    double anchor, caret;
-    json actions;
-    std::string want;
-    double wantAnchor, wantCaret;
-    bool wantChange;
-    Prepare setup = nullptr;
-    const char* clipboard = nullptr;  // expected afterwards, when given
-};
+using KeysCase = KeyCase;
 
 // A fresh focused field at (100, 100), 200 wide, for each case, drawn once
 // first so that its lines exist.
-inline Outcome RunKeysCase(const KeysCase& c) {
-    const ZVRValue field = Multi(100, 100, c.text, true);
-    Caret(field, c.anchor, c.caret);
-    if (c.setup) c.setup(field);
-    Steps(1);
-    Act(c.actions);
-    Outcome o{Str(field, "text"),
-              TextOf(Call(g_Func_clipboard_get_text, {})),
-              Real(field, "cursor_position_1"),
-              Real(field, "cursor_position_2"),
-              Flag(field, "change"),
-              TextOf(BuiltinVariable("keyboard_string"))};
-    Call(g_Func_instance_destroy, {field});
-    return o;
-}
-
 inline void RunKeys(const std::vector<KeysCase>& cases, const char* fixture = R"({"clipboard": ""})") {
-    std::vector<Outcome> outcomes;
-    Harness_Run(fixture, [&](const HarnessFrames&) {
-        for (const KeysCase& c : cases) outcomes.push_back(RunKeysCase(c));
-    });
-    ASSERT_EQ(outcomes.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const KeysCase& c = cases[i];
-        const Outcome& o = outcomes[i];
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(o.text, c.want);
-        EXPECT_EQ(o.anchor, c.wantAnchor);
-        EXPECT_EQ(o.caret, c.wantCaret);
-        EXPECT_EQ(o.change, c.wantChange);
-        EXPECT_EQ(o.typed, "");
-        if (c.clipboard) {
-            EXPECT_EQ(o.clipboard, c.clipboard);
-        }
-    }
+    RunTable(cases, fixture, {[](const std::string& text) { return Multi(100, 100, text, true); }, "text"});
 }
 
 }  // namespace multiline

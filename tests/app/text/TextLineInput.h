@@ -177,14 +177,25 @@ struct Outcome {
     std::string typed = "?";  // what `keyboard_string` holds afterwards
 };
 
-// A fresh focused field at (100, 100) for each case, drawn once first.
-inline Outcome RunCase(const KeyCase& c) {
-    const ZVRValue field = Field(100, 100, c.text, true);
+// What a table's cases are run on: a fresh focused field at (100, 100)
+// holding the case's text, and the variable that holds its text afterwards.
+struct FieldKind {
+    std::function<ZVRValue(const std::string& text)> make;
+    const char* textVariable;
+};
+
+inline FieldKind SingleLine() {
+    return {[](const std::string& text) { return Field(100, 100, text, true); }, "text_actual"};
+}
+
+// A fresh field for each case, drawn once first.
+inline Outcome RunCase(const KeyCase& c, const FieldKind& kind) {
+    const ZVRValue field = kind.make(c.text);
     Caret(field, c.anchor, c.caret);
     if (c.setup) c.setup(field);
     Steps(1);
     Act(c.actions);
-    Outcome o{Str(field, "text_actual"),
+    Outcome o{Str(field, kind.textVariable),
               TextOf(Call(g_Func_clipboard_get_text, {})),
               Real(field, "cursor_position_1"),
               Real(field, "cursor_position_2"),
@@ -194,10 +205,11 @@ inline Outcome RunCase(const KeyCase& c) {
     return o;
 }
 
-inline void RunTable(const std::vector<KeyCase>& cases, const char* fixture = R"({"clipboard": ""})") {
+inline void RunTable(const std::vector<KeyCase>& cases, const char* fixture = R"({"clipboard": ""})",
+                     const FieldKind& kind = SingleLine()) {
     std::vector<Outcome> outcomes;
     Harness_Run(fixture, [&](const HarnessFrames&) {
-        for (const KeyCase& c : cases) outcomes.push_back(RunCase(c));
+        for (const KeyCase& c : cases) outcomes.push_back(RunCase(c, kind));
     });
     ASSERT_EQ(outcomes.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {

@@ -6,6 +6,18 @@
 
 namespace audiotest {
 
+namespace {
+
+bool NoAudio() { return false; }
+bool NoSpec(SDL_AudioSpec*) { return false; }
+SDL_AudioDeviceID NoOpen(const SDL_AudioSpec*, SDL_AudioSpec*, int) { return 0; }
+bool NoStart(SDL_AudioDeviceID) { return false; }
+void Nothing(SDL_AudioDeviceID) {}
+
+}  // namespace
+
+const SdlOutputFunctions kNoSdlAudio = {NoAudio, NoSpec, NoOpen, NoStart, Nothing, Nothing};
+
 void CoreTest::SetUp() {
     AudioTest::SetUp();
     UseFakeClock(kStartNanos);

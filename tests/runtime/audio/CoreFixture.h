@@ -13,6 +13,7 @@
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/Context.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/devices/SdlDevice.h"
 #include "runtime/audio/core/mix/Mix.h"
 #include "runtime/audio/core/mixer/AudioMixer.h"
 #include "runtime/audio/core/sources/Buffer.h"
@@ -24,6 +25,9 @@
 namespace audiotest {
 
 constexpr int64_t kStartNanos = 1'000'000'000;
+
+// An SDL whose audio never comes up: the engine falls back to the null device.
+extern const SdlOutputFunctions kNoSdlAudio;
 
 class CoreTest : public AudioTest {
 protected:

@@ -29,13 +29,6 @@ namespace audiotest {
 
 namespace {
 
-bool NoAudio() { return false; }
-bool NoSpec(SDL_AudioSpec*) { return false; }
-SDL_AudioDeviceID NoOpen(const SDL_AudioSpec*, SDL_AudioSpec*, int) { return 0; }
-bool NoStart(SDL_AudioDeviceID) { return false; }
-void Nothing(SDL_AudioDeviceID) {}
-constexpr SdlOutputFunctions kNoOutput = {NoAudio, NoSpec, NoOpen, NoStart, Nothing, Nothing};
-
 ManualDevice* g_device = nullptr;  // owned by the engine's context
 std::string g_console;
 ConsoleOutputFunc g_savedOutput = nullptr;
@@ -68,7 +61,7 @@ void SoundInterfaceTest::SetUp() {
     // Errors raise script exceptions, as in running code.
     Code_Variable_Init(0, 4, 0);
     UseFakeClock(kStartNanos);
-    SetSdlOutputFunctions(&kNoOutput);
+    SetSdlOutputFunctions(&kNoSdlAudio);
     g_mixerTimestamp = 0;
     g_audioTimestamp = 0;
     DeviceListener::s_deviceIsInitial = true;

@@ -17,23 +17,11 @@
 
 namespace audiotest {
 
-namespace {
-
-// An SDL whose audio never comes up: the engine falls back to the null device.
-bool NoAudio() { return false; }
-bool NoSpec(SDL_AudioSpec*) { return false; }
-SDL_AudioDeviceID NoOpen(const SDL_AudioSpec*, SDL_AudioSpec*, int) { return 0; }
-bool NoStart(SDL_AudioDeviceID) { return false; }
-void Nothing(SDL_AudioDeviceID) {}
-constexpr SdlOutputFunctions kNoOutput = {NoAudio, NoSpec, NoOpen, NoStart, Nothing, Nothing};
-
-}  // namespace
-
 void ZvalTest::SetUp() {
     AudioTest::SetUp();
     UseFakeClock(kStartNanos);
     MemoryFiles::Install();
-    SetSdlOutputFunctions(&kNoOutput);
+    SetSdlOutputFunctions(&kNoSdlAudio);
     g_mixerTimestamp = 0;
     g_audioTimestamp = 0;
     DeviceListener::s_deviceIsInitial = true;

@@ -17,17 +17,11 @@
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/platform/window/WindowSize.h"
+#include "tests/runtime/debug/OverlayGLTest.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 
 namespace {
-
-class FrameClock : public TimingClock {
-public:
-    int64_t now = 3000000;
-    int64_t NowMicros() override { return now; }
-    void SleepMicros(int64_t micros) override { now += micros > 0 ? micros : 1; }
-};
 
 struct BatchVertex {
     float x, y, z;
@@ -40,33 +34,19 @@ constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kStepColour = 0xff00ff00;   // green, opaque
 constexpr uint32_t kClearColour = 0xff503020;  // opaque
 
-class Overlay : public GLTest {
+class Overlay : public OverlayGLTest<3000000> {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        OverlayGLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        Timing_SetClock(&m_clock);
-        Timing_Init();
-        GraphicsPerf::ResetForTest();
-        GraphicsPerf::Init();
         m_flip = GraphicsPerf::ms_TimingOverflow;
         GraphicsPerf::ms_TimingOverflow = 0;
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
     }
     void TearDown() override {
         if (s_context) {
             GraphicsPerf::ms_TimingOverflow = m_flip;
             GraphicsPerf::ms_DisplayFlags = 0;
-            GraphicsPerf::ResetForTest();
-            Timing_SetClock(nullptr);
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            PutBack();
         }
         GLTest::TearDown();
     }
@@ -80,7 +60,6 @@ protected:
         // Glyph edges are antialiased: half the text colour counts as ink.
         return (pixel & 0xff) > 128 && (pixel >> 8 & 0xff) > 128 && (pixel >> 16 & 0xff) > 128;
     }
-    FrameClock m_clock;
     int64_t m_flip = 0;
 };
 

@@ -21,6 +21,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HeadlessRunArguments.h"
 #include "tools/emptyapp/EmptyApp.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/packer/Packer.h"
@@ -107,14 +108,7 @@ TEST_F(AudioRun, AFailedAudioStartIsReportedOnceAndTheGameRunsSilently) {
     const ConsoleOutputFunc saved = g_pOutputFunc;
     g_pOutputFunc = Collect;
     g_fInhibitDefaultOutput = true;
-    static char arg0[] = "kestova";
-    std::string gameArg = m_game;
-    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"), nullptr};
-    Platform_StoreArguments(4, argv);
-    MemoryManager::Free(g_pCommandLine);
-    g_pCommandLine = nullptr;
-    g_bGetResolution = 1;
-    g_GameLoadFailed = false;
+    StoreHeadlessRunArguments("kestova", m_game);
     int32_t statusEvents = -1;
     {
         RunnerDriver driver(InitLLVM, 20);

@@ -22,6 +22,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/HeadlessRunArguments.h"
 #include "tools/emptyapp/EmptyApp.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/Sample.h"
@@ -97,14 +98,7 @@ void NoHandler(RValue&, CInstance*, CInstance*, int, RValue*) {}
 // handler and a thrown struct stored as a script would leave them, and ends
 // the game with the collection a runner's game end makes.
 void RunSampleLeavingThrowState(const std::string& game) {
-    static char arg0[] = "kestova";
-    std::string gameArg = game;
-    char* argv[] = {arg0, const_cast<char*>("-game"), gameArg.data(), const_cast<char*>("-headless"), nullptr};
-    Platform_StoreArguments(4, argv);
-    MemoryManager::Free(g_pCommandLine);
-    g_pCommandLine = nullptr;
-    g_bGetResolution = 1;
-    g_GameLoadFailed = false;
+    StoreHeadlessRunArguments("kestova", game);
     RunnerDriver driver(InitLLVM, 100);
     driver.ApplicationDidFinishLaunching();
     for (int i = 0; i < 1000 && driver.State() != RunnerDriver::kRunning; ++i) driver.TimerFunc();

@@ -10,20 +10,12 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "tests/support/core/CapturedOutput.h"
 
 namespace {
 
-std::string g_output;
-void Capture(const char* text) { g_output += text; }
-
-struct ConsoleCapture {
-    ConsoleOutputFunc previous = g_pOutputFunc;
-    ConsoleCapture() {
-        g_output.clear();
-        g_pOutputFunc = Capture;
-    }
-    ~ConsoleCapture() { g_pOutputFunc = previous; }
-};
+using ConsoleCapture = ScopedCapture;
+std::string& g_output = CapturedOutput::Output();
 
 class InstanceLayers : public ::testing::Test {
 protected:

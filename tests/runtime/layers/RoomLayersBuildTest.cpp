@@ -17,23 +17,15 @@
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "tests/support/core/CapturedOutput.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/WorldChunks.h"
 
 namespace {
 
-std::string g_output;
-void Capture(const char* text) { g_output += text; }
-
-struct ConsoleCapture {
-    ConsoleOutputFunc previous = g_pOutputFunc;
-    ConsoleCapture() {
-        g_output.clear();
-        g_pOutputFunc = Capture;
-    }
-    ~ConsoleCapture() { g_pOutputFunc = previous; }
-};
+using ConsoleCapture = ScopedCapture;
+std::string& g_output = CapturedOutput::Output();
 
 void Word(std::vector<uint8_t>& b, uint32_t w) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(w >> (8 * i)));

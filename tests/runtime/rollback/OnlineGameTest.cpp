@@ -89,26 +89,16 @@ public:
     std::function<void()> update;
 };
 
-class OnlinePeer : public RollbackTest {
+class OnlinePeer : public MultiplayerTest {
 protected:
     void SetUp() override {
-        RollbackTest::SetUp();
-        FINALIZE_Code_Function();
-        Rollback::InitMultiplayerFunctions();
-        Rollback::multiplayerVars = Rollback::MultiplayerVars();
+        MultiplayerTest::SetUp();
         CLayerManager::AddLayer(Run_Room, 0, false, "Instances");
         m_phases.update = [this] { Update(); };
     }
     void TearDown() override {
         for (int k : {kKeyFire, kKeyLeft, kKeyRight}) _IO_KeyDown[k] = 0;
-        Rollback::reset_game_state();
-        Rollback::ResetInputBuffers();
-        Rollback::multiplayerVars = Rollback::MultiplayerVars();
-        g_enableManagedObjects = 0;
-        Runner_EndRollbackMultiplayerGame();
-        g_randomSeedGuard = 0;
-        FINALIZE_Code_Function();
-        RollbackTest::TearDown();
+        MultiplayerTest::TearDown();
     }
     RValue Call(const char* name, std::vector<RValue> args) {
         int id = -1;

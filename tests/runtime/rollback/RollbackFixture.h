@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/builtins/rollback/RollbackFunctions.h"
+#include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/support/Random.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/rollback/InputDefinition.h"
+#include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/world/InstanceCommands.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/core/ErrorOf.h"
 
@@ -69,6 +76,29 @@ protected:
 
 public:
     static std::vector<std::string> s_console;
+};
+
+// A rollback test with the multiplayer built-ins registered (and nothing
+// else in the table) and the multiplayer variables fresh; the game state,
+// the input buffers, the managed objects and the seed guard put back after.
+class MultiplayerTest : public RollbackTest {
+protected:
+    void SetUp() override {
+        RollbackTest::SetUp();
+        FINALIZE_Code_Function();
+        Rollback::InitMultiplayerFunctions();
+        Rollback::multiplayerVars = Rollback::MultiplayerVars();
+    }
+    void TearDown() override {
+        Rollback::reset_game_state();
+        Rollback::ResetInputBuffers();
+        Rollback::multiplayerVars = Rollback::MultiplayerVars();
+        g_enableManagedObjects = 0;
+        Runner_EndRollbackMultiplayerGame();
+        g_randomSeedGuard = 0;
+        FINALIZE_Code_Function();
+        RollbackTest::TearDown();
+    }
 };
 
 }  // namespace rollback_test

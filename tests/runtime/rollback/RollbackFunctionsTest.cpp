@@ -37,24 +37,11 @@ RValue Text(const char* text) {
     return v;
 }
 
-class RollbackFunctions : public RollbackTest {
+class RollbackFunctions : public MultiplayerTest {
 protected:
-    void SetUp() override {
-        RollbackTest::SetUp();
-        FINALIZE_Code_Function();
-        Rollback::InitMultiplayerFunctions();
-        Rollback::multiplayerVars = Rollback::MultiplayerVars();
-    }
     void TearDown() override {
-        Rollback::reset_game_state();
-        Rollback::ResetInputBuffers();
-        Rollback::multiplayerVars = Rollback::MultiplayerVars();
-        g_enableManagedObjects = 0;
-        Runner_EndRollbackMultiplayerGame();
-        g_randomSeedGuard = 0;
         Rollback::api_env = Rollback::prod_api_env;
-        FINALIZE_Code_Function();
-        RollbackTest::TearDown();
+        MultiplayerTest::TearDown();
     }
     // Calls the built-in; the result is the caller's.
     RValue Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {

@@ -57,24 +57,11 @@ void DemoUpdate() {
     }
 }
 
-class SyncTestDemo : public RollbackTest {
+class SyncTestDemo : public MultiplayerTest {
 protected:
     void SetUp() override {
-        RollbackTest::SetUp();
-        FINALIZE_Code_Function();
-        Rollback::InitMultiplayerFunctions();
-        Rollback::multiplayerVars = Rollback::MultiplayerVars();
+        MultiplayerTest::SetUp();
         CLayerManager::AddLayer(Run_Room, 0, false, "Instances");
-    }
-    void TearDown() override {
-        Rollback::reset_game_state();
-        Rollback::ResetInputBuffers();
-        Rollback::multiplayerVars = Rollback::MultiplayerVars();
-        g_enableManagedObjects = 0;
-        Runner_EndRollbackMultiplayerGame();
-        g_randomSeedGuard = 0;
-        FINALIZE_Code_Function();
-        RollbackTest::TearDown();
     }
     void Call(const char* name, std::vector<RValue> args) {
         int id = -1;

@@ -16,6 +16,7 @@
 #include "runtime/run/startup/Language.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/GameStateReset.h"
 
 namespace {
 
@@ -85,18 +86,7 @@ void RunTest::SetUp() {
     Binding_SetCompiledApplication(InitLLVM);
     Timing_SetClock(&m_clock);
     Timing_Init();
-    DisplayLink_Reset();
-    CommandLine_Reset();
-    GameData_Reset();
-    CLangMan::Clear();
-    Option_Init();
-    FINALIZE_Graphics_Texture();
-    FINALIZE_Runner_Form();
-    // Every header pass registers the built-ins again: start from an empty table.
-    FINALIZE_Code_Function();
-    Variable_BuiltIn_Clear();
-    Code_Variable_Init(0, 0, 0);
-    INITIALIZE_Run_Global();
+    ResetForAStart();
     TestApp_Set({});
     g_fInAWindow = false;
 }

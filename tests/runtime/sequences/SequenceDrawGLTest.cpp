@@ -79,13 +79,9 @@ constexpr uint32_t kBlue = 0xFFFF0000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGrey = 0x404040u;  // the background fill, red lowest
 
-class SequenceDrawGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
+class SequenceDrawGL : public DrawGLFixture<kW, kH> {
 protected:
-    void SetUp() override {
-        HeadlessDrawingTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        g_CM.Clean();
-        CreateDefaultCamera();
+    void SetUpDrawing() override {
         SequenceDraw_Link();
         Particles_Link();
         MakeParticleShapeTextures();

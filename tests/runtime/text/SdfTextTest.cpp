@@ -182,9 +182,7 @@ TEST_F(SdfText, AnOutlinedDistanceFieldGlyphOnTheWindow) {
     EXPECT_GT((ring >> 16) & 0xFF, 150u) << std::hex << ring;
     // Far from the glyph nothing is drawn.
     EXPECT_EQ(PixelAt(pixels, 300, 300), 0xFF000000u);
-    std::vector<uint8_t> corner(160 * 160 * 4);
-    for (int y = 0; y < 160; ++y) std::memcpy(&corner[size_t(y) * 160 * 4], &pixels[size_t(y) * kWidth * 4], 160 * 4);
-    EXPECT_TRUE(WriteFramePNG("sdf-text.png", corner, 160, 160));
+    EXPECT_TRUE(WriteCornerPNG("sdf-text.png", pixels, kWidth, 160, 160));
 }
 
 }  // namespace

@@ -294,9 +294,7 @@ TEST_F(TextDraw, TheBuiltInFontDrawsReadableText) {
     for (int y = 140; y < 200; ++y)
         for (int x = 0; x < 300; ++x) ASSERT_EQ(PixelAt(pixels, x, y), 0xFF000000u) << x << "," << y;
     for (int y = 0; y < 60; ++y) ASSERT_EQ(PixelAt(pixels, 4, y), 0xFF000000u) << y;
-    std::vector<uint8_t> corner(320 * 140 * 4);
-    for (int y = 0; y < 140; ++y) std::memcpy(&corner[size_t(y) * 320 * 4], &pixels[size_t(y) * kWidth * 4], 320 * 4);
-    EXPECT_TRUE(WriteFramePNG("text-draw.png", corner, 320, 140));
+    EXPECT_TRUE(WriteCornerPNG("text-draw.png", pixels, kWidth, 320, 140));
 }
 
 }  // namespace TextDrawTestLocal

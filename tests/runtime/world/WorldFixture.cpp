@@ -107,13 +107,14 @@ std::pair<uint32_t, uint32_t> FindChunk(const std::vector<uint8_t>& file, const 
 }
 
 void WorldTest::Load(const std::vector<gamedata::ObjectRecord>& objects, const std::vector<gamedata::RoomRecord>& rooms,
-                     uint8_t version) {
+                     uint8_t version, const std::function<void(gamedata::GameDataWriter&)>& more) {
     gamedata::GameDataWriter w;
     gamedata::Gen8Header h;
     h.version = version;
     gamedata::WriteGen8(w, h);
     gamedata::WriteObjt(w, objects, version);
     gamedata::WriteRoom(w, rooms);
+    if (more) more(w);
     w.stringChunk();
     m_file = w.finish();
     g_pWADBaseAddress = m_file.data();

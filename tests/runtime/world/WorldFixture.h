@@ -43,10 +43,11 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Writes a data file with these objects and rooms and loads its "OBJT"
-    // and "ROOM" chunks through their loaders (the file stays alive).
+    // Writes a data file with these objects and rooms (and what `more`
+    // writes after them) and loads its "OBJT" and "ROOM" chunks through
+    // their loaders (the file stays alive).
     void Load(const std::vector<gamedata::ObjectRecord>& objects, const std::vector<gamedata::RoomRecord>& rooms = {},
-              uint8_t version = 17);
+              uint8_t version = 17, const std::function<void(gamedata::GameDataWriter&)>& more = {});
     std::vector<uint8_t> m_file;
 };
 

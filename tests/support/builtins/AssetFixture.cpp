@@ -54,24 +54,8 @@ void AssetTest::LoadAssets(const std::vector<std::string>& objects, const std::v
         t.name = n;
         timelineRecords.push_back(t);
     }
-    const uint8_t version = 17;
-    gamedata::GameDataWriter w;
-    gamedata::Gen8Header h;
-    h.version = version;
-    gamedata::WriteGen8(w, h);
-    gamedata::WriteObjt(w, objectRecords, version);
-    gamedata::WriteRoom(w, roomRecords);
-    gamedata::writeTimeLineChunk(w, timelineRecords);
-    w.stringChunk();
-    m_file = w.finish();
-    g_pWADBaseAddress = m_file.data();
-    g_pWADEndAddress = m_file.data() + m_file.size();
-    g_wadVersion = version;
-    const auto objt = FindChunk(m_file, "OBJT");
-    Object_Init();
-    Object_Load(m_file.data() + objt.first, objt.second, m_file.data());
-    const auto room = FindChunk(m_file, "ROOM");
-    Room_Load(m_file.data() + room.first, room.second, m_file.data());
+    Load(objectRecords, roomRecords, 17,
+         [&](gamedata::GameDataWriter& w) { gamedata::writeTimeLineChunk(w, timelineRecords); });
     const auto tmln = FindChunk(m_file, "TMLN");
     TimeLine_Load(m_file.data() + tmln.first, tmln.second, m_file.data());
     m_scripts = std::make_unique<TestScriptTable>(scripts);

@@ -1,6 +1,7 @@
 // Test support: the runtime's console output kept in a text instead of
 // printed, for fixtures that check what a call wrote. A fixture derives
-// from it, starts the capture in its set-up and stops it in its tear-down.
+// from it, starts the capture in its set-up and stops it in its tear-down;
+// a test that captures one stretch of its own uses a ScopedCapture.
 #pragma once
 
 #include <string>
@@ -24,4 +25,21 @@ public:
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
     }
+};
+
+// The capture for one scope: the console's output goes to
+// CapturedOutput::Output() (emptied first) for as long as the object lives,
+// and the output function before is put back at its end.
+class ScopedCapture {
+public:
+    ScopedCapture() {
+        CapturedOutput::Output().clear();
+        g_pOutputFunc = CapturedOutput::Capture;
+    }
+    ~ScopedCapture() { g_pOutputFunc = m_previous; }
+    ScopedCapture(const ScopedCapture&) = delete;
+    ScopedCapture& operator=(const ScopedCapture&) = delete;
+
+private:
+    ConsoleOutputFunc m_previous = g_pOutputFunc;
 };

@@ -101,19 +101,18 @@ TEST_F(ShapeBuiltins, ShapesLandWhereTheirArgumentsSay) {
     Run(F_DrawHealthbar, {4, 66, 124, 76, 50, 0x000000, 0x0000FF, 0x00FF00, 0, 1, 0});
     Graphics::Flush();
     const auto px = Pixels();
-    struct Case {
-        int x, y;
-        uint32_t colour;
-    };
-    for (const Case c :
-         {Case{16, 16, 0xFF0000FFu}, Case{47, 16, 0xFF202020u}, Case{47, 4, 0xFF00FF00u}, Case{16, 46, 0xFFFF0000u},
-          Case{40, 40, 0xFF202020u}, Case{45, 34, 0xFF00FFFFu}, Case{30, 62, 0xFFFFFFFFu}, Case{94, 32, 0xFFFF00FFu},
-          Case{64, 4, 0xFF202020u}, Case{10, 71, 0xFF008080u}, Case{100, 71, 0xFF000000u}}) {
-        EXPECT_EQ(PixelAt(px, c.x, c.y), c.colour) << c.x << ", " << c.y;
-    }
-    std::vector<uint8_t> corner(128 * 80 * 4);
-    for (int y = 0; y < 80; ++y) std::memcpy(&corner[size_t(y) * 512], &px[size_t(y) * kWidth * 4], 512);
-    EXPECT_TRUE(WriteFramePNG("shape-builtins.png", corner, 128, 80));
+    ExpectPixels(px, {{16, 16, 0xFF0000FFu},
+                      {47, 16, 0xFF202020u},
+                      {47, 4, 0xFF00FF00u},
+                      {16, 46, 0xFFFF0000u},
+                      {40, 40, 0xFF202020u},
+                      {45, 34, 0xFF00FFFFu},
+                      {30, 62, 0xFFFFFFFFu},
+                      {94, 32, 0xFFFF00FFu},
+                      {64, 4, 0xFF202020u},
+                      {10, 71, 0xFF008080u},
+                      {100, 71, 0xFF000000u}});
+    EXPECT_TRUE(WriteCornerPNG("shape-builtins.png", px, kWidth, 128, 80));
 }
 
 TEST_F(ShapeBuiltins, ClearsTouchOnlyWhatTheyAreGiven) {

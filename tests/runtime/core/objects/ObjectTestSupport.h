@@ -9,24 +9,13 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "tests/support/core/ErrorOf.h"
+#include "tests/support/core/MadeValues.h"
 
 class CInstance;
 class ZVObjectBase;
 
-inline RValue Real(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-inline RValue Kind(uint32_t kind, int64_t bits = 0) {
-    RValue v;
-    v.v64 = bits;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
+inline RValue Real(double d) { return madevalues::Number(d); }
+using madevalues::Kind;
 inline RValue Struct(ZVObjectBase* obj) {
     RValue v;
     v.pObj = obj;

@@ -12,6 +12,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
+#include "tests/support/core/MadeValues.h"
 
 inline RValue Num(double d) {
     RValue v;
@@ -33,13 +34,7 @@ inline RValue Str(const char* text) {
     return v;
 }
 
-inline RValue Kind(uint32_t kind, int64_t payload = 0) {
-    RValue v;
-    v.v64 = payload;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
+using madevalues::Kind;
 
 // The text form of a value, as STRING_RValue writes it.
 inline std::string Text(const RValue& v) {

@@ -17,6 +17,7 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 #include "tests/support/core/ErrorOf.h"
+#include "tests/support/core/MadeValues.h"
 
 // An instruction word.
 constexpr uint32_t W(int op, int t1 = 0, int t2 = 0, int imm = 0, bool operand = false) {
@@ -172,19 +173,5 @@ struct StackProbe {
 };
 extern StackProbe g_lastStack;
 
-inline RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-// A value of a kind with raw payload bits.
-inline RValue Kind(uint32_t kind, int64_t bits = 0) {
-    RValue v;
-    v.v64 = bits;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
+using madevalues::Kind;  // a value of a kind with raw payload bits
+using madevalues::Number;

@@ -40,6 +40,7 @@
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/PlatformServices.h"
 #include "runtime/platform/window/WindowSize.h"
+#include "tests/runtime/debug/OverlayGLTest.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/runtime/platform/gamepad/FakeGamepadSource.h"
@@ -48,13 +49,6 @@ namespace {
 
 constexpr uint32_t kBlue = 0xffff0000;  // as read back: red in the low byte
 constexpr int kShiftKey = 160;
-
-class FrameClock : public TimingClock {
-public:
-    int64_t now = 5000000;
-    int64_t NowMicros() override { return now; }
-    void SleepMicros(int64_t micros) override { now += micros > 0 ? micros : 1; }
-};
 
 // Makes the overlay's context current while a test looks into it.
 class InOverlay {
@@ -70,21 +64,11 @@ int Red(uint32_t p) { return int(p & 0xff); }
 int Green(uint32_t p) { return int(p >> 8 & 0xff); }
 int Blue(uint32_t p) { return int(p >> 16 & 0xff); }
 
-class OverlayFrame : public GLTest {
+class OverlayFrame : public OverlayGLTest<5000000> {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        OverlayGLTest::SetUp();
         if (IsSkipped()) return;
-        DrawSetup_ResetForTest();
-        GR_Texture_Init();
-        _CreateBlankTexture();
-        INITIALIZE_Graphics_Draw();
-        Timing_SetClock(&m_clock);
-        Timing_Init();
-        GraphicsPerf::ResetForTest();
-        GraphicsPerf::Init();
-        GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
-        GR_D3D_Set_View_Area(0, 0, kWidth, kHeight, 0);
         GraphicsPerf::ms_DisplayFlags = 0;
         GraphicsPerf::ms_MinimisedFlags = 0;
         GraphicsPerf::ms_debugAlpha = 1.0f;
@@ -105,11 +89,7 @@ protected:
             Frame();
             Debug_ResetViews();
             IO_Clear();
-            GraphicsPerf::ResetForTest();
-            Timing_SetClock(nullptr);
-            Graphics::ResetVBuffers();
-            GR_Texture_End();
-            DrawSetup_ResetForTest();
+            PutBack();
         }
         GLTest::TearDown();
     }
@@ -119,7 +99,6 @@ protected:
         GraphicsPerf::EndFrame();
         Graphics::Flush();
     }
-    FrameClock m_clock;
 };
 
 TEST_F(OverlayFrame, HiddenItDrawsNothingAndTakesNoInput) {

@@ -140,13 +140,9 @@ struct Rgb {
 };
 std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
 
-class FilterGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
+class FilterGL : public DrawGLFixture<kW, kH> {
 protected:
-    void SetUp() override {
-        HeadlessDrawingTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        g_CM.Clean();
-        CreateDefaultCamera();
+    void SetUpDrawing() override {
         Effects_Link();
 
         m_savedOutput = g_pOutputFunc;

@@ -43,13 +43,9 @@ namespace ParticleFrameGLTestLocal {
 constexpr int kW = 320;
 constexpr int kH = 240;
 
-class ParticleFrameGL : public HeadlessDrawingTest<DrawTest, kW, kH> {
+class ParticleFrameGL : public DrawGLFixture<kW, kH> {
 protected:
-    void SetUp() override {
-        HeadlessDrawingTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        g_CM.Clean();
-        CreateDefaultCamera();
+    void SetUpDrawing() override {
         MakeParticleShapeTextures();
         // The layer walk's particle hook (the test resets of the layer drawing drop it).
         Particles_Link();

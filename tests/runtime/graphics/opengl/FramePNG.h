@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -22,4 +23,13 @@ inline bool WriteFramePNG(const char* name, const std::vector<uint8_t>& pixels, 
     test_env::Unset("XDG_DATA_HOME");
     Platform_ResetPrePends();
     return ok;
+}
+
+// The top-left w x h corner of a frame `frameWidth` pixels wide, written as
+// with WriteFramePNG.
+inline bool WriteCornerPNG(const char* name, const std::vector<uint8_t>& frame, int frameWidth, int w, int h) {
+    std::vector<uint8_t> corner(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&corner[size_t(y) * size_t(w) * 4], &frame[size_t(y) * size_t(frameWidth) * 4], size_t(w) * 4);
+    return WriteFramePNG(name, corner, w, h);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,15 @@ protected:
     static uint32_t PixelAt(const std::vector<uint8_t>& pixels, int x, int y) {
         const uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    // A pixel a test expects: at (x, y), this colour as read back.
+    struct ExpectedPixel {
+        int x, y;
+        uint32_t colour;
+    };
+    // Checks each (a failure names the position).
+    static void ExpectPixels(const std::vector<uint8_t>& pixels, std::initializer_list<ExpectedPixel> expected) {
+        for (const ExpectedPixel& c : expected) EXPECT_EQ(PixelAt(pixels, c.x, c.y), c.colour) << c.x << ", " << c.y;
     }
 
     static inline HeadlessGLContext* s_context = nullptr;

@@ -59,9 +59,7 @@ TEST_F(MotionGridDraw, BlockedCellsRedFreeCellsGreen) {
     EXPECT_EQ(PixelAt(pixels, 7, 6), black);
     EXPECT_EQ(PixelAt(pixels, 8 + 48, 6), black);
     EXPECT_EQ(PixelAt(pixels, 8, 6 + 30), black);
-    std::vector<uint8_t> corner(64 * 64 * 4);
-    for (int y = 0; y < 64; ++y) std::memcpy(&corner[size_t(y) * 256], &pixels[size_t(y) * kWidth * 4], 256);
-    EXPECT_TRUE(WriteFramePNG("mp_grid.png", corner, 64, 64));
+    EXPECT_TRUE(WriteCornerPNG("mp_grid.png", pixels, kWidth, 64, 64));
 }
 
 }  // namespace

@@ -217,9 +217,7 @@ TEST_F(PrimitivesTest, ARedRectangleOnBlackReadsBack) {
     EXPECT_FALSE(GR_D3D_GetPixel(-1, 0, &v));
     EXPECT_EQ(v.val, 0.0);
     // The top-left 64 x 64 corner, to look at.
-    std::vector<uint8_t> corner(64 * 64 * 4);
-    for (int y = 0; y < 64; ++y) std::memcpy(&corner[size_t(y) * 256], &pixels[size_t(y) * kWidth * 4], 256);
-    EXPECT_TRUE(WriteFramePNG("primitives.png", corner, 64, 64));
+    EXPECT_TRUE(WriteCornerPNG("primitives.png", pixels, kWidth, 64, 64));
 }
 
 TEST_F(PrimitivesTest, TrianglesCloseTheirOutlineAndTakeTheDrawAlpha) {
@@ -489,19 +487,18 @@ TEST_F(PrimitivesTest, TheNewShapesDrawWhereTheirVerticesSay) {
     GR_Draw_RoundRect(4, 48, 28, 60, 8, 8, true);
     Graphics::Flush();
     const auto px = Pixels();
-    struct Case {
-        int x, y;
-        uint32_t colour;
-    };
-    for (const Case c :
-         {Case{8, 8, 0xFF0000FFu}, Case{26, 26, 0xFF000000u}, Case{47, 16, 0xFF00FF00u}, Case{34, 4, 0xFF000000u},
-          Case{10, 40, 0xFFFFFF00u}, Case{22, 41, 0xFFFFFF00u}, Case{22, 44, 0xFF000000u}, Case{35, 35, 0xFFFFFFFFu},
-          Case{59, 59, 0xFF808080u}, Case{47, 47, 0xFF00A0FFu}, Case{16, 54, 0xFF000000u}}) {
-        EXPECT_EQ(PixelAt(px, c.x, c.y), c.colour) << c.x << ", " << c.y;
-    }
-    std::vector<uint8_t> corner(64 * 64 * 4);
-    for (int y = 0; y < 64; ++y) std::memcpy(&corner[size_t(y) * 256], &px[size_t(y) * kWidth * 4], 256);
-    EXPECT_TRUE(WriteFramePNG("shapes.png", corner, 64, 64));
+    ExpectPixels(px, {{8, 8, 0xFF0000FFu},
+                      {26, 26, 0xFF000000u},
+                      {47, 16, 0xFF00FF00u},
+                      {34, 4, 0xFF000000u},
+                      {10, 40, 0xFFFFFF00u},
+                      {22, 41, 0xFFFFFF00u},
+                      {22, 44, 0xFF000000u},
+                      {35, 35, 0xFFFFFFFFu},
+                      {59, 59, 0xFF808080u},
+                      {47, 47, 0xFF00A0FFu},
+                      {16, 54, 0xFF000000u}});
+    EXPECT_TRUE(WriteCornerPNG("shapes.png", px, kWidth, 64, 64));
 }
 
 }  // namespace

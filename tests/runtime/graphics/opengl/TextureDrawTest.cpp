@@ -350,9 +350,7 @@ TEST_F(TextureDrawTest, QuadsDrawnOnTheWindowShowTheirTexture) {
     EXPECT_NEAR(int((PixelAt(pixels, 90, 40) >> 8) & 0xFF), 128, 2);
     // The red texel stretched over the quad (its centre in the quad's middle).
     EXPECT_TRUE(Near(PixelAt(pixels, 32, 80), 0xFF0000FFu));
-    std::vector<uint8_t> corner(112 * 112 * 4);
-    for (int y = 0; y < 112; ++y) std::memcpy(&corner[size_t(y) * 112 * 4], &pixels[size_t(y) * kWidth * 4], 112 * 4);
-    EXPECT_TRUE(WriteFramePNG("texture-draw.png", corner, 112, 112));
+    EXPECT_TRUE(WriteCornerPNG("texture-draw.png", pixels, kWidth, 112, 112));
 }
 
 // Point-sampled images drawn one texel to a pixel show each texel once,

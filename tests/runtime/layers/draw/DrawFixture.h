@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/layers/Camera.h"
+#include "runtime/layers/WindowViews.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/HeadlessDrawing.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 #include "tests/support/TilesetChunk.h"
 
@@ -30,6 +33,22 @@ protected:
     std::unique_ptr<RecordingGraphicsDevice> m_device;
     int32_t m_currentView = 0;
     CRoom* m_room = nullptr;
+};
+
+// DrawTest on the suite's headless OpenGL context of Width x Height: the
+// cameras made again once the graphics layer is up, then the suite's own
+// SetUpDrawing (not reached when the test was skipped or failed).
+template <int Width, int Height>
+class DrawGLFixture : public HeadlessDrawingTest<DrawTest, Width, Height> {
+protected:
+    void SetUp() override {
+        HeadlessDrawingTest<DrawTest, Width, Height>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        g_CM.Clean();
+        CreateDefaultCamera();
+        SetUpDrawing();
+    }
+    virtual void SetUpDrawing() {}
 };
 
 // An event that runs the recording routine.

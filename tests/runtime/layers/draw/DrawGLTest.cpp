@@ -59,15 +59,8 @@ constexpr uint32_t kRed = 0xFF0000FFu;  // as read back: red lowest
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kBlue = 0xFFFF0000u;
 
-class DrawGLTest : public HeadlessDrawingTest<DrawTest, kW, kH> {
+class DrawGLTest : public DrawGLFixture<kW, kH> {
 protected:
-    void SetUp() override {
-        HeadlessDrawingTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        g_CM.Clean();
-        CreateDefaultCamera();
-    }
-
     std::vector<uint8_t> Pixels() const { return HeadlessDrawing::Context()->ReadPixels(); }
     static uint32_t At(const std::vector<uint8_t>& pixels, int x, int y) {
         uint32_t v;

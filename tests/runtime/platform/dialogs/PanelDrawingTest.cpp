@@ -25,6 +25,7 @@
 #include "runtime/platform/panels/FilePanel.h"
 #include "runtime/platform/panels/Panels.h"
 #include "runtime/platform/services/UserDefaults.h"
+#include "tests/runtime/platform/dialogs/AnsweredRecords.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -133,39 +134,8 @@ TEST_F(PanelDrawing, TypedTextAndAClickOnOkAnswerTheLogin) {
     EXPECT_EQ(record->m_httpStatus, 4);
 }
 
-// The delivery of the answered records, as the frame loop does it: they go,
-// and the next queued dialog opens (between two drawn frames).
-void DeliverAnswered() {
-    std::vector<HTTP_REQ_CONTEXT*> done;
-    {
-        HTTP_AutoMutex lock;
-        for (HTTP_REQ_CONTEXT** link = &g_pHttpHead; *link;) {
-            HTTP_REQ_CONTEXT* r = *link;
-            if (r->m_state.load() != HTTP_STATE_DONE) {
-                link = &r->m_pNext;
-                continue;
-            }
-            *link = r->m_pNext;
-            r->m_pNext = nullptr;
-            done.push_back(r);
-        }
-    }
-    for (HTTP_REQ_CONTEXT* r : done) {
-        int map = -1;
-        r->m_pProcess(r, r->m_pUserData, &map);
-        DS_AutoMutex lock;
-        DestroyDsMap(map, false);
-        if (r->m_pCleanup) r->m_pCleanup(r);  // the payload goes with the record
-        delete r;
-    }
-}
-
-std::string Answer(int id) {
-    HTTP_AutoMutex lock;
-    HTTP_REQ_CONTEXT* record = Http_FindRecord(id);
-    if (!record || record->m_state.load() != HTTP_STATE_DONE || !record->m_pData) return "(none)";
-    return reinterpret_cast<const char*>(record->m_pData);
-}
+using paneltest::Answer;
+using paneltest::DeliverAnswered;
 
 // Each panel opens with its field holding the keyboard, and Enter answers it
 // from whichever field has it: a second text entry queued behind the first,

@@ -20,6 +20,7 @@
 #include "runtime/platform/net/Reliable.h"
 #include "runtime/platform/net/Socket.h"
 #include "tests/runtime/platform/net/NetTestSupport.h"
+#include "tests/runtime/platform/net/ReliableSocket.h"
 
 namespace {
 
@@ -137,20 +138,7 @@ protected:
         DrainNetworkEvents();
         Timing_SetClock(m_saved);
     }
-    int MakeSocket() {
-        const int id = AllocSocket();
-        auto* s = new zvSocket(eSocketType_udp, kClientMaxMessageSize);
-        s->m_socketId = id;
-        s->AllocateBuffer(65536);
-        s->CreateSocket();
-        sockaddr_in6 any{};
-        any.sin6_family = AF_INET6;
-        any.sin6_addr = in6addr_any;
-        s->Bind(reinterpret_cast<sockaddr*>(&any), sizeof(any));
-        s->m_reliable = true;
-        g_SocketPool[id].socket = s;
-        return id;
-    }
+    static int MakeSocket() { return MakeReliableSocket(); }
     int Port(int id) { return BoundPort(g_SocketPool[id].socket->m_descriptor); }
     // Entries waiting for acknowledgement that a socket sent.
     static int PendingOf(int id) {

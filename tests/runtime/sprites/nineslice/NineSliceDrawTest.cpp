@@ -138,9 +138,7 @@ TEST_F(NineSliceDrawTest, RegionsKeepTheirBordersAndFillTheCentre) {
     EXPECT_TRUE(Near(PixelAt(pixels, 204, 214), kRed));
     EXPECT_TRUE(Near(PixelAt(pixels, 112, 214), kBlue));
     EXPECT_TRUE(Near(PixelAt(pixels, 214, 214), kBlack));
-    std::vector<uint8_t> corner(216 * 232 * 4);
-    for (int y = 0; y < 232; ++y) std::memcpy(&corner[size_t(y) * 216 * 4], &pixels[(size_t(y) * kWidth) * 4], 216 * 4);
-    EXPECT_TRUE(WriteFramePNG("nineslice-draw.png", corner, 216, 232));
+    EXPECT_TRUE(WriteCornerPNG("nineslice-draw.png", pixels, kWidth, 216, 232));
 }
 
 TEST_F(NineSliceDrawTest, BordersWithoutACentreDrawNoCentre) {

@@ -109,10 +109,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
     void Save(const char* name, const std::vector<uint8_t>& pixels, int w, int h) {
-        std::vector<uint8_t> corner(size_t(w) * size_t(h) * 4);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&corner[size_t(y) * size_t(w) * 4], &pixels[size_t(y) * kWidth * 4], size_t(w) * 4);
-        EXPECT_TRUE(WriteFramePNG(name, corner, w, h));
+        EXPECT_TRUE(WriteCornerPNG(name, pixels, kWidth, w, h));
     }
     std::vector<std::unique_ptr<CSprite>> sprites;
 };
