@@ -29,7 +29,16 @@ namespace {
 const std::string kLogin = "/php/login.php?";
 const std::string kSync = "/php/sync.php?";
 const std::string kStudents = "/php/students.php?";
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers make every member many times dearer, and on a small machine
+// a sanitized merge of the full size runs past any fair wait: a fifth of the
+// members still takes every path (the merge, the rewrite, the large files'
+// threads beside the small requests), and the plain build keeps the full size
+// that a search member by member never answered.
+constexpr int kMembers = 20000;
+#else
 constexpr int kMembers = 100000;
+#endif
 // Far past what the work of these files takes on a loaded machine under the
 // sanitizers, and far short of what it took when each member was searched
 // for member by member (no answer within 300 s).
