@@ -346,21 +346,33 @@ def month_shown(app, image, region):
 
 def show_month_of(t, app, day):
     """Steps the month view from today's month to the day's with its forward
-    button, as a person would to see a due day of the next month."""
+    button, as a person would to see a due day of the next month. The view
+    opens on the month of the day the view before it showed: today's, or the
+    day's own after a week view was moved to the day's week."""
     shown = j.today().replace(day=1)
     while (shown.year, shown.month) < (day.year, day.month):
-        wait_for_month_title(app, shown)
+        if wait_for_month_title(app, shown, day) == day:
+            return
         press_forward(app)
         shown = (shown + datetime.timedelta(days=31)).replace(day=1)
     wait_for_month_title(app, shown)
 
 
-def wait_for_month_title(app, day):
-    """Waits until the month view's title names the day's month: "December
-    2026", or "Dec 2026" where the header has less room (a teacher's, with
-    its Students tab)."""
-    names = [f"{day:%B %Y}", f"{day:%b %Y}"]
-    app.wait_until(" or ".join(names), lambda image: any(app.find(image, n, MONTH_TITLE) for n in names))
+def wait_for_month_title(app, day, other=None):
+    """Waits until the month view's title names the day's month (or the other
+    day's, when one is given): "December 2026", or "Dec 2026" where the
+    header has less room (a teacher's, with its Students tab). Returns the
+    day whose month it names."""
+    days = [day] + ([other] if other else [])
+    names = {d: [f"{d:%B %Y}", f"{d:%b %Y}"] for d in days}
+    found = []
+
+    def named(image):
+        found[:] = [d for d in days if any(app.find(image, n, MONTH_TITLE) for n in names[d])]
+        return bool(found)
+
+    app.wait_until(" or ".join(n for d in days for n in names[d]), named)
+    return found[0]
 
 
 def back_to_today(app):
