@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/opengl/GLFrameState.h"
 
 namespace GLCommandLog {
 
@@ -27,6 +28,7 @@ constexpr GLuint kFullStencilMask = 0xFF;
 struct Frame {
     std::vector<uint8_t> commands;
     std::vector<uint8_t> vertices;
+    GLFrameState::StartBindings start;  // not part of what the frame draws
 
     void Clear() {
         commands.clear();
@@ -75,6 +77,17 @@ bool g_enabled = false;
 Frame g_frame;  // the frame being held
 Frame g_shown;  // the commands of the last frame drawn
 bool g_haveShown = false;
+// The frame drawn before the shown one, when the shown one followed it with
+// nothing reaching OpenGL between them: if the shown frame leaves OpenGL's
+// state as that one did, its first repeat starts where it started.
+Frame g_before;
+bool g_beforeFollows = false;
+// Whether the shown frame was found to leave the state g_before left (asked
+// once, at its first repeat).
+enum class StateCheck : uint8_t { NotAsked, Same, Differs };
+StateCheck g_shownLeavesSame = StateCheck::NotAsked;
+// Vertex attribute arrays that may be enabled: every index ever enabled.
+uint64_t g_attribsEverEnabled = 0;
 // Frames drawn in a row, and shown, with the same commands and nothing
 // reaching OpenGL outside the log between them.
 unsigned g_settled = 0;
@@ -102,6 +115,10 @@ bool g_reusable = true;  // this frame's result cannot depend on what its target
 // can take to pass through the others and settle.
 unsigned g_targets = 0;
 std::vector<GLuint> g_framebuffersWritten;
+// Framebuffers other than the window's that the frame cleared whole before
+// its first draw: no draw of the frame can read what they held before it.
+std::vector<GLuint> g_clearedBeforeDrawing;
+bool g_drewYet = false;
 std::vector<TargetClears> g_clears;
 // Kept across frames: each texture's size, and the size of each framebuffer's
 // colour texture, so that a scissored clear covering it counts as whole.
@@ -174,6 +191,47 @@ void Replay(const Frame& frame) {
         replay(at + kRecordHeader);
         at += kRecordHeader + Padded(size, kAlignment);
     }
+}
+
+std::vector<GLFrameState::HeldCommand> Commands(const Frame& frame) {
+    std::vector<GLFrameState::HeldCommand> list;
+    const uint8_t* at = frame.commands.data();
+    const uint8_t* end = at + frame.commands.size();
+    while (at < end) {
+        GLFrameState::HeldCommand c;
+        std::memcpy(&c.replay, at, sizeof c.replay);
+        std::memcpy(&c.size, at + sizeof c.replay, sizeof c.size);
+        c.args = at + kRecordHeader;
+        list.push_back(c);
+        at += kRecordHeader + Padded(c.size, kAlignment);
+    }
+    return list;
+}
+
+// No target of the frame can hand a draw of it what the target held
+// before the frame: the window (never read, and cleared whole, or the frame
+// would blend over it) and other framebuffers cleared whole before the first
+// draw; no texture newly attached.
+bool OnlyFreshTargets() {
+    if (g_targets != 0 || !g_converging.empty()) return false;
+    for (GLuint f : g_framebuffersWritten)
+        if (f != 0 &&
+            std::find(g_clearedBeforeDrawing.begin(), g_clearedBeforeDrawing.end(), f) == g_clearedBeforeDrawing.end())
+            return false;
+    return true;
+}
+
+// The shown frame, repeated now, starts from the state its own drawing
+// started from: it followed g_before directly and leaves OpenGL's state as
+// g_before left it.
+bool ShownStartsAsItDid() {
+    if (!g_beforeFollows) return false;
+    if (g_shownLeavesSame == StateCheck::NotAsked)
+        g_shownLeavesSame = GLFrameState::LeavesStateOf(Commands(g_shown), g_shown.start, Commands(g_before),
+                                                        g_before.start, g_attribsEverEnabled)
+                                ? StateCheck::Same
+                                : StateCheck::Differs;
+    return g_shownLeavesSame == StateCheck::Same;
 }
 
 void NoteWritten() {
@@ -252,6 +310,7 @@ void BeginFrame() {
     if (!g_enabled || g_Recording) return;
     ReadTrackedState();
     g_frame.Clear();
+    g_frame.start = GLFrameState::ReadStartBindings();
     if (g_frame.commands.capacity() < kFirstReserve) g_frame.commands.reserve(kFirstReserve);
     if (g_frame.vertices.capacity() < kFirstReserve) g_frame.vertices.reserve(kFirstReserve);
     g_reusable = true;
@@ -260,6 +319,8 @@ void BeginFrame() {
     g_targets = 0;
     g_clears.clear();
     g_framebuffersWritten.clear();
+    g_clearedBeforeDrawing.clear();
+    g_drewYet = false;
     g_Recording = true;
 }
 
@@ -268,6 +329,7 @@ bool EndFrame(bool mayReuse) {
         // Off, or the frame went straight to OpenGL part way.
         if (g_enabled) {
             g_haveShown = false;
+            g_beforeFollows = false;
             g_settled = 0;
             g_fixedPoint = false;
             g_lastContents.clear();
@@ -285,12 +347,18 @@ bool EndFrame(bool mayReuse) {
     const unsigned needed = std::max(kFramesForState, written + slow * (kFramesToConverge - 1));
     // Seen to have stopped changing, the targets drawn over count as cleared ones.
     const unsigned neededAtFixedPoint = std::max(kFramesForState, written);
-    if (same && mayReuse && (g_settled >= needed || (g_fixedPoint && g_settled >= neededAtFixedPoint))) {
+    // A frame that reads nothing its targets held before it draws from its
+    // commands and the state it starts from alone: when its first drawing
+    // started from the state it now starts from, that drawing is its result.
+    const bool startsAsBefore = same && mayReuse && g_settled == 1 && OnlyFreshTargets() && ShownStartsAsItDid();
+    if (same && mayReuse &&
+        (g_settled >= needed || (g_fixedPoint && g_settled >= neededAtFixedPoint) || startsAsBefore)) {
         ++g_reused;
         return false;
     }
     Replay(g_frame);
     ++g_drawn;
+    const bool follows = g_haveShown && !g_outside && !same;
     if (!mayReuse)
         g_settled = 0;
     else if (same)
@@ -305,7 +373,19 @@ bool EndFrame(bool mayReuse) {
         g_fixedPoint = false;
         g_lastContents.clear();
     }
-    std::swap(g_frame, g_shown);
+    if (follows) {
+        // The frame shown until now becomes the one before; the oldest's
+        // memory is the next frame's.
+        std::swap(g_before, g_shown);
+        std::swap(g_frame, g_shown);
+        g_shownLeavesSame = StateCheck::NotAsked;
+    } else if (!same) {
+        std::swap(g_frame, g_shown);
+        g_shownLeavesSame = StateCheck::NotAsked;
+    } else {
+        std::swap(g_frame, g_shown);
+    }
+    g_beforeFollows = follows || (same && g_beforeFollows);
     g_haveShown = true;
     g_outside = false;
     return true;
@@ -325,6 +405,10 @@ void ResetForTest() {
     g_enabled = false;
     g_frame.Clear();
     g_shown.Clear();
+    g_before.Clear();
+    g_beforeFollows = false;
+    g_shownLeavesSame = StateCheck::NotAsked;
+    g_attribsEverEnabled = 0;
     g_haveShown = false;
     g_settled = 0;
     g_outside = true;
@@ -336,6 +420,8 @@ void ResetForTest() {
     g_targets = 0;
     g_clears.clear();
     g_framebuffersWritten.clear();
+    g_clearedBeforeDrawing.clear();
+    g_drewYet = false;
     g_state = TrackedState();
     g_textureSizes.clear();
     g_framebufferSizes.clear();
@@ -415,6 +501,8 @@ void TrackColourMask(bool r, bool g, bool b, bool a) {
 }
 
 void TrackDepthMask(bool on) { g_state.depthMask = on; }
+
+void TrackAttribArrayEnabled(GLuint index) { g_attribsEverEnabled |= index < 64 ? uint64_t(1) << index : ~uint64_t(0); }
 void TrackStencilMask(GLuint mask) { g_state.stencilMask = mask; }
 void TrackDepthFunc(GLenum func) { g_state.depthFunc = func; }
 
@@ -531,7 +619,10 @@ void TrackClear(GLbitfield mask) {
     TargetClears& t = ClearsOf(g_state.framebuffer);
     const bool allColour =
         g_state.colourMask[0] && g_state.colourMask[1] && g_state.colourMask[2] && g_state.colourMask[3];
-    if ((mask & GL_COLOR_BUFFER_BIT) && allColour) t.cleared |= kColourCleared;
+    if ((mask & GL_COLOR_BUFFER_BIT) && allColour) {
+        t.cleared |= kColourCleared;
+        if (!g_drewYet) g_clearedBeforeDrawing.push_back(g_state.framebuffer);
+    }
     if ((mask & GL_DEPTH_BUFFER_BIT) && g_state.depthMask) t.cleared |= kDepthCleared;
     if ((mask & GL_STENCIL_BUFFER_BIT) && (g_state.stencilMask & kFullStencilMask) == kFullStencilMask)
         t.cleared |= kStencilCleared;
@@ -572,6 +663,7 @@ bool Settles() {
 
 void TrackDraw() {
     if (!g_Recording) return;
+    g_drewYet = true;
     NoteWritten();
     const int whole = g_wholeDraw;
     g_wholeDraw = 0;

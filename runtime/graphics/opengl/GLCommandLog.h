@@ -12,6 +12,11 @@
 //   drawn into (or, drawn over with blending that settles, was read back
 //   unchanged by the last of those frames), and nothing reached OpenGL
 //   outside the log since. Its result is then provably the picture on screen.
+// - One drawing suffices for a frame that reads nothing its targets held
+//   before it (every target but the window cleared whole before its first
+//   draw) when it followed the frame drawn before it directly and leaves
+//   OpenGL's state as that frame did (GLFrameState.h): its repeat starts
+//   from the state its drawing started from.
 // - Off (the default, and headless), every call goes straight to OpenGL.
 #pragma once
 
@@ -83,6 +88,7 @@ void ReplayFramebufferCheck(const uint8_t* args);
 void TrackCapability(GLenum cap, bool on);
 void TrackColourMask(bool r, bool g, bool b, bool a);
 void TrackDepthMask(bool on);
+void TrackAttribArrayEnabled(GLuint index);
 void TrackStencilMask(GLuint mask);
 void TrackDepthFunc(GLenum func);
 void TrackClearColour(float r, float g, float b, float a);
@@ -352,6 +358,10 @@ struct Track<&::glColorMask> {
     static void On(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
         GLCommandLog::TrackColourMask(r != 0, g != 0, b != 0, a != 0);
     }
+};
+template <>
+struct Track<&::glEnableVertexAttribArray> {
+    static void On(GLuint index) { GLCommandLog::TrackAttribArrayEnabled(index); }
 };
 template <>
 struct Track<&::glDepthMask> {

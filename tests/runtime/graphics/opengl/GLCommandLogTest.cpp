@@ -105,6 +105,33 @@ TEST_F(CommandLogTest, RepeatedFramesAreDroppedOnceSettledAndAChangeIsDrawn) {
     EXPECT_TRUE(WriteFramePNG("command-log.png", moved, kWidth, kHeight));
 }
 
+// A changed frame that leaves OpenGL's state as the frame before it did is
+// drawn once: its repeats start where it started. One that leaves a piece of
+// state otherwise is drawn a second time first. Either way the picture is
+// the one drawing every frame straight gives.
+TEST_F(CommandLogTest, AChangedFrameIsDrawnOnceWhenItLeavesTheStateAsTheFrameBefore) {
+    GLCommandLog::SetEnabled(true);
+    for (int i = 0; i < 4; ++i) Frame({});
+    const FrameSpec moved{.x = 12};
+    EXPECT_TRUE(Frame(moved));
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(Frame(moved)) << "repeat " << i;
+    EXPECT_EQ(Pixels(), StraightPixels({FrameSpec{}, moved}));
+
+    // The same picture, then a clear colour the frame before did not leave.
+    GLCommandLog::SetEnabled(true);
+    for (int i = 0; i < 4; ++i) Frame({});
+    auto changesState = [] {
+        GLCommandLog::BeginFrame();
+        DrawContents({.colour = kGreen});
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        return GLCommandLog::EndFrame(true);
+    };
+    EXPECT_TRUE(changesState());
+    EXPECT_TRUE(changesState()) << "its first repeat starts from another state";
+    EXPECT_FALSE(changesState());
+    EXPECT_EQ(PixelAt(Pixels(), 16, 16), 0xFF00FF00u);
+}
+
 TEST_F(CommandLogTest, AFrameThatBlendsOverWhatWasThereIsDrawnUntilItMustHaveSettled) {
     GLCommandLog::SetEnabled(true);
     GR_D3D_Set_View_Port(0, 0, kWidth, kHeight);
