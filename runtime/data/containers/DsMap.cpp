@@ -51,16 +51,15 @@ bool IsLegalKey(uint32_t kind) {
 
 // The map object fills a 32-byte pool block, its bucket bytes included.
 static_assert(sizeof(CDS_Map) == 32, "a map object is 32 bytes");
-static_assert(sizeof(Hash<MapStore>) + sizeof(MapStore) * CDS_Map::kFlatMost == 256,
-              "a full flat block is 256 bytes");
+static_assert(sizeof(Hash<MapStore>) + sizeof(MapStore) * CDS_Map::kFlatMost == 256, "a full flat block is 256 bytes");
 
 // Bucket numbers a flat map keeps in a byte each.
 constexpr int kFlatBucketsMost = 256;
 
 // A table's block: its header, then room for `capacity` flat entries.
 Hash<MapStore>* NewTableBlock(int buckets, int capacity) {
-    void* block = MemoryManager::Alloc(sizeof(Hash<MapStore>) + sizeof(MapStore) * size_t(capacity), __FILE__,
-                                       __LINE__, true);
+    void* block =
+        MemoryManager::Alloc(sizeof(Hash<MapStore>) + sizeof(MapStore) * size_t(capacity), __FILE__, __LINE__, true);
     return block ? new (block) Hash<MapStore>(buckets) : nullptr;
 }
 

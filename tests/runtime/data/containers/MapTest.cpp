@@ -245,7 +245,6 @@ TEST(Map, EventMapsInTheTable) {
     EXPECT_EQ(DsMap_Count(), 0);
 }
 
-
 // Every operation against a model of the order: buckets upwards, each in
 // insertion order. Maps grow through a few members (kept in one block) into
 // the hashed table and are emptied back, with keys that share buckets, and
@@ -257,7 +256,9 @@ TEST(Map, EveryOperationKeepsTheBucketOrderThroughAnySize) {
         int bucket;
         double value;
     };
-    auto keyOf = [](const std::string& name) { return name[0] == '#' ? Num(std::stod(name.substr(1))) : Str(name.c_str()); };
+    auto keyOf = [](const std::string& name) {
+        return name[0] == '#' ? Num(std::stod(name.substr(1))) : Str(name.c_str());
+    };
     auto nameOf = [](const RValue* k) {
         return (k->kind & KIND_MASK) == KIND_STRING ? Text(k) : "#" + std::to_string(int(REAL_RValue(k)));
     };
