@@ -69,9 +69,11 @@ bool RowOf(CInstance* self, const ZVRValue& map, ZVRValue (&fields)[kFields]) {
 // Reads an account file; -1 when it does not decode, 0 when it holds no
 // row, 1 with the row's fields.
 int ReadRow(CInstance* self, const std::string& path, ZVRValue (&fields)[kFields]) {
-    std::string line;
-    if (!ReadStoredFile(path, &line)) return 0;
+    ZVRValue line;
+    if (!ReadStoredText(path, &line)) return 0;
     const ZVRValue map = DecodeJson(line);
+    // The decoded map holds what the file did; its text can go.
+    line = ZVRValue{};
     if (Number(map, -1) == -1) return -1;
     const bool row = RowOf(self, map, fields);
     DestroyMap(map);
@@ -94,9 +96,10 @@ namespace tovarin::storage {
 bool TakeTeacherFlag(CInstance* self, const std::string& downloaded, const std::string& local) {
     ZVRValue service[kFields], own[kFields];
     if (ReadRow(self, downloaded, service) != 1) return false;
-    std::string line;
-    if (!ReadStoredFile(local, &line)) return false;
+    ZVRValue line;
+    if (!ReadStoredText(local, &line)) return false;
     const ZVRValue map = DecodeJson(line);
+    line = ZVRValue{};
     if (Number(map, -1) == -1) return false;
     bool changed = false;
     if (RowOf(self, map, own) && Truthy(own[2]) != Truthy(service[2])) {

@@ -149,6 +149,11 @@ bool ReadStoredFile(const std::string& path, std::string* line) {
     return ReadFirstLine(path, line);
 }
 
+bool ReadStoredText(const std::string& path, ZVRValue* line) {
+    if (!Truthy(Call(g_Func_file_exists, {Text(path)}))) return false;
+    return ReadFirstLineText(path, line);
+}
+
 ZVRValue NewList(std::initializer_list<ZVRValue> values) {
     const ZVRValue list = Call(g_Func_ds_list_create, {});
     for (const ZVRValue& v : values) ListAdd(list, v);
@@ -182,6 +187,8 @@ bool IsUndefined(const ZVRValue& value) { return KIND_OF(&value) == KIND_UNDEFIN
 bool IsText(const ZVRValue& value) { return KIND_OF(&value) == KIND_STRING; }
 
 ZVRValue DecodeJson(const std::string& text) { return Call(g_Func_json_decode, {Text(text)}); }
+
+ZVRValue DecodeJson(const ZVRValue& text) { return Call(g_Func_json_decode, {text}); }
 
 ZVRValue DecodeJsonObject(const std::string& text) {
     constexpr double kNoMap = -1;

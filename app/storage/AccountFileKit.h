@@ -31,6 +31,8 @@ void UploadAccountFile(CInstance* self, const std::string& file);
 bool WriteStoredFile(CInstance* self, const std::string& path, const std::string& text, const std::string& what);
 // The first line of a file (stored files are one line); false when absent.
 bool ReadStoredFile(const std::string& path, std::string* line);
+// The same as the runtime's text, for a reader that only decodes it.
+bool ReadStoredText(const std::string& path, ZVRValue* line);
 
 // The teacher flag of an account file is the web service's own: when the
 // account file downloaded to `downloaded` and the local one at `local`
@@ -52,6 +54,7 @@ bool IsUndefined(const ZVRValue& value);
 bool IsText(const ZVRValue& value);
 // A decoded JSON text: the map, or -1 when the decoder failed.
 ZVRValue DecodeJson(const std::string& text);
+ZVRValue DecodeJson(const ZVRValue& text);
 // A decoded JSON object: the map, or -1 when the text is no JSON object. The
 // decoder never fails: a text that is not JSON, or whose top level is not an
 // object, comes back as a map holding it under its one member "default",

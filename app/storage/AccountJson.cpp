@@ -56,9 +56,9 @@ std::string StoredDocument::Encode() const {
 }
 
 ZVRValue ReadStoredMap(const std::string& path) {
-    std::string line;
-    if (!ReadFirstLine(path, &line)) return ZVRValue{-1.0};
-    return Call(g_Func_json_decode, {Text(line)});
+    ZVRValue line;
+    if (!ReadFirstLineText(path, &line)) return ZVRValue{-1.0};
+    return Call(g_Func_json_decode, {line});
 }
 
 }  // namespace tovarin::storage

@@ -268,9 +268,18 @@ int RemoveStoreLeftovers(const std::string& path) {
 }
 
 bool ReadFirstLine(const std::string& path, std::string* line) {
+    ZVRValue text;
+    if (!ReadFirstLineText(path, &text)) return false;
+    *line = TextOf(text);
+    return true;
+}
+
+bool ReadFirstLineText(const std::string& path, ZVRValue* line) {
     const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(path)});
     if (Number(handle, -1) < 0) return false;
-    *line = TextOf(Call(g_Func_file_text_read_string, {handle}));
+    // Dropped first: the file's read block then goes at the close.
+    *line = ZVRValue{};
+    *line = Call(g_Func_file_text_read_string, {handle});
     Call(g_Func_file_text_close, {handle});
     return true;
 }

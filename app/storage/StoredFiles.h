@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/values/ZVRValue.h"
+
 namespace tovarin::storage {
 
 inline constexpr const char* kIndexFile = "list_of_files.txt";
@@ -50,5 +52,9 @@ int RemoveStoreLeftovers(const std::string& path);
 // The file's first line (the whole of a stored file); false when it cannot
 // be opened.
 bool ReadFirstLine(const std::string& path, std::string* line);
+// The same line as the runtime's text: a reader that hands it straight to
+// the JSON decoder holds the file once, not as copies (a large account file
+// took three times its size before it was decoded).
+bool ReadFirstLineText(const std::string& path, ZVRValue* line);
 
 }  // namespace tovarin::storage

@@ -55,6 +55,33 @@ void BM_MapFind(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFind)->Arg(1)->Arg(0)->ArgName("strings");
 
+// Maps of a few text keys, as decoded JSON objects and event maps are: each
+// key found, then a map made and filled, per round.
+void BM_SmallMapFind(benchmark::State& state) {
+    std::vector<RValue> keys = Keys(true, int(state.range(0)));
+    const RValue value = Number(1);
+    CDS_Map map;
+    for (const RValue& k : keys) map.Add(&k, &value);
+    for (auto _ : state)
+        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k));
+    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+    FreeAll(keys);
+}
+BENCHMARK(BM_SmallMapFind)->Arg(3)->Arg(7)->ArgName("members");
+
+void BM_SmallMapMake(benchmark::State& state) {
+    std::vector<RValue> keys = Keys(true, int(state.range(0)));
+    const RValue value = Number(1);
+    for (auto _ : state) {
+        CDS_Map map;
+        for (const RValue& k : keys) map.Add(&k, &value);
+        benchmark::DoNotOptimize(map.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+    FreeAll(keys);
+}
+BENCHMARK(BM_SmallMapMake)->Arg(3)->Arg(7)->ArgName("members");
+
 void BM_ListAdd(benchmark::State& state) {
     const RValue value = Number(2);
     for (auto _ : state) {

@@ -29,6 +29,7 @@ megabyte of the large account file.
 import argparse
 import base64
 import json
+import multiprocessing
 import os
 import shutil
 import statistics
@@ -115,7 +116,16 @@ def launch(program, game, missing_index=0, present_index=0, accounts=0, big_kb=0
         if missing_index or present_index:
             write_index(home, missing_index or present_index, present_index > 0)
         if accounts or big_kb:
-            write_accounts(home, accounts, big_kb)
+            # Written by a process of its own: on exec the kernel counts the
+            # launching process's own peak into the child's maximum resident
+            # set, and building a large file's members takes this one to
+            # some 360 MB.
+            writer = multiprocessing.get_context("fork").Process(target=write_accounts,
+                                                                 args=(home, accounts, big_kb))
+            writer.start()
+            writer.join()
+            if writer.exitcode != 0:
+                raise SystemExit("writing the save area failed")
         env = dict(os.environ, XDG_DATA_HOME=home, KESTOVA_STARTUP_STAMPS=os.path.join(home, "stamps"))
         big = os.path.join(home, SAVE_AREA, "large@example.org", "account.info")
         file_mb = os.path.getsize(big) / 1048576 if big_kb else 0.0

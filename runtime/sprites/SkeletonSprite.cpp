@@ -199,7 +199,7 @@ char* ReadFileHook(const char* path, int* length) {
 }
 
 void AppendString(CDS_List* list, const char* text) {
-    RValue v;
+    RValue v{};
     ZVCreateString(&v, text ? text : "");
     list->Add(&v);
     FREE_RValue(&v);

@@ -2,6 +2,14 @@
 // buckets, iterated bucket by bucket and within a bucket in insertion order.
 // They live in the table of maps by index; asynchronous events hand their
 // results to event code in one.
+//
+// A map of a few members (a decoded JSON object, an event's map) keeps its
+// entries in one block right after its table's header, in iteration order,
+// with each entry's bucket number in the map itself: one allocation instead
+// of the buckets, a node and an entry for each member (a 3-member map 160
+// bytes instead of 320). Past kFlatMost members, or with more than 256
+// buckets, the map takes the hashed table; the order, the buckets and every
+// answer are the same in both forms.
 #pragma once
 
 #include <cstdint>
@@ -82,18 +90,53 @@ public:
     const RValue* KeyAt(int position) const;
     const RValue* ValueAt(int position) const;
 
+    // The table's header; while the map is flat its entries follow it in the
+    // same block.
     Hash<MapStore>* m_pTable;
-    int32_t m_destroyMark = 0;
     DS_GCProxy* m_pProxy = nullptr;
+    int32_t m_destroyMark = 0;
     // Set while the map is being cleared or destroyed: nested destruction
     // leaves it alone.
     bool m_bClearing = false;
 
+    // The most members a flat map holds (its block then fills a 256-byte pool block).
+    static constexpr int kFlatMost = 7;
+
 private:
+    // Flat: the entries after the header, m_pTable->m_Count of them.
+    bool m_bFlat = true;
+    uint8_t m_flatCapacity = 0;
+    // Each flat entry's bucket number, in entry order (ascending).
+    uint8_t m_flatBuckets[kFlatMost] = {};
+
+    MapStore* FlatEntries() const { return reinterpret_cast<MapStore*>(m_pTable + 1); }
+    // The hashed form's node of a key with this hash, or null.
     HashNode<MapStore>* FindNode(const RValue* key, uint32_t hash);
+    // The entry of a key with this hash, or null.
+    MapStore* FindEntry(const RValue* key, uint32_t hash);
     void Append(const RValue* key, const RValue* value, uint32_t hash);
+    // A flat slot for a new entry in the hash's bucket (after the bucket's
+    // entries), made undefined; null when the map must become hashed first
+    // or the block cannot grow.
+    MapStore* FlatSlot(uint32_t hash);
+    // Moves the flat entries into a hashed table; false (nothing changed) on failure.
+    bool MakeHashed();
+    // Releases every entry (nested containers untouched); the map is then flat.
+    void ReleaseEntries();
     void NeedProxy(const RValue* key, const RValue* value);
     const MapStore* At(int position) const;
+    // Calls f(entry) for each entry in iteration order while it returns true.
+    template <typename F>
+    void ForEachEntry(F&& f) const {
+        if (m_bFlat) {
+            MapStore* entries = FlatEntries();
+            for (int32_t i = 0, n = m_pTable->m_Count; i < n; ++i)
+                if (!f(&entries[i])) return;
+            return;
+        }
+        for (HashNode<MapStore>* n = m_pTable->First(); n; n = m_pTable->Next(n))
+            if (!f(n->m_pObj)) return;
+    }
 };
 
 // The bucket hash of a key (CRC-32 chosen by the key's kind).

@@ -226,7 +226,7 @@ TEST_F(ScriptBuiltins, ArgumentCopiesAreReleasedAfterTheCall) {
     // 200 arguments are past the stack copy; one of each size, returning and raising.
     for (int n : {4, 200}) {
         for (double index : {double(probe_), double(raises_), 100000.0, 100002.0}) {
-            RValue text;
+            RValue text{};
             ZVCreateString(&text, "kept");
             RefString* record = text.pRefString;
             std::vector<RValue> items;

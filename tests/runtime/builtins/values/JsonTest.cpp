@@ -622,3 +622,31 @@ TEST_F(Json, TheFuzzSeedsDecodeDirectlyAsTheTreeDecodesThem) {
     }
     EXPECT_GT(direct, 0u);
 }
+
+namespace {
+
+std::string FixtureText(const std::string& name) {
+    std::ifstream in(std::string(KESTOVA_JSON_FIXTURES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// An account file as the application stores it (objects of 0 to 15 members,
+// nested maps and lists, escapes, non-ASCII text, every kind of number)
+// decodes and encodes to the very bytes it always has, and so does the map's
+// own text form: the member order a stored file is written back in is the
+// maps' iteration order, whatever form a map keeps its members in.
+TEST_F(Json, AStoredAccountFileEncodesToTheSameBytes) {
+    const std::string stored = FixtureText("account.info");
+    const int map = Decode(stored.c_str());
+    const std::string encoded = Encode(map);
+    RValue written = Call(Named("ds_map_write"), {Num(map)});
+    const std::string text = RValueStringText(&written);
+    FREE_RValue(&written);
+    EXPECT_EQ(encoded, FixtureText("account.info.encoded"));
+    EXPECT_EQ(text, FixtureText("account.info.maptext"));
+    // Read back, the encoded text encodes to itself.
+    EXPECT_EQ(Encode(Decode(encoded.c_str())), encoded);
+}

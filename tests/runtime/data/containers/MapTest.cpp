@@ -245,4 +245,128 @@ TEST(Map, EventMapsInTheTable) {
     EXPECT_EQ(DsMap_Count(), 0);
 }
 
+// Every operation against a model of the order: buckets upwards, each in
+// insertion order. Maps grow through a few members (kept in one block) into
+// the hashed table and are emptied back, with keys that share buckets, and
+// the answers must be those of the model at every step; a copy takes the
+// model's entries in that order into its own buckets.
+TEST(Map, EveryOperationKeepsTheBucketOrderThroughAnySize) {
+    struct Entry {
+        std::string key;  // "#n" for the number n
+        int bucket;
+        double value;
+    };
+    auto keyOf = [](const std::string& name) {
+        return name[0] == '#' ? Num(std::stod(name.substr(1))) : Str(name.c_str());
+    };
+    auto nameOf = [](const RValue* k) {
+        return (k->kind & KIND_MASK) == KIND_STRING ? Text(k) : "#" + std::to_string(int(REAL_RValue(k)));
+    };
+    std::vector<std::string> pool;
+    for (int i = 0; i < 14; ++i) pool.push_back("k" + std::to_string(i));
+    for (int i = 0; i < 6; ++i) pool.push_back("#" + std::to_string(i));
+    for (const int buckets : {4, 16, 256, 1024}) {
+        CDS_Map map(buckets);
+        std::vector<Entry> model;
+        auto bucketOf = [&](const std::string& name, int of) {
+            Value k = keyOf(name);
+            return int(DsMapKeyHash(&k) & uint32_t(of - 1));
+        };
+        auto place = [&](std::vector<Entry>& into, Entry e) {
+            size_t at = into.size();
+            while (at > 0 && into[at - 1].bucket > e.bucket) --at;
+            into.insert(into.begin() + long(at), e);
+        };
+        auto found = [&](const std::string& name) {
+            for (size_t i = 0; i < model.size(); ++i)
+                if (model[i].key == name) return int(i);
+            return -1;
+        };
+        uint32_t seed = 249u + uint32_t(buckets);
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const std::string name = pool[next(uint32_t(pool.size()))];
+            Value key = keyOf(name), value = Num(step);
+            const int at = found(name);
+            const uint32_t op = next(100);
+            const std::string what = std::to_string(buckets) + " buckets, step " + std::to_string(step);
+            if (op < 45) {
+                EXPECT_EQ(map.Add(&key, &value), at < 0) << what;
+                if (at < 0) place(model, {name, bucketOf(name, buckets), double(step)});
+            } else if (op < 60) {
+                map.Set(&key, &value);
+                if (at < 0)
+                    place(model, {name, bucketOf(name, buckets), double(step)});
+                else
+                    model[size_t(at)].value = step;
+            } else if (op < 68) {
+                EXPECT_EQ(map.Replace(&key, &value), at >= 0) << what;
+                if (at < 0)
+                    place(model, {name, bucketOf(name, buckets), double(step)});
+                else
+                    model[size_t(at)].value = step;
+            } else if (op < 98) {
+                EXPECT_EQ(map.Delete(&key), at >= 0) << what;
+                if (at >= 0) model.erase(model.begin() + at);
+            } else {
+                map.Clear();
+                model.clear();
+            }
+            ASSERT_EQ(map.Size(), int(model.size())) << what;
+            for (size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(nameOf(map.KeyAt(int(i))), model[i].key) << what;
+                EXPECT_EQ(map.ValueAt(int(i))->val, model[i].value) << what;
+            }
+            MapStore* e = map.FindFirst();
+            for (size_t i = 0; i < model.size(); ++i, e = map.FindNext(&e->m_key)) {
+                ASSERT_NE(e, nullptr) << what;
+                EXPECT_EQ(nameOf(&e->m_key), model[i].key) << what;
+                MapStore* before = map.FindPrevious(&e->m_key);
+                EXPECT_EQ(before ? nameOf(&before->m_key) : "", i > 0 ? model[i - 1].key : "") << what;
+            }
+            EXPECT_EQ(e, nullptr) << what;
+            if (!model.empty()) {
+                EXPECT_EQ(nameOf(&map.FindLast()->m_key), model.back().key) << what;
+            }
+            for (const std::string& other : pool) {
+                Value k = keyOf(other);
+                const int i = found(other);
+                MapStore* hit = map.Find(&k);
+                ASSERT_EQ(hit != nullptr, i >= 0) << what << " " << other;
+                if (hit) {
+                    EXPECT_EQ(hit->m_value.val, model[size_t(i)].value) << what;
+                }
+            }
+        }
+        // A copy into 16 buckets: the source's order, placed in its own buckets.
+        CDS_Map copy(16);
+        copy.Assign(&map);
+        std::vector<Entry> copied;
+        for (const Entry& e : model) place(copied, {e.key, bucketOf(e.key, 16), e.value});
+        ASSERT_EQ(copy.Size(), int(copied.size()));
+        for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(nameOf(copy.KeyAt(int(i))), copied[i].key);
+    }
+}
+
+// Keys appended without a look-up (the legacy text form) stay in order, and
+// a look-up finds the first of equal keys.
+TEST(Map, AppendedEqualKeysKeepTheirOrder) {
+    for (const int buckets : {256, 1024}) {
+        CDS_Map map(buckets);
+        for (int i = 0; i < 12; ++i) {
+            Value k = Str(i % 2 ? "odd" : "even"), v = Num(i);
+            map.AddAppend(&k, &v);
+        }
+        ASSERT_EQ(map.Size(), 12);
+        Value even = Str("even");
+        EXPECT_EQ(map.Find(&even)->m_value.val, 0);
+        EXPECT_TRUE(map.Delete(&even));
+        EXPECT_EQ(map.Find(&even)->m_value.val, 2);
+        EXPECT_EQ(map.Size(), 11);
+    }
+}
+
 }  // namespace

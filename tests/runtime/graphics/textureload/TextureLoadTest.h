@@ -206,7 +206,7 @@ protected:
     static void OnEvent(int map, int number) {
         CDS_Map* m = GetDsMap(map);
         auto find = [m](const char* key) -> const RValue* {
-            RValue k;
+            RValue k{};
             ZVCreateString(&k, key);
             MapStore* e = m ? m->Find(&k) : nullptr;
             FREE_RValue(&k);
