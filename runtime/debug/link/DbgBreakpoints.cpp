@@ -398,7 +398,7 @@ bool Debug_GetWatches(DbgReader& request, DbgWriter& reply) {
         (void)request.Str();  // the expression text
         CompiledCode compiled;
         if (!ReadCompiled(request, compiled, true)) return false;
-        RValue result;
+        RValue result{};  // set before it is written: writing a string frees what it held
         if (compiled.unknownVariable) {
             ZVCreateString(&result, kDbgUnableToEvaluate);
         } else {
