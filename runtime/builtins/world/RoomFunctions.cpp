@@ -19,6 +19,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerBuild.h"
@@ -30,20 +31,13 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kObjectTag = 0x1000000u;
-constexpr uint32_t kSpriteTag = 0x1000001u;
-constexpr uint32_t kRoomTag = 0x1000003u;
-constexpr uint32_t kFontTag = 0x1000006u;
-constexpr uint32_t kShaderTag = 0x1000008u;
-constexpr uint32_t kSequenceTag = 0x1000009u;
-constexpr uint32_t kParticleSystemTag = 0x100000bu;
-constexpr uint32_t kTilesetTag = 0x100000du;
-constexpr uint32_t kInstanceTag = 0x4000001u;
 // The most tiles one tilemap's "tiles" array holds (4096 x 4096); a larger
 // size comes only from damaged data.
 constexpr int64_t kMaxTiles = int64_t(1) << 24;
 
-int32_t StrictRoom(RValue* args, int i) { return ZVGetRef(args, i, kRoomTag, Room_Number(), nullptr, false, false); }
+int32_t StrictRoom(RValue* args, int i) {
+    return ZVGetRef(args, i, reftag::kRoom, Room_Number(), nullptr, false, false);
+}
 
 CRoom* RoomArg(RValue* args, int i) { return Room_Data(StrictRoom(args, i)); }
 
@@ -316,7 +310,7 @@ void PutViews(InfoStruct& info, CRoom* room) {
         if (!view) continue;
         InfoStruct s(slot);
         PutRows(s, *view, kViewKeys);
-        s.Ref(kObject, view->index < 100000 ? kObjectTag : kInstanceTag, view->index);
+        s.Ref(kObject, view->index < 100000 ? reftag::kObject : reftag::kInstance, view->index);
         s.Number(kCameraID, view->cameraID);
     }
     info.Put(kViews, views);
@@ -353,7 +347,7 @@ void PutTiles(InfoStruct& s, const CLayerTilemapElement* e) {
 using BackgroundEl = CBackKT2;
 constexpr KeyRow<BackgroundEl> kBackgroundKeys[] = {
     {kVisible, kNoTag, AsFlag<&BackgroundEl::m_visible>},
-    {kSpriteIndex, kSpriteTag, AsRef<&BackgroundEl::m_index>},
+    {kSpriteIndex, reftag::kSprite, AsRef<&BackgroundEl::m_index>},
     {kHTiled, kNoTag, AsFlag<&BackgroundEl::m_htiled>},
     {kVTiled, kNoTag, AsFlag<&BackgroundEl::m_vtiled>},
     {kXScale, kNoTag, AsNumber<&BackgroundEl::m_xscale>},
@@ -368,7 +362,7 @@ constexpr KeyRow<BackgroundEl> kBackgroundKeys[] = {
 
 using SpriteEl = CLayerSpriteElement;
 constexpr KeyRow<SpriteEl> kSpriteKeys[] = {
-    {kSpriteIndex, kSpriteTag, AsRef<&SpriteEl::m_spriteIndex>},
+    {kSpriteIndex, reftag::kSprite, AsRef<&SpriteEl::m_spriteIndex>},
     {kImageIndex, kNoTag, AsNumber<&SpriteEl::m_imageIndex>},
     {kImageSpeed, kNoTag, AsNumber<&SpriteEl::m_imageSpeed>},
     {kSpeedType, kNoTag, AsNumber<&SpriteEl::m_speedType>},
@@ -388,14 +382,14 @@ constexpr KeyRow<TilemapEl> kTilemapKeys[] = {
     {kWidth, kNoTag, AsNumber<&TilemapEl::m_mapWidth>},
     {kHeight, kNoTag, AsNumber<&TilemapEl::m_mapHeight>},
     {kDataMask, kNoTag, AsNumber<&TilemapEl::m_tiledataMask>},
-    {kTilesetIndex, kTilesetTag, AsRef<&TilemapEl::m_backgroundIndex>},
+    {kTilesetIndex, reftag::kTileset, AsRef<&TilemapEl::m_backgroundIndex>},
 };
 
 using ParticleEl = CLayerParticleElement;
 constexpr KeyRow<ParticleEl> kParticleKeys[] = {
     {kX, kNoTag, AsNumber<&ParticleEl::m_x>},
     {kY, kNoTag, AsNumber<&ParticleEl::m_y>},
-    {kPs, kParticleSystemTag, AsRef<&ParticleEl::m_assetIndex>},
+    {kPs, reftag::kParticleSystemResource, AsRef<&ParticleEl::m_assetIndex>},
     {kXScale, kNoTag, AsNumber<&ParticleEl::m_xscale>},
     {kYScale, kNoTag, AsNumber<&ParticleEl::m_yscale>},
     {kAngle, kNoTag, AsNumber<&ParticleEl::m_angle>},
@@ -406,7 +400,7 @@ constexpr KeyRow<ParticleEl> kParticleKeys[] = {
 using TileEl = CLayerTileElement;
 constexpr KeyRow<TileEl> kTileKeys[] = {
     {kVisible, kNoTag, AsFlag<&TileEl::m_visible>},
-    {kSpriteIndex, kSpriteTag, AsRef<&TileEl::m_index>},
+    {kSpriteIndex, reftag::kSprite, AsRef<&TileEl::m_index>},
     {kX, kNoTag, AsNumber<&TileEl::m_x>},
     {kY, kNoTag, AsNumber<&TileEl::m_y>},
     {kWidth, kNoTag, AsNumber<&TileEl::m_w>},
@@ -422,7 +416,7 @@ constexpr KeyRow<TileEl> kTileKeys[] = {
 
 using SequenceEl = CLayerSequenceElement;
 constexpr KeyRow<SequenceEl> kSequenceKeys[] = {
-    {kSeqId, kSequenceTag, AsRef<&SequenceEl::m_sequenceIndex>},
+    {kSeqId, reftag::kSequence, AsRef<&SequenceEl::m_sequenceIndex>},
     {kImageSpeed, kNoTag, AsNumber<&SequenceEl::m_speed>},
     {kSpeedTypeCamel, kNoTag, AsNumber<&SequenceEl::m_speedType>},
     {kImageXScale, kNoTag, AsNumber<&SequenceEl::m_xscale>},
@@ -439,7 +433,7 @@ using TextEl = CLayerTextElement;
 constexpr KeyRow<TextEl> kTextKeys[] = {
     {kX, kNoTag, AsNumber<&TextEl::m_x>},
     {kY, kNoTag, AsNumber<&TextEl::m_y>},
-    {kFontIndex, kFontTag, AsRef<&TextEl::m_fontIndex>},
+    {kFontIndex, reftag::kFont, AsRef<&TextEl::m_fontIndex>},
     {kXScale, kNoTag, AsNumber<&TextEl::m_xscale>},
     {kYScale, kNoTag, AsNumber<&TextEl::m_yscale>},
     {kAngle, kNoTag, AsNumber<&TextEl::m_angle>},
@@ -471,7 +465,7 @@ void PutElement(RValue& slot, const CLayerElementBase* base, bool tileData) {
                 PutRows(s, *b, kBackgroundKeys);
             break;
         case LAYER_ELEMENT_INSTANCE:
-            s.Ref(kInstId, kInstanceTag, static_cast<const CLayerInstanceElement*>(base)->m_instanceID);
+            s.Ref(kInstId, reftag::kInstance, static_cast<const CLayerInstanceElement*>(base)->m_instanceID);
             break;
         case LAYER_ELEMENT_SPRITE:
             PutRows(s, *static_cast<const SpriteEl*>(base), kSpriteKeys);
@@ -557,7 +551,7 @@ constexpr KeyRow<CLayer> kLayerKeys[] = {
     {kEffect, kNoTag, AsMethod<&CLayer::m_effect>},
     {kEffectEnabled, kNoTag, AsFlag<&CLayer::m_effectApplied>},
     {kEffectToBeEnabled, kNoTag, AsFlag<&CLayer::m_effectEnabled>},
-    {kShaderID, kShaderTag, AsRef<&CLayer::m_shaderID>},
+    {kShaderID, reftag::kShader, AsRef<&CLayer::m_shaderID>},
 };
 
 void PutLayers(InfoStruct& info, CRoom* room, bool elements, bool tileData) {
@@ -592,7 +586,7 @@ constexpr KeyRow<SRoomInstanceRecord> kInstanceKeys[] = {
     {kImageIndex, kNoTag, AsNumber<&SRoomInstanceRecord::imageIndex>},
     {kColour, kNoTag, AsNumber<&SRoomInstanceRecord::colour>},
     {kAngle, kNoTag, AsNumber<&SRoomInstanceRecord::angle>},
-    {kId, kInstanceTag, AsRef<&SRoomInstanceRecord::id>},
+    {kId, reftag::kInstance, AsRef<&SRoomInstanceRecord::id>},
 };
 
 void PutInstances(InfoStruct& info, CRoom* room) {
@@ -641,12 +635,12 @@ bool Flag(int argc, RValue* args, int i, bool fallback) {
 }  // namespace
 
 void F_RoomExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, true);
+    const int32_t index = ZVGetRef(args, 0, reftag::kRoom, Room_Number(), nullptr, true, true);
     SetNumber(result, Room_Exists(index) ? 1 : 0);
 }
 
 void F_RoomGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetText(result, Room_Name(ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, false)));
+    SetText(result, Room_Name(ZVGetRef(args, 0, reftag::kRoom, Room_Number(), nullptr, true, false)));
 }
 
 void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int, RValue* args) { SetRoomField<&CRoom::m_width>(args); }
@@ -701,11 +695,11 @@ void F_RoomSetCamera(RValue&, CInstance*, CInstance*, int, RValue* args) {
     if (view) view->cameraID = camera;
 }
 
-void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRef(result, kRoomTag, Room_Add()); }
+void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRef(result, reftag::kRoom, Room_Add()); }
 
 void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t index = StrictRoom(args, 0);
-    SetRef(result, kRoomTag, -1);
+    SetRef(result, reftag::kRoom, -1);
     if (!Room_Exists(index)) return;
     const int copy = Room_Duplicate(index);
     // The copy's cameras belong to the copy, not to the room that is running:
@@ -714,7 +708,7 @@ void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args) 
         for (CViewKT* view : room->m_Views)
             if (view && view->cameraID != -1)
                 if (CCamera* camera = g_CM.GetCamera(view->cameraID)) camera->m_roomClone = false;
-    SetRef(result, kRoomTag, copy);
+    SetRef(result, reftag::kRoom, copy);
 }
 
 void F_RoomAssign(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -728,7 +722,7 @@ void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int, RValue* args
     const float x = ZVGetFloat(args, 1);
     const float y = ZVGetFloat(args, 2);
     const int32_t object = ZVGetInt32(args, 3);
-    SetRef(result, kInstanceTag, room ? room->AddInstanceToStorage(object, x, y) : -1);
+    SetRef(result, reftag::kInstance, room ? room->AddInstanceToStorage(object, x, y) : -1);
 }
 
 void F_RoomInstanceClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
