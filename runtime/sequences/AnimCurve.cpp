@@ -18,6 +18,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DataFileView.h"
@@ -81,12 +82,7 @@ bool IndexedScalar(ZVRValue** args, int at) {
     return true;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void SetStructValue(RValue& v, ZVObjectBase* obj) {
     FREE_RValue(&v);

@@ -1,47 +1,22 @@
-// Results of the asset built-ins: numbers, booleans, texts and typed
-// references written over whatever the result held.
+// Results of the asset built-ins: the shared setters (numbers, booleans,
+// texts and typed references written over whatever the result held), a new
+// array, and a reference's tag and index.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 
 namespace assetresults {
 
-inline void SetNumber(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    v.val = d;
-}
-
-inline void SetBool(RValue& v, bool b) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_BOOL;
-    v.val = b ? 1.0 : 0.0;
-}
-
-inline void SetInt64(RValue& v, int64_t i) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_INT64;
-    v.v64 = i;
-}
-
-inline void SetRef(RValue& v, uint32_t tag, int32_t index) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_REF;
-    v.v64 = static_cast<int64_t>((uint64_t(tag) << 32) | uint32_t(index));
-}
-
-inline void SetText(RValue& v, const char* text) {
-    FREE_RValue(&v);
-    ZVCreateString(&v, text ? text : "");
-}
+using resultset::SetBool;
+using resultset::SetInt64;
+using resultset::SetNumber;
+using resultset::SetRef;
+using resultset::SetText;
 
 // The result becomes a new array of `count` elements (the number 0 each),
 // sized once; owned by the current array owner.

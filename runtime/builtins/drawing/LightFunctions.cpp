@@ -7,18 +7,14 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/graphics/Lights.h"
 
 namespace {
 
 constexpr const char* kIndexError = "Light index out of range - must be between 0 and 7 (inclusive)";
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 void F_DrawLightDefineAmbient(RValue&, CInstance*, CInstance*, int, RValue* args) {
     Light_SetAmbient(uint32_t(ZVGetInt32(args, 0)));

@@ -12,6 +12,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -62,12 +63,7 @@ TrackEvalNode* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
     return NodeOf(self);
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void SetStruct(RValue& result, ZVObjectBase* obj) {
     FREE_RValue(&result);

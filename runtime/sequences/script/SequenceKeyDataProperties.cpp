@@ -6,6 +6,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/AnimCurve.h"
@@ -48,12 +49,8 @@ K* Assigned(CInstance* self, ZVRValue** args) {
     return key && args && args[0] ? key : nullptr;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
+using resultset::SetText;
 
 void SetInt32(RValue& result, int32_t v) {
     FREE_RValue(&result);
@@ -61,11 +58,6 @@ void SetInt32(RValue& result, int32_t v) {
     result.v64 = 0;
     result.v32 = v;
     result.kind = KIND_INT32;
-}
-
-void SetText(RValue& result, const char* text) {
-    FREE_RValue(&result);
-    ZVCreateString(&result, text ? text : "");
 }
 
 void SetStruct(RValue& result, ZVObjectBase* obj) {

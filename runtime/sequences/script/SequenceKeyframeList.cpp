@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceKeys.h"
@@ -28,12 +29,7 @@ void SetStruct(RValue& v, ZVObjectBase* obj) {
     v.kind = obj ? KIND_STRUCT : KIND_UNDEFINED;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 // The keyframe a value's face holds, when it is a live keyframe of the type.
 Keyframe* KeyframeOf(const RValue* v, int32_t type) {

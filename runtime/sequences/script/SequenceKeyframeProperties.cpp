@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceScript.h"
@@ -35,12 +36,7 @@ Keyframe* KeyframeOf(CInstance* self, ZVRValue** args, int indexAt) {
     return static_cast<CKeyframeObject*>(obj)->m_pKeyframe;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 template <float Keyframe::*Field>
 ZVRValue& GetFloat(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
