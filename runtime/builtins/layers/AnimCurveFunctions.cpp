@@ -56,20 +56,6 @@ CSequenceObject* SequenceStruct(const CSequence* s) {
     return s ? g_SequenceManager.GetSequenceObject(s->m_id) : nullptr;
 }
 
-// Pops what it pushed on the sequence stack, also when an error is raised.
-class SeqStackScope {
-public:
-    explicit SeqStackScope(const void* p) : m_depth(g_SeqStack.count) { g_SeqStack.Push(p); }
-    ~SeqStackScope() {
-        while (g_SeqStack.count > m_depth) g_SeqStack.Pop();
-    }
-    SeqStackScope(const SeqStackScope&) = delete;
-    SeqStackScope& operator=(const SeqStackScope&) = delete;
-
-private:
-    int32_t m_depth;
-};
-
 }  // namespace
 
 // ---- curves -----------------------------------------------------------------------
@@ -358,7 +344,8 @@ void F_SequenceInstanceOverrideObject(RValue& result, CInstance*, CInstance*, in
     if (!s) return;
     const int32_t object = ZVGetRef(args, 1, reftag::kObject, g_ObjectNumber, nullptr, false, false);
     const int32_t target = ZVGetInt32(args, 2);
-    SeqStackScope scope(s);
+    SeqStackScope scope;
+    scope.Push(s);
     inst->SetupInstances(s->m_pTracks, object, target, -1);
 }
 
