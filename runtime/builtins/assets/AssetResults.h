@@ -1,10 +1,11 @@
 // Results of the asset built-ins: the shared setters (numbers, booleans,
 // texts and typed references written over whatever the result held), a new
-// array, and a reference's tag and index.
+// array or struct, and a reference's tag and index.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ResultSetters.h"
@@ -29,6 +30,21 @@ inline RefDynamicArrayOfRValue* SetNewArray(RValue& v, int32_t count) {
     v.kind = KIND_ARRAY;
     v.pRefArray = a;
     return a;
+}
+
+// A new empty struct or a new empty array, as a value of its own.
+inline RValue NewStruct() {
+    RValue v;
+    SET_UNDEFINED(&v);
+    JS_StandardBuiltInObjectConstructor(v, nullptr, nullptr, 0, nullptr);
+    return v;
+}
+
+inline RValue NewEmptyArray() {
+    RValue v;
+    SET_UNDEFINED(&v);
+    SetNewArray(v, 0);
+    return v;
 }
 
 inline uint32_t RefTag(const RValue& v) { return static_cast<uint32_t>(static_cast<uint64_t>(v.v64) >> 32); }

@@ -104,20 +104,6 @@ void AddArrayOrZero(ZVObjectBase* info, const char* name, RValue& array) {
     FREE_RValue(&array);
 }
 
-RValue NewStruct() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    JS_StandardBuiltInObjectConstructor(v, nullptr, nullptr, 0, nullptr);
-    return v;
-}
-
-RValue NewEmptyArray() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    SetNewArray(v, 0);
-    return v;
-}
-
 int NumSubimages(const CSprite* s) {
     if (s->m_type == SPRITE_KIND_BITMAP && (!s->m_ppTPE || s->m_numTPE <= 0 || !s->m_ppTPE[0])) return 0;
     return s->m_numFrames;
