@@ -118,12 +118,7 @@ void GetList(RValue& result, const std::vector<T*>& list, ZVRValue** args) {
         SetStructValue(result, list[size_t(index)]);
         return;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = int(list.size()) - 1; i >= 0; --i) {
         RValue v{};
         v.pObj = list[size_t(i)];

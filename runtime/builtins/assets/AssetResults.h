@@ -15,22 +15,10 @@ namespace assetresults {
 
 using resultset::SetBool;
 using resultset::SetInt64;
+using resultset::SetNewArray;
 using resultset::SetNumber;
 using resultset::SetRef;
 using resultset::SetText;
-
-// The result becomes a new array of `count` elements (the number 0 each),
-// sized once; owned by the current array owner.
-inline RefDynamicArrayOfRValue* SetNewArray(RValue& v, int32_t count) {
-    FREE_RValue(&v);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    if (count > 0) ARRAY_Grow(a, count - 1);
-    v.flags = 0;
-    v.kind = KIND_ARRAY;
-    v.pRefArray = a;
-    return a;
-}
 
 // A new empty struct or a new empty array, as a value of its own.
 inline RValue NewStruct() {

@@ -66,12 +66,7 @@ double Reading(Conv conv, uint32_t word) { return conv == Conv::Float ? double(B
 using resultset::SetNumber;
 
 void NewArray(RValue& result, const double* values, int n) {
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = n - 1; i >= 0; --i) {
         RValue v;
         v.kind = KIND_NUMBER;

@@ -48,12 +48,7 @@ void F_DrawLightGet(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     if (argc != 1) return ZVError("draw_light_get() - wrong number of arguments - should take light index");
     double values[7];
     if (!Light_Get(ZVGetInt32(args, 0), values)) return ZVError("draw_light_get() - light index out of range");
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = 6; i >= 0; --i) {
         RValue v;
         v.kind = KIND_NUMBER;

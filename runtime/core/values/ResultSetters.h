@@ -1,11 +1,12 @@
 // Writing a value over whatever a result held: a number, a flag, a 64-bit
-// integer, a typed reference or a text. The built-ins, the property getters
+// integer, a typed reference, a text or a new array. The built-ins, the property getters
 // and the struct forms write their results through these rather than each
 // keeping its own copies.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/String.h"
 
@@ -43,6 +44,19 @@ inline void SetRef(RValue& v, uint32_t tag, int32_t index) {
 inline void SetText(RValue& v, const char* text) {
     FREE_RValue(&v);
     ZVCreateString(&v, text ? text : "");
+}
+
+// The result becomes a new array of `count` elements (the number 0 each),
+// sized once; owned by the current array owner.
+inline RefDynamicArrayOfRValue* SetNewArray(RValue& v, int32_t count) {
+    FREE_RValue(&v);
+    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
+    a->m_owner = g_CurrentArrayOwner;
+    if (count > 0) ARRAY_Grow(a, count - 1);
+    v.flags = 0;
+    v.kind = KIND_ARRAY;
+    v.pRefArray = a;
+    return a;
 }
 
 }  // namespace resultset

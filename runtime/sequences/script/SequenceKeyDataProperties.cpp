@@ -242,12 +242,7 @@ ZVRValue& GetColour(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
         SetNumber(result, key->Element(int32_t(index)));
         return result;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int32_t i = CColorTrackKey::kElements - 1; i >= 0; --i) {
         RValue v{};
         v.val = key->Element(i);
@@ -282,12 +277,7 @@ ZVRValue& GetEvents(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
         SetText(result, key->m_events[size_t(index)].c_str());
         return result;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int32_t i = key->EventCount() - 1; i >= 0; --i) {
         RValue v{};
         ZVCreateString(&v, key->m_events[size_t(i)].c_str());

@@ -60,12 +60,7 @@ void KeyframeList_Get(CKeyFrameStoreBase* store, int32_t type, ZVRValue& result,
         SetStruct(result, Sequence_KeyframeFace(store->At(int32_t(index)), type));
         return;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     // From the back, so the array grows once.
     for (int32_t i = count - 1; i >= 0; --i) {
         RValue v{};

@@ -119,12 +119,7 @@ ZVRValue& GetChannels(CInstance* self, CInstance*, ZVRValue& result, int, ZVRVal
     std::stable_sort(used.begin(), used.end(), [](const Keyframe::Channel* a, const Keyframe::Channel* b) {
         return a->key->m_channel < b->key->m_channel;
     });
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int32_t i = int32_t(used.size()) - 1; i >= 0; --i) {
         RValue v{};
         v.kind = KIND_STRUCT;
