@@ -73,10 +73,12 @@ protected:
     // setter setters[i - 1]; any other index is ignored.
     template <class Effect, size_t N>
     void SetParam(void (Effect::*const (&setters)[N])(double), int index, double value) {
-        if (index == kParamBypass)
+        if (index == kParamBypass) {
             SetBypassState(value);
-        else if (index >= 1 && index <= int(N))
-            (static_cast<Effect*>(this)->*setters[index - 1])(value);
+        } else if (index >= 1 && index <= int(N)) {
+            void (Effect::*const setter)(double) = setters[index - 1];
+            (static_cast<Effect&>(*this).*setter)(value);
+        }
     }
 
 private:
