@@ -14,6 +14,7 @@
 namespace assetresults {
 
 using resultset::SetBool;
+using resultset::SetInt32;
 using resultset::SetInt64;
 using resultset::SetNewArray;
 using resultset::SetNumber;

@@ -158,14 +158,6 @@ int32_t OptionalTime(int argc, RValue* args, int i) {
     return ZVGetInt32(args, i);
 }
 
-void SetInt32(RValue& result, int32_t value) {
-    FREE_RValue(&result);
-    result.flags = 0;
-    result.kind = KIND_INT32;
-    result.v64 = 0;
-    result.v32 = value;
-}
-
 void SetText(RValue& result, const char* text) {
     FREE_RValue(&result);
     ZVCreateString(&result, text != nullptr ? text : "");

@@ -38,8 +38,8 @@ int32_t Sound(RValue* args, int i);
 int32_t OptionalTime(int argc, RValue* args, int i);
 
 using resultset::SetBool;
+using resultset::SetInt32;
 using resultset::SetNumber;
-void SetInt32(RValue& result, int32_t value);
 void SetText(RValue& result, const char* text);
 void SetUndefined(RValue& result);
 

@@ -35,13 +35,6 @@ kt::uilayer::UILayerTextItem* UIItem(const CLayerTextElement* e) {
 
 int32_t FontArg(RValue* args, int i) { return ZVGetRef(args, i, kFontRefTag, Font_Number(), nullptr, false, false); }
 
-void SetInt32(RValue& v, int32_t i) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_INT32;
-    v.v32 = i;
-}
-
 void ReplaceText(CLayerTextElement* e, const char* text) {
     char* copy = ZVStrDup(text);
     // Texts of room records lie in the game data and are never freed.

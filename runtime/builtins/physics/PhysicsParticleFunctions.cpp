@@ -11,6 +11,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/RefKind.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsTables.h"
@@ -22,11 +23,7 @@ namespace {
 
 constexpr float kDegreesToRadians = PHYSICS_PI / 180.0f;
 
-void SetNumber(RValue& result, double value) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = value;
-}
+using resultset::SetNumber;
 
 // Starts a result at -1 and gives the world, or raises the built-in's text.
 CPhysicsWorld* Start(RValue& result, const char* name) {

@@ -26,6 +26,12 @@ inline void SetBool(RValue& v, bool b) {
     v.val = b ? 1.0 : 0.0;
 }
 
+inline void SetInt32(RValue& v, int32_t i) {
+    FREE_RValue(&v);
+    v.kind = KIND_INT32;
+    v.v32 = i;
+}
+
 inline void SetInt64(RValue& v, int64_t i) {
     FREE_RValue(&v);
     v.flags = 0;

@@ -52,13 +52,7 @@ K* Assigned(CInstance* self, ZVRValue** args) {
 using resultset::SetNumber;
 using resultset::SetText;
 
-void SetInt32(RValue& result, int32_t v) {
-    FREE_RValue(&result);
-    result.flags = 0;
-    result.v64 = 0;
-    result.v32 = v;
-    result.kind = KIND_INT32;
-}
+using resultset::SetInt32;
 
 void SetStruct(RValue& result, ZVObjectBase* obj) {
     FREE_RValue(&result);
