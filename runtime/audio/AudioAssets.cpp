@@ -212,11 +212,7 @@ bool Audio_WADLoadAudioDataForGroup(const uint8_t* list, uint32_t listLength, co
     return true;
 }
 
-bool Audio_SoundExists(int32_t id) {
-    bool exists = false;
-    if (Audio_CanCall("Audio_SoundExists")) CheckZVAL(ZVAL_AudioExists(id, &exists));
-    return exists;
-}
+bool Audio_SoundExists(int32_t id) { return Audio_Ask<bool>("Audio_SoundExists", false, ZVAL_AudioExists, id); }
 
 int32_t Audio_Find(const char* name) {
     uint32_t id = uint32_t(-1);
@@ -225,9 +221,7 @@ int32_t Audio_Find(const char* name) {
 }
 
 int32_t Audio_SoundGetIdFromName(const char* name) {
-    uint32_t id = uint32_t(-1);
-    if (Audio_CanCall("Audio_SoundGetIdFromName")) CheckZVAL(ZVAL_AudioGetIdFromName(name, &id));
-    return int32_t(id);
+    return int32_t(Audio_Ask<uint32_t>("Audio_SoundGetIdFromName", uint32_t(-1), ZVAL_AudioGetIdFromName, name));
 }
 
 void Audio_SoundList(std::vector<int32_t>& ids) {
@@ -245,21 +239,15 @@ const char* Audio_SoundGetName(int32_t id) {
 }
 
 int32_t Audio_SoundGetType(int32_t id) {
-    uint32_t type = uint32_t(-1);
-    if (Audio_CanCall("Audio_SoundGetType")) CheckZVAL(ZVAL_AudioGetType(id, &type));
-    return int32_t(type);
+    return int32_t(Audio_Ask<uint32_t>("Audio_SoundGetType", uint32_t(-1), ZVAL_AudioGetType, id));
 }
 
 float Audio_SoundGetDuration(int32_t id) {
-    float seconds = -1.0f;
-    if (Audio_CanCall("Audio_SoundGetDuration")) CheckZVAL(ZVAL_AudioGetDuration(id, &seconds));
-    return seconds;
+    return Audio_Ask<float>("Audio_SoundGetDuration", -1.0f, ZVAL_AudioGetDuration, id);
 }
 
 int32_t Audio_SoundGetGroupId(int32_t id) {
-    uint32_t group = uint32_t(-1);
-    if (Audio_CanCall("Audio_SoundGetGroupId")) CheckZVAL(ZVAL_AudioGetGroupId(id, &group));
-    return int32_t(group);
+    return int32_t(Audio_Ask<uint32_t>("Audio_SoundGetGroupId", uint32_t(-1), ZVAL_AudioGetGroupId, id));
 }
 
 bool Audio_GroupLoad(int32_t group) {
@@ -332,9 +320,7 @@ bool Audio_GroupIsLoaded(int32_t group) {
 }
 
 double Audio_GroupGetLoadProgress(int32_t group) {
-    double progress = 0.0;
-    if (Audio_CanCall("Audio_GroupGetLoadProgress")) CheckZVAL(ZVAL_GroupGetLoadProgress(group, &progress));
-    return progress;
+    return Audio_Ask<double>("Audio_GroupGetLoadProgress", 0.0, ZVAL_GroupGetLoadProgress, group);
 }
 
 const char* Audio_GroupGetName(int32_t group) {
@@ -343,18 +329,14 @@ const char* Audio_GroupGetName(int32_t group) {
     return name != nullptr ? name : kUndefinedName;
 }
 
-void Audio_GroupStopAll(int32_t group) {
-    if (Audio_CanCall("Audio_GroupStopAll")) CheckZVAL(ZVAL_GroupStopAll(group));
-}
+void Audio_GroupStopAll(int32_t group) { Audio_Call("Audio_GroupStopAll", ZVAL_GroupStopAll, group); }
 
 float Audio_GroupGetGain(int32_t group) {
-    float gain = 0.0f;
-    if (Audio_CanCall("Audio_GroupGetGain")) CheckZVAL(ZVAL_GroupGetGain(group, &gain));
-    return gain;
+    return Audio_Ask<float>("Audio_GroupGetGain", 0.0f, ZVAL_GroupGetGain, group);
 }
 
 void Audio_GroupSetGain(int32_t group, float gain, int32_t milliseconds) {
-    if (Audio_CanCall("Audio_GroupSetGain")) CheckZVAL(ZVAL_GroupSetGain(group, milliseconds, gain));
+    Audio_Call("Audio_GroupSetGain", ZVAL_GroupSetGain, group, milliseconds, gain);
 }
 
 std::vector<int32_t> Audio_GroupGetAssetIds(int32_t group) {

@@ -155,9 +155,7 @@ int32_t Audio_QueueBuffer(int32_t queue, int32_t bufferId, int32_t offset, int32
 }
 
 int32_t Audio_QueueGetNumBuffers(int32_t queue) {
-    int32_t count = 0;
-    if (Audio_CanCall("Audio_QueueGetNumBuffers")) CheckZVAL(ZVAL_QueueGetNumBuffers(queue, &count));
-    return count;
+    return Audio_Ask<int32_t>("Audio_QueueGetNumBuffers", 0, ZVAL_QueueGetNumBuffers, queue);
 }
 
 int32_t Audio_StreamCreate(const char* fileName) {
@@ -197,18 +195,12 @@ int32_t Audio_InputStop(int32_t handle) {
     return CheckZVAL(ZVAL_InputStop(handle)) == ZVAL_RESULT_OK ? 0 : -1;
 }
 
-void Audio_InputPause() {
-    if (Audio_CanCall("Audio_InputPause")) CheckZVAL(ZVAL_InputPause());
-}
+void Audio_InputPause() { Audio_Call("Audio_InputPause", ZVAL_InputPause); }
 
-void Audio_InputResume() {
-    if (Audio_CanCall("Audio_InputResume")) CheckZVAL(ZVAL_InputResume());
-}
+void Audio_InputResume() { Audio_Call("Audio_InputResume", ZVAL_InputResume); }
 
 int32_t Audio_InputGetCount() {
-    uint32_t count = 0;
-    if (Audio_CanCall("Audio_InputGetCount")) CheckZVAL(ZVAL_InputEnumerateDevices(&count));
-    return int32_t(count);
+    return int32_t(Audio_Ask<uint32_t>("Audio_InputGetCount", 0, ZVAL_InputEnumerateDevices));
 }
 
 int32_t Audio_InputGetInfo(int32_t deviceIndex) {
@@ -224,52 +216,31 @@ int32_t Audio_InputGetInfo(int32_t deviceIndex) {
 }
 
 int32_t Audio_SyncGroupCreate(bool loop) {
-    int32_t group = -1;
-    if (Audio_CanCall("Audio_SyncGroupCreate")) CheckZVAL(ZVAL_SyncGroupCreate(loop, &group));
-    return group;
+    return Audio_Ask<int32_t>("Audio_SyncGroupCreate", -1, ZVAL_SyncGroupCreate, loop);
 }
 
-void Audio_SyncGroupFree(int32_t group) {
-    if (Audio_CanCall("Audio_SyncGroupFree")) CheckZVAL(ZVAL_SyncGroupFree(group));
-}
+void Audio_SyncGroupFree(int32_t group) { Audio_Call("Audio_SyncGroupFree", ZVAL_SyncGroupFree, group); }
 
 int32_t Audio_SyncGroupAddSound(int32_t group, int32_t sound) {
-    int32_t track = -1;
-    if (Audio_CanCall("Audio_SyncGroupAddSound")) CheckZVAL(ZVAL_SyncGroupAddSound(group, sound, &track));
-    return track;
+    return Audio_Ask<int32_t>("Audio_SyncGroupAddSound", -1, ZVAL_SyncGroupAddSound, group, sound);
 }
 
-void Audio_SyncGroupPlay(int32_t group) {
-    if (Audio_CanCall("Audio_SyncGroupPlay")) CheckZVAL(ZVAL_SyncGroupPlay(group));
-}
+void Audio_SyncGroupPlay(int32_t group) { Audio_Call("Audio_SyncGroupPlay", ZVAL_SyncGroupPlay, group); }
 
-void Audio_SyncGroupStop(int32_t group) {
-    if (Audio_CanCall("Audio_SyncGroupStop")) CheckZVAL(ZVAL_SyncGroupStop(group));
-}
+void Audio_SyncGroupStop(int32_t group) { Audio_Call("Audio_SyncGroupStop", ZVAL_SyncGroupStop, group); }
 
-void Audio_SyncGroupPause(int32_t group) {
-    if (Audio_CanCall("Audio_SyncGroupPause")) CheckZVAL(ZVAL_SyncGroupPause(group));
-}
+void Audio_SyncGroupPause(int32_t group) { Audio_Call("Audio_SyncGroupPause", ZVAL_SyncGroupPause, group); }
 
-void Audio_SyncGroupResume(int32_t group) {
-    if (Audio_CanCall("Audio_SyncGroupResume")) CheckZVAL(ZVAL_SyncGroupResume(group));
-}
+void Audio_SyncGroupResume(int32_t group) { Audio_Call("Audio_SyncGroupResume", ZVAL_SyncGroupResume, group); }
 
 float Audio_SyncGroupGetPlaybackPosition(int32_t group) {
-    float seconds = 0.0f;
-    if (Audio_CanCall("Audio_SyncGroupGetPlaybackPosition"))
-        CheckZVAL(ZVAL_SyncGroupGetPlaybackPosition(group, &seconds));
-    return seconds;
+    return Audio_Ask<float>("Audio_SyncGroupGetPlaybackPosition", 0.0f, ZVAL_SyncGroupGetPlaybackPosition, group);
 }
 
 bool Audio_SyncGroupIsPlaying(int32_t group) {
-    bool playing = false;
-    if (Audio_CanCall("Audio_SyncGroupIsPlaying")) CheckZVAL(ZVAL_SyncGroupIsPlaying(group, &playing));
-    return playing;
+    return Audio_Ask<bool>("Audio_SyncGroupIsPlaying", false, ZVAL_SyncGroupIsPlaying, group);
 }
 
 bool Audio_SyncGroupIsPaused(int32_t group) {
-    bool paused = false;
-    if (Audio_CanCall("Audio_SyncGroupIsPaused")) CheckZVAL(ZVAL_SyncGroupIsPaused(group, &paused));
-    return paused;
+    return Audio_Ask<bool>("Audio_SyncGroupIsPaused", false, ZVAL_SyncGroupIsPaused, group);
 }

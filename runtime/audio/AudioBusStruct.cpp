@@ -18,6 +18,7 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 
 namespace {
@@ -108,12 +109,7 @@ ZVRValue& AudioBus_prop_GetEffects(CInstance* self, CInstance*, ZVRValue& result
         return result;
     }
     // A copy: changing the array leaves the bus as it is.
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int32_t i = kAudioBusEffectSlots - 1; i >= 0; --i) {
         RValue v{};
         SetStructOrUndefined(v, bus->GetEffect(i));

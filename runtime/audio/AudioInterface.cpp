@@ -226,25 +226,15 @@ void Audio_TickGroups() {
     }
 }
 
-void Audio_SubTick() {
-    if (Audio_CanCall("Audio_SubTick")) CheckZVAL(ZVAL_SubTick());
-}
+void Audio_SubTick() { Audio_Call("Audio_SubTick", ZVAL_SubTick); }
 
-void Audio_Suspend() {
-    if (Audio_CanCall("Audio_Suspend")) CheckZVAL(ZVAL_Suspend());
-}
+void Audio_Suspend() { Audio_Call("Audio_Suspend", ZVAL_Suspend); }
 
-void Audio_Unsuspend() {
-    if (Audio_CanCall("Audio_Unsuspend")) CheckZVAL(ZVAL_Unsuspend());
-}
+void Audio_Unsuspend() { Audio_Call("Audio_Unsuspend", ZVAL_Unsuspend); }
 
-void Audio_DevicePause() {
-    if (Audio_CanCall("Audio_DevicePause")) CheckZVAL(ZVAL_DevicePause());
-}
+void Audio_DevicePause() { Audio_Call("Audio_DevicePause", ZVAL_DevicePause); }
 
-void Audio_DeviceResume() {
-    if (Audio_CanCall("Audio_DeviceResume")) CheckZVAL(ZVAL_DeviceResume());
-}
+void Audio_DeviceResume() { Audio_Call("Audio_DeviceResume", ZVAL_DeviceResume); }
 
 void Audio_Quit() {
     if (g_state == kAudioQuit || g_fNoAudio) return;
@@ -289,11 +279,7 @@ int32_t Audio_StatusEventsPosted() { return g_statusEvents; }
 
 int32_t Audio_EngineGetVersion() { return kEngineVersion; }
 
-bool Audio_EngineIsAvailable() {
-    bool available = false;
-    if (Audio_CanCall("Audio_EngineIsAvailable")) CheckZVAL(ZVAL_EngineIsAvailable(&available));
-    return available;
-}
+bool Audio_EngineIsAvailable() { return Audio_Ask<bool>("Audio_EngineIsAvailable", false, ZVAL_EngineIsAvailable); }
 
 void Audio_EngineInvokeCallback(void*) { Audio_CanCall("Audio_EngineInvokeCallback"); }
 
@@ -317,14 +303,10 @@ void Audio_EngineSetDebugMode(bool on) {
 }
 
 ZVAL_DebugSignal Audio_EngineAcquireDebugSignal() {
-    ZVAL_DebugSignal signal{};
-    if (Audio_CanCall("Audio_EngineAcquireDebugSignal")) CheckZVAL(ZVAL_EngineAcquireDebugSignal(&signal));
-    return signal;
+    return Audio_Ask<ZVAL_DebugSignal>("Audio_EngineAcquireDebugSignal", {}, ZVAL_EngineAcquireDebugSignal);
 }
 
-void Audio_EngineReleaseDebugSignal() {
-    if (Audio_CanCall("Audio_EngineReleaseDebugSignal")) CheckZVAL(ZVAL_EngineReleaseDebugSignal());
-}
+void Audio_EngineReleaseDebugSignal() { Audio_Call("Audio_EngineReleaseDebugSignal", ZVAL_EngineReleaseDebugSignal); }
 
 ZVAL_SourceDebugInfo* Audio_EngineGetDebugInfo(int32_t* count) {
     int32_t sources = 0;

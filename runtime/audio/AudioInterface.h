@@ -42,6 +42,19 @@ bool Audio_CanCall(const char* operation);
 // "Error: <engine text>"; 4, 5 and 7 go to Audio_ReportError with the
 // engine's text; anything else reports the unknown-error line. Returns the code.
 zval_result_t CheckZVAL(zval_result_t code);
+// One engine call on behalf of `operation`, guarded and checked as above:
+// nothing happens when the guard refuses.
+template <class... Params, class... Args>
+void Audio_Call(const char* operation, zval_result_t (*call)(Params...), Args... args) {
+    if (Audio_CanCall(operation)) CheckZVAL(call(args...));
+}
+// One value the engine writes through its last parameter: `value` as given
+// (the default) when the guard refuses or the engine leaves it.
+template <class T, class... Params, class... Args>
+T Audio_Ask(const char* operation, T value, zval_result_t (*ask)(Params...), Args... args) {
+    if (Audio_CanCall(operation)) CheckZVAL(ask(args..., &value));
+    return value;
+}
 // Formats (at most 1023 characters) and raises the text as a script error
 // while throw-on-error is set, else prints it as "Error: <text>".
 void Audio_ReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));

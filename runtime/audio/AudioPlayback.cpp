@@ -109,114 +109,64 @@ void Audio_VerifyStream(int32_t soundId) { g_verifiedStreams.insert(soundId); }
 void Audio_ForgetVerifiedStream(int32_t soundId) { g_verifiedStreams.erase(soundId); }
 void Audio_ForgetVerifiedStreams() { g_verifiedStreams.clear(); }
 
-void Audio_SoundStop(int32_t id) {
-    if (Audio_CanCall("Audio_SoundStop")) CheckZVAL(ZVAL_AudioStop(id));
-}
+void Audio_SoundStop(int32_t id) { Audio_Call("Audio_SoundStop", ZVAL_AudioStop, id); }
 
-void Audio_SoundPause(int32_t id) {
-    if (Audio_CanCall("Audio_SoundPause")) CheckZVAL(ZVAL_AudioPause(id));
-}
+void Audio_SoundPause(int32_t id) { Audio_Call("Audio_SoundPause", ZVAL_AudioPause, id); }
 
-void Audio_SoundResume(int32_t id) {
-    if (Audio_CanCall("Audio_SoundResume")) CheckZVAL(ZVAL_AudioResume(id));
-}
+void Audio_SoundResume(int32_t id) { Audio_Call("Audio_SoundResume", ZVAL_AudioResume, id); }
 
 bool Audio_SoundIsPlaying(int32_t id) {
-    bool playing = false;
-    if (Audio_CanCall("Audio_SoundIsPlaying")) CheckZVAL(ZVAL_AudioIsPlaying(id, &playing));
-    return playing;
+    return Audio_Ask<bool>("Audio_SoundIsPlaying", false, ZVAL_AudioIsPlaying, id);
 }
 
-bool Audio_SoundIsPaused(int32_t id) {
-    bool paused = false;
-    if (Audio_CanCall("Audio_SoundIsPaused")) CheckZVAL(ZVAL_AudioIsPaused(id, &paused));
-    return paused;
-}
+bool Audio_SoundIsPaused(int32_t id) { return Audio_Ask<bool>("Audio_SoundIsPaused", false, ZVAL_AudioIsPaused, id); }
 
-void Audio_SoundStopAll(bool immediate) {
-    if (Audio_CanCall("Audio_SoundStopAll")) CheckZVAL(ZVAL_AudioStopAll(immediate));
-}
+void Audio_SoundStopAll(bool immediate) { Audio_Call("Audio_SoundStopAll", ZVAL_AudioStopAll, immediate); }
 
-void Audio_SoundPauseAll() {
-    if (Audio_CanCall("Audio_SoundPauseAll")) CheckZVAL(ZVAL_AudioPauseAll());
-}
+void Audio_SoundPauseAll() { Audio_Call("Audio_SoundPauseAll", ZVAL_AudioPauseAll); }
 
-void Audio_SoundResumeAll() {
-    if (Audio_CanCall("Audio_SoundResumeAll")) CheckZVAL(ZVAL_AudioResumeAll());
-}
+void Audio_SoundResumeAll() { Audio_Call("Audio_SoundResumeAll", ZVAL_AudioResumeAll); }
 
-float Audio_SoundGetGain(int32_t id) {
-    float gain = 0.0f;
-    if (Audio_CanCall("Audio_SoundGetGain")) CheckZVAL(ZVAL_AudioGetGain(id, &gain));
-    return gain;
-}
+float Audio_SoundGetGain(int32_t id) { return Audio_Ask<float>("Audio_SoundGetGain", 0.0f, ZVAL_AudioGetGain, id); }
 
 void Audio_SoundSetGain(int32_t id, float gain, int32_t milliseconds) {
-    if (Audio_CanCall("Audio_SoundSetGain")) CheckZVAL(ZVAL_AudioSetGain(id, milliseconds, gain));
+    Audio_Call("Audio_SoundSetGain", ZVAL_AudioSetGain, id, milliseconds, gain);
 }
 
-float Audio_SoundGetPitch(int32_t id) {
-    float pitch = 1.0f;
-    if (Audio_CanCall("Audio_SoundGetPitch")) CheckZVAL(ZVAL_AudioGetPitch(id, &pitch));
-    return pitch;
-}
+float Audio_SoundGetPitch(int32_t id) { return Audio_Ask<float>("Audio_SoundGetPitch", 1.0f, ZVAL_AudioGetPitch, id); }
 
-void Audio_SoundSetPitch(int32_t id, float pitch) {
-    if (Audio_CanCall("Audio_SoundSetPitch")) CheckZVAL(ZVAL_AudioSetPitch(id, pitch));
-}
+void Audio_SoundSetPitch(int32_t id, float pitch) { Audio_Call("Audio_SoundSetPitch", ZVAL_AudioSetPitch, id, pitch); }
 
 float Audio_SoundGetPlaybackPosition(int32_t id) {
-    float seconds = 0.0f;
-    if (Audio_CanCall("Audio_SoundGetPlaybackPosition")) CheckZVAL(ZVAL_AudioGetPlaybackPosition(id, &seconds));
-    return seconds;
+    return Audio_Ask<float>("Audio_SoundGetPlaybackPosition", 0.0f, ZVAL_AudioGetPlaybackPosition, id);
 }
 
 void Audio_SoundSetPlaybackPosition(int32_t id, float seconds) {
-    if (Audio_CanCall("Audio_SoundSetPlaybackPosition")) CheckZVAL(ZVAL_AudioSetPlaybackPosition(id, seconds));
+    Audio_Call("Audio_SoundSetPlaybackPosition", ZVAL_AudioSetPlaybackPosition, id, seconds);
 }
 
 uint32_t Audio_SoundGetListenerMask(int32_t id) {
-    uint32_t mask = 0;
-    if (Audio_CanCall("Audio_SoundGetListenerMask")) CheckZVAL(ZVAL_AudioGetListenerMask(id, &mask));
-    return mask;
+    return Audio_Ask<uint32_t>("Audio_SoundGetListenerMask", 0, ZVAL_AudioGetListenerMask, id);
 }
 
 void Audio_SoundSetListenerMask(int32_t id, uint32_t mask) {
-    if (Audio_CanCall("Audio_SoundSetListenerMask")) CheckZVAL(ZVAL_AudioSetListenerMask(id, mask));
+    Audio_Call("Audio_SoundSetListenerMask", ZVAL_AudioSetListenerMask, id, mask);
 }
 
-bool Audio_LoopGetState(int32_t id) {
-    bool loop = false;
-    if (Audio_CanCall("Audio_LoopGetState")) CheckZVAL(ZVAL_LoopGetState(id, &loop));
-    return loop;
-}
+bool Audio_LoopGetState(int32_t id) { return Audio_Ask<bool>("Audio_LoopGetState", false, ZVAL_LoopGetState, id); }
 
-void Audio_LoopSetState(int32_t id, bool loop) {
-    if (Audio_CanCall("Audio_LoopSetState")) CheckZVAL(ZVAL_LoopSetState(id, loop));
-}
+void Audio_LoopSetState(int32_t id, bool loop) { Audio_Call("Audio_LoopSetState", ZVAL_LoopSetState, id, loop); }
 
-double Audio_LoopGetStart(int32_t id) {
-    double seconds = 0.0;
-    if (Audio_CanCall("Audio_LoopGetStart")) CheckZVAL(ZVAL_LoopGetStart(id, &seconds));
-    return seconds;
-}
+double Audio_LoopGetStart(int32_t id) { return Audio_Ask<double>("Audio_LoopGetStart", 0.0, ZVAL_LoopGetStart, id); }
 
 void Audio_LoopSetStart(int32_t id, double seconds) {
-    if (Audio_CanCall("Audio_LoopSetStart")) CheckZVAL(ZVAL_LoopSetStart(id, seconds));
+    Audio_Call("Audio_LoopSetStart", ZVAL_LoopSetStart, id, seconds);
 }
 
-double Audio_LoopGetEnd(int32_t id) {
-    double seconds = 0.0;
-    if (Audio_CanCall("Audio_LoopGetEnd")) CheckZVAL(ZVAL_LoopGetEnd(id, &seconds));
-    return seconds;
-}
+double Audio_LoopGetEnd(int32_t id) { return Audio_Ask<double>("Audio_LoopGetEnd", 0.0, ZVAL_LoopGetEnd, id); }
 
-void Audio_LoopSetEnd(int32_t id, double seconds) {
-    if (Audio_CanCall("Audio_LoopSetEnd")) CheckZVAL(ZVAL_LoopSetEnd(id, seconds));
-}
+void Audio_LoopSetEnd(int32_t id, double seconds) { Audio_Call("Audio_LoopSetEnd", ZVAL_LoopSetEnd, id, seconds); }
 
 int32_t Audio_SoundGetIdFromVoice(int32_t voice) {
-    uint32_t id = uint32_t(-1);
-    if (Audio_CanCall("Audio_SoundGetIdFromVoice")) CheckZVAL(ZVAL_AudioGetIdFromVoice(voice, &id));
-    return int32_t(id);
+    return int32_t(Audio_Ask<uint32_t>("Audio_SoundGetIdFromVoice", uint32_t(-1), ZVAL_AudioGetIdFromVoice, voice));
 }

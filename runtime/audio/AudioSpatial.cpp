@@ -12,27 +12,24 @@ constexpr uint32_t kEmitterMaskDefault = 1;
 }  // namespace
 
 float Audio_ListenerGetGain(int32_t listener) {
-    float gain = 0.0f;
-    if (Audio_CanCall("Audio_ListenerGetGain")) CheckZVAL(ZVAL_ListenerGetGain(listener, &gain));
-    return gain;
+    return Audio_Ask<float>("Audio_ListenerGetGain", 0.0f, ZVAL_ListenerGetGain, listener);
 }
 
 void Audio_ListenerSetGain(int32_t listener, float gain) {
-    if (Audio_CanCall("Audio_ListenerSetGain")) CheckZVAL(ZVAL_ListenerSetGain(listener, gain));
+    Audio_Call("Audio_ListenerSetGain", ZVAL_ListenerSetGain, listener, gain);
 }
 
 void Audio_ListenerSetPosition(int32_t listener, double x, double y, double z) {
-    if (Audio_CanCall("Audio_ListenerSetPosition")) CheckZVAL(ZVAL_ListenerSetPosition(listener, x, y, z));
+    Audio_Call("Audio_ListenerSetPosition", ZVAL_ListenerSetPosition, listener, x, y, z);
 }
 
 void Audio_ListenerSetVelocity(int32_t listener, double vx, double vy, double vz) {
-    if (Audio_CanCall("Audio_ListenerSetVelocity")) CheckZVAL(ZVAL_ListenerSetVelocity(listener, vx, vy, vz));
+    Audio_Call("Audio_ListenerSetVelocity", ZVAL_ListenerSetVelocity, listener, vx, vy, vz);
 }
 
 void Audio_ListenerSetOrientation(int32_t listener, double atX, double atY, double atZ, double upX, double upY,
                                   double upZ) {
-    if (Audio_CanCall("Audio_ListenerSetOrientation"))
-        CheckZVAL(ZVAL_ListenerSetOrientation(listener, atX, atY, atZ, upX, upY, upZ));
+    Audio_Call("Audio_ListenerSetOrientation", ZVAL_ListenerSetOrientation, listener, atX, atY, atZ, upX, upY, upZ);
 }
 
 int32_t Audio_ListenerGetData(int32_t listener) {
@@ -51,13 +48,11 @@ int32_t Audio_ListenerGetData(int32_t listener) {
 }
 
 uint32_t Audio_ListenerGetGlobalMask() {
-    uint32_t mask = 0;
-    if (Audio_CanCall("Audio_ListenerGetGlobalMask")) CheckZVAL(ZVAL_ListenerGetGlobalMask(&mask));
-    return mask;
+    return Audio_Ask<uint32_t>("Audio_ListenerGetGlobalMask", 0, ZVAL_ListenerGetGlobalMask);
 }
 
 void Audio_ListenerSetGlobalMask(uint32_t mask) {
-    if (Audio_CanCall("Audio_ListenerSetGlobalMask")) CheckZVAL(ZVAL_ListenerSetGlobalMask(mask));
+    Audio_Call("Audio_ListenerSetGlobalMask", ZVAL_ListenerSetGlobalMask, mask);
 }
 
 int32_t Audio_ListenerGetInfo(int32_t index) {
@@ -73,25 +68,17 @@ int32_t Audio_ListenerGetInfo(int32_t index) {
 }
 
 int32_t Audio_ListenerGetCount() {
-    uint32_t count = 0;
-    if (Audio_CanCall("Audio_ListenerGetCount")) CheckZVAL(ZVAL_ListenerGetCount(&count));
-    return int32_t(count);
+    return int32_t(Audio_Ask<uint32_t>("Audio_ListenerGetCount", 0, ZVAL_ListenerGetCount));
 }
 
 int32_t Audio_EmitterCreate() {
-    uint32_t index = uint32_t(-1);
-    if (Audio_CanCall("Audio_EmitterCreate")) CheckZVAL(ZVAL_EmitterCreate(&index));
-    return int32_t(index);
+    return int32_t(Audio_Ask<uint32_t>("Audio_EmitterCreate", uint32_t(-1), ZVAL_EmitterCreate));
 }
 
-void Audio_EmitterFree(int32_t emitter) {
-    if (Audio_CanCall("Audio_EmitterFree")) CheckZVAL(ZVAL_EmitterFree(emitter));
-}
+void Audio_EmitterFree(int32_t emitter) { Audio_Call("Audio_EmitterFree", ZVAL_EmitterFree, emitter); }
 
 bool Audio_EmitterExists(int32_t emitter) {
-    bool exists = false;
-    if (Audio_CanCall("Audio_EmitterExists")) CheckZVAL(ZVAL_EmitterExists(emitter, &exists));
-    return exists;
+    return Audio_Ask<bool>("Audio_EmitterExists", false, ZVAL_EmitterExists, emitter);
 }
 
 AudioVector Audio_EmitterGetPosition(int32_t emitter) {
@@ -101,7 +88,7 @@ AudioVector Audio_EmitterGetPosition(int32_t emitter) {
 }
 
 void Audio_EmitterSetPosition(int32_t emitter, double x, double y, double z) {
-    if (Audio_CanCall("Audio_EmitterSetPosition")) CheckZVAL(ZVAL_EmitterSetPosition(emitter, x, y, z));
+    Audio_Call("Audio_EmitterSetPosition", ZVAL_EmitterSetPosition, emitter, x, y, z);
 }
 
 AudioVector Audio_EmitterGetVelocity(int32_t emitter) {
@@ -111,42 +98,36 @@ AudioVector Audio_EmitterGetVelocity(int32_t emitter) {
 }
 
 void Audio_EmitterSetVelocity(int32_t emitter, double vx, double vy, double vz) {
-    if (Audio_CanCall("Audio_EmitterSetVelocity")) CheckZVAL(ZVAL_EmitterSetVelocity(emitter, vx, vy, vz));
+    Audio_Call("Audio_EmitterSetVelocity", ZVAL_EmitterSetVelocity, emitter, vx, vy, vz);
 }
 
 void Audio_EmitterSetFalloff(int32_t emitter, double reference, double maximum, double factor) {
-    if (Audio_CanCall("Audio_EmitterSetFalloff"))
-        CheckZVAL(ZVAL_EmitterSetFalloff(emitter, reference, maximum, factor));
+    Audio_Call("Audio_EmitterSetFalloff", ZVAL_EmitterSetFalloff, emitter, reference, maximum, factor);
 }
 
 float Audio_EmitterGetGain(int32_t emitter) {
-    float gain = 0.0f;
-    if (Audio_CanCall("Audio_EmitterGetGain")) CheckZVAL(ZVAL_EmitterGetGain(emitter, &gain));
-    return gain;
+    return Audio_Ask<float>("Audio_EmitterGetGain", 0.0f, ZVAL_EmitterGetGain, emitter);
 }
 
 void Audio_EmitterSetGain(int32_t emitter, double gain, int32_t milliseconds) {
-    if (Audio_CanCall("Audio_EmitterSetGain")) CheckZVAL(ZVAL_EmitterSetGain(emitter, milliseconds, gain));
+    Audio_Call("Audio_EmitterSetGain", ZVAL_EmitterSetGain, emitter, milliseconds, gain);
 }
 
 float Audio_EmitterGetPitch(int32_t emitter) {
-    float pitch = 1.0f;
-    if (Audio_CanCall("Audio_EmitterGetPitch")) CheckZVAL(ZVAL_EmitterGetPitch(emitter, &pitch));
-    return pitch;
+    return Audio_Ask<float>("Audio_EmitterGetPitch", 1.0f, ZVAL_EmitterGetPitch, emitter);
 }
 
 void Audio_EmitterSetPitch(int32_t emitter, double pitch) {
-    if (Audio_CanCall("Audio_EmitterSetPitch")) CheckZVAL(ZVAL_EmitterSetPitch(emitter, pitch));
+    Audio_Call("Audio_EmitterSetPitch", ZVAL_EmitterSetPitch, emitter, pitch);
 }
 
 uint32_t Audio_EmitterGetListenerMask(int32_t emitter) {
-    uint32_t mask = kEmitterMaskDefault;
-    if (Audio_CanCall("Audio_EmitterGetListenerMask")) CheckZVAL(ZVAL_EmitterGetListenerMask(emitter, &mask));
-    return mask;
+    return Audio_Ask<uint32_t>("Audio_EmitterGetListenerMask", kEmitterMaskDefault, ZVAL_EmitterGetListenerMask,
+                               emitter);
 }
 
 void Audio_EmitterSetListenerMask(int32_t emitter, uint32_t mask) {
-    if (Audio_CanCall("Audio_EmitterSetListenerMask")) CheckZVAL(ZVAL_EmitterSetListenerMask(emitter, mask));
+    Audio_Call("Audio_EmitterSetListenerMask", ZVAL_EmitterSetListenerMask, emitter, mask);
 }
 
 int32_t Audio_EmitterGetBusHandle(int32_t emitter) {
@@ -157,21 +138,17 @@ int32_t Audio_EmitterGetBusHandle(int32_t emitter) {
 }
 
 void Audio_EmitterSetBusHandle(int32_t emitter, int32_t bus) {
-    if (Audio_CanCall("Audio_EmitterSetBus")) CheckZVAL(ZVAL_EmitterSetBus(emitter, bus));
+    Audio_Call("Audio_EmitterSetBus", ZVAL_EmitterSetBus, emitter, bus);
 }
 
 void Audio_EngineSetFalloffModel(int32_t model) {
-    if (Audio_CanCall("Audio_EngineSetFalloffModel")) CheckZVAL(ZVAL_EngineSetFalloffModel(model));
+    Audio_Call("Audio_EngineSetFalloffModel", ZVAL_EngineSetFalloffModel, model);
 }
 
-void Audio_EngineSetNumVoices(int32_t count) {
-    if (Audio_CanCall("Audio_EngineSetNumVoices")) CheckZVAL(ZVAL_EngineSetNumVoices(count));
-}
+void Audio_EngineSetNumVoices(int32_t count) { Audio_Call("Audio_EngineSetNumVoices", ZVAL_EngineSetNumVoices, count); }
 
 int32_t Audio_EngineGetSampleRate() {
-    int32_t rate = 0;
-    if (Audio_CanCall("Audio_EngineGetSampleRate")) CheckZVAL(ZVAL_DeviceGetSampleRate(&rate));
-    return rate;
+    return Audio_Ask<int32_t>("Audio_EngineGetSampleRate", 0, ZVAL_DeviceGetSampleRate);
 }
 
 double Audio_LinToDb(double linear) {

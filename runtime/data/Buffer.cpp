@@ -2,6 +2,7 @@
 #include "runtime/data/Buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -108,60 +109,49 @@ bool BoolOf(const RValue* v) {
     }
 }
 
+// Appends the bytes of one number as it stands in memory.
+template <class T>
+bool Put(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return true;
+}
+
+// The number stored at `p` (unaligned).
+template <class T>
+T Load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+double HalfToDouble(uint16_t h) { return std::bit_cast<float>(half_to_float(h)); }
+
 // The bytes of a value of a type; false when a string cannot be had.
 // `signedWide` reads u16 and u32 through the signed converter (Fill).
 bool Encode(eBuffer_Type type, RValue* value, std::string& out, bool signedWide = false) {
     out.clear();
-    auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
     switch (type) {
         case eBuffer_U8:
-        case eBuffer_S8: {
-            const uint8_t b = uint8_t(Int32Of(value));
-            put(&b, 1);
-            return true;
-        }
-        case eBuffer_Bool: {
-            const uint8_t b = BoolOf(value) ? 1 : 0;
-            put(&b, 1);
-            return true;
-        }
+        case eBuffer_S8:
+            return Put(out, uint8_t(Int32Of(value)));
+        case eBuffer_Bool:
+            return Put(out, uint8_t(BoolOf(value) ? 1 : 0));
         case eBuffer_U16:
-        case eBuffer_S16: {
-            (void)signedWide;  // both converters keep the same low bits
-            const uint16_t h = uint16_t(Int32Of(value));
-            put(&h, 2);
-            return true;
-        }
+        case eBuffer_S16:
+            // Both converters keep the same low bits.
+            return Put(out, uint16_t(Int32Of(value)));
         case eBuffer_U32:
-        case eBuffer_S32: {
-            const uint32_t w =
-                type == eBuffer_U32 && !signedWide ? uint32_t(uint64_t(Int64Of(value))) : uint32_t(Int32Of(value));
-            put(&w, 4);
-            return true;
-        }
-        case eBuffer_F16: {
-            const float f = float(RealOf(value));
-            uint32_t bits;
-            std::memcpy(&bits, &f, 4);
-            const uint16_t h = half_from_float(bits);
-            put(&h, 2);
-            return true;
-        }
-        case eBuffer_F32: {
-            const float f = float(RealOf(value));
-            put(&f, 4);
-            return true;
-        }
-        case eBuffer_F64: {
-            const double d = RealOf(value);
-            put(&d, 8);
-            return true;
-        }
-        case eBuffer_U64: {
-            const int64_t q = Int64Of(value);
-            put(&q, 8);
-            return true;
-        }
+        case eBuffer_S32:
+            return Put(out, type == eBuffer_U32 && !signedWide ? uint32_t(uint64_t(Int64Of(value)))
+                                                               : uint32_t(Int32Of(value)));
+        case eBuffer_F16:
+            return Put(out, half_from_float(std::bit_cast<uint32_t>(float(RealOf(value)))));
+        case eBuffer_F32:
+            return Put(out, float(RealOf(value)));
+        case eBuffer_F64:
+            return Put(out, RealOf(value));
+        case eBuffer_U64:
+            return Put(out, Int64Of(value));
         case eBuffer_String:
         case eBuffer_Text: {
             if (!value) return false;
@@ -189,65 +179,36 @@ bool Encode(eBuffer_Type type, RValue* value, std::string& out, bool signedWide 
 void Decode(eBuffer_Type type, const uint8_t* p, RValue* value) {
     switch (type) {
         case eBuffer_U8:
+        case eBuffer_Bool:
             SetInt32(value, p[0]);
             break;
         case eBuffer_S8:
             SetInt32(value, int8_t(p[0]));
             break;
-        case eBuffer_Bool:
-            SetInt32(value, p[0]);
+        case eBuffer_U16:
+            SetInt32(value, Load<uint16_t>(p));
             break;
-        case eBuffer_U16: {
-            uint16_t h;
-            std::memcpy(&h, p, 2);
-            SetInt32(value, h);
+        case eBuffer_S16:
+            SetInt32(value, Load<int16_t>(p));
             break;
-        }
-        case eBuffer_S16: {
-            int16_t h;
-            std::memcpy(&h, p, 2);
-            SetInt32(value, h);
+        case eBuffer_U32:
+            SetInt64(value, int64_t(Load<uint32_t>(p)));
             break;
-        }
-        case eBuffer_U32: {
-            uint32_t w;
-            std::memcpy(&w, p, 4);
-            SetInt64(value, int64_t(w));
+        case eBuffer_S32:
+            SetInt32(value, Load<int32_t>(p));
             break;
-        }
-        case eBuffer_S32: {
-            int32_t w;
-            std::memcpy(&w, p, 4);
-            SetInt32(value, w);
+        case eBuffer_F16:
+            SetReal(value, HalfToDouble(Load<uint16_t>(p)));
             break;
-        }
-        case eBuffer_F16: {
-            uint16_t h;
-            std::memcpy(&h, p, 2);
-            const uint32_t bits = half_to_float(h);
-            float f;
-            std::memcpy(&f, &bits, 4);
-            SetReal(value, f);
+        case eBuffer_F32:
+            SetReal(value, Load<float>(p));
             break;
-        }
-        case eBuffer_F32: {
-            float f;
-            std::memcpy(&f, p, 4);
-            SetReal(value, f);
+        case eBuffer_F64:
+            SetReal(value, Load<double>(p));
             break;
-        }
-        case eBuffer_F64: {
-            double d;
-            std::memcpy(&d, p, 8);
-            SetReal(value, d);
+        case eBuffer_U64:
+            SetInt64(value, Load<int64_t>(p));
             break;
-        }
-        case eBuffer_U64: {
-            int64_t q;
-            std::memcpy(&q, p, 8);
-            SetInt64(value, q);
-            break;
-        }
         default:
             SetReal(value, 0.0);
             break;
@@ -323,13 +284,6 @@ uint16_t HalfFromDouble(double x) {
     }
     if (e + 15 >= 31) return sign | 0x7C00;
     return sign | uint16_t(((e + 15) << 10) | (int(mant) - 1024));
-}
-
-double HalfToDouble(uint16_t h) {
-    const uint32_t bits = half_to_float(h);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/DataFileView.h"
 #include "runtime/graphics/Shader.h"
@@ -183,12 +184,7 @@ void MakeValue(RValue& out, int32_t type, const EffectValues& values, size_t at)
 }
 
 RefDynamicArrayOfRValue* NewArray(RValue& v) {
-    FREE_RValue(&v);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    v.flags = 0;
-    v.kind = KIND_ARRAY;
-    v.pRefArray = a;
+    RefDynamicArrayOfRValue* a = resultset::SetNewArray(v, 0);
     return a;
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/effects/Effects.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Primitives.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr const char* kCommonUniformNames[FILTER_UNIFORM_COUNT] = {
     "kt_vTime", "kt_pTime", "kt_pSurfaceDimensions", "kt_pSurfaceTexelSize", "kt_pCamOffset", "kt_pPreMultiplyAlpha",
 };
-constexpr uint32_t kSpriteTag = 0x1000001u;
 constexpr uint32_t kBlendOne = 2;
 constexpr uint32_t kBlendSrcAlpha = 5;
 constexpr uint32_t kBlendInvSrcAlpha = 6;
@@ -410,7 +410,7 @@ void CFilterHost::SetParameterUniforms() {
         } else if (p.type == FX_PARAM_SAMPLER) {
             // A sampler naming no sprite (one deleted since) binds nothing:
             // raising its reference error here would end every frame's draw.
-            const int32_t index = ZVGetRef(value, 0, kSpriteTag, Sprite_Number(), nullptr, true, false);
+            const int32_t index = ZVGetRef(value, 0, reftag::kSprite, Sprite_Number(), nullptr, true, false);
             CSprite* sprite = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
             if (!sprite || sprite->m_type == SPRITE_KIND_SWF || sprite->m_type == SPRITE_KIND_SKELETON ||
                 sprite->m_type == SPRITE_KIND_VECTOR)

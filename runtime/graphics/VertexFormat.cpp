@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/graphics/VertexBatch.h"
 
 VertexFormatHash g_vertexformats;
@@ -204,12 +205,7 @@ void ClearVertexFormats() {
 
 namespace {
 
-void SetNumber(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void F_VertexFormatBegin(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
     SetNumber(result, -1.0);

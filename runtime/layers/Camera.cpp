@@ -11,11 +11,11 @@
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/data/SavedFields.h"
 
 namespace {
 
-constexpr uint32_t kScriptRefTag = 0x01000005u;
 // Degrees to radians, negated, as the single-precision constant.
 constexpr float kMinusDegToRad = -0.0174532924f;
 
@@ -60,7 +60,7 @@ bool ValidateValidScriptValue(const RValue* value, const char* name) {
             if (JS_IsCallable_Object(value->pObj)) return true;
             break;
         case KIND_REF:
-            if (uint32_t(uint64_t(value->v64) >> 32) == kScriptRefTag) return true;
+            if (uint32_t(uint64_t(value->v64) >> 32) == reftag::kScript) return true;
             break;
         default:
             break;

@@ -18,6 +18,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/DataFileView.h"
@@ -81,12 +82,7 @@ bool IndexedScalar(ZVRValue** args, int at) {
     return true;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void SetStructValue(RValue& v, ZVObjectBase* obj) {
     FREE_RValue(&v);
@@ -122,12 +118,7 @@ void GetList(RValue& result, const std::vector<T*>& list, ZVRValue** args) {
         SetStructValue(result, list[size_t(index)]);
         return;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = int(list.size()) - 1; i >= 0; --i) {
         RValue v{};
         v.pObj = list[size_t(i)];

@@ -45,28 +45,13 @@ void SeqStack::Pop() {
     if (count > 0) --count;
 }
 
-namespace {
-
-// Pops what it pushed when the scope ends.
-class StackScope {
-public:
-    StackScope() : m_depth(g_SeqStack.count) {}
-    ~StackScope() {
-        while (g_SeqStack.count > m_depth) g_SeqStack.Pop();
-    }
-    StackScope(const StackScope&) = delete;
-    StackScope& operator=(const StackScope&) = delete;
-    void Push(const void* p) { g_SeqStack.Push(p); }
-
-private:
-    int32_t m_depth;
-};
-
-CSeqStackSnapshot Snapshot() {
+CSeqStackSnapshot SeqStackSnapshot() {
     CSeqStackSnapshot s;
     s.items.assign(g_SeqStack.items, g_SeqStack.items + g_SeqStack.count);
     return s;
 }
+
+namespace {
 
 zvMatrix GetWorld() {
     zvMatrix m;
@@ -146,7 +131,7 @@ void HandleSequenceSequence(const float* rect, CLayer* layer, CLayerSequenceElem
     if (!key) return;
     const CSequence* nested = g_SequenceManager.GetSequenceFromID(key->m_sequenceID);
     if (!nested) return;
-    StackScope scope;
+    SeqStackScope scope;
     scope.Push(at.k);
     scope.Push(key);
     scope.Push(nested);
@@ -201,7 +186,7 @@ void HandleSequenceClipMask(const float* rect, CLayer* layer, CLayerSequenceElem
         g_States.SetRenderState(eRS_StencilPass, passOperation);
         ++g_SeqClippingMaskDepth;
         {
-            StackScope scope;
+            SeqStackScope scope;
             scope.Push(mask);
             DrawTrackList(rect, layer, element, maskNode->m_pChildren, mask->m_pChildren, head, prevHead, direction,
                           sequence);
@@ -219,7 +204,7 @@ void HandleSequenceClipMask(const float* rect, CLayer* layer, CLayerSequenceElem
     g_States.SetRenderState(eRS_StencilRef, uint32_t(g_SeqClippingMaskDepth + 1));
     g_States.SetRenderState(eRS_StencilPass, 1);
     {
-        StackScope scope;
+        SeqStackScope scope;
         scope.Push(subject);
         DrawTrackList(rect, layer, element, subjectNode->m_pChildren, subject->m_pChildren, head, prevHead, direction,
                       sequence);
@@ -233,7 +218,7 @@ void HandleSequenceInstance(CLayerSequenceElement* element, const CSequenceBaseT
                             float head) {
     const KeyAtHead at = FindKey(track, sequence, head);
     if (!at.k) return;
-    StackScope scope;
+    SeqStackScope scope;
     scope.Push(at.k);
     CSequenceInstance* seq = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
     if (!seq) return;
@@ -243,9 +228,9 @@ void HandleSequenceInstance(CLayerSequenceElement* element, const CSequenceBaseT
     constexpr uint32_t kTest = 0x1100013, kWant = 0x1000010;
     for (const Keyframe::Channel& c : at.k->m_channels) {
         if (c.uses <= 0) continue;
-        StackScope channel;
+        SeqStackScope channel;
         channel.Push(c.key);
-        auto it = seq->m_instanceInfoMap.find(Snapshot());
+        auto it = seq->m_instanceInfoMap.find(SeqStackSnapshot());
         if (it == seq->m_instanceInfoMap.end() || it->second.drivenInstance < 0) continue;
         CInstance* inst = CInstance::ms_ID2Instance.Find(it->second.drivenInstance);
         if (!inst || (inst->m_InstFlags & kTest) != kWant || !inst->m_pObject) continue;
@@ -269,9 +254,9 @@ void HandleSequenceParticle(CLayerSequenceElement* element, const TrackEvalNode*
     if (element->m_instanceIndex == -1) return;
     CSequenceInstance* seq = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
     if (!seq) return;
-    StackScope scope;
+    SeqStackScope scope;
     scope.Push(track);
-    auto it = seq->m_particleInfoMap.find(Snapshot());
+    auto it = seq->m_particleInfoMap.find(SeqStackSnapshot());
     if (it == seq->m_particleInfoMap.end() || it->second.particleSystem == -1) return;
     uint32_t colour;
     float alpha;
@@ -378,7 +363,7 @@ void DrawTrackList(const float* rect, CLayer* layer, CLayerSequenceElement* elem
             if (node) node = node->m_pNext;
             continue;
         }
-        StackScope scope;
+        SeqStackScope scope;
         scope.Push(track);
         if (!node) continue;  // nothing drawn, the world matrix untouched
         if (track->m_type == SEQ_TRACK_CLIPMASK_MASK || track->m_type == SEQ_TRACK_CLIPMASK_SUBJECT) {
@@ -461,7 +446,7 @@ void DrawLayerSequenceElement(const float* rect, CLayer* layer, CLayerSequenceEl
         world.Multiply(m, saved);
         SetWorld(world);
     }
-    StackScope scope;
+    SeqStackScope scope;
     scope.Push(sequence);
     DrawSequence(rect, layer, element, inst->m_pActiveTracks, inst->m_headPosition, inst->m_lastHeadPosition,
                  inst->m_headDirection, sequence, false);

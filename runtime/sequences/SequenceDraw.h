@@ -27,6 +27,25 @@ struct SeqStack {
     void Pop();
 };
 extern SeqStack g_SeqStack;
+
+// Pops what it pushed when the scope ends, also when a script error unwinds.
+class SeqStackScope {
+public:
+    SeqStackScope() : m_depth(g_SeqStack.count) {}
+    ~SeqStackScope() {
+        while (g_SeqStack.count > m_depth) g_SeqStack.Pop();
+    }
+    SeqStackScope(const SeqStackScope&) = delete;
+    SeqStackScope& operator=(const SeqStackScope&) = delete;
+    void Push(const void* p) { g_SeqStack.Push(p); }
+
+private:
+    int32_t m_depth;
+};
+
+// The stack as it stands: the key of the track instance being drawn or played.
+struct CSeqStackSnapshot;
+CSeqStackSnapshot SeqStackSnapshot();
 // The nesting level of clip masks being drawn.
 extern int32_t g_SeqClippingMaskDepth;
 

@@ -38,26 +38,6 @@ constexpr uint32_t kAlwaysPlaced = INSTANCE_UI_VIEW;
 constexpr int32_t kMaxStackDepth = 256;
 constexpr float kRadiansToNegativeDegrees = -57.2957763671875f;
 
-class Pushes {
-public:
-    Pushes() : m_depth(g_SeqStack.count) {}
-    ~Pushes() {
-        while (g_SeqStack.count > m_depth) g_SeqStack.Pop();
-    }
-    Pushes(const Pushes&) = delete;
-    Pushes& operator=(const Pushes&) = delete;
-    void Push(const void* p) { g_SeqStack.Push(p); }
-
-private:
-    int32_t m_depth;
-};
-
-CSeqStackSnapshot Snapshot() {
-    CSeqStackSnapshot s;
-    s.items.assign(g_SeqStack.items, g_SeqStack.items + g_SeqStack.count);
-    return s;
-}
-
 CInstance* LiveInstance(int32_t id) {
     if (id < 0) return nullptr;
     CInstance* inst = CInstance::ms_ID2Instance.Find(id);
@@ -258,7 +238,7 @@ void CSequenceManager::EvaluateLayerSequenceElement(CLayerSequenceElement* eleme
     const int32_t layerID = element->m_layer ? element->m_layer->m_id : -1;
     if (!inst->m_tracksSetUp) {
         if (const CSequence* s = GetSequenceFromID(inst->m_sequence)) {
-            Pushes scope;
+            SeqStackScope scope;
             scope.Push(s);
             inst->SetupInstances(s->m_pTracks, -1, -1, layerID);
             inst->SetupAudioEmitters(s->m_pTracks);
@@ -267,7 +247,7 @@ void CSequenceManager::EvaluateLayerSequenceElement(CLayerSequenceElement* eleme
     }
     const CSequence* sequence = GetSequenceFromID(inst->m_sequence);
     if (!sequence) return;
-    Pushes scope;
+    SeqStackScope scope;
     scope.Push(sequence);
     inst->m_lastHeadPosition = inst->m_headPosition;
     if (!drawPass && !inst->m_paused && !inst->m_finished) {
@@ -378,7 +358,7 @@ static void HandleSequenceTrackUpdate(CSequenceManager& manager, CLayerSequenceE
             const auto* key = CKeyFrameStore<const CSequenceTrackKey*>::KeyOf(k);
             const CSequence* n = key ? manager.GetSequenceFromID(key->m_sequenceID) : nullptr;
             if (n) {
-                Pushes pushes;
+                SeqStackScope pushes;
                 pushes.Push(k);
                 pushes.Push(key);
                 pushes.Push(n);
@@ -428,14 +408,14 @@ static void HandleAudioTrackUpdate(const CSequence* sequence, CSequenceInstance*
     const auto bus = [track] { return track->m_pBus; };
     for (int32_t j = 0; j < store->Count(); ++j) {
         const Keyframe* k = store->At(j);
-        Pushes keyframe;
+        SeqStackScope keyframe;
         keyframe.Push(k);
         for (const Keyframe::Channel& c : k->m_channels) {
             const auto* key = c.uses > 0 ? static_cast<const CAudioTrackKey*>(c.key) : nullptr;
             if (!key) continue;
-            Pushes data;
+            SeqStackScope data;
             data.Push(key);
-            auto it = instance->m_audioInfoMap.find(Snapshot());
+            auto it = instance->m_audioInfoMap.find(SeqStackSnapshot());
             if (it == instance->m_audioInfoMap.end()) continue;
             CSeqTrackAudioInfo& info = it->second;
             if (j != active) {
@@ -504,13 +484,13 @@ static void HandleInstanceTrackUpdate(CLayerSequenceElement* element, const CSeq
     const bool tinted = elementBlend != 0xFFFFFF;
     for (int32_t j = 0; j < store->Count(); ++j) {
         const Keyframe* k = store->At(j);
-        Pushes keyframe;
+        SeqStackScope keyframe;
         keyframe.Push(k);
         for (const Keyframe::Channel& c : k->m_channels) {
             if (c.uses <= 0 || !c.key) continue;
-            Pushes data;
+            SeqStackScope data;
             data.Push(c.key);
-            auto it = instance->m_instanceInfoMap.find(Snapshot());
+            auto it = instance->m_instanceInfoMap.find(SeqStackSnapshot());
             if (it == instance->m_instanceInfoMap.end()) continue;
             CInstance* inst = LiveInstance(it->second.drivenInstance);
             if (!inst) continue;
@@ -572,9 +552,9 @@ static void HandleParticleTrackUpdate(const CSequence* sequence, CSequenceInstan
     if (!store) return;
     const auto* k =
         CKeyFrameStore<const CParticleTrackKey*>::KeyOf(store->GetKeyframeAtFrame(head, sequence->m_length));
-    Pushes pushes;
+    SeqStackScope pushes;
     pushes.Push(track);
-    CSeqStackSnapshot path = Snapshot();
+    CSeqStackSnapshot path = SeqStackSnapshot();
     auto it = instance->m_particleInfoMap.find(path);
     if (it != instance->m_particleInfoMap.end() && it->second.particleSystem != -1 && it->second.keyData != k) {
         ParticleSystem_Destroy(it->second.particleSystem);
@@ -619,7 +599,7 @@ void CSequenceManager::HandleUpdateTracks(CLayerSequenceElement* element, const 
     const float fps = float(g_GameTimer.GetFPS());
     for (const CSequenceBaseTrack* q = firstTrack; q; q = q->m_pNext) {
         if (!SequenceTrackTakesNode(q)) continue;
-        Pushes pushes;
+        SeqStackScope pushes;
         pushes.Push(q);
         TrackEvalNode* node = GetOrEmplaceTrackEvalNode(owner, cursor);
         // A node that served another track (one was added, removed or

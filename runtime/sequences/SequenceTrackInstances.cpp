@@ -26,27 +26,6 @@ constexpr int32_t kOverrideAll = -3;
 // Deep enough for any real nesting; a sequence that nests itself stops here.
 constexpr int32_t kMaxStackDepth = 256;
 
-CSeqStackSnapshot Snapshot() {
-    CSeqStackSnapshot s;
-    s.items.assign(g_SeqStack.items, g_SeqStack.items + g_SeqStack.count);
-    return s;
-}
-
-// Pops what it pushed when the scope ends, also when a script error unwinds.
-class Pushes {
-public:
-    Pushes() : m_depth(g_SeqStack.count) {}
-    ~Pushes() {
-        while (g_SeqStack.count > m_depth) g_SeqStack.Pop();
-    }
-    Pushes(const Pushes&) = delete;
-    Pushes& operator=(const Pushes&) = delete;
-    void Push(const void* p) { g_SeqStack.Push(p); }
-
-private:
-    int32_t m_depth;
-};
-
 CInstance* LiveInstance(int32_t id) {
     if (id < 0) return nullptr;
     CInstance* inst = CInstance::ms_ID2Instance.Find(id);
@@ -61,12 +40,12 @@ void ForNamingKeys(const CSequenceBaseTrack* track, int32_t Key::*index, Visit v
     const CKeyFrameStoreBase* store = track->getKeyframes();
     for (int32_t i = 0; store && i < store->Count(); ++i) {
         const Keyframe* k = store->At(i);
-        Pushes keyframe;
+        SeqStackScope keyframe;
         keyframe.Push(k);
         for (const Keyframe::Channel& c : k->m_channels) {
             const auto* key = c.uses > 0 ? static_cast<const Key*>(c.key) : nullptr;
             if (!key || key->*index == -1) continue;
-            Pushes data;
+            SeqStackScope data;
             data.Push(key);
             visit(key, data);
         }
@@ -78,7 +57,7 @@ void ForNamingKeys(const CSequenceBaseTrack* track, int32_t Key::*index, Visit v
 // `visit` runs on the nested sequence's tracks.
 template <typename Visit>
 void ForNestedSequences(const CSequenceBaseTrack* track, Visit visit) {
-    ForNamingKeys(track, &CSequenceTrackKey::m_sequenceID, [&](const CSequenceTrackKey* key, Pushes& data) {
+    ForNamingKeys(track, &CSequenceTrackKey::m_sequenceID, [&](const CSequenceTrackKey* key, SeqStackScope& data) {
         const CSequence* nested = g_SequenceManager.GetSequenceFromID(key->m_sequenceID);
         if (!nested) return;
         data.Push(nested);
@@ -105,15 +84,15 @@ void CSequenceInstance::SetupInstances(const CSequenceBaseTrack* tracks, int32_t
     const int32_t replObject = ownedReplacement ? replacement : -1;
     const int32_t replInstance = ownedReplacement ? -1 : replacement;
     for (const CSequenceBaseTrack* track = tracks; track; track = track->m_pNext) {
-        Pushes pushes;
+        SeqStackScope pushes;
         pushes.Push(track);
         if (track->m_type == SEQ_TRACK_SEQUENCE) {
             ForNestedSequences(track, [&](const CSequenceBaseTrack* first) {
                 SetupInstances(first, filterObject, replacement, layerID);
             });
         } else if (track->m_type == SEQ_TRACK_INSTANCE) {
-            ForNamingKeys(track, &CInstanceTrackKey::m_objectIndex, [&](const CInstanceTrackKey* key, Pushes&) {
-                CSeqStackSnapshot path = Snapshot();
+            ForNamingKeys(track, &CInstanceTrackKey::m_objectIndex, [&](const CInstanceTrackKey* key, SeqStackScope&) {
+                CSeqStackSnapshot path = SeqStackSnapshot();
                 auto it = m_instanceInfoMap.find(path);
                 if (filterObject == kOverrideAll || filterObject == key->m_objectIndex) {
                     // An override: the replacement is made (or driven) at the next set-up.
@@ -141,7 +120,7 @@ void CSequenceInstance::SetupInstances(const CSequenceBaseTrack* tracks, int32_t
 void CSequenceInstance::SetupAudioEmitters(const CSequenceBaseTrack* tracks) {
     if (g_SeqStack.count > kMaxStackDepth) return;
     for (const CSequenceBaseTrack* track = tracks; track; track = track->m_pNext) {
-        Pushes pushes;
+        SeqStackScope pushes;
         pushes.Push(track);
         // A clip mask's mask and subject are walked as its sub-tracks, each on
         // the stack as the track walk puts it there, so that the records of
@@ -149,8 +128,8 @@ void CSequenceInstance::SetupAudioEmitters(const CSequenceBaseTrack* tracks) {
         if (track->m_type == SEQ_TRACK_SEQUENCE) {
             ForNestedSequences(track, [&](const CSequenceBaseTrack* first) { SetupAudioEmitters(first); });
         } else if (track->m_type == SEQ_TRACK_AUDIO) {
-            ForNamingKeys(track, &CAudioTrackKey::m_soundIndex, [&](const CAudioTrackKey*, Pushes&) {
-                CSeqStackSnapshot path = Snapshot();
+            ForNamingKeys(track, &CAudioTrackKey::m_soundIndex, [&](const CAudioTrackKey*, SeqStackScope&) {
+                CSeqStackSnapshot path = SeqStackSnapshot();
                 if (m_audioInfoMap.count(path)) return;
                 const int32_t emitter = Audio_EmitterCreate();
                 if (emitter != -1) m_audioInfoMap.emplace(std::move(path), CSeqTrackAudioInfo{-1, 1, emitter});

@@ -7,6 +7,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sprites/Sprite.h"
 
@@ -164,12 +165,7 @@ ZVRValue& NineSlice_prop_GetTilemode(CInstance* self, CInstance*, ZVRValue& resu
         if (ModeIndexInRange(index)) SetNumber(result, d->tilemode[index]);
         return result;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = kModes - 1; i >= 0; --i) {
         RValue v;
         v.val = d->tilemode[i];

@@ -1,59 +1,39 @@
-// Results of the asset built-ins: numbers, booleans, texts and typed
-// references written over whatever the result held.
+// Results of the asset built-ins: the shared setters (numbers, booleans,
+// texts and typed references written over whatever the result held), a new
+// array or struct, and a reference's tag and index.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/core/objects/Structs.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 
 namespace assetresults {
 
-inline void SetNumber(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    v.val = d;
+using resultset::SetBool;
+using resultset::SetInt32;
+using resultset::SetInt64;
+using resultset::SetNewArray;
+using resultset::SetNumber;
+using resultset::SetRef;
+using resultset::SetText;
+
+// A new empty struct or a new empty array, as a value of its own.
+inline RValue NewStruct() {
+    RValue v;
+    SET_UNDEFINED(&v);
+    JS_StandardBuiltInObjectConstructor(v, nullptr, nullptr, 0, nullptr);
+    return v;
 }
 
-inline void SetBool(RValue& v, bool b) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_BOOL;
-    v.val = b ? 1.0 : 0.0;
-}
-
-inline void SetInt64(RValue& v, int64_t i) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_INT64;
-    v.v64 = i;
-}
-
-inline void SetRef(RValue& v, uint32_t tag, int32_t index) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_REF;
-    v.v64 = static_cast<int64_t>((uint64_t(tag) << 32) | uint32_t(index));
-}
-
-inline void SetText(RValue& v, const char* text) {
-    FREE_RValue(&v);
-    ZVCreateString(&v, text ? text : "");
-}
-
-// The result becomes a new array of `count` elements (the number 0 each),
-// sized once; owned by the current array owner.
-inline RefDynamicArrayOfRValue* SetNewArray(RValue& v, int32_t count) {
-    FREE_RValue(&v);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    if (count > 0) ARRAY_Grow(a, count - 1);
-    v.flags = 0;
-    v.kind = KIND_ARRAY;
-    v.pRefArray = a;
-    return a;
+inline RValue NewEmptyArray() {
+    RValue v;
+    SET_UNDEFINED(&v);
+    SetNewArray(v, 0);
+    return v;
 }
 
 inline uint32_t RefTag(const RValue& v) { return static_cast<uint32_t>(static_cast<uint64_t>(v.v64) >> 32); }

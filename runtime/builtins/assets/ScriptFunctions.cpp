@@ -18,6 +18,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Object.h"
 
@@ -25,10 +26,6 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kObjectTag = 0x1000000u;
-constexpr uint32_t kSpriteTag = 0x1000001u;
-constexpr uint32_t kScriptTag = 0x1000005u;
-constexpr uint32_t kTimeLineTag = 0x1000007u;
 constexpr const char* kNoScript = "Trying to execute non-existing script.";
 // Argument copies up to this many bytes live on the stack.
 constexpr size_t kStackCopyBytes = 2048;
@@ -42,7 +39,7 @@ CScriptRef* MethodObject(const RValue* v) {
 // a script reference or number read without a bounds check.
 int32_t CallableIndex(RValue* args) {
     if (MethodObject(&args[0])) return MethodGetIndex(&args[0]);
-    return ZVGetRef(args, 0, kScriptTag, 0, nullptr, true, false);
+    return ZVGetRef(args, 0, reftag::kScript, 0, nullptr, true, false);
 }
 
 bool IsBuiltinIndex(int32_t index) { return index >= 0 && index < FUNCTION_ID_SCRIPT_BASE && index < the_numb; }
@@ -139,13 +136,13 @@ private:
 // ---- time lines and objects --------------------------------------------------
 
 int32_t StrictTimeLine(RValue* args, int i) {
-    return ZVGetRef(args, i, kTimeLineTag, TimeLine_Number(), nullptr, false, false);
+    return ZVGetRef(args, i, reftag::kTimeline, TimeLine_Number(), nullptr, false, false);
 }
 
 CTimeLine* TimeLineArg(RValue* args, int i) { return TimeLine_Data(StrictTimeLine(args, i)); }
 
 int32_t StrictObject(RValue* args, int i) {
-    return ZVGetRef(args, i, kObjectTag, g_ObjectNumber, nullptr, false, false);
+    return ZVGetRef(args, i, reftag::kObject, g_ObjectNumber, nullptr, false, false);
 }
 
 CObjectKT* ObjectArg(RValue* args, int i) { return Object_Data(StrictObject(args, i)); }
@@ -169,7 +166,7 @@ void SetFlag(RValue* args, uint32_t bit) {
 // ---- scripts -----------------------------------------------------------------
 
 void F_ScriptExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kScriptTag, 0, nullptr, true, true);
+    const int32_t index = ZVGetRef(args, 0, reftag::kScript, 0, nullptr, true, true);
     SetNumber(result, Script_Exists(index) ? 1 : 0);
 }
 
@@ -182,7 +179,7 @@ void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) 
         if (method->m_pName) SetText(result, method->m_pName);
         return;
     }
-    const int32_t index = ZVGetRef(args, 0, kScriptTag, 0, nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kScript, 0, nullptr, true, false);
     if (index < 0)
         SetText(result, "<undefined>");
     else if (index >= FUNCTION_ID_SCRIPT_BASE)
@@ -254,17 +251,17 @@ void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int a
 // ---- time lines --------------------------------------------------------------
 
 void F_TimeLineExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kTimeLineTag, TimeLine_Number(), nullptr, true, true);
+    const int32_t index = ZVGetRef(args, 0, reftag::kTimeline, TimeLine_Number(), nullptr, true, true);
     SetNumber(result, TimeLine_Exists(index) ? 1 : 0);
 }
 
 void F_TimeLineGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kTimeLineTag, TimeLine_Number(), nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kTimeline, TimeLine_Number(), nullptr, true, false);
     SetText(result, TimeLine_Exists(index) ? TimeLine_Name(index) : "<undefined>");
 }
 
 void F_TimeLineAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetRef(result, kTimeLineTag, TimeLine_Add());
+    SetRef(result, reftag::kTimeline, TimeLine_Add());
 }
 
 void F_TimeLineDelete(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -310,29 +307,29 @@ void F_TimeLineMaxMoment(RValue& result, CInstance*, CInstance*, int, RValue* ar
 // ---- objects -----------------------------------------------------------------
 
 void F_ObjectExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kObjectTag, g_ObjectNumber, nullptr, true, true);
+    const int32_t index = ZVGetRef(args, 0, reftag::kObject, g_ObjectNumber, nullptr, true, true);
     SetBool(result, Object_Data(index) != nullptr);
 }
 
 void F_ObjectGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kObjectTag, g_ObjectNumber, nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kObject, g_ObjectNumber, nullptr, true, false);
     const char* name = Object_Name(index);
     SetText(result, name ? name : "<undefined>");
 }
 
 void F_ObjectGetSprite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const CObjectKT* obj = ObjectArg(args, 0);
-    SetRef(result, kSpriteTag, obj ? obj->m_SpriteIndex : -1);
+    SetRef(result, reftag::kSprite, obj ? obj->m_SpriteIndex : -1);
 }
 
 void F_ObjectGetMask(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const CObjectKT* obj = ObjectArg(args, 0);
-    SetRef(result, kSpriteTag, obj ? obj->m_MaskIndex : -1);
+    SetRef(result, reftag::kSprite, obj ? obj->m_MaskIndex : -1);
 }
 
 void F_ObjectGetParent(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const CObjectKT* obj = ObjectArg(args, 0);
-    SetRef(result, kObjectTag, obj ? obj->m_ParentIndex : -1);
+    SetRef(result, reftag::kObject, obj ? obj->m_ParentIndex : -1);
 }
 
 void F_ObjectGetSolid(RValue& result, CInstance*, CInstance*, int, RValue* args) {

@@ -158,28 +158,6 @@ int32_t OptionalTime(int argc, RValue* args, int i) {
     return ZVGetInt32(args, i);
 }
 
-void SetNumber(RValue& result, double value) {
-    FREE_RValue(&result);
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-    result.val = value;
-}
-
-void SetBool(RValue& result, bool value) {
-    FREE_RValue(&result);
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-    result.val = value ? 1.0 : 0.0;
-}
-
-void SetInt32(RValue& result, int32_t value) {
-    FREE_RValue(&result);
-    result.flags = 0;
-    result.kind = KIND_INT32;
-    result.v64 = 0;
-    result.v32 = value;
-}
-
 void SetText(RValue& result, const char* text) {
     FREE_RValue(&result);
     ZVCreateString(&result, text != nullptr ? text : "");

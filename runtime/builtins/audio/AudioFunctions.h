@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 
 class CInstance;
 
@@ -36,9 +37,9 @@ int32_t Sound(RValue* args, int i);
 // A fade time in milliseconds: argument i when given and not undefined, else 0.
 int32_t OptionalTime(int argc, RValue* args, int i);
 
-void SetNumber(RValue& result, double value);
-void SetBool(RValue& result, bool value);
-void SetInt32(RValue& result, int32_t value);
+using resultset::SetBool;
+using resultset::SetInt32;
+using resultset::SetNumber;
 void SetText(RValue& result, const char* text);
 void SetUndefined(RValue& result);
 

@@ -5,16 +5,10 @@
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/builtins/audio/AudioFunctions.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/run/startup/CommandLine.h"
 
 using namespace soundargs;
-
-namespace {
-
-// The typed-reference kind of ds_maps.
-constexpr uint32_t kDsMapRefTag = 0x2000002u;
-
-}  // namespace
 
 KESTOVA_SOUND_BUILTIN(F_AudioCreateBufferSound) {
     const int32_t id = Audio_BufferSoundCreate(ZVGetInt32(args, 0), ZVGetInt32(args, 1), ZVGetInt32(args, 2),
@@ -42,7 +36,7 @@ KESTOVA_SOUND_BUILTIN(F_AudioStopRecording) { SetInt32(result, Audio_InputStop(Z
 // A live wallpaper records nothing: no device is asked for.
 KESTOVA_SOUND_BUILTIN(F_AudioGetRecorderCount) { SetInt32(result, g_fDoWallpaper ? 0 : Audio_InputGetCount()); }
 KESTOVA_SOUND_BUILTIN(F_AudioGetRecorderInfo) {
-    assetresults::SetRef(result, kDsMapRefTag, Audio_InputGetInfo(ZVGetInt32(args, 0)));
+    assetresults::SetRef(result, reftag::kDsMap, Audio_InputGetInfo(ZVGetInt32(args, 0)));
 }
 
 KESTOVA_SOUND_BUILTIN(F_AudioCreateSyncGroup) { SetInt32(result, Audio_SyncGroupCreate(ZVGetReal(args, 0) > 0.0)); }

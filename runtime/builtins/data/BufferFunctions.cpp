@@ -9,6 +9,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/BufferSurface.h"
 #include "runtime/graphics/BufferVertex.h"
@@ -17,17 +18,8 @@
 
 namespace {
 
-void SetNumber(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.kind = KIND_NUMBER;
-    v.val = d;
-}
-
-void SetBool(RValue& v, bool b) {
-    FREE_RValue(&v);
-    v.kind = KIND_BOOL;
-    v.val = b ? 1.0 : 0.0;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 void SetBufferRef(RValue& v, int slot) {
     FREE_RValue(&v);

@@ -10,6 +10,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -31,17 +32,8 @@ void SetUndefined(RValue& v) {
     v.v64 = 0;
 }
 
-void SetNumber(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.kind = KIND_NUMBER;
-    v.val = d;
-}
-
-void SetBool(RValue& v, bool b) {
-    FREE_RValue(&v);
-    v.kind = KIND_BOOL;
-    v.val = b ? 1.0 : 0.0;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 void SetRef(RValue& v, uint32_t tag, int32_t slot) {
     FREE_RValue(&v);

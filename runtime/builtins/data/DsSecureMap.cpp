@@ -11,6 +11,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Digest.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/TextEncodings.h"
 #include "runtime/data/Buffer.h"
@@ -40,11 +41,7 @@ void SetMapRef(RValue& v, int32_t slot) {
     v.v64 = (int64_t(DS_TAG_MAP) << 32) | int64_t(uint32_t(slot));
 }
 
-void SetReal(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.kind = KIND_NUMBER;
-    v.val = d;
-}
+using resultset::SetNumber;
 
 // The header and the Base64 of the map's JSON text with its zero byte.
 std::string SecureText(int map) {
@@ -107,7 +104,7 @@ int DsSecureLoadText(const char* text, size_t length) {
 }
 
 void F_DsMapSecureSave(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     const int map = DsMapHandleArg(args, 0);
     const char* name = ZVGetString(args, 1);
     const std::string text = SecureText(map);
@@ -115,7 +112,7 @@ void F_DsMapSecureSave(RValue& result, CInstance*, CInstance*, int, RValue* args
 }
 
 void F_DsMapSecureSaveBuffer(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     const int map = DsMapHandleArg(args, 0);
     const int buffer = ZVGetInt32(args, 1);
     const std::string text = SecureText(map);
@@ -123,7 +120,7 @@ void F_DsMapSecureSaveBuffer(RValue& result, CInstance*, CInstance*, int, RValue
     ZVCreateString(&value, text.c_str());
     const int written = ZVKTL_BUFFER_Write(buffer, eBuffer_Text, &value);
     FREE_RValue(&value);
-    SetReal(result, written);
+    SetNumber(result, written);
 }
 
 void F_DsMapSecureLoad(RValue& result, CInstance*, CInstance*, int, RValue* args) {

@@ -21,6 +21,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/SupportFunctions.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/FileHelpers.h"
@@ -76,16 +77,9 @@ zvFindData g_zvFindData;
 
 // ---- results and arguments --------------------------------------------------------------
 
-void SetReal(RValue& r, double d) {
-    FREE_RValue(&r);
-    r.kind = KIND_NUMBER;
-    r.val = d;
-}
-void SetBool(RValue& r, bool b) {
-    FREE_RValue(&r);
-    r.kind = KIND_BOOL;
-    r.val = b ? 1.0 : 0.0;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
+
 void SetString(RValue& r, const std::string& text) {
     FREE_RValue(&r);
     ZVCreateString(&r, text.c_str());
@@ -261,7 +255,7 @@ bool NameToSplit(RValue* args, const char* function, std::string& name, size_t& 
 // ---- binary files ---------------------------------------------------------------------------
 
 FILE_BUILTIN(F_FileBinOpen) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (!CountIs(argc, 2, "file_bin_open")) return;
     const char* name = ZVGetString(args, 0);
     const int mode = ZVGetInt32(args, 1);
@@ -288,7 +282,7 @@ FILE_BUILTIN(F_FileBinOpen) {
     slot.mode = mode;
     slot.file = file;
     slot.status = 1;
-    SetReal(result, n);
+    SetNumber(result, n);
 }
 
 FILE_BUILTIN(F_FileBinRewrite) {
@@ -303,29 +297,29 @@ FILE_BUILTIN(F_FileBinRewrite) {
 }
 
 FILE_BUILTIN(F_FileBinClose) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_bin_close")) return;
     BinSlot* slot = OpenBin(args, "Trying to close unopened file.");
     if (!slot) return;
-    SetReal(result, CloseSlot(*slot) ? 1 : 0);
+    SetNumber(result, CloseSlot(*slot) ? 1 : 0);
 }
 
 FILE_BUILTIN(F_FileBinPosition) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_bin_position")) return;
     BinSlot* slot = OpenBin(args, "File is not opened.");
-    if (slot && slot->file) SetReal(result, LoadSave::ftell(slot->file));
+    if (slot && slot->file) SetNumber(result, LoadSave::ftell(slot->file));
 }
 
 FILE_BUILTIN(F_FileBinSize) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_bin_size")) return;
     BinSlot* slot = OpenBin(args, "File is not opened.");
     if (!slot || !slot->file) return;
     const int at = LoadSave::ftell(slot->file);
     const int size = LoadSave::fseek(slot->file, 0, 2);
     LoadSave::fseek(slot->file, at, 0);
-    SetReal(result, size);
+    SetNumber(result, size);
 }
 
 FILE_BUILTIN(F_FileBinSeek) {
@@ -336,14 +330,14 @@ FILE_BUILTIN(F_FileBinSeek) {
 }
 
 FILE_BUILTIN(F_FileBinReadByte) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_bin_read_byte")) return;
     BinSlot* slot = OpenBin(args, "File is not opened.");
     if (!slot) return;
     uint8_t byte = 0;
     if ((slot->mode == 0 || slot->mode == 2) && slot->file && slot->path &&
         LoadSave::fread(&byte, 1, 1, slot->file) == 1) {
-        SetReal(result, byte);
+        SetNumber(result, byte);
         return;
     }
     ZVError("Error reading byte.");
@@ -361,7 +355,7 @@ FILE_BUILTIN(F_FileBinWriteByte) {
 // ---- text files --------------------------------------------------------------------------------
 
 FILE_BUILTIN(F_FileTextSet) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (!CountIs(argc, 1, "file_text_open_from_string")) return;
     if (KIND_OF(&args[0]) != KIND_STRING) {
         dbg_csol.Output("ERROR!!! :: wrong type for filename\n");
@@ -379,43 +373,43 @@ FILE_BUILTIN(F_FileTextSet) {
     slot.file = file;
     slot.path = Dup("FileFromString");
     slot.status = kReading;
-    SetReal(result, n);
+    SetNumber(result, n);
 }
 
 FILE_BUILTIN(F_FileTextOpenRead) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (!CountIs(argc, 1, "file_text_open_read")) return;
     const char* name = ZVGetString(args, 0);
-    SetReal(result, OpenText(name, FoundPath(name), "rt", kReading, nullptr));
+    SetNumber(result, OpenText(name, FoundPath(name), "rt", kReading, nullptr));
 }
 
 FILE_BUILTIN(F_FileTextOpenWrite) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (!CountIs(argc, 1, "file_text_open_write")) return;
     const char* name = ZVGetString(args, 0);
-    SetReal(result, OpenText(name, LoadSave::_GetSaveFileName(name), "w", kWriting,
-                             [](const char*, const char* path) { EnsureDirectoryIsCreated(path); }));
+    SetNumber(result, OpenText(name, LoadSave::_GetSaveFileName(name), "w", kWriting,
+                               [](const char*, const char* path) { EnsureDirectoryIsCreated(path); }));
 }
 
 FILE_BUILTIN(F_FileTextOpenAppend) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (!CountIs(argc, 1, "file_text_open_append")) return;
     const char* name = ZVGetString(args, 0);
-    SetReal(result,
-            OpenText(name, LoadSave::_GetSaveFileName(name), "a+", kWriting, [](const char* n, const char* path) {
-                if (!LoadSave::SaveFileExists(n) && LoadSave::BundleFileExists(n)) {
-                    // The bundle is read only: the file to append to is a copy in the save area.
-                    uint32_t size = 0;
-                    uint8_t* data = LoadSave::ReadBundleFile(n, &size);
-                    if (data) LoadSave::WriteFile(n, data, size);
-                    MemoryManager::Free(data);
-                }
-                EnsureDirectoryIsCreated(path);
-            }));
+    SetNumber(result,
+              OpenText(name, LoadSave::_GetSaveFileName(name), "a+", kWriting, [](const char* n, const char* path) {
+                  if (!LoadSave::SaveFileExists(n) && LoadSave::BundleFileExists(n)) {
+                      // The bundle is read only: the file to append to is a copy in the save area.
+                      uint32_t size = 0;
+                      uint8_t* data = LoadSave::ReadBundleFile(n, &size);
+                      if (data) LoadSave::WriteFile(n, data, size);
+                      MemoryManager::Free(data);
+                  }
+                  EnsureDirectoryIsCreated(path);
+              }));
 }
 
 FILE_BUILTIN(F_FileTextClose) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_text_close")) return;
     const int n = ZVGetInt32(args, 0);
     if (n < 1 || n >= kSlots) {
@@ -427,7 +421,7 @@ FILE_BUILTIN(F_FileTextClose) {
         slot.status = 0;
         return;
     }
-    SetReal(result, CloseSlot(slot) ? 1 : 0);
+    SetNumber(result, CloseSlot(slot) ? 1 : 0);
 }
 
 FILE_BUILTIN(F_FileTextReadString) {
@@ -467,13 +461,13 @@ FILE_BUILTIN(F_FileTextReadString) {
 }
 
 FILE_BUILTIN(F_FileTextReadReal) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_text_read_real")) return;
     TextSlot* slot = Reader(args);
     if (!slot) return;
     double value = 0;
     LoadSave::freadreal(slot->file, &value);
-    SetReal(result, value);
+    SetNumber(result, value);
 }
 
 FILE_BUILTIN(F_FileTextReadLn) {
@@ -492,17 +486,17 @@ FILE_BUILTIN(F_FileTextReadLn) {
 }
 
 FILE_BUILTIN(F_FileTextEof) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_text_eof")) return;
     TextSlot* slot = Reader(args);
-    if (slot) SetReal(result, LoadSave::zvfeof(slot->file) ? 1 : 0);
+    if (slot) SetNumber(result, LoadSave::zvfeof(slot->file) ? 1 : 0);
 }
 
 FILE_BUILTIN(F_FileTextEoln) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_text_eoln")) return;
     TextSlot* slot = Reader(args);
-    if (slot) SetReal(result, LoadSave::zvfeoln(slot->file) ? 1 : 0);
+    if (slot) SetNumber(result, LoadSave::zvfeoln(slot->file) ? 1 : 0);
 }
 
 FILE_BUILTIN(F_FileTextWriteString) {
@@ -532,10 +526,10 @@ FILE_BUILTIN(F_FileTextWriteLn) {
 // ---- files and folders ---------------------------------------------------------------------------
 
 FILE_BUILTIN(F_FileExists) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "file_exists")) return;
     const char* name = ZVGetString(args, 0);
-    SetReal(result, LoadSave::BundleFileExists(name) || LoadSave::SaveFileExists(name) ? 1 : 0);
+    SetNumber(result, LoadSave::BundleFileExists(name) || LoadSave::SaveFileExists(name) ? 1 : 0);
 }
 
 FILE_BUILTIN(F_FileDelete) {
@@ -556,7 +550,7 @@ FILE_BUILTIN(F_FileRename) {
 }
 
 FILE_BUILTIN(F_FileCopy) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (!CountIs(argc, 2, "file_copy")) return;
     const char* source = ZVGetString(args, 0);
     const std::string destinationName = ZVGetString(args, 1);
@@ -574,16 +568,16 @@ FILE_BUILTIN(F_FileCopy) {
         dbg_csol.Output("Unable to open destination file %s\n", destinationName.c_str());
         return;
     }
-    SetReal(result, 0);
+    SetNumber(result, 0);
 }
 
 FILE_BUILTIN(F_DirectoryExists) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 1, "directory_exists")) return;
     const char* name = ZVGetString(args, 0);
     const bool found = DirectoryExists(LoadSave::_GetSaveFileName(name).c_str()) ||
                        DirectoryExists(LoadSave::_GetBundleFileName(name).c_str());
-    SetReal(result, found ? 1 : 0);
+    SetNumber(result, found ? 1 : 0);
 }
 
 FILE_BUILTIN(F_DirectoryCreate) {
@@ -636,10 +630,10 @@ FILE_BUILTIN(F_FileFindClose) {
 }
 
 FILE_BUILTIN(F_FileAttributes) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 2, "file_attributes")) return;
     // This platform reports no attributes.
-    SetReal(result, 0 & ZVGetInt32(args, 1));
+    SetNumber(result, 0 & ZVGetInt32(args, 1));
 }
 
 // ---- names of files ---------------------------------------------------------------------------------
@@ -708,9 +702,9 @@ FILE_BUILTIN(F_FilenameChangeExt) {
 
 FILE_BUILTIN(F_ParameterCount) {
     (void)args;
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (!CountIs(argc, 0, "parameter_count")) return;
-    SetReal(result, g_nArgC);
+    SetNumber(result, g_nArgC);
 }
 
 FILE_BUILTIN(F_ParameterString) {

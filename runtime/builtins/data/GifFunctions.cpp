@@ -12,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/BufferSurface.h"
 #include "runtime/graphics/Surfaces.h"
@@ -26,12 +27,7 @@ constexpr int kQuantiseSample = 30;
 // Open GIFs by id; a null entry is free.
 std::vector<GifFileType*> g_gifs;
 
-void SetReal(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 struct FixedPalette {
     uint8_t rgb[256 * 3];
@@ -156,7 +152,7 @@ void Gif_DiscardAll() {
 // ---- built-ins -----------------------------------------------------------------
 
 void F_GifOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (argc < 2) return ZVError("gif_open: must specify dimensions for gif");
     const int width = ZVGetInt32(args, 0);
     const int height = ZVGetInt32(args, 1);
@@ -185,11 +181,11 @@ void F_GifOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     gif->SColorMap = MakeMap(Palette().rgb);
     const int id = TakeFreeSlot();
     g_gifs[size_t(id)] = gif;
-    SetReal(result, id);
+    SetNumber(result, id);
 }
 
 void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (argc < 3) return;
     const int id = ZVGetInt32(args, 0);
     const int surface = ZVGetInt32(args, 1);
@@ -269,23 +265,23 @@ void F_GifAddSurface(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     GifByteType block[4];
     const size_t length = EGifGCBToExtension(&control, block);
     AddBlock(image, GRAPHICS_EXT_FUNC_CODE, int(length), block);
-    SetReal(result, 0);
+    SetNumber(result, 0);
 }
 
 void F_GifSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (argc < 2 || !OpenGif(ZVGetInt32(args, 0))) return;
     const std::string name = ZVGetString(args, 1);
     const int buffer = Encode(ZVGetInt32(args, 0));
     if (IBuffer* b = GetIBuffer(buffer)) b->Save(name.c_str(), 0, -1);
     FreeIBuffer(buffer);
-    SetReal(result, 0);
+    SetNumber(result, 0);
 }
 
 void F_GifSaveBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (argc < 1) return;
-    SetReal(result, Encode(ZVGetInt32(args, 0)));
+    SetNumber(result, Encode(ZVGetInt32(args, 0)));
 }
 
 // ---- the quantiser -----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/IniFile.h"
 
@@ -16,11 +17,7 @@ IniFile* g_IniFile = nullptr;
 
 namespace {
 
-void SetNumber(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.kind = KIND_NUMBER;
-    v.val = d;
-}
+using resultset::SetNumber;
 
 void SetText(RValue& v, const std::string& text) {
     FREE_RValue(&v);

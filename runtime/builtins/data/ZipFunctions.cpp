@@ -9,6 +9,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/CSV.h"
 #include "runtime/data/LoadSave.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-void SetReal(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.kind = KIND_NUMBER;
-    v.val = d;
-}
+using resultset::SetNumber;
 
 void SetRef(RValue& v, uint32_t tag, int32_t slot) {
     FREE_RValue(&v);
@@ -43,30 +40,30 @@ std::string ArchivePath(const std::string& name) {
 }  // namespace
 
 void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (argc < 2 || KIND_OF(&args[0]) != KIND_STRING || KIND_OF(&args[1]) != KIND_STRING) return;
     const std::string archive = ArchivePath(RValueStringText(&args[0]));
     // Extraction always lands in the save area; a destination the save area
     // refuses gets nothing.
     const std::string destination = LoadSave::_GetSaveFileName(std::string(RValueStringText(&args[1])));
     if (destination.empty()) return;
-    SetReal(result, Command_Unzip(archive.c_str(), destination.c_str()));
+    SetNumber(result, Command_Unzip(archive.c_str(), destination.c_str()));
 }
 
 void F_ZipUnzipAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (argc < 2 || KIND_OF(&args[0]) != KIND_STRING || KIND_OF(&args[1]) != KIND_STRING) return;
     const std::string destination = LoadSave::_GetSaveFileName(std::string(RValueStringText(&args[1])));
     // A destination the save area refuses starts nothing.
     if (destination.empty()) {
-        SetReal(result, -1);
+        SetNumber(result, -1);
         return;
     }
-    SetReal(result, Command_Unzip_Async(RValueStringText(&args[0]), destination.c_str()));
+    SetNumber(result, Command_Unzip_Async(RValueStringText(&args[0]), destination.c_str()));
 }
 
 void F_ZipCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     int level = 0;
     if (argc >= 1) {
         level = ZVGetInt32(args, 0);
@@ -88,7 +85,7 @@ void F_ZipCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 }
 
 void F_ZipAddFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (argc < 3) {
         ZVError("zip_add_file() - wrong number of arguments passed to function");
         return;
@@ -112,11 +109,11 @@ void F_ZipAddFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     }
     const int value = argc != 3 ? ZVGetInt32(args, 3) : 0;
     zip->AddFile(RValueStringText(&args[1]), RValueStringText(&args[2]), value);
-    SetReal(result, 0);
+    SetNumber(result, 0);
 }
 
 void F_ZipSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (IsInBufferGroupOperation()) {
         ZVError("zip_save() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
         return;
@@ -138,7 +135,7 @@ void F_ZipSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
         ZVError("zip_save() - can't trigger save as a save of the specified zip file is currently in progress");
         return;
     }
-    SetReal(result, zip->Save(RValueStringText(&args[1])));
+    SetNumber(result, zip->Save(RValueStringText(&args[1])));
 }
 
 void F_LoadCSV(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -10,6 +10,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/DrawSetup.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 uint32_t Colour(RValue* args, int i) { return uint32_t(ZVGetInt32(args, i)); }
 float F(RValue* args, int i) { return ZVGetFloat(args, i); }

@@ -37,11 +37,6 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kDbgRefTag = 0x4000002u;
-constexpr uint32_t kObjectTag = 0x1000000u;
-constexpr uint32_t kInstanceTag = 0x4000001u;
-constexpr uint32_t kScriptTag = 0x1000005u;
-
 // Names the callback globals; never reset, so every name is new.
 int g_callbackCounter = 0;
 
@@ -59,8 +54,8 @@ void SetPointer(RValue& result, const void* pointer) {
 // index past the table's capacity is the converter's error.
 int RefAt(RValue* args, int i) {
     const int capacity = Debug_RefCapacity();
-    const int id = ZVGetRef(args, i, kDbgRefTag, capacity, nullptr, true, false);
-    if (id >= capacity) ZVGetRef(args, i, kDbgRefTag, capacity, nullptr, false, false);
+    const int id = ZVGetRef(args, i, reftag::kDbgRef, capacity, nullptr, true, false);
+    if (id >= capacity) ZVGetRef(args, i, reftag::kDbgRef, capacity, nullptr, false, false);
     return id;
 }
 
@@ -105,7 +100,7 @@ int CallbackRef(RValue* args, int i, const char* notFunction) {
     RValue* callback = &args[i];
     const uint32_t kind = KIND_OF(callback);
     const bool functionKind = kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_STRUCT ||
-                              (kind == KIND_REF && RefTag(*callback) == kScriptTag);
+                              (kind == KIND_REF && RefTag(*callback) == reftag::kScript);
     if (functionKind) {
         if (!RValue_IsCallable(callback)) {
             ZVError("%s", notFunction);
@@ -139,7 +134,7 @@ void RelativeRef(RValue& result, int argc, RValue* args, int parent) {
         const int index = Given(argc, args, 2) ? ZVGetInt32(args, 2) : kDbgNoIndex;
         ref = Debug_CreateRef(parent, slot, index);
     } else if (KIND_OF(&args[1]) == KIND_REF) {
-        if (RefTag(args[1]) != kDbgRefTag) {
+        if (RefTag(args[1]) != reftag::kDbgRef) {
             ZVError("argument 1 invalid handle, expecting dbgref got %s", RefName(RefTag(args[1])));
             return;
         }
@@ -149,7 +144,7 @@ void RelativeRef(RValue& result, int argc, RValue* args, int parent) {
         if (Given(argc, args, 2)) index = ZVGetInt32(args, 2);
         ref = Debug_CreateRef(parent, index < 0 ? kDbgNoIndex : index);
     }
-    SetRef(result, kDbgRefTag, ref);
+    SetRef(result, reftag::kDbgRef, ref);
 }
 
 std::vector<RValue> CopiedElements(const RefDynamicArrayOfRValue* array) {
@@ -173,11 +168,11 @@ void F_DebugRef(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     RValue* target = &args[0];
     if (KIND_OF(target) == KIND_REF) {
         const uint32_t tag = RefTag(*target);
-        if (tag == kDbgRefTag) {
+        if (tag == reftag::kDbgRef) {
             RelativeRef(result, argc, args, RefIndex(*target));
             return;
         }
-        if (tag != kObjectTag && tag != kInstanceTag) {
+        if (tag != reftag::kObject && tag != reftag::kInstance) {
             ZVError("argument 0 invalid handle, expecting dbgref got %s", RefName(tag));
             return;
         }
@@ -204,7 +199,7 @@ void F_DebugRef(RValue& result, CInstance* self, CInstance* other, int argc, RVa
         ref = Debug_CreateRefDBIndex(name.c_str(), object, slot, RefAt(args, 2));
     else
         ref = Debug_CreateRef(name.c_str(), object, slot, ZVGetInt32(args, 2));
-    SetRef(result, kDbgRefTag, ref);
+    SetRef(result, reftag::kDbgRef, ref);
 }
 
 void F_DebugView(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

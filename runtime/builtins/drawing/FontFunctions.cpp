@@ -9,6 +9,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/text/Font.h"
 #include "runtime/text/FontAdd.h"
@@ -18,11 +19,13 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kFontTag = 0x1000006u;
-
-int32_t StrictFont(RValue* args, int i) { return ZVGetRef(args, i, kFontTag, Font_Number(), nullptr, false, false); }
-int32_t LenientFont(RValue* args, int i) { return ZVGetRef(args, i, kFontTag, Font_Number(), nullptr, true, false); }
-int32_t QuietFont(RValue* args, int i) { return ZVGetRef(args, i, kFontTag, Font_Number(), nullptr, true, true); }
+int32_t StrictFont(RValue* args, int i) {
+    return ZVGetRef(args, i, reftag::kFont, Font_Number(), nullptr, false, false);
+}
+int32_t LenientFont(RValue* args, int i) {
+    return ZVGetRef(args, i, reftag::kFont, Font_Number(), nullptr, true, false);
+}
+int32_t QuietFont(RValue* args, int i) { return ZVGetRef(args, i, reftag::kFont, Font_Number(), nullptr, true, true); }
 
 CFontKT* FontArg(RValue* args, int i) { return Font_Data(StrictFont(args, i)); }
 
@@ -88,20 +91,20 @@ void F_FontAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const float size = ZVGetFloat(args, 1);
     const bool bold = ZVGetBool(args, 2), italic = ZVGetBool(args, 3);
     const int first = ZVGetInt32(args, 4), last = ZVGetInt32(args, 5);
-    SetRef(result, kFontTag, Font_Add(name, size, bold, italic, first, last));
+    SetRef(result, reftag::kFont, Font_Add(name, size, bold, italic, first, last));
 }
 
 void F_FontAddSprite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t sprite = SpriteArg(args, 0, "Trying to create font from non-existing sprite.");
     if (sprite < 0) return;
-    SetRef(result, kFontTag, Font_AddSprite(sprite, ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+    SetRef(result, reftag::kFont, Font_AddSprite(sprite, ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
 }
 
 void F_FontAddSpriteExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t sprite = SpriteArg(args, 0, "Trying to create font from non-existing sprite.");
     if (sprite < 0) return;
     const char* map = ZVGetString(args, 1);
-    SetRef(result, kFontTag, Font_AddSpriteExt(sprite, map, ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+    SetRef(result, reftag::kFont, Font_AddSpriteExt(sprite, map, ZVGetBool(args, 2), ZVGetInt32(args, 3)));
 }
 
 namespace {

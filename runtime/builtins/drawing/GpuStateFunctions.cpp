@@ -13,6 +13,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/data/containers/DsMap.h"
@@ -62,20 +63,10 @@ uint32_t Convert(Conv conv, RValue* args, int i) {
 }
 double Reading(Conv conv, uint32_t word) { return conv == Conv::Float ? double(BitsFloat(word)) : double(word); }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 void NewArray(RValue& result, const double* values, int n) {
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = n - 1; i >= 0; --i) {
         RValue v;
         v.kind = KIND_NUMBER;

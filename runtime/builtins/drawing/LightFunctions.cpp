@@ -7,18 +7,14 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/graphics/Lights.h"
 
 namespace {
 
 constexpr const char* kIndexError = "Light index out of range - must be between 0 and 7 (inclusive)";
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 void F_DrawLightDefineAmbient(RValue&, CInstance*, CInstance*, int, RValue* args) {
     Light_SetAmbient(uint32_t(ZVGetInt32(args, 0)));
@@ -52,12 +48,7 @@ void F_DrawLightGet(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     if (argc != 1) return ZVError("draw_light_get() - wrong number of arguments - should take light index");
     double values[7];
     if (!Light_Get(ZVGetInt32(args, 0), values)) return ZVError("draw_light_get() - light index out of range");
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = 6; i >= 0; --i) {
         RValue v;
         v.kind = KIND_NUMBER;

@@ -8,6 +8,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -41,12 +42,7 @@ void Store(RValue* container, int index, float value) {
 }
 
 void NewArray(RValue& result, const float* values, int n) {
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int i = n - 1; i >= 0; --i) Store(&result, i, values[i]);
 }
 

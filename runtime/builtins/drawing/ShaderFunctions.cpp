@@ -8,6 +8,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/GraphicsDevice.h"
@@ -91,11 +92,7 @@ void F_Function_Not_Supported(RValue& result, CInstance*, CInstance*, int, RValu
 
 namespace {
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 // A shader argument checked against the table (an empty slot passes).
 int ShaderArg(RValue* args, int i) { return ZVGetRef(args, i, kShaderRefTag, g_ShaderTotal, nullptr, false, false); }

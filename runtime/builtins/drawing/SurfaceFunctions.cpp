@@ -12,6 +12,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/debug/DebugTags.h"
@@ -27,14 +28,12 @@ using namespace assetresults;
 
 namespace {
 
-constexpr uint32_t kSurfaceTag = 0x08000004u;
-constexpr uint32_t kBufferTag = 0x08000001u;
 constexpr int kDebugTagSurfaces = 4;
 constexpr int kMaxSurfaceSize = 8192;
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr const char* kNoSurface = "Trying to use non-existing surface.";
 
-int SurfaceArg(RValue* args, int i) { return ZVGetRef(args, i, kSurfaceTag, 0, nullptr, true, false); }
+int SurfaceArg(RValue* args, int i) { return ZVGetRef(args, i, reftag::kSurface, 0, nullptr, true, false); }
 
 void Tag(const char* format, int a, int b, int c) {
     if (!g_DebugBuild) Debug_AddTag(kDebugTagSurfaces, format, a, b, c);
@@ -84,7 +83,7 @@ void Save(RValue* args, bool part, const char* name) {
     if (KIND_OF(&args[1]) == KIND_STRING) {
         file = ZVGetString(args, 1);
     } else {
-        buffer = ZVGetRef(args, 1, kBufferTag, Buffer_Count(), nullptr, false, false);
+        buffer = ZVGetRef(args, 1, reftag::kBuffer, Buffer_Count(), nullptr, false, false);
     }
     int x = 0, y = 0, w = 0, h = 0;
     if (part) {
@@ -195,7 +194,7 @@ void F_SurfaceCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         }
     }
     const int id = GR_Surface_Create(w, h, -1, format);
-    SetRef(result, kSurfaceTag, id);
+    SetRef(result, reftag::kSurface, id);
     Tag("Create %ix%i surface (id %i)", w, h, id);
 }
 
@@ -253,7 +252,7 @@ void F_SurfaceFree(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 bool SurfaceFreeIfExists(const RValue& surface) {
     // A reference with the surface tag is the id both built-ins read from it.
-    if (KIND_OF(&surface) != KIND_REF || uint32_t(uint64_t(surface.v64) >> 32) != kSurfaceTag) return false;
+    if (KIND_OF(&surface) != KIND_REF || uint32_t(uint64_t(surface.v64) >> 32) != reftag::kSurface) return false;
     const int id = surface.v32;
     if (!GR_Surface_Exists(id)) return true;
     if (FindActiveSurface(id)) return false;
@@ -267,7 +266,7 @@ void F_SurfaceExists(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     const uint32_t kind = KIND_OF(&args[0]);
     const bool numeric =
         kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL || kind == KIND_REF;
-    const int id = numeric ? ZVGetRef(args, 0, kSurfaceTag, 0, nullptr, true, true) : -1;
+    const int id = numeric ? ZVGetRef(args, 0, reftag::kSurface, 0, nullptr, true, true) : -1;
     SetNumber(result, GR_Surface_Exists(id) ? 1.0 : 0.0);
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/TextDraw.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TexturePageEntry.h"
@@ -24,12 +25,9 @@ using namespace assetresults;
 
 namespace {
 
-constexpr uint32_t kFontTag = 0x01000006u;
-constexpr uint32_t kSpriteTag = 0x01000001u;
-
 // The font of argument i, checked against the table (the reference error when
 // out of range); null for an empty slot.
-int FontArg(RValue* args, int i) { return ZVGetRef(args, i, kFontTag, Font_Number(), nullptr, false, false); }
+int FontArg(RValue* args, int i) { return ZVGetRef(args, i, reftag::kFont, Font_Number(), nullptr, false, false); }
 
 void SetPointer(RValue& result, void* pointer) {
     FREE_RValue(&result);
@@ -60,10 +58,10 @@ int32_t ToInt32Capped(double value) {
 // ---- font and alignment ----------------------------------------------------
 
 void F_DrawSetFont(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    GR_Text_Set_Font(ZVGetRef(args, 0, kFontTag, Font_Number(), nullptr, true, false));
+    GR_Text_Set_Font(ZVGetRef(args, 0, reftag::kFont, Font_Number(), nullptr, true, false));
 }
 void F_DrawGetFont(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetRef(result, kFontTag, GR_Text_Get_Font());
+    SetRef(result, reftag::kFont, GR_Text_Get_Font());
 }
 void F_DrawSetHAlign(RValue&, CInstance*, CInstance*, int, RValue* args) { GR_Text_Set_HAlign(ZVGetInt32(args, 0)); }
 void F_DrawGetHAlign(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, GR_Text_Get_HAlign()); }
@@ -283,7 +281,7 @@ void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     info->Add("ascenderOffset", int32_t(f->m_ascenderOffset), 0);
     info->Add("ascender", int32_t(f->m_ascender), 0);
     info->Add("size", double(f->m_size), 0);
-    info->AddRef("spriteIndex", int64_t((uint64_t(kSpriteTag) << 32) | uint32_t(f->m_spriteIndex)), 0);
+    info->AddRef("spriteIndex", int64_t((uint64_t(reftag::kSprite) << 32) | uint32_t(f->m_spriteIndex)), 0);
     info->Add("texture", double(f->TextureId()), 0);
     info->Add("name", f->m_pName ? f->m_pName : "", 0);
     info->Add("bold", f->m_bold, 0);

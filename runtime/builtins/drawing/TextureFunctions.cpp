@@ -10,6 +10,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureGroups.h"
@@ -21,9 +22,6 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kSpriteTag = 0x1000001u;
-constexpr uint32_t kFontTag = 0x1000006u;
-constexpr uint32_t kTilesetTag = 0x100000Du;
 // The overlay's texture-group view and the overlay itself.
 constexpr uint32_t kOverlayTextureGroups = 0x80u;
 constexpr uint32_t kOverlayOn = 0x40000000u;
@@ -165,17 +163,17 @@ void F_TexturegroupGetTextures(RValue& result, CInstance*, CInstance*, int argc,
 
 void F_TexturegroupGetSprites(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     GroupList(result, "texturegroup_get_sprites", argc, args, &STextureGroupInfo::spriteIDs,
-              [](RValue& v, int32_t id) { SetRef(v, kSpriteTag, id); });
+              [](RValue& v, int32_t id) { SetRef(v, reftag::kSprite, id); });
 }
 
 void F_TexturegroupGetFonts(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     GroupList(result, "texturegroup_get_fonts", argc, args, &STextureGroupInfo::fontIDs,
-              [](RValue& v, int32_t id) { SetRef(v, kFontTag, id); });
+              [](RValue& v, int32_t id) { SetRef(v, reftag::kFont, id); });
 }
 
 void F_TexturegroupGetTilesets(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     GroupList(result, "texturegroup_get_tilesets", argc, args, &STextureGroupInfo::tilesetIDs,
-              [](RValue& v, int32_t id) { SetRef(v, kTilesetTag, id); });
+              [](RValue& v, int32_t id) { SetRef(v, reftag::kTileset, id); });
 }
 
 void F_TexturegroupGetNames(RValue& result, CInstance*, CInstance*, int, RValue*) {

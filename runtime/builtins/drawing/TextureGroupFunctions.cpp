@@ -16,6 +16,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/LoadSave.h"
@@ -26,8 +27,6 @@
 std::string g_TEXGROUPADD_InitError;
 
 namespace {
-
-constexpr uint32_t kBufferRefTag = 0x08000001;
 
 std::string Quoted(const char* text) { return std::string("\"") + (text ? text : "") + "\""; }
 
@@ -412,7 +411,7 @@ void F_TextureGroup_Add(RValue& result, CInstance*, CInstance*, int argc, RValue
             int index = -1;
             const uint32_t kind = KIND_OF(v);
             if (kind == KIND_REF)
-                index = uint32_t(uint64_t(v->v64) >> 32) == kBufferRefTag ? v->v32 : -1;
+                index = uint32_t(uint64_t(v->v64) >> 32) == reftag::kBuffer ? v->v32 : -1;
             else if (kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64)
                 index = Int(v);
             IBuffer* b = index >= 0 ? GetIBuffer(index) : nullptr;

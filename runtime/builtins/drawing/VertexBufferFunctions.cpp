@@ -8,17 +8,14 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/BufferVertex.h"
 #include "runtime/graphics/VertexFormat.h"
 
 namespace {
 
-void SetNumber(RValue& v, double d) {
-    FREE_RValue(&v);
-    v.kind = KIND_NUMBER;
-    v.val = d;
-}
+using resultset::SetNumber;
 
 void SetRef(RValue& v, uint32_t tag, int32_t id) {
     FREE_RValue(&v);

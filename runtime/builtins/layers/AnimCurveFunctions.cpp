@@ -12,6 +12,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/sequences/AnimCurve.h"
 #include "runtime/sequences/SequenceDraw.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -22,9 +23,6 @@
 namespace {
 
 using namespace assetresults;
-
-constexpr uint32_t kCurveTag = 0x100000au;
-constexpr uint32_t kObjectTag = 0x1000000u;
 
 void SetStruct(RValue& result, ZVObjectBase* obj) {
     FREE_RValue(&result);
@@ -48,7 +46,7 @@ CAnimCurve* CurveArg(RValue* args, int i) {
     }
     // The table's size bounds the ids: a freed slot below it is no reason to
     // refuse the curves above it.
-    const int32_t id = ZVGetRef(args, i, kCurveTag, g_AnimCurveManager.TableSize(), nullptr, false, false);
+    const int32_t id = ZVGetRef(args, i, reftag::kAnimCurve, g_AnimCurveManager.TableSize(), nullptr, false, false);
     return g_AnimCurveManager.GetCurveFromID(id);
 }
 
@@ -57,20 +55,6 @@ CSequence* SequenceArg(RValue* args, int i) { return GetSequenceFromRValue(&args
 CSequenceObject* SequenceStruct(const CSequence* s) {
     return s ? g_SequenceManager.GetSequenceObject(s->m_id) : nullptr;
 }
-
-// Pops what it pushed on the sequence stack, also when an error is raised.
-class SeqStackScope {
-public:
-    explicit SeqStackScope(const void* p) : m_depth(g_SeqStack.count) { g_SeqStack.Push(p); }
-    ~SeqStackScope() {
-        while (g_SeqStack.count > m_depth) g_SeqStack.Pop();
-    }
-    SeqStackScope(const SeqStackScope&) = delete;
-    SeqStackScope& operator=(const SeqStackScope&) = delete;
-
-private:
-    int32_t m_depth;
-};
 
 }  // namespace
 
@@ -210,7 +194,7 @@ void F_AnimcurveExists(RValue& result, CInstance*, CInstance*, int argc, RValue*
         SetNumber(result, live ? 1 : 0);
         return;
     }
-    const int32_t id = ZVGetRef(args, 0, kCurveTag, g_AnimCurveManager.TableSize(), nullptr, true, true);
+    const int32_t id = ZVGetRef(args, 0, reftag::kAnimCurve, g_AnimCurveManager.TableSize(), nullptr, true, true);
     SetNumber(result, AnimCurve_Exists(id) ? 1 : 0);
 }
 
@@ -340,7 +324,7 @@ void F_SequenceGetObjects(RValue& result, CInstance*, CInstance*, int argc, RVal
         RValue& e = a->m_items[i];
         e.flags = 0;
         e.kind = KIND_REF;
-        e.v64 = int64_t((uint64_t(kObjectTag) << 32) | uint32_t(ids[i]));
+        e.v64 = int64_t((uint64_t(reftag::kObject) << 32) | uint32_t(ids[i]));
     }
 }
 
@@ -358,9 +342,10 @@ void F_SequenceInstanceOverrideObject(RValue& result, CInstance*, CInstance*, in
     auto* inst = static_cast<CSequenceInstance*>(obj);
     const CSequence* s = g_SequenceManager.GetSequenceFromID(inst->m_sequence);
     if (!s) return;
-    const int32_t object = ZVGetRef(args, 1, kObjectTag, g_ObjectNumber, nullptr, false, false);
+    const int32_t object = ZVGetRef(args, 1, reftag::kObject, g_ObjectNumber, nullptr, false, false);
     const int32_t target = ZVGetInt32(args, 2);
-    SeqStackScope scope(s);
+    SeqStackScope scope;
+    scope.Push(s);
     inst->SetupInstances(s->m_pTracks, object, target, -1);
 }
 

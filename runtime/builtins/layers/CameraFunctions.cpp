@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/WindowViews.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using namespace assetresults;
-
-constexpr uint32_t kInstanceTag = 0x4000001u;
 
 // The camera the argument names, or null (not an error).
 CCamera* CameraArg(RValue* args, int i) { return g_CM.GetCamera(ZVGetInt32(args, i)); }
@@ -256,7 +255,7 @@ void F_CameraGetViewTarget(RValue& result, CInstance*, CInstance*, int argc, RVa
     if (target < 0)
         SetNumber(result, target);
     else
-        SetRef(result, kInstanceTag, target);
+        SetRef(result, reftag::kInstance, target);
 }
 
 // The view built-ins run the getter or setter of the matching built-in

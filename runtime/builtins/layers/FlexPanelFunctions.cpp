@@ -12,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/flex/FlexPanelStruct.h"
 #include "runtime/flex/KTYoga.h"
@@ -30,12 +31,7 @@ namespace {
 
 // ---- results and arguments ----------------------------------------------------------
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void SetUndefined(RValue& result) {
     FREE_RValue(&result);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/layers/ElementArgs.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -23,11 +24,7 @@ namespace {
 using namespace assetresults;
 using namespace layerrefs;
 
-bool WrongCount(int argc, int want, const char* name) {
-    if (argc == want) return false;
-    ZVError("%s() - wrong number of arguments", name);
-    return true;
-}
+using elementargs::WrongCount;
 
 CRoom* Target() { return CLayerManager::GetTargetRoomObj(); }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/layers/ElementArgs.h"
 #include "runtime/builtins/layers/LayerElementFamilies.h"
 #include "runtime/builtins/layers/LayerQueryFunctions.h"
 #include "runtime/builtins/layers/TilemapFunctions.h"
@@ -37,11 +38,7 @@ bool CountIs(int argc, int want, const char* message) {
     return false;
 }
 
-bool WrongCount(int argc, int want, const char* name) {
-    if (argc == want) return false;
-    ZVError("%s() - wrong number of arguments", name);
-    return true;
-}
+using elementargs::WrongCount;
 
 CRoom* Target() { return CLayerManager::GetTargetRoomObj(); }
 

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/layers/ElementArgs.h"
 #include "runtime/builtins/layers/LayerElementFamilies.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/core/support/Error.h"
@@ -18,17 +19,11 @@ namespace {
 using namespace assetresults;
 using namespace elementrefs;
 
-bool WrongCount(int argc, int want, const char* name) {
-    if (argc == want) return false;
-    ZVError("%s() - wrong number of arguments", name);
-    return true;
-}
+using elementargs::ElementArg;
+using elementargs::WrongCount;
 
 CLayerParticleElement* ParticleArg(RValue* args) {
-    CRoom* room = CLayerManager::GetTargetRoomObj();
-    if (!room) return nullptr;
-    CLayerElementBase* e = CLayerManager::GetElementFromID(room, ZVGetInt32(args, 0));
-    return e && e->m_type == LAYER_ELEMENT_PARTICLE ? static_cast<CLayerParticleElement*>(e) : nullptr;
+    return ElementArg<CLayerParticleElement>(args, LAYER_ELEMENT_PARTICLE);
 }
 
 template <typename Fn>

@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/TilemapCells.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using namespace assetresults;
-
-constexpr uint32_t kInstanceRefTag = 0x4000001u;
 
 CRoom* Target() { return CLayerManager::GetTargetRoomObj(); }
 
@@ -176,7 +175,7 @@ void F_LayerElementMove(RValue& result, CInstance*, CInstance*, int argc, RValue
 }
 
 void F_LayerInstanceGetInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetRef(result, kInstanceRefTag, -4);
+    SetRef(result, reftag::kInstance, -4);
     if (argc != 1) {
         ZVError("layer_instance_get_instance() - wrong number of arguments");
         return;
@@ -185,7 +184,7 @@ void F_LayerInstanceGetInstance(RValue& result, CInstance*, CInstance*, int argc
     if (!room) return;
     CLayerElementBase* e = CLayerManager::GetElementFromID(room, ZVGetInt32(args, 0));
     if (e && e->m_type == LAYER_ELEMENT_INSTANCE)
-        SetRef(result, kInstanceRefTag, static_cast<CLayerInstanceElement*>(e)->m_instanceID);
+        SetRef(result, reftag::kInstance, static_cast<CLayerInstanceElement*>(e)->m_instanceID);
 }
 
 void F_LayerForceDrawDepth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

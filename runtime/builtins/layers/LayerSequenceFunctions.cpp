@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/layers/ElementArgs.h"
 #include "runtime/builtins/layers/LayerElementFamilies.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/core/support/Error.h"
@@ -24,19 +25,13 @@ constexpr uint64_t kPositionSet = 1ull << 14;
 constexpr uint64_t kScaleSet = 1ull << 15;
 constexpr uint64_t kHeadSet = 1ull << 48;
 
-bool WrongCount(int argc, int want, const char* name) {
-    if (argc == want) return false;
-    ZVError("%s() - wrong number of arguments", name);
-    return true;
-}
+using elementargs::ElementArg;
+using elementargs::WrongCount;
 
 CRoom* Target() { return CLayerManager::GetTargetRoomObj(); }
 
 CLayerSequenceElement* SequenceArg(RValue* args) {
-    CRoom* room = Target();
-    if (!room) return nullptr;
-    CLayerElementBase* e = CLayerManager::GetElementFromID(room, ZVGetInt32(args, 0));
-    return e && e->m_type == LAYER_ELEMENT_SEQUENCE ? static_cast<CLayerSequenceElement*>(e) : nullptr;
+    return ElementArg<CLayerSequenceElement>(args, LAYER_ELEMENT_SEQUENCE);
 }
 
 CSequenceInstance* InstanceArg(RValue* args) {

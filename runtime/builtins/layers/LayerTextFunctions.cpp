@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/layers/ElementArgs.h"
 #include "runtime/builtins/layers/LayerElementFamilies.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/core/support/Error.h"
@@ -21,18 +22,10 @@ namespace {
 using namespace assetresults;
 using namespace elementrefs;
 
-bool WrongCount(int argc, int want, const char* name) {
-    if (argc == want) return false;
-    ZVError("%s() - wrong number of arguments", name);
-    return true;
-}
+using elementargs::ElementArg;
+using elementargs::WrongCount;
 
-CLayerTextElement* TextArg(RValue* args) {
-    CRoom* room = CLayerManager::GetTargetRoomObj();
-    if (!room) return nullptr;
-    CLayerElementBase* e = CLayerManager::GetElementFromID(room, ZVGetInt32(args, 0));
-    return e && e->m_type == LAYER_ELEMENT_TEXT ? static_cast<CLayerTextElement*>(e) : nullptr;
-}
+CLayerTextElement* TextArg(RValue* args) { return ElementArg<CLayerTextElement>(args, LAYER_ELEMENT_TEXT); }
 
 // The UI item of text that a UI layer placed, or null.
 kt::uilayer::UILayerTextItem* UIItem(const CLayerTextElement* e) {
@@ -41,13 +34,6 @@ kt::uilayer::UILayerTextItem* UIItem(const CLayerTextElement* e) {
 }
 
 int32_t FontArg(RValue* args, int i) { return ZVGetRef(args, i, kFontRefTag, Font_Number(), nullptr, false, false); }
-
-void SetInt32(RValue& v, int32_t i) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_INT32;
-    v.v32 = i;
-}
 
 void ReplaceText(CLayerTextElement* e, const char* text) {
     char* copy = ZVStrDup(text);

@@ -1,6 +1,7 @@
 // The legacy tile element built-ins: single sprite regions placed on layers
 // the way older rooms placed tiles. None of their values is validated.
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/layers/ElementArgs.h"
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/builtins/layers/TilemapFunctions.h"
 #include "runtime/core/support/Error.h"
@@ -13,11 +14,8 @@ namespace {
 
 using namespace assetresults;
 
-bool WrongCount(int argc, int want, const char* name) {
-    if (argc == want) return false;
-    ZVError("%s() - wrong number of arguments", name);
-    return true;
-}
+using elementargs::ElementArg;
+using elementargs::WrongCount;
 
 // The setters and getters put their name in double quotes.
 bool WrongCountQuoted(int argc, int want, const char* name) {
@@ -26,12 +24,7 @@ bool WrongCountQuoted(int argc, int want, const char* name) {
     return true;
 }
 
-CLayerTileElement* Tile(RValue* args) {
-    CRoom* room = CLayerManager::GetTargetRoomObj();
-    if (!room) return nullptr;
-    CLayerElementBase* e = CLayerManager::GetElementFromID(room, ZVGetInt32(args, 0));
-    return e && e->m_type == LAYER_ELEMENT_TILE ? static_cast<CLayerTileElement*>(e) : nullptr;
-}
+CLayerTileElement* Tile(RValue* args) { return ElementArg<CLayerTileElement>(args, LAYER_ELEMENT_TILE); }
 
 template <typename Fn>
 void Set(RValue& result, int argc, RValue* args, const char* name, Fn store) {

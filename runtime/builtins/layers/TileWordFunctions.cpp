@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/builtins/assets/AssetResults.h"
+#include "runtime/builtins/layers/ElementArgs.h"
 #include "runtime/builtins/layers/TilemapFunctions.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -18,11 +19,7 @@ namespace {
 
 using assetresults::SetNumber;
 
-bool WrongCount(int argc, int want, const char* name) {
-    if (argc == want) return false;
-    ZVError("%s() - wrong number of arguments", name);
-    return true;
-}
+using elementargs::WrongCount;
 
 uint32_t Word(RValue* args, int i) { return uint32_t(ZVGetInt32(args, i)); }
 

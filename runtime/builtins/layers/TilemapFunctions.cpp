@@ -12,6 +12,7 @@
 #include "runtime/builtins/layers/LayerFunctions.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Transform3D.h"
 #include "runtime/layers/Layer.h"
@@ -25,9 +26,6 @@
 namespace {
 
 using namespace assetresults;
-
-constexpr uint32_t kTilemapRefTag = 0x100000Cu;
-constexpr uint32_t kTilesetRefTag = 0x100000Du;
 
 bool WrongCount(int argc, int want, const char* name, const char* tail = "") {
     if (argc == want) return false;
@@ -119,7 +117,7 @@ void Set(RValue& result, int argc, RValue* args, const char* name, Fn store) {
 }  // namespace
 
 void F_LayerTilemapGetID(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetRef(result, kTilemapRefTag, -1);
+    SetRef(result, reftag::kTilemap, -1);
     if (WrongCount(argc, 1, "layer_tilemap_get_id")) return;
     CLayer* layer = LayerFunctions_LayerArg(CLayerManager::GetTargetRoomObj(), args, 0);
     if (!layer) {
@@ -137,7 +135,7 @@ void F_LayerTilemapGetID(RValue& result, CInstance*, CInstance*, int argc, RValu
         if (e->m_type == LAYER_ELEMENT_TILEMAP) found = e;
     if (!found) return;
     Tilemap_ExpandCells(static_cast<CLayerTilemapElement*>(found));
-    SetRef(result, kTilemapRefTag, found->m_id);
+    SetRef(result, reftag::kTilemap, found->m_id);
 }
 
 void F_LayerTilemapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -157,7 +155,7 @@ void F_LayerTilemapExists(RValue& result, CInstance*, CInstance*, int argc, RVal
 }
 
 void F_LayerTilemapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetRef(result, kTilemapRefTag, -1);
+    SetRef(result, reftag::kTilemap, -1);
     if (WrongCount(argc, 6, "layer_tilemap_create")) return;
     CRoom* room = CLayerManager::GetTargetRoomObj();
     CLayer* layer = LayerFunctions_LayerArg(room, args, 0);
@@ -183,7 +181,7 @@ void F_LayerTilemapCreate(RValue& result, CInstance*, CInstance*, int argc, RVal
     t->m_id = CLayerManager::m_CurrentElementID++;
     CLayerManager::AddElementToLayer(room, layer, t, false);
     if (room == Run_Room) CLayerManager::BuildElementRuntimeData(room, layer, t);
-    SetRef(result, kTilemapRefTag, t->m_id);
+    SetRef(result, reftag::kTilemap, t->m_id);
 }
 
 void F_LayerTilemapDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -259,9 +257,9 @@ void F_TilemapSetHeight(RValue& result, CInstance*, CInstance*, int argc, RValue
     });
 }
 void F_TilemapGetTileset(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetRef(result, kTilesetRefTag, -1);
+    SetRef(result, reftag::kTileset, -1);
     if (WrongCount(argc, 1, "tilemap_get_tileset")) return;
-    if (CLayerTilemapElement* t = Tilemap(args, 0)) SetRef(result, kTilesetRefTag, t->m_backgroundIndex);
+    if (CLayerTilemapElement* t = Tilemap(args, 0)) SetRef(result, reftag::kTileset, t->m_backgroundIndex);
 }
 
 namespace {

@@ -33,13 +33,6 @@ void PutNumber(RValue& target, const char* name, double d) {
     Put(target, name, v);
 }
 
-RValue NewStruct() {
-    RValue v;
-    SET_UNDEFINED(&v);
-    JS_StandardBuiltInObjectConstructor(v, nullptr, nullptr, 0, nullptr);
-    return v;
-}
-
 // The frames of an animated tile, or 0 entries when the tile only shows
 // itself (or its entries end before one differs from it).
 int AnimatedFrames(const uint32_t* row, int count, uint32_t tile) {

@@ -24,7 +24,6 @@ using assetresults::SetRef;
 
 namespace {
 
-constexpr uint32_t kLayerRefTag = 0x08000006;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 void MaxIsError(int i, uint32_t tag, int32_t id, int32_t count) {
@@ -56,7 +55,7 @@ CLayer* LayerArg(RValue* args, int i) {
         if (!layer) ZVError("%s invalid argument %d layer name (%s) does not exist", GetFunctionName(), i + 1, name);
         return layer;
     }
-    const int32_t id = AnyId(args, i, kLayerRefTag);
+    const int32_t id = AnyId(args, i, reftag::kLayer);
     CLayer* layer = room ? CLayerManager::GetLayerFromID(room, id) : nullptr;
     if (!layer) ZVError("%s invalid argument %d layer ID (%d) does not exist", GetFunctionName(), i + 1, id);
     return layer;
@@ -223,7 +222,7 @@ void F_PartSystemCreateLayer(RValue& result, CInstance*, CInstance*, int argc, R
     if (argc < 1) {
         // No layer at all reads as an undefined layer argument.
         ZVError("%s argument %d incorrect type (%s) expecting a %s", GetFunctionName(), 1, "undefined",
-                RefName(kLayerRefTag));
+                RefName(reftag::kLayer));
         return;
     }
     const CLayer* layer = LayerArg(args, 0);

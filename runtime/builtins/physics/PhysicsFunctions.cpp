@@ -13,6 +13,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/physics/PhysicsDebugRender.h"
 #include "runtime/physics/PhysicsFixture.h"
 #include "runtime/physics/PhysicsJoint.h"
@@ -51,11 +52,7 @@ constexpr int kOtherInstance = -2;
 constexpr int kFirstInstanceId = 100000;
 constexpr float kDegreesToRadians = PHYSICS_PI / 180.0f;
 
-void SetNumber(RValue& result, double value) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = value;
-}
+using resultset::SetNumber;
 
 CPhysicsObject* ObjectOf(const CInstance* inst) {
     return inst ? static_cast<CPhysicsObject*>(inst->i_physicsobject) : nullptr;

@@ -10,6 +10,8 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsTables.h"
@@ -19,14 +21,9 @@
 
 namespace {
 
-constexpr uint32_t kSpriteRefTag = 0x01000001;
 constexpr float kDegreesToRadians = PHYSICS_PI / 180.0f;
 
-void SetNumber(RValue& result, double value) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = value;
-}
+using resultset::SetNumber;
 
 // Starts a result at -1 and gives the world, or raises the built-in's text.
 CPhysicsWorld* Start(RValue& result, const char* name) {
@@ -45,7 +42,7 @@ IBuffer* BufferOf(RValue* args, int i) {
 
 // A sprite argument that names a sprite, or -1 (nothing is drawn then).
 int SpriteOf(RValue* args, int i) {
-    const int id = ZVGetRef(args, i, kSpriteRefTag, nullptr, true, true);
+    const int id = ZVGetRef(args, i, reftag::kSprite, nullptr, true, true);
     return Sprite_Exists(id) ? id : -1;
 }
 

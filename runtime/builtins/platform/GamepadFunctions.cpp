@@ -12,6 +12,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
@@ -21,19 +22,8 @@
 
 namespace {
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 void SetText(RValue& result, const char* text) {
     FREE_RValue(&result);

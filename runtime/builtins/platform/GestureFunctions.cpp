@@ -7,15 +7,12 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/run/loop/Gestures.h"
 
 namespace {
 
-void SetReal(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 bool OneArgument(const char* name, int argc) {
     if (argc >= 1) return true;
@@ -34,13 +31,13 @@ double Seconds(int64_t micros) { return double(micros) / 1000000.0; }
     void Handler(RValue&, CInstance*, CInstance*, int argc, RValue* args) { \
         if (OneArgument(name, argc)) setting = Micros(ZVGetReal(args, 0));  \
     }                                                                       \
-    void Getter(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, Seconds(setting)); }
+    void Getter(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, Seconds(setting)); }
 // A setter stored as a float, and its getter.
 #define GESTURE_FLOAT(Handler, Getter, name, setting)                       \
     void Handler(RValue&, CInstance*, CInstance*, int argc, RValue* args) { \
         if (OneArgument(name, argc)) setting = ZVGetFloat(args, 0);         \
     }                                                                       \
-    void Getter(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, setting); }
+    void Getter(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, setting); }
 
 GESTURE_TIME(F_GestureDragTime, F_GestureGetDragTime, "gesture_drag_time", g_GestureDragTriggerTime)
 GESTURE_FLOAT(F_GestureDragDistance, F_GestureGetDragDistance, "gesture_drag_distance", g_GestureDragTriggerDistance)
@@ -65,7 +62,7 @@ void F_GestureTapCount(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
     if (OneArgument("gesture_tap_count", argc)) g_GestureUseTapCount = ZVGetBool(args, 0);
 }
 void F_GestureGetTapCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, g_GestureUseTapCount ? 1 : 0);
+    SetNumber(result, g_GestureUseTapCount ? 1 : 0);
 }
 
 void AddGestureFunctions() {

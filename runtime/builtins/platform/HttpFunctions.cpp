@@ -11,6 +11,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/SaveAreaResolver.h"
@@ -20,8 +21,6 @@
 int32_t g_httpConnectTimeout = 60000;
 
 namespace {
-
-constexpr uint32_t kBufferRefTag = 0x08000001;
 
 // The user data of a reply that lands in a buffer: the slot and the buffer
 // that was in it when the request started.
@@ -196,7 +195,7 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     int32_t bufferIndex = -1;
     int64_t length = -1;
     if (!textBody) {
-        bufferIndex = ZVGetRef(args, 3, kBufferRefTag, static_cast<bool (*)(int32_t)>(nullptr), true, true);
+        bufferIndex = ZVGetRef(args, 3, reftag::kBuffer, static_cast<bool (*)(int32_t)>(nullptr), true, true);
         buffer = GetIBuffer(bufferIndex);
         if (buffer && buffer->UsedSize() > 0) length = buffer->UsedSize();
     }

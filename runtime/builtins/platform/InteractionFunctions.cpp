@@ -9,6 +9,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/GameHeader.h"
 #include "runtime/data/HighScore.h"
@@ -27,11 +28,7 @@ bool g_HighScoreSystemInitialised = false;
 
 namespace {
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 void SetString(RValue& result, const char* text) {
     FREE_RValue(&result);

@@ -12,6 +12,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/GameHeader.h"
@@ -40,12 +41,7 @@ namespace {
 constexpr float kNoOffset = 2147483648.0f;
 constexpr int kNoApplicationSurface = int(0xFEEEDEAD);
 
-void SetReal(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 void RecomputeWhileDrawingGUI() {
     if (g_InGUI_Zone) SetGuiView();
@@ -111,40 +107,40 @@ int GetRawMouseX(int device) { return device >= 0 && device < IO_DEVICE_COUNT ? 
 int GetRawMouseY(int device) { return device >= 0 && device < IO_DEVICE_COUNT ? g_MousePosY[device] : 0; }
 
 void F_Zuvo_MouseRawX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, GetRawMouseX(ZVGetInt32(args, 0)));
+    SetNumber(result, GetRawMouseX(ZVGetInt32(args, 0)));
 }
 void F_Zuvo_MouseRawY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, GetRawMouseY(ZVGetInt32(args, 0)));
+    SetNumber(result, GetRawMouseY(ZVGetInt32(args, 0)));
 }
 // The device's position in the room through the view under it.
 void F_Zuvo_MouseX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     int x = 0, y = 0;
     const int device = ZVGetInt32(args, 0);
     GR_Window_Views_Convert(GetRawMouseX(device), GetRawMouseY(device), &x, &y, true);
-    SetReal(result, x);
+    SetNumber(result, x);
 }
 void F_Zuvo_MouseY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     int x = 0, y = 0;
     const int device = ZVGetInt32(args, 0);
     GR_Window_Views_Convert(GetRawMouseX(device), GetRawMouseY(device), &x, &y, true);
-    SetReal(result, y);
+    SetNumber(result, y);
 }
 void F_Zuvo_MouseXToGUI(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     float gx = 0, gy = 0;
-    if (DeviceGui(args, &gx, &gy)) SetReal(result, std::floor(gx));
+    if (DeviceGui(args, &gx, &gy)) SetNumber(result, std::floor(gx));
 }
 void F_Zuvo_MouseYToGUI(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     float gx = 0, gy = 0;
-    if (DeviceGui(args, &gx, &gy)) SetReal(result, std::floor(gy));
+    if (DeviceGui(args, &gx, &gy)) SetNumber(result, std::floor(gy));
 }
 void F_Zuvo_MouseCheckButton(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, IO_Button_Down(ZVGetInt32(args, 1), ZVGetInt32(args, 0)) ? 1 : 0);
+    SetNumber(result, IO_Button_Down(ZVGetInt32(args, 1), ZVGetInt32(args, 0)) ? 1 : 0);
 }
 void F_Zuvo_MouseCheckButtonPressed(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, IO_Button_Pressed(ZVGetInt32(args, 1), ZVGetInt32(args, 0)) ? 1 : 0);
+    SetNumber(result, IO_Button_Pressed(ZVGetInt32(args, 1), ZVGetInt32(args, 0)) ? 1 : 0);
 }
 void F_Zuvo_MouseCheckButtonReleased(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, IO_Button_Released(ZVGetInt32(args, 1), ZVGetInt32(args, 0)) ? 1 : 0);
+    SetNumber(result, IO_Button_Released(ZVGetInt32(args, 1), ZVGetInt32(args, 0)) ? 1 : 0);
 }
 
 void F_Zuvo_ApplicationSurfaceEnable(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -155,13 +151,13 @@ void F_Zuvo_ApplicationSurfaceEnable(RValue&, CInstance*, CInstance*, int, RValu
     g_bUsingAppSurface = ZVGetReal(args, 0) > 0.5 ? 1 : 0;
 }
 void F_Zuvo_ApplicationSurfaceIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, g_bUsingAppSurface ? 1 : 0);
+    SetNumber(result, g_bUsingAppSurface ? 1 : 0);
 }
 void F_Zuvo_ApplicationSurfaceDrawEnable(RValue&, CInstance*, CInstance*, int, RValue* args) {
     g_Application_Surface_Autodraw = ZVGetReal(args, 0) > 0.5;
 }
 void F_Zuvo_ApplicationSurfaceIsDrawEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, g_Application_Surface_Autodraw ? 1 : 0);
+    SetNumber(result, g_Application_Surface_Autodraw ? 1 : 0);
 }
 void F_Zuvo_ApplicationGetPosition(RValue& result, CInstance*, CInstance*, int, RValue*) {
     int l = 0, t = 0, r = 0, b = 0;
@@ -269,7 +265,7 @@ void InitZuvoFunctionConstants() {
 }
 
 void F_Zuvo_SetGUISize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     g_GUI_Width = ZVGetInt32(args, 0);
     g_GUI_Height = ZVGetInt32(args, 1);
     g_GUI_Maximise = false;
@@ -294,11 +290,11 @@ void F_Zuvo_SetGUIMaximise(RValue&, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 void F_Zuvo_GetGUIWidth(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, GuiExtent(g_GUI_Width, g_DeviceWidth, true, g_GUI_X_Scale));
+    SetNumber(result, GuiExtent(g_GUI_Width, g_DeviceWidth, true, g_GUI_X_Scale));
 }
 
 void F_Zuvo_GetGUIHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, GuiExtent(g_GUI_Height, g_DeviceHeight, false, g_GUI_Y_Scale));
+    SetNumber(result, GuiExtent(g_GUI_Height, g_DeviceHeight, false, g_GUI_Y_Scale));
 }
 
 void InitZuvoFunctions() {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/builtins/values/JsonFunctions.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/ContextStack.h"
@@ -27,6 +28,8 @@ namespace Wallpaper {
 
 namespace {
 
+using assetresults::NewStruct;
+
 RValue Undefined() {
     RValue v;
     v.kind = KIND_UNDEFINED;
@@ -48,12 +51,6 @@ bool g_hasInitialConfig = false;
 bool g_hasSubscriptions = false;
 
 ZVObjectBase* StructOf(const RValue* v) { return v && KIND_OF(v) == KIND_STRUCT ? v->pObj : nullptr; }
-
-RValue NewStruct() {
-    RValue v = Undefined();
-    JS_StandardBuiltInObjectConstructor(v, nullptr, nullptr, 0, nullptr);
-    return v;
-}
 
 void SetMember(RValue& holder, const char* name, RValue* value) {
     ZVObjectBase* obj = StructOf(&holder);

@@ -14,6 +14,7 @@
 #include "runtime/core/support/FrameClock.h"
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/rollback/EngineListener.h"
 #include "runtime/rollback/InputDefinition.h"
@@ -56,19 +57,8 @@ void SetStruct(RValue& result, ZVObjectBase* object) {
     result.kind = object ? KIND_STRUCT : KIND_NULL;
 }
 
-void SetNumberResult(RValue& result, double value) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = value;
-}
-
-void SetBool(RValue& result, bool value) {
-    FREE_RValue(&result);
-    result.kind = KIND_BOOL;
-    result.flags = 0;
-    result.val = value ? 1 : 0;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 // The instance or struct an input definition argument names, or null.
 ZVObjectBase* DefinitionOf(RValue* args, int i) {
@@ -160,7 +150,7 @@ void F_SetPlayerPrefs(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     const PlayerPref prefs(args[0]);
     if (!prefs.valid) {
         // Longer than a peer accepts: refused as the online backend does.
-        SetNumberResult(result, kResultPrefsTooLarge);
+        SetNumber(result, kResultPrefsTooLarge);
         return;
     }
     if (multiplayer && (Vars().sessionMode != kModeOnline || Vars().connected)) {

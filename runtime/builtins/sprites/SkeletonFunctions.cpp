@@ -14,6 +14,8 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsList.h"
 #include "runtime/data/containers/DsTables.h"
@@ -26,26 +28,9 @@
 
 namespace {
 
-constexpr uint32_t kSpriteTag = 0x01000001u;
-
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
-
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.kind = KIND_BOOL;
-    result.flags = 0;
-    result.val = b ? 1.0 : 0.0;
-}
-
-void SetString(RValue& result, const char* text) {
-    FREE_RValue(&result);
-    ZVCreateString(&result, text ? text : "");
-}
+using resultset::SetBool;
+using resultset::SetNumber;
+using resultset::SetText;
 
 void SetUndefined(RValue& result) {
     FREE_RValue(&result);
@@ -84,7 +69,7 @@ CSkeletonState* State(CInstance* self) {
 
 // The sprite of argument i (the converter raises for a bad reference).
 CSprite* SpriteArg(RValue* args, int i, int32_t* index = nullptr) {
-    const int32_t id = ZVGetRef(args, i, kSpriteTag, Sprite_Number(), nullptr, false, false);
+    const int32_t id = ZVGetRef(args, i, reftag::kSprite, Sprite_Number(), nullptr, false, false);
     if (index) *index = id;
     return Sprite_Data(id);
 }
@@ -183,11 +168,11 @@ void F_SkeletonSetAnimationExt(RValue& result, CInstance* self, CInstance*, int 
 }
 
 void F_SkeletonGetAnimation(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    SetString(result, "");
+    SetText(result, "");
     CSkeletonState* s = State(self);
     if (!s) return;
     const int track = argc == 1 ? ZVGetInt32(args, 0) : 0;
-    SetString(result, s->GetAnimation(track));
+    SetText(result, s->GetAnimation(track));
 }
 
 void F_SkeletonAnimationMix(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
@@ -313,9 +298,9 @@ void F_SkeletonSetSkin(RValue& result, CInstance* self, CInstance*, int, RValue*
 }
 
 void F_SkeletonGetSkin(RValue& result, CInstance* self, CInstance*, int, RValue*) {
-    SetString(result, "");
+    SetText(result, "");
     CSkeletonState* s = State(self);
-    if (s) SetString(result, s->GetSkin());
+    if (s) SetText(result, s->GetSkin());
 }
 
 void F_SkeletonCreateSkinFromSkins(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
@@ -374,11 +359,11 @@ void F_SkeletonSetAttachment(RValue& result, CInstance* self, CInstance*, int, R
 }
 
 void F_SkeletonGetAttachment(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    SetString(result, "");
+    SetText(result, "");
     CSkeletonState* s = State(self);
     if (!s) return;
     const std::string slot = ZVGetString(args, 0);
-    SetString(result, s->GetAttachment(slot.c_str()));
+    SetText(result, s->GetAttachment(slot.c_str()));
 }
 
 void F_SkeletonCreateAttachment(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {

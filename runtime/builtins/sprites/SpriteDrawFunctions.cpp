@@ -9,6 +9,8 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/RefKind.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TexturePageEntry.h"
@@ -22,15 +24,9 @@
 
 namespace {
 
-constexpr uint32_t kSpriteTag = 0x01000001u;
 constexpr uint32_t kWhite = 0xFFFFFFu;
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 CInstance* AsInstance(CInstance* self) { return self && self->m_kind == OBJECT_KIND_INSTANCE ? self : nullptr; }
 
@@ -49,7 +45,7 @@ float Frame(CInstance* self, RValue* args) {
 // The sprite of argument 0 (the reference error for an index outside the
 // table); null, with the message raised, when the slot holds none.
 CSprite* SpriteArg(RValue* args, const char* missing) {
-    const int32_t index = ZVGetRef(args, 0, kSpriteTag, Sprite_Number(), nullptr, false, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kSprite, Sprite_Number(), nullptr, false, false);
     CSprite* s = Sprite_Data(index);
     if (!s) ZVError(missing, index);
     return s;
@@ -148,7 +144,7 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int, RValue* args) {
     const float frame = Frame(self, args);
     const CSprite* s = SpriteArg(args, "Unable to render sprite %d\n");
     if (!s) return;
-    const int sprite = ZVGetRef(args, 0, kSpriteTag, Sprite_Number(), nullptr, true, true);
+    const int sprite = ZVGetRef(args, 0, reftag::kSprite, Sprite_Number(), nullptr, true, true);
     DrawExt(self, sprite, s, frame, ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
             ZVGetFloat(args, 6), uint32_t(ZVGetInt32(args, 7)), ZVGetFloat(args, 8));
 }

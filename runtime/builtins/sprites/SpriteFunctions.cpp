@@ -15,6 +15,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
@@ -34,9 +35,6 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kSpriteTag = 0x1000001u;
-constexpr uint32_t kSurfaceTag = 0x8000004u;
-
 NineSliceScriptHooks g_nineSliceHooks;
 SurfaceRectangleFn g_surfaceRectangle = GR_Surface_Screenshot_Part;
 
@@ -47,7 +45,7 @@ bool IsSkeleton(const CSprite* s) { return s->m_type == SPRITE_KIND_SKELETON; }
 // raise returns while errors are suppressed: the answer is then -1, which
 // names no sprite, so nothing goes on with the slot that was refused.
 int32_t StrictSprite(RValue* args, int i) {
-    const int32_t index = ZVGetRef(args, i, kSpriteTag, Sprite_Number(), nullptr, true, false);
+    const int32_t index = ZVGetRef(args, i, reftag::kSprite, Sprite_Number(), nullptr, true, false);
     if (!Sprite_Exists(index)) {
         ZVError("%s argument %d invalid reference to (%s) - requested %d max is %d", GetFunctionName(), i + 1, "sprite",
                 index, Sprite_Number());
@@ -57,10 +55,12 @@ int32_t StrictSprite(RValue* args, int i) {
 }
 
 int32_t LenientSprite(RValue* args, int i) {
-    return ZVGetRef(args, i, kSpriteTag, Sprite_Number(), nullptr, true, false);
+    return ZVGetRef(args, i, reftag::kSprite, Sprite_Number(), nullptr, true, false);
 }
 
-int32_t QuietSprite(RValue* args, int i) { return ZVGetRef(args, i, kSpriteTag, Sprite_Number(), nullptr, true, true); }
+int32_t QuietSprite(RValue* args, int i) {
+    return ZVGetRef(args, i, reftag::kSprite, Sprite_Number(), nullptr, true, true);
+}
 
 CSprite* StrictData(RValue* args, int i) { return Sprite_Data(StrictSprite(args, i)); }
 
@@ -388,7 +388,7 @@ void F_SpriteAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const bool smooth = ZVGetReal(args, 3) > 0;
     const int32_t x = ZVGetInt32(args, 4), y = ZVGetInt32(args, 5);
     // Rectangle collisions: precise masks and preloading off, no placeholder.
-    SetRef(result, kSpriteTag, Sprite_Add(name, frames, false, removeBack, smooth, false, x, y, false));
+    SetRef(result, reftag::kSprite, Sprite_Add(name, frames, false, removeBack, smooth, false, x, y, false));
 }
 
 void F_SpriteAddExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -396,14 +396,14 @@ void F_SpriteAddExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t frames = ZVGetInt32(args, 1);
     const int32_t x = ZVGetInt32(args, 2), y = ZVGetInt32(args, 3);
     const bool prefetch = ZVGetBool(args, 4);
-    SetRef(result, kSpriteTag, Sprite_Add_Async(name, frames, x, y, prefetch));
+    SetRef(result, reftag::kSprite, Sprite_Add_Async(name, frames, x, y, prefetch));
 }
 
 void F_SpriteCreateFromSurface(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetRef(result, kSpriteTag, -1);
+    SetRef(result, reftag::kSprite, -1);
     const int32_t w = ZVGetInt32(args, 3), h = ZVGetInt32(args, 4);
     if (w < 1 || h < 1) return;
-    const int32_t surface = ZVGetRef(args, 0, kSurfaceTag, 0, nullptr, true, false);
+    const int32_t surface = ZVGetRef(args, 0, reftag::kSurface, 0, nullptr, true, false);
     const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
     const double removeBack = ZVGetReal(args, 5);
     const bool smooth = ZVGetReal(args, 6) > 0;
@@ -415,7 +415,7 @@ void F_SpriteCreateFromSurface(RValue& result, CInstance*, CInstance*, int, RVal
     const int32_t index = Sprite_AddEmpty(nullptr);
     Sprite_Data(index)->CreateFromBitmap(bitmap, true, removeBack > 0, smooth, false, xorigin, yorigin, removeBack < 1);
     delete bitmap;
-    SetRef(result, kSpriteTag, index);
+    SetRef(result, reftag::kSprite, index);
 }
 
 void F_SpriteAddFromSurface(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -429,7 +429,7 @@ void F_SpriteAddFromSurface(RValue&, CInstance*, CInstance*, int, RValue* args) 
         ZVError("sprite_add_from_surface() requires the destination sprite to have been duplicated");
         return;
     }
-    const int32_t surface = ZVGetRef(args, 1, kSurfaceTag, 0, nullptr, true, false);
+    const int32_t surface = ZVGetRef(args, 1, reftag::kSurface, 0, nullptr, true, false);
     const int32_t x = ZVGetInt32(args, 2), y = ZVGetInt32(args, 3);
     const int32_t w = ZVGetInt32(args, 4), h = ZVGetInt32(args, 5);
     const double removeBack = ZVGetReal(args, 6);
@@ -448,7 +448,7 @@ void F_SpriteReplace(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     const bool smooth = ZVGetReal(args, 4) > 0;
     const int32_t x = ZVGetInt32(args, 5), y = ZVGetInt32(args, 6);
     const bool ok = Sprite_Replace(index, name, frames, true, removeBack, smooth, true, x, y);
-    SetRef(result, kSpriteTag, ok ? 1 : 0);
+    SetRef(result, reftag::kSprite, ok ? 1 : 0);
 }
 
 void F_SpriteDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -462,7 +462,7 @@ void F_SpriteDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args
         ZVError("sprite_duplicate: not supported for skeleton based sprites");
         return;
     }
-    SetRef(result, kSpriteTag, Sprite_Duplicate(index));
+    SetRef(result, reftag::kSprite, Sprite_Duplicate(index));
 }
 
 namespace {

@@ -6,13 +6,13 @@
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/images/Bitmap32.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
 
 namespace {
 
-constexpr uint32_t kSpriteTag = 0x1000001u;
 // Sort keys outside every real angle: the pivot sorts first, points in the
 // pivot's row last.
 constexpr float kPivotAngle = 8.0f;
@@ -134,7 +134,7 @@ void F_SpriteGetConvexHull(RValue& result, CInstance*, CInstance*, int argc, RVa
         ZVError("sprite_get_convex_hull takes 1,2 or 3 parameters, called with %d\n", argc);
         return;
     }
-    const int sprite = ZVGetRef(args, 0, kSpriteTag, Sprite_Number(), nullptr, true, false);
+    const int sprite = ZVGetRef(args, 0, reftag::kSprite, Sprite_Number(), nullptr, true, false);
     const auto given = [&](int i) { return argc > i && KIND_OF(&args[i]) != KIND_UNDEFINED; };
     const int maximum = given(1) ? ZVGetInt32(args, 1) : -1;
     const int frame = given(2) ? ZVGetInt32(args, 2) : 0;

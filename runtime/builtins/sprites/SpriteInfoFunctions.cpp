@@ -10,6 +10,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TexturePageEntry.h"
 #include "runtime/layers/Tileset.h"
@@ -20,9 +21,6 @@
 namespace {
 
 using namespace assetresults;
-
-constexpr uint32_t kSpriteTag = 0x1000001u;
-constexpr uint32_t kTilesetTag = 0x100000du;
 
 SpriteInfoHooks g_hooks;
 
@@ -106,20 +104,6 @@ void AddArrayOrZero(ZVObjectBase* info, const char* name, RValue& array) {
     FREE_RValue(&array);
 }
 
-RValue NewStruct() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    JS_StandardBuiltInObjectConstructor(v, nullptr, nullptr, 0, nullptr);
-    return v;
-}
-
-RValue NewEmptyArray() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    SetNewArray(v, 0);
-    return v;
-}
-
 int NumSubimages(const CSprite* s) {
     if (s->m_type == SPRITE_KIND_BITMAP && (!s->m_ppTPE || s->m_numTPE <= 0 || !s->m_ppTPE[0])) return 0;
     return s->m_numFrames;
@@ -186,7 +170,7 @@ void AddSequenceMember(ZVObjectBase* info, const char* name, void (*read)(RValue
 void SpriteInfo_SetHooks(const SpriteInfoHooks& hooks) { g_hooks = hooks; }
 
 void F_SpriteGetTexture(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kSpriteTag, Sprite_Number(), nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kSprite, Sprite_Number(), nullptr, true, false);
     const int subimage = int(std::trunc(ZVGetReal(args, 1)));
     const CSprite* sprite = Sprite_Data(index);
     if (!TextureSprite(result, sprite)) return;
@@ -200,7 +184,7 @@ RValue& ZVKTL_sprite_get_texture(RValue& result, int sprite, int subimage) {
 }
 
 void F_SpriteGetBaseUV(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kSpriteTag, Sprite_Number(), nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kSprite, Sprite_Number(), nullptr, true, false);
     int subimage = int(std::trunc(ZVGetReal(args, 1)));
     if (subimage < 0) {
         if (!self || self->m_kind != OBJECT_KIND_INSTANCE) {
@@ -228,7 +212,7 @@ void F_SpriteGetBaseUV(RValue& result, CInstance* self, CInstance*, int, RValue*
 }
 
 void F_TilesetGetBaseUV(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kTilesetTag, Tileset_Number(), nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kTileset, Tileset_Number(), nullptr, true, false);
     if (!Tileset_Exists(index)) {
         ZVError("Trying to get texture from non-existing tileset.");
         return;
@@ -240,7 +224,7 @@ void F_TilesetGetBaseUV(RValue& result, CInstance*, CInstance*, int, RValue* arg
 }
 
 void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kSpriteTag, Sprite_Number(), nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kSprite, Sprite_Number(), nullptr, true, false);
     const CSprite* s = Sprite_Data(index);
     if (!s) return;
     FREE_RValue(&result);

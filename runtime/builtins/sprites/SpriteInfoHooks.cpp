@@ -16,21 +16,9 @@
 
 namespace {
 
+using assetresults::NewEmptyArray;
+using assetresults::NewStruct;
 using assetresults::SetNewArray;
-
-RValue NewStruct() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    JS_StandardBuiltInObjectConstructor(v, nullptr, nullptr, 0, nullptr);
-    return v;
-}
-
-RValue NewEmptyArray() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    SetNewArray(v, 0);
-    return v;
-}
 
 void AppendTaken(RValue& array, RValue& value) {
     AddRValueToArray(&array, &value);

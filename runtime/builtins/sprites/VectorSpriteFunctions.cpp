@@ -15,12 +15,7 @@ using assetresults::SetNumber;
 
 namespace {
 
-void SetInt32(RValue& v, int32_t i) {
-    FREE_RValue(&v);
-    v.flags = 0;
-    v.kind = KIND_INT32;
-    v.v32 = i;
-}
+using resultset::SetInt32;
 
 float Unit(float f) { return std::clamp(f, 0.0f, 1.0f); }
 

@@ -22,6 +22,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArrayFill.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -34,19 +35,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // Results and arguments.
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 RValue NumberValue(double d) {
     RValue v;

@@ -12,6 +12,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 
 uint8_t g_bLocalTime = 1;
@@ -50,11 +51,7 @@ bool Build(std::tm* fields, int64_t* seconds) {
     return true;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void SetText(RValue& result, const char* text) {
     FREE_RValue(&result);

@@ -27,18 +27,7 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kInstanceTag = 0x4000001u;
 constexpr int32_t kNoInstance = -4;
-
-// Run-time handle tags whose tables are counted.
-constexpr uint32_t kDbgRefTag = 0x4000002u;
-constexpr uint32_t kParticleSystemInstanceTag = 0x4000004u;
-constexpr uint32_t kParticleTypeTag = 0x4000010u;
-constexpr uint32_t kBufferTag = 0x8000001u;
-constexpr uint32_t kVertexBufferTag = 0x8000002u;
-constexpr uint32_t kVertexFormatTag = 0x8000003u;
-constexpr uint32_t kSurfaceTag = 0x8000004u;
-constexpr uint32_t kTimeSourceTag = 0x8000005u;
 
 int32_t VertexBufferSlots() {
     int highest = -1, slots = 0;
@@ -98,23 +87,23 @@ bool ValidateHandle(uint32_t tag, int32_t index) {
     if (tag < 0x2000000u) return ResourceGetName(index, static_cast<eAssetType>(tag & 0xFFFFFFu)) != nullptr;
     if (tag < 0x3000000u) return ContainerExists(tag, index);
     switch (tag) {
-        case kInstanceTag:
+        case reftag::kInstance:
             return index == kNoInstance || (index >= 100000 && index <= room_maxid);
-        case kDbgRefTag:
+        case reftag::kDbgRef:
             return index < Debug_RefCapacity();
-        case kParticleSystemInstanceTag:
+        case reftag::kParticleSystemInstance:
             return index < ParticleSystem_Number();
-        case kParticleTypeTag:
+        case reftag::kParticleType:
             return index < ParticleType_Number();
-        case kBufferTag:
+        case reftag::kBuffer:
             return index < Buffer_Count();
-        case kVertexBufferTag:
+        case reftag::kVertexBuffer:
             return index < VertexBufferSlots();
-        case kVertexFormatTag:
+        case reftag::kVertexFormat:
             return index < g_currVertexFormatID;
-        case kSurfaceTag:
+        case reftag::kSurface:
             return index < g_currSurfID;
-        case kTimeSourceTag:
+        case reftag::kTimeSource:
             return TimeSource_Exists(index);
         default:
             return true;
@@ -145,6 +134,6 @@ void F_Handle(RValue& result, CInstance*, CInstance*, int, RValue* args) {
         const int at = ResourceGetTypeIndex(part.c_str(), found);
         index = at >= 0 && static_cast<uint32_t>(found) == (tag & 0xFFFFFFu) ? at : -1;
     }
-    if (!ValidateHandle(tag, index)) index = tag == kInstanceTag ? kNoInstance : -1;
+    if (!ValidateHandle(tag, index)) index = tag == reftag::kInstance ? kNoInstance : -1;
     SetRef(result, tag, index);
 }

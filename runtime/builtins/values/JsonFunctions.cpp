@@ -123,8 +123,6 @@ json_object* EncodeInt64(int64_t v) {
     return json_object_new_string(text);
 }
 
-constexpr uint32_t kInstanceRefTag = 0x4000001u;
-
 bool IsAssetTag(uint32_t tag) { return (tag & 0xFF000000u) == ASSET_REF_TAG; }
 
 json_object* EncodeReference(const RValue* v) {
@@ -163,7 +161,7 @@ void DecodeHandleJSON(const char* text, RValue* out) {
         const long long n = std::strtoll(id.c_str(), &end, 10);
         const bool number = end != id.c_str() && n >= INT32_MIN && n <= INT32_MAX;
         value = number ? int32_t(n) : -1;
-        if (!ValidateHandle(tag, value)) value = tag == kInstanceRefTag ? -4 : -1;
+        if (!ValidateHandle(tag, value)) value = tag == reftag::kInstance ? -4 : -1;
     }
     out->kind = KIND_REF;
     out->v64 = (int64_t(tag) << 32) | int64_t(uint32_t(value));

@@ -10,6 +10,7 @@
 #include "runtime/core/support/Random.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 
 namespace {
@@ -17,11 +18,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kLn2 = 0.6931471805599453;
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 // Two outputs: the first gives bits 0-31, the low 31 bits of the second bits 32-62.
 uint64_t Draw63() {

@@ -12,6 +12,8 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/NumberParse.h"
+#include "runtime/core/values/RefKind.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/world/ObjectLists.h"
@@ -20,16 +22,8 @@ namespace {
 
 // A designator that finds no instance but still asks for an unbound method.
 constexpr int kNoInstanceUnbound = -16;
-// Reference tags of a function index and of a run-time instance.
-constexpr uint64_t kScriptRefTag = 0x1000005;
-constexpr uint64_t kInstanceRefTag = 0x4000001;
 
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
+using resultset::SetBool;
 
 void SetRef(RValue& result, uint64_t tag, int32_t id) {
     FREE_RValue(&result);
@@ -70,7 +64,7 @@ void F_Method(RValue& result, CInstance* self, CInstance* other, int argc, RValu
 
 void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1 || !IsMethodValue(&args[0])) return;
-    SetRef(result, kScriptRefTag, MethodGetIndex(&args[0]));
+    SetRef(result, reftag::kScript, MethodGetIndex(&args[0]));
 }
 
 void F_MethodGetObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -80,7 +74,7 @@ void F_MethodGetObject(RValue& result, CInstance*, CInstance*, int argc, RValue*
     if (KIND_OF(&bound) != KIND_STRUCT || bound.pObj == nullptr) return;
     int32_t id = 0;
     if (bound.pObj->AsInstanceId(&id)) {
-        SetRef(result, kInstanceRefTag, id);
+        SetRef(result, reftag::kInstance, id);
         return;
     }
     FREE_RValue(&result);

@@ -8,6 +8,7 @@
 
 #include "runtime/core/support/UTF8.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 
 namespace stringtext {
@@ -47,16 +48,7 @@ inline void SetText(RValue& result, const char* text) {
     ZVCreateString(&result, text);
 }
 
-inline void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.kind = KIND_NUMBER;
-}
-
-inline void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.kind = KIND_BOOL;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 }  // namespace stringtext

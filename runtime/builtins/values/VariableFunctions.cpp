@@ -21,6 +21,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/world/Instance.h"
@@ -36,19 +37,8 @@ constexpr int kMaxCloneReserve = 4096;
 // deactivated, provisionally dead.
 constexpr uint32_t kSkipFlags = INSTANCE_REMOVED | INSTANCE_DEACTIVATED | INSTANCE_MARKED;
 
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
-
-void SetReal(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 void SetStruct(RValue& result, ZVObjectBase* obj) {
     FREE_RValue(&result);
@@ -564,7 +554,7 @@ void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* othe
 }
 
 void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (argc < 1) return;
     ZVObjectBase* obj = FindTarget(args, 0, self, other);
     if (!obj) return;
@@ -575,7 +565,7 @@ void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* ot
             if (e.hash != 0 && e.v && KIND_OF(e.v) != KIND_UNSET && KnownName(e.k)) ++count;
         }
     }
-    SetReal(result, count);
+    SetNumber(result, count);
 }
 
 void F_VariableStructRemove(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -631,11 +621,11 @@ void F_StructForeach(RValue&, CInstance* self, CInstance* other, int argc, RValu
 }
 
 void F_VariableGetHash(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     if (argc < 1) return;
     const char* name = ZVGetString(args, 0);
     if (std::strcmp(name, "@@Dispose@@") == 0) return;
-    SetReal(result, FindOrAllocSlot(name));
+    SetNumber(result, FindOrAllocSlot(name));
 }
 
 void F_StaticGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -16,6 +16,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/world/Instance.h"
@@ -27,17 +28,8 @@ namespace {
 constexpr float kPiF = 3.1415927f;
 constexpr const char* kScriptPrefix = "ktl_Script_";
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.kind = KIND_NUMBER;
-}
-
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.kind = KIND_BOOL;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 void SetText(RValue& result, const char* text) {
     FREE_RValue(&result);

@@ -10,6 +10,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/GameHeader.h"
@@ -32,19 +33,8 @@ constexpr int kMaxNativeArguments = 16;
 
 DebugTagHook g_debugTagHook = nullptr;
 
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
-
-void SetReal(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 bool Given(const RValue* args, int argc, int i) { return argc > i && KIND_OF(&args[i]) != KIND_UNDEFINED; }
 
@@ -156,7 +146,7 @@ void F_EventPerformObject(RValue& result, CInstance* self, CInstance* other, int
 // ---- native calls ---------------------------------------------------------------
 
 void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    SetNumber(result, -1);
     // Every raise here ends the definition: while errors are suppressed it
     // returns, and going on would read arguments never passed or fill more
     // argument kinds than a native call holds.
@@ -177,14 +167,14 @@ void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     }
     const int id = DLL_Define(library.c_str(), function.c_str(), callType, count, kinds, resultType == 1 ? 1 : 0);
     if (id == -1) ZVError("Error defining an external function.");
-    SetReal(result, id);
+    SetNumber(result, id);
 }
 
 void F_ExternalCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 1) return;
     const int id = ZVGetInt32(args, 0);
     if (id < 0) {
-        SetReal(result, -1);
+        SetNumber(result, -1);
         return;
     }
     DLL_Call(self, other, id, argc - 1, args + 1, &result);

@@ -12,6 +12,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/FileHelpers.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/opengl/GLStates.h"
@@ -25,17 +26,8 @@ namespace {
 
 constexpr uint32_t kRefRoom = 0x1000003u;
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = d;
-}
-
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.kind = KIND_BOOL;
-    result.val = b ? 1.0 : 0.0;
-}
+using resultset::SetBool;
+using resultset::SetNumber;
 
 int RoomArg(RValue* args, int i) { return ZVGetRef(args, i, kRefRoom, Room_Number(), nullptr, false, false); }
 

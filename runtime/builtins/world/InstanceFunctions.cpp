@@ -14,6 +14,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/run/startup/Options.h"
 #include "runtime/world/CollisionShapes.h"
@@ -39,11 +40,7 @@ void SetInstanceRef(RValue& result, int32_t id) {
     result.kind = KIND_REF;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 uint32_t RefKindOf(const RValue& v) { return uint32_t(uint64_t(v.v64) >> 32); }
 

@@ -21,6 +21,7 @@
 #include "runtime/core/support/TimingSource.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/debug/DebugTags.h"
 #include "runtime/graphics/GraphicsDevice.h"
@@ -38,19 +39,8 @@ constexpr int32_t kForcedGeneration = 3;
 MiscRegistrationHook g_flexPanelRegistration = nullptr;
 BuiltinFn g_callStackBuiltin = nullptr;
 
-void SetReal(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
-void SetInt64(RValue& result, int64_t v) {
-    FREE_RValue(&result);
-    result.v64 = v;
-    result.flags = 0;
-    result.kind = KIND_INT64;
-}
+using resultset::SetInt64;
+using resultset::SetNumber;
 
 bool IsInstance(const CInstance* self) { return self && self->m_kind == OBJECT_KIND_INSTANCE; }
 
@@ -82,7 +72,7 @@ void F_GCEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 1) g_fDoGC = ZVGetBool(args, 0);
 }
 
-void F_GCIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, g_fDoGC ? 1 : 0); }
+void F_GCIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, g_fDoGC ? 1 : 0); }
 
 void F_GCGetStats(RValue& result, CInstance*, CInstance*, int, RValue*) {
     FREE_RValue(&result);
@@ -144,7 +134,7 @@ void F_AlarmSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     if (!IsInstance(self)) return ZVError("alarm_get() can only be called from an instance\n");
     if (argc < 1) return;
-    SetReal(result, self->GetTimer(ZVGetInt32(args, 0)));
+    SetNumber(result, self->GetTimer(ZVGetInt32(args, 0)));
 }
 
 // ---- game speed --------------------------------------------------------------------
@@ -168,17 +158,17 @@ void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     const int type = argc >= 1 ? ZVGetInt32(args, 0) : 0;
     const double rate = g_GameTimer.GetFrameRate();
     if (type == 0)
-        SetReal(result, rate);
+        SetNumber(result, rate);
     else
         // A rate of 0 (allowed by game_set_speed) has no frame length.
-        SetReal(result, rate > 0 ? 1000000.0 / rate : 0.0);
+        SetNumber(result, rate > 0 ? 1000000.0 / rate : 0.0);
 }
 
 // ---- extensions ---------------------------------------------------------------------
 
 void F_ExtensionExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!CheckExtensionArgs(argc, 1, "extension_exists() - requires one argument to be passed in")) return;
-    SetReal(result, PackageOf(args) >= 0 ? 1 : 0);
+    SetNumber(result, PackageOf(args) >= 0 ? 1 : 0);
 }
 
 void F_ExtensionGetVersion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

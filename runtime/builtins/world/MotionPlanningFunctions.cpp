@@ -3,17 +3,14 @@
 #include "runtime/collision/MotionGrid.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Path.h"
 #include "runtime/world/WithIterator.h"
 
 namespace {
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 // A path argument (a reference or an index).
 int PathArg(RValue* args, int i) { return KIND_OF(&args[i]) == KIND_REF ? args[i].v32 : ZVGetInt32(args, i); }

@@ -9,6 +9,7 @@
 #include "runtime/core/support/Random.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
@@ -27,11 +28,7 @@ constexpr float kFar = 1000000.0f;
 
 bool IsInstance(const CInstance* self) { return self && self->m_kind == OBJECT_KIND_INSTANCE; }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 void FreshBox(CInstance* inst) {
     if (inst->m_InstFlags & INSTANCE_BBOX_DIRTY) inst->Compute_BoundingBox(true);

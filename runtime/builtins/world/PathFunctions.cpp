@@ -7,15 +7,16 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/world/Path.h"
 
 namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kPathTag = 0x1000004u;
-
-int32_t StrictPath(RValue* args, int i) { return ZVGetRef(args, i, kPathTag, Path_Number(), nullptr, false, false); }
+int32_t StrictPath(RValue* args, int i) {
+    return ZVGetRef(args, i, reftag::kPath, Path_Number(), nullptr, false, false);
+}
 
 // The path of a strict argument, or null for an emptied slot.
 CPath* PathArg(RValue* args, int i) { return Path_Data(StrictPath(args, i)); }
@@ -30,12 +31,12 @@ void PathQuery(RValue& result, RValue* args, Read read) {
 }  // namespace
 
 void F_PathExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kPathTag, Path_Number(), nullptr, true, true);
+    const int32_t index = ZVGetRef(args, 0, reftag::kPath, Path_Number(), nullptr, true, true);
     SetNumber(result, Path_Exists(index) ? 1 : 0);
 }
 
 void F_PathGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kPathTag, Path_Number(), nullptr, true, false);
+    const int32_t index = ZVGetRef(args, 0, reftag::kPath, Path_Number(), nullptr, true, false);
     SetText(result, Path_Name(index));
 }
 
@@ -102,7 +103,7 @@ void F_PathSetPrecision(RValue&, CInstance*, CInstance*, int, RValue* args) {
     if (CPath* path = PathArg(args, 0)) path->SetPrecision(ZVGetInt32(args, 1));
 }
 
-void F_PathAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRef(result, kPathTag, Path_Add()); }
+void F_PathAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRef(result, reftag::kPath, Path_Add()); }
 
 void F_PathDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t index = StrictPath(args, 0);

@@ -19,6 +19,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/layers/LayerBuild.h"
@@ -30,20 +31,13 @@ namespace {
 
 using namespace assetresults;
 
-constexpr uint32_t kObjectTag = 0x1000000u;
-constexpr uint32_t kSpriteTag = 0x1000001u;
-constexpr uint32_t kRoomTag = 0x1000003u;
-constexpr uint32_t kFontTag = 0x1000006u;
-constexpr uint32_t kShaderTag = 0x1000008u;
-constexpr uint32_t kSequenceTag = 0x1000009u;
-constexpr uint32_t kParticleSystemTag = 0x100000bu;
-constexpr uint32_t kTilesetTag = 0x100000du;
-constexpr uint32_t kInstanceTag = 0x4000001u;
 // The most tiles one tilemap's "tiles" array holds (4096 x 4096); a larger
 // size comes only from damaged data.
 constexpr int64_t kMaxTiles = int64_t(1) << 24;
 
-int32_t StrictRoom(RValue* args, int i) { return ZVGetRef(args, i, kRoomTag, Room_Number(), nullptr, false, false); }
+int32_t StrictRoom(RValue* args, int i) {
+    return ZVGetRef(args, i, reftag::kRoom, Room_Number(), nullptr, false, false);
+}
 
 CRoom* RoomArg(RValue* args, int i) { return Room_Data(StrictRoom(args, i)); }
 
@@ -235,6 +229,77 @@ double MethodIndex(const RValue& v) {
     return method ? MethodGetIndex(&v) : -1.0;
 }
 
+// ---- a record's keys as a table of rows -----------------------------------
+
+constexpr uint32_t kNoTag = 0;
+
+// One key of a record: the key, the tag when the member is written as a
+// typed reference (kNoTag otherwise), and how the member is written.
+template <class Record>
+struct KeyRow {
+    Key key;
+    uint32_t tag;
+    void (*put)(InfoStruct& s, const KeyRow& row, const Record& r);
+};
+
+template <class Member>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+    using Record = C;
+};
+template <auto Field>
+using RecordOf = typename MemberOf<decltype(Field)>::Record;
+template <auto Field>
+using RowOf = KeyRow<RecordOf<Field>>;
+
+// The ways a member is written: as a number, a number cut to a whole one, a
+// flag, a text, or a reference of the row's tag.
+template <auto Field>
+void AsNumber(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
+    s.Number(row.key, r.*Field);
+}
+template <auto Field>
+void AsWhole(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
+    s.Number(row.key, static_cast<int32_t>(r.*Field));
+}
+template <auto Field>
+void AsFlag(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
+    s.Bool(row.key, r.*Field);
+}
+template <auto Field>
+void AsText(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
+    s.Text(row.key, r.*Field);
+}
+template <auto Field>
+void AsRef(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
+    s.Ref(row.key, row.tag, r.*Field);
+}
+
+template <auto Field>
+void AsMethod(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
+    s.Number(row.key, MethodIndex(r.*Field));
+}
+template <auto Field>
+void AsCode(InfoStruct& s, const RowOf<Field>& row, const RecordOf<Field>& r) {
+    s.Number(row.key, CodeKey(r.*Field));
+}
+
+template <class Record, size_t N>
+void PutRows(InfoStruct& s, const Record& r, const KeyRow<Record> (&rows)[N]) {
+    for (const KeyRow<Record>& row : rows) row.put(s, row, r);
+}
+
+constexpr KeyRow<CViewKT> kViewKeys[] = {
+    {kVisible, kNoTag, AsFlag<&CViewKT::visible>},   {kXView, kNoTag, AsNumber<&CViewKT::xview>},
+    {kYView, kNoTag, AsNumber<&CViewKT::yview>},     {kWView, kNoTag, AsNumber<&CViewKT::wview>},
+    {kHView, kNoTag, AsNumber<&CViewKT::hview>},     {kXPort, kNoTag, AsNumber<&CViewKT::xport>},
+    {kYPort, kNoTag, AsNumber<&CViewKT::yport>},     {kWPort, kNoTag, AsNumber<&CViewKT::wport>},
+    {kHPort, kNoTag, AsNumber<&CViewKT::hport>},     {kHBorder, kNoTag, AsNumber<&CViewKT::hborder>},
+    {kVBorder, kNoTag, AsNumber<&CViewKT::vborder>}, {kHSpeed, kNoTag, AsNumber<&CViewKT::hspeed>},
+    {kVSpeed, kNoTag, AsNumber<&CViewKT::vspeed>},
+};
+
 void PutViews(InfoStruct& info, CRoom* room) {
     RValue views = NewInfo();
     RefDynamicArrayOfRValue* a = SetNewArray(views, 8);
@@ -244,20 +309,8 @@ void PutViews(InfoStruct& info, CRoom* room) {
         const CViewKT* view = room->m_Views[i];
         if (!view) continue;
         InfoStruct s(slot);
-        s.Bool(kVisible, view->visible);
-        s.Number(kXView, view->xview);
-        s.Number(kYView, view->yview);
-        s.Number(kWView, view->wview);
-        s.Number(kHView, view->hview);
-        s.Number(kXPort, view->xport);
-        s.Number(kYPort, view->yport);
-        s.Number(kWPort, view->wport);
-        s.Number(kHPort, view->hport);
-        s.Number(kHBorder, view->hborder);
-        s.Number(kVBorder, view->vborder);
-        s.Number(kHSpeed, view->hspeed);
-        s.Number(kVSpeed, view->vspeed);
-        s.Ref(kObject, view->index < 100000 ? kObjectTag : kInstanceTag, view->index);
+        PutRows(s, *view, kViewKeys);
+        s.Ref(kObject, view->index < 100000 ? reftag::kObject : reftag::kInstance, view->index);
         s.Number(kCameraID, view->cameraID);
     }
     info.Put(kViews, views);
@@ -289,127 +342,152 @@ void PutTiles(InfoStruct& s, const CLayerTilemapElement* e) {
     s.Put(kTiles, tiles);
 }
 
+// ---- the keys of a layer element's record, one table a kind ------------
+
+using BackgroundEl = CBackKT2;
+constexpr KeyRow<BackgroundEl> kBackgroundKeys[] = {
+    {kVisible, kNoTag, AsFlag<&BackgroundEl::m_visible>},
+    {kSpriteIndex, reftag::kSprite, AsRef<&BackgroundEl::m_index>},
+    {kHTiled, kNoTag, AsFlag<&BackgroundEl::m_htiled>},
+    {kVTiled, kNoTag, AsFlag<&BackgroundEl::m_vtiled>},
+    {kXScale, kNoTag, AsNumber<&BackgroundEl::m_xscale>},
+    {kYScale, kNoTag, AsNumber<&BackgroundEl::m_yscale>},
+    {kStretch, kNoTag, AsFlag<&BackgroundEl::m_stretch>},
+    {kBlendColour, kNoTag, AsNumber<&BackgroundEl::m_blend>},
+    {kBlendAlpha, kNoTag, AsNumber<&BackgroundEl::m_alpha>},
+    {kImageIndex, kNoTag, AsNumber<&BackgroundEl::m_imageIndex>},
+    {kImageSpeed, kNoTag, AsNumber<&BackgroundEl::m_imageSpeed>},
+    {kSpeedType, kNoTag, AsNumber<&BackgroundEl::m_speedType>},
+};
+
+using SpriteEl = CLayerSpriteElement;
+constexpr KeyRow<SpriteEl> kSpriteKeys[] = {
+    {kSpriteIndex, reftag::kSprite, AsRef<&SpriteEl::m_spriteIndex>},
+    {kImageIndex, kNoTag, AsNumber<&SpriteEl::m_imageIndex>},
+    {kImageSpeed, kNoTag, AsNumber<&SpriteEl::m_imageSpeed>},
+    {kSpeedType, kNoTag, AsNumber<&SpriteEl::m_speedType>},
+    {kImageXScale, kNoTag, AsNumber<&SpriteEl::m_imageScaleX>},
+    {kImageYScale, kNoTag, AsNumber<&SpriteEl::m_imageScaleY>},
+    {kImageAngle, kNoTag, AsNumber<&SpriteEl::m_imageAngle>},
+    {kImageBlend, kNoTag, AsNumber<&SpriteEl::m_imageBlend>},
+    {kImageAlpha, kNoTag, AsNumber<&SpriteEl::m_imageAlpha>},
+    {kX, kNoTag, AsNumber<&SpriteEl::m_x>},
+    {kY, kNoTag, AsNumber<&SpriteEl::m_y>},
+};
+
+using TilemapEl = CLayerTilemapElement;
+constexpr KeyRow<TilemapEl> kTilemapKeys[] = {
+    {kX, kNoTag, AsNumber<&TilemapEl::m_x>},
+    {kY, kNoTag, AsNumber<&TilemapEl::m_y>},
+    {kWidth, kNoTag, AsNumber<&TilemapEl::m_mapWidth>},
+    {kHeight, kNoTag, AsNumber<&TilemapEl::m_mapHeight>},
+    {kDataMask, kNoTag, AsNumber<&TilemapEl::m_tiledataMask>},
+    {kTilesetIndex, reftag::kTileset, AsRef<&TilemapEl::m_backgroundIndex>},
+};
+
+using ParticleEl = CLayerParticleElement;
+constexpr KeyRow<ParticleEl> kParticleKeys[] = {
+    {kX, kNoTag, AsNumber<&ParticleEl::m_x>},
+    {kY, kNoTag, AsNumber<&ParticleEl::m_y>},
+    {kPs, reftag::kParticleSystemResource, AsRef<&ParticleEl::m_assetIndex>},
+    {kXScale, kNoTag, AsNumber<&ParticleEl::m_xscale>},
+    {kYScale, kNoTag, AsNumber<&ParticleEl::m_yscale>},
+    {kAngle, kNoTag, AsNumber<&ParticleEl::m_angle>},
+    {kBlend, kNoTag, AsNumber<&ParticleEl::m_blend>},
+    {kAlpha, kNoTag, AsNumber<&ParticleEl::m_alpha>},
+};
+
+using TileEl = CLayerTileElement;
+constexpr KeyRow<TileEl> kTileKeys[] = {
+    {kVisible, kNoTag, AsFlag<&TileEl::m_visible>},
+    {kSpriteIndex, reftag::kSprite, AsRef<&TileEl::m_index>},
+    {kX, kNoTag, AsNumber<&TileEl::m_x>},
+    {kY, kNoTag, AsNumber<&TileEl::m_y>},
+    {kWidth, kNoTag, AsNumber<&TileEl::m_w>},
+    {kHeight, kNoTag, AsNumber<&TileEl::m_h>},
+    {kImageXScale, kNoTag, AsNumber<&TileEl::m_xscale>},
+    {kImageYScale, kNoTag, AsNumber<&TileEl::m_yscale>},
+    {kImageAngle, kNoTag, AsNumber<&TileEl::m_extra>},
+    {kImageBlend, kNoTag, AsNumber<&TileEl::m_blend>},
+    {kImageAlpha, kNoTag, AsWhole<&TileEl::m_alpha>},
+    {kXO, kNoTag, AsNumber<&TileEl::m_xo>},
+    {kYO, kNoTag, AsNumber<&TileEl::m_yo>},
+};
+
+using SequenceEl = CLayerSequenceElement;
+constexpr KeyRow<SequenceEl> kSequenceKeys[] = {
+    {kSeqId, reftag::kSequence, AsRef<&SequenceEl::m_sequenceIndex>},
+    {kImageSpeed, kNoTag, AsNumber<&SequenceEl::m_speed>},
+    {kSpeedTypeCamel, kNoTag, AsNumber<&SequenceEl::m_speedType>},
+    {kImageXScale, kNoTag, AsNumber<&SequenceEl::m_xscale>},
+    {kImageYScale, kNoTag, AsNumber<&SequenceEl::m_yscale>},
+    {kImageAngle, kNoTag, AsNumber<&SequenceEl::m_angle>},
+    {kImageBlend, kNoTag, AsNumber<&SequenceEl::m_blend>},
+    {kImageAlpha, kNoTag, AsWhole<&SequenceEl::m_alpha>},
+    {kX, kNoTag, AsWhole<&SequenceEl::m_x>},
+    {kY, kNoTag, AsWhole<&SequenceEl::m_y>},
+    {kHeadPosition, kNoTag, AsWhole<&SequenceEl::m_headPosition>},
+};
+
+using TextEl = CLayerTextElement;
+constexpr KeyRow<TextEl> kTextKeys[] = {
+    {kX, kNoTag, AsNumber<&TextEl::m_x>},
+    {kY, kNoTag, AsNumber<&TextEl::m_y>},
+    {kFontIndex, reftag::kFont, AsRef<&TextEl::m_fontIndex>},
+    {kXScale, kNoTag, AsNumber<&TextEl::m_xscale>},
+    {kYScale, kNoTag, AsNumber<&TextEl::m_yscale>},
+    {kAngle, kNoTag, AsNumber<&TextEl::m_angle>},
+    {kBlend, kNoTag, AsNumber<&TextEl::m_blend>},
+    {kAlpha, kNoTag, AsNumber<&TextEl::m_alpha>},
+    {kXOrigin, kNoTag, AsNumber<&TextEl::m_xorigin>},
+    {kYOrigin, kNoTag, AsNumber<&TextEl::m_yorigin>},
+    {kOrigin, kNoTag, AsNumber<&TextEl::m_originAnchor>},
+    {kText, kNoTag, AsText<&TextEl::m_pText>},
+    {kHAlign, kNoTag, AsNumber<&TextEl::m_halign>},
+    {kVAlign, kNoTag, AsNumber<&TextEl::m_valign>},
+    {kCharSpacing, kNoTag, AsNumber<&TextEl::m_charSpacing>},
+    {kLineSpacing, kNoTag, AsNumber<&TextEl::m_lineSpacing>},
+    {kParagraphSpacing, kNoTag, AsNumber<&TextEl::m_paragraphSpacing>},
+    {kFrameWidth, kNoTag, AsNumber<&TextEl::m_frameWidth>},
+    {kFrameHeight, kNoTag, AsNumber<&TextEl::m_frameHeight>},
+    {kWrap, kNoTag, AsFlag<&TextEl::m_wrap>},
+    {kWrapMode, kNoTag, AsNumber<&TextEl::m_wrapMode>},
+};
+
 void PutElement(RValue& slot, const CLayerElementBase* base, bool tileData) {
     InfoStruct s(slot);
     if (base->m_pName) s.Text(kName, base->m_pName);
     s.Number(kId, base->m_id);
     s.Number(kType, base->m_type);
     switch (base->m_type) {
-        case LAYER_ELEMENT_BACKGROUND: {
-            const CBackKT2* b = static_cast<const CLayerBackgroundElement*>(base)->m_pBackground;
-            if (!b) break;
-            s.Bool(kVisible, b->m_visible);
-            s.Ref(kSpriteIndex, kSpriteTag, b->m_index);
-            s.Bool(kHTiled, b->m_htiled);
-            s.Bool(kVTiled, b->m_vtiled);
-            s.Number(kXScale, b->m_xscale);
-            s.Number(kYScale, b->m_yscale);
-            s.Bool(kStretch, b->m_stretch);
-            s.Number(kBlendColour, b->m_blend);
-            s.Number(kBlendAlpha, b->m_alpha);
-            s.Number(kImageIndex, b->m_imageIndex);
-            s.Number(kImageSpeed, b->m_imageSpeed);
-            s.Number(kSpeedType, b->m_speedType);
+        case LAYER_ELEMENT_BACKGROUND:
+            if (const BackgroundEl* b = static_cast<const CLayerBackgroundElement*>(base)->m_pBackground)
+                PutRows(s, *b, kBackgroundKeys);
             break;
-        }
         case LAYER_ELEMENT_INSTANCE:
-            s.Ref(kInstId, kInstanceTag, static_cast<const CLayerInstanceElement*>(base)->m_instanceID);
+            s.Ref(kInstId, reftag::kInstance, static_cast<const CLayerInstanceElement*>(base)->m_instanceID);
             break;
-        case LAYER_ELEMENT_SPRITE: {
-            const auto* e = static_cast<const CLayerSpriteElement*>(base);
-            s.Ref(kSpriteIndex, kSpriteTag, e->m_spriteIndex);
-            s.Number(kImageIndex, e->m_imageIndex);
-            s.Number(kImageSpeed, e->m_imageSpeed);
-            s.Number(kSpeedType, e->m_speedType);
-            s.Number(kImageXScale, e->m_imageScaleX);
-            s.Number(kImageYScale, e->m_imageScaleY);
-            s.Number(kImageAngle, e->m_imageAngle);
-            s.Number(kImageBlend, e->m_imageBlend);
-            s.Number(kImageAlpha, e->m_imageAlpha);
-            s.Number(kX, e->m_x);
-            s.Number(kY, e->m_y);
+        case LAYER_ELEMENT_SPRITE:
+            PutRows(s, *static_cast<const SpriteEl*>(base), kSpriteKeys);
             break;
-        }
         case LAYER_ELEMENT_TILEMAP: {
-            const auto* e = static_cast<const CLayerTilemapElement*>(base);
-            s.Number(kX, e->m_x);
-            s.Number(kY, e->m_y);
-            s.Number(kWidth, e->m_mapWidth);
-            s.Number(kHeight, e->m_mapHeight);
-            s.Number(kDataMask, e->m_tiledataMask);
-            s.Ref(kTilesetIndex, kTilesetTag, e->m_backgroundIndex);
+            const auto* e = static_cast<const TilemapEl*>(base);
+            PutRows(s, *e, kTilemapKeys);
             if (tileData) PutTiles(s, e);
             break;
         }
-        case LAYER_ELEMENT_PARTICLE: {
-            const auto* e = static_cast<const CLayerParticleElement*>(base);
-            s.Number(kX, e->m_x);
-            s.Number(kY, e->m_y);
-            s.Ref(kPs, kParticleSystemTag, e->m_assetIndex);
-            s.Number(kXScale, e->m_xscale);
-            s.Number(kYScale, e->m_yscale);
-            s.Number(kAngle, e->m_angle);
-            s.Number(kBlend, e->m_blend);
-            s.Number(kAlpha, e->m_alpha);
+        case LAYER_ELEMENT_PARTICLE:
+            PutRows(s, *static_cast<const ParticleEl*>(base), kParticleKeys);
             break;
-        }
-        case LAYER_ELEMENT_TILE: {
-            const auto* e = static_cast<const CLayerTileElement*>(base);
-            s.Bool(kVisible, e->m_visible);
-            s.Ref(kSpriteIndex, kSpriteTag, e->m_index);
-            s.Number(kX, e->m_x);
-            s.Number(kY, e->m_y);
-            s.Number(kWidth, e->m_w);
-            s.Number(kHeight, e->m_h);
-            s.Number(kImageXScale, e->m_xscale);
-            s.Number(kImageYScale, e->m_yscale);
-            s.Number(kImageAngle, e->m_extra);
-            s.Number(kImageBlend, e->m_blend);
-            s.Number(kImageAlpha, static_cast<int32_t>(e->m_alpha));
-            s.Number(kXO, e->m_xo);
-            s.Number(kYO, e->m_yo);
+        case LAYER_ELEMENT_TILE:
+            PutRows(s, *static_cast<const TileEl*>(base), kTileKeys);
             break;
-        }
-        case LAYER_ELEMENT_SEQUENCE: {
-            const auto* e = static_cast<const CLayerSequenceElement*>(base);
-            s.Ref(kSeqId, kSequenceTag, e->m_sequenceIndex);
-            s.Number(kImageSpeed, e->m_speed);
-            s.Number(kSpeedTypeCamel, e->m_speedType);
-            s.Number(kImageXScale, e->m_xscale);
-            s.Number(kImageYScale, e->m_yscale);
-            s.Number(kImageAngle, e->m_angle);
-            s.Number(kImageBlend, e->m_blend);
-            s.Number(kImageAlpha, static_cast<int32_t>(e->m_alpha));
-            s.Number(kX, static_cast<int32_t>(e->m_x));
-            s.Number(kY, static_cast<int32_t>(e->m_y));
-            s.Number(kHeadPosition, static_cast<int32_t>(e->m_headPosition));
+        case LAYER_ELEMENT_SEQUENCE:
+            PutRows(s, *static_cast<const SequenceEl*>(base), kSequenceKeys);
             break;
-        }
-        case LAYER_ELEMENT_TEXT: {
-            const auto* e = static_cast<const CLayerTextElement*>(base);
-            s.Number(kX, e->m_x);
-            s.Number(kY, e->m_y);
-            s.Ref(kFontIndex, kFontTag, e->m_fontIndex);
-            s.Number(kXScale, e->m_xscale);
-            s.Number(kYScale, e->m_yscale);
-            s.Number(kAngle, e->m_angle);
-            s.Number(kBlend, e->m_blend);
-            s.Number(kAlpha, e->m_alpha);
-            s.Number(kXOrigin, e->m_xorigin);
-            s.Number(kYOrigin, e->m_yorigin);
-            s.Number(kOrigin, e->m_originAnchor);
-            s.Text(kText, e->m_pText);
-            s.Number(kHAlign, e->m_halign);
-            s.Number(kVAlign, e->m_valign);
-            s.Number(kCharSpacing, e->m_charSpacing);
-            s.Number(kLineSpacing, e->m_lineSpacing);
-            s.Number(kParagraphSpacing, e->m_paragraphSpacing);
-            s.Number(kFrameWidth, e->m_frameWidth);
-            s.Number(kFrameHeight, e->m_frameHeight);
-            s.Bool(kWrap, e->m_wrap);
-            s.Number(kWrapMode, e->m_wrapMode);
+        case LAYER_ELEMENT_TEXT:
+            PutRows(s, *static_cast<const TextEl*>(base), kTextKeys);
             break;
-        }
         default:
             break;
     }
@@ -459,6 +537,23 @@ void PutEffectInfo(InfoStruct& layer, const CLayerEffectInfo* fx) {
     layer.Put(kEffectInfo, info);
 }
 
+constexpr KeyRow<CLayer> kLayerKeys[] = {
+    {kId, kNoTag, AsNumber<&CLayer::m_id>},
+    {kName, kNoTag, AsText<&CLayer::m_pName>},
+    {kDepth, kNoTag, AsNumber<&CLayer::m_depth>},
+    {kXOffset, kNoTag, AsNumber<&CLayer::m_xoffset>},
+    {kYOffset, kNoTag, AsNumber<&CLayer::m_yoffset>},
+    {kHSpeed, kNoTag, AsNumber<&CLayer::m_hspeed>},
+    {kVSpeed, kNoTag, AsNumber<&CLayer::m_vspeed>},
+    {kVisible, kNoTag, AsFlag<&CLayer::m_visible>},
+    {kBeginScript, kNoTag, AsMethod<&CLayer::m_beginScript>},
+    {kEndScript, kNoTag, AsMethod<&CLayer::m_endScript>},
+    {kEffect, kNoTag, AsMethod<&CLayer::m_effect>},
+    {kEffectEnabled, kNoTag, AsFlag<&CLayer::m_effectApplied>},
+    {kEffectToBeEnabled, kNoTag, AsFlag<&CLayer::m_effectEnabled>},
+    {kShaderID, reftag::kShader, AsRef<&CLayer::m_shaderID>},
+};
+
 void PutLayers(InfoStruct& info, CRoom* room, bool elements, bool tileData) {
     RValue layers = NewInfo();
     RefDynamicArrayOfRValue* a = SetNewArray(layers, room->m_layerCount > 0 ? room->m_layerCount : 0);
@@ -466,20 +561,7 @@ void PutLayers(InfoStruct& info, CRoom* room, bool elements, bool tileData) {
     for (const CLayer* l = room->m_pFirstLayer; l && i < a->m_length; l = l->m_pNext, ++i) {
         a->m_items[i] = NewInfo();
         InfoStruct s(a->m_items[i]);
-        s.Number(kId, l->m_id);
-        s.Text(kName, l->m_pName);
-        s.Number(kDepth, l->m_depth);
-        s.Number(kXOffset, l->m_xoffset);
-        s.Number(kYOffset, l->m_yoffset);
-        s.Number(kHSpeed, l->m_hspeed);
-        s.Number(kVSpeed, l->m_vspeed);
-        s.Bool(kVisible, l->m_visible);
-        s.Number(kBeginScript, MethodIndex(l->m_beginScript));
-        s.Number(kEndScript, MethodIndex(l->m_endScript));
-        s.Number(kEffect, MethodIndex(l->m_effect));
-        s.Bool(kEffectEnabled, l->m_effectApplied);
-        s.Bool(kEffectToBeEnabled, l->m_effectEnabled);
-        s.Ref(kShaderID, kShaderTag, l->m_shaderID);
+        PutRows(s, *l, kLayerKeys);
         if (l->m_pEffectInfo) PutEffectInfo(s, l->m_pEffectInfo);
         if (!elements) continue;
         RValue list = NewInfo();
@@ -493,6 +575,19 @@ void PutLayers(InfoStruct& info, CRoom* room, bool elements, bool tileData) {
     }
     info.Put(kLayers, layers);
 }
+
+// An instance record's keys after its position and object.
+constexpr KeyRow<SRoomInstanceRecord> kInstanceKeys[] = {
+    {kCreationCodeInst, kNoTag, AsCode<&SRoomInstanceRecord::creationCode>},
+    {kPreCreationCode, kNoTag, AsCode<&SRoomInstanceRecord::preCreateCode>},
+    {kXScale, kNoTag, AsNumber<&SRoomInstanceRecord::scaleX>},
+    {kYScale, kNoTag, AsNumber<&SRoomInstanceRecord::scaleY>},
+    {kImageSpeedInst, kNoTag, AsNumber<&SRoomInstanceRecord::imageSpeed>},
+    {kImageIndex, kNoTag, AsNumber<&SRoomInstanceRecord::imageIndex>},
+    {kColour, kNoTag, AsNumber<&SRoomInstanceRecord::colour>},
+    {kAngle, kNoTag, AsNumber<&SRoomInstanceRecord::angle>},
+    {kId, reftag::kInstance, AsRef<&SRoomInstanceRecord::id>},
+};
 
 void PutInstances(InfoStruct& info, CRoom* room) {
     const SRoomStorage* storage = room->m_pStorage;
@@ -512,15 +607,7 @@ void PutInstances(InfoStruct& info, CRoom* room) {
             s.Text(kObjectIndex, Object_Name(r->objectIndex));
         else
             s.Undefined(kObjectIndex);
-        s.Number(kCreationCodeInst, CodeKey(r->creationCode));
-        s.Number(kPreCreationCode, CodeKey(r->preCreateCode));
-        s.Number(kXScale, r->scaleX);
-        s.Number(kYScale, r->scaleY);
-        s.Number(kImageSpeedInst, r->imageSpeed);
-        s.Number(kImageIndex, r->imageIndex);
-        s.Number(kColour, r->colour);
-        s.Number(kAngle, r->angle);
-        s.Ref(kId, kInstanceTag, r->id);
+        PutRows(s, *r, kInstanceKeys);
     }
     info.Put(kInstances, list);
 }
@@ -548,12 +635,12 @@ bool Flag(int argc, RValue* args, int i, bool fallback) {
 }  // namespace
 
 void F_RoomExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, true);
+    const int32_t index = ZVGetRef(args, 0, reftag::kRoom, Room_Number(), nullptr, true, true);
     SetNumber(result, Room_Exists(index) ? 1 : 0);
 }
 
 void F_RoomGetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetText(result, Room_Name(ZVGetRef(args, 0, kRoomTag, Room_Number(), nullptr, true, false)));
+    SetText(result, Room_Name(ZVGetRef(args, 0, reftag::kRoom, Room_Number(), nullptr, true, false)));
 }
 
 void F_RoomSetWidth(RValue&, CInstance*, CInstance*, int, RValue* args) { SetRoomField<&CRoom::m_width>(args); }
@@ -608,11 +695,11 @@ void F_RoomSetCamera(RValue&, CInstance*, CInstance*, int, RValue* args) {
     if (view) view->cameraID = camera;
 }
 
-void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRef(result, kRoomTag, Room_Add()); }
+void F_RoomAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRef(result, reftag::kRoom, Room_Add()); }
 
 void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t index = StrictRoom(args, 0);
-    SetRef(result, kRoomTag, -1);
+    SetRef(result, reftag::kRoom, -1);
     if (!Room_Exists(index)) return;
     const int copy = Room_Duplicate(index);
     // The copy's cameras belong to the copy, not to the room that is running:
@@ -621,7 +708,7 @@ void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* args) 
         for (CViewKT* view : room->m_Views)
             if (view && view->cameraID != -1)
                 if (CCamera* camera = g_CM.GetCamera(view->cameraID)) camera->m_roomClone = false;
-    SetRef(result, kRoomTag, copy);
+    SetRef(result, reftag::kRoom, copy);
 }
 
 void F_RoomAssign(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -635,7 +722,7 @@ void F_RoomInstanceAdd(RValue& result, CInstance*, CInstance*, int, RValue* args
     const float x = ZVGetFloat(args, 1);
     const float y = ZVGetFloat(args, 2);
     const int32_t object = ZVGetInt32(args, 3);
-    SetRef(result, kInstanceTag, room ? room->AddInstanceToStorage(object, x, y) : -1);
+    SetRef(result, reftag::kInstance, room ? room->AddInstanceToStorage(object, x, y) : -1);
 }
 
 void F_RoomInstanceClear(RValue&, CInstance*, CInstance*, int, RValue* args) {

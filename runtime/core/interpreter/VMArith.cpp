@@ -303,18 +303,34 @@ Eff Wider(Eff a, Eff b) {
     return E_I;
 }
 
+// Reads the two operands of a binary handler, the top (right) first, with
+// their kinds checked and, when `numberStrings`, string operands read as
+// doubles (`numbered`: their report numbers the operand); false after a
+// report, the operands left on the stack.
+inline bool ReadOperands(VMExec* e, const Handler& h, uint32_t word, uint8_t* sp, bool numberStrings, bool numbered,
+                         Opnd& left, Opnd& right) {
+    right = Read(sp, VMType1(word), false, false);
+    if (right.var && !CheckKind(e, h, right, 1)) return false;
+    left = Read(sp + right.size, VMType2(word), false, false);
+    if (left.var && !CheckKind(e, h, left, 2)) return false;
+    if (!numberStrings) return true;
+    if (right.t == E_S && !StringToDouble(e, h, right, 1, numbered)) return false;
+    return left.t != E_S || StringToDouble(e, h, left, 2, numbered);
+}
+
+// Releases both operands and puts the result in their place.
+inline uint8_t* Finish(VMExec* e, uint8_t* sp, const Opnd& left, const Opnd& right, const Result& r) {
+    Release(left);
+    Release(right);
+    return Place(e, sp, right, left, r);
+}
+
 enum class Arith { Add, Sub, Mul, Div, Rem, Mod };
 
 uint8_t* Arithmetic(Arith op, const Handler& h, uint32_t word, uint8_t* sp, VMExec* e) {
-    Opnd right = Read(sp, VMType1(word), false, false);
-    if (right.var && !CheckKind(e, h, right, 1)) return sp;
-    Opnd left = Read(sp + right.size, VMType2(word), false, false);
-    if (left.var && !CheckKind(e, h, left, 2)) return sp;
     const bool divides = op == Arith::Div || op == Arith::Rem || op == Arith::Mod;
-    if (op != Arith::Add && op != Arith::Mul) {
-        if (right.t == E_S && !StringToDouble(e, h, right, 1, divides)) return sp;
-        if (left.t == E_S && !StringToDouble(e, h, left, 2, divides)) return sp;
-    }
+    Opnd left, right;
+    if (!ReadOperands(e, h, word, sp, op != Arith::Add && op != Arith::Mul, divides, left, right)) return sp;
     Result r;
     if (IsNum(left.t) && IsNum(right.t)) {
         r.t = Wider(left.t, right.t);
@@ -421,20 +437,14 @@ uint8_t* Arithmetic(Arith op, const Handler& h, uint32_t word, uint8_t* sp, VMEx
         VMError(e, "%s", h.pairError);
         return sp;
     }
-    Release(left);
-    Release(right);
-    return Place(e, sp, right, left, r);
+    return Finish(e, sp, left, right, r);
 }
 
 enum class Bit { And, Or, Xor };
 
 uint8_t* Bitwise(Bit op, const Handler& h, uint32_t word, uint8_t* sp, VMExec* e) {
-    Opnd right = Read(sp, VMType1(word), false, false);
-    if (right.var && !CheckKind(e, h, right, 1)) return sp;
-    Opnd left = Read(sp + right.size, VMType2(word), false, false);
-    if (left.var && !CheckKind(e, h, left, 2)) return sp;
-    if (right.t == E_S && !StringToDouble(e, h, right, 1, false)) return sp;
-    if (left.t == E_S && !StringToDouble(e, h, left, 2, false)) return sp;
+    Opnd left, right;
+    if (!ReadOperands(e, h, word, sp, true, false, left, right)) return sp;
     Result r;
     const Eff a = left.t, b = right.t;
     auto combine = [&](int64_t x, int64_t y) -> int64_t {
@@ -469,18 +479,12 @@ uint8_t* Bitwise(Bit op, const Handler& h, uint32_t word, uint8_t* sp, VMExec* e
         VMError(e, "%s", h.pairError);
         return sp;
     }
-    Release(left);
-    Release(right);
-    return Place(e, sp, right, left, r);
+    return Finish(e, sp, left, right, r);
 }
 
 uint8_t* Shift(bool leftShift, const Handler& h, uint32_t word, uint8_t* sp, VMExec* e) {
-    Opnd right = Read(sp, VMType1(word), false, false);
-    if (right.var && !CheckKind(e, h, right, 1)) return sp;
-    Opnd left = Read(sp + right.size, VMType2(word), false, false);
-    if (left.var && !CheckKind(e, h, left, 2)) return sp;
-    if (right.t == E_S && !StringToDouble(e, h, right, 1, false)) return sp;
-    if (left.t == E_S && !StringToDouble(e, h, left, 2, false)) return sp;
+    Opnd left, right;
+    if (!ReadOperands(e, h, word, sp, true, false, left, right)) return sp;
     if (!IsNum(left.t) || !IsNum(right.t)) {
         VMError(e, "%s", h.pairError);
         return sp;
@@ -512,9 +516,7 @@ uint8_t* Shift(bool leftShift, const Handler& h, uint32_t word, uint8_t* sp, VME
         else
             r.d = leftShift ? double(int64_t(v)) : double(v);
     }
-    Release(left);
-    Release(right);
-    return Place(e, sp, right, left, r);
+    return Finish(e, sp, left, right, r);
 }
 
 const Handler kAdd{"DoAdd", Style::Numbered, "DoAdd :: Execution Error"};
@@ -557,9 +559,7 @@ VM_HANDLER(DoRem) {
         } else {
             r.d = double(b == -1 ? int64_t(0 - uint64_t(a)) : a / b);
         }
-        Release(left);
-        Release(right);
-        return Place(exec, sp, right, left, r);
+        return Finish(exec, sp, left, right, r);
     }
     return Arithmetic(Arith::Rem, kRem, word, sp, exec);
 }

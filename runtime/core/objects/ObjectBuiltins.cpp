@@ -15,6 +15,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -26,11 +27,7 @@ void SetStruct(RValue& result, ZVObjectBase* obj) {
     result.kind = KIND_STRUCT;
 }
 
-void SetBool(RValue& result, bool b) {
-    FREE_RValue(&result);
-    result.val = b ? 1.0 : 0.0;
-    result.kind = KIND_BOOL;
-}
+using resultset::SetBool;
 
 }  // namespace
 

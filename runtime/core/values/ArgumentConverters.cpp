@@ -43,136 +43,85 @@ RValue TextAsNumber(const RValue* a, bool keepHex) {
 // Truncated toward zero to 64 bits, low 32 bits kept.
 int32_t Low32OfNumber(double d) { return static_cast<int32_t>(static_cast<uint32_t>(DoubleToInt64Trunc(d))); }
 
-double Real(const RValue* a, int i) {
-    switch (a->kind & KIND_MASK) {
-        case KIND_NUMBER:
-        case KIND_BOOL:
-            return a->val;
-        case KIND_STRING:
-            if (DigitLed(a)) {
-                const RValue n = TextAsNumber(a, false);
-                return Real(&n, i);
-            }
-            break;
-        case KIND_INT32:
-        case KIND_REF:
-            return a->v32;
-        case KIND_INT64:
-            return static_cast<double>(a->v64);
-        default:
-            break;
-    }
-    TypeError(a, i, "Number (ZVGR)");
-    return 0.0;
-}
+// How one numeric converter reads the kinds that differ between them: what a
+// real becomes, whether text led by a minus sign counts as a number, whether
+// hexadecimal text keeps its value, whether an instance stands for its id, what
+// a 64-bit integer becomes, and the kind the error names.
+struct RealRule {
+    using Type = double;
+    static constexpr bool kSignedText = false, kKeepHex = false, kInstanceId = false;
+    static constexpr const char* kExpecting = "Number (ZVGR)";
+    static double FromReal(double d) { return d; }
+    static double FromInt64(int64_t q) { return static_cast<double>(q); }
+};
 
-float Float(const RValue* a, int i) {
-    int32_t id = 0;
+struct FloatRule {
+    using Type = float;
+    static constexpr bool kSignedText = true, kKeepHex = false, kInstanceId = true;
+    static constexpr const char* kExpecting = "Number (ZVGF)";
+    static float FromReal(double d) { return static_cast<float>(d); }
+    static float FromInt64(int64_t q) { return static_cast<float>(q); }
+};
+
+struct Int32Rule {
+    using Type = int32_t;
+    static constexpr bool kSignedText = false, kKeepHex = false, kInstanceId = true;
+    static constexpr const char* kExpecting = "Number (ZVGI32)";
+    static int32_t FromReal(double d) { return Low32OfNumber(d); }
+    static int32_t FromInt64(int64_t q) { return static_cast<int32_t>(q); }
+};
+
+struct Uint32Rule {
+    using Type = uint32_t;
+    static constexpr bool kSignedText = false, kKeepHex = false, kInstanceId = true;
+    static constexpr const char* kExpecting = "Number (ZVGU32)";
+    static uint32_t FromReal(double d) {
+        if (d < 0) return static_cast<uint32_t>(DoubleToInt32Trunc(d));
+        return static_cast<uint32_t>(DoubleToInt64Trunc(d));
+    }
+    static uint32_t FromInt64(int64_t q) { return static_cast<uint32_t>(q); }
+};
+
+struct Int64Rule {
+    using Type = int64_t;
+    static constexpr bool kSignedText = false, kKeepHex = true, kInstanceId = true;
+    static constexpr const char* kExpecting = "Number";
+    static int64_t FromReal(double d) { return DoubleToInt64Trunc(d); }
+    static int64_t FromInt64(int64_t q) { return q; }
+};
+
+// One numeric converter: every built-in reads its numbers through this, so it
+// is a template (one inlined copy per rule), not a table of calls.
+template <class Rule>
+typename Rule::Type Number(const RValue* a, int i) {
+    using T = typename Rule::Type;
     switch (a->kind & KIND_MASK) {
         case KIND_NUMBER:
         case KIND_BOOL:
-            return static_cast<float>(a->val);
+            return Rule::FromReal(a->val);
         case KIND_STRING: {
             const char* t = RValueStringText(a);
-            if (DigitLed(a) || (t[0] == '-' && t[1] >= '0' && t[1] <= '9')) {
-                const RValue n = TextAsNumber(a, false);
-                return Float(&n, i);
+            if (DigitLed(a) || (Rule::kSignedText && t[0] == '-' && t[1] >= '0' && t[1] <= '9')) {
+                const RValue n = TextAsNumber(a, Rule::kKeepHex);
+                return Number<Rule>(&n, i);
             }
             break;
         }
-        case KIND_STRUCT:
-            if (InstanceId(a, &id)) return static_cast<float>(id);
+        case KIND_STRUCT: {
+            int32_t id = 0;
+            if (Rule::kInstanceId && InstanceId(a, &id)) return static_cast<T>(id);
             break;
+        }
         case KIND_INT32:
         case KIND_REF:
-            return static_cast<float>(a->v32);
+            return static_cast<T>(a->v32);
         case KIND_INT64:
-            return static_cast<float>(a->v64);
+            return Rule::FromInt64(a->v64);
         default:
             break;
     }
-    TypeError(a, i, "Number (ZVGF)");
-    return 0.0f;
-}
-
-int32_t Int32(const RValue* a, int i) {
-    int32_t id = 0;
-    switch (a->kind & KIND_MASK) {
-        case KIND_NUMBER:
-        case KIND_BOOL:
-            return Low32OfNumber(a->val);
-        case KIND_STRING:
-            if (DigitLed(a)) {
-                const RValue n = TextAsNumber(a, false);
-                return Int32(&n, i);
-            }
-            break;
-        case KIND_STRUCT:
-            if (InstanceId(a, &id)) return id;
-            break;
-        case KIND_INT32:
-        case KIND_REF:
-        case KIND_INT64:
-            return a->v32;
-        default:
-            break;
-    }
-    TypeError(a, i, "Number (ZVGI32)");
-    return 0;
-}
-
-uint32_t Uint32(const RValue* a, int i) {
-    int32_t id = 0;
-    switch (a->kind & KIND_MASK) {
-        case KIND_NUMBER:
-        case KIND_BOOL:
-            if (a->val < 0) return static_cast<uint32_t>(DoubleToInt32Trunc(a->val));
-            return static_cast<uint32_t>(DoubleToInt64Trunc(a->val));
-        case KIND_STRING:
-            if (DigitLed(a)) {
-                const RValue n = TextAsNumber(a, false);
-                return Uint32(&n, i);
-            }
-            break;
-        case KIND_STRUCT:
-            if (InstanceId(a, &id)) return static_cast<uint32_t>(id);
-            break;
-        case KIND_INT32:
-        case KIND_REF:
-        case KIND_INT64:
-            return static_cast<uint32_t>(a->v32);
-        default:
-            break;
-    }
-    TypeError(a, i, "Number (ZVGU32)");
-    return 0;
-}
-
-int64_t Int64(const RValue* a, int i) {
-    int32_t id = 0;
-    switch (a->kind & KIND_MASK) {
-        case KIND_NUMBER:
-        case KIND_BOOL:
-            return DoubleToInt64Trunc(a->val);
-        case KIND_STRING:
-            if (DigitLed(a)) {
-                const RValue n = TextAsNumber(a, true);
-                return Int64(&n, i);
-            }
-            break;
-        case KIND_STRUCT:
-            if (InstanceId(a, &id)) return id;
-            break;
-        case KIND_INT32:
-        case KIND_REF:
-            return a->v32;
-        case KIND_INT64:
-            return a->v64;
-        default:
-            break;
-    }
-    TypeError(a, i, "Number");
-    return 0;
+    TypeError(a, i, Rule::kExpecting);
+    return T(0);
 }
 
 }  // namespace
@@ -181,11 +130,11 @@ const char* GetFunctionName() {
     return (g_pFunction && g_pFunction->f_name) ? g_pFunction->f_name : "Unknown Function";
 }
 
-double ZVGetReal(RValue* args, int i) { return Real(&args[i], i); }
-float ZVGetFloat(RValue* args, int i) { return Float(&args[i], i); }
-int32_t ZVGetInt32(RValue* args, int i) { return Int32(&args[i], i); }
-uint32_t ZVGetUint32(RValue* args, int i) { return Uint32(&args[i], i); }
-int64_t ZVGetInt64(RValue* args, int i) { return Int64(&args[i], i); }
+double ZVGetReal(RValue* args, int i) { return Number<RealRule>(&args[i], i); }
+float ZVGetFloat(RValue* args, int i) { return Number<FloatRule>(&args[i], i); }
+int32_t ZVGetInt32(RValue* args, int i) { return Number<Int32Rule>(&args[i], i); }
+uint32_t ZVGetUint32(RValue* args, int i) { return Number<Uint32Rule>(&args[i], i); }
+int64_t ZVGetInt64(RValue* args, int i) { return Number<Int64Rule>(&args[i], i); }
 
 int64_t ZVGetPtrOrInt(RValue* args, int i) {
     const RValue* a = &args[i];
@@ -311,7 +260,7 @@ int32_t ReadTypedId(const RValue* a, int i, uint32_t tag, bool quiet) {
                     RefName(tag));
         return -1;
     }
-    return Int32(a, i);
+    return Number<Int32Rule>(a, i);
 }
 
 }  // namespace

@@ -173,88 +173,84 @@ double REAL_RValue_Ex(const RValue* v) {
     }
 }
 
-int32_t INT32_RValue_Ex(const RValue* v) {
+namespace {
+
+// How INT32_RValue_Ex and INT64_RValue differ: the width, how a real and a
+// 64-bit payload narrow, how text parses, and the names their errors give.
+struct Int32Reading {
+    using Type = int32_t;
+    using Parsed = int;
+    static constexpr const char* kName = "I32";
+    static constexpr const char* kArrayName = "I32";
+    static constexpr const char* kTextName = "integer";
+    static bool Parse(const char* text, Parsed& value) { return tryParseInt32(text, value); }
+    static int32_t FromReal(double d) { return DoubleToInt32Trunc(d); }
+    static int32_t FromWide(const RValue* v) { return v->v32; }
+};
+
+struct Int64Reading {
+    using Type = int64_t;
+    using Parsed = long long;
+    static constexpr const char* kName = "I64";
+    static constexpr const char* kArrayName = "INT64";
+    static constexpr const char* kTextName = "int64";
+    static bool Parse(const char* text, Parsed& value) { return tryParseInt64(text, value); }
+    static int64_t FromReal(double d) {
+        if (std::isnan(d)) return 0;
+        if (std::isinf(d)) return d > 0 ? INT64_MAX : INT64_MIN;
+        return DoubleToInt64Trunc(d);
+    }
+    static int64_t FromWide(const RValue* v) { return v->v64; }
+};
+
+// A value as a whole number of the rule's width; a kind that has none is
+// reported and reads 0.
+template <class Rule>
+typename Rule::Type WholeOf(const RValue* v) {
     const uint32_t k = v->kind & KIND_MASK;
     switch (k) {
         case KIND_NUMBER:
         case KIND_BOOL:
-            return DoubleToInt32Trunc(v->val);
+            return Rule::FromReal(v->val);
         case KIND_STRING: {
-            int value = 0;
+            typename Rule::Parsed value = 0;
             const char* text = StringText(v);
-            if (!tryParseInt32(text, value))
-                ZVError("unable to convert string \"%s\" to integer", ConversionEcho(text).c_str());
-            return value;
+            if (!Rule::Parse(text, value))
+                ZVError("unable to convert string \"%s\" to %s", ConversionEcho(text).c_str(), Rule::kTextName);
+            return static_cast<typename Rule::Type>(value);
         }
         case KIND_ARRAY:
-            ZVError("I32 argument is array");
+            ZVError("%s argument is array", Rule::kArrayName);
             return 0;
         case KIND_PTR:
+        case KIND_INT64:
+            return Rule::FromWide(v);
         case KIND_INT32:
         case KIND_REF:
-        case KIND_INT64:
             return v->v32;
         case KIND_UNDEFINED:
-            ZVError("I32 argument is undefined");
+            ZVError("%s argument is undefined", Rule::kName);
             return 0;
         case KIND_STRUCT: {
             int32_t id = 0;
             if (InstanceId(v, &id)) return id;
-            ZVError("I32 argument incorrect type %d", k);
-            return 0;
+            break;
         }
         case KIND_UNSET:
-            ZVError("I32 argument is unset");
+            ZVError("%s argument is unset", Rule::kName);
             return 0;
         default:
-            ZVError("I32 argument incorrect type %d", k);
-            return 0;
+            break;
     }
+    ZVError("%s argument incorrect type %d", Rule::kName, k);
+    return 0;
 }
 
-int64_t INT64_RValue(const RValue* v) {
-    const uint32_t k = v->kind & KIND_MASK;
-    switch (k) {
-        case KIND_NUMBER:
-        case KIND_BOOL: {
-            const double d = v->val;
-            if (std::isnan(d)) return 0;
-            if (std::isinf(d)) return d > 0 ? INT64_MAX : INT64_MIN;
-            return DoubleToInt64Trunc(d);
-        }
-        case KIND_STRING: {
-            long long value = 0;
-            const char* text = StringText(v);
-            if (!tryParseInt64(text, value))
-                ZVError("unable to convert string \"%s\" to int64", ConversionEcho(text).c_str());
-            return value;
-        }
-        case KIND_ARRAY:
-            ZVError("INT64 argument is array");
-            return 0;
-        case KIND_PTR:
-        case KIND_INT64:
-            return v->v64;
-        case KIND_INT32:
-        case KIND_REF:
-            return v->v32;
-        case KIND_UNDEFINED:
-            ZVError("I64 argument is undefined");
-            return 0;
-        case KIND_STRUCT: {
-            int32_t id = 0;
-            if (InstanceId(v, &id)) return id;
-            ZVError("I64 argument incorrect type %d", k);
-            return 0;
-        }
-        case KIND_UNSET:
-            ZVError("I64 argument is unset");
-            return 0;
-        default:
-            ZVError("I64 argument incorrect type %d", k);
-            return 0;
-    }
-}
+}  // namespace
+
+int32_t INT32_RValue_Ex(const RValue* v) { return WholeOf<Int32Reading>(v); }
+
+int64_t INT64_RValue(const RValue* v) { return WholeOf<Int64Reading>(v); }
 
 int64_t PTR_RValue(const RValue* v) {
     const uint32_t k = v->kind & KIND_MASK;

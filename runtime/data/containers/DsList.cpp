@@ -225,21 +225,10 @@ void CDS_List::Assign(CDS_List* source) {
         return;
     }
     if (source == this) return;
-    if (m_pItems && m_Capacity > source->m_Capacity) DsReleaseSlots(m_pItems, source->m_Capacity, m_Capacity);
-    if (!DsResizeSlots(m_pItems, source->m_Capacity)) return;
-    m_Capacity = source->m_Capacity;
-    m_Count = source->m_Count;
-    if (!m_pProxy && source->m_pProxy) m_pProxy = new DS_GCProxy(kProxyKind, this);
-    for (int i = 0; i < m_Capacity; ++i) DsStoreSlot(&m_pItems[i], &source->m_pItems[i], m_pProxy, kProxyKind, this);
+    DsCopyCountedSlots(*this, *source, kProxyKind);
 }
 
-void CDS_List::WriteToString(const char*& text) {
-    CStream s(0);
-    s.WriteInteger(kVersion);
-    s.WriteInteger(m_Count);
-    for (int i = 0; i < m_Count; ++i) WriteValue(&s, &m_pItems[i]);
-    text = DsEncodeText(&s);
-}
+void CDS_List::WriteToString(const char*& text) { text = DsCountedText(kVersion, m_pItems, m_Count); }
 
 bool CDS_List::ReadFromString(const char* text, bool legacy) {
     CStream s(0);
@@ -251,10 +240,7 @@ bool CDS_List::ReadFromString(const char* text, bool legacy) {
     Clear();
     Restamp();
     DsResizeSlots(m_pItems, 0);
-    m_pItems = items;
-    m_Count = m_Capacity = count;
-    for (int i = 0; i < m_Count && !m_pProxy; ++i)
-        if (KIND_IN_GC_SET(m_pItems[i].kind)) m_pProxy = new DS_GCProxy(kProxyKind, this);
+    DsAdoptReadSlots(*this, items, count, kProxyKind);
     return true;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-struct RValue;
-class DS_GCProxy;
+#include "runtime/core/values/RValue.h"
+#include "runtime/data/containers/DsProxy.h"
 
 // Resizes the slot array to `capacity` slots (zero bytes in the new ones);
 // false, with the array unchanged, when it cannot be had. The caller has
@@ -22,3 +22,29 @@ void DsReleaseSlots(RValue* items, int from, int to);
 // the collector marks, so a reference left there would outlive the object.
 void DsTakeSlot(RValue* slot, RValue* out);
 void DsStoreSlot(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int proxyKind, void* container);
+
+// The list and the stack keep `m_Count` values in `m_pItems` (`m_Capacity`
+// slots) with a collector proxy `m_pProxy`. A copy of another's slots over
+// their own; a failed resize leaves the container as it was.
+template <class Counted>
+void DsCopyCountedSlots(Counted& self, const Counted& source, int proxyKind) {
+    if (self.m_pItems && self.m_Capacity > source.m_Capacity)
+        DsReleaseSlots(self.m_pItems, source.m_Capacity, self.m_Capacity);
+    if (!DsResizeSlots(self.m_pItems, source.m_Capacity)) return;
+    // Slots beyond the old capacity are zero bytes: the number 0, nothing to release.
+    self.m_Capacity = source.m_Capacity;
+    self.m_Count = source.m_Count;
+    if (!self.m_pProxy && source.m_pProxy) self.m_pProxy = new DS_GCProxy(proxyKind, &self);
+    for (int i = 0; i < self.m_Capacity; ++i)
+        DsStoreSlot(&self.m_pItems[i], &source.m_pItems[i], self.m_pProxy, proxyKind, &self);
+}
+
+// The values read from a text become the container's slots (its old ones
+// already gone), with a proxy when one of them is collectable.
+template <class Counted>
+void DsAdoptReadSlots(Counted& self, RValue* items, int32_t count, int proxyKind) {
+    self.m_pItems = items;
+    self.m_Count = self.m_Capacity = count;
+    for (int i = 0; i < count && !self.m_pProxy; ++i)
+        if (KIND_IN_GC_SET(items[i].kind)) self.m_pProxy = new DS_GCProxy(proxyKind, &self);
+}

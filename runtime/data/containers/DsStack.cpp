@@ -53,22 +53,10 @@ void CDS_Stack::Assign(CDS_Stack* source) {
         return;
     }
     if (source == this) return;
-    if (m_pItems && m_Capacity > source->m_Capacity) DsReleaseSlots(m_pItems, source->m_Capacity, m_Capacity);
-    if (!DsResizeSlots(m_pItems, source->m_Capacity)) return;
-    // Slots beyond the old capacity are zero bytes: the number 0, nothing to release.
-    m_Capacity = source->m_Capacity;
-    m_Count = source->m_Count;
-    if (!m_pProxy && source->m_pProxy) m_pProxy = new DS_GCProxy(kProxyKind, this);
-    for (int i = 0; i < m_Capacity; ++i) DsStoreSlot(&m_pItems[i], &source->m_pItems[i], m_pProxy, kProxyKind, this);
+    DsCopyCountedSlots(*this, *source, kProxyKind);
 }
 
-void CDS_Stack::WriteToString(const char*& text) {
-    CStream s(0);
-    s.WriteInteger(kVersion);
-    s.WriteInteger(m_Count);
-    for (int i = 0; i < m_Count; ++i) WriteValue(&s, &m_pItems[i]);
-    text = DsEncodeText(&s);
-}
+void CDS_Stack::WriteToString(const char*& text) { text = DsCountedText(kVersion, m_pItems, m_Count); }
 
 bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
     CStream s(0);
@@ -78,10 +66,7 @@ bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
     RValue* items = nullptr;
     if (!ReadValues(&s, layout, count, items)) return false;
     Clear();
-    m_pItems = items;
-    m_Count = m_Capacity = count;
-    for (int i = 0; i < m_Count && !m_pProxy; ++i)
-        if (KIND_IN_GC_SET(m_pItems[i].kind)) m_pProxy = new DS_GCProxy(kProxyKind, this);
+    DsAdoptReadSlots(*this, items, count, kProxyKind);
     return true;
 }
 

@@ -296,3 +296,11 @@ void ReadLegacyMapText(CDS_Map* map, const char* text) {
         p = valueEnd + 1;
     }
 }
+
+const char* DsCountedText(int version, const RValue* items, int32_t count) {
+    CStream s(0);
+    s.WriteInteger(version);
+    s.WriteInteger(count);
+    for (int i = 0; i < count; ++i) WriteValue(&s, &items[i]);
+    return DsEncodeText(&s);
+}

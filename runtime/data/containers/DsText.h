@@ -38,6 +38,9 @@ int DsDecodeText(CStream* stream, const char* text);
 
 // The hexadecimal text of a stream's written bytes, or null.
 const char* DsEncodeText(CStream* stream);
+// The text of a version, a count and that many values (the list's and the
+// stack's form); the caller frees it.
+const char* DsCountedText(int version, const RValue* items, int32_t count);
 
 // Appends the entries of a legacy map text ("1:6162:3FF0...,...") to the
 // map, equal keys included.

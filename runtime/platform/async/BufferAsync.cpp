@@ -170,64 +170,66 @@ int KickAsyncBuffer(bool save, SAsyncBuffer* entries, const char* folderName, bo
     return r->m_id;
 }
 
-int BufferSaveAsync(int slot, const char* fileName, int offset, int size, HttpProcessFn mapCallback,
-                    int64_t callerValue, void* userData, bool useGroup, const char* folderName, bool) {
-    if (useGroup && g_pAsyncLoadBuffers) {
+namespace {
+
+// The buffer a save or load names; null after the report. `otherGroup` is the
+// open group's list of the other direction, which a grouped call may not join.
+IBuffer* AsyncBuffer(int slot, bool useGroup, const SAsyncBuffer* otherGroup) {
+    if (useGroup && otherGroup) {
         ZVError("mixing async save and loads in the same group");
-        return -1;
+        return nullptr;
     }
     IBuffer* b = GetIBuffer(slot);
-    if (!b) {
-        ZVError("Illegal Buffer Index %d", slot);
-        return -1;
-    }
-    const int used = b->m_UsedSize;
-    const int o = std::min(std::max(0, offset), used);
-    const int n = (size < 0 || int64_t(o) + size > used) ? used - o : size;
-    auto* e = new SAsyncBuffer;
-    e->slot = slot;
-    e->fileName = ZVStrDup(fileName ? fileName : "");
-    e->size = n;
-    e->offset = o;
-    e->callerValue = callerValue;
-    if (n > 0) {
-        e->data = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(n), __FILE__, __LINE__, false));
-        std::memcpy(e->data, b->m_pData + o, size_t(n));
-    }
-    const char* folder = folderName ? folderName : "default";
-    if (useGroup) {
-        e->next = g_pAsyncSaveBuffers;
-        g_pAsyncSaveBuffers = e;
-        if (g_pAsyncGroup) return -1;
-        return KickAsyncBuffer(true, e, folder, false, false, mapCallback, userData, true, false);
-    }
-    return KickAsyncBuffer(true, e, folder, false, false, mapCallback, userData, false, false);
+    if (!b) ZVError("Illegal Buffer Index %d", slot);
+    return b;
 }
 
-int BufferLoadAsync(int slot, const char* fileName, int offset, int size, HttpProcessFn mapCallback,
-                    int64_t callerValue, void* userData, bool useGroup, const char* folderName, bool) {
-    if (useGroup && g_pAsyncSaveBuffers) {
-        ZVError("mixing async save and loads in the same group");
-        return -1;
-    }
-    IBuffer* b = GetIBuffer(slot);
-    if (!b) {
-        ZVError("Illegal Buffer Index %d", slot);
-        return -1;
-    }
-    ++b->m_RefCount;
+SAsyncBuffer* NewEntry(int slot, const char* fileName, int offset, int size, int64_t callerValue) {
     auto* e = new SAsyncBuffer;
     e->slot = slot;
     e->fileName = ZVStrDup(fileName ? fileName : "");
     e->size = size;
     e->offset = offset;
     e->callerValue = callerValue;
+    return e;
+}
+
+// A grouped entry joins its direction's list and waits for the group's end
+// (or starts at once when no group is open); any other starts on its own.
+int StartOrGroup(bool save, SAsyncBuffer* e, SAsyncBuffer*& groupList, bool useGroup, const char* folderName,
+                 HttpProcessFn mapCallback, void* userData) {
     const char* folder = folderName ? folderName : "default";
-    if (!useGroup) return KickAsyncBuffer(false, e, folder, false, false, mapCallback, userData, false, false);
-    e->next = g_pAsyncLoadBuffers;
-    g_pAsyncLoadBuffers = e;
+    if (!useGroup) return KickAsyncBuffer(save, e, folder, false, false, mapCallback, userData, false, false);
+    e->next = groupList;
+    groupList = e;
     if (g_pAsyncGroup) return -1;
-    return KickAsyncBuffer(false, e, folder, false, false, mapCallback, userData, true, false);
+    return KickAsyncBuffer(save, e, folder, false, false, mapCallback, userData, true, false);
+}
+
+}  // namespace
+
+int BufferSaveAsync(int slot, const char* fileName, int offset, int size, HttpProcessFn mapCallback,
+                    int64_t callerValue, void* userData, bool useGroup, const char* folderName, bool) {
+    IBuffer* b = AsyncBuffer(slot, useGroup, g_pAsyncLoadBuffers);
+    if (!b) return -1;
+    const int used = b->m_UsedSize;
+    const int o = std::min(std::max(0, offset), used);
+    const int n = (size < 0 || int64_t(o) + size > used) ? used - o : size;
+    SAsyncBuffer* e = NewEntry(slot, fileName, o, n, callerValue);
+    if (n > 0) {
+        e->data = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(n), __FILE__, __LINE__, false));
+        std::memcpy(e->data, b->m_pData + o, size_t(n));
+    }
+    return StartOrGroup(true, e, g_pAsyncSaveBuffers, useGroup, folderName, mapCallback, userData);
+}
+
+int BufferLoadAsync(int slot, const char* fileName, int offset, int size, HttpProcessFn mapCallback,
+                    int64_t callerValue, void* userData, bool useGroup, const char* folderName, bool) {
+    IBuffer* b = AsyncBuffer(slot, useGroup, g_pAsyncSaveBuffers);
+    if (!b) return -1;
+    ++b->m_RefCount;
+    SAsyncBuffer* e = NewEntry(slot, fileName, offset, size, callerValue);
+    return StartOrGroup(false, e, g_pAsyncLoadBuffers, useGroup, folderName, mapCallback, userData);
 }
 
 int BufferAsync_DropRequestsOf(const void* userData) {

@@ -9,6 +9,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/platform/input/InputState.h"
 #include "runtime/platform/window/WindowMouse.h"
@@ -99,12 +100,7 @@ bool ReadInt(IBuffer* b, eBuffer_Type type, int32_t& n) {
     return true;
 }
 
-void SetResult(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 }  // namespace
 
@@ -271,7 +267,7 @@ bool VirtualKeys_DeSerialise(IBuffer* buffer) {
 void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SVirtualKeyDef* slot = AllocateVirtualKey();
     if (!slot) {
-        SetResult(result, -1.0);
+        SetNumber(result, -1.0);
         return;
     }
     const uint16_t id = slot->id;
@@ -286,7 +282,7 @@ void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     slot->right = static_cast<int32_t>(static_cast<int64_t>(slot->x) + slot->width);
     slot->bottom = static_cast<int32_t>(static_cast<int64_t>(slot->y) + slot->height);
     slot->flags = VKEY_FLAG_ACTIVE;
-    SetResult(result, id + 1);
+    SetNumber(result, id + 1);
 }
 
 void F_VirtualKeyDelete(RValue&, CInstance*, CInstance*, int, RValue* args) {

@@ -19,6 +19,7 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "runtime/platform/native/RunnerInterface.h"
 
 char DLL_LastDiagText[1024];
 
@@ -119,35 +120,6 @@ std::string KindsText(int argc, const int* kinds) {
 void ExtensionFunctionNotFoundWarning(const char* path, const char* function, int argc, const int* kinds) {
     rel_csol.Output("Could not find function \"%s\" in \"%s\" with argument types [%s].\n", function, path,
                     KindsText(argc, kinds).c_str());
-}
-
-// The runtime functions a "RegisterCallbacks" function receives.
-int CallbackCreateMap(int count, ...) {
-    std::vector<DsMapInit> entries;
-    va_list list;
-    va_start(list, count);
-    for (int i = 0; i < count; ++i) {
-        DsMapInit e;
-        e.key = va_arg(list, const char*);
-        e.number = va_arg(list, double);
-        e.text = va_arg(list, const char*);
-        entries.push_back(e);
-    }
-    va_end(list);
-    DS_AutoMutex lock;
-    return CreateDsMap(count < 0 ? 0 : count, entries.data());
-}
-
-bool CallbackMapAddNumber(int map, const char* key, double value) {
-    DS_AutoMutex lock;
-    CDS_Map* m = GetDsMap(map);
-    return m && key && m->Add(key, value, nullptr);
-}
-
-bool CallbackMapAddText(int map, const char* key, const char* value) {
-    DS_AutoMutex lock;
-    CDS_Map* m = GetDsMap(map);
-    return m && key && m->Add(key, 0, value ? value : "");
 }
 
 using RegisterCallbacksFn = void (*)(DLL_AsyncEventFn, DLL_CreateMapFn, DLL_MapAddNumberFn, DLL_MapAddTextFn);
@@ -350,8 +322,8 @@ int DLL_Define(void* handle, const char* modulePath, const char* function, int c
     for (int i = 0; i < 16; ++i) f->argumentKinds[i] = (argKinds && i < argc) ? argKinds[i] : 0;
     f->resultKind = resultKind;
     if (std::strstr(function, "RegisterCallbacks") && !DLL_Disabled() && f->moduleHandle) {
-        reinterpret_cast<RegisterCallbacksFn>(f->functionAddress)(CreateAsynEventWithDSMap, CallbackCreateMap,
-                                                                  CallbackMapAddNumber, CallbackMapAddText);
+        reinterpret_cast<RegisterCallbacksFn>(f->functionAddress)(CreateAsynEventWithDSMap, ExtCreateDsMap,
+                                                                  ExtDsMapAddNumber, ExtDsMapAddText);
     }
     return index;
 }

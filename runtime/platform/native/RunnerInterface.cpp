@@ -67,6 +67,10 @@ Mutex* BufferLock() {
     return g_pBufferMutex;
 }
 
+const char* SavePrePend() { return GetSavePrePend(); }
+
+}  // namespace
+
 bool ExtDsMapAddNumber(int map, const char* key, double value) {
     DS_AutoMutex lock;
     CDS_Map* m = GetDsMap(map);
@@ -94,10 +98,6 @@ int ExtCreateDsMap(int count, ...) {
     DS_AutoMutex lock;
     return CreateDsMap(count < 0 ? 0 : count, entries.data());
 }
-
-const char* SavePrePend() { return GetSavePrePend(); }
-
-}  // namespace
 
 // ---- values, arrays and structs ---------------------------------------------------
 

@@ -46,6 +46,14 @@ void Extension_SetRunnerEntry(int slot, void* entry);
 void ReleaseConsoleOutput(const char* format, ...);
 // 26: a value's kind (low 24 bits of its kind word).
 int KIND_RValue(const RValue* value);
+// 47: a new ds map of `count` (const char* key, double number, const char*
+// text) triples, a text that is not null the value; also handed to a
+// library's "RegisterCallbacks".
+int ExtCreateDsMap(int count, ...);
+// 48, 49: adds a number or a text (null: "") under a key of a ds map; false
+// for a null key or no such map.
+bool ExtDsMapAddNumber(int map, const char* key, double value);
+bool ExtDsMapAddText(int map, const char* key, const char* value);
 // 27: releases the value's counted content and makes it undefined.
 void ExtFreeRValue(RValue* value);
 // 25: a counted copy of src into dst.

@@ -2,6 +2,7 @@
 
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/support/Console.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/net/Reliable.h"
@@ -16,8 +17,6 @@ namespace {
 Mutex s_socketMutex("SocketMutex");
 const bool* s_debugOutput = nullptr;
 NetworkServerHooks s_server;
-
-constexpr uint32_t kBufferRefTag = 0x08000001;
 
 // The slot of an id in range that is in use, else null.
 SocketSlot* SlotOf(int id) {
@@ -175,7 +174,7 @@ void ThrowNetworkEvent(int socketId, int bufferIndex, int size, int messageType)
     RValue key{};
     ZVCreateString(&key, "buffer");
     RValue value{};
-    builtin::SetRef(&value, kBufferRefTag, bufferIndex);
+    builtin::SetRef(&value, reftag::kBuffer, bufferIndex);
     map->Set(&key, &value);
     FREE_RValue(&key);
     AddAddress(map, slot);

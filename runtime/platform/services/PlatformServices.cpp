@@ -16,6 +16,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Digest.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/data/containers/DsTables.h"
@@ -103,11 +104,7 @@ void Dpi(float* x, float* y) {
     }
 }
 
-void SetNumber(RValue& r, double d) {
-    FREE_RValue(&r);
-    r.val = d;
-    r.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 }  // namespace
 

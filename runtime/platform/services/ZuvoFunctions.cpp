@@ -21,6 +21,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/Timing.h"
 #include "runtime/core/values/ArgumentConverters.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/TextEncodings.h"
 #include "runtime/data/LoadSave.h"
@@ -57,12 +58,7 @@ using LoadSave::SaveFileExists;
 // The longest file URL handed to the opener; a longer one is refused whole.
 constexpr size_t kMaxFileUrl = 1024;
 
-void SetReal(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
+using resultset::SetNumber;
 
 void SetText(RValue& result, const char* text) {
     FREE_RValue(&result);
@@ -256,36 +252,36 @@ const std::vector<std::pair<const char*, ZuvoNameList>>& Groups() {
 
 // ---- Stubs
 
-void F_StubFuncReal(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, 0); }
+void F_StubFuncReal(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
 
 void F_StubFuncString(RValue& result, CInstance*, CInstance*, int, RValue*) { SetText(result, ""); }
 
-void F_Platform_Function_Not_Supported(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, -1); }
+void F_Platform_Function_Not_Supported(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, -1); }
 
 void F_Zuvo_Win8_NULL(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     dbg_csol.Output("Windows8 functionality not supported\n");
 }
 
 void F_Zuvo_WinUWP_NULL(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     dbg_csol.Output("Windows UWP functionality not supported\n");
 }
 
 // ---- URLs, time, operating system
 
 void F_Zuvo_OpenURL(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     OpenUrlArgument(argc, args);
 }
 
 void F_Zuvo_OpenURL_ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     OpenUrlArgument(argc, args);
 }
 
 void F_Zuvo_OpenURL_full(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     OpenUrlArgument(argc, args);
 }
 
@@ -295,27 +291,29 @@ void F_Zuvo_LeaveRating(RValue&, CInstance*, CInstance*, int, RValue* args) {
     LeaveRating(ZVGetString(args, 0), ZVGetString(args, 1), ZVGetString(args, 2), ZVGetString(args, 3));
 }
 
-void F_Zuvo_GetTimer(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, double(Timing_Time())); }
+void F_Zuvo_GetTimer(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, double(Timing_Time())); }
 
-void F_Zuvo_RequestPermission(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, 0); }
+void F_Zuvo_RequestPermission(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
 
-void F_Zuvo_CodeIsCompiled(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, 1); }
+void F_Zuvo_CodeIsCompiled(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 1); }
 
-void F_Zuvo_IsPaused(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, g_OSPauseEvent ? 1 : 0); }
+void F_Zuvo_IsPaused(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetNumber(result, g_OSPauseEvent ? 1 : 0);
+}
 
 void F_Zuvo_PowerSaveEnable(RValue&, CInstance*, CInstance*, int, RValue* args) {
     (void)ZVGetBool(args, 0);  // no power-save switch on this platform
 }
 
-void F_Zuvo_IsKeypadOpen(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, 0); }
-void F_Zuvo_GetTiltX(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, 0); }
-void F_Zuvo_GetTiltY(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, 0); }
-void F_Zuvo_GetTiltZ(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, 0); }
+void F_Zuvo_IsKeypadOpen(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
+void F_Zuvo_GetTiltX(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
+void F_Zuvo_GetTiltY(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
+void F_Zuvo_GetTiltZ(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, 0); }
 
 // Cloud saves: there is no cloud service on this platform, so nothing is
 // sent and no completion follows; the id is the one a request would take.
 void F_Zuvo_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (argc != 2) return ZVError("Illegal argument count");
     if (KIND_OF(&args[0]) != KIND_STRING || KIND_OF(&args[1]) != KIND_STRING) return ZVError("Illegal argument type");
     const char* name = RValueStringText(&args[0]);
@@ -325,18 +323,18 @@ void F_Zuvo_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RVal
         dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name ? name : "");
         return;
     }
-    SetReal(result, g_HTTP_ID.load());
+    SetNumber(result, g_HTTP_ID.load());
 }
 
 void F_Zuvo_CloudStringSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (argc != 2) return ZVError("Illegal argument count");
     if (KIND_OF(&args[0]) != KIND_STRING || KIND_OF(&args[1]) != KIND_STRING) return ZVError("Illegal argument type");
-    SetReal(result, g_HTTP_ID.load());
+    SetNumber(result, g_HTTP_ID.load());
 }
 
 void F_Zuvo_CloudSynchronise(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, g_HTTP_ID.load());
+    SetNumber(result, g_HTTP_ID.load());
 }
 
 // ---- Base64 and digests
@@ -522,7 +520,7 @@ void F_Zuvo_IsNetworkConnected(RValue& result, CInstance*, CInstance*, int argc,
 }
 
 void F_Zuvo_LockOrientation(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     if (ZVGetReal(args, 0) > 0) {
         const int current = GetOrientation();
         RestrictOrientation(current == 0, current == 1, current == 2, current == 3);
@@ -532,23 +530,23 @@ void F_Zuvo_LockOrientation(RValue& result, CInstance*, CInstance*, int, RValue*
 }
 
 void F_Zuvo_SetOrientationLock(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     const bool landscape = ZVGetBool(args, 0), portrait = ZVGetBool(args, 1);
     RestrictOrientation(landscape, portrait, landscape, portrait);
 }
 
 void F_Zuvo_GetLanguage(RValue& result, CInstance*, CInstance*, int, RValue*) { SetText(result, GetLanguageString()); }
 void F_Zuvo_GetRegion(RValue& result, CInstance*, CInstance*, int, RValue*) { SetText(result, GetRegionString()); }
-void F_Zuvo_GetDPIX(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, double(GetDPIX())); }
-void F_Zuvo_GetDPIY(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, double(GetDPIY())); }
+void F_Zuvo_GetDPIX(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, double(GetDPIX())); }
+void F_Zuvo_GetDPIY(RValue& result, CInstance*, CInstance*, int, RValue*) { SetNumber(result, double(GetDPIY())); }
 void F_Zuvo_WindowHasFocus(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, F_WindowHasFocus() ? 1 : 0);
+    SetNumber(result, F_WindowHasFocus() ? 1 : 0);
 }
 
 // ---- Video
 
 void F_Zuvo_VideoOpen(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     const char* name = StringArgument(args);
     std::string path;
     if (BundleFileExists(name))
@@ -564,44 +562,44 @@ void F_Zuvo_VideoOpen(RValue& result, CInstance*, CInstance*, int, RValue* args)
 }
 
 void F_Zuvo_VideoClose(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     ZVVideoClose();
 }
 void F_Zuvo_VideoSetVolume(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     ZVVideoSetVolume(ZVGetReal(args, 0));
 }
 void F_Zuvo_VideoPause(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     ZVVideoPause();
 }
 void F_Zuvo_VideoResume(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     ZVVideoResume();
 }
 void F_Zuvo_VideoEnableLoop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     ZVVideoEnableLoop(ZVGetReal(args, 0));
 }
 void F_Zuvo_VideoSeekTo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetReal(result, 0);
+    SetNumber(result, 0);
     ZVVideoSeekTo(ZVGetReal(args, 0));
 }
 void F_Zuvo_VideoGetDuration(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, ZVVideoGetDuration());
+    SetNumber(result, ZVVideoGetDuration());
 }
 void F_Zuvo_VideoGetPosition(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, ZVVideoGetPosition());
+    SetNumber(result, ZVVideoGetPosition());
 }
 void F_Zuvo_VideoGetStatus(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, ZVVideoGetStatus());
+    SetNumber(result, ZVVideoGetStatus());
 }
 void F_Zuvo_VideoGetFormat(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, ZVVideoGetFormat());
+    SetNumber(result, ZVVideoGetFormat());
 }
 void F_Zuvo_VideoIsLooping(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, ZVVideoIsLooping() ? 1 : 0);
+    SetNumber(result, ZVVideoIsLooping() ? 1 : 0);
 }
 void F_Zuvo_VideoGetVolume(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, ZVVideoGetVolume());
+    SetNumber(result, ZVVideoGetVolume());
 }

@@ -11,6 +11,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/run/time/TimeSource.h"
 
 namespace {
@@ -321,11 +322,7 @@ int CountTimeSources() {
 
 namespace {
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void SetRef(RValue& result, int32_t id) {
     FREE_RValue(&result);

@@ -12,6 +12,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -62,12 +63,7 @@ TrackEvalNode* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
     return NodeOf(self);
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 void SetStruct(RValue& result, ZVObjectBase* obj) {
     FREE_RValue(&result);
@@ -83,12 +79,7 @@ void SetStruct(RValue& result, ZVObjectBase* obj) {
 
 // A new array of numbers in `result`.
 void SetNumbers(RValue& result, const double* values, int32_t count) {
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     // From the back, so the array grows once.
     for (int32_t i = count - 1; i >= 0; --i) {
         RValue v{};
@@ -587,12 +578,7 @@ void SequenceEvalNode_ListGet(TrackEvalNode* first, ZVRValue& result, ZVRValue**
         SetStruct(result, SequenceEvalNode_Face(n));
         return;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     if (count == 0) return;
     // The last element first, so the array grows once.
     std::vector<TrackEvalNode*> nodes;

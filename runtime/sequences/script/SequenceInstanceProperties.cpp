@@ -6,6 +6,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/layers/Layer.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -65,12 +66,7 @@ ZVRValue* Assigned(CSequenceInstance*& inst, CInstance* self, ZVRValue** args) {
     return inst && args ? args[0] : nullptr;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 ZVRValue& GetNumber(CInstance* self, ZVRValue& result, ZVRValue** args, double (*read)(const CSequenceInstance&)) {
     if (const CSequenceInstance* inst = Scalar(self, args, 0)) SetNumber(result, read(*inst));

@@ -6,6 +6,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/AnimCurve.h"
@@ -48,25 +49,10 @@ K* Assigned(CInstance* self, ZVRValue** args) {
     return key && args && args[0] ? key : nullptr;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
+using resultset::SetText;
 
-void SetInt32(RValue& result, int32_t v) {
-    FREE_RValue(&result);
-    result.flags = 0;
-    result.v64 = 0;
-    result.v32 = v;
-    result.kind = KIND_INT32;
-}
-
-void SetText(RValue& result, const char* text) {
-    FREE_RValue(&result);
-    ZVCreateString(&result, text ? text : "");
-}
+using resultset::SetInt32;
 
 void SetStruct(RValue& result, ZVObjectBase* obj) {
     FREE_RValue(&result);
@@ -250,12 +236,7 @@ ZVRValue& GetColour(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
         SetNumber(result, key->Element(int32_t(index)));
         return result;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int32_t i = CColorTrackKey::kElements - 1; i >= 0; --i) {
         RValue v{};
         v.val = key->Element(i);
@@ -290,12 +271,7 @@ ZVRValue& GetEvents(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
         SetText(result, key->m_events[size_t(index)].c_str());
         return result;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int32_t i = key->EventCount() - 1; i >= 0; --i) {
         RValue v{};
         ZVCreateString(&v, key->m_events[size_t(i)].c_str());

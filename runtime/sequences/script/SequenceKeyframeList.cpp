@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceEvents.h"
 #include "runtime/sequences/SequenceKeys.h"
@@ -28,12 +29,7 @@ void SetStruct(RValue& v, ZVObjectBase* obj) {
     v.kind = obj ? KIND_STRUCT : KIND_UNDEFINED;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 // The keyframe a value's face holds, when it is a live keyframe of the type.
 Keyframe* KeyframeOf(const RValue* v, int32_t type) {
@@ -64,12 +60,7 @@ void KeyframeList_Get(CKeyFrameStoreBase* store, int32_t type, ZVRValue& result,
         SetStruct(result, Sequence_KeyframeFace(store->At(int32_t(index)), type));
         return;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     // From the back, so the array grows once.
     for (int32_t i = count - 1; i >= 0; --i) {
         RValue v{};

@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceScript.h"
@@ -35,12 +36,7 @@ Keyframe* KeyframeOf(CInstance* self, ZVRValue** args, int indexAt) {
     return static_cast<CKeyframeObject*>(obj)->m_pKeyframe;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 template <float Keyframe::*Field>
 ZVRValue& GetFloat(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
@@ -123,12 +119,7 @@ ZVRValue& GetChannels(CInstance* self, CInstance*, ZVRValue& result, int, ZVRVal
     std::stable_sort(used.begin(), used.end(), [](const Keyframe::Channel* a, const Keyframe::Channel* b) {
         return a->key->m_channel < b->key->m_channel;
     });
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     for (int32_t i = int32_t(used.size()) - 1; i >= 0; --i) {
         RValue v{};
         v.kind = KIND_STRUCT;

@@ -10,6 +10,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceManager.h"
@@ -42,12 +43,7 @@ CSequence* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
     return SequenceOf(self);
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 ZVRValue& GetFloat(CInstance* self, ZVRValue& result, ZVRValue** args, float CSequence::*field) {
     if (const CSequence* s = Scalar(self, args, 0)) SetNumber(result, double(s->*field));

@@ -8,6 +8,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
@@ -135,12 +136,7 @@ void TrackList_Get(const TrackListOwner& owner, ZVRValue& result, ZVRValue** arg
         SetStruct(result, Sequence_TrackFace(tracks[size_t(index)]));
         return;
     }
-    FREE_RValue(&result);
-    RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();
-    a->m_owner = g_CurrentArrayOwner;
-    result.kind = KIND_ARRAY;
-    result.flags = 0;
-    result.pRefArray = a;
+    resultset::SetNewArray(result, 0);
     // From the back, so the array grows once.
     for (int i = int(tracks.size()) - 1; i >= 0; --i) {
         RValue v{};

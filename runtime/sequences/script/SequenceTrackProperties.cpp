@@ -6,6 +6,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
+#include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sequences/SequenceKeys.h"
@@ -41,12 +42,7 @@ ZVRValue* Assigned(CSequenceBaseTrack*& track, CInstance* self, ZVRValue** args)
     return track && args ? args[0] : nullptr;
 }
 
-void SetNumber(RValue& result, double d) {
-    FREE_RValue(&result);
-    result.val = d;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
+using resultset::SetNumber;
 
 // The track's face as a struct, or the number -1 without a track.
 void SetTrack(RValue& result, CSequenceBaseTrack* track) {

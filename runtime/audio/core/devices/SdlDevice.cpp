@@ -81,19 +81,6 @@ int32_t FloatFormat(int channels) {
     }
 }
 
-// SDL's channel orders (mono and stereo keep the ring order).
-constexpr int32_t kQuadOrder[] = {kFrontLeft, kFrontRight, kBackLeft, kBackRight};
-constexpr int32_t k51Order[] = {kFrontLeft, kFrontRight, kFrontCentre, kLowFrequency, kBackLeft, kBackRight};
-constexpr int32_t k61Order[] = {kFrontLeft,  kFrontRight, kFrontCentre, kLowFrequency,
-                                kBackCentre, kSideLeft,   kSideRight};
-constexpr int32_t k71Order[] = {kFrontLeft, kFrontRight, kFrontCentre, kLowFrequency,
-                                kBackLeft,  kBackRight,  kSideLeft,    kSideRight};
-
-template <size_t N>
-void CopyOrder(int32_t* speakers, const int32_t (&order)[N]) {
-    for (size_t i = 0; i < N; ++i) speakers[i] = order[i];
-}
-
 }  // namespace
 
 void SetSdlOutputFunctions(const SdlOutputFunctions* functions) {
@@ -170,25 +157,6 @@ void ALCdevice_sdl::Deinit() {
     Sdl().close(m_device);  // returns once the audio thread has left the callback
     m_device = 0;
     m_flags = 0;
-}
-
-void ALCdevice_sdl::ReorderChannels() {
-    switch (speakerLayoutFromFormat(format)) {
-        case SpeakerLayout::kQuad:
-            CopyOrder(speakers, kQuadOrder);
-            break;
-        case SpeakerLayout::k51:
-            CopyOrder(speakers, k51Order);
-            break;
-        case SpeakerLayout::k61:
-            CopyOrder(speakers, k61Order);
-            break;
-        case SpeakerLayout::k71:
-            CopyOrder(speakers, k71Order);
-            break;
-        default:
-            break;
-    }
 }
 
 void ALCdevice_sdl::startPlayback() {

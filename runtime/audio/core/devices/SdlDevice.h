@@ -36,8 +36,7 @@ public:
     ALCdevice_sdl();
     ~ALCdevice_sdl() override;
 
-    // SDL's channel orders.
-    void ReorderChannels() override;
+    // SDL's channel orders are the base device's (ReorderChannels).
     void startPlayback() override;
     void stopPlayback() override;
     void pausePlayback() override { stopPlayback(); }

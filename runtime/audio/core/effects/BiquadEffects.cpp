@@ -34,22 +34,9 @@ BiquadEffect::BiquadEffect(const double* params, const ZVAL_DeviceProps& props, 
 }
 
 void BiquadEffect::UpdateParam(int index, double value) {
-    switch (index) {
-        case kParamBypass:
-            SetBypassState(value);
-            break;
-        case kParamFreq:
-            SetFreq(value);
-            break;
-        case kParamQ:
-            SetQ(value);
-            break;
-        case kParamGain:
-            if (m_hasGain) SetGain(value);
-            break;
-        default:
-            break;
-    }
+    static constexpr void (BiquadEffect::*const kSetters[])(double) = {&BiquadEffect::SetFreq, &BiquadEffect::SetQ,
+                                                                       &BiquadEffect::SetGainParam};
+    SetParam(kSetters, index, value);
 }
 
 void BiquadEffect::SetFreq(double freq) {

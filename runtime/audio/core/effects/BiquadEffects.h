@@ -70,6 +70,10 @@ protected:
     void Recalculate();
 
 private:
+    // The gain parameter: ignored by the filters that have no gain.
+    void SetGainParam(double gain) {
+        if (m_hasGain) SetGain(gain);
+    }
     bool m_hasGain;
     std::atomic<int> m_rate{0};
     std::atomic<double> m_freq{0.0};

@@ -36,25 +36,10 @@ void BitcrusherEffect::SetResolution(double resolution) {
 void BitcrusherEffect::SetMix(double mix) { m_posted.Post(kParamMix, ClampParam(mix, 0.0, 1.0)); }
 
 void BitcrusherEffect::UpdateParam(int index, double value) {
-    switch (index) {
-        case kParamBypass:
-            SetBypassState(value);
-            break;
-        case kParamGain:
-            SetGain(value);
-            break;
-        case kParamFactor:
-            SetFactor(value);
-            break;
-        case kParamResolution:
-            SetResolution(value);
-            break;
-        case kParamMix:
-            SetMix(value);
-            break;
-        default:
-            break;
-    }
+    static constexpr void (BitcrusherEffect::*const kSetters[])(double) = {
+        &BitcrusherEffect::SetGain, &BitcrusherEffect::SetFactor, &BitcrusherEffect::SetResolution,
+        &BitcrusherEffect::SetMix};
+    SetParam(kSetters, index, value);
 }
 
 void BitcrusherEffect::Process(float* samples, int channels, int frames) {

@@ -77,31 +77,10 @@ void CompressorEffect::SetOutputGain(double gain) {
 }
 
 void CompressorEffect::UpdateParam(int index, double value) {
-    switch (index) {
-        case kParamBypass:
-            SetBypassState(value);
-            break;
-        case kParamInputGain:
-            SetInputGain(value);
-            break;
-        case kParamThreshold:
-            SetThreshold(value);
-            break;
-        case kParamRatio:
-            SetRatio(value);
-            break;
-        case kParamAttack:
-            SetAttack(value);
-            break;
-        case kParamRelease:
-            SetRelease(value);
-            break;
-        case kParamOutputGain:
-            SetOutputGain(value);
-            break;
-        default:
-            break;
-    }
+    static constexpr void (CompressorEffect::*const kSetters[])(double) = {
+        &CompressorEffect::SetInputGain, &CompressorEffect::SetThreshold, &CompressorEffect::SetRatio,
+        &CompressorEffect::SetAttack,    &CompressorEffect::SetRelease,   &CompressorEffect::SetOutputGain};
+    SetParam(kSetters, index, value);
 }
 
 void CompressorEffect::DeviceUpdated(const ZVAL_DeviceProps& props) {

@@ -57,22 +57,9 @@ void DelayEffect::SetFeedback(double feedback) { m_posted.Post(kParamFeedback, C
 void DelayEffect::SetMix(double mix) { m_posted.Post(kParamMix, ClampParam(mix, 0.0, 1.0)); }
 
 void DelayEffect::UpdateParam(int index, double value) {
-    switch (index) {
-        case kParamBypass:
-            SetBypassState(value);
-            break;
-        case kParamTime:
-            SetTime(value);
-            break;
-        case kParamFeedback:
-            SetFeedback(value);
-            break;
-        case kParamMix:
-            SetMix(value);
-            break;
-        default:
-            break;
-    }
+    static constexpr void (DelayEffect::*const kSetters[])(double) = {&DelayEffect::SetTime, &DelayEffect::SetFeedback,
+                                                                      &DelayEffect::SetMix};
+    SetParam(kSetters, index, value);
 }
 
 void DelayEffect::DeviceUpdated(const ZVAL_DeviceProps& props) {

@@ -118,22 +118,9 @@ void Reverb1Effect::SetDamp(double damp) { m_posted.Post(kParamDamp, ClampParam(
 void Reverb1Effect::SetMix(double mix) { m_posted.Post(kParamMix, ClampParam(mix, 0.0, 1.0)); }
 
 void Reverb1Effect::UpdateParam(int index, double value) {
-    switch (index) {
-        case kParamBypass:
-            SetBypassState(value);
-            break;
-        case kParamSize:
-            SetSize(value);
-            break;
-        case kParamDamp:
-            SetDamp(value);
-            break;
-        case kParamMix:
-            SetMix(value);
-            break;
-        default:
-            break;
-    }
+    static constexpr void (Reverb1Effect::*const kSetters[])(double) = {
+        &Reverb1Effect::SetSize, &Reverb1Effect::SetDamp, &Reverb1Effect::SetMix};
+    SetParam(kSetters, index, value);
 }
 
 void Reverb1Effect::ApplySize(double size) {

@@ -112,25 +112,9 @@ void TremoloEffect::SetOffset(double offset) { m_posted.Post(kParamOffset, offse
 void TremoloEffect::SetShape(double shape) { m_posted.Post(kParamShape, shape); }
 
 void TremoloEffect::UpdateParam(int index, double value) {
-    switch (index) {
-        case kParamBypass:
-            SetBypassState(value);
-            break;
-        case kParamRate:
-            SetRate(value);
-            break;
-        case kParamIntensity:
-            SetIntensity(value);
-            break;
-        case kParamOffset:
-            SetOffset(value);
-            break;
-        case kParamShape:
-            SetShape(value);
-            break;
-        default:
-            break;
-    }
+    static constexpr void (TremoloEffect::*const kSetters[])(double) = {
+        &TremoloEffect::SetRate, &TremoloEffect::SetIntensity, &TremoloEffect::SetOffset, &TremoloEffect::SetShape};
+    SetParam(kSetters, index, value);
 }
 
 void TremoloEffect::ApplyRate(double rate) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -66,6 +67,19 @@ public:
                                                const ZVAL_DeviceProps& props);
 
     static int handleSrc;  // the next handle
+
+protected:
+    // UpdateParam from a table: index 0 is the bypass, index i (1 and up) the
+    // setter setters[i - 1]; any other index is ignored.
+    template <class Effect, size_t N>
+    void SetParam(void (Effect::*const (&setters)[N])(double), int index, double value) {
+        if (index == kParamBypass) {
+            SetBypassState(value);
+        } else if (index >= 1 && index <= int(N)) {
+            void (Effect::*const setter)(double) = setters[index - 1];
+            (static_cast<Effect&>(*this).*setter)(value);
+        }
+    }
 
 private:
     int m_handle;

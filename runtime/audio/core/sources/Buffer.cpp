@@ -7,6 +7,7 @@
 
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/Context.h"
+#include "runtime/audio/core/ContextCall.h"
 #include "runtime/audio/core/Errors.h"
 #include "runtime/audio/core/Formats.h"
 #include "runtime/audio/core/host/Memory.h"
@@ -149,49 +150,34 @@ void zvalBufferData(DecodingBuffer* decoded) {
 }
 
 void zvalBufferMarkNeedsFreed(uint32_t id) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    if (ALbuffer* buffer = alcFindBuffer(id)) buffer->ownsData = true;
+    alcWithObject(id, alcFindBuffer, [&](ALCcontext_struct*, ALbuffer* buffer) { buffer->ownsData = true; });
 }
 
 void zvalBufferDebugName(uint32_t id, const char* name) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    if (ALbuffer* buffer = alcFindBuffer(id)) buffer->debugName = name != nullptr ? name : "";
+    alcWithObject(id, alcFindBuffer,
+                  [&](ALCcontext_struct*, ALbuffer* buffer) { buffer->debugName = name != nullptr ? name : ""; });
 }
 
 void zvalGetBufferi(uint32_t id, int32_t parameter, int32_t* out) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    if (out == nullptr) {
-        alSetError(context, AL_INVALID_VALUE);
-        return;
-    }
-    const ALbuffer* buffer = alcFindBuffer(id);
-    if (buffer == nullptr) {
-        alSetError(context, AL_INVALID_NAME);
-        return;
-    }
-    switch (parameter) {
-        case AL_FREQUENCY:
-            *out = buffer->frequency;
-            break;
-        case AL_BITS:
-            *out = bytesFromFormat(buffer->format) * 8;
-            break;
-        case AL_CHANNELS:
-            *out = channelsFromFormat(buffer->format);
-            break;
-        case AL_SIZE:
-            *out = static_cast<int32_t>(buffer->size);
-            break;
-        default:
-            alSetError(context, AL_INVALID_ENUM);
-            break;
-    }
+    alcReadObject(id, out, alcFindBuffer, [&](ALCcontext_struct* context, const ALbuffer* buffer) {
+        switch (parameter) {
+            case AL_FREQUENCY:
+                *out = buffer->frequency;
+                break;
+            case AL_BITS:
+                *out = bytesFromFormat(buffer->format) * 8;
+                break;
+            case AL_CHANNELS:
+                *out = channelsFromFormat(buffer->format);
+                break;
+            case AL_SIZE:
+                *out = static_cast<int32_t>(buffer->size);
+                break;
+            default:
+                alSetError(context, AL_INVALID_ENUM);
+                break;
+        }
+    });
 }
 
 int zvalIsBuffer(uint32_t id) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "runtime/audio/core/Context.h"
+#include "runtime/audio/core/ContextCall.h"
 #include "runtime/audio/core/Errors.h"
 #include "runtime/audio/core/sources/Buffer.h"
 
@@ -21,60 +22,42 @@ int32_t Truncated(float value) {
 
 bool Playing(const ALsource* source) { return source->state == AL_PLAYING || source->state == AL_PAUSED; }
 
-// The float fields a setter or getter reaches by parameter, or null.
-float* FloatField(ALsource* source, int32_t parameter) {
-    switch (parameter) {
-        case AL_CONE_INNER_ANGLE:
-            return &source->coneInnerAngle;
-        case AL_CONE_OUTER_ANGLE:
-            return &source->coneOuterAngle;
-        case AL_PITCH:
-            return &source->pitch;
-        case AL_MIN_GAIN:
-            return &source->minGain;
-        case AL_MAX_GAIN:
-            return &source->maxGain;
-        case AL_REFERENCE_DISTANCE:
-            return &source->referenceDistance;
-        case AL_ROLLOFF_FACTOR:
-            return &source->rolloffFactor;
-        case AL_MAX_DISTANCE:
-            return &source->maxDistance;
-        case AL_CONE_OUTER_GAIN:
-            return &source->coneOuterGain;
-        case AL_DOPPLER_FACTOR:
-            return &source->dopplerFactor;
-        default:
-            return nullptr;
-    }
+// The float parameters: the field a setter or getter reaches (null for those
+// that act on something else) and the range a setter accepts.
+struct FloatParameter {
+    int32_t parameter;
+    float ALsource::*field;
+    float lower, upper;
+};
+
+constexpr FloatParameter kFloatParameters[] = {
+    {AL_CONE_INNER_ANGLE, &ALsource::coneInnerAngle, 0.0f, 360.0f},
+    {AL_CONE_OUTER_ANGLE, &ALsource::coneOuterAngle, 0.0f, 360.0f},
+    {AL_PITCH, &ALsource::pitch, 0.0f, INFINITY},
+    {AL_MIN_GAIN, &ALsource::minGain, 0.0f, 1.0f},
+    {AL_MAX_GAIN, &ALsource::maxGain, 0.0f, 1.0f},
+    {AL_REFERENCE_DISTANCE, &ALsource::referenceDistance, 0.0f, INFINITY},
+    {AL_ROLLOFF_FACTOR, &ALsource::rolloffFactor, 0.0f, INFINITY},
+    {AL_MAX_DISTANCE, &ALsource::maxDistance, 0.0f, INFINITY},
+    {AL_CONE_OUTER_GAIN, &ALsource::coneOuterGain, 0.0f, 1.0f},
+    {AL_DOPPLER_FACTOR, &ALsource::dopplerFactor, 0.0f, 1.0f},
+    {AL_GAIN, nullptr, 0.0f, INFINITY},
+    {AL_SEC_OFFSET, nullptr, 0.0f, INFINITY},
+    {AL_SAMPLE_OFFSET, nullptr, 0.0f, INFINITY},
+    {AL_BYTE_OFFSET, nullptr, 0.0f, INFINITY},
+};
+
+// The row of a float parameter, or null for a parameter that is none.
+const FloatParameter* FloatParameterOf(int32_t parameter) {
+    for (const FloatParameter& row : kFloatParameters)
+        if (row.parameter == parameter) return &row;
+    return nullptr;
 }
 
-// The accepted range of a float parameter; false for parameters without one.
-bool FloatRange(int32_t parameter, float& lower, float& upper) {
-    switch (parameter) {
-        case AL_CONE_INNER_ANGLE:
-        case AL_CONE_OUTER_ANGLE:
-            lower = 0.0f, upper = 360.0f;
-            return true;
-        case AL_MIN_GAIN:
-        case AL_MAX_GAIN:
-        case AL_CONE_OUTER_GAIN:
-        case AL_DOPPLER_FACTOR:
-            lower = 0.0f, upper = 1.0f;
-            return true;
-        case AL_PITCH:
-        case AL_GAIN:
-        case AL_REFERENCE_DISTANCE:
-        case AL_ROLLOFF_FACTOR:
-        case AL_MAX_DISTANCE:
-        case AL_SEC_OFFSET:
-        case AL_SAMPLE_OFFSET:
-        case AL_BYTE_OFFSET:
-            lower = 0.0f, upper = INFINITY;
-            return true;
-        default:
-            return false;
-    }
+// The float field a setter or getter reaches by parameter, or null.
+float* FloatField(ALsource* source, int32_t parameter) {
+    const FloatParameter* row = FloatParameterOf(parameter);
+    return row != nullptr && row->field != nullptr ? &(source->*row->field) : nullptr;
 }
 
 }  // namespace
@@ -186,128 +169,113 @@ bool zvalIsSource(uint32_t id) {
 }
 
 void zvalSourceSetListenerMask(uint32_t id, uint32_t mask) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    if (ALsource* source = alcFindSource(id)) source->listenerMask = mask;
+    alcWithObject(id, alcFindSource, [&](ALCcontext_struct*, ALsource* source) { source->listenerMask = mask; });
 }
 
 void zvalSourcei(uint32_t id, int32_t parameter, int32_t value) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    ALsource* source = alcFindSource(id);
-    if (source == nullptr) return;
-    const bool flag = value == 0 || value == 1;
-    switch (parameter) {
-        case AL_LOOPING:
-            if (!flag) break;
-            source->looping = value == 1;
-            return;
-        case AL_SOURCE_RELATIVE:
-            if (!flag) break;
-            source->relative = value == 1;
-            return;
-        case AL_BUFFER: {
-            if (source->state != AL_INITIAL && source->state != AL_STOPPED) break;
-            ALbuffer* buffer = alcFindBuffer(static_cast<uint32_t>(value));
-            source->buffer = buffer;
-            source->offset = 0;
-            if (buffer == nullptr) source->buffersProcessed = 0;
-            return;
+    alcWithObject(id, alcFindSource, [&](ALCcontext_struct* context, ALsource* source) {
+        const bool flag = value == 0 || value == 1;
+        switch (parameter) {
+            case AL_LOOPING:
+                if (!flag) break;
+                source->looping = value == 1;
+                return;
+            case AL_SOURCE_RELATIVE:
+                if (!flag) break;
+                source->relative = value == 1;
+                return;
+            case AL_BUFFER: {
+                if (source->state != AL_INITIAL && source->state != AL_STOPPED) break;
+                ALbuffer* buffer = alcFindBuffer(static_cast<uint32_t>(value));
+                source->buffer = buffer;
+                source->offset = 0;
+                if (buffer == nullptr) source->buffersProcessed = 0;
+                return;
+            }
+            case AL_SOURCE_TYPE:
+                if (value != AL_STATIC && value != AL_STREAMING && value != AL_UNDETERMINED) break;
+                source->sourceType = value;
+                return;
+            case AL_SYNC_SOURCE: {
+                ALsource* leader = alcFindSource(static_cast<uint32_t>(value));
+                if (leader == nullptr) break;
+                source->SyncTo(leader);
+                return;
+            }
+            case AL_BUFFER_NOTIFICATIONS:
+                if (!flag) break;
+                source->bufferNotifications = value == 1;
+                return;
+            case AL_DISTANCE_MODEL:
+                source->distanceModel = value;
+                return;
+            case AL_NON_POSITIONAL:
+                source->nonPositional = value != 0;
+                return;
+            default:
+                alSetError(context, AL_INVALID_ENUM);
+                return;
         }
-        case AL_SOURCE_TYPE:
-            if (value != AL_STATIC && value != AL_STREAMING && value != AL_UNDETERMINED) break;
-            source->sourceType = value;
-            return;
-        case AL_SYNC_SOURCE: {
-            ALsource* leader = alcFindSource(static_cast<uint32_t>(value));
-            if (leader == nullptr) break;
-            source->SyncTo(leader);
-            return;
-        }
-        case AL_BUFFER_NOTIFICATIONS:
-            if (!flag) break;
-            source->bufferNotifications = value == 1;
-            return;
-        case AL_DISTANCE_MODEL:
-            source->distanceModel = value;
-            return;
-        case AL_NON_POSITIONAL:
-            source->nonPositional = value != 0;
-            return;
-        default:
-            alSetError(context, AL_INVALID_ENUM);
-            return;
-    }
-    alSetError(context, AL_INVALID_VALUE);
+        alSetError(context, AL_INVALID_VALUE);
+    });
 }
 
 void zvalSourcef(uint32_t id, int32_t parameter, float value) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    ALsource* source = alcFindSource(id);
-    if (source == nullptr) return;
-    float lower = 0.0f, upper = 0.0f;
-    if (!FloatRange(parameter, lower, upper)) {
-        alSetError(context, AL_INVALID_ENUM);
-        return;
-    }
-    if (!InRange(value, lower, upper)) {
-        alSetError(context, AL_INVALID_VALUE);
-        return;
-    }
-    switch (parameter) {
-        case AL_GAIN:
-            if (source->state != AL_FADING) source->targetGain = value;
-            break;
-        case AL_SEC_OFFSET:
-            source->SetOffset(value, true);
-            break;
-        case AL_SAMPLE_OFFSET:
-            source->SetOffset(value, false);
-            break;
-        case AL_BYTE_OFFSET:
-            break;
-        default:
-            *FloatField(source, parameter) = value;
-            break;
-    }
+    alcWithObject(id, alcFindSource, [&](ALCcontext_struct* context, ALsource* source) {
+        const FloatParameter* row = FloatParameterOf(parameter);
+        if (row == nullptr) {
+            alSetError(context, AL_INVALID_ENUM);
+            return;
+        }
+        if (!InRange(value, row->lower, row->upper)) {
+            alSetError(context, AL_INVALID_VALUE);
+            return;
+        }
+        switch (parameter) {
+            case AL_GAIN:
+                if (source->state != AL_FADING) source->targetGain = value;
+                break;
+            case AL_SEC_OFFSET:
+                source->SetOffset(value, true);
+                break;
+            case AL_SAMPLE_OFFSET:
+                source->SetOffset(value, false);
+                break;
+            case AL_BYTE_OFFSET:
+                break;
+            default:
+                *FloatField(source, parameter) = value;
+                break;
+        }
+    });
 }
 
 void zvalSource3f(uint32_t id, int32_t parameter, float x, float y, float z) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    ALsource* source = alcFindSource(id);
-    if (source == nullptr) return;
-    float* field = parameter == AL_POSITION    ? source->position
-                   : parameter == AL_VELOCITY  ? source->velocity
-                   : parameter == AL_DIRECTION ? source->direction
-                                               : nullptr;
-    if (field == nullptr) {
-        alSetError(context, AL_INVALID_ENUM);
-        return;
-    }
-    field[0] = x;
-    field[1] = y;
-    field[2] = z;
+    alcWithObject(id, alcFindSource, [&](ALCcontext_struct* context, ALsource* source) {
+        float* field = parameter == AL_POSITION    ? source->position
+                       : parameter == AL_VELOCITY  ? source->velocity
+                       : parameter == AL_DIRECTION ? source->direction
+                                                   : nullptr;
+        if (field == nullptr) {
+            alSetError(context, AL_INVALID_ENUM);
+            return;
+        }
+        field[0] = x;
+        field[1] = y;
+        field[2] = z;
+    });
 }
 
 void zvalSourced(uint32_t id, int32_t parameter, double seconds) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    ALsource* source = alcFindSource(id);
-    if (source == nullptr) return;
-    if (parameter == AL_LOOP_START) {
-        source->SetLoopStart(seconds);
-    } else if (parameter == AL_LOOP_END) {
-        source->SetLoopEnd(seconds);
-    } else {
-        alSetError(context, AL_INVALID_ENUM);
-    }
+    alcWithObject(id, alcFindSource, [&](ALCcontext_struct* context, ALsource* source) {
+        if (parameter == AL_LOOP_START) {
+            source->SetLoopStart(seconds);
+        } else if (parameter == AL_LOOP_END) {
+            source->SetLoopEnd(seconds);
+        } else {
+            alSetError(context, AL_INVALID_ENUM);
+        }
+    });
 }
 
 void zvalSourcePtr(uint32_t id, int32_t parameter, void* pointer) {
@@ -327,104 +295,84 @@ void zvalSourcePtr(uint32_t id, int32_t parameter, void* pointer) {
 }
 
 void zvalGetSourcei(uint32_t id, int32_t parameter, int32_t* out) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    if (out == nullptr) {
-        alSetError(context, AL_INVALID_VALUE);
-        return;
-    }
-    ALsource* source = alcFindSource(id);
-    if (source == nullptr) {
-        alSetError(context, AL_INVALID_NAME);
-        return;
-    }
-    switch (parameter) {
-        case AL_CONE_INNER_ANGLE:
-        case AL_CONE_OUTER_ANGLE:
-        case AL_REFERENCE_DISTANCE:
-        case AL_ROLLOFF_FACTOR:
-        case AL_MAX_DISTANCE:
-        case AL_DOPPLER_FACTOR:
-            *out = Truncated(*FloatField(source, parameter));
-            break;
-        case AL_LOOPING:
-            *out = source->looping ? 1 : 0;
-            break;
-        case AL_SOURCE_RELATIVE:
-            *out = source->relative ? 1 : 0;
-            break;
-        case AL_BUFFER:
-            *out = source->buffer != nullptr ? 1 : 0;
-            break;
-        case AL_SOURCE_STATE:
-            *out = source->state;
-            break;
-        case AL_BUFFERS_QUEUED:
-            *out = source->buffersQueued;
-            break;
-        case AL_BUFFERS_PROCESSED:
-            *out = source->buffersProcessed;
-            break;
-        case AL_PENDING_STATE:
-            *out = source->pendingState;
-            break;
-        case AL_SEC_OFFSET:
-            *out = Truncated(source->GetSecondsOffset());
-            break;
-        case AL_SAMPLE_OFFSET:
-            *out = static_cast<int32_t>(source->GetSampleOffset());
-            break;
-        case AL_BYTE_OFFSET:
-            *out = 0;
-            break;
-        case AL_SOURCE_TYPE:
-            *out = source->sourceType;
-            break;
-        case AL_BUFFER_NOTIFICATIONS:
-            *out = source->bufferNotifications ? 1 : 0;
-            break;
-        case AL_DISTANCE_MODEL:
-            *out = source->distanceModel;
-            break;
-        default:
-            alSetError(context, AL_INVALID_ENUM);
-            break;
-    }
+    alcReadObject(id, out, alcFindSource, [&](ALCcontext_struct* context, ALsource* source) {
+        switch (parameter) {
+            case AL_CONE_INNER_ANGLE:
+            case AL_CONE_OUTER_ANGLE:
+            case AL_REFERENCE_DISTANCE:
+            case AL_ROLLOFF_FACTOR:
+            case AL_MAX_DISTANCE:
+            case AL_DOPPLER_FACTOR:
+                *out = Truncated(*FloatField(source, parameter));
+                break;
+            case AL_LOOPING:
+                *out = source->looping ? 1 : 0;
+                break;
+            case AL_SOURCE_RELATIVE:
+                *out = source->relative ? 1 : 0;
+                break;
+            case AL_BUFFER:
+                *out = source->buffer != nullptr ? 1 : 0;
+                break;
+            case AL_SOURCE_STATE:
+                *out = source->state;
+                break;
+            case AL_BUFFERS_QUEUED:
+                *out = source->buffersQueued;
+                break;
+            case AL_BUFFERS_PROCESSED:
+                *out = source->buffersProcessed;
+                break;
+            case AL_PENDING_STATE:
+                *out = source->pendingState;
+                break;
+            case AL_SEC_OFFSET:
+                *out = Truncated(source->GetSecondsOffset());
+                break;
+            case AL_SAMPLE_OFFSET:
+                *out = static_cast<int32_t>(source->GetSampleOffset());
+                break;
+            case AL_BYTE_OFFSET:
+                *out = 0;
+                break;
+            case AL_SOURCE_TYPE:
+                *out = source->sourceType;
+                break;
+            case AL_BUFFER_NOTIFICATIONS:
+                *out = source->bufferNotifications ? 1 : 0;
+                break;
+            case AL_DISTANCE_MODEL:
+                *out = source->distanceModel;
+                break;
+            default:
+                alSetError(context, AL_INVALID_ENUM);
+                break;
+        }
+    });
 }
 
 void zvalGetSourcef(uint32_t id, int32_t parameter, float* out) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    if (out == nullptr) {
-        alSetError(context, AL_INVALID_VALUE);
-        return;
-    }
-    ALsource* source = alcFindSource(id);
-    if (source == nullptr) {
-        alSetError(context, AL_INVALID_NAME);
-        return;
-    }
-    switch (parameter) {
-        case AL_GAIN:
-            *out = source->currentGain;
-            break;
-        case AL_SEC_OFFSET:
-            *out = source->GetSecondsOffset();
-            break;
-        case AL_SAMPLE_OFFSET:
-            *out = static_cast<float>(source->GetSampleOffset());
-            break;
-        case AL_BYTE_OFFSET:
-            *out = 0.0f;
-            break;
-        default:
-            if (const float* field = FloatField(source, parameter)) {
-                *out = *field;
-            } else {
-                alSetError(context, AL_INVALID_ENUM);
-            }
-            break;
-    }
+    alcReadObject(id, out, alcFindSource, [&](ALCcontext_struct* context, ALsource* source) {
+        switch (parameter) {
+            case AL_GAIN:
+                *out = source->currentGain;
+                break;
+            case AL_SEC_OFFSET:
+                *out = source->GetSecondsOffset();
+                break;
+            case AL_SAMPLE_OFFSET:
+                *out = static_cast<float>(source->GetSampleOffset());
+                break;
+            case AL_BYTE_OFFSET:
+                *out = 0.0f;
+                break;
+            default:
+                if (const float* field = FloatField(source, parameter)) {
+                    *out = *field;
+                } else {
+                    alSetError(context, AL_INVALID_ENUM);
+                }
+                break;
+        }
+    });
 }

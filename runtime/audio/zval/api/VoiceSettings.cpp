@@ -35,6 +35,30 @@ zval_result_t VoiceAndSound(int32_t handle, CNoise*& voice, cAudio_Sound*& sound
     return sound != nullptr ? ZVAL_RESULT_OK : zval::fail::VoiceWithoutSound();
 }
 
+// The voice of a handle whose loop may change: not a play queue's.
+zval_result_t LoopingVoice(int32_t handle, CNoise*& voice) {
+    cAudio_Sound* sound = nullptr;
+    if (const zval_result_t result = VoiceAndSound(handle, voice, sound); result != ZVAL_RESULT_OK) return result;
+    return IsPlayQueueId(voice->assetIndex) ? zval::fail::QueueNoLoops() : ZVAL_RESULT_OK;
+}
+
+// A setting that a handle reads from its voice and any other id from its
+// sound, through `read` (which takes either).
+template <class T, class Read>
+zval_result_t GetSetting(int32_t id, T* out, Read read) {
+    if (out == nullptr) return zval::fail::NullArgument();
+    if (IsHandle(id)) {
+        const CNoise* voice = Audio_GetNoiseFromID(id);
+        if (voice == nullptr) return zval::fail::NoVoice();
+        *out = read(*voice);
+        return ZVAL_RESULT_OK;
+    }
+    const cAudio_Sound* sound = Audio_GetSound(id);
+    if (sound == nullptr) return zval::fail::NoAsset();
+    *out = read(*sound);
+    return ZVAL_RESULT_OK;
+}
+
 // A loop point of a sound (not a voice), clipped as a voice's is.
 zval_result_t CheckLoopSound(int32_t id, cAudio_Sound*& sound) {
     sound = Audio_GetSound(id);
@@ -66,17 +90,7 @@ zval_result_t ZVAL_AudioSetGain(int32_t id, int32_t milliseconds, float gain) {
 }
 
 zval_result_t ZVAL_AudioGetGain(int32_t id, float* gain) {
-    if (gain == nullptr) return zval::fail::NullArgument();
-    if (IsHandle(id)) {
-        const CNoise* voice = Audio_GetNoiseFromID(id);
-        if (voice == nullptr) return zval::fail::NoVoice();
-        *gain = voice->gain.Get();
-        return ZVAL_RESULT_OK;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    if (sound == nullptr) return zval::fail::NoAsset();
-    *gain = sound->gain.Get();
-    return ZVAL_RESULT_OK;
+    return GetSetting(id, gain, [](const auto& owner) { return owner.gain.Get(); });
 }
 
 zval_result_t ZVAL_AudioSetPitch(int32_t id, float pitch) {
@@ -98,17 +112,7 @@ zval_result_t ZVAL_AudioSetPitch(int32_t id, float pitch) {
 }
 
 zval_result_t ZVAL_AudioGetPitch(int32_t id, float* pitch) {
-    if (pitch == nullptr) return zval::fail::NullArgument();
-    if (IsHandle(id)) {
-        const CNoise* voice = Audio_GetNoiseFromID(id);
-        if (voice == nullptr) return zval::fail::NoVoice();
-        *pitch = voice->pitch;
-        return ZVAL_RESULT_OK;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    if (sound == nullptr) return zval::fail::NoAsset();
-    *pitch = sound->pitch;
-    return ZVAL_RESULT_OK;
+    return GetSetting(id, pitch, [](const auto& owner) { return owner.pitch; });
 }
 
 zval_result_t ZVAL_AudioSetListenerMask(int32_t handle, uint32_t mask) {
@@ -201,47 +205,23 @@ zval_result_t ZVAL_LoopGetState(int32_t handle, bool* state) {
 zval_result_t ZVAL_LoopSetState(int32_t handle, bool state) {
     if (!IsHandle(handle)) return zval::fail::NoVoice();
     CNoise* voice = nullptr;
-    cAudio_Sound* sound = nullptr;
-    if (const zval_result_t result = VoiceAndSound(handle, voice, sound); result != ZVAL_RESULT_OK) return result;
-    if (IsPlayQueueId(voice->assetIndex)) return zval::fail::QueueNoLoops();
+    if (const zval_result_t result = LoopingVoice(handle, voice); result != ZVAL_RESULT_OK) return result;
     voice->SetLoopState(state);
     return ZVAL_RESULT_OK;
 }
 
 zval_result_t ZVAL_LoopGetStart(int32_t id, double* seconds) {
-    if (seconds == nullptr) return zval::fail::NullArgument();
-    if (IsHandle(id)) {
-        const CNoise* voice = Audio_GetNoiseFromID(id);
-        if (voice == nullptr) return zval::fail::NoVoice();
-        *seconds = voice->GetLoopStart();
-        return ZVAL_RESULT_OK;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    if (sound == nullptr) return zval::fail::NoAsset();
-    *seconds = sound->GetLoopStart();
-    return ZVAL_RESULT_OK;
+    return GetSetting(id, seconds, [](const auto& owner) { return owner.GetLoopStart(); });
 }
 
 zval_result_t ZVAL_LoopGetEnd(int32_t id, double* seconds) {
-    if (seconds == nullptr) return zval::fail::NullArgument();
-    if (IsHandle(id)) {
-        const CNoise* voice = Audio_GetNoiseFromID(id);
-        if (voice == nullptr) return zval::fail::NoVoice();
-        *seconds = voice->GetLoopEnd();
-        return ZVAL_RESULT_OK;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    if (sound == nullptr) return zval::fail::NoAsset();
-    *seconds = sound->GetLoopEnd();
-    return ZVAL_RESULT_OK;
+    return GetSetting(id, seconds, [](const auto& owner) { return owner.GetLoopEnd(); });
 }
 
 zval_result_t ZVAL_LoopSetStart(int32_t id, double seconds) {
     if (IsHandle(id)) {
         CNoise* voice = nullptr;
-        cAudio_Sound* sound = nullptr;
-        if (const zval_result_t result = VoiceAndSound(id, voice, sound); result != ZVAL_RESULT_OK) return result;
-        if (IsPlayQueueId(voice->assetIndex)) return zval::fail::QueueNoLoops();
+        if (const zval_result_t result = LoopingVoice(id, voice); result != ZVAL_RESULT_OK) return result;
         voice->SetLoopStart(seconds);
         return ZVAL_RESULT_OK;
     }
@@ -271,9 +251,7 @@ zval_result_t ZVAL_LoopSetStart(int32_t id, double seconds) {
 zval_result_t ZVAL_LoopSetEnd(int32_t id, double seconds) {
     if (IsHandle(id)) {
         CNoise* voice = nullptr;
-        cAudio_Sound* sound = nullptr;
-        if (const zval_result_t result = VoiceAndSound(id, voice, sound); result != ZVAL_RESULT_OK) return result;
-        if (IsPlayQueueId(voice->assetIndex)) return zval::fail::QueueNoLoops();
+        if (const zval_result_t result = LoopingVoice(id, voice); result != ZVAL_RESULT_OK) return result;
         voice->SetLoopEnd(seconds);
         return ZVAL_RESULT_OK;
     }
