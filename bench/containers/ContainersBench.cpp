@@ -43,8 +43,8 @@ void BM_MapInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_MapInsert)->Arg(1)->Arg(0)->ArgName("strings");
 
-void BM_MapFind(benchmark::State& state) {
-    std::vector<RValue> keys = Keys(state.range(0) != 0, 10000);
+// Each of the keys found, per round, in a map that holds them all.
+void FindEach(benchmark::State& state, std::vector<RValue> keys) {
     const RValue value = Number(1);
     CDS_Map map;
     for (const RValue& k : keys) map.Add(&k, &value);
@@ -53,20 +53,13 @@ void BM_MapFind(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
     FreeAll(keys);
 }
+
+void BM_MapFind(benchmark::State& state) { FindEach(state, Keys(state.range(0) != 0, 10000)); }
 BENCHMARK(BM_MapFind)->Arg(1)->Arg(0)->ArgName("strings");
 
 // Maps of a few text keys, as decoded JSON objects and event maps are: each
 // key found, then a map made and filled, per round.
-void BM_SmallMapFind(benchmark::State& state) {
-    std::vector<RValue> keys = Keys(true, int(state.range(0)));
-    const RValue value = Number(1);
-    CDS_Map map;
-    for (const RValue& k : keys) map.Add(&k, &value);
-    for (auto _ : state)
-        for (const RValue& k : keys) benchmark::DoNotOptimize(map.Find(&k));
-    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
-    FreeAll(keys);
-}
+void BM_SmallMapFind(benchmark::State& state) { FindEach(state, Keys(true, int(state.range(0)))); }
 BENCHMARK(BM_SmallMapFind)->Arg(3)->Arg(7)->ArgName("members");
 
 void BM_SmallMapMake(benchmark::State& state) {

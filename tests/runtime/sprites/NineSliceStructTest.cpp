@@ -17,6 +17,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/Sprite.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ protected:
         static std::string t;
         return t;
     }
-    static RValue Index(int64_t i) {
-        RValue r;
-        r.v64 = i;
-        r.flags = 0;
-        r.kind = KIND_INT64;
-        return r;
-    }
+    static RValue Index(int64_t i) { return madevalues::Kind(KIND_INT64, i); }
     // Runs a getter (index argument 0); the error text when it raises one.
     std::string Get(Prop getter, ZVRValue& result, int64_t index = int64_t(ARRAY_INDEX_NONE)) {
         RValue idx = Index(index);
