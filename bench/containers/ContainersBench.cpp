@@ -30,8 +30,8 @@ void FreeAll(std::vector<RValue>& values) {
     for (RValue& v : values) FREE_RValue(&v);
 }
 
-void BM_MapInsert(benchmark::State& state) {
-    std::vector<RValue> keys = Keys(state.range(0) != 0, 10000);
+// A map made and filled with the keys, per round.
+void MakeEach(benchmark::State& state, std::vector<RValue> keys) {
     const RValue value = Number(1);
     for (auto _ : state) {
         CDS_Map map;
@@ -41,6 +41,8 @@ void BM_MapInsert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
     FreeAll(keys);
 }
+
+void BM_MapInsert(benchmark::State& state) { MakeEach(state, Keys(state.range(0) != 0, 10000)); }
 BENCHMARK(BM_MapInsert)->Arg(1)->Arg(0)->ArgName("strings");
 
 // Each of the keys found, per round, in a map that holds them all.
@@ -62,17 +64,7 @@ BENCHMARK(BM_MapFind)->Arg(1)->Arg(0)->ArgName("strings");
 void BM_SmallMapFind(benchmark::State& state) { FindEach(state, Keys(true, int(state.range(0)))); }
 BENCHMARK(BM_SmallMapFind)->Arg(3)->Arg(7)->ArgName("members");
 
-void BM_SmallMapMake(benchmark::State& state) {
-    std::vector<RValue> keys = Keys(true, int(state.range(0)));
-    const RValue value = Number(1);
-    for (auto _ : state) {
-        CDS_Map map;
-        for (const RValue& k : keys) map.Add(&k, &value);
-        benchmark::DoNotOptimize(map.Size());
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
-    FreeAll(keys);
-}
+void BM_SmallMapMake(benchmark::State& state) { MakeEach(state, Keys(true, int(state.range(0)))); }
 BENCHMARK(BM_SmallMapMake)->Arg(3)->Arg(7)->ArgName("members");
 
 void BM_ListAdd(benchmark::State& state) {

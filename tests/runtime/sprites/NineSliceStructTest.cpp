@@ -78,13 +78,7 @@ protected:
         aborterror = 0;
         return text();
     }
-    static RValue Num(double d) {
-        RValue r;
-        r.val = d;
-        r.flags = 0;
-        r.kind = KIND_NUMBER;
-        return r;
-    }
+    static RValue Num(double d) { return madevalues::Number(d); }
     // A script array of numbers (the caller frees it).
     static RValue Array(const std::vector<double>& values) {
         RValue r;

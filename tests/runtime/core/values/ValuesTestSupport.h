@@ -14,13 +14,7 @@
 #include "runtime/core/values/String.h"
 #include "tests/support/core/MadeValues.h"
 
-inline RValue Num(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
+inline RValue Num(double d) { return madevalues::Number(d); }
 
 inline RValue Undef() {
     RValue v;
