@@ -1,6 +1,8 @@
 // Shared set-up of the array built-in tests.
 #include "tests/support/builtins/ArrayTestSupport.h"
 
+#include "tests/support/core/TestObjectContainer.h"
+
 namespace arraytest {
 
 namespace {
@@ -47,8 +49,8 @@ void ArrayBuiltins::TearDown() {
     m_strings.clear();
     m_sweeper.Sweep();
     Method_Reset();
-    delete g_pGCObjectContainer;
-    g_pGCObjectContainer = nullptr;
+    // Its slot given back as well: a later test's collection would meet it.
+    DeleteTestObjectContainer();
     FINALIZE_Code_Function();
     BuiltinCallTest::TearDown();
 }

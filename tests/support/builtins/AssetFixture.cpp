@@ -9,6 +9,7 @@
 #include "runtime/run/time/TimeLine.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/RoomList.h"
+#include "tests/support/core/TestObjectContainer.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/TimeLineChunk.h"
@@ -30,11 +31,7 @@ void AssetTest::TearDown() {
     TimeLine_Quit();
     // The cached methods and the prototype were kept by the container.
     Method_Reset();
-    // Deleted directly, the container gives its slot back first, so that no
-    // walk of the slot table meets it afterwards.
-    if (g_pGCObjectContainer->m_slot >= 0) ZVObjectSlot_Free(g_pGCObjectContainer->m_slot);
-    delete g_pGCObjectContainer;
-    g_pGCObjectContainer = nullptr;
+    DeleteTestObjectContainer();
     WorldTest::TearDown();
 }
 
