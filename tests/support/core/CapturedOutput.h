@@ -25,6 +25,19 @@ public:
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
     }
+    // As StartCapture and StopCapture, for a fixture that puts back the
+    // output function set before it (a suite's own, say) rather than none.
+    void StartCaptureKeepingPrevious() {
+        m_previous = g_pOutputFunc;
+        StartCapture();
+    }
+    void StopCaptureToPrevious() {
+        StopCapture();
+        g_pOutputFunc = m_previous;
+    }
+
+private:
+    ConsoleOutputFunc m_previous = nullptr;
 };
 
 // The capture for one scope: the console's output goes to

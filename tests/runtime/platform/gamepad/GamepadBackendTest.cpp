@@ -13,47 +13,30 @@
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "tests/runtime/platform/QueuedEvents.h"
 #include "tests/runtime/platform/gamepad/FakeGamepadSource.h"
+#include "tests/support/core/CapturedOutput.h"
 
 namespace {
 
-std::string& Output() {
-    static std::string text;
-    return text;
-}
-
-// The queued events (the list runs oldest first) as "<event_type> <pad_index>".
+// The queued events (the gamepad events are appended: oldest first) as
+// "<event_type> <pad_index>".
 std::vector<std::string> TakeEvents() {
-    std::vector<HTTP_REQ_CONTEXT*> records;
-    {
-        HTTP_AutoMutex lock;
-        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) records.push_back(r);
-        g_pHttpHead = nullptr;
-    }
     std::vector<std::string> out;
-    for (HTTP_REQ_CONTEXT* r : records) {
-        int map = -1;
-        r->m_pProcess(r, r->m_pUserData, &map);
-        DS_AutoMutex lock;
-        const RValue* type = GetDsMap(map)->Find("event_type");
-        const RValue* pad = GetDsMap(map)->Find("pad_index");
-        out.push_back(std::string(RValueStringText(type)) + " " + std::to_string(int(pad->val)));
-        DestroyDsMap(map, false);
-        // As the runtime retires a record: its payload goes first.
-        if (r->m_pCleanup) r->m_pCleanup(r);
-        delete r;
+    for (HTTP_REQ_CONTEXT* r : TakeQueuedRecords()) {
+        out.push_back(DeliverQueued(r, [](int, CDS_Map* map) {
+            return std::string(RValueStringText(map->Find("event_type"))) + " " +
+                   std::to_string(int(map->Find("pad_index")->val));
+        }));
     }
     return out;
 }
 
-class GamepadBackend : public ::testing::Test {
+class GamepadBackend : public ::testing::Test, public CapturedOutput {
 protected:
     void SetUp() override {
         Http_FreeAll();
-        Output().clear();
-        m_saved = g_pOutputFunc;
-        g_pOutputFunc = [](const char* text) { Output() += text; };
-        g_fInhibitDefaultOutput = true;
+        StartCaptureKeepingPrevious();
         Gamepad_SetLibraryPath("/nonexistent/lib/libZuvoGamepad.so");
         m_source = InstallFakeGamepadSource();
         GamepadInitM();
@@ -62,8 +45,7 @@ protected:
         GamepadQuitM();
         Gamepad_SetLibraryPath("");
         Http_FreeAll();
-        g_pOutputFunc = m_saved;
-        g_fInhibitDefaultOutput = false;
+        StopCaptureToPrevious();
     }
     static KTGamePad* Pad(int i) { return KTGamePad::Slot(i); }
     static float Button(int pad, int code) { return Pad(pad)->ButtonValue(TranslateGamepadButtonM(pad, code)); }
@@ -71,7 +53,6 @@ protected:
     static float Axis(int pad, int code) { return Pad(pad)->AxisValue(TranslateGamepadAxisM(pad, code)); }
 
     FakeGamepadSource* m_source = nullptr;
-    ConsoleOutputFunc m_saved = nullptr;
 };
 
 TEST_F(GamepadBackend, WithoutTheLibraryFourEmptySlotsAreMade) {

@@ -10,27 +10,17 @@
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
 #include "tests/runtime/platform/gamepad/FakeGamepadSource.h"
+#include "tests/support/core/CapturedOutput.h"
 
 namespace {
 
-std::string& Output() {
-    static std::string text;
-    return text;
-}
-
-class GamepadLibrary : public ::testing::Test {
+class GamepadLibrary : public ::testing::Test, public CapturedOutput {
 protected:
-    void SetUp() override {
-        Output().clear();
-        m_saved = g_pOutputFunc;
-        g_pOutputFunc = [](const char* text) { Output() += text; };
-        g_fInhibitDefaultOutput = true;
-    }
+    void SetUp() override { StartCaptureKeepingPrevious(); }
     void TearDown() override {
         Gamepad_SetLibraryPath("");
         Gamepad_SetSource(nullptr);
-        g_pOutputFunc = m_saved;
-        g_fInhibitDefaultOutput = false;
+        StopCaptureToPrevious();
     }
     // The calls the loaded stand-in noted so far.
     static std::string Calls(const std::string& path) {
@@ -41,7 +31,6 @@ protected:
         dlclose(handle);
         return text;
     }
-    ConsoleOutputFunc m_saved = nullptr;
 };
 
 TEST_F(GamepadLibrary, AFoundLibraryRunsTheGamepads) {

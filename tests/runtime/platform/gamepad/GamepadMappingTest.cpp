@@ -8,30 +8,21 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/gamepad/GamepadMapping.h"
+#include "tests/support/core/CapturedOutput.h"
 
 namespace {
 namespace GamepadMappingTestLocal {
 
-std::string& Output() {
-    static std::string text;
-    return text;
-}
-
-class GamepadMappingTest : public ::testing::Test {
+class GamepadMappingTest : public ::testing::Test, public CapturedOutput {
 protected:
     void SetUp() override {
-        Output().clear();
-        m_saved = g_pOutputFunc;
-        g_pOutputFunc = [](const char* text) { Output() += text; };
-        g_fInhibitDefaultOutput = true;
+        StartCaptureKeepingPrevious();
         SGamepadMapping::FreeDatabase();
     }
     void TearDown() override {
-        g_pOutputFunc = m_saved;
-        g_fInhibitDefaultOutput = false;
+        StopCaptureToPrevious();
         SGamepadMapping::FreeDatabase();
     }
-    ConsoleOutputFunc m_saved = nullptr;
 };
 
 // The mapping printed back, or "<none>" when the text is no mapping.

@@ -12,29 +12,21 @@
 #include "runtime/data/containers/DsTables.h"
 #include "runtime/platform/gamepad/Gamepad.h"
 #include "runtime/platform/http/HttpRequest.h"
+#include "tests/runtime/platform/QueuedEvents.h"
 
 namespace {
 
-// The queued events (the list runs oldest first), each as "<event> <event_type> <pad_index>".
+// The queued events (the gamepad events are appended: oldest first), each as
+// "<event> <event_type> <pad_index>".
 std::vector<std::string> TakeEvents() {
-    std::vector<HTTP_REQ_CONTEXT*> records;
-    {
-        HTTP_AutoMutex lock;
-        for (HTTP_REQ_CONTEXT* r = g_pHttpHead; r; r = r->m_pNext) records.push_back(r);
-        g_pHttpHead = nullptr;
-    }
     std::vector<std::string> out;
-    for (HTTP_REQ_CONTEXT* r : records) {
-        int map = -1;
-        const int event = r->m_pProcess(r, r->m_pUserData, &map);
-        DS_AutoMutex lock;
-        const RValue* type = GetDsMap(map)->Find("event_type");
-        const RValue* pad = GetDsMap(map)->Find("pad_index");
-        out.push_back(std::to_string(event) + " " + (type ? RValueStringText(type) : "?") + " " +
-                      (pad && KIND_OF(pad) == KIND_NUMBER ? std::to_string(int(pad->val)) : "?"));
-        DestroyDsMap(map, false);
-        if (r->m_pCleanup) r->m_pCleanup(r);  // the payload goes with the record
-        delete r;
+    for (HTTP_REQ_CONTEXT* r : TakeQueuedRecords()) {
+        out.push_back(DeliverQueued(r, [](int event, CDS_Map* map) {
+            const RValue* type = map->Find("event_type");
+            const RValue* pad = map->Find("pad_index");
+            return std::to_string(event) + " " + (type ? RValueStringText(type) : "?") + " " +
+                   (pad && KIND_OF(pad) == KIND_NUMBER ? std::to_string(int(pad->val)) : "?");
+        }));
     }
     return out;
 }
