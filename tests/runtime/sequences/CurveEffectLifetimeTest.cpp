@@ -31,17 +31,26 @@ protected:
     }
 };
 
+// A new curve of the table with one channel rising from 0 at 0 to 4 at 1.
+struct Ramp {
+    CAnimCurve* curve;
+    CAnimCurveChannel* channel;
+    CCurvePoint* first;
+    CCurvePoint* last;
+};
+Ramp MakeRamp() {
+    Ramp r{g_AnimCurveManager.GetNewCurve(), new CAnimCurveChannel(), new CCurvePoint(), new CCurvePoint()};
+    r.last->posx = 1;
+    r.last->value = 4;
+    r.last->SignalChange();
+    r.channel->SetPoint(0, r.first);
+    r.channel->SetPoint(1, r.last);
+    r.curve->SetChannel(0, r.channel);
+    return r;
+}
+
 TEST_F(CurveEffectLifetime, ACurveInTheTableKeepsItsChannelsAndPoints) {
-    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
-    auto* channel = new CAnimCurveChannel();
-    auto* first = new CCurvePoint();
-    auto* last = new CCurvePoint();
-    last->posx = 1;
-    last->value = 4;
-    last->SignalChange();
-    channel->SetPoint(0, first);
-    channel->SetPoint(1, last);
-    curve->SetChannel(0, channel);
+    const auto [curve, channel, first, last] = MakeRamp();
     Collect();
     ASSERT_TRUE(Alive(curve));
     ASSERT_TRUE(Alive(channel));
@@ -170,16 +179,7 @@ TEST_F(CurveEffectLifetime, AKeyKeepsTheCurveItEmbedsWhileAnyKeyHoldsIt) {
 }
 
 TEST_F(CurveEffectLifetime, ACurveAskingAboutItsChannelsLeavesAMovedPointToBeRebuilt) {
-    CAnimCurve* curve = g_AnimCurveManager.GetNewCurve();
-    auto* channel = new CAnimCurveChannel();
-    auto* first = new CCurvePoint();
-    auto* last = new CCurvePoint();
-    last->posx = 1;
-    last->value = 4;
-    last->SignalChange();
-    channel->SetPoint(0, first);
-    channel->SetPoint(1, last);
-    curve->SetChannel(0, channel);
+    const auto [curve, channel, first, last] = MakeRamp();
     ASSERT_FLOAT_EQ(channel->Evaluate(0.5f), 2);
 
     last->value = 8;

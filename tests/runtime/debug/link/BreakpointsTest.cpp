@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/Code.h"
@@ -36,6 +38,50 @@ CCode* Block(const WatchCode& code) {
     block->m_pVM = new VMBuffer(int32_t(bytes.size()), memory, true);
     block->m_pName = "ktl_Script_probe";
     return block;
+}
+
+// One watch of the reply to a watch request: its id, its value's kind and the
+// value (a number, or a text).
+struct Watched {
+    uint32_t id = 0;
+    uint32_t kind = 0;
+    double number = 0;
+    std::string text;
+    bool operator==(const Watched&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Watched& w) {
+    return out << "{" << w.id << ", kind " << w.kind << ", " << w.number << ", \"" << w.text << "\"}";
+}
+Watched NumberWatch(uint32_t id, double number) { return {id, uint32_t(KIND_NUMBER), number, ""}; }
+Watched TextWatch(uint32_t id, const char* text) { return {id, uint32_t(KIND_STRING), 0, text}; }
+Watched UnevaluatedWatch(uint32_t id) { return TextWatch(id, "Unable to evaluate"); }
+
+// Sends a watch request and reads the watches of its one reply, which must
+// end with the last of them (none, with a failure, where there is no reply).
+std::vector<Watched> WatchReply(const Bytes& packet) {
+    RecordingSocket socket;
+    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
+    if (socket.replies.size() != 1u) {
+        ADD_FAILURE() << socket.replies.size() << " replies";
+        return {};
+    }
+    ReplyReader reply(socket.replies[0]);
+    reply.Skip(12);
+    std::vector<Watched> watches(reply.U32());
+    for (Watched& w : watches) {
+        w.id = reply.U32();
+        w.kind = reply.U32();
+        if (w.kind == uint32_t(KIND_NUMBER)) {
+            w.number = reply.F64();
+        } else if (w.kind == uint32_t(KIND_STRING)) {
+            w.text = reply.Str();
+        } else {
+            ADD_FAILURE() << "a watch of kind " << w.kind;
+            return watches;
+        }
+    }
+    EXPECT_EQ(reply.Left(), 0u);
+    return watches;
 }
 
 class DebuggerBreakpoints : public testing::Test {
@@ -182,23 +228,8 @@ TEST_F(DebuggerBreakpoints, AWatchNamingAnUnknownVariableCannotBeEvaluated) {
     const Bytes text = CompiledWatch(
         WatchCode().Word(0).Word(0).Word(VMWord(VMO_CONV, VMT_STRING, VMT_VARIABLE)).Return(), false, {}, {"abc"}, {4});
     r.U32(300).Str("\"abc\"").Put(text.data(), int(text.size()));
-    const Bytes packet = r.Done();
-    RecordingSocket socket;
-    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
-    ASSERT_EQ(socket.replies.size(), 1u);
-    ReplyReader reply(socket.replies[0]);
-    reply.Skip(12);
-    EXPECT_EQ(reply.U32(), 3u);
-    EXPECT_EQ(reply.U32(), 100u);
-    EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER));
-    EXPECT_EQ(reply.F64(), 7.0);
-    EXPECT_EQ(reply.U32(), 200u);
-    EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
-    EXPECT_EQ(reply.Str(), "Unable to evaluate");
-    EXPECT_EQ(reply.U32(), 300u);
-    EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
-    EXPECT_EQ(reply.Str(), "abc");
-    EXPECT_EQ(reply.Left(), 0u);
+    EXPECT_EQ(WatchReply(r.Done()),
+              (std::vector<Watched>{NumberWatch(100, 7.0), UnevaluatedWatch(200), TextWatch(300, "abc")}));
     EXPECT_EQ(g_ppDebugPatchStrings, nullptr);
 }
 
@@ -213,22 +244,8 @@ TEST_F(DebuggerBreakpoints, AWatchThatBranchesBackIsNotRun) {
     r.U32(2).Str("back").Put(back.data(), int(back.size()));
     const Bytes ahead = CompiledWatch(WatchCode().Word(VMWord(VMO_BRANCH) | 1u).Number(5).Return(), false);
     r.U32(3).Str("ahead").Put(ahead.data(), int(ahead.size()));
-    const Bytes packet = r.Done();
-    RecordingSocket socket;
-    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
-    ASSERT_EQ(socket.replies.size(), 1u);
-    ReplyReader reply(socket.replies[0]);
-    reply.Skip(12);
-    EXPECT_EQ(reply.U32(), 3u);
-    for (uint32_t id : {1u, 2u}) {
-        EXPECT_EQ(reply.U32(), id);
-        EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
-        EXPECT_EQ(reply.Str(), "Unable to evaluate");
-    }
-    EXPECT_EQ(reply.U32(), 3u);
-    EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER));
-    EXPECT_EQ(reply.F64(), 5.0);
-    EXPECT_EQ(reply.Left(), 0u);
+    EXPECT_EQ(WatchReply(r.Done()),
+              (std::vector<Watched>{UnevaluatedWatch(1), UnevaluatedWatch(2), NumberWatch(3, 5.0)}));
 }
 
 // A `with` block is the one loop a watch may hold: its opening word jumps
@@ -260,19 +277,8 @@ TEST_F(DebuggerBreakpoints, AWatchRunsOnlyWithBlocksOfTheirOwnForm) {
     for (const Case& c : cases) {
         const Bytes watch = CompiledWatch(c.code, false);
         const Bytes packet = Request(10).U32(1).U32(7).Str(c.what).Put(watch.data(), int(watch.size())).Done();
-        RecordingSocket socket;
-        ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
-        ASSERT_EQ(socket.replies.size(), 1u) << c.what;
-        ReplyReader reply(socket.replies[0]);
-        reply.Skip(16);
-        EXPECT_EQ(reply.U32(), 7u) << c.what;
-        if (c.runs) {
-            EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER)) << c.what;
-            EXPECT_EQ(reply.F64(), 5.0) << c.what;
-        } else {
-            EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING)) << c.what;
-            EXPECT_EQ(reply.Str(), "Unable to evaluate") << c.what;
-        }
+        EXPECT_EQ(WatchReply(packet), std::vector<Watched>{c.runs ? NumberWatch(7, 5.0) : UnevaluatedWatch(7)})
+            << c.what;
     }
 }
 
@@ -302,20 +308,7 @@ TEST_F(DebuggerBreakpoints, CodeThatWouldGrowTheStackPastItsBoundIsNotRun) {
     r.U32(1).Str("small").Put(small.data(), int(small.size()));
     const Bytes large = CompiledWatch(doubling(17), false);
     r.U32(2).Str("large").Put(large.data(), int(large.size()));
-    const Bytes packet = r.Done();
-    RecordingSocket socket;
-    ProcessDebugPacket(&socket, packet.data(), int(packet.size()));
-    ASSERT_EQ(socket.replies.size(), 1u);
-    ReplyReader reply(socket.replies[0]);
-    reply.Skip(12);
-    EXPECT_EQ(reply.U32(), 2u);
-    EXPECT_EQ(reply.U32(), 1u);
-    EXPECT_EQ(reply.U32(), uint32_t(KIND_NUMBER));
-    EXPECT_EQ(reply.F64(), 0.0);
-    EXPECT_EQ(reply.U32(), 2u);
-    EXPECT_EQ(reply.U32(), uint32_t(KIND_STRING));
-    EXPECT_EQ(reply.Str(), "Unable to evaluate");
-    EXPECT_EQ(reply.Left(), 0u);
+    EXPECT_EQ(WatchReply(r.Done()), (std::vector<Watched>{NumberWatch(1, 0.0), UnevaluatedWatch(2)}));
     // A condition that cannot be run stops at its breakpoint.
     const Bytes condition = CompiledWatch(doubling(17), true);
     EXPECT_EQ(Debug_ExecuteBreakCondition(condition.data(), uint32_t(condition.size())), 1.0);

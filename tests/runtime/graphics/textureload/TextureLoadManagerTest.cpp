@@ -28,6 +28,17 @@ protected:
             ids.push_back(r->m_RequestID);
         return ids;
     }
+    // Runs frames while the one group request is queued (ten at the most);
+    // the state it was in at the start of its last frame.
+    int RunTheGroupRequest() {
+        STextureGroupLoadRequest* group = g_pTexLoadMan->m_GroupRequests.m_pFirst;
+        int last = -1;
+        for (int frame = 0; frame < 10 && g_pTexLoadMan->m_GroupRequests.m_Count > 0; ++frame) {
+            last = group->m_State;
+            Frame();
+        }
+        return last;
+    }
     static const std::vector<int> kPrefetchTrace;
     static const std::vector<int> kEncodedTrace;
 };
@@ -150,12 +161,7 @@ TEST_F(TextureLoadManagerTest, AMissingPageFailsTheSlotAndTheGroup) {
     PutBundle("levels/levels_0.png", Png(4, 4, 0x10));  // levels_1.png is missing
     ASSERT_TRUE(TextureLoadManager::LoadGroup("levels", true, true));
     ASSERT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 1);
-    STextureGroupLoadRequest* group = g_pTexLoadMan->m_GroupRequests.m_pFirst;
-    int last = -1;
-    for (int frame = 0; frame < 10 && g_pTexLoadMan->m_GroupRequests.m_Count > 0; ++frame) {
-        last = group->m_State;
-        Frame();
-    }
+    const int last = RunTheGroupRequest();
     EXPECT_EQ(last, eTGLS_Failed);
     EXPECT_EQ(GR_Texture_Get_NoLoad(m_slot[2])->loadError, -1);
     EXPECT_EQ(GR_Texture_Get_NoLoad(m_slot[1])->loadError, 0);
@@ -188,12 +194,7 @@ TEST_F(TextureLoadManagerTest, APageTheDeviceCannotDecodeFailsItsGroupsPrefetch)
 
     ASSERT_TRUE(TextureLoadManager::LoadGroup("levels", true, true));
     ASSERT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 1);
-    STextureGroupLoadRequest* group = g_pTexLoadMan->m_GroupRequests.m_pFirst;
-    int last = -1;
-    for (int frame = 0; frame < 10 && g_pTexLoadMan->m_GroupRequests.m_Count > 0; ++frame) {
-        last = group->m_State;
-        Frame();
-    }
+    const int last = RunTheGroupRequest();
     EXPECT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 0) << "the prefetch still waits";
     EXPECT_EQ(last, eTGLS_Failed);
     // Loaded, never fetched, and no load left queued for it.
@@ -214,12 +215,7 @@ TEST_F(TextureLoadManagerTest, AGroupThatCanNeverBeLoadedEndsItsLoadFailed) {
     PutBundle("levels/broken_0.png", Png(4, 4, 0x10));
     ASSERT_TRUE(TextureLoadManager::LoadGroup("broken", true, true));
     ASSERT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 1);
-    STextureGroupLoadRequest* group = g_pTexLoadMan->m_GroupRequests.m_pFirst;
-    int last = -1;
-    for (int frame = 0; frame < 10 && g_pTexLoadMan->m_GroupRequests.m_Count > 0; ++frame) {
-        last = group->m_State;
-        Frame();
-    }
+    const int last = RunTheGroupRequest();
     EXPECT_EQ(g_pTexLoadMan->m_GroupRequests.m_Count, 0) << "the load still waits";
     EXPECT_EQ(last, eTGLS_Failed);
     EXPECT_EQ(TextureGroupInfo_GetStatus(1), 0);

@@ -52,12 +52,15 @@ void FxRoomEnd(RValue& result, CInstance* self, CInstance*, int, RValue*) {
     result.kind = KIND_UNDEFINED;
 }
 
-void GiveMethod(ZVObjectBase* obj, const char* name, BuiltinFn fn) {
+// A method value calling fn.
+RValue MethodOf(BuiltinFn fn) {
     RValue m{};
     m.kind = KIND_STRUCT;
     m.pObj = JS_SetupFunction(fn, 0, false);
-    obj->Add(name, m, 0);
+    return m;
 }
+
+void GiveMethod(ZVObjectBase* obj, const char* name, BuiltinFn fn) { obj->Add(name, MethodOf(fn), 0); }
 
 // The constructor script of the "_effect_probe" kind.
 ZVRValue& Probe(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
@@ -114,6 +117,25 @@ protected:
                                             : r.code + "/" + std::to_string(r.self));
         return out;
     }
+    // Sequence s as an element of the room's "Instances" layer, built as the
+    // room builds its own (the layer null, with a failure, where it is missing).
+    struct Placed {
+        CLayer* layer = nullptr;
+        CLayerSequenceElement* element = nullptr;
+    };
+    static Placed PlaceOnInstances(const CSequence* s) {
+        Placed placed;
+        placed.layer = CLayerManager::GetLayerFromName(Run_Room, "Instances");
+        if (!placed.layer) {
+            ADD_FAILURE() << "the room has no Instances layer";
+            return placed;
+        }
+        placed.element = CLayerManager::GetNewSequenceElement();
+        placed.element->m_sequenceIndex = s->m_id;
+        CLayerManager::AddNewElement(Run_Room, placed.layer, placed.element, false);
+        CLayerManager::BuildElementRuntimeData(Run_Room, placed.layer, placed.element);
+        return placed;
+    }
     std::unique_ptr<TestScriptTable> m_scripts;
 };
 
@@ -165,28 +187,20 @@ TEST_F(EffectLoop, TheSequencesStepBetweenTheEffectsAndTheObjectsStep) {
     s->m_playbackSpeedType = 1;
     auto* key = static_cast<CMomentEventKey*>(SequenceNewKey(SEQ_KEYS_MOMENT_EVENT));
     key->m_channel = 0;
-    RValue moment{};
-    moment.kind = KIND_STRUCT;
-    moment.pObj = JS_SetupFunction(SeqMoment, 0, false);
+    RValue moment = MethodOf(SeqMoment);
     key->SetEvent(&moment);
     auto* k = new Keyframe();
     k->m_length = 1;
     k->AddKey(0, key);
     Sequence_MomentEvents(s)->Add(k);
-    RValue step{};
-    step.kind = KIND_STRUCT;
-    step.pObj = JS_SetupFunction(SeqStep, 0, false);
+    RValue step = MethodOf(SeqStep);
     g_SequenceManager.SetEventMethod(s->m_id, SEQ_EVENT_STEP, &step);
-    CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Instances");
-    ASSERT_NE(layer, nullptr);
-    auto* e = CLayerManager::GetNewSequenceElement();
-    e->m_sequenceIndex = s->m_id;
-    CLayerManager::AddNewElement(Run_Room, layer, e, false);
-    CLayerManager::BuildElementRuntimeData(Run_Room, layer, e);
+    const Placed placed = PlaceOnInstances(s);
+    ASSERT_NE(placed.layer, nullptr);
     g_eventRuns.clear();
     Frame();
     EXPECT_EQ(Runs(), (std::vector<std::string>{"fx step/0", "seq moment/-1", "seq step/-1", "event 3,0"}));
-    CLayerManager::RemoveElement(Run_Room, layer, e, false, false);
+    CLayerManager::RemoveElement(Run_Room, placed.layer, placed.element, false, false);
     FREE_RValue(&moment);
     FREE_RValue(&step);
     FINALIZE_Sequence_Main();
@@ -197,21 +211,15 @@ TEST_F(EffectLoop, AnAsynchronousSystemEventReachesTheSequencesMethod) {
     Start();
     CSequence* s = g_SequenceManager.GetNewSequence();
     s->m_length = 10;
-    RValue method{};
-    method.kind = KIND_STRUCT;
-    method.pObj = JS_SetupFunction(SeqAsync, 0, false);
+    RValue method = MethodOf(SeqAsync);
     g_SequenceManager.SetEventMethod(s->m_id, SEQ_EVENT_ASYNC_SYSTEM, &method);
-    CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Instances");
-    ASSERT_NE(layer, nullptr);
-    auto* e = CLayerManager::GetNewSequenceElement();
-    e->m_sequenceIndex = s->m_id;
-    CLayerManager::AddNewElement(Run_Room, layer, e, false);
-    CLayerManager::BuildElementRuntimeData(Run_Room, layer, e);
+    const Placed placed = PlaceOnInstances(s);
+    ASSERT_NE(placed.layer, nullptr);
     g_eventRuns.clear();
     HandleWebEvent(62);
     HandleWebEvent(75);
     EXPECT_EQ(Runs(), std::vector<std::string>{"seq async/-1"});
-    CLayerManager::RemoveElement(Run_Room, layer, e, false, false);
+    CLayerManager::RemoveElement(Run_Room, placed.layer, placed.element, false, false);
     FREE_RValue(&method);
     FINALIZE_Sequence_Main();
 }
