@@ -33,6 +33,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ RValue Value(uint32_t kind, double d = 0.0) {
 }
 RValue Num(double d) { return Value(KIND_NUMBER, d); }
 RValue Undefined() { return Value(KIND_UNDEFINED); }
-RValue StructValue(ZVObjectBase* obj) {
-    RValue v{};
-    v.pObj = obj;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+RValue StructValue(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 class AudioStructs : public audiotest::SoundInterfaceTest {
 protected:

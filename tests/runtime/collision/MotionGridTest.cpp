@@ -23,6 +23,7 @@
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/core/ErrorOf.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ Points PointsOf(const CPath* p) {
     return out;
 }
 
-RValue Real(double d) {
-    RValue v = Undef();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Real(double d) { return madevalues::Number(d); }
 
 // Objects: 0 Mover (a 10x10 box), 1 Block (solid, 16x16).
 class MotionGridTest : public WorldTest {

@@ -17,35 +17,16 @@
 #include "runtime/text/Font.h"
 #include "runtime/text/FontTable.h"
 #include "tests/runtime/flex/UILayerFixture.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
 using namespace kt::uilayer;
 
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-RValue Text(const char* s) {
-    RValue v{};
-    SET_UNDEFINED(&v);
-    ZVCreateString(&v, s);
-    return v;
-}
-RValue Ref(uint32_t tag, int32_t id) {
-    RValue v{};
-    v.kind = KIND_REF;
-    v.v64 = int64_t((uint64_t(tag) << 32) | uint32_t(id));
-    return v;
-}
-RValue Bool(bool b) {
-    RValue v{};
-    v.kind = KIND_BOOL;
-    v.val = b ? 1 : 0;
-    return v;
-}
+RValue Num(double d) { return madevalues::Number(d); }
+using madevalues::Bool;
+using madevalues::Ref;
+using madevalues::Text;
 
 ZVObjectBase* Struct(std::vector<std::pair<const char*, RValue>> members) {
     ZVObjectBase* s = NewStruct();

@@ -14,15 +14,11 @@
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/platform/window/WindowSize.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Num(double d) { return madevalues::Number(d); }
 
 int Add(int x, int y, int w, int h) {
     RValue args[5] = {Num(x), Num(y), Num(w), Num(h), Num(65)};

@@ -42,6 +42,7 @@
 #include "tests/runtime/rollback/RollbackFixture.h"
 #include "tests/runtime/rollback/relay/TestRelay.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/core/MadeValues.h"
 
 using namespace rollback_test;
 namespace fs = std::filesystem;
@@ -69,11 +70,7 @@ constexpr uint32_t kRelayDelayMs = 50;
 constexpr double kProgramSeconds = 90;
 constexpr int kShotBottom = 20;
 
-RValue Text(const char* text) {
-    RValue v{};
-    ZVCreateString(&v, text);
-    return v;
-}
+using madevalues::Text;
 
 std::string ChatText(int player) { return "hello from player " + std::to_string(player); }
 

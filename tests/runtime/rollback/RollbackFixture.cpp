@@ -15,6 +15,7 @@
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace rollback_test {
 
@@ -42,19 +43,9 @@ LaunchParameters::~LaunchParameters() {
     g_pArgV = m_savedArgv;
 }
 
-RValue Number(double v) {
-    RValue r{};
-    r.val = v;
-    r.kind = KIND_NUMBER;
-    return r;
-}
+RValue Number(double v) { return madevalues::Number(v); }
 
-RValue StructValue(ZVObjectBase* obj) {
-    RValue r{};
-    r.pObj = obj;
-    r.kind = KIND_STRUCT;
-    return r;
-}
+RValue StructValue(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 RValue ArrayOf(const std::vector<double>& values) {
     RefDynamicArrayOfRValue* a = ARRAY_RefAlloc();

@@ -19,23 +19,14 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/world/InstanceCommands.h"
 #include "tests/runtime/rollback/RollbackFixture.h"
+#include "tests/support/core/MadeValues.h"
 
 using namespace rollback_test;
 
 namespace {
 
-RValue Bool(bool b) {
-    RValue v{};
-    v.kind = KIND_BOOL;
-    v.val = b ? 1 : 0;
-    return v;
-}
-
-RValue Text(const char* text) {
-    RValue v{};
-    ZVCreateString(&v, text);
-    return v;
-}
+using madevalues::Bool;
+using madevalues::Text;
 
 class RollbackFunctions : public MultiplayerTest {
 protected:

@@ -10,18 +10,13 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/RValue.h"
 #include "tests/support/builtins/AssetFixture.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
 ZVRValue& Body(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
 
-RValue Ref(uint32_t tag, int32_t id) {
-    RValue v;
-    v.v64 = static_cast<int64_t>((uint64_t(tag) << 32) | uint32_t(id));
-    v.flags = 0;
-    v.kind = KIND_REF;
-    return v;
-}
+using madevalues::Ref;
 
 // Objects, rooms, time lines, scripts and built-ins whose names overlap.
 class AssetLookup : public AssetTest {

@@ -19,6 +19,7 @@
 #include "tests/runtime/audio/AudioFixture.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ using builtincall::Call;
 using builtincall::ErrorOf;
 using builtincall::Number;
 
-RValue Structure(ZVObjectBase* obj) {
-    RValue v{};
-    v.pObj = obj;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+RValue Structure(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 class SoundSpatial : public audiotest::SoundInterfaceTest {
 protected:

@@ -21,16 +21,12 @@
 #include "runtime/platform/services/PlatformServices.h"
 #include "runtime/run/startup/Options.h"
 #include "tests/support/builtins/BuiltinFileArea.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace DsSecureMapTestLocal {
 
-RValue Ref(uint32_t tag, int slot) {
-    RValue v{};
-    v.kind = KIND_REF;
-    v.v64 = (int64_t(tag) << 32) | int64_t(uint32_t(slot));
-    return v;
-}
+using madevalues::Ref;
 
 uint8_t g_mac = 0x10;
 std::vector<NetInterface> Interfaces() {

@@ -30,17 +30,13 @@
 #include "runtime/platform/http/HttpRequest.h"
 #include "tests/support/AsyncPass.h"
 #include "tests/support/builtins/BuiltinFileArea.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-RValue Obj(ZVObjectBase* o) {
-    RValue v{};
-    v.kind = KIND_STRUCT;
-    v.pObj = o;
-    return v;
-}
+RValue Obj(ZVObjectBase* o) { return madevalues::StructOf(o); }
 
 struct Delivered {
     int event = 0;

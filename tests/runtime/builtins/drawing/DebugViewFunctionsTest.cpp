@@ -22,6 +22,7 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/world/Instance.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -33,22 +34,14 @@ using builtincall::ErrorOf;
 
 constexpr uint32_t kDbgRefTag = 0x4000002u;
 
-RValue Ref(uint32_t tag, int32_t index) { return Kind(KIND_REF, int64_t((uint64_t(tag) << 32) | uint32_t(index))); }
-RValue Text(const char* text) {
-    RValue v = Undef();
-    ZVCreateString(&v, text);
-    return v;
-}
+using madevalues::Ref;
+using madevalues::Text;
 RValue Pointer(const void* p) {
     RValue v = Kind(KIND_PTR);
     v.ptr = const_cast<void*>(p);
     return v;
 }
-RValue Struct(ZVObjectBase* obj) {
-    RValue v = Kind(KIND_STRUCT);
-    v.pObj = obj;
-    return v;
-}
+RValue Struct(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 class DebugViewBuiltins : public builtincall::BuiltinCallTest {
 protected:

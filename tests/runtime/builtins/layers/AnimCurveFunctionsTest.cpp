@@ -20,17 +20,13 @@
 #include "runtime/sprites/Sprite.h"
 #include "tests/runtime/builtins/layers/ChunkBytes.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
 using namespace assetcall;
 
-RValue StructValue(ZVObjectBase* obj) {
-    RValue v{};
-    v.pObj = obj;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+RValue StructValue(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 CCurvePoint* Point(float x, float v) {
     auto* p = new CCurvePoint();

@@ -17,6 +17,7 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/builtins/layers/ChunkBytes.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace EffectFunctionsTestLocal {
@@ -39,12 +40,7 @@ const char* kTintJson = R"({"name": "_filter_tint", "displayname": "Tint", "type
 
 using Bytes = ChunkBytes;
 
-RValue StructValue(ZVObjectBase* obj) {
-    RValue v{};
-    v.pObj = obj;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+RValue StructValue(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 std::vector<double> Numbers(const RValue& v) {
     std::vector<double> out;

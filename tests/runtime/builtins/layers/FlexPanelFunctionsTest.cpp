@@ -23,6 +23,7 @@
 #include "runtime/world/Room.h"
 #include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace FlexPanelFunctionsTestLocal {
@@ -34,11 +35,7 @@ using assetcall::Number;
 using assetcall::TagOf;
 using builtincall::Bool;
 
-RValue Text(const char* s) {
-    RValue v = Undef();
-    ZVCreateString(&v, s);
-    return v;
-}
+using madevalues::Text;
 
 RValue Node(int32_t index) { return assetcall::Ref(kFlexpanelRefKind, index); }
 

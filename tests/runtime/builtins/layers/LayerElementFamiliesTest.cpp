@@ -28,6 +28,7 @@
 #include "runtime/world/RoomList.h"
 #include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace LayerElementFamiliesTestLocal {
@@ -39,11 +40,7 @@ using assetcall::Number;
 using assetcall::TagOf;
 using assetcall::TextOf;
 
-RValue Text(const char* s) {
-    RValue v = Undef();
-    ZVCreateString(&v, s);
-    return v;
-}
+using madevalues::Text;
 
 class ElementBuiltins : public WorldTest {
 protected:

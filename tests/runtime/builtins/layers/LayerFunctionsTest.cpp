@@ -28,6 +28,7 @@
 #include "tests/support/TilesetChunk.h"
 #include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/core/MadeValues.h"
 #include "tools/packer/Packer.h"
 
 namespace {
@@ -43,11 +44,7 @@ using builtincall::Bool;
 constexpr uint32_t kLayerTag = 0x8000006u;
 constexpr uint32_t kSpriteTag = 0x1000001u;
 
-RValue Text(const char* s) {
-    RValue v = Undef();
-    ZVCreateString(&v, s);
-    return v;
-}
+using madevalues::Text;
 
 // Two rooms: the first with the application's layers, a pair of layers of
 // one name and an instance on "la_10"; the second with one asset layer.

@@ -23,14 +23,11 @@
 #include "tests/runtime/sprites/SpriteFixture.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 #include "tests/support/builtins/SuppressedCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
-RValue Num(double d) {
-    RValue v = Kind(KIND_NUMBER);
-    v.val = d;
-    return v;
-}
+RValue Num(double d) { return madevalues::Number(d); }
 
 class PhysicsBuiltins : public PhysicsTest {
 protected:

@@ -9,17 +9,12 @@
 #include "runtime/sprites/NineSliceStruct.h"
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/SpriteTable.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace NineSliceStructBuiltinsTestLocal {
 
-RValue Num(double d) {
-    RValue r;
-    r.val = d;
-    r.flags = 0;
-    r.kind = KIND_NUMBER;
-    return r;
-}
+RValue Num(double d) { return madevalues::Number(d); }
 
 TEST(NineSliceStructBuiltins, CreatedSettingsAreSharedByTheSpritesTheyAreSetOn) {
     SetMainThread();

@@ -15,6 +15,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/run/startup/Script.h"
 #include "tests/support/builtins/AssetFixture.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace MethodTestLocal {
@@ -34,25 +35,9 @@ ZVRValue& Second(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) {
     return result;
 }
 
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-RValue Undefined() {
-    RValue v;
-    SET_UNDEFINED(&v);
-    return v;
-}
-RValue Struct(ZVObjectBase* obj) {
-    RValue v;
-    v.pObj = obj;
-    v.flags = 0;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+using madevalues::Number;
+using madevalues::Undefined;
+RValue Struct(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 // method(target, f) into a fresh result.
 RValue Method(const RValue& target, const RValue& f) {

@@ -12,12 +12,7 @@
 #include "tests/support/builtins/AssetFixture.h"
 
 // A struct value naming `obj`, not counted.
-inline RValue StructOf(ZVObjectBase* obj) {
-    RValue v = Undef();
-    v.pObj = obj;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+using madevalues::StructOf;
 
 class StructScopeTest : public AssetTest {
 protected:

@@ -14,6 +14,7 @@
 #include "runtime/world/Instance.h"
 #include "tests/support/builtins/AssetFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ void Recorder(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 ZVRValue& ScriptBody(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { return result; }
 
-RValue Struct(ZVObjectBase* obj) {
-    RValue v = Kind(KIND_STRUCT);
-    v.pObj = obj;
-    return v;
-}
+RValue Struct(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 class TypeAndMethod : public AssetTest {
 protected:

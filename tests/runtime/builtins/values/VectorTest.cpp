@@ -13,6 +13,7 @@
 #include "runtime/core/values/ZVRValue.h"
 #include "tests/support/builtins/AssetFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ ZVRValue& Noop(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) { retu
 
 void NativeNoop(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
-RValue StructValue(ZVObjectBase* obj) {
-    RValue v = Kind(KIND_STRUCT);
-    v.pObj = obj;
-    return v;
-}
+RValue StructValue(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 class Vectors : public AssetTest {
 protected:

@@ -6,6 +6,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/run/loop/GameState.h"
 #include "runtime/world/Room.h"
+#include "tests/support/core/MadeValues.h"
 
 void BuiltinTest::SetUp() {
     WorldTest::SetUp();
@@ -73,16 +74,6 @@ CRoom* BuiltinTest::MakeRunningRoom() {
     return Run_Room;
 }
 
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Num(double d) { return madevalues::Number(d); }
 
-RValue Str(const char* text) {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    ZVCreateString(&v, text);
-    return v;
-}
+RValue Str(const char* text) { return madevalues::Text(text); }

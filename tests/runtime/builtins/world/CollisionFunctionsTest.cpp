@@ -18,6 +18,7 @@
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/builtins/WorldBuiltin.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ using builtincall::ErrorOf;
 using worldbuiltin::Builtin;
 using worldbuiltin::Real;
 
-RValue Ref(uint32_t kind, int32_t low) {
-    RValue v = Undef();
-    v.kind = KIND_REF;
-    v.v64 = int64_t((uint64_t(kind) << 32) | uint32_t(low));
-    return v;
-}
+using madevalues::Ref;
 
 int RefId(const RValue& r) {
     EXPECT_EQ(KIND_OF(&r), uint32_t(KIND_REF));

@@ -18,6 +18,7 @@
 #include "runtime/world/Room.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/support/builtins/AssetFixture.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ void Collect(const char* text) { g_output += text; }
 std::vector<std::string> g_tags;
 void Tag(int, const char* text) { g_tags.push_back(text); }
 
-RValue Bool(bool b) {
-    RValue v = Kind(KIND_BOOL);
-    v.val = b ? 1.0 : 0.0;
-    return v;
-}
+using madevalues::Bool;
 
 class DebugEvent : public AssetTest {
 protected:

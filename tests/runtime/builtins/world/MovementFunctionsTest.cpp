@@ -15,6 +15,7 @@
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace MovementFunctionsTestLocal {
@@ -26,12 +27,7 @@ using builtincall::ErrorOf;
 
 RValue Real(double d) { return Num(d); }
 
-RValue InstRef(const CInstance* inst) {
-    RValue v = Undef();
-    v.kind = KIND_REF;
-    v.v64 = int64_t((uint64_t(0x4000001) << 32) | uint32_t(inst->i_id));
-    return v;
-}
+RValue InstRef(const CInstance* inst) { return madevalues::Ref(0x4000001, inst->i_id); }
 
 int64_t RefOf(const CInstance* inst) { return int64_t((uint64_t(0x4000001) << 32) | uint32_t(inst->i_id)); }
 

@@ -13,6 +13,7 @@
 #include "runtime/core/support/Timing.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace gctest {
 
@@ -90,13 +91,7 @@ void ResetCollector() {
 
 ZVObjectBase* NewStruct() { return ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT); }
 
-RValue StructValue(ZVObjectBase* obj) {
-    RValue v;
-    v.pObj = obj;
-    v.flags = 0;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+RValue StructValue(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 RValue NewArrayValue() {
     RValue v;
@@ -106,18 +101,9 @@ RValue NewArrayValue() {
     return v;
 }
 
-RValue Undefined() {
-    RValue v;
-    SET_UNDEFINED(&v);
-    return v;
-}
+RValue Undefined() { return madevalues::Undefined(); }
 
-RValue Number(double d) {
-    RValue v = Undefined();
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Number(double d) { return madevalues::Number(d); }
 
 void Store(ZVObjectBase* container, int id, const RValue& value) {
     PushContextStack(container);

@@ -16,19 +16,9 @@ class ZVObjectBase;
 
 inline RValue Real(double d) { return madevalues::Number(d); }
 using madevalues::Kind;
-inline RValue Struct(ZVObjectBase* obj) {
-    RValue v;
-    v.pObj = obj;
-    v.flags = 0;
-    v.kind = KIND_STRUCT;
-    return v;
-}
+inline RValue Struct(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 // A counted string value; release it with FREE_RValue.
-inline RValue Str(const char* text) {
-    RValue v = Kind(KIND_UNDEFINED);
-    ZVCreateString(&v, text);
-    return v;
-}
+inline RValue Str(const char* text) { return madevalues::Text(text); }
 inline std::string Text(const RValue& v) {
     return KIND_OF(&v) == KIND_STRING ? RValueStringText(&v) : "<not a string>";
 }

@@ -16,17 +16,8 @@
 
 inline RValue Num(double d) { return madevalues::Number(d); }
 
-inline RValue Undef() {
-    RValue v;
-    SET_UNDEFINED(&v);
-    return v;
-}
-
-inline RValue Str(const char* text) {
-    RValue v = Undef();
-    ZVCreateString(&v, text);
-    return v;
-}
+inline RValue Undef() { return madevalues::Undefined(); }
+inline RValue Str(const char* text) { return madevalues::Text(text); }
 
 using madevalues::Kind;
 

@@ -11,22 +11,12 @@
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
 #include "runtime/data/Buffer.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
-RValue Text(const char* t) {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    ZVCreateString(&v, t);
-    return v;
-}
+using madevalues::Number;
+using madevalues::Text;
 
 RValue Array(std::vector<RValue> items) {
     ZVRValue v;

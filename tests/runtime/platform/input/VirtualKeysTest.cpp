@@ -18,16 +18,12 @@
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace VirtualKeysTestLocal {
 
-RValue Num(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+RValue Num(double d) { return madevalues::Number(d); }
 
 int Add(int x, int y, int w, int h, int key) {
     RValue args[5] = {Num(x), Num(y), Num(w), Num(h), Num(key)};

@@ -29,6 +29,7 @@
 #include "runtime/platform/native/NativeCalls.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
+#include "tests/support/core/MadeValues.h"
 #include "tests/support/core/ScriptTableFixture.h"
 #include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/ExtensionChunk.h"
@@ -98,12 +99,7 @@ void Collect(const char* text) { g_lines.emplace_back(text); }
 bool g_disabled = false;
 bool Disabled() { return g_disabled; }
 
-RValue Number(double d) {
-    RValue v{};
-    v.val = d;
-    v.kind = KIND_NUMBER;
-    return v;
-}
+using madevalues::Number;
 
 class Extensions : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/native/NativeCalls.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace fs = std::filesystem;
 
@@ -24,18 +25,8 @@ void Collect(const char* text) { g_lines.emplace_back(text); }
 bool g_disabled = false;
 bool DisabledQuery() { return g_disabled; }
 
-RValue Number(double d) {
-    RValue v{};
-    v.val = d;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue Text(const char* s) {
-    RValue v{};
-    ZVCreateString(&v, s);
-    return v;
-}
+using madevalues::Number;
+using madevalues::Text;
 
 class NativeCalls : public ::testing::Test {
 protected:

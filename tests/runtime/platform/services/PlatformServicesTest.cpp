@@ -16,6 +16,7 @@
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/HeadlessContext.h"
 #include "runtime/platform/services/PlatformServices.h"
+#include "tests/support/core/MadeValues.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -159,12 +160,7 @@ protected:
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };
 
-RValue Number(double d) {
-    RValue v{};
-    v.val = d;
-    v.kind = KIND_NUMBER;
-    return v;
-}
+using madevalues::Number;
 
 TEST_F(SdlVideo, ClipboardBuiltIns) {
     RValue arg{};

@@ -53,28 +53,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TimeSou
 
 namespace tstest {
 
-RValue Num(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue Undefined() {
-    RValue v;
-    SET_UNDEFINED(&v);
-    return v;
-}
-
-RValue Ref(uint32_t tag, int32_t id) {
-    RValue v;
-    v.v64 = static_cast<int64_t>((uint64_t(tag) << 32) | uint32_t(id));
-    v.flags = 0;
-    v.kind = KIND_REF;
-    return v;
-}
-
 RValue Method() {
     RValue v;
     v.pObj = JS_SetupFunction(Record, -1, false);

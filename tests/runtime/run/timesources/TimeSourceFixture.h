@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/core/values/RValue.h"
+#include "tests/support/core/MadeValues.h"
 
 // One call of a recording callback: the frame it ran in and its arguments.
 struct CallRecord {
@@ -23,9 +24,9 @@ extern void (*g_onCall)();
 
 namespace tstest {
 
-RValue Num(double d);
-RValue Undefined();
-RValue Ref(uint32_t tag, int32_t id);
+inline RValue Num(double d) { return madevalues::Number(d); }
+using madevalues::Ref;
+using madevalues::Undefined;
 // A method value of the recording callback, and its built-in index as a number.
 RValue Method();
 RValue Index();

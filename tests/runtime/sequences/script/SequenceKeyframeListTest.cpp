@@ -19,6 +19,7 @@
 #include "runtime/sprites/Sprite.h"
 #include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ using seqtest::Access;
 using seqtest::Accessor;
 using seqtest::kWhole;
 
-RValue Struct(ZVObjectBase* obj) {
-    RValue v{};
-    v.kind = KIND_STRUCT;
-    v.pObj = obj;
-    return v;
-}
+RValue Struct(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 // The keys of a store, in order.
 std::vector<float> Keys(const CKeyFrameStoreBase* store) {

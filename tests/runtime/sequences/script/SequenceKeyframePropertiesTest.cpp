@@ -16,6 +16,7 @@
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
 #include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace SequenceKeyframePropertiesTestLocal {
@@ -136,12 +137,7 @@ protected:
         keyframe = Sequence_NewKeyframeObject(SEQ_TRACK_GRAPHIC);
     }
     CTrackKeyObject* Key(int32_t type = SEQ_TRACK_GRAPHIC) { return Sequence_NewKeyframeDataObject(type); }
-    static RValue Struct(ZVObjectBase* obj) {
-        RValue v{};
-        v.kind = KIND_STRUCT;
-        v.pObj = obj;
-        return v;
-    }
+    static RValue Struct(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
     std::string Put(const RValue& value, int64_t index = kWhole) { return Call(set, keyframe, &value, index); }
     // The faces read whole, or the error of reading one channel.
     std::vector<ZVObjectBase*> Whole() {

@@ -16,6 +16,7 @@
 #include "runtime/sequences/script/SequenceTrackProperties.h"
 #include "tests/runtime/sequences/script/AccessorCall.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 namespace SequenceTrackPropertiesTestLocal {
@@ -25,12 +26,7 @@ using seqtest::Access;
 using seqtest::Accessor;
 using seqtest::kWhole;
 
-RValue Struct(ZVObjectBase* obj) {
-    RValue v{};
-    v.kind = KIND_STRUCT;
-    v.pObj = obj;
-    return v;
-}
+RValue Struct(ZVObjectBase* obj) { return madevalues::StructOf(obj); }
 
 class SequenceTrackProperties : public BuiltinCallTest {
 protected:

@@ -31,15 +31,11 @@
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
 #include "runtime/world/VariableTargets.h"
+#include "tests/support/core/MadeValues.h"
 
 namespace {
 
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
+using madevalues::Number;
 
 ZVRValue Target(double d) {
     ZVRValue v;
