@@ -23,6 +23,7 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "tests/runtime/audio/CoreFixture.h"
+#include "tests/runtime/audio/LoadedAsset.h"
 #include "tests/runtime/audio/SoundFiles.h"
 
 namespace audiotest {
@@ -108,18 +109,7 @@ int32_t SoundInterfaceTest::AddWav(const std::string& name, uint32_t frames) {
     WavSpec spec;
     spec.rate = 48000;
     spec.frames = frames;
-    const std::vector<uint8_t> wav = WavBytes(spec);
-    const ZVAL_Asset asset{name.c_str(), nullptr, kAssetKindUncompressed, 1.0f, 0, int32_t(m_data.size()), -1.0f};
-    uint32_t id = 0;
-    EXPECT_EQ(ZVAL_AudioCreate(&asset, &id), ZVAL_RESULT_OK);
-    std::vector<uint8_t> data(4 + wav.size());
-    const uint32_t count = uint32_t(wav.size());
-    std::memcpy(data.data(), &count, sizeof count);
-    std::memcpy(data.data() + 4, wav.data(), wav.size());
-    m_data.push_back(std::move(data));
-    EXPECT_EQ(ZVAL_WADLoadAssetAudioData(0, asset.dataIndex, m_data.back().data()), ZVAL_RESULT_OK);
-    Audio_GetSound(int32_t(id))->Prepare();
-    return int32_t(id);
+    return AddLoadedAsset(m_data, name, kAssetKindUncompressed, WavBytes(spec), 0, -1.0f);
 }
 
 void SoundInterfaceTest::RenderAll(int frames) {

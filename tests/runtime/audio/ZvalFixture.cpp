@@ -14,6 +14,7 @@
 #include "runtime/audio/zval/Noise.h"
 #include "runtime/audio/zval/Voices.h"
 #include "tests/runtime/audio/CoreFixture.h"
+#include "tests/runtime/audio/LoadedAsset.h"
 
 namespace audiotest {
 
@@ -49,17 +50,7 @@ void ZvalTest::TearDown() {
 
 int32_t ZvalTest::AddAsset(const std::string& name, int32_t kind, const std::vector<uint8_t>& bytes, int32_t group,
                            float duration) {
-    const ZVAL_Asset asset{name.c_str(), nullptr, kind, 1.0f, group, int32_t(m_audioData.size()), duration};
-    uint32_t id = 0;
-    EXPECT_EQ(ZVAL_AudioCreate(&asset, &id), ZVAL_RESULT_OK);
-    std::vector<uint8_t> data(4 + bytes.size());
-    const uint32_t count = uint32_t(bytes.size());
-    std::memcpy(data.data(), &count, sizeof count);
-    std::memcpy(data.data() + 4, bytes.data(), bytes.size());
-    m_audioData.push_back(std::move(data));
-    EXPECT_EQ(ZVAL_WADLoadAssetAudioData(group, asset.dataIndex, m_audioData.back().data()), ZVAL_RESULT_OK);
-    Audio_GetSound(int32_t(id))->Prepare();
-    return int32_t(id);
+    return AddLoadedAsset(m_audioData, name, kind, bytes, group, duration);
 }
 
 int32_t ZvalTest::AddWav(const std::string& name, uint32_t frames, int32_t group) {

@@ -26,38 +26,11 @@ RValue NewMethod() {
     return v;
 }
 
-// True while some slot still holds `obj` (a collection may move objects to
-// lower slots; the object itself is never read, it may be gone).
-bool Alive(const ZVObjectBase* obj) {
-    for (int32_t i = 0; i < g_slotObjects.m_capacity; ++i)
-        if (g_slotObjects.IsUsed(i) && g_slotObjects.Get(i) == obj) return true;
-    return false;
-}
-
 // A single-threaded collector whose roots are a global object holding the
-// container of the runtime's own objects.
-class ScriptLifetime : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
-        global = MakeCollectedGlobal();
-        // Objects left by earlier tests (made while collection was off) go first.
-        Collect();
-    }
-    void TearDown() override {
-        g_pGlobal = nullptr;
-        g_pGCObjectContainer = nullptr;
-        // The global root goes too, so that the collection frees everything made here.
-        g_GCGens[4].RemoveRoot(global);
-        Collect();
-        g_fGarbageCollection = false;
-    }
-    static void Collect() {
-        DoFullGC();
-        DoFullGC();
-    }
-    ZVObjectBase* global = nullptr;
-};
+// container of the runtime's own objects; objects left by earlier tests (made
+// while collection was off) go first, and the global root goes at the end, so
+// that the last collection frees everything made here.
+using ScriptLifetime = CollectedWorldTest;
 
 TEST_F(ScriptLifetime, CameraScriptMethodLivesAsLongAsTheCamera) {
     CCameraManager cm;

@@ -74,18 +74,6 @@ using madevalues::Text;
 
 std::string ChatText(int player) { return "hello from player " + std::to_string(player); }
 
-class GamePhases : public DefaultSteps {
-public:
-    void Begin() override {}
-    void CheckLoadGame() override {}
-    void HandleIO() override {}
-    void Update() override { update(); }
-    void Draw() override {}
-    void End() override {}
-    bool CheckRoomChange() override { return false; }
-    std::function<void()> update;
-};
-
 class OnlinePeer : public MultiplayerTest {
 protected:
     void SetUp() override {
@@ -152,7 +140,7 @@ protected:
         return "";
     }
 
-    GamePhases m_phases;
+    UpdateOnlySteps m_phases;
 };
 
 // One player of the game below; it runs only as the program that test starts.

@@ -14,6 +14,7 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/rollback/InputDefinition.h"
 #include "runtime/rollback/MultiplayerRuntime.h"
+#include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/InstanceCommands.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/core/ErrorOf.h"
@@ -99,6 +100,20 @@ protected:
         FINALIZE_Code_Function();
         RollbackTest::TearDown();
     }
+};
+
+// Frame phases that run nothing but the test's update, for a game driven a
+// frame at a time by the rollback loop.
+class UpdateOnlySteps : public DefaultSteps {
+public:
+    void Begin() override {}
+    void CheckLoadGame() override {}
+    void HandleIO() override {}
+    void Update() override { update(); }
+    void Draw() override {}
+    void End() override {}
+    bool CheckRoomChange() override { return false; }
+    std::function<void()> update;
 };
 
 }  // namespace rollback_test

@@ -25,18 +25,6 @@ using namespace rollback_test;
 
 namespace {
 
-class DemoPhases : public DefaultSteps {
-public:
-    void Begin() override {}
-    void CheckLoadGame() override {}
-    void HandleIO() override {}
-    void Update() override { update(); }
-    void Draw() override {}
-    void End() override {}
-    bool CheckRoomChange() override { return false; }
-    std::function<void()> update;
-};
-
 // Players move by their input and drop shots that fall and vanish.
 void DemoUpdate() {
     for (CInstance* inst : Rollback::CollectManagedInstances()) {
@@ -79,7 +67,7 @@ protected:
         for (const auto& line : Console()) n += line == "============= Diff =============\n" ? 1 : 0;
         return n;
     }
-    DemoPhases m_phases;
+    UpdateOnlySteps m_phases;
 };
 
 TEST_F(SyncTestDemo, ThreePlayersRunSixHundredFramesWithoutADiff) {
