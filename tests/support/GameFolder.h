@@ -15,6 +15,14 @@
 #include "runtime/platform/Platform.h"
 #include "tests/support/core/TestEnvironment.h"
 
+// Points the game's name at the data file `game` (the name before is the
+// caller's to keep or free) and derives the runtime's paths from it again.
+inline void NameTheGame(const std::string& game) {
+    g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
+    std::strcpy(g_pGameName, game.c_str());
+    Platform_ResetPrePends();
+}
+
 // Makes a fresh root named for `tag`, the process and a count, and runs the
 // game from it; the game's name it replaces goes to *oldGameName (the caller
 // frees the new one and puts that back). Returns the root.
@@ -27,9 +35,6 @@ inline std::string MakeGameFolder(const std::string& tag, char** oldGameName) {
     fs::create_directories(root + "/bundle");
     test_env::Set("XDG_DATA_HOME", (root + "/data").c_str());
     *oldGameName = g_pGameName;
-    const std::string game = root + "/bundle/game.ios";
-    g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
-    std::strcpy(g_pGameName, game.c_str());
-    Platform_ResetPrePends();
+    NameTheGame(root + "/bundle/game.ios");
     return root;
 }

@@ -34,6 +34,7 @@
 #include "runtime/run/startup/Binding.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/support/ZipListing.h"
 #include "tests/support/core/EventEntry.h"
 #include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/GameDataFile.h"
@@ -142,19 +143,7 @@ void WriteZip(const fs::path& path, const std::map<std::string, std::string>& en
 
 std::map<std::string, std::string> ReadZip(const fs::path& path) {
     std::map<std::string, std::string> out;
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!z) return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, zip_uint64_t(i), 0, &st);
-        std::string body(size_t(st.size), '\0');
-        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        zip_fread(f, body.data(), body.size());
-        zip_fclose(f);
-        out[st.name] = body;
-    }
-    zip_discard(z);
+    for (const ZipEntry& e : ReadZipEntries(path.string())) out[e.name] = e.body;
     return out;
 }
 

@@ -29,6 +29,7 @@
 #include "runtime/platform/async/ZipUnzipAsync.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "tests/support/AsyncPass.h"
+#include "tests/support/ZipListing.h"
 #include "tests/support/builtins/BuiltinFileArea.h"
 #include "tests/support/core/MadeValues.h"
 
@@ -83,33 +84,6 @@ void WriteZip(const std::string& path, const std::vector<Entry>& entries) {
             zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFREG | e.mode) << 16);
     }
     ASSERT_EQ(zip_close(z), 0);
-}
-
-// Names, methods and bodies of an archive file, in its order.
-struct Listed {
-    std::string name;
-    int method;
-    std::string body;
-    bool operator==(const Listed&) const = default;
-};
-std::vector<Listed> List(const std::string& path) {
-    std::vector<Listed> out;
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!z) return out;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, zip_uint64_t(i), 0, &st);
-        std::string body(size_t(st.size), '\0');
-        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-        if (f) {
-            zip_fread(f, body.data(), body.size());
-            zip_fclose(f);
-        }
-        out.push_back({st.name, int(st.comp_method), body});
-    }
-    zip_discard(z);
-    return out;
 }
 
 class ZipAsync : public BuiltinFileArea {
@@ -234,10 +208,7 @@ TEST_F(ZipAsync, UnzipWithTheDataFileInTheHomeFolderLandsInTheSaveAreaOnce) {
     // folder, the save area below it in ~/.local/share): the folder must not
     // end up inside the save area a second time.
     MemoryManager::Free(g_pGameName);
-    const std::string game = m_root + "/game.ios";
-    g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
-    std::strcpy(g_pGameName, game.c_str());
-    Platform_ResetPrePends();
+    NameTheGame(m_root + "/game.ios");
     ASSERT_EQ(Save().rfind(m_root + "/", 0), 0u) << Save();
     WriteZip(Save() + "in.zip", {{"a.txt", "alpha", 0640}, {"x/b.txt", "beta", 0}});
     const int id = int(Number(F_ZipUnzipAsync, {Str("in.zip"), Str("dest")}));
@@ -337,9 +308,9 @@ TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
     EXPECT_EQ(g_events[0].id, id);
     EXPECT_EQ(g_events[0].status, 0);
     const std::string out = SavePath("out.zip");
-    EXPECT_EQ(List(out), (std::vector<Listed>{{"x/a.txt", ZIP_CM_DEFLATE, "first file"},
-                                              {"b.txt", ZIP_CM_DEFLATE, std::string(3000, 'b')},
-                                              {"e.txt", ZIP_CM_DEFLATE, ""}}));
+    EXPECT_EQ(ReadZipEntries(out), (std::vector<ZipEntry>{{"x/a.txt", ZIP_CM_DEFLATE, "first file"},
+                                                          {"b.txt", ZIP_CM_DEFLATE, std::string(3000, 'b')},
+                                                          {"e.txt", ZIP_CM_DEFLATE, ""}}));
     EXPECT_EQ(std::system(("unzip -tqq " + out + " >/dev/null 2>&1").c_str()), 0);
     // Every hold a step took was given back.
     std::vector<int> kept = {zip->m_archiveBuffer, zip->m_scratchBuffer};
@@ -357,7 +328,7 @@ TEST_F(ZipAsync, SaveWritesTheListedFilesInOrderAndPostsOneEvent) {
     ASSERT_EQ(g_events.size(), 2u);
     EXPECT_EQ(g_events[1].id, again);
     EXPECT_EQ(g_events[1].status, 0);
-    EXPECT_EQ(List(SavePath("sub/again.zip"))[0].body, "changed");
+    EXPECT_EQ(ReadZipEntries(SavePath("sub/again.zip"))[0].body, "changed");
     EXPECT_EQ(Number(F_ZipAddFile, {Obj(zip), Str("c.txt"), Str("c.txt")}), 0);
     // What a save keeps (entry, archive and scratch buffers) goes with the object.
     ZVObjectBase::Free(zip, false);
@@ -504,7 +475,7 @@ TEST_F(ZipAsync, AGameEndStopsARunningSaveAndLetsItsObjectGo) {
         ASSERT_EQ(g_events.size(), 1u) << Name(stage);
         EXPECT_EQ(g_events[0].id, again) << Name(stage);
         EXPECT_EQ(g_events[0].status, 0) << Name(stage);
-        EXPECT_EQ(List(SavePath("out.zip")).size(), 2u) << Name(stage);
+        EXPECT_EQ(ReadZipEntries(SavePath("out.zip")).size(), 2u) << Name(stage);
         EXPECT_FALSE(g_pGCObjectContainer->Contains(zip)) << Name(stage);
         // The buffers of the finished save go with the object.
         ZVObjectBase::Free(zip, false);

@@ -42,10 +42,7 @@ TEST_F(LoadSaveMapping, NamesLandInTheSaveAreaAndFoldOnTheBundleSide) {
 TEST_F(LoadSaveMapping, WithTheDataFileAboveTheSaveAreaASaveAreaPathNamesItself) {
     // A game in the home folder: its folder holds the save area.
     MemoryManager::Free(g_pGameName);
-    const std::string game = m_root + "/game.ios";
-    g_pGameName = static_cast<char*>(MemoryManager::Alloc(game.size() + 1, __FILE__, __LINE__, false));
-    std::strcpy(g_pGameName, game.c_str());
-    Platform_ResetPrePends();
+    NameTheGame(m_root + "/game.ios");
     ASSERT_EQ(Save().rfind(m_root + "/", 0), 0u) << Save();
     EXPECT_EQ(LoadSave::_GetSaveFileName(std::string("dest/a.txt")), Save() + "dest/a.txt");
     const std::string once = LoadSave::_GetSaveFileName(std::string("dest/a.txt"));
