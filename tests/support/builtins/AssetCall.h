@@ -73,12 +73,10 @@ inline std::string ErrorOf(const char* name, std::vector<RValue> args) {
 }
 
 // A loaded game, the resource family registered alone, an empty sprite table.
-class ResourceBuiltins : public AssetTest {
+class ResourceBuiltins : public builtincall::WithFamilies<AssetTest, InitResourceFunctions> {
 protected:
     void SetUp() override {
-        AssetTest::SetUp();
-        FINALIZE_Code_Function();
-        InitResourceFunctions();
+        WithFamilies::SetUp();
         Sprite_Init();
         builtincall::Console().clear();
         m_savedOutput = g_pOutputFunc;
@@ -87,9 +85,7 @@ protected:
     void TearDown() override {
         g_pOutputFunc = m_savedOutput;
         Sprite_Init();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        AssetTest::TearDown();
+        WithFamilies::TearDown();
     }
     ConsoleOutputFunc m_savedOutput = nullptr;
 };

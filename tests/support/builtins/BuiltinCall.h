@@ -155,4 +155,23 @@ protected:
     ConsoleOutputFunc m_savedOutput = nullptr;
 };
 
+// A fixture of Base with the built-in families `Init...` registered afresh
+// for each test: the function table emptied, the families added in order,
+// and after the test the table emptied again and the current function
+// forgotten, before Base's tear-down.
+template <typename Base, void (*... Init)()>
+class WithFamilies : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        FINALIZE_Code_Function();
+        (Init(), ...);
+    }
+    void TearDown() override {
+        FINALIZE_Code_Function();
+        g_pFunction = nullptr;
+        Base::TearDown();
+    }
+};
+
 }  // namespace builtincall

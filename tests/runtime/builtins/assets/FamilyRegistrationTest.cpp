@@ -15,18 +15,8 @@ namespace {
 
 using namespace builtincall;
 
-class FamilyRegistration : public BuiltinCallTest {
+class FamilyRegistration : public builtincall::WithFamilies<BuiltinCallTest, InitMathFunctions, InitMiscFunctions> {
 protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitMathFunctions();
-        InitMiscFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
     static const RFunction* Find(const char* name) {
         int id = -1;
         if (!Code_Function_Find(name, &id) || id < 0 || id >= the_numb) return nullptr;

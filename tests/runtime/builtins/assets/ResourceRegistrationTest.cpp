@@ -217,17 +217,7 @@ const std::vector<Row> kRows = {
     {"asset_clear_tags", 1},
 };
 
-class ResourceRegistration : public builtincall::BuiltinCallTest {
-protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
-};
+using ResourceRegistration = builtincall::WithFamilies<builtincall::BuiltinCallTest>;
 
 TEST_F(ResourceRegistration, EveryNameOnceInOrderWithItsCount) {
     InitResourceFunctions();

@@ -14,12 +14,10 @@
 // A reference to the container of the tag in the slot.
 inline RValue DsRef(uint32_t tag, int32_t slot) { return Kind(KIND_REF, (int64_t(tag) << 32) | uint32_t(slot)); }
 
-class DataStructureTest : public builtincall::BuiltinCallTest {
+class DataStructureTest : public builtincall::WithFamilies<builtincall::BuiltinCallTest, InitDataStructuresFunctions> {
 protected:
     void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitDataStructuresFunctions();
+        WithFamilies::SetUp();
         FreeAllDataStructures();
         // Every test starts with empty tables (used lengths 0).
         themaps.Reset();
@@ -31,8 +29,7 @@ protected:
     }
     void TearDown() override {
         FreeAllDataStructures();
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
+        WithFamilies::TearDown();
     }
 
     // The built-in registered under `name`, made the current one as the

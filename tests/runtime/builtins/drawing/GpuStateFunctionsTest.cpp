@@ -15,24 +15,21 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 using namespace assetcall;
 
 namespace {
 
-class GpuStateBuiltins : public AssetTest {
+class GpuStateBuiltins : public builtincall::WithFamilies<AssetTest, InitGpuStateFunctions> {
 protected:
     void SetUp() override {
-        AssetTest::SetUp();
-        FINALIZE_Code_Function();
-        InitGpuStateFunctions();
+        WithFamilies::SetUp();
         g_States.Reset();
     }
     void TearDown() override {
         g_States.Reset();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        AssetTest::TearDown();
+        WithFamilies::TearDown();
     }
     static std::vector<double> Values(const char* name, std::vector<RValue> args = {}) {
         RValue r = Call(name, std::move(args));

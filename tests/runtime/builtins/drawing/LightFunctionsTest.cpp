@@ -6,24 +6,21 @@
 #include "runtime/builtins/drawing/LightFunctions.h"
 #include "runtime/graphics/Lights.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 using namespace assetcall;
 
 namespace {
 
-class LightBuiltins : public AssetTest {
+class LightBuiltins : public builtincall::WithFamilies<AssetTest, InitLightFunctions> {
 protected:
     void SetUp() override {
-        AssetTest::SetUp();
-        FINALIZE_Code_Function();
-        InitLightFunctions();
+        WithFamilies::SetUp();
         Lights_Reset();
     }
     void TearDown() override {
         Lights_Reset();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        AssetTest::TearDown();
+        WithFamilies::TearDown();
     }
     static std::vector<double> Get(int index) {
         RValue r = Call("draw_light_get", {Num(index)});

@@ -6,25 +6,21 @@
 
 #include "runtime/builtins/drawing/MatrixFunctions.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 using namespace assetcall;
 
 namespace {
 
-class MatrixBuiltins : public AssetTest {
+class MatrixBuiltins : public builtincall::WithFamilies<AssetTest, InitMatrixFunctions, InitMatrixStackFunctions> {
 protected:
     void SetUp() override {
-        AssetTest::SetUp();
-        FINALIZE_Code_Function();
-        InitMatrixFunctions();
-        InitMatrixStackFunctions();
+        WithFamilies::SetUp();
         MatrixStack_Reset();
     }
     void TearDown() override {
         MatrixStack_Reset();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        AssetTest::TearDown();
+        WithFamilies::TearDown();
     }
     static std::vector<double> Values(const RValue& r) {
         std::vector<double> v;

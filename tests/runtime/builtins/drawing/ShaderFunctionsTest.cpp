@@ -8,24 +8,21 @@
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 using namespace assetcall;
 
 namespace {
 
-class ShaderBuiltins : public AssetTest {
+class ShaderBuiltins : public builtincall::WithFamilies<AssetTest, InitShaderFunctions> {
 protected:
     void SetUp() override {
-        AssetTest::SetUp();
-        FINALIZE_Code_Function();
-        InitShaderFunctions();
+        WithFamilies::SetUp();
         Shader_FreeAll();
     }
     void TearDown() override {
         Shader_FreeAll();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        AssetTest::TearDown();
+        WithFamilies::TearDown();
     }
 };
 

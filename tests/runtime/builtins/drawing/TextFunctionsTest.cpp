@@ -204,18 +204,7 @@ TEST_F(TextFunctions, FontInfoListsEveryGlyphByItsCharacter) {
     FREE_RValue(&info);
 }
 
-class GraphicRegistration : public BuiltinCallTest {
-protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitGraphicFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
-};
+using GraphicRegistration = builtincall::WithFamilies<BuiltinCallTest, InitGraphicFunctions>;
 
 TEST_F(GraphicRegistration, EveryRowResolvesInOrderWithItsCount) {
     int previous = -1;

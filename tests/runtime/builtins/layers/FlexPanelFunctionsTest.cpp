@@ -23,6 +23,7 @@
 #include "runtime/world/Room.h"
 #include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/core/MadeValues.h"
 
 namespace {
@@ -50,12 +51,10 @@ ZVRValue& MeasureTen(CInstance*, CInstance*, ZVRValue& result, int, ZVRValue**) 
     return result;
 }
 
-class FlexPanelBuiltins : public WorldTest {
+class FlexPanelBuiltins : public builtincall::WithFamilies<WorldTest, InitYogaFunctions> {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        FINALIZE_Code_Function();
-        InitYogaFunctions();
+        WithFamilies::SetUp();
         Sprite_Init();
         builtincall::Console().clear();
         m_savedOutput = g_pOutputFunc;
@@ -69,9 +68,7 @@ protected:
         g_subFunctionsOption = m_savedSubFunctions;
         g_pOutputFunc = m_savedOutput;
         Sprite_Init();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        WorldTest::TearDown();
+        WithFamilies::TearDown();
     }
     // A new node (from a description when one is given); its index.
     int32_t Make(const char* json = nullptr) {

@@ -28,6 +28,7 @@
 #include "runtime/world/RoomList.h"
 #include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/core/MadeValues.h"
 
 namespace {
@@ -42,12 +43,10 @@ using assetcall::TextOf;
 
 using madevalues::Text;
 
-class ElementBuiltins : public WorldTest {
+class ElementBuiltins : public builtincall::WithFamilies<WorldTest, InitLayerFunctions> {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        FINALIZE_Code_Function();
-        InitLayerFunctions();
+        WithFamilies::SetUp();
         builtincall::Console().clear();
         m_savedOutput = g_pOutputFunc;
         g_pOutputFunc = builtincall::CollectConsole;
@@ -66,9 +65,7 @@ protected:
         FINALIZE_Sequence_Main();
         FINALIZE_Particle_Main();
         FINALIZE_Font_Main();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        WorldTest::TearDown();
+        WithFamilies::TearDown();
     }
     int NewSequenceElement() {
         return int(Number("layer_sequence_create", {Text("la_main"), Num(5), Num(6), Num(m_sequence->m_id)}));

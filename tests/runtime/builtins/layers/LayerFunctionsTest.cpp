@@ -28,6 +28,7 @@
 #include "tests/support/TilesetChunk.h"
 #include "tests/support/UILayerFile.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/core/MadeValues.h"
 #include "tools/packer/Packer.h"
 
@@ -65,12 +66,10 @@ const char* kGame = R"({
   ]
 })";
 
-class LayerBuiltins : public WorldTest {
+class LayerBuiltins : public builtincall::WithFamilies<WorldTest, InitLayerFunctions> {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        FINALIZE_Code_Function();
-        InitLayerFunctions();
+        WithFamilies::SetUp();
         Sprite_Init();
         builtincall::Console().clear();
         m_savedOutput = g_pOutputFunc;
@@ -103,9 +102,7 @@ protected:
         Sprite_Init();
         UILayers_Unload();
         FLEXPANEL_Reset();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        WorldTest::TearDown();
+        WithFamilies::TearDown();
     }
     CLayer* LayerNamed(const char* name) { return CLayerManager::GetLayerFromName(Run_Room, name); }
     int LayerRefId(RValue r) {

@@ -10,25 +10,14 @@
 #include "runtime/layers/Layer.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
 namespace {
 
 using builtincall::Number;
 
 // Registered as scripts reach them, so errors are raised as in running code.
-class TileWordsByName : public WorldTest {
-protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        FINALIZE_Code_Function();
-        InitLayerFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        WorldTest::TearDown();
-    }
-};
+using TileWordsByName = builtincall::WithFamilies<WorldTest, InitLayerFunctions>;
 
 TEST(TileWords, SettersBuildTheWordAsASignedNumber) {
     struct Case {

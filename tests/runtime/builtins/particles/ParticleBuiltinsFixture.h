@@ -8,13 +8,12 @@
 #include "runtime/layers/Layer.h"
 #include "runtime/world/Room.h"
 #include "tests/support/builtins/AssetCall.h"
+#include "tests/support/builtins/BuiltinCall.h"
 
-class ParticleBuiltins : public AssetTest {
+class ParticleBuiltins : public builtincall::WithFamilies<AssetTest, InitParticlesFunctions> {
 protected:
     void SetUp() override {
-        AssetTest::SetUp();
-        FINALIZE_Code_Function();
-        InitParticlesFunctions();
+        WithFamilies::SetUp();
         INITIALIZE_Particle_Main();
         CLayerManager::m_nTargetRoom = -1;
         Run_Room = new CRoom();
@@ -25,9 +24,7 @@ protected:
     void TearDown() override {
         g_pOutputFunc = m_savedOutput;
         FINALIZE_Particle_Main();
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        AssetTest::TearDown();
+        WithFamilies::TearDown();
     }
     // A handle of the family's kinds.
     static RValue Type(int32_t id) { return assetcall::Ref(kParticleTypeTag, id); }

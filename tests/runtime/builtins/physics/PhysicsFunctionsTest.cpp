@@ -22,6 +22,7 @@
 #include "tests/runtime/physics/PhysicsTestWorld.h"
 #include "tests/runtime/sprites/SpriteFixture.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/builtins/SuppressedCall.h"
 #include "tests/support/core/MadeValues.h"
 
@@ -29,18 +30,8 @@ namespace {
 
 RValue Num(double d) { return madevalues::Number(d); }
 
-class PhysicsBuiltins : public PhysicsTest {
+class PhysicsBuiltins : public builtincall::WithFamilies<PhysicsTest, InitPhysicsFunctions> {
 protected:
-    void SetUp() override {
-        PhysicsTest::SetUp();
-        FINALIZE_Code_Function();
-        InitPhysicsFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        g_pFunction = nullptr;
-        PhysicsTest::TearDown();
-    }
     // Runs a built-in as `self` calls it; the result it had when it ended
     // (also by an error, whose text goes to `error`).
     RValue Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr, std::string* error = nullptr) {

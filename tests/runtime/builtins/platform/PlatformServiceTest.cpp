@@ -250,18 +250,8 @@ TEST_F(PlatformService, SwitchesOfTheApplicationSurfaceAndDebugMode) {
     g_ApplicationHeight = savedH;
 }
 
-class PlatformRegistration : public PlatformService {
+class PlatformRegistration : public builtincall::WithFamilies<PlatformService, InitZuvoFunctions, InitMetroFunctions> {
 protected:
-    void SetUp() override {
-        PlatformService::SetUp();
-        FINALIZE_Code_Function();
-        InitZuvoFunctions();
-        InitMetroFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        PlatformService::TearDown();
-    }
     static BuiltinFn Find(const char* name) {
         int id = -1;
         if (!Code_Function_Find(name, &id) || id < 0 || id >= the_numb) return nullptr;

@@ -241,18 +241,7 @@ const char* const kAnyCount[] = {
     "weak_ref_any_alive",
 };
 
-class MathRegistration : public BuiltinCallTest {
-protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitMathFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
-};
+using MathRegistration = builtincall::WithFamilies<BuiltinCallTest, InitMathFunctions>;
 
 TEST_F(MathRegistration, TheFamilyInOrderEachNameOnce) {
     constexpr int kCount = int(sizeof kOrder / sizeof kOrder[0]);

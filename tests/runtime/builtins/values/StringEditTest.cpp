@@ -53,17 +53,8 @@ TEST_F(StringEdit, InsertRepeatAndFilters) {
 }
 
 // The case built-ins called by name from the registered family.
-class CaseMapping : public BuiltinCallTest {
+class CaseMapping : public builtincall::WithFamilies<BuiltinCallTest, InitMathFunctions> {
 protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitMathFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
     static std::string Mapped(const char* name, const char* text) {
         int id = -1;
         if (!Code_Function_Find(name, &id) || id < 0 || id >= the_numb) return "<" + std::string(name) + " missing>";

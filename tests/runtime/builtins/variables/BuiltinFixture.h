@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/world/Room.h"
 #include "tests/runtime/world/WorldFixture.h"
 
 class CInstance;
@@ -26,6 +27,20 @@ protected:
     // A running room (freed by the fixture).
     CRoom* MakeRunningRoom();
     RValue m_result{};
+};
+
+// A running room holding one instance, `self`, of the one object "Ball" at
+// (10, 20).
+class BallInARoomTest : public BuiltinTest {
+protected:
+    void SetUp() override {
+        BuiltinTest::SetUp();
+        Load({Obj("Ball")});
+        room = MakeRunningRoom();
+        self = room->AddInstance(10.0f, 20.0f, 0);
+    }
+    CRoom* room = nullptr;
+    CInstance* self = nullptr;
 };
 
 RValue Num(double d);

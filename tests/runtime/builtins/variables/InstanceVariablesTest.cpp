@@ -19,17 +19,7 @@
 
 namespace {
 
-class Instances : public BuiltinTest {
-protected:
-    void SetUp() override {
-        BuiltinTest::SetUp();
-        Load({Obj("Ball")});
-        room = MakeRunningRoom();
-        self = room->AddInstance(10.0f, 20.0f, 0);
-    }
-    CRoom* room = nullptr;
-    CInstance* self = nullptr;
-};
+using Instances = BallInARoomTest;
 
 TEST_F(Instances, AlarmIndicesOutsideTheTwelveUseAlarmZeroAndWritesTruncate) {
     Set("alarm", 2.9, self, 12);

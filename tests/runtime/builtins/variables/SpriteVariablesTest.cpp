@@ -9,13 +9,10 @@
 
 namespace {
 
-class SpriteRows : public BuiltinTest {
+class SpriteRows : public BallInARoomTest {
 protected:
     void SetUp() override {
-        BuiltinTest::SetUp();
-        Load({Obj("Ball")});
-        room = MakeRunningRoom();
-        self = room->AddInstance(10.0f, 20.0f, 0);
+        BallInARoomTest::SetUp();
         auto* s = new CSprite();
         s->m_width = 24;
         s->m_height = 8;
@@ -26,10 +23,8 @@ protected:
     }
     void TearDown() override {
         Sprite_Init();
-        BuiltinTest::TearDown();
+        BallInARoomTest::TearDown();
     }
-    CRoom* room = nullptr;
-    CInstance* self = nullptr;
     int sprite = -1;
 };
 

@@ -29,17 +29,8 @@ using namespace builtincall;
 
 RValue Real(double d) { return Num(d); }
 
-class GameFunctions : public BuiltinCallTest {
+class GameFunctions : public builtincall::WithFamilies<BuiltinCallTest, InitGameFunctions> {
 protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        FINALIZE_Code_Function();
-        InitGameFunctions();
-    }
-    void TearDown() override {
-        FINALIZE_Code_Function();
-        BuiltinCallTest::TearDown();
-    }
     static BuiltinFn Fn(const char* name) {
         int id = -1;
         if (!Code_Function_Find(name, &id)) return nullptr;
