@@ -22,12 +22,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 Bytes Raw(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Header(uint32_t magic, uint32_t headerSize, int32_t size) {
@@ -64,14 +58,6 @@ protected:
         g_network_connect_timeout = 50000;
         g_network_async_connect = false;
         DrainNetworkEvents();
-    }
-    // A client socket in a slot of its own.
-    zvSocket* SlotSocket(eSocketType kind) {
-        int id = AllocSocket();
-        auto* s = new zvSocket(kind, kClientMaxMessageSize);
-        s->m_socketId = id;
-        g_SocketPool[id].socket = s;
-        return s;
     }
     // Runs the socket's per-frame step until an event is queued or 5 s passed.
     std::vector<NetEvent> StepUntilEvent(zvSocket* s) {
@@ -276,7 +262,7 @@ TEST_F(NetFixture, SynchronousConnectToAClosedPortFails) {
 TEST_F(NetFixture, BackgroundConnectRaisesItsOutcome) {
     Listener listener;
     g_network_async_connect = true;
-    zvSocket* s = SlotSocket(eSocketType_tcp);
+    zvSocket* s = NewSlotSocket(eSocketType_tcp);
     ASSERT_EQ(s->ConnectWrap("127.0.0.1", listener.Port(), false), 0);
     auto events = StepUntilEvent(s);
     ASSERT_EQ(events.size(), 1u);
@@ -288,7 +274,7 @@ TEST_F(NetFixture, BackgroundConnectRaisesItsOutcome) {
     EXPECT_EQ(events[0].values["ip"], "::ffff:127.0.0.1");
     EXPECT_EQ(events[0].values["port"], std::to_string(listener.Port()));
 
-    zvSocket* refused = SlotSocket(eSocketType_tcp);
+    zvSocket* refused = NewSlotSocket(eSocketType_tcp);
     refused->ConnectWrap("127.0.0.1", ClosedPort(), false);
     events = StepUntilEvent(refused);
     ASSERT_EQ(events.size(), 1u);
@@ -300,7 +286,7 @@ TEST_F(NetFixture, PeerThatNeverIdentifiesItselfTimesOut) {
     Listener listener;
     g_network_async_connect = true;
     g_network_connect_timeout = 300;
-    zvSocket* s = SlotSocket(eSocketType_tcp);
+    zvSocket* s = NewSlotSocket(eSocketType_tcp);
     ASSERT_EQ(s->ConnectWrap("127.0.0.1", listener.Port(), true), 0);
     int peer = listener.Accept();
     auto events = StepUntilEvent(s);
@@ -315,7 +301,7 @@ TEST_F(NetFixture, PeerThatNeverIdentifiesItselfTimesOut) {
 
 TEST_F(NetFixture, StreamDataBecomesEventsWithTheirBytes) {
     Listener listener;
-    zvSocket* s = SlotSocket(eSocketType_tcp);
+    zvSocket* s = NewSlotSocket(eSocketType_tcp);
     s->AllocateBuffer(16);
     ASSERT_EQ(s->ConnectWrap("127.0.0.1", listener.Port(), false), 0);
     int peer = listener.Accept();
@@ -348,7 +334,7 @@ TEST_F(NetFixture, StreamDataBecomesEventsWithTheirBytes) {
 }
 
 TEST_F(NetFixture, DatagramsFramedAndRaw) {
-    zvSocket* s = SlotSocket(eSocketType_udp);
+    zvSocket* s = NewSlotSocket(eSocketType_udp);
     ASSERT_EQ(s->CreateSocket(), 0);
     s->AllocateBuffer(4);
     sockaddr_in6 any{};

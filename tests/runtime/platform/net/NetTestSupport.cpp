@@ -17,6 +17,7 @@
 #include "runtime/data/containers/DsMap.h"
 #include "runtime/platform/http/HttpRequest.h"
 #include "runtime/platform/net/NetProtocol.h"
+#include "runtime/platform/net/NetworkManager.h"
 
 namespace {
 
@@ -207,4 +208,18 @@ std::vector<uint8_t> Frame(bool fin, int opcode, const std::string& payload, boo
 
 std::string Text(const uint8_t* data, int length) {
     return std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+}
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+zvSocket* NewSlotSocket(eSocketType kind) {
+    const int id = AllocSocket();
+    auto* s = new zvSocket(kind, kClientMaxMessageSize);
+    s->m_socketId = id;
+    g_SocketPool[id].socket = s;
+    return s;
 }

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "runtime/platform/net/Socket.h"
 
 // One networking event taken off the asynchronous queue: its map's entries
 // as text ("%g" for numbers) and the bytes of its buffer.
@@ -58,3 +61,8 @@ std::vector<uint8_t> Framed(const std::string& payload);
 // A frame: FIN, opcode, optional mask, payload.
 std::vector<uint8_t> Frame(bool fin, int opcode, const std::string& payload, bool masked);
 std::string Text(const uint8_t* data, int length);
+// The parts one after another.
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts);
+
+// A client socket of `kind` in a slot of its own (freed with the slot).
+zvSocket* NewSlotSocket(eSocketType kind);

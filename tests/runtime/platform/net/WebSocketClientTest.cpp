@@ -68,12 +68,6 @@ public:
     std::string request;
 };
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 }  // namespace
 
 TEST(WebSocketClientHandshake, RequestCarriesTheTargetAndProtocol) {
@@ -259,13 +253,6 @@ protected:
         RawWebSocketClientSSLStream::SetExtraTrustFile(nullptr);
         DrainNetworkEvents();
     }
-    zvSocket* SlotSocket(eSocketType kind) {
-        int id = AllocSocket();
-        auto* s = new zvSocket(kind, kClientMaxMessageSize);
-        s->m_socketId = id;
-        g_SocketPool[id].socket = s;
-        return s;
-    }
     std::vector<NetEvent> ReadUntilEvent(zvSocket* s) {
         int64_t start = Timing_Time();
         while (Timing_Time() - start < 5000000 && !g_pHttpHead) {
@@ -345,7 +332,7 @@ TEST_F(WebSocketConnect, FramedConnectionOverPlainWebSocket) {
         }
         ::close(fd);
     });
-    zvSocket* s = SlotSocket(eSocketType_ws);
+    zvSocket* s = NewSlotSocket(eSocketType_ws);
     std::string url = "ws://127.0.0.1:" + std::to_string(listener.Port()) + "/game";
     ASSERT_EQ(s->ConnectWrap(url.c_str(), 0, true), 0);
     EXPECT_TRUE(loginOk);
@@ -407,7 +394,7 @@ std::thread TlsEchoServer(Listener& listener, const std::string& name) {
 TEST_F(WebSocketConnect, SecureEchoReturnsALargeBinaryMessage) {
     Listener listener;
     std::thread server = TlsEchoServer(listener, "localhost");
-    zvSocket* s = SlotSocket(eSocketType_wss);
+    zvSocket* s = NewSlotSocket(eSocketType_wss);
     s->m_raw = true;
     std::string url = "wss://localhost:" + std::to_string(listener.Port()) + "/";
     ASSERT_EQ(s->ConnectWrap(url.c_str(), 0, false), 0);
@@ -427,7 +414,7 @@ TEST_F(WebSocketConnect, CertificatesThatMustNotBeTrusted) {
         ConsoleCapture capture;
         Listener listener;
         std::thread server = TlsEchoServer(listener, name);
-        zvSocket* s = SlotSocket(eSocketType_wss);
+        zvSocket* s = NewSlotSocket(eSocketType_wss);
         std::string url = "wss://localhost:" + std::to_string(listener.Port()) + "/";
         EXPECT_EQ(s->ConnectWrap(url.c_str(), 0, false), -1) << name;
         char expected[64];
@@ -439,10 +426,10 @@ TEST_F(WebSocketConnect, CertificatesThatMustNotBeTrusted) {
 
 TEST_F(WebSocketConnect, BadTargetsFailClearly) {
     ConsoleCapture capture;
-    zvSocket* s = SlotSocket(eSocketType_ws);
+    zvSocket* s = NewSlotSocket(eSocketType_ws);
     EXPECT_EQ(s->ConnectWrap("http://h/", 0, false), -1);
     EXPECT_TRUE(capture.Contains("Unable to parse WebSocket URL 'http://h/'\n"));
-    zvSocket* secure = SlotSocket(eSocketType_wss);
+    zvSocket* secure = NewSlotSocket(eSocketType_wss);
     EXPECT_EQ(secure->ConnectWrap("ws://127.0.0.1/", ClosedPort(), false), -1);
     EXPECT_TRUE(capture.Contains(
         "Socket type is eSocketType_wss, but URL (ws://127.0.0.1/) is insecure - upgrading to wss://\n"));
@@ -469,7 +456,7 @@ TEST_F(WebSocketConnect, BackgroundWebSocketConnectRaisesItsOutcome) {
             ::close(fd);
         });
         g_network_async_connect = true;
-        zvSocket* s = SlotSocket(eSocketType_ws);
+        zvSocket* s = NewSlotSocket(eSocketType_ws);
         std::string url = "ws://127.0.0.1:" + std::to_string(listener.Port()) + "/";
         ASSERT_EQ(s->ConnectWrap(url.c_str(), 0, false), 0) << c.name;
         int64_t start = Timing_Time();
