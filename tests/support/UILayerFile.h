@@ -9,6 +9,7 @@
 
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/flex/UILayers.h"
+#include "tests/support/DataFileChunk.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/UILayerChunk.h"
 
@@ -21,15 +22,9 @@ inline std::vector<uint8_t> WriteUILayerFile(const gamedata::UILayerChunk& chunk
 
 // Loads the file's "UILR" chunk; the loaded image is the file while it loads.
 inline bool LoadUILayerFile(std::vector<uint8_t>& file) {
-    uint32_t at = 0, length = 0;
-    for (size_t pos = 8; pos + 8 <= file.size(); pos += 8 + length) {
-        std::memcpy(&length, file.data() + pos + 4, 4);
-        if (std::memcmp(file.data() + pos, "UILR", 4) == 0) {
-            at = uint32_t(pos + 8);
-            break;
-        }
-    }
-    if (at == 0) return false;
+    const auto chunk = ChunkOf(file, "UILR");
+    if (!chunk) return false;
+    const uint32_t at = chunk->offset, length = chunk->length;
     uint8_t* const base = g_pWADBaseAddress;
     uint8_t* const end = g_pWADEndAddress;
     g_pWADBaseAddress = file.data();

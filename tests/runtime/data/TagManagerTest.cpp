@@ -13,6 +13,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/data/TagManager.h"
 #include "tests/runtime/core/memory/RefusedGrowth.h"
+#include "tests/support/DataFileChunk.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/TagChunk.h"
 
@@ -54,14 +55,8 @@ protected:
         return CTagManager::LoadFromChunk(m_file.data() + at + 8, length, m_file.data());
     }
     size_t TagsAt() const {
-        for (size_t pos = 8; pos + 8 <= m_file.size();) {
-            uint32_t len;
-            std::memcpy(&len, m_file.data() + pos + 4, 4);
-            if (std::memcmp(m_file.data() + pos, "TAGS", 4) == 0) return pos;
-            pos += 8 + len;
-        }
-        ADD_FAILURE() << "no TAGS chunk";
-        return 0;
+        const auto chunk = FindChunk(m_file, "TAGS");
+        return chunk.first ? chunk.first - 8 : 0;  // the chunk's header
     }
     void PatchWord(size_t at, uint32_t v) { std::memcpy(m_file.data() + at, &v, 4); }
     static std::vector<std::string> TagsOf(int index, int type) {

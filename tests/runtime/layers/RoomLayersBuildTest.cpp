@@ -17,6 +17,7 @@
 #include "runtime/layers/LayerRuntimeData.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/Room.h"
+#include "tests/support/DataFileChunk.h"
 #include "tests/support/core/CapturedOutput.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
@@ -62,18 +63,11 @@ protected:
         file = w.finish();
         g_pWADBaseAddress = file.data();
         g_pWADEndAddress = file.data() + file.size();
-        for (size_t pos = 8; pos + 8 <= file.size();) {
-            uint32_t len;
-            std::memcpy(&len, file.data() + pos + 4, 4);
-            if (std::memcmp(file.data() + pos, "ROOM", 4) == 0) {
-                uint32_t record;
-                std::memcpy(&record, file.data() + pos + 12, 4);
-                std::memcpy(&layerList, file.data() + record + 92, 4);
-                return;
-            }
-            pos += 8 + len;
-        }
-        FAIL() << "no ROOM chunk";
+        const auto room = FindChunk(file, "ROOM");
+        if (room.first == 0) return;
+        uint32_t record;  // the first room's record, after the chunk's count
+        std::memcpy(&record, file.data() + room.first + 4, 4);
+        std::memcpy(&layerList, file.data() + record + 92, 4);
     }
     void Build(const std::vector<gamedata::RoomLayer>& layers) {
         Write(layers);

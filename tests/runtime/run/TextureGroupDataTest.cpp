@@ -12,6 +12,7 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/GameData.h"
 #include "tests/runtime/run/RunFixture.h"
+#include "tests/support/DataFileChunk.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Gen8.h"
 #include "tools/gamedata/StartupChunks.h"
@@ -51,12 +52,7 @@ protected:
         w.stringChunk();
         std::vector<uint8_t> file = w.finish();
         // The first group's record offset: after the chunk's header, its version and count.
-        for (size_t pos = 8; damageRecordOffset && pos + 8 <= file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, &file[pos + 4], 4);
-            if (std::memcmp(&file[pos], "TGIN", 4) == 0) std::memcpy(&file[pos + 16], &damageRecordOffset, 4);
-            pos += 8 + length;
-        }
+        if (damageRecordOffset) std::memcpy(&file[FindChunk(file, "TGIN").first + 8], &damageRecordOffset, 4);
         return file;
     }
 };

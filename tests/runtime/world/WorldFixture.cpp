@@ -95,17 +95,6 @@ void WorldTest::TearDown() {
     ResetLoadedGameState();
 }
 
-std::pair<uint32_t, uint32_t> FindChunk(const std::vector<uint8_t>& file, const char* tag) {
-    for (size_t pos = 8; pos + 8 <= file.size();) {
-        uint32_t len;
-        std::memcpy(&len, file.data() + pos + 4, 4);
-        if (std::memcmp(file.data() + pos, tag, 4) == 0) return {uint32_t(pos + 8), len};
-        pos += 8 + len;
-    }
-    ADD_FAILURE() << "no chunk " << tag;
-    return {0, 0};
-}
-
 void WorldTest::Load(const std::vector<gamedata::ObjectRecord>& objects, const std::vector<gamedata::RoomRecord>& rooms,
                      uint8_t version, const std::function<void(gamedata::GameDataWriter&)>& more) {
     gamedata::GameDataWriter w;

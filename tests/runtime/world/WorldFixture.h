@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DataFileChunk.h"
 #include "tools/gamedata/WorldChunks.h"
 
 class CInstance;
@@ -53,5 +54,3 @@ protected:
 
 // An object record with a name, a parent and events (type, number, code).
 gamedata::ObjectRecord Obj(const std::string& name, int parent = -1, std::vector<gamedata::ObjectEvent> events = {});
-// The offset and length of a chunk's data in a file (asserts it is there).
-std::pair<uint32_t, uint32_t> FindChunk(const std::vector<uint8_t>& file, const char* tag);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DataFileChunk.h"
 #include "tools/packer/Packer.h"
 
 namespace {
@@ -18,10 +19,8 @@ uint32_t U32(const std::vector<uint8_t>& f, size_t at) {
 
 // The file offset of the first room's layer list.
 uint32_t LayerList(const std::vector<uint8_t>& f) {
-    for (size_t pos = 8; pos + 8 <= f.size(); pos += 8 + U32(f, pos + 4))
-        if (std::memcmp(f.data() + pos, "ROOM", 4) == 0) return U32(f, U32(f, pos + 12) + 92);
-    ADD_FAILURE() << "no ROOM chunk";
-    return 0;
+    const auto room = FindChunk(f, "ROOM");
+    return room.first ? U32(f, U32(f, room.first + 4) + 92) : 0;
 }
 
 TEST(PackerLayers, LayersAreWrittenWithIdsTypesAndTheirInstances) {

@@ -32,6 +32,7 @@
 #include "runtime/platform/Platform.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/support/DataFileChunk.h"
 #include "tests/support/GameFolder.h"
 #include "tests/support/core/TestEnvironment.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -128,14 +129,8 @@ protected:
         m_view = DataFileView(m_file.data(), m_file.size());
     }
     ChunkView Chunk(const char* tag) const {
-        for (size_t pos = 8; pos + 8 <= m_file.size();) {
-            uint32_t length = 0;
-            std::memcpy(&length, m_file.data() + pos + 4, 4);
-            if (std::memcmp(m_file.data() + pos, tag, 4) == 0) return ChunkView(m_view, uint32_t(pos + 8), length);
-            pos += 8 + length;
-        }
-        ADD_FAILURE() << "no chunk " << tag;
-        return ChunkView(m_view, 0, 0);
+        const auto [offset, length] = FindChunk(m_file, tag);
+        return ChunkView(m_view, offset, length);
     }
 
     // Slots as the data file's texture list makes them: list 0 inside the

@@ -18,6 +18,7 @@
 #include "runtime/world/Event.h"
 #include "runtime/world/Instance.h"
 #include "runtime/world/RoomChangeCode.h"
+#include "tests/support/DataFileChunk.h"
 #include "tests/support/GameStateReset.h"
 #include "tests/support/core/EventEntry.h"
 #include "tests/support/core/ScriptTableFixture.h"
@@ -118,16 +119,8 @@ protected:
         file = w.finish();
         g_pWADBaseAddress = file.data();
         g_pWADEndAddress = file.data() + file.size();
-        for (size_t pos = 8; pos + 8 <= file.size();) {
-            uint32_t len;
-            std::memcpy(&len, file.data() + pos + 4, 4);
-            if (std::memcmp(file.data() + pos, "TMLN", 4) == 0) {
-                TimeLine_Load(file.data() + pos + 8, len, file.data());
-                return;
-            }
-            pos += 8 + len;
-        }
-        FAIL() << "no TMLN chunk";
+        const auto chunk = FindChunk(file, "TMLN");
+        if (chunk.first != 0) TimeLine_Load(file.data() + chunk.first, chunk.second, file.data());
     }
     static gamedata::TimeLineRecord Line(std::vector<int> steps, int32_t code = kRecord) {
         gamedata::TimeLineRecord r;
