@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -37,4 +39,13 @@ inline std::string MakeGameFolder(const std::string& tag, char** oldGameName) {
     *oldGameName = g_pGameName;
     NameTheGame(root + "/bundle/game.ios");
     return root;
+}
+
+// For a suite whose tests save pictures: the save area in a fresh folder of
+// the suite's own, named on the output so the pictures can be looked at.
+inline void PicturesInASaveAreaOfTheirOwn() {
+    char folder[] = "/tmp/kestova_view_XXXXXX";
+    if (mkdtemp(folder)) test_env::Set("XDG_DATA_HOME", folder);
+    Platform_ResetPrePends();
+    std::printf("pictures in %s\n", GetSavePrePend());
 }

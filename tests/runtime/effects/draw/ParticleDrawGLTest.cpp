@@ -18,6 +18,7 @@
 #include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/run/startup/RomDisk.h"
+#include "tests/runtime/effects/draw/ParticleShapesGLTest.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/HeadlessDrawing.h"
@@ -25,14 +26,11 @@
 
 namespace {
 
-class ParticleDrawGL : public GLTest {
+class ParticleDrawGL : public ParticleShapesGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        ParticleShapesGLTest::SetUp();
         if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        HeadlessDrawing::SetViews(kWidth, kHeight);
-        MakeParticleShapeTextures();
         INITIALIZE_Particle_Main();
         m_ps = ParticleSystem_Create(-1, true);
     }

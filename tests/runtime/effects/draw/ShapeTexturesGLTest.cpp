@@ -12,6 +12,7 @@
 #include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/run/startup/RomDisk.h"
+#include "tests/runtime/effects/draw/ParticleShapesGLTest.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/HeadlessDrawing.h"
@@ -23,15 +24,8 @@ constexpr int kCell = 64;
 constexpr int kGap = 8;  // black between the cells
 constexpr int kTop = 8;
 
-class ShapeTexturesGL : public GLTest {
+class ShapeTexturesGL : public ParticleShapesGLTest {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        HeadlessDrawing::SetViews(kWidth, kHeight);
-        MakeParticleShapeTextures();
-    }
     void TearDown() override {
         if (s_context) {
             Graphics::ResetVBuffers();

@@ -135,6 +135,17 @@ protected:
         for (const ExpectedPixel& c : expected) EXPECT_EQ(PixelAt(pixels, c.x, c.y), c.colour) << c.x << ", " << c.y;
     }
 
+    // Every channel of `got` within `tolerance` of `want`'s (for drawing that
+    // blends or filters).
+    static ::testing::AssertionResult NearColour(uint32_t got, uint32_t want, int tolerance) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
+            if (std::abs(a - b) > tolerance)
+                return ::testing::AssertionFailure() << std::hex << got << " is not near " << want;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     static inline HeadlessGLContext* s_context = nullptr;
     static inline std::string s_whyNot;
 };

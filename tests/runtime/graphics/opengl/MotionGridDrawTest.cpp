@@ -10,28 +10,16 @@
 #include "runtime/graphics/VertexBatch.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/runtime/graphics/opengl/PrimitiveDrawingGLTest.h"
 #include "tests/support/HeadlessDrawing.h"
 
 namespace {
 
-class MotionGridDraw : public GLTest {
+class MotionGridDraw : public PrimitiveDrawingGLTest {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
-        g_GLCoordFixScaleY = 1.0f;
-        g_MarkVerts = 0;
-        Draw_Alpha = 255;
-        Draw_Color = 0xFF000000u;
-    }
     void TearDown() override {
         FINALIZE_Motion_Grid();
-        if (s_context) {
-            HeadlessDrawing::StopDrawingLayer();
-        }
-        GLTest::TearDown();
+        PrimitiveDrawingGLTest::TearDown();
     }
 };
 

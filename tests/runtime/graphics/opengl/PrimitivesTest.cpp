@@ -16,6 +16,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
+#include "tests/runtime/graphics/opengl/PrimitiveDrawingGLTest.h"
 #include "tests/support/HeadlessDrawing.h"
 #include "tests/support/RecordingGraphicsDevice.h"
 
@@ -32,24 +33,8 @@ struct PageEntry {
 };
 static_assert(sizeof(PageEntry) == 22);
 
-class PrimitivesTest : public GLTest {
+class PrimitivesTest : public PrimitiveDrawingGLTest {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped()) return;
-        HeadlessDrawing::StartDrawingLayer();
-        g_CoordFixScaleX = g_CoordFixScaleY = 0.0f;
-        g_GLCoordFixScaleY = 1.0f;
-        g_MarkVerts = 0;
-        Draw_Alpha = 255;
-        Draw_Color = 0xFF000000u;
-    }
-    void TearDown() override {
-        if (s_context) {
-            HeadlessDrawing::StopDrawingLayer();
-        }
-        GLTest::TearDown();
-    }
     // The open batch's vertices (position and colour of each).
     static std::vector<Vertex> Batch() {
         std::vector<Vertex> out;

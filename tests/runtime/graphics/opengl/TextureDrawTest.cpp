@@ -60,14 +60,7 @@ protected:
         return b;
     }
     // Every channel within 16 of the expected one.
-    static ::testing::AssertionResult Near(uint32_t got, uint32_t want) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
-            if (std::abs(a - b) > 16)
-                return ::testing::AssertionFailure() << std::hex << got << " is not near " << want;
-        }
-        return ::testing::AssertionSuccess();
-    }
+    static ::testing::AssertionResult Near(uint32_t got, uint32_t want) { return NearColour(got, want, 16); }
     int page = -1;
 };
 

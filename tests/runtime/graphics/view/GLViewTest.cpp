@@ -28,6 +28,7 @@
 #include "runtime/platform/window/WindowSize.h"
 #include "tests/runtime/graphics/images/ImageFixtures.h"
 #include "tests/runtime/graphics/view/EglContext.h"
+#include "tests/support/GameFolder.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -48,13 +49,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 class View : public ::testing::Test {
 protected:
-    // Pictures go to a save area of the test's own.
-    static void SetUpTestSuite() {
-        char folder[] = "/tmp/kestova_view_XXXXXX";
-        if (mkdtemp(folder)) test_env::Set("XDG_DATA_HOME", folder);
-        Platform_ResetPrePends();
-        std::printf("pictures in %s\n", GetSavePrePend());
-    }
+    static void SetUpTestSuite() { PicturesInASaveAreaOfTheirOwn(); }
     void SetUp() override {
         g_lines.clear();
         g_pOutputFunc = Capture;

@@ -19,6 +19,7 @@
 #include "runtime/platform/window/DesktopWindow.h"
 #include "runtime/platform/window/GLContext.h"
 #include "runtime/platform/window/WindowSize.h"
+#include "tests/support/GameFolder.h"
 #include "tests/support/core/TestEnvironment.h"
 
 namespace {
@@ -26,13 +27,7 @@ namespace ScreenTestLocal {
 
 class Screen : public ::testing::Test {
 protected:
-    // Pictures go to a save area of the test's own.
-    static void SetUpTestSuite() {
-        char folder[] = "/tmp/kestova_view_XXXXXX";
-        if (mkdtemp(folder)) test_env::Set("XDG_DATA_HOME", folder);
-        Platform_ResetPrePends();
-        std::printf("pictures in %s\n", GetSavePrePend());
-    }
+    static void SetUpTestSuite() { PicturesInASaveAreaOfTheirOwn(); }
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this on an Xvfb server of its own)";
         test_env::Unset("SDL_VIDEODRIVER");

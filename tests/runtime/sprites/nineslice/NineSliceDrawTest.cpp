@@ -57,14 +57,7 @@ protected:
         for (int x = x0; x < x1; ++x) out.push_back(PixelAt(pixels, x, y));
         return out;
     }
-    static ::testing::AssertionResult Near(uint32_t got, uint32_t want) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
-            if (std::abs(a - b) > 24)
-                return ::testing::AssertionFailure() << std::hex << got << " is not near " << want;
-        }
-        return ::testing::AssertionSuccess();
-    }
+    static ::testing::AssertionResult Near(uint32_t got, uint32_t want) { return NearColour(got, want, 24); }
     void Draw(float x, float y, float w, float h) {
         NineSlice_Draw(data, x, y, w, h, 0, 0xFFFFFF, 1, 0, sprite.get(), false);
     }

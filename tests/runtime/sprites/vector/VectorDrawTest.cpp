@@ -100,14 +100,7 @@ protected:
         s->m_type = SPRITE_KIND_VECTOR;
         return s;
     }
-    static ::testing::AssertionResult Near(uint32_t got, uint32_t want) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
-            if (std::abs(a - b) > 24)
-                return ::testing::AssertionFailure() << std::hex << got << " is not near " << want;
-        }
-        return ::testing::AssertionSuccess();
-    }
+    static ::testing::AssertionResult Near(uint32_t got, uint32_t want) { return NearColour(got, want, 24); }
     void Save(const char* name, const std::vector<uint8_t>& pixels, int w, int h) {
         EXPECT_TRUE(WriteCornerPNG(name, pixels, kWidth, w, h));
     }
