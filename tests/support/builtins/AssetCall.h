@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,16 +79,14 @@ protected:
     void SetUp() override {
         WithFamilies::SetUp();
         Sprite_Init();
-        builtincall::Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = builtincall::CollectConsole;
+        m_console.emplace();
     }
     void TearDown() override {
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         Sprite_Init();
         WithFamilies::TearDown();
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
 };
 
 }  // namespace assetcall

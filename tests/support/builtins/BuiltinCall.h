@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace builtincall {
 
@@ -41,6 +43,24 @@ inline std::string& Console() {
     return text;
 }
 inline void CollectConsole(const char* text) { Console() += text; }
+
+// The console's output collected into Console() (emptied first) while it
+// lives, and the output function before put back at its end: for a fixture
+// not built on BuiltinCallTest, which holds one from its set-up to its
+// tear-down (in a std::optional).
+class CollectedConsole {
+public:
+    CollectedConsole() : m_saved(g_pOutputFunc) {
+        Console().clear();
+        g_pOutputFunc = CollectConsole;
+    }
+    ~CollectedConsole() { g_pOutputFunc = m_saved; }
+    CollectedConsole(const CollectedConsole&) = delete;
+    CollectedConsole& operator=(const CollectedConsole&) = delete;
+
+private:
+    ConsoleOutputFunc m_saved;
+};
 
 // Runs the handler for self and other; the caller frees the result.
 inline RValue Call(BuiltinFn f, std::vector<RValue> args, CInstance* self = nullptr, CInstance* other = nullptr) {
@@ -132,9 +152,7 @@ inline std::vector<std::string> Texts(const RValue& v) {
 class BuiltinCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
         Console().clear();
         m_savedOutput = g_pOutputFunc;
         g_pOutputFunc = CollectConsole;
@@ -143,8 +161,7 @@ protected:
         g_pOutputFunc = m_savedOutput;
         m_sweeper.Sweep();
         g_pFunction = nullptr;
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
+        StopScriptCallState();
     }
     // Arrays a test made or got back, freed at the end.
     RValue Keep(RValue v) {

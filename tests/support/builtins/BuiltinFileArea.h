@@ -14,6 +14,7 @@
 #include "runtime/core/support/ProcessFlags.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/data/files/FileArea.h"
+#include "tests/support/core/ScriptCallState.h"
 
 inline RValue Str(const std::string& text) { return Str(text.c_str()); }
 
@@ -21,13 +22,10 @@ class BuiltinFileArea : public FileArea {
 protected:
     void SetUp() override {
         FileArea::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
     }
     void TearDown() override {
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
+        StopScriptCallState();
         FileArea::TearDown();
     }
 

@@ -11,14 +11,11 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
+#include "tests/support/core/ScriptCallState.h"
 
 class RunningGameEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
+    void SetUp() override { StartScriptCallState(); }
     void TearDown() override { Error_Reset(); }
 };
 

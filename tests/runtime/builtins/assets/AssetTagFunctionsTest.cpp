@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,10 @@ protected:
         for (const char* name : {"spr_a", "spr_b", "spr_c", "spr_d", "spr_e", "spr_f"}) Sprite_AddEmpty(name);
         CTagManager::Clean();
         Tags_Link();
-        Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = builtincall::CollectConsole;
+        m_console.emplace();
     }
     void TearDown() override {
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         FINALIZE_TagManager();
         CTagManager::SetAssetNaming({});
         Sprite_Init();
@@ -52,7 +51,7 @@ protected:
         FREE_RValue(&r);
         return t;
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
 };
 
 TEST_F(AssetTags, AnAssetIsNamedByNameReferenceOrIndexWithItsKind) {

@@ -16,6 +16,7 @@
 #include "runtime/platform/native/ExtensionPackages.h"
 #include "runtime/run/startup/Options.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -24,15 +25,10 @@ RValue S(const char* text) { return Str(text); }
 
 class NativeInterface : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
+    void SetUp() override { StartScriptCallState(); }
     void TearDown() override {
         FreeAllDataStructures();
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
+        StopScriptCallState();
     }
     static RValue Call(BuiltinFn fn, std::vector<RValue> args) {
         RValue r{};

@@ -2,6 +2,7 @@
 // uploaded and released by group or by id, the group lists and names, the
 // load manager's mode, missing groups reported on the console, and the
 // upload and release messages.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "runtime/sprites/SpriteTable.h"
 #include "tests/runtime/graphics/textureload/TextureLoadTest.h"
 #include "tests/support/builtins/BuiltinCall.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 namespace TextureFunctionsTestLocal {
@@ -29,25 +31,20 @@ protected:
     void SetUp() override {
         TextureLoadTest::SetUp();
         if (IsSkipped()) return;
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
         Sprite_Init();
         LoadStandardGroups();
         TextureFunctions_Link();
-        Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = builtincall::CollectConsole;
+        m_console.emplace();
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         g_TextureDebugMessages = 0;
         TextureLoadManager_SetDebugHooks({});
         GraphicsPerf::ms_DisplayFlags = 0;
         Sprite_Init();
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
+        StopScriptCallState();
         TextureLoadTest::TearDown();
     }
     std::vector<std::string> ListTexts(BuiltinFn f, std::vector<RValue> args) {
@@ -56,7 +53,7 @@ protected:
         FREE_RValue(&r);
         return t;
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
 };
 
 TEST_F(TextureBuiltins, AGroupIsReadyOnceEveryPageIsUploaded) {

@@ -21,6 +21,7 @@
 #include "runtime/graphics/VertexFormat.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
 #include "tests/runtime/graphics/GraphicsTest.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ class VertexBuffers : public GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
         g_States.Force();
         // Position (8 bytes) then colour (4 bytes).
         auto* f = new VertexFormat;
@@ -57,8 +56,7 @@ protected:
         FreeAllBufferVertex();
         ClearVertexFormats();
         g_SupportVBOs = 0;
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
+        StopScriptCallState();
         GraphicsTest::TearDown();
     }
     // Runs a handler; the error it raised ("" when none).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,7 @@ protected:
     void SetUp() override {
         WithFamilies::SetUp();
         Sprite_Init();
-        builtincall::Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = builtincall::CollectConsole;
+        m_console.emplace();
         m_savedSubFunctions = g_subFunctionsOption;
         g_subFunctionsOption = true;
     }
@@ -66,7 +65,7 @@ protected:
         UILayers_Unload();
         FLEXPANEL_Reset();
         g_subFunctionsOption = m_savedSubFunctions;
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         Sprite_Init();
         WithFamilies::TearDown();
     }
@@ -105,7 +104,7 @@ protected:
         UILayers_Create();
         return UILayers_Get(0);
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
     bool m_savedSubFunctions = false;
     std::vector<uint8_t> m_uiFile;
 };

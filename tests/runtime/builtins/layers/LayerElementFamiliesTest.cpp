@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,7 @@ class ElementBuiltins : public builtincall::WithFamilies<WorldTest, InitLayerFun
 protected:
     void SetUp() override {
         WithFamilies::SetUp();
-        builtincall::Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = builtincall::CollectConsole;
+        m_console.emplace();
         CLayerManager::m_nTargetRoom = -1;
         Run_Room = new CRoom();
         m_layer = CLayerManager::AddLayer(Run_Room, 0, false, "la_main");
@@ -61,7 +60,7 @@ protected:
     }
     void TearDown() override {
         CLayerManager::m_nTargetRoom = -1;
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         FINALIZE_Sequence_Main();
         FINALIZE_Particle_Main();
         FINALIZE_Font_Main();
@@ -84,7 +83,7 @@ protected:
         CLayerManager::m_nTargetRoom = 1;
         return room;
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
     CLayer* m_layer = nullptr;
     CLayer* m_other = nullptr;
     CSequence* m_sequence = nullptr;

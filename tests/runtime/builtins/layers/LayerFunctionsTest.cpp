@@ -4,6 +4,7 @@
 // the target room, activation by layer, and the per-step layer update.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,7 @@ protected:
     void SetUp() override {
         WithFamilies::SetUp();
         Sprite_Init();
-        builtincall::Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = builtincall::CollectConsole;
+        m_console.emplace();
         CLayerManager::m_LayerIDWatermark = 0;
         CLayerManager::m_CurrentLayerID = 0;
         CLayerManager::m_nTargetRoom = -1;
@@ -98,7 +97,7 @@ protected:
     }
     void TearDown() override {
         CLayerManager::m_nTargetRoom = -1;
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         Sprite_Init();
         UILayers_Unload();
         FLEXPANEL_Reset();
@@ -112,7 +111,7 @@ protected:
         FREE_RValue(&r);
         return id;
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
     int m_sprite = -1;
 };
 

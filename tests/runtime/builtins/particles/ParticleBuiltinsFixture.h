@@ -3,6 +3,8 @@
 // test, and a running room that is also the layer built-ins' target.
 #pragma once
 
+#include <optional>
+
 #include "runtime/builtins/particles/ParticleFunctions.h"
 #include "runtime/effects/ParticleSystems.h"
 #include "runtime/layers/Layer.h"
@@ -17,12 +19,10 @@ protected:
         INITIALIZE_Particle_Main();
         CLayerManager::m_nTargetRoom = -1;
         Run_Room = new CRoom();
-        builtincall::Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = builtincall::CollectConsole;
+        m_console.emplace();
     }
     void TearDown() override {
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         FINALIZE_Particle_Main();
         WithFamilies::TearDown();
     }
@@ -38,5 +38,5 @@ protected:
         EXPECT_EQ(assetcall::TagOf(r), tag) << name;
         return assetcall::IndexOf(r);
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
 };

@@ -2,6 +2,7 @@
 // character with its bounds warning, case mapping beyond ASCII, counting,
 // replacing, trimming, splitting with the maximum and remove-empty counting,
 // joining ranges, and walking characters with a function.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,12 +180,10 @@ protected:
     void SetUp() override {
         AssetTest::SetUp();
         g_visits.clear();
-        Console().clear();
-        m_savedOutput = g_pOutputFunc;
-        g_pOutputFunc = CollectConsole;
+        m_console.emplace();
     }
     void TearDown() override {
-        g_pOutputFunc = m_savedOutput;
+        m_console.reset();
         AssetTest::TearDown();
     }
     std::vector<std::string> Walk(std::vector<RValue> range) {
@@ -197,7 +196,7 @@ protected:
         EXPECT_EQ(KIND_OF(&r), KIND_UNDEFINED);
         return g_visits;
     }
-    ConsoleOutputFunc m_savedOutput = nullptr;
+    std::optional<builtincall::CollectedConsole> m_console;
 };
 
 TEST_F(StringForEach, CallsTheFunctionPerCharacterInEitherDirection) {

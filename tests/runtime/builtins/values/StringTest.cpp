@@ -17,21 +17,17 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/runtime/core/values/ValuesTestSupport.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
 // Runtime errors raise exceptions here, as in running game code.
 class StringTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
+    void SetUp() override { StartScriptCallState(); }
     void TearDown() override {
         g_pFunction = nullptr;
-        Code_Variable_Reset();
-        g_fNoErrorWindow = false;
+        StopScriptCallState();
     }
 };
 using StringFormatting = StringTest;

@@ -14,6 +14,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "tests/support/core/MadeValues.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace gctest {
 
@@ -183,11 +184,7 @@ void CollectorTest::TearDown() {
 // The tests run as code of a loaded game: a main thread and a name registry.
 class GCEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
-    }
+    void SetUp() override { StartScriptCallState(); }
     void TearDown() override {
         ResetCollector();
         Code_Variable_Reset();
