@@ -37,6 +37,17 @@ inline ZVObjectBase* MakeCollectedGlobal() {
     return global;
 }
 
+// Takes the global MakeCollectedGlobal made off the roots and collects
+// everything made since, then turns collection off.
+inline void DropCollectedGlobal(ZVObjectBase* global) {
+    g_pGlobal = nullptr;
+    g_pGCObjectContainer = nullptr;
+    g_GCGens[4].RemoveRoot(global);
+    DoFullGC();
+    DoFullGC();
+    g_fGarbageCollection = false;
+}
+
 class CollectedWorldTest : public ::testing::Test {
 protected:
     // Each test's container keeps what the test made, and goes with it: the
@@ -50,11 +61,7 @@ protected:
     }
     // After the test's own tables are put back.
     void TearDown() override {
-        g_pGlobal = nullptr;
-        g_pGCObjectContainer = nullptr;
-        g_GCGens[4].RemoveRoot(global);
-        Collect();
-        g_fGarbageCollection = false;
+        DropCollectedGlobal(global);
         Structs_Reset();  // the prototypes went with the collection
     }
     static void Collect() {

@@ -33,6 +33,7 @@
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/RValue.h"
 #include "tests/runtime/audio/InterfaceFixture.h"
+#include "tests/support/CollectedWorldTest.h"
 #include "tests/support/core/MadeValues.h"
 
 namespace {
@@ -426,19 +427,7 @@ protected:
         g_ZVJSStandardBuiltInObjectPrototype = nullptr;
         AudioStructs_ForgetPrototypes();
         g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
-        g_fGarbageCollection = true;
-        g_NewObjGCgen = 4;
-        m_global = ZVObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT);
-        g_pGlobal = m_global;
-        g_GCGens[4].AddContainerRoot(m_global);
-        g_pGCObjectContainer = new GCObjectContainer();
-        RValue c{};
-        c.pObj = g_pGCObjectContainer;
-        c.kind = KIND_STRUCT;
-        PushContextStack(m_global);
-        COPY_RValue(m_global->InternalGetZVVar(99999), &c);
-        PopContextStack(1);
-        g_NewObjGCgen = 0;
+        m_global = MakeCollectedGlobal();
         AudioBus::handle_src = 0;
         Init();
         if (AudioBusStruct* main = AudioBusStructManager::GetMainBusStruct()) ZVObjectBase::Free(main, false);
@@ -446,11 +435,7 @@ protected:
         Collect();
     }
     void TearDown() override {
-        g_pGlobal = nullptr;
-        g_pGCObjectContainer = nullptr;
-        g_GCGens[4].RemoveRoot(m_global);
-        Collect();
-        g_fGarbageCollection = false;
+        DropCollectedGlobal(m_global);
         g_ZVJSStandardBuiltInObjectPrototype = nullptr;
         SoundInterfaceTest::TearDown();
     }

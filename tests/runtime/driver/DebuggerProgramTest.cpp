@@ -20,6 +20,7 @@
 #include "runtime/core/interpreter/VM.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/platform/net/NetProtocol.h"
+#include "tests/runtime/debug/link/LinkTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/gamedata/GameDataFile.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -143,35 +144,7 @@ struct Args {
     }
 };
 
-class Reader {
-public:
-    explicit Reader(Bytes b) : m_b(std::move(b)) {}
-    uint32_t U32() { return Get<uint32_t>(); }
-    uint64_t U64() { return Get<uint64_t>(); }
-    double F64() { return Get<double>(); }
-    std::string Str() {
-        const uint32_t n = U32();
-        if (m_pos + n > m_b.size()) {
-            m_pos = m_b.size();
-            return {};
-        }
-        std::string s(reinterpret_cast<const char*>(m_b.data() + m_pos), n ? n - 1 : 0);
-        m_pos += n;
-        return s;
-    }
-    bool Ok() const { return m_pos <= m_b.size(); }
-
-private:
-    template <typename T>
-    T Get() {
-        T v{};
-        if (m_pos + sizeof(T) <= m_b.size()) std::memcpy(&v, m_b.data() + m_pos, sizeof(T));
-        m_pos += sizeof(T);
-        return v;
-    }
-    Bytes m_b;
-    size_t m_pos = 0;
-};
+using Reader = ReplyReader;
 
 // The debugger's end of the link, with blocking reads bounded in time.
 class DebuggerClient {

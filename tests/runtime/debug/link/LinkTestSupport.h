@@ -60,8 +60,14 @@ public:
     uint8_t U8() { return Get<uint8_t>(); }
     float F32() { return Get<float>(); }
     double F64() { return Get<double>(); }
+    // A text that claims more bytes than are left reads as empty, with
+    // nothing left after it.
     std::string Str() {
         const uint32_t n = U32();
+        if (m_pos + n > m_b.size()) {
+            m_pos = m_b.size();
+            return {};
+        }
         std::string s(reinterpret_cast<const char*>(m_b.data() + m_pos), n ? n - 1 : 0);
         m_pos += n;
         return s;
@@ -69,6 +75,8 @@ public:
     void Skip(size_t n) { m_pos += n; }
     size_t Left() const { return m_b.size() - m_pos; }
     size_t Pos() const { return m_pos; }
+    // False once a number was read past the end.
+    bool Ok() const { return m_pos <= m_b.size(); }
 
 private:
     template <typename T>
