@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/ProcessFlags.h"
@@ -39,6 +40,17 @@ inline std::string MakeGameFolder(const std::string& tag, char** oldGameName) {
     *oldGameName = g_pGameName;
     NameTheGame(root + "/bundle/game.ios");
     return root;
+}
+
+// Puts back what MakeGameFolder changed (the game's name it replaced, the
+// save area and the paths derived from them) and throws the root away.
+inline void DropGameFolder(const std::string& root, char* oldGameName) {
+    MemoryManager::Free(g_pGameName);
+    g_pGameName = oldGameName;
+    test_env::Unset("XDG_DATA_HOME");
+    Platform_ResetPrePends();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 // For a suite whose tests save pictures: the save area in a fresh folder of

@@ -54,6 +54,13 @@ void ResetLoadedGameState() {
     g_fInhibitDefaultOutput = false;
 }
 
+void StartRoomTablesForTest() {
+    Object_Init();
+    Room_Init();
+    g_DoneFirstRoomCreation = false;
+    room_maxid = 100000;
+}
+
 void StartGameStateForTest() {
     SetMainThread();
     Code_Variable_Init(0, 4, 0);

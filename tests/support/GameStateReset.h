@@ -18,6 +18,10 @@ void ResetForAStart();
 // default console output, and no error or room change pending.
 void StartGameStateForTest();
 
+// The tables a run's rooms start from: no objects, no rooms, the first room
+// not created yet, and instance ids from 100000.
+void StartRoomTablesForTest();
+
 // Hands the runtime `entries` as the compiled application's code table, as a
 // compiled game does at its start; `vars` must outlive the run.
 void UseCompiledCode(SLLVMVars& vars, CompiledCodeEntry* entries, int count);

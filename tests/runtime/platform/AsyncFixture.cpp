@@ -77,10 +77,7 @@ void AsyncGame::SetUp() {
     StartGameStateForTest();
     UseCompiledCode(g_vars, g_code);
     IO_Init();
-    Object_Init();
-    Room_Init();
-    g_DoneFirstRoomCreation = false;
-    room_maxid = 100000;
+    StartRoomTablesForTest();
     m_file = packer::PackGameData(kGame);
     FINALIZE_Code_Function();
     ASSERT_TRUE(GetResolution(m_file.data(), uint32_t(m_file.size())));

@@ -78,10 +78,7 @@ void WorldTest::SetUp() {
     Current_Event_Type = 0;
     Current_Event_Number = 0;
     UseTestCode();
-    Object_Init();
-    Room_Init();
-    g_DoneFirstRoomCreation = false;
-    room_maxid = 100000;
+    StartRoomTablesForTest();
 }
 
 void WorldTest::TearDown() {

@@ -64,13 +64,8 @@ protected:
         TextureGroupInfo_Clear();
         GR_Texture_End();
         FreeAllBuffers();
-        MemoryManager::Free(g_pGameName);
-        g_pGameName = m_oldGameName;
-        test_env::Unset("XDG_DATA_HOME");
-        Platform_ResetPrePends();
+        DropGameFolder(m_root, m_oldGameName);
         LoadSave_SetSandboxSource(m_sandbox);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
         g_subFunctionsOption = m_subFunctions;
         BuiltinCallTest::TearDown();
     }

@@ -199,12 +199,7 @@ protected:
         g_pJobMan = m_previousJobs;
         FreeAllDataStructures();
         SpriteFunctions_SetSurfaceRectangle(nullptr);
-        MemoryManager::Free(g_pGameName);
-        g_pGameName = m_oldGameName;
-        test_env::Unset("XDG_DATA_HOME");
-        Platform_ResetPrePends();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
+        DropGameFolder(m_root, m_oldGameName);
         ResourceBuiltins::TearDown();
         GR_Texture_End();
     }

@@ -32,14 +32,9 @@ protected:
     void TearDown() override {
         g_pOutputFunc = nullptr;
         g_fInhibitDefaultOutput = false;
-        MemoryManager::Free(g_pGameName);
-        g_pGameName = m_oldGameName;
-        test_env::Unset("XDG_DATA_HOME");
-        Platform_ResetPrePends();
+        DropGameFolder(m_root, m_oldGameName);
         LoadSave_SetSandboxSource(m_sandboxSource);
         LoadSave_SetWriteFunction(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
     }
 
     std::string Save() const { return GetSavePrePend(); }

@@ -79,13 +79,8 @@ protected:
         GR_Texture_End();
         m_jobs.Terminate();
         g_pJobMan = m_previousJobs;
-        MemoryManager::Free(g_pGameName);
-        g_pGameName = m_oldGameName;
-        test_env::Unset("XDG_DATA_HOME");
-        Platform_ResetPrePends();
+        DropGameFolder(m_root, m_oldGameName);
         LoadSave_SetSandboxSource(m_sandbox);
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
         GLTest::TearDown();
     }
 

@@ -99,10 +99,7 @@ void EventsTest::SetUp() {
     Current_Event_Number = 0;
     UseCompiledCode(g_vars, g_code);
     IO_Init();
-    Object_Init();
-    Room_Init();
-    g_DoneFirstRoomCreation = false;
-    room_maxid = 100000;
+    StartRoomTablesForTest();
     // A step shows its picture as a frame would; the tests' steps must not
     // wait for vertical blanks on clocks that only they move.
     g_SyncInterval = 0;
