@@ -152,14 +152,6 @@ void Frames(benchmark::State& state, bool repaint, Drawing drawing = Drawing::kE
     frames(1);
 }
 
-double g_replanSeconds = 0;
-ZVRValue& TimedReplan(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
-    const Clock::time_point start = Clock::now();
-    ktl_Script_sc_ai_change(self, other, result, argc, args);
-    g_replanSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-    return result;
-}
-
 // The block that holds the drag now (the re-plan replaces it every move).
 CInstance* Dragged() {
     const int n = Count(kBlock);

@@ -38,14 +38,6 @@ ZVRValue Make(int object) { return Call(g_Func_instance_create_layer, {N(0), N(0
 ZVRValue First(int object) { return Call(g_Func_instance_find, {N(object), N(0)}); }
 
 double g_firstDay = 0;
-double g_replanSeconds = 0;
-
-ZVRValue& TimedReplan(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
-    const Clock::time_point start = Clock::now();
-    ktl_Script_sc_ai_change(self, other, result, argc, args);
-    g_replanSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-    return result;
-}
 ZVRValue& TimedLayout(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args) {
     const Clock::time_point start = Clock::now();
     ktl_Script_sc_ob_day_process_drawing(self, other, result, argc, args);

@@ -26,6 +26,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/Object.h"
 #include "runtime/world/Room.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ bool SimpleDraw(const ZVTPageEntry* e, int texture, float x, float y) {
 }
 
 void DrawRoom(benchmark::State& state) {
-    SetMainThread();
-    g_fNoErrorWindow = true;
-    Code_Variable_Init(0, 4, 0);
+    StartScriptCallState();
     CountingDevice device;
     GraphicsDevice* previous = Graphics_SetDevice(&device);
     g_SpriteDraw.draw = QuadDraw;

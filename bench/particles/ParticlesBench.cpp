@@ -23,6 +23,7 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ int32_t Stream(int32_t type, float perStep) {
 
 struct Scene {
     Scene() {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
         previous = Graphics_SetDevice(&device);
         INITIALIZE_Particle_Main();
         for (int shape = 0; shape < g_ParticleImages_Count; ++shape)

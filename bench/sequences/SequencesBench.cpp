@@ -24,6 +24,7 @@
 #include "runtime/sprites/SpriteDrawHooks.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Room.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ TrackEvalNode* Node(float x) {
 
 struct Scene {
     Scene() {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
         previous = Graphics_SetDevice(&device);
         g_SpriteDraw.draw = QuadDraw;
         CSprite::ms_ignoreCull = true;

@@ -23,6 +23,7 @@
 #include "runtime/layers/TilesetGraphics.h"
 #include "runtime/world/Room.h"
 #include "tests/support/TilesetChunk.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ constexpr int kSide = 256;
 
 struct Setup {
     Setup() {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
         previous = Graphics_SetDevice(&device);
         chunk = OneTilesetChunk();
         Tileset_Init();

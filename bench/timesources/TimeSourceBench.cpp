@@ -9,6 +9,7 @@
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
 #include "runtime/run/time/TimeSource.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ void MakeSources(int count, double period) {
     static bool once = false;
     if (!once) {
         once = true;
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
     }
     FINALIZE_Time_Main();
     INITIALIZE_Time_Main();

@@ -13,6 +13,7 @@
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/MainThread.h"
 #include "runtime/core/support/ProcessFlags.h"
+#include "tests/support/core/ScriptCallState.h"
 
 namespace {
 
@@ -107,9 +108,7 @@ CCode* Identity() {
 
 void SetUp() {
     static bool done = [] {
-        SetMainThread();
-        g_fNoErrorWindow = true;
-        Code_Variable_Init(0, 4, 0);
+        StartScriptCallState();
         VM::Init();
         return true;
     }();

@@ -10,18 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PngHeader.h"
 #include "tools/packer/Packer.h"
 
 namespace {
-
-// A PNG signature and header of the given size (the packer reads no further).
-std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (uint32_t v : {w, h})
-        for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
-    return b;
-}
 
 class PackerSprites : public ::testing::Test {
 protected:
