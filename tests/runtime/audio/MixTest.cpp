@@ -3,6 +3,7 @@
 // weights, distance and doppler, start delays, loops and ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -245,6 +246,28 @@ TEST_F(DeviceMix, EmittersOfADestroyedBusAreMixedIntoTheMainBus) {
     m_mixer->DestroyBus(bus);
     m_device->Render(64);
     EXPECT_EQ(m_device->Sample(10, 0), 0.5f) << "both sources now reach the main bus";
+}
+
+// A pass with no sound playing is left out only while it would give silence
+// and change nothing: an echo still sounding on the main bus is mixed on.
+TEST_F(DeviceMix, AnEchoGoesOnSoundingAfterItsSoundEnds) {
+    UseDevice(AL_FORMAT_MONO_FLOAT32, 48000);
+    const double params[] = {0.0, 0.01, 0.0, 1.0};  // not bypassed, 10 ms, no feedback, all wet
+    const int echo = m_mixer->CreateEffect(ZVAL_EFFECT_DELAY, params);
+    ASSERT_GE(echo, 0);
+    m_mixer->GetMainBus()->SetEffect(0, m_mixer->GetFxWithHandle(echo));
+    const uint32_t source = Play(0, MakeBuffer(AL_FORMAT_MONO_FLOAT32, 48000, std::vector<float>(64, 0.5f)));
+    zvalSourcei(source, AL_NON_POSITIONAL, 1);
+    m_device->Render(128);
+    ASSERT_EQ(State(0), AL_STOPPED);
+    float loudest = 0.0f;
+    for (int period = 0; period < 100 && loudest == 0.0f; ++period) {
+        m_device->Render(128);
+        for (int i = 0; i < 128; ++i) loudest = std::max(loudest, std::fabs(m_device->Sample(i, 0)));
+    }
+    EXPECT_GT(loudest, 0.1f) << "the echo of the ended sound is heard";
+    m_mixer->GetMainBus()->SetEffect(0, nullptr);
+    m_mixer->DestroyEffect(echo);
 }
 
 TEST_F(DeviceMix, TheDistanceModelsAttenuateAsTheyDefine) {

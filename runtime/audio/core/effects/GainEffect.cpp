@@ -1,5 +1,6 @@
 #include "runtime/audio/core/effects/GainEffect.h"
 
+#include <cmath>
 #include <cstddef>
 
 GainEffect::GainEffect() { m_gain.Reset(1.0); }
@@ -23,6 +24,13 @@ void GainEffect::UpdateParam(int index, double value) {
     } else if (index == kParamGain) {
         SetGain(value);
     }
+}
+
+bool GainEffect::SettledOnSilence() const {
+    if (m_posted.Pending()) return false;
+    OnePoleParam next = m_gain;
+    next.Advance();
+    return next.current == m_gain.current && std::isfinite(m_gain.current) && !std::signbit(m_gain.current);
 }
 
 void GainEffect::Process(float* samples, int channels, int frames) {

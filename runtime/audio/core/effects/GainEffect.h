@@ -24,6 +24,10 @@ public:
     void UpdateParam(int index, double value) override;
     void DeviceUpdated(const ZVAL_DeviceProps&) override {}
     void Process(float* samples, int channels, int frames) override;
+    // Whether Process of silence would give silence (+0.0) and leave the
+    // gain as it is: nothing posted, and a gain that is finite, not
+    // negative and already where its glide settles.
+    bool SettledOnSilence() const;
 
 private:
     std::atomic<double> m_gainSet{1.0};  // the last gain set, for the main thread

@@ -170,6 +170,18 @@ void Advance(ALCcontext_struct* context, ALCdevice_struct* device, ALsource* sou
     source->offset = uint32_t(std::clamp<int64_t>(offset, 0, UINT32_MAX));
 }
 
+// Whether the pass would mix silence and change nothing but the mix's time:
+// no source reads new data or plays, no one watches the signal, and the
+// buses' processing leaves silence silent and every bus as it was. Such a
+// pass is left out (the device stays quiet at no cost while no sound plays);
+// the next sound to start is mixed by the very next pass, as before.
+bool NothingToMix(const ALCcontext_struct* context, const AudioMixer* mixer) {
+    if (!context->playing.empty() || g_debugSignalStore.load() != nullptr) return false;
+    for (const ALsource* source : context->sources)
+        if (source->state != AL_INITIAL && source->state != AL_STOPPED) return false;
+    return mixer->SettledOnSilence();
+}
+
 }  // namespace
 
 void aluSetFinishedSourcesHandler(ALFinishedSourcesFn handler) { g_finishedHandler.store(handler); }
@@ -234,6 +246,23 @@ void aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan) {
     if (context == nullptr || mixer == nullptr || mixer->GetMainBus() == nullptr) return;
     std::lock_guard<zval::mutex> mixerLock(mixer->GetMutex());
     std::unique_lock<zval::mutex> contextLock(context->lock);
+    const int outChannels = channelsFromFormat(device->format);
+    const int outBytes = bytesFromFormat(device->format);
+    const size_t samples = size_t(std::max(outChannels, 0)) * size_t(std::max(frames, 0));
+    const uint32_t route = device->listenerMask;
+
+    if (NothingToMix(context, mixer)) {
+        contextLock.unlock();
+        // What the full pass writes: zeros (+0.0 or 0), and on the buses'
+        // route the mix's time.
+        if (outBytes == 4 || outBytes == 2) std::memset(output, 0, samples * size_t(outBytes));
+        if (route == 1) {
+            const int64_t now = zval::SteadyNow();
+            g_mixerTimestamp.store(now);
+            DeviceListener::FinishedMix(now, frames, device->frequency);
+        }
+        return;
+    }
 
     for (ALsource* source : context->sources) {
         if (source->state != AL_INITIAL && source->state != AL_STOPPED) BufferNewData(context, source);
@@ -244,10 +273,7 @@ void aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan) {
         if (heard(source) && source->buffer != nullptr)
             maxSource = std::max(maxSource, channelsFromFormat(source->buffer->format));
     }
-    const int outChannels = channelsFromFormat(device->format);
-    const int outBytes = bytesFromFormat(device->format);
     mixer->ResizeAndClearBuffers(maxSource, outChannels, frames);
-    const uint32_t route = device->listenerMask;
     float* scratch = mixer->GetTempMixBuffer().GetData();
     const int64_t mixerTimestamp = g_mixerTimestamp.load();
 
@@ -302,7 +328,6 @@ void aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan) {
         mixer->Process(result->GetData(), outChannels, frames);
         if (ALDebugSignalFn store = g_debugSignalStore.load()) store(*result);
     }
-    const size_t samples = size_t(std::max(outChannels, 0)) * size_t(std::max(frames, 0));
     if (outBytes == 4) {
         std::memcpy(output, result->GetData(), samples * sizeof(float));
     } else if (outBytes == 2) {

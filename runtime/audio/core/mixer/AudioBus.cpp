@@ -26,6 +26,14 @@ void AudioBus::SetEffect(int index, std::shared_ptr<AudioEffect> effect) {
     }
 }
 
+bool AudioBus::SettledOnSilence() const {
+    if (GetBypassState()) return true;
+    if (!m_isMainBus && m_emitters.empty()) return true;
+    for (const std::shared_ptr<AudioEffect>& effect : m_effects)
+        if (effect) return false;
+    return m_gainStage.SettledOnSilence();
+}
+
 void AudioBus::LinkEmitter(BusEmitter* emitter) {
     if (std::find(m_emitters.begin(), m_emitters.end(), emitter) == m_emitters.end()) m_emitters.push_back(emitter);
 }

@@ -47,6 +47,10 @@ public:
     // Runs the effects and the gain stage in place on the mix buffer, whose
     // dimensions in use are at least channels x frames.
     void Process(int channels, int frames);
+    // Whether Process of a silent mix buffer leaves it silent and changes
+    // nothing: a bus that does not run (bypassed, or not the main bus and
+    // without emitters), or one with no effects whose gain has settled.
+    bool SettledOnSilence() const;
 
     static int handle_src;  // the next handle
 

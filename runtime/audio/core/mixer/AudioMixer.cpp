@@ -97,6 +97,13 @@ void AudioMixer::Process(float* out, int channels, int frames) {
     if (sum) AddInto(out, main, channels, frames);
 }
 
+bool AudioMixer::SettledOnSilence() const {
+    if (!m_mainBus->SettledOnSilence()) return false;
+    for (const auto& bus : m_buses)
+        if (!bus->SettledOnSilence()) return false;
+    return true;
+}
+
 void AudioMixer::ProcessBus(AudioBus* bus, float* out, int channels, int frames) {
     bus->Process(channels, frames);
     if (channels >= 1 && frames >= 1) AddInto(out, bus->GetMixBuffer().GetData(), channels, frames);

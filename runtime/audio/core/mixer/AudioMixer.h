@@ -50,6 +50,9 @@ public:
     // bus and adds it to `out` (added to, not overwritten). Called with the
     // mutex held, after the bus buffers are filled.
     void Process(float* out, int channels, int frames);
+    // Whether Process of silent buses gives silence and leaves every bus as
+    // it was (each bus's SettledOnSilence). Called with the mutex held.
+    bool SettledOnSilence() const;
     // One bus's Process, then its mix buffer added to `out`.
     void ProcessBus(AudioBus* bus, float* out, int channels, int frames);
 

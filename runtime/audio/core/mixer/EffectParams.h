@@ -74,6 +74,9 @@ public:
         }
     }
 
+    // Whether a parameter was posted since the last take.
+    bool Pending() const { return m_posted.load(std::memory_order_acquire) != 0; }
+
 private:
     std::array<std::atomic<double>, kCapacity> m_values{};
     std::atomic<uint32_t> m_posted{0};
