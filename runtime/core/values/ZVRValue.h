@@ -815,8 +815,10 @@ struct ZVLocalArgs {
     // Each value is released through a copy; the values are not reset, as
     // nothing reads them again. A block in the object holds at least one
     // value, and the usual script takes one argument: the first is tested
-    // straight away and only further ones take the loop.
-    ~ZVLocalArgs() {
+    // straight away and only further ones take the loop. Always inlined: as
+    // a call the compiler treated the block as handed out before the body
+    // was inlined (fib: 1.5 instructions a call fewer).
+    [[gnu::always_inline]] ~ZVLocalArgs() {
         const int n = m_count;
         if (m_block == static_cast<void*>(m_inline)) {
             const ZVRValue* values = reinterpret_cast<const ZVRValue*>(m_inline + static_cast<size_t>(n) * 8);
