@@ -109,6 +109,10 @@ ZVRValue& Scratch() {
 
 }  // namespace
 
+bool ZVRealOfCopy(const RValue* v, double* out) noexcept {
+    return HoldError([&] { *out = RealOf(*v); });
+}
+
 ZVRValue& ZVRValue::operator=(ZVObjectBase* object) {
     if (KIND_IN_RELEASE_SET(kind)) FREE_RValue__Pre(this);
     kind = KIND_STRUCT;

@@ -331,5 +331,34 @@ TEST(Operators, StrBuilderGrows) {
     EXPECT_EQ(b.m_length, static_cast<int>(expected.size()));
 }
 
+// A number's `+=` of anything that is neither a number nor an int32 is done
+// inline (the number stays a number): it must give what the general path
+// gives, reached here by a tag above the left side's kind, which only the
+// general path accepts. Errors leave the number as it was.
+TEST(Operators, ANumberPlusAnyOtherKindIsWhatTheGeneralPathGives) {
+    const ZVRValue rights[] = {I64(5), I64(-9), ZVRValue::Bool(true), ZVRValue::Bool(false), ZVRValue(),
+                               S("x"), S("12")};
+    for (const ZVRValue& r : rights) {
+        ZVRValue fast = N(1.5);
+        const std::string fastError = ErrorOf([&] { fast += r; });
+        ZVRValue general = N(1.5);
+        general.kind |= 0x01000000u;
+        const std::string generalError = ErrorOf([&] { general += r; });
+        general.kind &= KIND_MASK;
+        EXPECT_EQ(fastError, generalError) << r.kind;
+        EXPECT_EQ(fast.kind, general.kind) << r.kind;
+        EXPECT_EQ(fast.v64, general.v64) << r.kind;
+        if (!fastError.empty()) {
+            EXPECT_EQ(fast.val, 1.5) << r.kind;
+        }
+    }
+    // The string operand keeps its share either way.
+    ZVRValue text = S("y");
+    ZVRValue sum = N(2);
+    EXPECT_FALSE(ErrorOf([&] { sum += text; }).empty());
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    EXPECT_EQ(sum.kind, static_cast<uint32_t>(KIND_NUMBER));
+}
+
 }  // namespace OperatorTestLocal
 }  // namespace
