@@ -8,6 +8,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "bench/support/CourseRows.h"
 #include "shared/TextCipher.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/harness/SaveArea.h"
@@ -24,15 +25,7 @@ ZVRValue Num(double v) { return ZVRValue{v}; }
 void MakeCourses() {
     for (int c = 0; c < kCourses; ++c) {
         const ZVRValue course = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kCourse)});
-        SetInstanceVariable(course, "unique_id", Text("course" + std::to_string(c)));
-        ZVRValue rows = Array({});
-        for (int r = 0; r < kRows; ++r)
-            SetElement(
-                rows, r,
-                Array({Text("Assignment " + std::to_string(r)), Text("Read the chapter and answer"), Num(45),
-                       Num(46000 + r), Num(1), Global("one_false_entry_ds_list_string"), Num(-1), Num(0), Text(""),
-                       Num(-1), Global("one_blank_entry_ds_list_string"), Num(46000 + r / 2), Num(540), Num(585)}));
-        SetInstanceVariable(course, "course_content", rows);
+        kt::bench::FillCourse(course, c, kRows);
     }
 }
 

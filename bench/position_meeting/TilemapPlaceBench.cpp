@@ -18,6 +18,7 @@
 #include "runtime/world/Room.h"
 #include "runtime/world/RoomList.h"
 #include "runtime/world/SpriteCollision.h"
+#include "tests/support/TilesetChunk.h"
 
 namespace {
 
@@ -40,25 +41,7 @@ bool Shapes(int sprite, SSpriteShape* out) {
 bool CheckerMask(int, float x, float y) { return ((int(x) ^ int(y)) & 4) != 0; }
 
 // One tileset record (16-px tiles, 4 a row, 8 tiles, sprite 1).
-std::vector<uint8_t> TilesetChunk() {
-    std::vector<uint8_t> b(8);
-    auto word = [&b](uint32_t v) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&v);
-        b.insert(b.end(), p, p + 4);
-    };
-    word(1);
-    word(0);
-    const uint32_t name = uint32_t(b.size());
-    for (char c : std::string("ts\0\0", 4)) b.push_back(uint8_t(c));
-    const uint32_t tpe = uint32_t(b.size());
-    const int16_t entry[12] = {0, 0, 64, 32, 0, 0, 64, 32, 64, 32, 0, 0};
-    const auto* p = reinterpret_cast<const uint8_t*>(entry);
-    b.insert(b.end(), p, p + 24);
-    const uint32_t record = uint32_t(b.size());
-    for (uint32_t v : {name, 1u, 0u, 0u, tpe, 2u, 16u, 16u, 0u, 0u, 0u, 0u, 4u, 0u, 8u, 1u, 0u, 0u}) word(v);
-    std::memcpy(b.data() + 12, &record, 4);
-    return b;
-}
+std::vector<uint8_t> TilesetChunk() { return SixteenPixelTilesetChunk(1); }
 
 struct TileRoom {
     TileRoom() {

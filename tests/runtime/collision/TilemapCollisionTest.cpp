@@ -127,6 +127,7 @@ TEST(TilemapTiles, SnappedEdgeOverlap) {
 #include "runtime/world/Room.h"
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
+#include "tests/support/TilesetChunk.h"
 #include "tests/support/builtins/BuiltinCall.h"
 #include "tests/support/builtins/WorldBuiltin.h"
 #include "tests/support/core/ErrorOf.h"
@@ -135,25 +136,7 @@ namespace {
 namespace TilemapCollisionTestLocal {
 
 // One tileset record (16-px tiles, 4 a row, 8 tiles, sprite 0) in a data chunk.
-std::vector<uint8_t> TilesetChunk() {
-    std::vector<uint8_t> b(8);
-    auto word = [&b](uint32_t v) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&v);
-        b.insert(b.end(), p, p + 4);
-    };
-    word(1);
-    word(0);  // the record's offset, patched below
-    const uint32_t name = uint32_t(b.size());
-    for (char c : std::string("ts\0\0", 4)) b.push_back(uint8_t(c));
-    const uint32_t tpe = uint32_t(b.size());
-    const int16_t entry[12] = {0, 0, 64, 32, 0, 0, 64, 32, 64, 32, 0, 0};
-    const auto* p = reinterpret_cast<const uint8_t*>(entry);
-    b.insert(b.end(), p, p + 24);
-    const uint32_t record = uint32_t(b.size());
-    for (uint32_t v : {name, 1u, 0u, 0u, tpe, 2u, 16u, 16u, 0u, 0u, 0u, 0u, 4u, 0u, 8u, 0u, 0u, 0u}) word(v);
-    std::memcpy(b.data() + 12, &record, 4);
-    return b;
-}
+std::vector<uint8_t> TilesetChunk() { return SixteenPixelTilesetChunk(0); }
 
 class TilemapTests : public WorldTest {
 protected:
