@@ -2,6 +2,7 @@
 // with paths, and the update in the movement phase.
 #include <cmath>
 
+#include "runtime/core/support/TimingSource.h"
 #include "runtime/physics/PhysicsJoint.h"
 #include "runtime/run/loop/EventLoops.h"
 #include "runtime/world/Object.h"
@@ -133,6 +134,11 @@ TEST_F(WorldFrame, APausedWorldStillMovesPathsAndTheirKinematicBodiesOnly) {
 }
 
 TEST_F(WorldFrame, TheMovementPhaseStepsTheWorldInPlaceOfSpeeds) {
+    // The movement phase steps the world at the game's frame rate, which a
+    // test run alone has not set: give it the rate a room runs at.
+    const double rate = g_GameTimer.GetFrameRate();
+    const bool setRate = rate != 60;
+    if (setRate) g_GameTimer.SetFrameRate(60);
     MakeWorld(0.1f, 60);
     CInstance* ball = Make(0, 0, 0);
     BindCircle(ball, 5, 1);
@@ -142,6 +148,7 @@ TEST_F(WorldFrame, TheMovementPhaseStepsTheWorldInPlaceOfSpeeds) {
     EXPECT_FALSE(world->steps.empty());
     EXPECT_GT(ball->i_y, 0);
     EXPECT_FLOAT_EQ(plain->i_x, 10);  // the room moves by physics only
+    if (setRate) g_GameTimer.SetFrameRate(rate);
 }
 
 TEST_F(WorldFrame, ARemovedInstanceLosesItsBodyBeforeTheStep) {
