@@ -15,19 +15,12 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::accounts {
-
-inline constexpr int kObjectButton = 4;
-inline constexpr int kObjectCheckboxGrid = 12;
-inline constexpr int kObjectGestures = 40;
-inline constexpr int kObjectInfo = 44;
-inline constexpr int kObjectLogin = 46;
-inline constexpr int kObjectScrollbar = 57;
-inline constexpr int kObjectTextLine = 64;
 
 inline constexpr int kSpriteProfileDefault = 2;
 inline constexpr int kSpriteProfileFrame = 6;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -21,7 +23,6 @@ using namespace tovarin::courseeditor;
 namespace {
 
 constexpr double kInset = 5;
-constexpr int kObjectStatement = 73;
 constexpr double kSpriteAdd = 3, kSpriteRemove = 7;
 constexpr double kRed = 255;
 constexpr double kLit = 1, kDim = 0.5;
@@ -133,7 +134,7 @@ void Remove(CInstance* self, int task) {
     Call(g_Func_event_user, {Num(kChecklistBuild)}, self);
 }
 
-bool WindowOpen() { return FirstInstance(kObjectQuestion) || FirstInstance(kObjectStatement); }
+bool WindowOpen() { return FirstInstance(kObjectWindowQuestion) || FirstInstance(kObjectWindowStatement); }
 
 }  // namespace
 

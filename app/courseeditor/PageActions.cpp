@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -24,7 +25,6 @@ using namespace tovarin::courseeditor;
 
 namespace {
 
-constexpr double kRoomCourseEditor = 8;
 constexpr double kNoChangeIndex = -1;
 constexpr int kWeekdays = 7;
 constexpr int kMonday = 1;
@@ -53,7 +53,7 @@ void RefreshEndDateText(CInstance* self) {
 
 CInstance* OpenQuestion(CInstance* self, const std::string& title, const std::string& text, const char* type,
                         bool yesNo) {
-    const ZVRValue q = MakeWidget(self, kObjectQuestion, "la_11");
+    const ZVRValue q = MakeWidget(self, kObjectWindowQuestion, "la_11");
     SetInstanceVariable(q, "title", Text(title));
     SetInstanceVariable(q, "text", Text(text));
     if (type) SetInstanceVariable(q, "type", Text(type));

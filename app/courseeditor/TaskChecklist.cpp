@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -22,7 +24,6 @@ namespace {
 constexpr double kWidthBase = 100;
 constexpr double kFieldGap = 10;
 constexpr double kInset = 5;
-constexpr int kRoomCourseEditor = 8;
 constexpr double kEditPage = 0;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }

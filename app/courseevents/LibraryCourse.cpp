@@ -24,9 +24,6 @@ using namespace tovarin::storage;
 
 namespace {
 
-constexpr int kObjectCoursePreview = 19;
-constexpr int kObjectViewPicker = 71;
-constexpr double kRoomCourseEditor = 8;
 constexpr double kPageEdit = 0;
 // The tab bar's user event that builds the page of `selection`.
 constexpr double kTabsBuildPage = 1;

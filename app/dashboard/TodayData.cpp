@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -33,14 +34,11 @@ using namespace tovarin::dashboard;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
 constexpr int kRecordElement = 5;
 constexpr int kWeekdays = 7;
 constexpr int kStartEntry = 7, kEndEntry = 8;
 constexpr int kProgressValue = 5, kTasksValue = 10, kPlannedDayValue = 11;
 constexpr int kFileAttribute = 0;
-constexpr double kNoMap = -1;
 constexpr double kBufferString = 11;
 
 enum Kind { kCourseWork = 0, kCalendarEvent = 1, kImportedEvent = 2 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -18,7 +19,6 @@ using namespace tovarin::daysview;
 namespace {
 
 constexpr double kStartWidth = 950;
-constexpr double kDsTypeGrid = 5;
 constexpr int kMonthGridRows = 42;
 
 ZVRValue Persistent(const char* name) {
@@ -86,8 +86,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Create_0) {
     Set(self, "calendar_fill", Num(0));
     Set(self, "view_start_date", Num(FirstShownDay(Number(Persistent("view_date")), days)));
 
-    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysBottomPanel)}, self);
-    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysTopPanel)}, self);
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysBottom)}, self);
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysTop)}, self);
     const ZVRValue me = Me(self);
     ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) { SetInstanceVariable(sidebar, "object", me); });
     MakeHeaderControls(self);

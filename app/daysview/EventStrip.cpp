@@ -19,7 +19,6 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr int kObjectDayEventBox = 24;
 // The nine values of a store row, in the store's order.
 constexpr const char* kRowFields[] = {"start_date",  "end_date", "start_time", "end_time", "title",
                                       "description", "calendar", "recover",    "save"};
@@ -86,7 +85,7 @@ bool Wanted(const ZVRValue& row, const Shown& shown) {
 
 void MakeBox(CInstance* self, const ZVRValue& row, int index) {
     const ZVRValue box =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kControlLayer), Num(kObjectDayEventBox)}, self);
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kControlLayer), Num(kObjectDayEvent)}, self);
     for (int k = 0; k < kRowLength; ++k) SetInstanceVariable(box, kRowFields[k], Element(row, k));
     SetInstanceVariable(box, "calendar_event_index", Num(index));
     // Not read-only is also what the box starts with.
@@ -101,11 +100,11 @@ void MakeBox(CInstance* self, const ZVRValue& row, int index) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_10) {
     (void)other, (void)argc, (void)args;
     std::vector<ZVRValue> boxes;
-    ForEachInstance(kObjectDayEventBox, [&](const ZVRValue& box) { boxes.push_back(box); });
+    ForEachInstance(kObjectDayEvent, [&](const ZVRValue& box) { boxes.push_back(box); });
     for (const ZVRValue& box : boxes) WriteBack(box);
     for (const ZVRValue& box : boxes) Call(g_Func_instance_destroy, {box}, self);
 
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     Shown shown;
     shown.first = Get(controller, "view_start_date"), shown.days = Get(controller, "days");

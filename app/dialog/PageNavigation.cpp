@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -25,7 +26,6 @@ using namespace tovarin::dialog;
 
 namespace {
 
-constexpr double kAllInstances = -3;
 constexpr int kBreaks = 3;
 constexpr int kWeekdays = 7;
 constexpr int kGradeRowControls = 3;

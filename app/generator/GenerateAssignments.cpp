@@ -18,7 +18,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectViewPicker = 71;
 constexpr double kPageEdit = 0;
 constexpr double kTabsBuildPage = 1;
 constexpr double kNone = -1;

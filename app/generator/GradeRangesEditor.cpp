@@ -23,7 +23,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectDialogWindow = 74;
 constexpr int kLowest = 0, kHighest = 1, kLetter = 2;
 constexpr double kPercentMin = 0, kPercentMax = 100;
 constexpr double kGap = 5, kRowGap = 10;

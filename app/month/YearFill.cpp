@@ -26,7 +26,6 @@ using namespace tovarin::month;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
 constexpr int kRecordColumn = 2;
 constexpr int kRowStart = 0, kRowEnd = 1, kRowCalendar = 6;
 constexpr double kDeletedEvent = -1;
@@ -185,7 +184,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_year_process_drawing) {
     (void)self, (void)other, (void)argc, (void)args;
     const std::vector<ShownCourse> courses = SidebarCourses();
     const double earliest = NumberField(FirstInstance(kObjectPersistentEvents), "earliest_course_date");
-    ForEachWith(Num(kObjectYearView), [&](CInstance* year) {
+    ForEachWith(Num(kObjectYear), [&](CInstance* year) {
         const double viewStart = NumberField(year, "view_start_date");
         std::vector<ShownCourse> sorted = courses;
         std::stable_sort(sorted.begin(), sorted.end(),

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -27,7 +28,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-constexpr int kObjectCourseEditor = 16;
 // The arrow icons: back and forward.
 constexpr double kSpritePrevious = 4;
 constexpr double kSpriteNext = 12;
@@ -43,7 +43,6 @@ constexpr double kTitleInset = 5;
 // Days between a grid's first cell and a day sure to lie in its month.
 constexpr double kIntoTheMonth = 7;
 constexpr double kNoLimit = -1;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 
 bool Between(double lo, double v, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
 double G(const char* name) { return Number(Global(name)); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -27,7 +28,6 @@ using tovarin::sync::ControllerMap;
 
 namespace {
 
-constexpr double kDsTypeMap = 1;
 constexpr double kStatusDone = 0;
 constexpr int kHttpOkFirst = 200, kHttpOkLast = 299;
 constexpr const char* kSyncEndpoint = "/php/sync.php?";

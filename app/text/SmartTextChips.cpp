@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 
 namespace tovarin::text {

@@ -12,13 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 namespace tovarin::text {
-
-constexpr int kObjectSmartText = 60;
-constexpr int kObjectTextLine = 64;
-constexpr double kNoInstance = -4;
 
 std::string SmartTextPlaceholder(int64_t number);
 // The number a placeholder names; -1 for any other text.

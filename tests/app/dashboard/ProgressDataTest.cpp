@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
@@ -21,7 +22,6 @@ namespace ProgressDataTestLocal {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kDashboard = 21, kStudent = 62, kPanel = 63;
 constexpr double kStudentColour = 255, kKnownColour = 65280;
 

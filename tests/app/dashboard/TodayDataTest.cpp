@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -23,7 +24,6 @@ namespace TodayDataTestLocal {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kDashboard = 21, kHolder = 53, kStudent = 62, kPanel = 63;
 
 double Day(int y, int m, int d) { return tovarin::core::LocalDayNumber({y, m, d}); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
@@ -23,7 +24,6 @@ using tovarin::rt::Element;
 using tovarin::rt::Length;
 using tovarin::rt::Number;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kButton = 4, kSidebar = 6, kCheckbox = 10, kDashboard = 21, kStudent = 62, kPanel = 63, kTextLine = 64;
 // 4 March 2026 (a Wednesday), 10:30 UTC.
 constexpr const char* kFixture = R"({"tz": "UTC0", "clock": 1772620200000000})";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/storage/AccountFixture.h"
@@ -16,7 +17,6 @@ namespace gradesscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kStudent = 62, kPanel = 63;
 constexpr double kPanelW = 600, kPanelH = 620;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -18,7 +19,6 @@ namespace insightscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kButton = 4, kSidebar = 6, kStudent = 62, kPanel = 63;
 // 4 March 2026 (a Wednesday), 06:00 UTC.
 constexpr const char* kFixture = R"({"tz": "UTC0", "clock": 1772604000000000})";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -18,7 +19,6 @@ namespace progressscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kSidebarSettings = 5, kStudent = 62, kPanel = 63;
 // 610 px wide: the strips span 600 px, so 100 days give 6 px a day.
 constexpr double kPanelW = 610, kPanelH = 420;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "tests/app/harness/Harness.h"
@@ -17,7 +18,6 @@ namespace todayscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kDashboard = 21, kStudent = 62, kPanel = 63;
 constexpr double kPanelW = 600, kPanelH = 360;
 // 4 March 2026 (a Wednesday), 10:30 UTC.
