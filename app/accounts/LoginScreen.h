@@ -22,11 +22,6 @@ class CInstance;
 
 namespace tovarin::accounts {
 
-inline constexpr int kSpriteProfileDefault = 2;
-inline constexpr int kSpriteProfileFrame = 6;
-inline constexpr int kSpritePictureBadge = 10;
-inline constexpr int kSpriteLoading = 14;
-
 // The fixed dark red of the screen's shape and controls, and the dark blue
 // of the download dots (red in the lowest byte).
 inline constexpr double kDarkRed = 170;

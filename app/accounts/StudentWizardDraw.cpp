@@ -10,6 +10,7 @@
 
 #include "app/accounts/LoginScreen.h"
 #include "app/accounts/StudentWizard.h"
+#include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"

@@ -84,6 +84,27 @@ constexpr int kRoomPreferences = 12;
 constexpr int kRoomPrint = 13;
 constexpr int kRoomStudentWizard = 14;
 
+// Sprites, by their index in the packed data file.
+constexpr int kSpriteParticle = 0;
+constexpr int kSpriteProfileDefault = 2;
+constexpr int kSpriteAdd = 3;
+constexpr int kSpriteBack = 4;
+constexpr int kSpriteProfileFrame = 6;
+constexpr int kSpriteRemove = 7;
+constexpr int kSpritePictureBadge = 10;
+constexpr int kSpriteDueDate = 11;
+constexpr int kSpriteForward = 12;
+constexpr int kSpriteInfo = 13;
+constexpr int kSpriteLoading = 14;
+constexpr int kSpriteCompleted = 15;
+constexpr int kSpriteAbout = 16;
+constexpr int kSpriteSidebar = 17;
+constexpr int kSpriteRefresh = 18;
+constexpr int kSpriteSettings = 19;
+constexpr int kSpriteReward = 20;
+constexpr int kSpriteSort = 21;
+constexpr int kSpriteToolbar = 24;
+
 // Text sizes: the rows of the font table.
 constexpr int kSmallestFontSize = 10;
 constexpr int kLargestFontSize = 16;

@@ -5,15 +5,13 @@
 #include <cstdint>
 
 #include "runtime/core/support/Timing.h"
+#include "app/core/CalendarUnits.h"
 
 namespace tovarin::core {
 
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
 constexpr double kUnixEpochDay = 25569.0;
-constexpr int kMonthsPerYear = 12;
-constexpr int kDaysPerWeek = 7;
 // 1 January 1970 was a Thursday.
 constexpr int kWeekdayOfEpoch = 4;
 // An hour, and a little for the sums that made the number: how far short of

@@ -23,7 +23,6 @@ using namespace tovarin::courseeditor;
 namespace {
 
 constexpr double kInset = 5;
-constexpr double kSpriteAdd = 3, kSpriteRemove = 7;
 constexpr double kRed = 255;
 constexpr double kLit = 1, kDim = 0.5;
 

@@ -23,8 +23,6 @@ using namespace tovarin::courseevents;
 
 namespace {
 
-constexpr int kSpriteLoading = 14;
-constexpr int kSpriteSort = 21;
 // The sort arrow's artwork is 128 px: scaled to one line.
 constexpr double kSortArtwork = 128;
 constexpr double kSpinnerScale = 0.5;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -27,7 +28,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr double kSpriteInfo = 13;  // the information symbol an info icon draws
 constexpr double kMargin = 5;
 constexpr double kBand = 2.5;  // how far a row's highlight reaches past its button
 constexpr double kNoItem = -1;

@@ -22,12 +22,6 @@ class CInstance;
 
 namespace tovarin::dashboard {
 
-constexpr int kSpriteBack = 4;
-constexpr int kSpriteForward = 12;
-constexpr int kSpriteInfo = 13;
-constexpr int kSpriteLoading = 14;
-constexpr int kSpriteRefresh = 18;
-
 constexpr double kNoColour = -1;
 constexpr int kUserEventLayout = 0;
 // Column of an assignment row that holds its grade (-1 none).

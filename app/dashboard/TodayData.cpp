@@ -19,6 +19,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -35,7 +36,6 @@ using namespace tovarin::dashboard;
 namespace {
 
 constexpr int kRecordElement = 5;
-constexpr int kWeekdays = 7;
 constexpr int kStartEntry = 7, kEndEntry = 8;
 constexpr int kProgressValue = 5, kTasksValue = 10, kPlannedDayValue = 11;
 constexpr int kFileAttribute = 0;
@@ -119,7 +119,7 @@ ZVRValue SettingsRow(CInstance* self, const Person& person) {
         if (Number(map, kNoMap) != kNoMap) {
             if (MemberIsList(map, "time")) {
                 const ZVRValue time = Member(map, "time");
-                for (int k = 0; k < kWeekdays; ++k) SetElement(weekdays, k, ListItem(time, k));
+                for (int k = 0; k < kDaysPerWeek; ++k) SetElement(weekdays, k, ListItem(time, k));
                 start = ListItem(time, kStartEntry);
                 end = ListItem(time, kEndEntry);
             }

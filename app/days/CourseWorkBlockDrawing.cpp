@@ -37,8 +37,6 @@ constexpr double kOverdueRed = 0x0000FF;
 constexpr double kIconGrey = 0x808080;
 constexpr double kInset = 5;
 constexpr double kNoTime = 1439;
-constexpr int kSpriteDueDate = 11;
-constexpr int kSpriteCompleted = 15;
 // The task list's user events: its boxes placed under its tasks, its tasks
 // and boxes read again, its scroll bar.
 constexpr int kTaskListBoxesEvent = 0, kTaskListSizeEvent = 1, kTaskListLayoutEvent = 2;

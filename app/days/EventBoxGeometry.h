@@ -23,7 +23,6 @@ constexpr double kNotDragged = -1;
 // Width of the zones at a piece's ends that grab the event's start or end.
 constexpr double kGrabZone = 10;
 constexpr double kLastMinute = 1439;
-constexpr double kMinutesPerDay = 1440;
 
 // The strip's rectangle on screen and its vertical scroll.
 struct StripFrame {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/DaysController.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kSelectionAlarm = 9;
 constexpr int kPermissionDueDates = 9;
 constexpr int kAccountIsStudent = 2;
-constexpr double kMinutesPerDay = 24 * 60;
 constexpr double kNoColour = -1;
 
 ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }

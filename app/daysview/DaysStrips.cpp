@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr double kStartWidth = 950;
 constexpr double kStartHeight = 10;
 constexpr double kTopLeastHeight = 40;
-constexpr double kMinutesPerDay = 24 * 60;
 constexpr int kRowsShownBeforeScrolling = 7;
 constexpr double kSnapMinutes = 15;
 constexpr int kSelectionAlarm = 9;

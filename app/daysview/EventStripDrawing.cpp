@@ -14,6 +14,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -27,7 +28,6 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr double kMinutesPerDay = 1440;
 constexpr double kRowsPadding = 2;
 constexpr double kSchoolShift = 2;
 constexpr double kZoomGap = 5;

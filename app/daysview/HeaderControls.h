@@ -18,8 +18,6 @@ class CInstance;
 
 namespace tovarin::daysview {
 
-constexpr int kSpriteBack = 4;
-constexpr int kSpriteForward = 12;
 // Where the header controls are made; the room layout moves them at once.
 inline constexpr const char* kControlLayer = "la_10";
 inline constexpr const char* kStripLayer = "la_9";

@@ -23,7 +23,6 @@ namespace tovarin::dialog {
 
 namespace {
 
-constexpr int kSpriteAbout = 16;
 constexpr double kAboutPicture = 256;
 
 double Get(CInstance* c, const char* f) { return NumberField(c, f); }

@@ -43,8 +43,6 @@ constexpr int kBreakColumns = 3;
 constexpr int kGradesLayOut = 0;
 constexpr int kScrollbarLayOut = 0;
 
-// The information symbol of the game data (its icon's size).
-constexpr int kSpriteInfo = 13;
 // The labels drawn over a break column's duration counter and its picker.
 constexpr const char* kDurationLabel = "Duration (minutes):";
 constexpr const char* kBreakTimeLabel = "Break time:";

@@ -32,7 +32,6 @@ namespace {
 
 constexpr double kRed = 255, kWhite = 16777215;
 constexpr double kBandLightening = 0.25;
-constexpr double kSpriteAdd = 3, kSpriteInfo = 13;
 constexpr int kMostTypesForAdd = 8;
 constexpr double kAddButtonLines = 3;
 constexpr double kAddTextMargin = 5;  // from the panel's edges to the wrapped add text and its icon

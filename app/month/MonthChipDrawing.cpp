@@ -27,8 +27,6 @@ using namespace tovarin::month;
 
 namespace {
 
-constexpr int kSpriteDueDate = 11;
-constexpr int kSpriteCompleted = 15;
 constexpr double kLateRed = 255;
 constexpr double kIconGrey = 8421504;
 constexpr double kTitleInset = 11;

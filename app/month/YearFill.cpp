@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -30,7 +31,6 @@ constexpr int kRecordColumn = 2;
 constexpr int kRowStart = 0, kRowEnd = 1, kRowCalendar = 6;
 constexpr double kDeletedEvent = -1;
 constexpr double kFreeLane = -1;
-constexpr int kDaysPerWeek = 7;
 // The scaled skew's distance from 1 at the day farthest from it.
 constexpr double kSkewHalfRange = 0.5;
 

@@ -28,9 +28,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-// The arrow icons: back and forward.
-constexpr double kSpritePrevious = 4;
-constexpr double kSpriteNext = 12;
 // The days of the months before and after the shown one (light grey).
 constexpr double kOtherMonthColour = 12632256;
 // The field is as wide as this text in the font current at creation.
@@ -166,8 +163,8 @@ void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);
 
-    DrawArrow(self, kSpritePrevious, g.w - 2 * g.arrow, g.arrow, g.InPreviousArrow(mx, my));
-    DrawArrow(self, kSpriteNext, g.w - g.arrow, g.arrow, g.InNextArrow(mx, my));
+    DrawArrow(self, kSpriteBack, g.w - 2 * g.arrow, g.arrow, g.InPreviousArrow(mx, my));
+    DrawArrow(self, kSpriteForward, g.w - g.arrow, g.arrow, g.InNextArrow(mx, my));
 
     Colour(self, Global("primary_inverse"));
     Align(self, kAlignCentre, kAlignTop);

@@ -104,7 +104,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* se
     SetInstanceVariable(edit, "color_background", Global("accent"));
 
     Put(erase, "image", 1);
-    Put(erase, "sprite", kSpriteDelete);
+    Put(erase, "sprite", kSpriteRemove);
     Put(erase, "w", E());
     Put(erase, "h", E());
     Put(erase, "color", kRed);

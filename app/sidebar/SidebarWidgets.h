@@ -17,9 +17,6 @@ class CInstance;
 
 namespace tovarin::sidebar {
 
-constexpr int kSpriteDelete = 7;     // the settings pop-up's delete icon
-constexpr int kSpriteSidebar = 17;   // the show/hide icon
-constexpr int kSpriteSettings = 19;  // a row's settings icon
 constexpr const char* kWidgetLayer = "la_10";
 constexpr double kNothingSelected = -1;
 

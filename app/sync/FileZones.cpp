@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/core/CalendarUnits.h"
 #include "app/sync/IcalLines.h"
 
 namespace tovarin::sync {
@@ -10,11 +11,6 @@ namespace {
 
 using Change = ZoneRules::Change;
 
-constexpr int64_t kSecondsPerMinute = 60;
-constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int kDaysPerWeek = 7;
-constexpr int kMonthsPerYear = 12;
 constexpr int kMaxDayOfMonth = 31;
 constexpr int kMaxSetPosition = 366;
 constexpr int kMaxHour = 23, kMaxMinute = 59, kMaxSecond = 59;

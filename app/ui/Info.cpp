@@ -12,6 +12,7 @@
 // is set.
 #include <algorithm>
 
+#include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -24,8 +25,6 @@ using namespace tovarin::ui;
 
 namespace {
 
-// The information symbol of the game data.
-constexpr double kSpriteInfo = 13;
 // The square at the icon's corner the pointer must lie on, whatever the symbol's size.
 constexpr double kHoverSide = 20;
 // The bubble's offset from the icon's corner, and its text's inset.

@@ -82,25 +82,17 @@ struct Scene {
     }
     // Enters the dashboard room (before the files are written).
     void Enter(const HarnessFrames& frames) {
-        SignIn(false);
-        apptest::Builtin("room_goto", {N(kRoomDashboard)});
-        frames(3);
+        EnterDashboardAsTeacher(frames);
         today = Number(tovarin::rt::Global("today"));
         dashboard = First(kDashboard);
     }
     // The students in the sidebar and a marking panel for them.
     void Make(const std::vector<Person>& people, const ZVRValue& knownColours = Array({})) {
-        ZVRValue list = Array({});
-        for (const Person& p : people) {
-            const ZVRValue s = Create(kStudent, "la_9");
-            Set(s, "name", Text(p.name));
-            Set(s, "username", Text(p.username));
-            Set(s, "password", Text("pw"));
-            Set(s, "color", N(p.colour));
-            Set(s, "show", B(p.show));
-            tovarin::rt::SetElement(list, Length(list), Array({Text(p.name), N(0), s}));
-        }
-        Set(First(kSidebar), "list", list);
+        std::vector<SidebarStudent> listed;
+        for (const Person& p : people)
+            listed.push_back(
+                {.name = p.name, .username = p.username, .colour = p.colour, .show = p.show, .password = "pw"});
+        ListInSidebar(listed);
         Set(dashboard, "known_colors", knownColours);
         panel = Create(kPanel, "la_9");
         Set(panel, "version", Text("assignments"));

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "tests/app/generator/TypeEditorScene.h"
+#include "app/core/AppIndices.h"
 
 namespace {
 
 using namespace typeeditortest;
-
-constexpr double kSpriteInfo = 13;
 
 int RedPixels(const HarnessFrame& frame, const Rect& r) {
     int red = 0;
