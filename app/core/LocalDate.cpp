@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "runtime/core/support/Timing.h"
 #include "app/core/CalendarUnits.h"
+#include "runtime/core/support/Timing.h"
 
 namespace tovarin::core {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/generator/TypeEditorScene.h"
 #include "app/core/AppIndices.h"
+#include "tests/app/generator/TypeEditorScene.h"
 
 namespace {
 
