@@ -63,6 +63,13 @@ void MakeHeaderControls(CInstance* self) {
 
 namespace tovarin::daysview {
 
+void RedrawOrReplan(CInstance* self) {
+    if (Truthy(InstanceVariable(Me(self), "only_redraw")))
+        RunScript(ktl_Script_sc_ob_day_process_drawing, self);
+    else
+        RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+}
+
 double FirstShownDay(double viewDate, int days) {
     const double day = core::LocalDayNumber(core::LocalDateOf(viewDate));
     const int weekday = PartsOf(day).weekday;
@@ -102,13 +109,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Destroy_0) {
     return result;
 }
 
-// Whoever arms the alarm sets `only_redraw` first; several requests in one
-// step meet in this one run, governed by the last value written.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Alarm_10) {
     (void)other, (void)argc, (void)args;
-    if (Truthy(InstanceVariable(Me(self), "only_redraw")))
-        RunScript(ktl_Script_sc_ob_day_process_drawing, self);
-    else
-        RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+    tovarin::daysview::RedrawOrReplan(self);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/daysview/DaysController.h"
 #include "app/daysview/HeaderControls.h"
 
 using namespace tovarin::rt;
@@ -133,13 +134,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Alarm_9) {
     return result;
 }
 
-// Whoever arms the alarm sets `only_redraw` first.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Alarm_10) {
     (void)other, (void)argc, (void)args;
-    if (Truthy(InstanceVariable(Me(self), "only_redraw")))
-        RunScript(ktl_Script_sc_ob_day_process_drawing, self);
-    else
-        RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+    tovarin::daysview::RedrawOrReplan(self);
     return result;
 }
 

@@ -38,19 +38,6 @@ int WeekdayOf(int64_t year, int month, int day) {
     return int(days + kWeekdayOfEpoch - FloorDiv(days + kWeekdayOfEpoch, kDaysPerWeek) * kDaysPerWeek);
 }
 
-bool Digits(const std::string& text, size_t from, size_t count) {
-    if (text.size() < from + count) return false;
-    for (size_t i = from; i < from + count; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-
-int Field(const std::string& text, size_t from, size_t count) {
-    int v = 0;
-    for (size_t i = from; i < from + count; ++i) v = v * 10 + (text[i] - '0');
-    return v;
-}
-
 // A date ("20240115") or date and time ("20240115T020000", seconds optional,
 // a "Z" ignored) as wall seconds.
 std::optional<int64_t> ReadWall(const std::string& v, bool* utc = nullptr) {

@@ -71,19 +71,6 @@ struct Duration {
     int64_t seconds = 0;
 };
 
-bool Digits(const std::string& text, size_t from, size_t count) {
-    if (text.size() < from + count) return false;
-    for (size_t i = from; i < from + count; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-
-int Field(const std::string& text, size_t from, size_t count) {
-    int v = 0;
-    for (size_t i = from; i < from + count; ++i) v = v * 10 + (text[i] - '0');
-    return v;
-}
-
 Moment LocalOf(int64_t instant) {
     const std::time_t t = std::time_t(instant);
     std::tm local{};

@@ -63,17 +63,6 @@ bool EndsWith(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
-std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty() || from == to) return text;
-    std::string out;
-    out.reserve(text.size());
-    size_t at = 0;
-    for (size_t hit; (hit = text.find(from, at)) != std::string::npos; at = hit + from.size())
-        out.append(text, at, hit - at).append(to);
-    out.append(text, at, std::string::npos);
-    return out;
-}
-
 // The file an entry names: the entry without its first "(" ... ")", with
 // the platform's separator in place of "/".
 std::string LocalPath(const std::string& entry, const std::string& slash) {
