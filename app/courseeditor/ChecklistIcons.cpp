@@ -16,6 +16,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/text/SmartTextChips.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -95,16 +96,7 @@ void Insert(CInstance* self, int at) {
 }
 
 // A field's text with its chips' placeholders turned back into their codes.
-void RestoreCodes(CInstance* field) {
-    ZVRValue text = FieldOf(field, "text");
-    const double id = Number(Me(field));
-    ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
-        if (Number(InstanceVariable(chip, "parent"), kNoInstance) != id) return;
-        text = Call(g_Func_string_replace_all, {text, InstanceVariable(chip, "title"), InstanceVariable(chip, "code")},
-                    field);
-    });
-    Set(field, "text", text);
-}
+void RestoreCodes(CInstance* field) { Set(field, "text", tovarin::text::TextWithChipCodes(field)); }
 
 void Remove(CInstance* self, int task) {
     const ZVRValue items = FieldOf(self, "ds_list_ids");

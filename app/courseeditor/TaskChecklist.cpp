@@ -15,6 +15,7 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/text/SmartTextChips.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -30,16 +31,7 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 double Line() { return Number(Global("event_height_max")); }
 
 // A field's text with each of its chips' placeholders turned back into its code.
-std::string WithCodes(CInstance* field) {
-    ZVRValue text = FieldOf(field, "text");
-    const double id = Number(Me(field));
-    ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
-        if (Number(InstanceVariable(chip, "parent"), kNoInstance) != id) return;
-        text = Call(g_Func_string_replace_all, {text, InstanceVariable(chip, "title"), InstanceVariable(chip, "code")},
-                    field);
-    });
-    return TextOf(text);
-}
+std::string WithCodes(CInstance* field) { return TextOf(tovarin::text::TextWithChipCodes(field)); }
 
 // The field's wrapped lines for its width, and its height from them.
 void Wrap(CInstance* field) {

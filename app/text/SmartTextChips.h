@@ -15,6 +15,8 @@
 #include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
+class CInstance;
+
 namespace tovarin::text {
 
 std::string SmartTextPlaceholder(int64_t number);
@@ -29,5 +31,9 @@ ZVRValue CreateSmartTextChip(const ZVRValue& field, const ZVRValue& code);
 // The font a field draws its text with, in which its chips measure and
 // draw: a single-line field's own `font` when it has one, else the main font.
 ZVRValue SmartTextFieldFont(const ZVRValue& field);
+
+// A field's `text` with each of its chips' placeholders turned back into the
+// chip's code (the field itself is left as it is).
+ZVRValue TextWithChipCodes(CInstance* field);
 
 }  // namespace tovarin::text
