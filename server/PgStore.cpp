@@ -792,6 +792,15 @@ Store::StudentLink readLink(const PgResult& r, int row) {
   return link;
 }
 
+// The links one statement picks by an account id, in its order.
+std::vector<Store::StudentLink> readLinks(PgConnection& c, const char* sql,
+                                          std::int64_t accountId) {
+  PgResult r = c.run(sql, PgParams().int64(accountId));
+  std::vector<Store::StudentLink> out;
+  for (int i = 0; i < r.rows(); ++i) out.push_back(readLink(r, i));
+  return out;
+}
+
 }  // namespace
 
 bool PgStore::createStudent(const NewAccount& student, std::int64_t teacherId,
@@ -809,26 +818,22 @@ bool PgStore::createStudent(const NewAccount& student, std::int64_t teacherId,
 
 std::vector<Store::StudentLink> PgStore::linksOfTeacher(std::int64_t teacherId) {
   Lease c = lease();
-  PgResult r = c->run(
+  return readLinks(
+      *c,
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
       "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
       "WHERE l.teacher_id = $1::bigint ORDER BY a.name",
-      PgParams().int64(teacherId));
-  std::vector<StudentLink> out;
-  for (int i = 0; i < r.rows(); ++i) out.push_back(readLink(r, i));
-  return out;
+      teacherId);
 }
 
 std::vector<Store::StudentLink> PgStore::linksOfStudent(std::int64_t studentId) {
   Lease c = lease();
-  PgResult r = c->run(
+  return readLinks(
+      *c,
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
       "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
       "WHERE l.student_id = $1::bigint",
-      PgParams().int64(studentId));
-  std::vector<StudentLink> out;
-  for (int i = 0; i < r.rows(); ++i) out.push_back(readLink(r, i));
-  return out;
+      studentId);
 }
 
 void PgStore::unlink(std::int64_t teacherId, std::int64_t studentId) {

@@ -19,6 +19,15 @@ Store::StudentLink readLink(Statement& s) {
   return link;
 }
 
+// The links one statement picks by an account id, in its order.
+std::vector<Store::StudentLink> readLinks(Connection& c, const char* sql, std::int64_t accountId) {
+  Statement s = c.prepare(sql);
+  s.bind(1, accountId);
+  std::vector<Store::StudentLink> out;
+  while (s.step()) out.push_back(readLink(s));
+  return out;
+}
+
 void audit(Connection& c, std::string_view courseId, std::string_view action,
            std::string_view owner, const std::string& remote, std::int64_t now) {
   c.prepare(
@@ -53,28 +62,24 @@ bool SqliteStore::createStudent(const NewAccount& student, std::int64_t teacherI
 
 std::vector<Store::StudentLink> SqliteStore::linksOfTeacher(std::int64_t teacherId) {
   Lease c = lease();
-  Statement s = c->prepare(
+  return readLinks(
+      *c,
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
       "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
       "<> 0 "
-      "WHERE l.teacher_id = ?1 ORDER BY a.name");
-  s.bind(1, teacherId);
-  std::vector<StudentLink> out;
-  while (s.step()) out.push_back(readLink(s));
-  return out;
+      "WHERE l.teacher_id = ?1 ORDER BY a.name",
+      teacherId);
 }
 
 std::vector<Store::StudentLink> SqliteStore::linksOfStudent(std::int64_t studentId) {
   Lease c = lease();
-  Statement s = c->prepare(
+  return readLinks(
+      *c,
       "SELECT l.teacher_id, l.student_id, a.name, l.created_student, l.nonce FROM links l "
       "JOIN accounts a ON a.id = l.student_id JOIN accounts t ON t.id = l.teacher_id AND t.teacher "
       "<> 0 "
-      "WHERE l.student_id = ?1");
-  s.bind(1, studentId);
-  std::vector<StudentLink> out;
-  while (s.step()) out.push_back(readLink(s));
-  return out;
+      "WHERE l.student_id = ?1",
+      studentId);
 }
 
 void SqliteStore::unlink(std::int64_t teacherId, std::int64_t studentId) {

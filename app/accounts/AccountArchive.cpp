@@ -40,7 +40,6 @@ constexpr const char* kImportTitle = "Import account";
 constexpr const char* kRefusal = "The account could not be imported ";
 constexpr const char* kBackupFailed = "The account could not be imported because the backup could not be written.";
 constexpr const char* kExtensions[] = {".info", ".events", ".course", ".ag", ".img", ".ics"};
-constexpr double kRoomLogin = 11;
 constexpr int kObjectsOfAnAccount[] = {kObjectPersistentEvents, kObjectCalendar, kObjectCourse, kObjectStudent};
 // The account file's elements an archive may set: the picture flag and
 // the display name.

@@ -1,6 +1,7 @@
 // The account icon `ob_account`: its sprite tinted in `color` and, while the
 // pointer rests on it, a framed box beside it with `description` wrapped at
 // `w` - 10. Rooms place it; no script changes it after Create.
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -9,7 +10,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr double kAlignLeft = 0;
 constexpr double kOffset = 10, kTextInset = 5, kWrapMargin = 10;
 constexpr double kFontSpacing = -1;
 constexpr double kBoxWidth = 250;

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "app/accounts/LoginScreen.h"
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

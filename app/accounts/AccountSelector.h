@@ -16,18 +16,13 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::accounts {
 
-inline constexpr int kObjectAccountSelector = 0;
-inline constexpr int kObjectDayCourseEvent = 26;
-inline constexpr int kObjectToolbarText = 69;
-inline constexpr int kRoomLogin = 11;
-
-inline constexpr double kNoInstance = -4;
 inline constexpr double kMenuClosed = -1;
 inline constexpr int kUserOpen = 0, kUserClose = 1, kUserLayout = 2;
 inline constexpr int kUploadAlarm = 2, kReloadAlarm = 11;

@@ -12,6 +12,8 @@
 #include "app/accounts/AccountSelector.h"
 #include "app/accounts/ForgetAccount.h"
 #include "app/accounts/LoginScreen.h"
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

@@ -12,6 +12,8 @@
 
 #include "app/accounts/AccountSelector.h"
 #include "app/accounts/LoginScreen.h"
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -24,7 +26,6 @@ namespace {
 // A name wider than the header is drawn down to this size before it is cut.
 constexpr double kSmallestNameScale = 0.7;
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 // Pictures are still images: the first frame always (the default picture's
 // second frame is its variant for the login screen, never an animation).
 constexpr double kPictureFrame = 0;

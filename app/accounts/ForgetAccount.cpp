@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/accounts/AccountSelector.h"
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"

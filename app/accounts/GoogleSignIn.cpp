@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/accounts/LoginScreen.h"
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"

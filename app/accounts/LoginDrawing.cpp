@@ -11,6 +11,7 @@
 
 #include "app/accounts/LoginScreen.h"
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -20,13 +21,10 @@ using namespace tovarin::accounts;
 
 namespace {
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
-
 // The texts on the red upper half ("Login As", the saved accounts' names):
 // the base colour that reads on the red. The page colour, drawn there in
 // both themes, was the dark theme's dark grey on dark red (2.1:1).
 ZVRValue OnRed(CInstance* self) { return RunScript(ktl_Script_sc_text_color, self, {Num(kDarkRed)}); }
-constexpr double kCurrentFrame = -1;
 constexpr double kDefaultFrame = 1, kFrameFrame = 4, kBadgeFrame = 0, kSpinnerFrame = 1;
 constexpr double kSpinnerSize = 256;
 constexpr double kAngleWrap = 365;

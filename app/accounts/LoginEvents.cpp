@@ -5,6 +5,7 @@
 
 #include "app/accounts/LoginScreen.h"
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -15,8 +16,6 @@ using namespace tovarin::rt;
 using namespace tovarin::accounts;
 
 namespace {
-
-constexpr double kAllInstances = -3;
 
 const std::vector<const char*>& PageWidgets(int page) {
     static const std::vector<const char*> kSignIn = {"username_id", "password_id", "password_info_id",

@@ -15,24 +15,12 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::accounts {
-
-inline constexpr int kObjectButton = 4;
-inline constexpr int kObjectCheckboxGrid = 12;
-inline constexpr int kObjectGestures = 40;
-inline constexpr int kObjectInfo = 44;
-inline constexpr int kObjectLogin = 46;
-inline constexpr int kObjectScrollbar = 57;
-inline constexpr int kObjectTextLine = 64;
-
-inline constexpr int kSpriteProfileDefault = 2;
-inline constexpr int kSpriteProfileFrame = 6;
-inline constexpr int kSpritePictureBadge = 10;
-inline constexpr int kSpriteLoading = 14;
 
 // The fixed dark red of the screen's shape and controls, and the dark blue
 // of the download dots (red in the lowest byte).

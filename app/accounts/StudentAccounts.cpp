@@ -13,7 +13,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectCalendarSidebar = 6;
 constexpr double kFolders = 16;
 constexpr int kRowName = 0, kRowRecord = 2;
 
@@ -27,7 +26,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_student_accounts_from_file) {
     for (std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(""), Num(kFolders)}));
          !name.empty(); name = TextOf(RunScript(ktl_Script_sc_file_find_next, self)))
         folders.push_back(name);
-    const ZVRValue sidebar = Call(g_Func_instance_find, {Num(kObjectCalendarSidebar), Num(0)});
+    const ZVRValue sidebar = Call(g_Func_instance_find, {Num(kObjectSidebar), Num(0)});
     const ZVRValue list = InstanceOf(sidebar) ? InstanceVariable(sidebar, "list") : ZVRValue{};
     ZVRValue accounts = Array({});
     for (const std::string& folder : folders) {

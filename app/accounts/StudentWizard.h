@@ -16,8 +16,6 @@ class CInstance;
 
 namespace tovarin::accounts {
 
-inline constexpr int kObjectStudentWizard = 61;
-inline constexpr int kObjectColourPicker = 13;
 inline constexpr int kFontWizardTitle = 18;
 inline constexpr int kFontWizardText = 19;
 

@@ -10,6 +10,8 @@
 
 #include "app/accounts/LoginScreen.h"
 #include "app/accounts/StudentWizard.h"
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -19,8 +21,6 @@ using namespace tovarin::accounts;
 
 namespace {
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0;
-constexpr double kCurrentFrame = -1;
 constexpr double kPictureFrame = 4;
 constexpr double kSpinnerSize = 256;
 constexpr double kAngleWrap = 365;

@@ -1,5 +1,6 @@
 #include "app/core/Calls.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "app/core/HeldFields.h"
@@ -265,6 +266,26 @@ ZVRValue InstanceVariable(const ZVRValue& instance, const FieldName& name) {
 void SetInstanceVariable(const ZVRValue& instance, const FieldName& name, const ZVRValue& value) {
     ZVObjectBase* target = TargetOf(instance);
     if (target) SetSlotValue(target, name.Slot(true), value);
+}
+
+double NumberIn(const ZVRValue& value) {
+    double n = 0;
+    if (KIND_OF(&value) != KIND_STRING) return NumberOf(value, &n) ? n : 0;
+    const std::string text = TextOf(value);
+    char* end = nullptr;
+    n = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() ? n : 0;
+}
+
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty() || from == to) return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    for (size_t hit; (hit = text.find(from, at)) != std::string::npos; at = hit + from.size())
+        out.append(text, at, hit - at).append(to);
+    out.append(text, at, std::string::npos);
+    return out;
 }
 
 }  // namespace tovarin::rt

@@ -438,7 +438,13 @@ bool TextIsEmpty(const ZVRValue& value);
 // A value's number (reals, integers, booleans and references), else the fallback.
 bool NumberOf(const ZVRValue& value, double* out);
 double Number(const ZVRValue& value, double fallback = 0);
+// A value as a number: numbers as they are, a text that is wholly a number
+// as that number, anything else 0 (rows that come from the service).
+double NumberIn(const ZVRValue& value);
 bool Truthy(const ZVRValue& value);
+// `text` with every `from` replaced by `to`, left to right; an empty `from`
+// replaces nothing.
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to);
 
 ZVRValue Global(const char* name);
 void SetGlobal(const char* name, const ZVRValue& value);

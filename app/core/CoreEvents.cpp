@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ZVRValue.h"
 

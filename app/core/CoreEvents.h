@@ -47,6 +47,3 @@ ZVRValue& ktl_Object_ob_persistent_Alarm_10(CInstance* self, CInstance* other, Z
                                             ZVRValue** args);
 ZVRValue& ktl_Object_ob_persistent_Alarm_11(CInstance* self, CInstance* other, ZVRValue& result, int argc,
                                             ZVRValue** args);
-
-// Room indices the core's routines name.
-constexpr int kRoomLogin = 11;

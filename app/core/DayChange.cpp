@@ -15,10 +15,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectCourseEventDetails = 18, kObjectDashboard = 21, kObjectDays = 29, kObjectMonth = 51,
-              kObjectYear = 75;
-constexpr int kRoomBackOnTrack = 10;
-
 tovarin::core::WallClock g_clock = nullptr;
 
 bool Same(double a, double b) { return a - b <= 0.0001 && b - a <= 0.0001; }

@@ -4,16 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/core/CalendarUnits.h"
 #include "runtime/core/support/Timing.h"
 
 namespace tovarin::core {
 
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
 constexpr double kUnixEpochDay = 25569.0;
-constexpr int kMonthsPerYear = 12;
-constexpr int kDaysPerWeek = 7;
 // 1 January 1970 was a Thursday.
 constexpr int kWeekdayOfEpoch = 4;
 // An hour, and a little for the sums that made the number: how far short of

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/text/SmartTextChips.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -21,8 +24,6 @@ using namespace tovarin::courseeditor;
 namespace {
 
 constexpr double kInset = 5;
-constexpr int kObjectStatement = 73;
-constexpr double kSpriteAdd = 3, kSpriteRemove = 7;
 constexpr double kRed = 255;
 constexpr double kLit = 1, kDim = 0.5;
 
@@ -95,16 +96,7 @@ void Insert(CInstance* self, int at) {
 }
 
 // A field's text with its chips' placeholders turned back into their codes.
-void RestoreCodes(CInstance* field) {
-    ZVRValue text = FieldOf(field, "text");
-    const double id = Number(Me(field));
-    ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
-        if (Number(InstanceVariable(chip, "parent"), kNoInstance) != id) return;
-        text = Call(g_Func_string_replace_all, {text, InstanceVariable(chip, "title"), InstanceVariable(chip, "code")},
-                    field);
-    });
-    Set(field, "text", text);
-}
+void RestoreCodes(CInstance* field) { Set(field, "text", tovarin::text::TextWithChipCodes(field)); }
 
 void Remove(CInstance* self, int task) {
     const ZVRValue items = FieldOf(self, "ds_list_ids");
@@ -133,7 +125,7 @@ void Remove(CInstance* self, int task) {
     Call(g_Func_event_user, {Num(kChecklistBuild)}, self);
 }
 
-bool WindowOpen() { return FirstInstance(kObjectQuestion) || FirstInstance(kObjectStatement); }
+bool WindowOpen() { return FirstInstance(kObjectWindowQuestion) || FirstInstance(kObjectWindowStatement); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/ContextStack.h"
@@ -35,7 +36,6 @@ constexpr int kFirstPlanValue = 11;  // values 11 to 13 of a row: each side's ow
 constexpr int kSettingsValues = 10;
 constexpr int kSettingsEnd = 3, kSettingsScheduleType = 5;
 constexpr const char* kPlannedByHand = "manual";
-constexpr double kNoMap = -1;
 constexpr const char* kHeader = "Differences were found in the following categories:";
 constexpr const char* kUnknown = "Differences are unknown:";
 

@@ -9,26 +9,13 @@
 // row of `list`, in the same order.
 #pragma once
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::courseeditor {
 
-constexpr int kObjectChecklist = 9;
-constexpr int kObjectCounter = 15;
-constexpr int kObjectCourseEditor = 16;
-constexpr int kObjectDatePicker = 23;
-constexpr int kObjectGestures = 40;
-constexpr int kObjectScrollbar = 57;
-constexpr int kObjectSmartText = 60;
-constexpr int kObjectTextLine = 64;
-constexpr int kObjectTextMultiline = 66;
-constexpr int kObjectViewPicker = 71;
-constexpr int kObjectQuestion = 72;
-constexpr int kObjectDialogWindow = 74;
-
-constexpr double kNoInstance = -4;
 constexpr double kNoDate = -1;
 
 // The slots of an assignment row.

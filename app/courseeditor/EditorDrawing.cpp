@@ -14,6 +14,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -25,8 +27,6 @@ using namespace tovarin::courseeditor;
 namespace {
 
 constexpr double kGrey = 8421504, kWhite = 16777215, kRed = 255;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
-constexpr double kSpriteDueDate = 11;
 constexpr double kGhostAlpha = 0.4;
 constexpr double kGhostRise = 0.1;
 constexpr double kTextInset = 5, kHintGap = 10, kDeleteMargin = 10;

@@ -4,6 +4,8 @@
 // editor; the record changes only when the editor saves (user event 0).
 #include <algorithm>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

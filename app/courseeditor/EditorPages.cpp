@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -30,7 +33,6 @@ constexpr double kEditorLines = 12;
 constexpr double kCounterLines = 3;
 constexpr double kWindowMargin = 20;
 constexpr double kPureRed = 255;
-constexpr int kWeekdays = 7;
 // The Generate page's layout constants, in pixels.
 constexpr double kGeneratorLeft = 10, kGeneratorBelowTabs = 20, kPreviewGap = 40, kPreviewAfterGenerator = 10,
                  kPreviewBelowGenerator = 5, kCountAfterLabel = 10, kCountBelowTabs = 15, kInfoLeft = 10,
@@ -146,7 +148,7 @@ ZVRValue WeekdayBoxes(CInstance* editor) {
     const ZVRValue flags = FieldOf(editor, "course_weekdays");
     const ZVRValue letters = Global("weekday_letter");
     ZVRValue boxes = Array({});
-    for (int i = 0; i < kWeekdays; ++i)
+    for (int i = 0; i < kDaysPerWeek; ++i)
         SetElement(boxes, i, Array({Bool(!Truthy(Element(flags, i))), Element(letters, i), Global("accent")}));
     return boxes;
 }

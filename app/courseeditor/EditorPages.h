@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -18,17 +19,6 @@ namespace tovarin::courseeditor {
 
 // The course room's pages, as `selection` numbers them.
 constexpr double kPageEdit = 0, kPageGenerate = 1, kPageImport = 2, kPageShare = 3;
-
-constexpr int kObjectGeneratorPreview = 2;
-constexpr int kObjectGenerator = 3;
-constexpr int kObjectButton = 4;
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectCheckboxes = 11;
-constexpr int kObjectCoursePreview = 19;
-constexpr int kObjectDataViewer = 22;
-constexpr int kObjectInfo = 44;
-constexpr int kObjectStudent = 62;
-constexpr int kObjectScrollable = 63;
 
 // The tabs' user events: build the page of `selection`, show the schedule
 // type; the dialog window's layout.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -61,8 +62,9 @@ void ServeButtons(CInstance* self, CInstance* tabs) {
 // The publish button asks first; the question window saves and uploads.
 void AskToPublish(CInstance* self, CInstance* tabs, CInstance* controller) {
     CInstance* button = InstanceOf(FieldOf(tabs, "publish_button_id"));
-    if (!button || !FlagField(button, "pressed") || FirstInstance(kObjectQuestion)) return;
-    const ZVRValue q = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectQuestion)}, self);
+    if (!button || !FlagField(button, "pressed") || FirstInstance(kObjectWindowQuestion)) return;
+    const ZVRValue q =
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowQuestion)}, self);
     const std::string t = TextOf(Call(g_Func_string_lower, {Global("terminology_course")}, self));
     if (FlagField(controller, "is_in_library")) {
         SetInstanceVariable(q, "title", Text("Update published " + t));

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/courseeditor/CourseEditor.h"

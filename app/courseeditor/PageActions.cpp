@@ -13,6 +13,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -24,9 +26,7 @@ using namespace tovarin::courseeditor;
 
 namespace {
 
-constexpr double kRoomCourseEditor = 8;
 constexpr double kNoChangeIndex = -1;
-constexpr int kWeekdays = 7;
 constexpr int kMonday = 1;
 constexpr double kShiftWindowLines = 22;
 constexpr double kShiftFieldLines = 2.5;
@@ -53,7 +53,7 @@ void RefreshEndDateText(CInstance* self) {
 
 CInstance* OpenQuestion(CInstance* self, const std::string& title, const std::string& text, const char* type,
                         bool yesNo) {
-    const ZVRValue q = MakeWidget(self, kObjectQuestion, "la_11");
+    const ZVRValue q = MakeWidget(self, kObjectWindowQuestion, "la_11");
     SetInstanceVariable(q, "title", Text(title));
     SetInstanceVariable(q, "text", Text(text));
     if (type) SetInstanceVariable(q, "type", Text(type));
@@ -103,7 +103,7 @@ void ToggleWeekday(CInstance* self, CInstance* editor, CInstance* boxesWidget, d
     if (d >= 0 && d < Length(boxes) && toggled == std::floor(toggled))
         SetElement(flags, d, Bool(!Truthy(Element(Element(boxes, d), 0))));
     bool anyTicked = false;
-    for (int i = 0; i < std::min(kWeekdays, Length(boxes)); ++i) anyTicked |= Truthy(Element(Element(boxes, i), 0));
+    for (int i = 0; i < std::min(kDaysPerWeek, Length(boxes)); ++i) anyTicked |= Truthy(Element(Element(boxes, i), 0));
     if (!anyTicked && Length(boxes) > kMonday) {
         ZVRValue monday = Element(boxes, kMonday);
         SetElement(monday, 0, Bool(true));

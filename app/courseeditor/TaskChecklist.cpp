@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "app/text/SmartTextChips.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -22,23 +25,13 @@ namespace {
 constexpr double kWidthBase = 100;
 constexpr double kFieldGap = 10;
 constexpr double kInset = 5;
-constexpr int kRoomCourseEditor = 8;
 constexpr double kEditPage = 0;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 double Line() { return Number(Global("event_height_max")); }
 
 // A field's text with each of its chips' placeholders turned back into its code.
-std::string WithCodes(CInstance* field) {
-    ZVRValue text = FieldOf(field, "text");
-    const double id = Number(Me(field));
-    ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
-        if (Number(InstanceVariable(chip, "parent"), kNoInstance) != id) return;
-        text = Call(g_Func_string_replace_all, {text, InstanceVariable(chip, "title"), InstanceVariable(chip, "code")},
-                    field);
-    });
-    return TextOf(text);
-}
+std::string WithCodes(CInstance* field) { return TextOf(tovarin::text::TextWithChipCodes(field)); }
 
 // The field's wrapped lines for its width, and its height from them.
 void Wrap(CInstance* field) {

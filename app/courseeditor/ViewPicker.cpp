@@ -7,6 +7,7 @@
 // drawn is `gap` / 2 wider in the calendar rooms and `gap` wider in the
 // course editor room.
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/RoomLayouts.h"
@@ -15,13 +16,10 @@
 
 using namespace tovarin::rt;
 using tovarin::courseeditor::Controller;
-using tovarin::courseeditor::kNoInstance;
 
 namespace {
 
 constexpr double kVisualHeight = 7;
-constexpr int kRoomCourseEditor = 8;
-constexpr double kRoomDashboard = 9;
 constexpr double kEventBuildPage = 1;
 constexpr int kAccountIsStudent = 2;
 constexpr double kGeneratorExtraWidth = 300;

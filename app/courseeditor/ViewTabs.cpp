@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -23,13 +25,6 @@ using namespace tovarin::courseeditor;
 
 namespace {
 
-constexpr double kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7, kRoomEditor = 8, kRoomDashboard = 9;
-constexpr int kObjectDays = 29;
-constexpr int kObjectDayEvent = 24;
-constexpr int kObjectMonthEvent = 48;
-constexpr int kObjectMonthEventDayWindow = 47;
-constexpr int kObjectPersistentEvents = 53;
-constexpr int kObjectStatement = 73;
 constexpr double kEventSaveView = 0, kEventBuildPage = 1;
 constexpr double kUserEventWindowLayout = 3;
 constexpr double kDayView = 1, kWeekView = 7;
@@ -75,7 +70,7 @@ int PageNumber(const std::string& label) {
 
 bool IsCurrent(CInstance* self, const std::string& label, int index) {
     const double room = Room(self);
-    if (Same(room, kRoomEditor)) return Same(Number(FieldOf(self, "selection"), -1), index);
+    if (Same(room, kRoomCourseEditor)) return Same(Number(FieldOf(self, "selection"), -1), index);
     if (label == "Day" || label == "Week") {
         CInstance* days = FirstInstance(kObjectDays);
         const double shown = days ? Number(FieldOf(days, "days"), -1) : -1;
@@ -88,8 +83,8 @@ bool IsCurrent(CInstance* self, const std::string& label, int index) {
 }
 
 bool WindowOpen() {
-    return Truthy(Call(g_Func_instance_exists, {Num(kObjectQuestion)})) ||
-           Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}));
+    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
+           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
 }
 
 // Stores the view in the controller, saves, then leaves for its room.

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -26,7 +28,6 @@ constexpr double kInset = 5;
 constexpr double kConnectorWidth = 3;
 constexpr double kCrossWidth = 2;
 constexpr double kCloseRed = 200;  // red 200, green 0, blue 0
-constexpr double kAlignTop = 0, kAlignMiddle = 1;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 

@@ -1,6 +1,8 @@
 // The helpers the details panel and the task checklist share.
 #include "app/courseevents/CourseEvents.h"
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -55,12 +57,12 @@ void SaveCourses(CInstance* self) {
     if (rt::ScriptFn save = replan::GetReplanHooks().saveCourses) RunScript(save, self);
 }
 
-CInstance* Panel() { return FirstInstance(kObjectCourseDetails); }
+CInstance* Panel() { return FirstInstance(kObjectCourseEventDetails); }
 
 bool ReplanAndRepoint(CInstance* panel, const ZVRValue& course, double item) {
     RunScript(ktl_Script_sc_ai_change, panel, {ZVRValue::Bool(false), ZVRValue::Bool(true)});
     ZVRValue found = Num(kNoInstance);
-    ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) {
+    ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
         if (Number(found) != kNoInstance) return;
         if (Number(FieldOf(chip, "course"), -1) == Number(course, -2) && NumberField(chip, "course_item", -1) == item)
             found = Me(chip);

@@ -7,40 +7,13 @@
 // change; every handle that names nothing holds kNoInstance.
 #pragma once
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::courseevents {
-
-constexpr double kNoInstance = -4;
-
-constexpr int kObjectButton = 4;
-constexpr int kObjectCalendarDetails = 7;
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectCounter = 15;
-constexpr int kObjectTaskList = 17;
-constexpr int kObjectCourseDetails = 18;
-constexpr int kObjectCourse = 20;
-constexpr int kObjectDatePicker = 23;
-constexpr int kObjectPartialBlock = 25;
-constexpr int kObjectDaysBottom = 27;
-constexpr int kObjectFirstReward = 34;  // ob_gamify_type_1; types 1 to 5 follow it
-constexpr int kObjectCatchUpRow = 41;
-constexpr int kObjectMonthChip = 49;
-constexpr int kObjectMonthDayWindow = 50;
-constexpr int kObjectMonth = 51;
-constexpr int kObjectPersistent = 54;
-constexpr int kObjectScrollbar = 57;
-constexpr int kObjectScrollable = 63;
-constexpr int kObjectTimePicker = 67;
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectGestures = 40;
-
-constexpr int kRoomDays = 4;
-constexpr int kRoomMonth = 6;
-constexpr int kRoomCourseEditor = 8;
-constexpr int kRoomCatchUp = 10;
 
 // Columns of a course row.
 constexpr int kColumnName = 0;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr double kIndent = 5, kTaskIndent = 15, kBodyGap = 5, kWrapMargin = 10;
 constexpr double kGripColour = 0x808080, kGripHalf = 10, kGripLow = 2, kGripHigh = 4;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0;
 constexpr double kDefaultSeparation = -1;
 constexpr double kNoDue = -1;
 constexpr double kBarLayout = 0;

@@ -37,9 +37,6 @@ using namespace tovarin::storage;
 
 namespace {
 
-constexpr int kObjectViewPicker = 71;
-constexpr int kObjectDialogWindow = 74;
-constexpr double kRoomCourseEditor = 8;
 constexpr double kPageEdit = 0;
 constexpr double kWindowLayout = 3;
 constexpr const char* kCourseEnding = ".course";

@@ -11,30 +11,14 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::courseevents {
 
-constexpr int kObjectButton = 4;
-constexpr int kObjectCoursePreview = 19;
-constexpr int kObjectCourseRecord = 20;
-constexpr int kObjectDataViewer = 22;
-constexpr int kObjectPersistent = 54;
-constexpr int kObjectScrollbar = 57;
-constexpr int kObjectTextLine = 64;
-constexpr int kObjectViewPicker = 71;
-constexpr int kObjectQuestion = 72;
-constexpr int kObjectStatement = 73;
-
-constexpr double kRoomAddCalendars = 2;
-constexpr double kRoomCourseEditor = 8;
-constexpr double kRoomDashboard = 9;
-
-constexpr double kNoInstance = -4;
 constexpr double kNoGrid = -1;
-constexpr double kNoSurface = -1;
 
 // The columns of the library grid (one row per published course).
 enum LibraryColumn : int {

@@ -24,24 +24,10 @@ using namespace tovarin::storage;
 
 namespace {
 
-constexpr int kObjectCoursePreview = 19;
-constexpr int kObjectViewPicker = 71;
-constexpr double kRoomCourseEditor = 8;
 constexpr double kPageEdit = 0;
 // The tab bar's user event that builds the page of `selection`.
 constexpr double kTabsBuildPage = 1;
 constexpr double kNone = -1;
-
-// A value as a number: numbers as they are, a text that is wholly a number
-// as that number, anything else 0 (rows come from the library's service).
-double NumberIn(const ZVRValue& value) {
-    double n = 0;
-    if (KIND_OF(&value) != KIND_STRING) return NumberOf(value, &n) ? n : 0;
-    const std::string text = TextOf(value);
-    char* end = nullptr;
-    n = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() ? n : 0;
-}
 
 // The progress list of a task list: one undone entry per task, so that the
 // two lists keep one length (an empty progress list reads as all done).

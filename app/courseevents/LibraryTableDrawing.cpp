@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -21,14 +23,11 @@ using namespace tovarin::courseevents;
 
 namespace {
 
-constexpr int kSpriteLoading = 14;
-constexpr int kSpriteSort = 21;
 // The sort arrow's artwork is 128 px: scaled to one line.
 constexpr double kSortArtwork = 128;
 constexpr double kSpinnerScale = 0.5;
 constexpr double kCellTextIndent = 5;
 constexpr double kPickedStrength = 2, kSortedStrength = 3;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0;
 constexpr double kFrameCurrent = -1;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -175,8 +177,8 @@ void Loaded(CInstance* self, const ZVRValue& grid) {
 }
 
 bool MessageWindowOpen() {
-    return Truthy(Call(g_Func_instance_exists, {Num(kObjectQuestion)})) ||
-           Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}));
+    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
+           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
 }
 
 // A click on the header band: the covered column sorts the shown rows.

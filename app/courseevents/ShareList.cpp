@@ -18,6 +18,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -26,11 +28,9 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr double kSpriteInfo = 13;  // the information symbol an info icon draws
 constexpr double kMargin = 5;
 constexpr double kBand = 2.5;  // how far a row's highlight reaches past its button
 constexpr double kNoItem = -1;
-constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
 constexpr int kStudentField = 0, kButtonField = 1, kStateField = 2;
 
 // Name, or "Name (user)" when the account name is another text.

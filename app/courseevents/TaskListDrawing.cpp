@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Contrast.h"
 #include "app/core/InstanceFields.h"
@@ -32,7 +34,6 @@ constexpr double kTickedGrey = 0x808080;
 constexpr double kLinkShade = 0.75;
 constexpr double kTaskGap = 5;
 constexpr double kTextIndent = 5;
-constexpr double kAlignLeft = 0;
 constexpr const char* kNoTaskLabel = "Completed";
 
 // The ticked tasks' grey, darkened or lightened towards the text colour as
@@ -222,7 +223,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_0(CInstance* sel
     if (!(NumberField(self, kH) > 0)) return result;
     if (!Truthy(Call(g_Func_surface_exists, {FieldOf(self, kSurface)}))) return result;
     switch (Room(self)) {
-        case kRoomCatchUp:
+        case kRoomBackOnTrack:
             DrawInto(self, kObjectScrollable);
             break;
         case kRoomDays:

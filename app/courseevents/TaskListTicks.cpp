@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -29,7 +31,7 @@ constexpr double kEpsilon = 0.0001;
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 bool CalendarEventOpen() {
-    CInstance* details = FirstInstance(kObjectCalendarDetails);
+    CInstance* details = FirstInstance(kObjectEventDetails);
     return details && Active(FieldOf(details, "active_event"));
 }
 
@@ -72,13 +74,14 @@ void ShowOnPartials(CInstance* self, const ZVRValue& holder) {
     if (!host) return;
     const double course = NumberField(host, "course", -1), item = NumberField(host, "course_item", -1);
     bool matched = false;
-    ForEachWith(Num(kObjectPartialBlock), [&](CInstance* partial) {
+    ForEachWith(Num(kObjectDayCourseEventPartial), [&](CInstance* partial) {
         if (NumberField(partial, "course", -2) != course || NumberField(partial, "course_item", -2) != item) return;
         SetField(partial, "ds_progress_string", FieldOf(self, "ds_progress_string"));
         matched = true;
     });
     if (matched)
-        ForEachWith(Num(kObjectPartialBlock), [](CInstance* partial) { SetField(partial, "update", Bool(true)); });
+        ForEachWith(Num(kObjectDayCourseEventPartial),
+                    [](CInstance* partial) { SetField(partial, "update", Bool(true)); });
 }
 
 // The item is caught up unless it was planned for today or earlier and a
@@ -119,7 +122,7 @@ void DropRow(CInstance* row) {
         Call(g_Func_array_delete, {list, Num(d), Num(1)});
         SetField(controller, name, list);
     }
-    ForEachWith(Num(kObjectCatchUpRow), [&](CInstance* other) {
+    ForEachWith(Num(kObjectBackOnTrackRow), [&](CInstance* other) {
         const double order = NumberField(other, "draw_order", -1);
         if (order == d) {
             const ZVRValue name =
@@ -157,7 +160,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_21(CInstance* s
         CInstance* box = InstanceOf(Element(FieldOf(self, "checkbox_list"), i));
         if (!box || !Active(Me(box))) return result;
         if (!FlagField(box, "change")) continue;
-        if (room == kRoomCatchUp && OutsideScrollable(self)) {
+        if (room == kRoomBackOnTrack && OutsideScrollable(self)) {
             SetField(box, "change", Bool(false));
             SetField(box, "value", Bool(!FlagField(box, "value")));
             SetField(box, "update", Bool(true));
@@ -194,7 +197,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_21(CInstance* s
         // left it at 12:00 AM).
         FollowTicks(course, int(item), FlagField(self, "done_all"));
         ShowOnPartials(self, holder);
-        if (room == kRoomCatchUp) {
+        if (room == kRoomBackOnTrack) {
             CatchUpCheck(self);
         } else {
             RunScript(ktl_Script_sc_ai_change, self, {Bool(false), Bool(true)});

@@ -7,6 +7,7 @@
 // Invariants: every field is set at creation, in one fixed order (the
 // scheduler, the views and storage read them without testing); the
 // record's event heights keep full = bar x 2 + 2.
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -20,7 +21,6 @@ constexpr double kHueRange = 255;
 constexpr double kSaturation = 185;
 constexpr double kValue = 185;
 constexpr double kNoOrder = -1;
-constexpr double kDsTypeList = 2;
 
 }  // namespace
 

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
@@ -41,7 +43,6 @@ using namespace tovarin::dashboard;
 
 namespace {
 
-constexpr double kNoMap = -1;
 constexpr double kNoGrade = -1;
 inline constexpr const char* kCourseEnding = ".course";
 

@@ -10,6 +10,8 @@
 // colour the file lacks takes the student's own colour.
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -21,7 +23,6 @@ using namespace tovarin::dashboard;
 namespace {
 
 constexpr int kRowRecord = 2;
-constexpr double kDsTypeMap = 1;
 inline constexpr const char* kColourFile = "ccs.info";
 inline constexpr const char* kCourseExtension = ".course";
 

@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -20,21 +22,6 @@ class CInstance;
 
 namespace tovarin::dashboard {
 
-constexpr int kObjectButton = 4;
-constexpr int kObjectSidebarSettings = 5;
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
-constexpr int kObjectInfo = 44;
-constexpr int kObjectPanel = 63;  // ob_surface_scrollable
-constexpr int kObjectViewPicker = 71;
-
-constexpr int kSpriteBack = 4;
-constexpr int kSpriteForward = 12;
-constexpr int kSpriteInfo = 13;
-constexpr int kSpriteLoading = 14;
-constexpr int kSpriteRefresh = 18;
-
-constexpr double kNoInstance = -4;
 constexpr double kNoColour = -1;
 constexpr int kUserEventLayout = 0;
 // Column of an assignment row that holds its grade (-1 none).

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -24,7 +26,6 @@ using tovarin::daysview::GlobalNumber;
 
 namespace {
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 constexpr double kGap = 5, kSidebarMargin = 15;
 constexpr double kCurrentImage = -1;
 
@@ -52,7 +53,7 @@ void Band(CInstance* self, const ZVRValue& colour, double x1, double y1, double 
 }
 
 void DrawPanelHeader(CInstance* self, double roomWidth) {
-    CInstance* panel = FirstInstance(kObjectPanel);
+    CInstance* panel = FirstInstance(kObjectScrollable);
     if (!panel) return;
     const std::string version = TextOf(FieldOf(panel, "version"));
     const double x = NumberField(panel, "x"), y = NumberField(panel, "y");

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -30,7 +32,7 @@ constexpr double kGap = 5;
 constexpr double kScrollbarWidth = 20;
 constexpr double kFilterColumnRows = 10;
 constexpr double kWideRoomRows = 50;
-constexpr double kEventDraw = 8, kDrawBegin = 72;
+constexpr double kDrawBegin = 72;
 
 struct Room {
     double width = 0, height = 0, start = 0, row = 0;

@@ -7,6 +7,8 @@
 // Invariants: the view buttons, `list_of_buttons` and the info icon are made
 // once per room; `progress_button_id` names a live button exactly when the
 // screen has left its waiting state.
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -69,7 +71,7 @@ ZVRValue& ktl_Object_ob_dashboard_Other_10(CInstance* self, CInstance*, ZVRValue
         SetElement(buttons, i++, button);
     }
     SetField(self, "list_of_buttons", buttons);
-    SetField(self, "surface_scrollable_id", Make(self, kObjectPanel, kWidgetLayer));
+    SetField(self, "surface_scrollable_id", Make(self, kObjectScrollable, kWidgetLayer));
     const ZVRValue info = Make(self, kObjectInfo, kWidgetLayer);
     SetField(self, "dashboard_info_id", info);
     SetInstanceVariable(info, "color", Global("primary"));

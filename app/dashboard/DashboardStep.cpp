@@ -8,6 +8,7 @@
 // changed row first, and the filter captions are counted again with it; `angle` stays within [0, 365].
 #include <string>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

@@ -10,6 +10,7 @@
 // view opens with its filter chosen and its button shown selected.
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -149,7 +150,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_change_dashboard_view) {
     Destroy(self, FieldOf(self, "surface_scrollable_id"));
     DropGroup(self, "filter_buttons_array");
     DropGroup(self, "navigation_buttons_array");
-    const ZVRValue panelId = Make(self, kObjectPanel, kWidgetLayer);
+    const ZVRValue panelId = Make(self, kObjectScrollable, kWidgetLayer);
     SetField(self, "surface_scrollable_id", panelId);
     CInstance* panel = InstanceOf(panelId);
     if (panel) {

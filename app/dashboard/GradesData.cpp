@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/DashboardFiles.h"
@@ -28,10 +30,7 @@ using namespace tovarin::dashboard;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
 constexpr int kWeightValue = 4, kGradeValue = 9;
-constexpr double kNoMap = -1;
 constexpr double kNoneGraded = -1, kNoneCounted = -2;
 
 void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }

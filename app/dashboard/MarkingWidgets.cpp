@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/dashboard/Dashboard.h"
 
@@ -13,8 +14,6 @@ namespace tovarin::dashboard {
 
 namespace {
 
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectTextLine = 64;
 constexpr double kHighestGrade = 100;
 constexpr double kGradeFieldRows = 2.5;
 constexpr double kBoxLabelGap = 5;

@@ -10,6 +10,7 @@
 // marks weight, colour, course file and student), so a mark given through
 // a row's field lives on in the row's grade when its widgets are made.
 #pragma once
+#include "app/core/BuiltinCodes.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/DashboardFiles.h"
@@ -29,12 +31,9 @@ using namespace tovarin::dashboard;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
 constexpr int kRecordElement = 2;
 constexpr int kNameValue = 0, kStartValue = 2;
 constexpr int kTimeValue = 2, kProgressValue = 5, kPlannedDayValue = 11;
-constexpr double kNoMap = -1;
 
 void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }
 

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -33,14 +35,10 @@ using namespace tovarin::dashboard;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
 constexpr int kRecordElement = 5;
-constexpr int kWeekdays = 7;
 constexpr int kStartEntry = 7, kEndEntry = 8;
 constexpr int kProgressValue = 5, kTasksValue = 10, kPlannedDayValue = 11;
 constexpr int kFileAttribute = 0;
-constexpr double kNoMap = -1;
 constexpr double kBufferString = 11;
 
 enum Kind { kCourseWork = 0, kCalendarEvent = 1, kImportedEvent = 2 };
@@ -121,7 +119,7 @@ ZVRValue SettingsRow(CInstance* self, const Person& person) {
         if (Number(map, kNoMap) != kNoMap) {
             if (MemberIsList(map, "time")) {
                 const ZVRValue time = Member(map, "time");
-                for (int k = 0; k < kWeekdays; ++k) SetElement(weekdays, k, ListItem(time, k));
+                for (int k = 0; k < kDaysPerWeek; ++k) SetElement(weekdays, k, ListItem(time, k));
                 start = ListItem(time, kStartEntry);
                 end = ListItem(time, kEndEntry);
             }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
@@ -22,9 +23,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSelectorSettings = 5;
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
 constexpr double kNoItem = -1;
 constexpr double kNarrowestBox = 100;
 constexpr double kPad = 5;
@@ -35,7 +33,7 @@ constexpr double kRoomMargin = 10;
 enum HoverElement { kName = 0, kStudent = 1, kCourse = 2, kTitle = 3, kDescription = 4, kTasks = 5, kProgress = 8 };
 
 bool Hidden(CInstance* self) {
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSelectorSettings)}))) return true;
+    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show")) &&
            Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"));

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -37,14 +39,12 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
 constexpr double kNoRecord = -1;
 constexpr double kCourseWork = 0;
 constexpr double kGap = 5;
 constexpr double kSeparatorWidth = 3;
 constexpr double kFieldDrop = 2;  // the field sits this far above its band's middle line
 constexpr double kFieldRound = 2.5;
-constexpr int kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
 
 // Elements of a drawn row and values of its stored assignment row.
 enum RowElement {

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -25,13 +27,10 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
 constexpr int kNameOfRow = 0;
 constexpr double kNoStudent = -1;
 constexpr double kMargin = 5, kWrapInset = 10, kLineGap = 5, kButtonGap = 10;
 constexpr double kDefaultSeparation = -1;
-constexpr int kAlignLeft = 0;
 
 // Columns of a course row.
 enum CourseColumn { kStudent = 1, kName = 2, kStart = 3, kEnd = 4 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
@@ -20,8 +21,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectDashboard = 21;
-constexpr int kObjectSelectorSettings = 5;
 constexpr int kPlannedValues = 14;
 constexpr int kLastMinute = 1439;
 constexpr double kWidestRows = 30;
@@ -112,7 +111,7 @@ Texts TextsOf(CInstance* self, const ZVRValue& row) {
 
 bool Hidden(CInstance* self, const ZVRValue& row) {
     if (Length(row) == 0) return true;
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSelectorSettings)}))) return true;
+    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show")) &&
            Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"));

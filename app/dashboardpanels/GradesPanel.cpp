@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/text/TextChars.h"
@@ -29,14 +31,11 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectSelectorSettings = 5;
 constexpr double kNoneGraded = -1, kNoneCounted = -2;
 constexpr double kLargeRadiusRows = 2.5, kSmallRadiusRows = 2;
 constexpr double kGap = 5, kPanelInset = 10, kLabelInset = 10;
 constexpr double kSeparatorWidth = 3;
 constexpr double kBoxCursorGap = 10, kBoxPad = 5, kBoxWidestRows = 25;
-constexpr int kAlignLeft = 0, kAlignCentre = 1;
 
 struct Layout {
     double w = 0, R = 0, r = 0, G = 0, E = 0, hm = 0;
@@ -232,7 +231,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_draw_dashboard_grades)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades_end) {
     (void)other, (void)argc, (void)args;
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSelectorSettings)}))) return result;
+    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return result;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
     const double roomW = Number(BuiltinVariable("room_width", self));
     const double roomH = Number(BuiltinVariable("room_height", self));

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -30,13 +32,11 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
 constexpr int kRecordOfRow = 2, kLabelOfRow = 0;
 constexpr double kNotGraded = -1;
 constexpr double kMargin = 5, kWrapInset = 10, kParagraphGap = 5;
 constexpr double kDefaultSeparation = -1;
 constexpr double kFullMarks = 100;
-constexpr int kAlignLeft = 0;
 constexpr const char* kIndent = "     ";
 
 // Columns of an assignment entry.

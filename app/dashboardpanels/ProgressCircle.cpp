@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
@@ -25,8 +26,6 @@ constexpr int kDiscShader = 6;
 constexpr double kSweepStep = 15;
 constexpr double kFullTurn = 360;
 constexpr double kThicknessShare = 5;
-constexpr int kAlignLeft = 0, kAlignCentre = 1;
-constexpr int kAlignTop = 0, kAlignMiddle = 1;
 
 // The point at `angle` degrees (0 at twelve o'clock, clockwise) and
 // `distance` from (cx, cy), y growing downwards.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
@@ -19,7 +20,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSidebarSettings = 5;
 constexpr int kCourseEntry = 5;  // elements of a course strip's area entry
 constexpr int kEntryIndex = 4;
 constexpr double kWidestRows = 25;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -27,10 +29,7 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
 constexpr int kRecordElement = 2;
-constexpr int kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
-constexpr int kAlignTop = 0, kAlignMiddle = 1;
 constexpr int kRowName = 0, kRowPerson = 1, kRowShare = 2, kRowDoneThrough = 3, kRowFurthest = 4;
 constexpr double kMargin = 5;
 constexpr double kLabelRoom = 10;

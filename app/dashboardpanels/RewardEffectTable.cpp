@@ -2,6 +2,7 @@
 // positions, and when they stop emitting and end.
 #include <stdexcept>
 
+#include "app/core/AppIndices.h"
 #include "app/dashboardpanels/RewardEffects.h"
 
 namespace tovarin::rewards {

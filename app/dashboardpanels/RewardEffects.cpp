@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

@@ -31,10 +31,6 @@ enum Shape : int {
     kShapeSmoke = 12,
 };
 
-// Sprites of the game data: effect 1's picture and effect 6's particle image.
-inline constexpr int kSpriteReward = 20;
-inline constexpr int kSpriteParticle = 0;
-
 inline constexpr double kWhite = 16777215;
 // Effect 1's picture fades by this much every step.
 inline constexpr double kPictureFade = 0.016;

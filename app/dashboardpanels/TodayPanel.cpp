@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -25,8 +27,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectDashboard = 21;
 constexpr int kCourseWork = 0;
 constexpr int kPlannedValues = 14;
 constexpr int kPlannedStart = 12, kPlannedEnd = 13;
@@ -41,7 +41,6 @@ constexpr double kNoTextWidth = 22;
 constexpr double kHatchAlphaFactor = 5;
 constexpr double kSeparatorWidth = 3;
 constexpr double kMarkWidth = 2;
-constexpr int kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
 
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 

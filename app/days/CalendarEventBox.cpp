@@ -7,6 +7,8 @@
 // Invariants: a box that is not laid out never hovers and ignores clicks;
 // Step sets `update` only when the hover state changes; a click never
 // replaces the event an open panel shows; a missing panel counts as closed.
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -24,9 +26,6 @@ using namespace tovarin::rt;
 using namespace tovarin::days;
 
 namespace {
-
-constexpr int kObjectDaysTop = 28;
-constexpr int kObjectDays = 29;
 
 // What a move reads of the strip, the controller and the globals.
 struct DragView {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -22,7 +24,6 @@ using namespace tovarin::days;
 
 namespace {
 
-constexpr int kObjectDaysTop = 28;
 constexpr double kGripGrey = 0x808080;
 constexpr double kFadeToBackground = 0.3;
 constexpr double kTitleInset = 11;       // from the piece's ends
@@ -30,7 +31,6 @@ constexpr double kTitleClipMargin = 22;  // both insets
 constexpr double kTitleLeftmost = 3;     // from the surface's left edge
 constexpr double kGripFirst = 4, kGripSecond = 6, kGripInset = 2;
 constexpr double kBottomGripHalf = 10, kBottomGripFirst = 1, kBottomGripSecond = 3;
-constexpr int kAlignLeft = 0, kAlignTop = 0;
 
 bool Same(const ZVRValue& a, const ZVRValue& b) {
     double x = 0, y = 0;

@@ -1,15 +1,13 @@
 // The days view's course-work blocks, as far as the scheduler builds them:
 // their defaults, their task list and the drag they hand on when a re-plan
 // replaces them.
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
 
 namespace {
-
-constexpr int kObjectTaskList = 17;
-constexpr int kObjectDaysBottom = 27;
 
 ZVRValue Field(CInstance* self, const char* name) { return InstanceVariable(Me(self), name); }
 

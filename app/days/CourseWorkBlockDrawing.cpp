@@ -20,6 +20,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -35,9 +37,6 @@ constexpr double kOverdueRed = 0x0000FF;
 constexpr double kIconGrey = 0x808080;
 constexpr double kInset = 5;
 constexpr double kNoTime = 1439;
-constexpr int kSpriteDueDate = 11;
-constexpr int kSpriteCompleted = 15;
-constexpr int kAlignLeft = 0, kAlignRight = 2, kAlignTop = 0, kAlignMiddle = 1;
 // The task list's user events: its boxes placed under its tasks, its tasks
 // and boxes read again, its scroll bar.
 constexpr int kTaskListBoxesEvent = 0, kTaskListSizeEvent = 1, kTaskListLayoutEvent = 2;
@@ -190,7 +189,7 @@ void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kin
                double top) {
     const double w = NumberField(self, "w"), h = NumberField(self, "h");
     const double hm = Number(Global("height_mid"));
-    const bool oneDay = NumberField(FirstInstance(kObjectDaysController), "days", 1) == kOneDay;
+    const bool oneDay = NumberField(FirstInstance(kObjectDays), "days", 1) == kOneDay;
     Call(g_Func_draw_clear, {look.background});
 
     Call(g_Func_draw_set_colour, {look.band});

@@ -1,6 +1,7 @@
 // The course-work block's rectangles and its item's row.
 #include "app/days/CourseWorkBlockFrame.h"
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 

@@ -8,16 +8,13 @@
 // the area never reacts; nothing here changes an instance.
 #pragma once
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "app/days/EventBoxGeometry.h"
 
 class CInstance;
 
 namespace tovarin::days {
-
-constexpr int kObjectDaysBottom = 27;
-constexpr int kObjectDaysController = 29;
-constexpr int kObjectTaskList = 17;
 
 // Columns of an item's row in its course's `course_content`.
 constexpr int kColumnName = 0;

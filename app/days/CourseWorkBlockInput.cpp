@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Permissions.h"
@@ -51,7 +52,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_21) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_23) {
     (void)other, (void)argc, (void)args;
-    if (NumberField(FirstInstance(kObjectDaysController), "days", 1) == 1) return result;
+    if (NumberField(FirstInstance(kObjectDays), "days", 1) == 1) return result;
     if (!tovarin::core::MayChangeDueDates()) return result;
     if (PanelShowsEvent()) return result;
     SetField(self, "change", ZVRValue::Bool(false));
@@ -67,7 +68,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_24) {
     (void)other, (void)argc, (void)args;
     if (!FlagField(self, "change")) return result;
     const AreaFrame a = ReadArea();
-    CInstance* controller = FirstInstance(kObjectDaysController);
+    CInstance* controller = FirstInstance(kObjectDays);
     const double days = NumberField(controller, "days", 1);
     // A pointer left of the area counts as the first column, right of it as
     // the last; an area without width has only the first.

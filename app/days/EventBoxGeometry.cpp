@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
@@ -16,7 +17,6 @@ namespace tovarin::days {
 
 namespace {
 
-constexpr int kObjectDaysTop = 28;
 constexpr int kPieceX = 0, kPieceY = 1, kPieceW = 2, kPieceBefore = 3, kPieceAfter = 4;
 constexpr int kPieceFields = 5;
 constexpr double kNotLaidOut = -1;

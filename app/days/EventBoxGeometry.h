@@ -12,21 +12,17 @@
 
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::days {
 
-constexpr int kObjectDayEventBox = 24;
-constexpr int kObjectEventDetails = 7;
-constexpr int kObjectGestures = 40;
-constexpr double kNoInstance = -4;
 constexpr double kNotDragged = -1;
 // Width of the zones at a piece's ends that grab the event's start or end.
 constexpr double kGrabZone = 10;
 constexpr double kLastMinute = 1439;
-constexpr double kMinutesPerDay = 1440;
 
 // The strip's rectangle on screen and its vertical scroll.
 struct StripFrame {

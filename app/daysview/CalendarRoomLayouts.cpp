@@ -72,11 +72,11 @@ void PlaceYearControls(const ZVRValue& year, const ZVRValue& picker) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_month_arrange_objects) {
     (void)other, (void)argc, (void)args;
-    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectMonthView)});
+    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectMonth)});
     const ZVRValue picker = FirstOf(kObjectViewPicker);
     const double rowHeight = GlobalNumber("event_height_max");
     const double roomWidth = Number(BuiltinVariable("room_width")), roomHeight = Number(BuiltinVariable("room_height"));
-    ForEachWith(Num(kObjectMonthView), [&](CInstance* instance) {
+    ForEachWith(Num(kObjectMonth), [&](CInstance* instance) {
         const ZVRValue month = Me(instance);
         const double headerH = 3 * rowHeight;
         const double x = GlobalNumber("x_start") - 5;
@@ -96,12 +96,12 @@ TOVARIN_GLOBAL_SCRIPT(sc_rm_calendar_month_arrange_objects)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_year_arrange_objects) {
     (void)other, (void)argc, (void)args;
-    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectYearView)});
+    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectYear)});
     const ZVRValue picker = FirstOf(kObjectViewPicker);
     const double rowHeight = GlobalNumber("event_height_max");
     const double gap = GlobalNumber("gap");
     const double roomWidth = Number(BuiltinVariable("room_width")), roomHeight = Number(BuiltinVariable("room_height"));
-    ForEachWith(Num(kObjectYearView), [&](CInstance* instance) {
+    ForEachWith(Num(kObjectYear), [&](CInstance* instance) {
         const ZVRValue year = Me(instance);
         const double x = GlobalNumber("x_start") - 5;
         Put(year, "header_h", 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -32,7 +33,6 @@ constexpr double kTaskListPadding = 10;
 constexpr int kGradeColumn = 9;
 constexpr double kNoGrade = -1;
 constexpr double kPureRed = 0x0000FF;
-constexpr int kAlignLeft = 0, kAlignCentre = 1;
 // Kept heights of blocks long gone are dropped all at once past this many.
 constexpr size_t kKeptHeightsLimit = 4096;
 
@@ -149,7 +149,7 @@ void KeepSurface(CInstance* self) {
 void PaintBackdrop(CInstance* self) {
     const ZVRValue me = Me(self);
     const double w = Get(me, "w"), h = Get(me, "h"), days = std::max(1.0, Get(me, "days"));
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     Call(g_Func_surface_set_target, {Field(me, "surface")});
     Call(g_Func_draw_clear, {Global("primary")});
     Call(g_Func_draw_set_colour, {Global("accent")});
@@ -179,7 +179,7 @@ void PlaceBlocks(CInstance* self, const std::vector<ZVRValue>& blocks) {
         return std::tie(a.date, a.order, a.item) < std::tie(b.date, b.order, b.item);
     });
     const double offset = Get(me, "draw_y_offset"), dayW = Get(me, "day_w");
-    const double first = Get(FirstOf(kObjectDaysController), "view_start_date");
+    const double first = Get(FirstOf(kObjectDays), "view_start_date");
     double lastDate = -1, top = 0, total = Get(me, "h");
     for (const Entry& entry : entries) {
         const ZVRValue& block = blocks[entry.index];
@@ -207,7 +207,7 @@ double DayMinutes(const char* name, int k, bool* inside) {
 // The one-day summary above the area: the day's free time against its work.
 void DrawSummary(CInstance* self) {
     const ZVRValue me = Me(self);
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     const double earliest = Get(FirstOf(kObjectPersistentEvents), "earliest_course_date");
     double free = 0, work = 0;
     bool inside = true;
@@ -293,7 +293,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_73) {
     Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
     Call(g_Func_draw_set_colour, {Global("accent")});
     Call(g_Func_draw_line, {Num(x), Num(y), Num(x + Get(me, "w")), Num(y)});
-    if (Get(FirstOf(kObjectDaysController), "days") == 1 && Truthy(Field(me, "show_string"))) DrawSummary(self);
+    if (Get(FirstOf(kObjectDays), "days") == 1 && Truthy(Field(me, "show_string"))) DrawSummary(self);
     Set(self, "update", ZVRValue::Bool(false));
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 
@@ -13,8 +14,6 @@ namespace tovarin::daysview {
 
 namespace {
 
-constexpr int kObjectDaysTop = 28;
-constexpr int kObjectDays = 29;
 constexpr int kRecordSize = 8;
 constexpr double kLastMinute = 1439;
 constexpr int kMaskBits = 64;

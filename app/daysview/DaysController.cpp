@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -18,7 +19,6 @@ using namespace tovarin::daysview;
 namespace {
 
 constexpr double kStartWidth = 950;
-constexpr double kDsTypeGrid = 5;
 constexpr int kMonthGridRows = 42;
 
 ZVRValue Persistent(const char* name) {
@@ -63,6 +63,13 @@ void MakeHeaderControls(CInstance* self) {
 
 namespace tovarin::daysview {
 
+void RedrawOrReplan(CInstance* self) {
+    if (Truthy(InstanceVariable(Me(self), "only_redraw")))
+        RunScript(ktl_Script_sc_ob_day_process_drawing, self);
+    else
+        RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+}
+
 double FirstShownDay(double viewDate, int days) {
     const double day = core::LocalDayNumber(core::LocalDateOf(viewDate));
     const int weekday = PartsOf(day).weekday;
@@ -86,8 +93,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Create_0) {
     Set(self, "calendar_fill", Num(0));
     Set(self, "view_start_date", Num(FirstShownDay(Number(Persistent("view_date")), days)));
 
-    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysBottomPanel)}, self);
-    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysTopPanel)}, self);
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysBottom)}, self);
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kStripLayer), Num(kObjectDaysTop)}, self);
     const ZVRValue me = Me(self);
     ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) { SetInstanceVariable(sidebar, "object", me); });
     MakeHeaderControls(self);
@@ -102,13 +109,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Destroy_0) {
     return result;
 }
 
-// Whoever arms the alarm sets `only_redraw` first; several requests in one
-// step meet in this one run, governed by the last value written.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Alarm_10) {
     (void)other, (void)argc, (void)args;
-    if (Truthy(InstanceVariable(Me(self), "only_redraw")))
-        RunScript(ktl_Script_sc_ob_day_process_drawing, self);
-    else
-        RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+    tovarin::daysview::RedrawOrReplan(self);
     return result;
 }

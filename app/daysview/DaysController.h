@@ -1,5 +1,5 @@
 // The days view controller's date rule, shared by its Create and by every
-// change of the shown dates.
+// change of the shown dates, and the redraw request its strips share.
 #pragma once
 
 class CInstance;
@@ -18,5 +18,11 @@ double FirstShownDay(double viewDate, int days);
 // its boxes (with the one re-plan of the change) and the view file is saved.
 // The dates are not clamped.
 void PageDays(CInstance* controller, double direction);
+
+// What an armed redraw alarm does: with `only_redraw` set, the boxes are
+// drawn again; else the plan is made again (which redraws). Whoever arms the
+// alarm sets `only_redraw` first; several requests in one step meet in one
+// run, governed by the last value written.
+void RedrawOrReplan(CInstance* self);
 
 }  // namespace tovarin::daysview

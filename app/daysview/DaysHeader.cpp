@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
@@ -16,8 +18,6 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
-constexpr double kAlignTop = 0, kAlignMiddle = 1;
 constexpr double kTitleMargin = 15;
 constexpr double kTitleGap = 5;
 constexpr double kZoomGap = 5;

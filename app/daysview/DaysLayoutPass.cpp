@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -19,11 +21,6 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr int kObjectDayEvent = 24;
-constexpr int kObjectDaysBottom = 27;
-constexpr int kObjectDaysTop = 28;
-constexpr int kObjectDays = 29;
-constexpr double kDsTypeGrid = 5;
 // Each step of sidebar position outweighs any difference of first days
 // under this many days.
 constexpr double kOrderWeight = 100;

@@ -137,8 +137,8 @@ void SizeBlocks(const ZVRValue& bottom) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_days_arrange_objects) {
     (void)other, (void)argc, (void)args;
-    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectDaysController)});
-    const ZVRValue days = FirstOf(kObjectDaysController);
+    RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {Num(kObjectDays)});
+    const ZVRValue days = FirstOf(kObjectDays);
     if (!InstanceOf(days)) return result;
     const ZVRValue picker = FirstOf(kObjectViewPicker);
     const double rowHeight = GlobalNumber("event_height_max");
@@ -158,13 +158,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_days_arrange_objects) {
     Put(days, "y", GlobalNumber("general_header_height") - rowHeight);
 
     const double topY = Get(days, "y") + Get(days, "h");
-    ForEachWith(Num(kObjectDaysTopPanel), [&](CInstance* top) { PlaceStrip(top, days, topY, true); });
-    const ZVRValue top = FirstOf(kObjectDaysTopPanel);
+    ForEachWith(Num(kObjectDaysTop), [&](CInstance* top) { PlaceStrip(top, days, topY, true); });
+    const ZVRValue top = FirstOf(kObjectDaysTop);
     double bottomY = Get(top, "y") + Get(top, "h") + 1;
     // The day view keeps a row between the strips for the free-time summary.
     if (Get(days, "days") == 1) bottomY += rowHeight;
-    ForEachWith(Num(kObjectDaysBottomPanel), [&](CInstance* bottom) { PlaceStrip(bottom, days, bottomY, false); });
-    SizeBlocks(FirstOf(kObjectDaysBottomPanel));
+    ForEachWith(Num(kObjectDaysBottom), [&](CInstance* bottom) { PlaceStrip(bottom, days, bottomY, false); });
+    SizeBlocks(FirstOf(kObjectDaysBottom));
 
     RunScript(ktl_Script_sc_ob_day_process_drawing, self);
     return result;

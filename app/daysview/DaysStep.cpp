@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/DaysController.h"
@@ -20,11 +21,9 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr int kObjectTextToolbar = 69;
 constexpr int kSelectionAlarm = 9;
 constexpr int kPermissionDueDates = 9;
 constexpr int kAccountIsStudent = 2;
-constexpr double kMinutesPerDay = 24 * 60;
 constexpr double kNoColour = -1;
 
 ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
@@ -37,11 +36,11 @@ bool Take(const ZVRValue& control, const char* flag) {
     return true;
 }
 
-ZVRValue Strip() { return FirstOf(kObjectDaysTopPanel); }
-ZVRValue Area() { return FirstOf(kObjectDaysBottomPanel); }
+ZVRValue Strip() { return FirstOf(kObjectDaysTop); }
+ZVRValue Area() { return FirstOf(kObjectDaysBottom); }
 
 void MarkSelection(double steps) {
-    ForEachInstance(kObjectDaysTopPanel, [&](const ZVRValue& strip) {
+    ForEachInstance(kObjectDaysTop, [&](const ZVRValue& strip) {
         if (CInstance* s = InstanceOf(strip)) SetAlarm(s, kSelectionAlarm, steps);
         SetInstanceVariable(strip, "show_day_selection", Bool(true));
     });
@@ -107,7 +106,7 @@ namespace tovarin::daysview {
 bool PointerOverOpenMenu() {
     const double mx = Number(BuiltinVariable("mouse_x")), my = Number(BuiltinVariable("mouse_y"));
     bool over = false;
-    ForEachInstance(kObjectTextToolbar, [&](const ZVRValue& bar) {
+    ForEachInstance(kObjectToolbarText, [&](const ZVRValue& bar) {
         const int open = int(Get(bar, "selected_1"));
         if (open == -1) return;
         const double x = Get(bar, "xx2"), y = Get(bar, "y"), h = Get(bar, "h");
@@ -119,7 +118,7 @@ bool PointerOverOpenMenu() {
 }
 
 void PageDays(CInstance* self, double direction) {
-    ForEachInstance(kObjectDaysTopPanel, [&](const ZVRValue& strip) {
+    ForEachInstance(kObjectDaysTop, [&](const ZVRValue& strip) {
         if (CInstance* s = InstanceOf(strip)) SetAlarm(s, kSelectionAlarm, 1);
     });
     const ZVRValue persistent = FirstOf(kObjectPersistent);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
@@ -17,10 +18,8 @@ namespace {
 constexpr double kStartWidth = 950;
 constexpr double kStartHeight = 10;
 constexpr double kTopLeastHeight = 40;
-constexpr double kMinutesPerDay = 24 * 60;
 constexpr int kRowsShownBeforeScrolling = 7;
 constexpr double kSnapMinutes = 15;
-constexpr int kObjectEventDetails = 7;
 constexpr int kSelectionAlarm = 9;
 
 double PersistentDays() {
@@ -63,7 +62,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Create_0) {
     Set(self, "h_max",
         Num((GlobalNumber("event_height_min") * 2 + 4) * kRowsShownBeforeScrolling + GlobalNumber("event_height_max")));
     // The time axis starts as whole days; the day view's range toggle narrows it.
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     const double days = InstanceOf(controller) ? std::max(1.0, Get(controller, "days")) : PersistentDays();
     Set(self, "minute_w", Num(kStartWidth / (days * kMinutesPerDay)));
     Set(self, "dragging_snap", Num(kSnapMinutes));

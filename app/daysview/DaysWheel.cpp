@@ -13,7 +13,6 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr int kObjectEventDetails = 7;
 // The sidebar keeps the wheel this far beyond each of its sides.
 constexpr double kSidebarBand = 5;
 
@@ -40,7 +39,7 @@ bool WheelMovesDates(CInstance* self) {
         return false;
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     if (OverSidebar(mx, my)) return false;
-    const ZVRValue strip = FirstOf(kObjectDaysTopPanel), area = FirstOf(kObjectDaysBottomPanel);
+    const ZVRValue strip = FirstOf(kObjectDaysTop), area = FirstOf(kObjectDaysBottom);
     const double x = Get(strip, "x");
     if (!(mx >= x && mx <= x + Get(strip, "w") && my >= Get(strip, "y") && my <= Get(area, "y") + Get(area, "h")))
         return false;

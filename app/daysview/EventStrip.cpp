@@ -12,6 +12,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
+#include "app/daysview/DaysController.h"
 #include "app/daysview/HeaderControls.h"
 
 using namespace tovarin::rt;
@@ -19,7 +20,6 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr int kObjectDayEventBox = 24;
 // The nine values of a store row, in the store's order.
 constexpr const char* kRowFields[] = {"start_date",  "end_date", "start_time", "end_time", "title",
                                       "description", "calendar", "recover",    "save"};
@@ -86,7 +86,7 @@ bool Wanted(const ZVRValue& row, const Shown& shown) {
 
 void MakeBox(CInstance* self, const ZVRValue& row, int index) {
     const ZVRValue box =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kControlLayer), Num(kObjectDayEventBox)}, self);
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kControlLayer), Num(kObjectDayEvent)}, self);
     for (int k = 0; k < kRowLength; ++k) SetInstanceVariable(box, kRowFields[k], Element(row, k));
     SetInstanceVariable(box, "calendar_event_index", Num(index));
     // Not read-only is also what the box starts with.
@@ -101,11 +101,11 @@ void MakeBox(CInstance* self, const ZVRValue& row, int index) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_10) {
     (void)other, (void)argc, (void)args;
     std::vector<ZVRValue> boxes;
-    ForEachInstance(kObjectDayEventBox, [&](const ZVRValue& box) { boxes.push_back(box); });
+    ForEachInstance(kObjectDayEvent, [&](const ZVRValue& box) { boxes.push_back(box); });
     for (const ZVRValue& box : boxes) WriteBack(box);
     for (const ZVRValue& box : boxes) Call(g_Func_instance_destroy, {box}, self);
 
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     Shown shown;
     shown.first = Get(controller, "view_start_date"), shown.days = Get(controller, "days");
@@ -134,13 +134,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Alarm_9) {
     return result;
 }
 
-// Whoever arms the alarm sets `only_redraw` first.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Alarm_10) {
     (void)other, (void)argc, (void)args;
-    if (Truthy(InstanceVariable(Me(self), "only_redraw")))
-        RunScript(ktl_Script_sc_ob_day_process_drawing, self);
-    else
-        RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
+    tovarin::daysview::RedrawOrReplan(self);
     return result;
 }
 

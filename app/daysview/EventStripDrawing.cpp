@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -26,13 +28,10 @@ using namespace tovarin::daysview;
 
 namespace {
 
-constexpr int kObjectDayEventBox = 24;
-constexpr double kMinutesPerDay = 1440;
 constexpr double kRowsPadding = 2;
 constexpr double kSchoolShift = 2;
 constexpr double kZoomGap = 5;
 constexpr double kMarkerWidth = 2;
-constexpr int kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
 constexpr int kSelectionFrame = 1;  // the frame's outlines at −1, 0 and +1
 
 ZVRValue Field(const ZVRValue& who, const char* name) { return InstanceVariable(who, name); }
@@ -110,7 +109,7 @@ double RowsHeight() {
     static std::unordered_map<CInstance*, KeptBottom> kept;
     if (kept.size() > kKeptBottomsLimit) kept.clear();
     double height = 0;
-    ForEachWith(Num(kObjectDayEventBox), [&](CInstance* box) {
+    ForEachWith(Num(kObjectDayEvent), [&](CInstance* box) {
         auto found = kept.find(box);
         if (found == kept.end() || !BottomKept(box, found->second))
             found = kept.insert_or_assign(box, BottomOf(box)).first;
@@ -137,7 +136,7 @@ void KeepSurface(CInstance* self) {
     const SchoolDay school = School();
     const double minutes = TextOf(Global("day_display_type")) != "24"
                                ? school.end - school.start
-                               : Get(FirstOf(kObjectDaysController), "days") * kMinutesPerDay;
+                               : Get(FirstOf(kObjectDays), "days") * kMinutesPerDay;
     Set(self, "minute_w", Num(w / std::max(1.0, minutes)));
     RunScript(ktl_Script_sc_ob_day_process_drawing, self);
     Set(self, "update", ZVRValue::Bool(true));
@@ -167,11 +166,11 @@ void HatchOutsideSchool(double w, double h) {
 
 void Repaint(CInstance* self) {
     const ZVRValue me = Me(self);
-    ForEachInstance(kObjectDayEventBox,
+    ForEachInstance(kObjectDayEvent,
                     [](const ZVRValue& box) { SetInstanceVariable(box, "update", ZVRValue::Bool(true)); });
     const double w = Get(me, "w"), h = Get(me, "h"), days = std::max(1.0, Get(me, "days"));
     const double dayW = Get(me, "day_w");
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     const double first = Get(controller, "view_start_date"), shown = Get(controller, "days");
 
     Call(g_Func_surface_set_target, {Field(me, "surface")});
@@ -241,7 +240,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
     Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
     Call(g_Func_draw_set_colour, {Global("accent")});
     Call(g_Func_draw_line, {Num(x), Num(y + h), Num(x + w), Num(y + h)});
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     if (Get(controller, "days") == 1) {
         const ZVRValue school = Field(controller, "toggle_school_id");
         const double labelW = TextWidth("font_button", "Zoom:");
@@ -265,8 +264,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_73) {
     const ZVRValue me = Me(self);
     const double days = Get(me, "days");
     if (!Truthy(Field(me, "show_day_selection")) || !(days > 1)) return result;
-    const double idx = std::floor(Get(FirstOf(kObjectPersistent), "view_date") -
-                                  Get(FirstOf(kObjectDaysController), "view_start_date"));
+    const double idx =
+        std::floor(Get(FirstOf(kObjectPersistent), "view_date") - Get(FirstOf(kObjectDays), "view_start_date"));
     if (idx < 0 || idx >= days) return result;
     const double x = Get(me, "x"), y = Get(me, "y"), dayW = Get(me, "day_w");
     const double bottom = Number(BuiltinVariable("room_height"));

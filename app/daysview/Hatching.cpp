@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/daysview/HeaderControls.h"
@@ -28,7 +29,6 @@ void HatchBand(double xl, double bw, double height) {
 }
 
 std::vector<double> OutsideSchool(double schoolStart, double schoolEnd, const std::vector<double>& breaks) {
-    constexpr double kMinutesPerDay = 1440;
     std::vector<double> list{schoolStart, schoolEnd};
     for (size_t k = 0; k + 1 < breaks.size(); k += 2) {
         const double bs = breaks[k], be = breaks[k + 1];

@@ -11,26 +11,13 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::daysview {
 
-constexpr int kObjectButton = 4;
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectDayCourseEvent = 26;
-constexpr int kObjectDaysBottomPanel = 27;
-constexpr int kObjectDaysTopPanel = 28;
-constexpr int kObjectDaysController = 29;
-constexpr int kObjectMonthView = 51;
-constexpr int kObjectScrollbar = 57;
-constexpr int kObjectViewPicker = 71;
-constexpr int kObjectYearView = 75;
-constexpr int kSpriteBack = 4;
-constexpr int kSpriteForward = 12;
-constexpr double kNoInstance = -4;
 // Where the header controls are made; the room layout moves them at once.
 inline constexpr const char* kControlLayer = "la_10";
 inline constexpr const char* kStripLayer = "la_9";

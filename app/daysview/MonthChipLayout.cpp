@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/OwnCells.h"
@@ -15,7 +16,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectMonth = 51;
 constexpr int kGridColumns = 7;
 constexpr int kGridRows = 6;
 constexpr int kMaskBits = 64;

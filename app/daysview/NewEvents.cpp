@@ -5,6 +5,7 @@
 // Invariant: the new view object's `calendar_event_index` is the index of the
 // row appended for it, the last row of the store.
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/EventDetails.h"
@@ -28,7 +29,7 @@ void Debug(CInstance* self, const std::string& text) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_calendar_add_new) {
     (void)other;
     const bool full = argc == kFullForm;
-    const int kind = Number(BuiltinVariable("room"), -1) == kRoomDays ? kObjectDayEventBox : kObjectMonthEventItem;
+    const int kind = Number(BuiltinVariable("room"), -1) == kRoomDays ? kObjectDayEvent : kObjectMonthEvent;
     const ZVRValue event = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kEventLayer), Num(kind)}, self);
     CInstance* e = InstanceOf(event);
     if (!e) return result;
@@ -52,7 +53,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_calendar_add_new) {
     Debug(e, "Add New " + std::to_string(index));
     RunScript(ktl_Script_sc_update_event, e);
 
-    CInstance* panel = FirstInstance(kObjectPanel);
+    CInstance* panel = FirstInstance(kObjectEventDetails);
     if (!panel) return result;
     Set(panel, "active_event", event);
     if (!full) {

@@ -26,12 +26,12 @@ constexpr int kClickEvent = 11;
 
 double Of(const ZVRValue& who, const char* name) { return Number(InstanceVariable(who, name)); }
 ZVRValue FirstOf(int object) { return Call(g_Func_instance_find, {Num(object), Num(0)}); }
-ZVRValue ActiveEvent() { return InstanceVariable(FirstOf(kObjectPanel), "active_event"); }
+ZVRValue ActiveEvent() { return InstanceVariable(FirstOf(kObjectEventDetails), "active_event"); }
 
 // The day column under the pointer; past the last column is the last day,
 // left of the strip a day before the first.
 double DayUnderPointer(CInstance* self) {
-    const ZVRValue controller = FirstOf(kObjectDaysController);
+    const ZVRValue controller = FirstOf(kObjectDays);
     const double days = std::max(1.0, Of(controller, "days"));
     const double column = std::floor((MouseX(self) - NumberField(self, "x")) / (NumberField(self, "w") / days));
     return std::floor(Of(controller, "view_start_date") + std::min(column, days - 1));
@@ -43,7 +43,7 @@ bool OnABox(CInstance* self) {
     const double mx = MouseX(self), my = MouseY(self);
     const double left = NumberField(self, "x"), top = NumberField(self, "y") + NumberField(self, "draw_y_offset");
     bool hit = false;
-    ForEachWith(Num(kObjectDayEventBox), [&](CInstance* box) {
+    ForEachWith(Num(kObjectDayEvent), [&](CInstance* box) {
         if (hit) return;
         const ZVRValue pieces = FieldOf(box, "draw_array");
         const double indent = NumberField(box, "indent");
@@ -97,7 +97,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_21) {
 // A drag in the week view starts as a click; the day it began on anchors it.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_23) {
     (void)other, (void)argc, (void)args;
-    if (Of(FirstOf(kObjectDaysController), "days") != 1) Call(g_Func_event_user, {Num(kClickEvent)}, self);
+    if (Of(FirstOf(kObjectDays), "days") != 1) Call(g_Func_event_user, {Num(kClickEvent)}, self);
     const ZVRValue event = ActiveEvent();
     SetField(self, "original_date", Exists(event) ? InstanceVariable(event, "start_date") : Num(kNoAnchor));
     return result;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -46,9 +47,7 @@ constexpr const char* kFeedTooLong = "This calendar address is too long to keep.
 constexpr const char* kCatalogueFolder = "/php//calendars/";
 constexpr int kAccountName = 3, kAccountPassword = 4;
 constexpr int kCataloguePathColumn = 2;
-constexpr double kDsTypeGrid = 5;
 constexpr double kImportedSaturation = 185, kImportedValue = 185, kHueTop = 255;
-constexpr int kObjectCourseEditor = 16;
 constexpr int kGeneratorTab = 1;
 constexpr int kWriteBack = 0;
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/dialog/DialogDrawing.h"
@@ -25,7 +26,6 @@ namespace tovarin::dialog {
 
 namespace {
 
-constexpr int kObjectCourseEditor = 16, kObjectCoursePreview = 19;
 constexpr int kEditorFitRows = 5, kScrollbarRecompute = 0;
 constexpr double kMinFirstColumn = 50;
 // The least widths, in lines, of the course list and of the name field when

@@ -18,7 +18,6 @@ class CInstance;
 namespace tovarin::dialog {
 
 inline constexpr int kEventRecolour = 2;
-inline constexpr double kMinutesPerDay = 1440;
 // The shortest school day, in minutes.
 inline constexpr double kShortestSchoolDay = 15;
 

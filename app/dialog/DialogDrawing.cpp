@@ -10,6 +10,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -24,9 +26,7 @@ namespace tovarin::dialog {
 namespace {
 
 constexpr double kRed = 200, kWarningRed = 255, kGripGrey = 4210752;
-constexpr int kObjectQuestion = 72, kObjectStatement = 73;
 constexpr int kBreakColumns = 3;
-constexpr int kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
 
 double Get(CInstance* c, const char* f) { return NumberField(c, f); }
 CInstance* Ctl(CInstance* owner, const char* field) { return owner ? InstanceOf(FieldOf(owner, field)) : nullptr; }
@@ -75,8 +75,8 @@ void CloseBox(const DrawFrame& f, double header) {
     CInstance* self = f.window;
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     const double left = f.x + f.w - header, right = f.x + f.w;
-    if (mx >= left && mx <= right && my >= f.y && my <= f.y + header && !Exists(self, kObjectQuestion) &&
-        !Exists(self, kObjectStatement)) {
+    if (mx >= left && mx <= right && my >= f.y && my <= f.y + header && !Exists(self, kObjectWindowQuestion) &&
+        !Exists(self, kObjectWindowStatement)) {
         Colour(self, Num(kRed));
         Rectangle(self, left, f.y, right, f.y + header, false);
         Colour(self, TextColourOn(self, FieldOf(self, "color")));

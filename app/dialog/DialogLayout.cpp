@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/dialog/DialogDrawing.h"
@@ -21,10 +23,7 @@ namespace tovarin::dialog {
 
 namespace {
 
-constexpr int kSpriteAbout = 16;
 constexpr double kAboutPicture = 256;
-constexpr int kAlignCentre = 1;
-constexpr int kObjectGeneratorPreview = 2;
 
 double Get(CInstance* c, const char* f) { return NumberField(c, f); }
 CInstance* Ctl(CInstance* owner, const char* field) { return owner ? InstanceOf(FieldOf(owner, field)) : nullptr; }

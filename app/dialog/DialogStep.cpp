@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -25,7 +26,6 @@ using namespace tovarin::dialog;
 
 namespace {
 
-constexpr int kWeekdays = 7;
 constexpr int kMonday = 1;
 constexpr int kBoxTicked = 0;
 constexpr int kAddCourses = 0, kEditCourses = 1, kChangeDueDates = 2;
@@ -120,7 +120,7 @@ void KeepASchoolDay(CInstance* window) {
     if (!grid || NumberField(grid, "change", kNoChange) < 0) return;
     SetField(grid, "change", Num(kNoChange));
     ZVRValue boxes = FieldOf(grid, "boxes");
-    for (int d = 0; d < kWeekdays; ++d)
+    for (int d = 0; d < kDaysPerWeek; ++d)
         if (Truthy(Element(Element(boxes, d), kBoxTicked))) return;
     ZVRValue monday = Element(boxes, kMonday);
     SetElement(monday, kBoxTicked, Yes());

@@ -11,22 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::dialog {
-
-// Overlay rooms of the window.
-inline constexpr int kRoomAbout = 0, kRoomAddCalendars = 2, kRoomAddStudent = 3, kRoomBlankDialog = 5,
-                     kRoomCourseEditor = 8, kRoomBackOnTrack = 10, kRoomPreferences = 12, kRoomPrint = 13;
-
-// Objects the window makes or reads.
-inline constexpr int kObjectButton = 4, kObjectCheckbox = 10, kObjectCheckboxes = 11, kObjectColourPicker = 13,
-                     kObjectCounter = 15, kObjectDataViewer = 22, kObjectGestures = 40, kObjectBackOnTrackRow = 41,
-                     kObjectGradeRanges = 43, kObjectInfo = 44, kObjectPath = 52, kObjectPrint = 55,
-                     kObjectScrollable = 63, kObjectTextLine = 64, kObjectTextList = 65, kObjectTextMultiline = 66,
-                     kObjectTimePicker = 67, kObjectViewPicker = 71, kObjectDialogWindow = 74;
 
 // The user events of the window.
 inline constexpr int kEventBuildControls = 0, kEventShowPage = 1, kEventLayout = 3;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -25,9 +27,7 @@ using namespace tovarin::dialog;
 
 namespace {
 
-constexpr double kAllInstances = -3;
 constexpr int kBreaks = 3;
-constexpr int kWeekdays = 7;
 constexpr int kGradeRowControls = 3;
 constexpr int kBoxTicked = 0, kBoxLetter = 1, kBoxColour = 2;
 
@@ -146,7 +146,7 @@ void RecolourWeekdays(CInstance* window, const ZVRValue& windowColour) {
     if (!grid) return;
     const ZVRValue off = Global("weekday_off_default"), letters = Global("weekday_letter");
     ZVRValue boxes = FieldOf(grid, "boxes");
-    for (int d = 0; d < kWeekdays; ++d) {
+    for (int d = 0; d < kDaysPerWeek; ++d) {
         ZVRValue box = Element(boxes, d);
         const bool held = Length(box) > kBoxTicked;
         SetElement(box, kBoxTicked, ZVRValue::Bool(held ? Truthy(Element(box, kBoxTicked)) : !Truthy(Element(off, d))));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -19,7 +20,6 @@ namespace {
 using namespace tovarin::dialog;
 
 constexpr int kBreaks = 3;
-constexpr int kWeekdays = 7;
 constexpr int kPermissions = 10;
 constexpr int kMinutesPerHour = 60, kHoursPerHalfDay = 12;
 constexpr int kColumnX = 0, kColumnY = 1;
@@ -110,7 +110,7 @@ void BuildTimes(CInstance* window) {
     const ZVRValue weekdays = Make(window, kObjectCheckboxes, "weekday_id");
     const ZVRValue off = Global("weekday_off_default"), letters = Global("weekday_letter");
     ZVRValue boxes = Array({});
-    for (int i = 0; i < kWeekdays; ++i)
+    for (int i = 0; i < kDaysPerWeek; ++i)
         SetElement(boxes, i, Array({ZVRValue::Bool(!Truthy(Element(off, i))), Element(letters, i), colour}));
     Put(weekdays, "boxes", boxes);
 

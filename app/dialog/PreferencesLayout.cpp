@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/dialog/DialogDrawing.h"
@@ -39,12 +41,8 @@ namespace {
 
 constexpr int kBreakColumns = 3;
 constexpr int kGradesLayOut = 0;
-constexpr int kObjectScrollbar = 57;
 constexpr int kScrollbarLayOut = 0;
-constexpr double kNoInstance = -4;
 
-// The information symbol of the game data (its icon's size).
-constexpr int kSpriteInfo = 13;
 // The labels drawn over a break column's duration counter and its picker.
 constexpr const char* kDurationLabel = "Duration (minutes):";
 constexpr const char* kBreakTimeLabel = "Break time:";
@@ -248,11 +246,10 @@ void KeepScrollbar(const LayoutFrame& f, bool scrolls, double top, double height
 // The shown page's controls wholly inside the page area are awake, the
 // others asleep (an open clock face stays awake while it is used).
 void SleepOutOfView(CInstance* window, const std::string& shown, double top, double bottom) {
-    constexpr int kObjectTimePickerIndex = 67;
     for (const ZVRValue& id : PreferencesPageControls(window, shown)) {
         CInstance* c = InstanceOf(id);
         if (!c) continue;
-        const bool picker = Number(BuiltinVariable("object_index", c), -1) == kObjectTimePickerIndex;
+        const bool picker = Number(BuiltinVariable("object_index", c), -1) == kObjectTimePicker;
         const double y = Get(c, "y"), h = picker ? Get(c, "h_min") : Get(c, "h");
         const bool inView = (picker && Get(c, "mode") > 0) || (y >= top && y + h <= bottom);
         Call(inView ? g_Func_instance_activate_object : g_Func_instance_deactivate_object, {id}, window);

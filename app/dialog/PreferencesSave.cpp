@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -21,7 +22,6 @@ using namespace tovarin::rt;
 namespace {
 
 constexpr int kBreakRows = 3;
-constexpr int kWeekdays = 7;
 constexpr int kBoxTicked = 0;
 constexpr int kRowRecord = 2;
 constexpr double kMinutesPerHour = 60, kHoursPerHalfDay = 12, kHalfDay = 720;
@@ -50,7 +50,7 @@ void TakeTimes(CInstance* window) {
         const ZVRValue boxes = FieldOf(grid, "boxes");
         ZVRValue off = Global("weekday_off_default");
         if (KIND_OF(&off) != KIND_ARRAY) off = Array({});
-        for (int i = 0; i < kWeekdays; ++i)
+        for (int i = 0; i < kDaysPerWeek; ++i)
             SetElement(off, i, ZVRValue::Bool(!Truthy(Element(Element(boxes, i), kBoxTicked))));
         SetGlobal("weekday_off_default", off);
     }

@@ -18,20 +18,10 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectViewPicker = 71;
 constexpr double kPageEdit = 0;
 constexpr double kTabsBuildPage = 1;
 constexpr double kNone = -1;
 constexpr int kTaskField = 2;
-
-double NumberIn(const ZVRValue& value) {
-    double n = 0;
-    if (KIND_OF(&value) != KIND_STRING) return NumberOf(value, &n) ? n : 0;
-    const std::string text = TextOf(value);
-    char* end = nullptr;
-    n = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() ? n : 0;
-}
 
 }  // namespace
 

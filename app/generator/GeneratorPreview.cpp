@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -28,11 +30,6 @@ using tovarin::generator::kTaskSeparator;
 
 namespace {
 
-constexpr int kObjectScrollbar = 57;
-constexpr int kObjectViewPicker = 71;
-constexpr int kObjectPersistent = 54;
-constexpr double kNoInstance = -4;
-constexpr double kNoSurface = -1;
 constexpr double kStartWidth = 100, kStartHeight = 500, kStartCount = 20;
 // The text is this much narrower than the list.
 constexpr double kTextInset = 10;

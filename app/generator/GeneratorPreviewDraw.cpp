@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -28,8 +29,6 @@ using namespace tovarin::generator;
 
 namespace {
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
-constexpr double kLeftButton = 1;
 constexpr double kTextInset = 5, kTextMargin = 10;
 // A type box is this much smaller than a line; boxes stand this far apart.
 constexpr double kBoxShrink = 4, kBoxGap = 4;

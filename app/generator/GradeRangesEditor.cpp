@@ -23,11 +23,9 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectDialogWindow = 74;
 constexpr int kLowest = 0, kHighest = 1, kLetter = 2;
 constexpr double kPercentMin = 0, kPercentMax = 100;
 constexpr double kGap = 5, kRowGap = 10;
-constexpr double kSpriteAdd = 3, kSpriteRemove = 7;
 constexpr double kRed = 255;
 constexpr double kLit = 1, kDim = 0.5;
 constexpr double kLayOut = 0;

@@ -18,8 +18,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectCounter = 15;
-constexpr int kObjectTextLine = 64;
 constexpr int kLowest = 0, kHighest = 1, kLetter = 2;
 constexpr double kPercentMin = 0, kPercentMax = 100;
 constexpr double kCounterWidthInControls = 3;

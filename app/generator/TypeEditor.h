@@ -8,6 +8,7 @@
 // same order; the editor never shows fewer than one type.
 #pragma once
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 
 namespace tovarin::generator {
@@ -15,18 +16,6 @@ namespace tovarin::generator {
 // The values of a type record, and the widgets of a row of `list`.
 enum TypeField : int { kTypeName = 0, kTypeDescription = 1, kTypeTasks = 2, kTypeTime = 3, kTypeWeight = 4 };
 constexpr int kTypeFields = 5;
-
-constexpr int kObjectGeneratorPreview = 2;
-constexpr int kObjectGenerator = 3;
-constexpr int kObjectChecklist = 9;
-constexpr int kObjectCounter = 15;
-constexpr int kObjectScrollbar = 57;
-constexpr int kObjectSmartText = 60;
-constexpr int kObjectTextLine = 64;
-constexpr int kObjectTextMultiline = 66;
-constexpr int kObjectViewPicker = 71;
-constexpr double kNoInstance = -4;
-constexpr double kNoSurface = -1;
 
 // The editor's user events: layout, rebuild, delete `tier_to_delete`.
 constexpr double kEditorLayout = 0, kEditorRebuild = 1, kEditorDelete = 2;

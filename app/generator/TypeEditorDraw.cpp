@@ -16,6 +16,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -30,9 +32,6 @@ namespace {
 
 constexpr double kRed = 255, kWhite = 16777215;
 constexpr double kBandLightening = 0.25;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
-constexpr double kLeftButton = 1;
-constexpr double kSpriteAdd = 3, kSpriteInfo = 13, kCurrentFrame = -1;
 constexpr int kMostTypesForAdd = 8;
 constexpr double kAddButtonLines = 3;
 constexpr double kAddTextMargin = 5;  // from the panel's edges to the wrapped add text and its icon

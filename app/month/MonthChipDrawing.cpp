@@ -14,6 +14,8 @@
 // chip's `update` stays set only while the pointer is over it.
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -25,12 +27,9 @@ using namespace tovarin::month;
 
 namespace {
 
-constexpr int kSpriteDueDate = 11;
-constexpr int kSpriteCompleted = 15;
 constexpr double kLateRed = 255;
 constexpr double kIconGrey = 8421504;
 constexpr double kTitleInset = 11;
-constexpr double kAlignLeft = 0, kAlignTop = 0;
 
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 void Colour(const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}); }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -94,8 +95,8 @@ void OpenDayWindow(CInstance* month, CInstance* window, double cell, Point p) {
     SetField(window, "title", Num(tovarin::core::LocalDateOf(NumberField(month, "view_start_date") + cell).day));
     SetField(window, "color", Global("accent"));
 
-    Call(g_Func_instance_destroy, {Num(kObjectMonthEventCopy)}, month);
-    for (int object : {kObjectMonthEvent, kObjectMonthChip})
+    Call(g_Func_instance_destroy, {Num(kObjectMonthEventDayWindow)}, month);
+    for (int object : {kObjectMonthEvent, kObjectMonthCourseEvent})
         ForEachWith(Num(object), [](CInstance* item) { Call(g_Func_event_user, {Num(kUserEventCopies)}, item); });
     // One re-plan for the whole window: it lays the month out again.
     RunScript(ktl_Script_sc_ai_change, month, {ZVRValue::Bool(false), ZVRValue::Bool(false)});
@@ -123,7 +124,7 @@ bool OnChip(CInstance* month, CInstance* window, Point p) {
     const double first = NumberField(month, "view_start_date");
     const double left0 = NumberField(month, "x"), top0 = NumberField(month, "y") - NumberField(month, "header_h");
     bool hit = false;
-    ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) {
+    ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
         CInstance* course = InstanceOf(FieldOf(chip, "course"));
         const double k = FlagField(course, "bars_only") ? 0 : 1;
         if (hit || !(NumberField(chip, "draw_order") + k < shown)) return;
@@ -184,13 +185,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_21) {
     if (gestures && NumberField(gestures, "event") == kDragStarting)
         p = {NumberField(gestures, "start_pos_x"), NumberField(gestures, "start_pos_y")};
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
-    const bool overWindow =
-        WindowVisible(window) && (InWindow(window, p.x, p.y) || InPanel(kObjectCalendarEventDetails, p) ||
-                                  InPanel(kObjectCourseEventDetails, p));
+    const bool overWindow = WindowVisible(window) && (InWindow(window, p.x, p.y) || InPanel(kObjectEventDetails, p) ||
+                                                      InPanel(kObjectCourseEventDetails, p));
     if (!overWindow && InMonth(self, p.x, p.y)) {
         SetField(self, "show_more", Num(kNoCell));
         const double cell = ClickCell(self, p.x, p.y);
-        if (OnOverflowLabel(self, cell, p) && PanelEmpty(kObjectCalendarEventDetails) &&
+        if (OnOverflowLabel(self, cell, p) && PanelEmpty(kObjectEventDetails) &&
             PanelEmpty(kObjectCourseEventDetails) && window) {
             OpenDayWindow(self, window, cell, p);
             return result;
@@ -206,7 +206,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_21) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_23) {
     (void)other, (void)argc, (void)args;
     Call(g_Func_event_user, {Num(kUserEventClick)}, self);
-    const ZVRValue active = FieldOf(FirstInstance(kObjectCalendarEventDetails), "active_event");
+    const ZVRValue active = FieldOf(FirstInstance(kObjectEventDetails), "active_event");
     SetField(self, "original_date", Exists(active) ? FieldOf(InstanceOf(active), "start_date") : Num(kNoDate));
     return result;
 }
@@ -217,7 +217,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_24) {
     (void)other, (void)argc, (void)args;
     const double origin = NumberField(self, "original_date", kNoDate);
     if (!FlagField(self, "mouse_still_down") || origin == kNoDate) return result;
-    const ZVRValue active = FieldOf(FirstInstance(kObjectCalendarEventDetails), "active_event");
+    const ZVRValue active = FieldOf(FirstInstance(kObjectEventDetails), "active_event");
     CInstance* event = InstanceOf(active);
     if (!event || !Exists(active)) return result;
     const Point p{MouseX(self), MouseY(self)};

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/OwnCells.h"
@@ -40,7 +42,7 @@ constexpr double kIndent = 10;
 constexpr double kWindowDepthLift = 2;
 constexpr int kResetAlarm = 0;
 constexpr int kAlarms = 12;
-constexpr double kEventDraw = 8, kDrawBegin = 72;
+constexpr double kDrawBegin = 72;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }

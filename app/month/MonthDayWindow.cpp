@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -20,12 +22,10 @@ using namespace tovarin::month;
 
 namespace {
 
-constexpr int kObjectPersistent = 54;
 constexpr double kTitleInset = 5;
 constexpr double kCellSlack = 7;
 constexpr double kCrossWidth = 2;
 constexpr double kHoverRed = 200;  // red 200, green 0, blue 0
-constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
 
 struct Box {
     double x0, y0, x1, y1;
@@ -77,7 +77,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_10) {
         if (CInstance* persistent = FirstInstance(kObjectPersistent))
             SetField(persistent, "ban_create_new_event", ZVRValue::Bool(true));
     SetField(self, "visible", ZVRValue::Bool(false));
-    Call(g_Func_instance_destroy, {Num(kObjectMonthEventCopy)}, self);
+    Call(g_Func_instance_destroy, {Num(kObjectMonthEventDayWindow)}, self);
     if (CInstance* month = MonthView()) SetField(month, "update", ZVRValue::Bool(true));
     return result;
 }
@@ -94,8 +94,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_21) {
     }
     if (WindowBox(self).Holds(mx, my)) return result;
     bool close = false;
-    CInstance* details = FirstInstance(kObjectCalendarEventDetails);
-    if (PanelOpen(kObjectCalendarEventDetails)) {
+    CInstance* details = FirstInstance(kObjectEventDetails);
+    if (PanelOpen(kObjectEventDetails)) {
         if (!MouseInPanel(details)) close = true;
         CInstance* from = InstanceOf(FieldOf(details, "opened_from"));
         if (from && Exists(FieldOf(details, "opened_from")) && ObjectOf(from) == kObjectMonthEvent) close = true;
@@ -107,7 +107,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_21) {
         const double day = NumberField(month, "view_start_date") + NumberField(month, "show_more");
         if (NumberField(InstanceOf(FieldOf(course, "active_event")), "start_date") != day) close = true;
     }
-    if (!PanelOpen(kObjectCalendarEventDetails) && !PanelOpen(kObjectCourseEventDetails)) close = true;
+    if (!PanelOpen(kObjectEventDetails) && !PanelOpen(kObjectCourseEventDetails)) close = true;
     if (close) Close(self);
     return result;
 }

@@ -1,6 +1,7 @@
 // The month view's event item `ob_month_calendar_event` (and its day-window
 // copy) as far as new events and the details panel need it: its defaults.
 // And the month view's deferred re-layout, which the panel's delete asks for.
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
@@ -9,7 +10,6 @@ using namespace tovarin::rt;
 namespace {
 
 constexpr double kIndent = 10;  // the item's right-hand indentation
-constexpr double kNoInstance = -4;
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -83,7 +85,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_21) {
         if (!copy && InWindow(window, mx, my)) break;
         if (!InSegment(self, segments[i], o, dy, mx, my)) continue;
         const ZVRValue grid = GridSpanOf(self), me = Me(self);
-        ForEachWith(Num(kObjectCalendarEventDetails), [&](CInstance* panel) {
+        ForEachWith(Num(kObjectEventDetails), [&](CInstance* panel) {
             SetField(panel, "active_event", grid);
             SetField(panel, "opened_from", me);
             SetField(panel, "draw_array", Num(double(i)));
@@ -117,7 +119,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_23) {
         if (IsCopy(self)) return result;
         const double index = NumberField(self, "calendar_event_index");
         CInstance* found = nullptr;
-        ForEachWith(Num(kObjectMonthEventCopy), [&](CInstance* copy) {
+        ForEachWith(Num(kObjectMonthEventDayWindow), [&](CInstance* copy) {
             if (!found && NumberField(copy, "calendar_event_index") == index) found = copy;
         });
         if (found) target = found;

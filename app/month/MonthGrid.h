@@ -6,25 +6,16 @@
 // month, whatever the local zone; a cell's day is cell 0's day plus its index.
 #pragma once
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::month {
 
-constexpr int kObjectCalendarEventDetails = 7;
-constexpr int kObjectCourseEventDetails = 18;
-constexpr int kObjectGestures = 40;
-constexpr int kObjectMonthEventCopy = 47;
-constexpr int kObjectMonthEvent = 48;
-constexpr int kObjectMonthChip = 49;
-constexpr int kObjectMonthDayWindow = 50;
-constexpr int kObjectMonthView = 51;
-
 constexpr int kColumns = 7;
 constexpr int kWeekRows = 6;
 constexpr int kCells = kColumns * kWeekRows;
-constexpr double kNoInstance = -4;
 constexpr double kNoCell = -1;
 // The event list's starting height; the layout pass grows it.
 constexpr double kEventListRows = 420;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -26,8 +28,6 @@ using namespace tovarin::month;
 
 namespace {
 
-constexpr int kObjectPersistent = 54;
-constexpr int kObjectViewPicker = 71;
 constexpr double kHatchGap = 10;
 constexpr double kHatchAlphaScale = 5;
 constexpr double kOtherMonthGrey = 8421504;
@@ -35,7 +35,6 @@ constexpr double kNumberInset = 3;
 constexpr double kTitleGap = 5;
 constexpr double kLabelHalfWidth = 3;  // in text lines
 constexpr int kWednesday = 3;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 
 enum class LabelForm { kWords, kPlus, kCount };
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/OwnCells.h"
@@ -205,10 +206,10 @@ void RefillWindow(CInstance* month) {
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
     if (!window || !FlagField(window, "visible")) return;
     SetField(window, "h", Num(WindowHeight(month)));
-    Call(g_Func_instance_destroy, {Num(kObjectMonthEventCopy)}, month);
+    Call(g_Func_instance_destroy, {Num(kObjectMonthEventDayWindow)}, month);
     std::vector<CInstance*> items;
     ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) { items.push_back(span); });
-    ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { items.push_back(chip); });
+    ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) { items.push_back(chip); });
     for (CInstance* item : items) Call(g_Func_event_user, {Num(kLayoutEvent)}, item);
 }
 
@@ -231,7 +232,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_process_drawing) {
     ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) {
         if (ObjectOf(span) == kObjectMonthEvent) spans.push_back(SpanEntry(span));
     });
-    ForEachWith(Num(kObjectMonthChip), [&](CInstance* chip) { chips.push_back(ChipEntry(chip)); });
+    ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) { chips.push_back(ChipEntry(chip)); });
     const std::vector<const Entry*> items = Ordered(spans, chips);
     WriteList(month, items);
     // Runs of chips are placed through one placer; a span between them

@@ -24,8 +24,6 @@ using namespace tovarin::month;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectTextToolbar = 69;
 constexpr int kAlarmOutline = 9;
 constexpr int kUserEventBuildSpans = 0;
 // The sidebar keeps the wheel this far beyond each of its sides.
@@ -39,7 +37,7 @@ bool ModalOpen() {
 
 bool PointerOverOpenMenu(double mx, double my) {
     bool over = false;
-    ForEachWith(Num(kObjectTextToolbar), [&](CInstance* bar) {
+    ForEachWith(Num(kObjectToolbarText), [&](CInstance* bar) {
         const double open = NumberField(bar, "selected_1", kNoMenu);
         if (open == kNoMenu || over) return;
         const double x = NumberField(bar, "xx2"), y = NumberField(bar, "y"), h = NumberField(bar, "h");

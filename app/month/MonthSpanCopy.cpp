@@ -10,6 +10,8 @@
 // 0 the span's `link_id` names its new copy or holds -4.
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -50,7 +52,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_10) {
     if (!covering) return result;
 
     const ZVRValue made =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kCopyLayer), Num(kObjectMonthEventCopy)}, self);
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kCopyLayer), Num(kObjectMonthEventDayWindow)}, self);
     CInstance* copy = InstanceOf(made);
     if (!copy) return result;
     SetField(copy, "depth", Num(NumberField(copy, "depth") - kCopyRaise));

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -31,7 +33,6 @@ constexpr double kTextInset = 11;       // from the segment's left
 constexpr double kTextClipMargin = 22;  // both insets
 constexpr double kGripFirst = 4, kGripSecond = 6, kGripInset = 2;
 constexpr double kHandleHalf = 10, kHandleFirst = 1, kHandleSecond = 3;
-constexpr int kAlignLeft = 0;
 
 bool Same(const ZVRValue& a, const ZVRValue& b) {
     double x = 0, y = 0;
@@ -43,7 +44,7 @@ bool Same(const ZVRValue& a, const ZVRValue& b) {
 // was opened from it.
 bool Lit(CInstance* self, CInstance* month) {
     const ZVRValue me = Me(self);
-    CInstance* panel = FirstInstance(kObjectCalendarEventDetails);
+    CInstance* panel = FirstInstance(kObjectEventDetails);
     const ZVRValue shown = FieldOf(panel, "active_event");
     if (Same(shown, me)) return true;
     if (!AnyPanelOpen()) {

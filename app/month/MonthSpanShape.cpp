@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/month/MonthGrid.h"
@@ -29,7 +30,7 @@ std::vector<Segment> SegmentsOf(CInstance* span) {
     return out;
 }
 
-bool IsCopy(CInstance* span) { return ObjectOf(span) == kObjectMonthEventCopy; }
+bool IsCopy(CInstance* span) { return ObjectOf(span) == kObjectMonthEventDayWindow; }
 
 Origin OriginOf(CInstance* span, CInstance* month) {
     if (IsCopy(span) || !month) return {};

@@ -10,6 +10,8 @@
 // event list), the buttons go with the room.
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -24,8 +26,6 @@ namespace {
 
 constexpr double kStartWidth = 950, kStartHeight = 750, kStartX = 10;
 constexpr double kHeaderRows = 2.5;
-constexpr int kObjectPersistent = 54;
-constexpr double kDsTypeGrid = 5;
 constexpr int kAlarmOutline = 9;
 constexpr int kUserEventBuildSpans = 0;
 
@@ -46,7 +46,7 @@ double FirstCellDay(double viewDate) {
     return day - daysview::PartsOf(day).weekday;
 }
 
-CInstance* MonthView() { return FirstInstance(kObjectMonthView); }
+CInstance* MonthView() { return FirstInstance(kObjectMonth); }
 
 bool Exists(const ZVRValue& instance) {
     double id = 0;
@@ -64,7 +64,7 @@ bool PanelOpen(int panelObject) {
     return panel && Exists(FieldOf(panel, "active_event"));
 }
 
-bool AnyPanelOpen() { return PanelOpen(kObjectCalendarEventDetails) || PanelOpen(kObjectCourseEventDetails); }
+bool AnyPanelOpen() { return PanelOpen(kObjectEventDetails) || PanelOpen(kObjectCourseEventDetails); }
 
 }  // namespace tovarin::month
 
@@ -93,7 +93,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
     Set(self, "show_more", Num(kNoCell));
     Set(self, "only_redraw", ZVRValue::Bool(false));
     const ZVRValue me = Me(self);
-    for (int panel : {kObjectCalendarEventDetails, kObjectCourseEventDetails})
+    for (int panel : {kObjectEventDetails, kObjectCourseEventDetails})
         ForEachInstance(panel, [&](const ZVRValue& details) {
             SetInstanceVariable(details, "object", me);
             SetInstanceVariable(details, "object_window", Num(kObjectMonthDayWindow));

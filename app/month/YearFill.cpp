@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -26,12 +27,10 @@ using namespace tovarin::month;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
 constexpr int kRecordColumn = 2;
 constexpr int kRowStart = 0, kRowEnd = 1, kRowCalendar = 6;
 constexpr double kDeletedEvent = -1;
 constexpr double kFreeLane = -1;
-constexpr int kDaysPerWeek = 7;
 // The scaled skew's distance from 1 at the day farthest from it.
 constexpr double kSkewHalfRange = 0.5;
 
@@ -185,7 +184,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_year_process_drawing) {
     (void)self, (void)other, (void)argc, (void)args;
     const std::vector<ShownCourse> courses = SidebarCourses();
     const double earliest = NumberField(FirstInstance(kObjectPersistentEvents), "earliest_course_date");
-    ForEachWith(Num(kObjectYearView), [&](CInstance* year) {
+    ForEachWith(Num(kObjectYear), [&](CInstance* year) {
         const double viewStart = NumberField(year, "view_start_date");
         std::vector<ShownCourse> sorted = courses;
         std::stable_sort(sorted.begin(), sorted.end(),

@@ -8,7 +8,6 @@
 
 namespace tovarin::month {
 
-constexpr int kObjectYearView = 75;
 // The day slots the fill arrays hold: the January grid's first day and the
 // 371 days after it, enough for every cell of the twelve grids.
 constexpr int kYearSlots = 372;

@@ -11,6 +11,7 @@
 // by the Draw event; owners keep `w` above `d` and `value_min` below 255.
 #include <cmath>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -208,7 +209,7 @@ ZVRValue& ktl_Object_ob_color_picker_Mouse_50(CInstance* self, CInstance*, ZVRVa
 // The end of a drag: a calendar or course colour picked in the sidebar's
 // settings is stored (its owner has already written it into the record).
 ZVRValue& ktl_Object_ob_color_picker_Mouse_56(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Flag(self, "change") && Truthy(Call(g_Func_instance_exists, {Num(tovarin::ui::kObjectSidebarSettings)}, self)))
+    if (Flag(self, "change") && Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}, self)))
         RunScript(ktl_Script_sc_save_ccs, self);
     SetFlag(self, "change", false);
     SetFlag(self, "primary_change", false);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -18,7 +20,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-constexpr double kFramesPerSecond = 0;  // game_get_speed's unit
 constexpr double kDarkAccent = 0x404040, kLightAccent = 0xC0C0C0;
 // Between a label and its right text.
 constexpr const char* kRightGap = "     ";

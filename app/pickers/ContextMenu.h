@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::pickers {
-
-constexpr int kObjectContextMenu = 14;
-constexpr int kObjectSmartText = 60;
-constexpr int kObjectTextLine = 64;
-constexpr double kNoInstance = -4;
 
 // A panel's rectangle in room coordinates.
 struct Panel {

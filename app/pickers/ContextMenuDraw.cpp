@@ -6,6 +6,7 @@
 // room coordinates: the GUI layer is kept at the room's size.
 #include <cmath>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -17,7 +18,6 @@ using namespace tovarin::pickers;
 namespace {
 
 constexpr double kFrameGrey = 0x808080;
-constexpr double kAlignLeft = 0, kAlignRight = 2;
 
 void Fill(double x1, double y1, double x2, double y2, double colour, bool outline = false) {
     Call(g_Func_draw_set_colour, {Num(colour)});

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

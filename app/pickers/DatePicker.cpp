@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -27,10 +28,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-constexpr int kObjectCourseEditor = 16;
-// The arrow icons: back and forward.
-constexpr double kSpritePrevious = 4;
-constexpr double kSpriteNext = 12;
 // The days of the months before and after the shown one (light grey).
 constexpr double kOtherMonthColour = 12632256;
 // The field is as wide as this text in the font current at creation.
@@ -43,7 +40,6 @@ constexpr double kTitleInset = 5;
 // Days between a grid's first cell and a day sure to lie in its month.
 constexpr double kIntoTheMonth = 7;
 constexpr double kNoLimit = -1;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 
 bool Between(double lo, double v, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
 double G(const char* name) { return Number(Global(name)); }
@@ -167,8 +163,8 @@ void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);
 
-    DrawArrow(self, kSpritePrevious, g.w - 2 * g.arrow, g.arrow, g.InPreviousArrow(mx, my));
-    DrawArrow(self, kSpriteNext, g.w - g.arrow, g.arrow, g.InNextArrow(mx, my));
+    DrawArrow(self, kSpriteBack, g.w - 2 * g.arrow, g.arrow, g.InPreviousArrow(mx, my));
+    DrawArrow(self, kSpriteForward, g.w - g.arrow, g.arrow, g.InNextArrow(mx, my));
 
     Colour(self, Global("primary_inverse"));
     Align(self, kAlignCentre, kAlignTop);

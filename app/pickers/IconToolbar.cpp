@@ -37,8 +37,6 @@ constexpr IconEntry kEntries[] = {{"Print", 1},       {"Settings", 2}, {"Sync", 
 // Squares stand this far apart.
 constexpr double kGap = 10;
 constexpr double kKeyP = 80;
-// The pictures of the squares: frame i shows entry i.
-constexpr double kSpriteToolbar = 24;
 // A picture stands this far inside its square on every side.
 constexpr double kPictureInset = 2;
 // The strip lies over the menu bar's row (the bar sits two steps above the
@@ -164,6 +162,7 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Draw_73(CInstance* self, CInstance*, ZVRVa
             SetAlpha(self, 1);
         }
         const double side = h - 2 * kPictureInset;
+        // Frame i of the toolbar's sprite pictures entry i.
         Call(g_Func_draw_sprite_stretched_ext,
              {Num(kSpriteToolbar), Num(i), Num(left + kPictureInset), Num(y + kPictureInset), Num(side), Num(side),
               Global("primary_inverse"), Num(1)},

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -22,7 +24,6 @@ constexpr double kTextInset = 5;
 // The dimming's opacity, and the width of the close box's cross.
 constexpr double kDimAlpha = 0.5;
 constexpr double kCrossWidth = 2;
-constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
 // The font's own line spacing for wrapped text.
 constexpr double kDefaultSeparation = -1;
 

@@ -12,18 +12,12 @@
 // room's bottom less one title bar.
 #pragma once
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::pickers {
-
-// Objects the windows name (indices of the data file).
-constexpr int kObjectButton = 4;
-constexpr int kObjectTextLine = 64;
-
-// `draw_to_surface` of a widget drawn straight into the room.
-constexpr double kNoInstance = -4;
 
 // The colour of the close box under the pointer (red 200).
 constexpr double kCloseBoxHighlight = 200;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -23,13 +24,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectCourseEditor = 16;
-constexpr int kObjectCoursePreview = 19;
-constexpr int kObjectDataViewer = 22;
-constexpr int kObjectViewPicker = 71;
-constexpr double kRoomCourseEditor = 8;
-constexpr double kDsTypeGrid = 5;
 constexpr int kCourseIdColumn = 3;
 // The course room's pages.
 constexpr double kPageEdit = 0;

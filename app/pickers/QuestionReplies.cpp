@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -16,9 +17,6 @@ namespace tovarin::pickers {
 
 namespace {
 
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectViewPicker = 71;
-constexpr double kDsTypeGrid = 5;
 // async_load's "status": 1 while a reply is still arriving, 0 done, below 0 failed.
 constexpr double kStatusDone = 0;
 constexpr double kStatusArriving = 1;

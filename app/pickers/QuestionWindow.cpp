@@ -12,6 +12,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -25,7 +27,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-constexpr int kObjectCourseEditor = 16;
 // The user events of the question window: its answer and its lay-out.
 constexpr double kUserAnswer = 0;
 constexpr double kUserLayout = 1;

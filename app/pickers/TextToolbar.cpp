@@ -19,6 +19,7 @@
 
 #include "app/accounts/ForgetAccount.h"
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -120,7 +121,7 @@ void ForgetAccount(CInstance* self) {
 // the dashboard, whose sidebar lists students).
 void OpenPreferences(CInstance* self) {
     ZVRValue rows = Array({});
-    CInstance* sidebar = FirstInstance(tovarin::ui::kObjectSidebar);
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
     if (CurrentRoom(self) != kRoomDashboard && sidebar) rows = FieldOf(sidebar, "list");
     SetControllers("temp_list_of_ccs_ordered", rows);
     OpenOverlayPage(self, "Preferences", kRoomPreferences, true);

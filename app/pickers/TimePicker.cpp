@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -19,8 +21,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-constexpr int kObjectQuestion = 72, kObjectStatement = 73;
-constexpr double kEventDraw = 8, kDrawNormal = 0;
 // The AM and PM click zones: fixed offsets from the pop-up's middle, 20 px high.
 constexpr double kZoneNear = 5, kZoneFar = 35, kZoneHeight = 20;
 
@@ -133,8 +133,8 @@ ZVRValue& ktl_Object_ob_time_picker_Destroy_0(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectQuestion)}, self)) ||
-        Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}, self)))
+    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)}, self)) ||
+        Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}, self)))
         return result;
     if (FlagField(self, "readonly") || ZVNumbersEqual(NumberField(self, "mode"), kModeClosed)) return result;
     const TimeFace f = FaceOf(self);

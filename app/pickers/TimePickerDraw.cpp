@@ -5,6 +5,7 @@
 // decides which mode button the pointer hovers, which a click then reads.
 #include <cmath>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -15,7 +16,6 @@ using namespace tovarin::pickers;
 
 namespace {
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 // Mode buttons are disks of the pop-up's width over this.
 constexpr double kButtonDivisor = 6.9;
 // The "H" and "M" letters sit this share of a row in from the corners.

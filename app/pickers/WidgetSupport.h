@@ -4,26 +4,17 @@
 // alpha, and the hand-over to an overlay page of the dialog window.
 #pragma once
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::pickers {
 
-// Rooms and objects the widgets name (indices of the data file).
-constexpr double kRoomAbout = 0;
-constexpr double kRoomCourseEditor = 8;
-constexpr double kRoomLogin = 11;
-constexpr double kRoomPreferences = 12;
-constexpr int kObjectFindReplace = 32;
-
 // Colours the widgets draw in besides the theme's (red in the lowest byte).
 constexpr double kRed = 0x0000FF;
 constexpr double kLightGrey = 0xC0C0C0;
 constexpr double kDarkGrey = 0x404040;
-
-// Horizontal alignments.
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2;
 
 // A question or a statement window is open: presses go to it alone.
 bool MessageWindowOpen();

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/OwedRows.h"

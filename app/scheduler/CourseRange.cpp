@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -143,7 +144,7 @@ public:
     static unsigned OffBits(const ZVRValue& weekdays) {
         const int length = Length(weekdays);
         unsigned bits = 0;
-        for (int w = 0; w < kWeekdays; ++w) bits |= unsigned(w < length && Truthy(Element(weekdays, w))) << w;
+        for (int w = 0; w < kDaysPerWeek; ++w) bits |= unsigned(w < length && Truthy(Element(weekdays, w))) << w;
         return bits;
     }
 
@@ -212,7 +213,6 @@ public:
     }
 
 private:
-    static constexpr int kWeekdays = 7;
     static uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
     // The time zone the weekdays are told in.
     static std::pair<uint8_t, std::optional<std::string>> Zone() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/KeptMonthChips.h"

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/OwnCells.h"
 #include "app/month/MonthChip.h"
@@ -15,7 +16,6 @@
 namespace tovarin::replan {
 namespace {
 
-constexpr int kObjectCourseDetails = 18;
 constexpr int kAlarms = 12;
 
 // Read on every chip of the month at each re-plan.
@@ -82,7 +82,7 @@ void KeepMonthChips() {
     Kept& kept = Chips();
     kept.ids.clear();
     kept.next = 0;
-    CInstance* panel = rt::FirstInstance(kObjectCourseDetails);
+    CInstance* panel = rt::FirstInstance(kObjectCourseEventDetails);
     const double shown = panel ? Number(rt::FieldOf(panel, "active_event"), -1) : -1;
     struct Chip {
         double id;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/ReplanValues.h"
 

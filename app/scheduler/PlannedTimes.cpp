@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/KeptByCourse.h"
 #include "app/scheduler/ReplanValues.h"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/core/AppIndices.h"
 #include "app/scheduler/KeptMonthChips.h"
 #include "app/scheduler/OwedRows.h"
 #include "app/scheduler/PassNames.h"
@@ -52,9 +53,9 @@ void ShowStrings(bool value) {
 }
 
 void SchedulingError() {
-    if (tovarin::rt::Truthy(Call(g_Func_instance_exists, {Num(kObjectStatement)}))) return;
+    if (tovarin::rt::Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}))) return;
     const ZVRValue statement =
-        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectStatement)});
+        Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)});
     Put(statement, "title", Text("Scheduling error"));
     Put(statement, "text", Text("One or more courses have no available free time in which to be scheduled"));
 }
@@ -139,7 +140,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_change) {
 
     if (redistribute) {
         const LendFormer lend(&former);
-        const ZVRValue selector = First(kObjectSelector);
+        const ZVRValue selector = First(kObjectSidebar);
         for (int r = 0; r < Length(Get(selector, names::kList)); ++r) {
             const ZVRValue course = Element(Element(Get(selector, names::kList), r), 2);
             CInstance* target = tovarin::rt::InstanceOf(course);

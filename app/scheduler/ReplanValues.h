@@ -23,16 +23,6 @@ using rt::Number;
 using rt::Text;
 
 constexpr double kEpsilon = 0.0001;
-constexpr int kObjectSelector = 6;
-constexpr int kObjectDayCourseEventPartial = 25;
-constexpr int kObjectDayCourseEvent = 26;
-constexpr int kObjectDaysBottom = 27;
-constexpr int kObjectDays = 29;
-constexpr int kObjectTaskList = 17;
-constexpr int kObjectMonthCourseEvent = 49;
-constexpr int kObjectMonth = 51;
-constexpr int kObjectStatement = 73;
-constexpr int kObjectYear = 75;
 
 inline double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
 inline ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
@@ -109,7 +99,7 @@ inline double At(const ZVRValue& array, int i) {
 // The courses in the sidebar's order: element 2 of each row of its list.
 inline std::vector<ZVRValue> SidebarEntries() {
     std::vector<ZVRValue> out;
-    const ZVRValue list = Get(First(kObjectSelector), "list");
+    const ZVRValue list = Get(First(kObjectSidebar), "list");
     for (int r = 0; r < Length(list); ++r) out.push_back(Element(Element(list, r), 2));
     return out;
 }

@@ -15,8 +15,6 @@ class CInstance;
 
 namespace tovarin::scheduler {
 
-constexpr int kRoomCourseEditor = 8;
-
 // A value's number, or not a number: every comparison with it then fails,
 // as the runtime's comparison of a value that is not a number does. A plain
 // number is read inline: the passes read every row and day.

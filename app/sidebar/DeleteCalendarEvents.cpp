@@ -12,9 +12,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectDayEvent = 24;
-constexpr int kObjectMonthEvent = 48;  // its day-window copies are its children
-
 bool SameRecord(const ZVRValue& a, const ZVRValue& b) {
     double x = 0, y = 0;
     return NumberOf(a, &x) && NumberOf(b, &y) && x == y;
@@ -42,6 +39,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_delete_calendar_events) {
     SetInstanceVariable(holder, "calendar_event", kept);
 
     std::vector<ZVRValue> gone;
+    // A month event's day-window copies are its children and go with it.
     for (const int object : {kObjectDayEvent, kObjectMonthEvent}) {
         ForEachWith(Num(object), [&](CInstance* event) {
             double index = -1;

@@ -10,26 +10,13 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::eventdetails {
 
-constexpr int kObjectPanel = 7;
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectDayEventBox = 24;
-constexpr int kObjectDaysBottom = 27;
-constexpr int kObjectDaysTop = 28;
-constexpr int kObjectDaysController = 29;
-constexpr int kObjectGestures = 40;
-constexpr int kObjectMonthEventItem = 48;
-constexpr int kObjectMonthDayWindow = 50;
-constexpr int kObjectMonthView = 51;
-constexpr int kObjectTextLine = 64;
-constexpr int kObjectTextMultiline = 66;
-constexpr int kObjectTimePicker = 67;
-constexpr double kNoInstance = -4;
 constexpr double kNothingRemembered = -4;
 constexpr double kLastMinute = 1439;
 constexpr double kWholeDay = 1439;  // end − start of an all-day event

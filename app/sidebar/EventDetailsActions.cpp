@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -202,7 +203,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
     }
     double ox = 0, oy = 0;
     if (month) {
-        const ZVRValue view = FirstOf(kObjectMonthView);
+        const ZVRValue view = FirstOf(kObjectMonth);
         oy = Of(view, "y") - Of(view, "header_h");
         ox = linked ? 0 : Of(view, "x");
     } else {
@@ -303,8 +304,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_14) {
     const ZVRValue event = FieldOf(self, "active_event");
     if (Exists(event)) {
         const bool neutral = Of(event, "calendar") == Number(Global("neutral_id"), -2);
-        const ZVRValue view = InDaysRoom()    ? FirstOf(kObjectDaysController)
-                              : InMonthRoom() ? FirstOf(kObjectMonthView)
+        const ZVRValue view = InDaysRoom()    ? FirstOf(kObjectDays)
+                              : InMonthRoom() ? FirstOf(kObjectMonth)
                                               : Num(kNoInstance);
         if (CInstance* controller = InstanceOf(view)) {
             SetField(controller, "only_redraw", Bool(neutral));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr double kCloseHover = 200;    // red 200
 constexpr double kButtonColour = 255;  // pure red
 constexpr double kConnectorWidth = 3, kCrossWidth = 2;
-constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
 
 void Colour(const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}); }
 void Rectangle(double x1, double y1, double x2, double y2, bool outline) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -37,7 +38,6 @@ constexpr double kEmptyTextTop = 10;
 constexpr double kGripHalfLength = 10;
 constexpr double kGripLow = 2, kGripHigh = 4;
 constexpr double kBackdropMargin = 5;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 constexpr double kDayView = 1, kWeekView = 7;
 
 double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
@@ -217,7 +217,7 @@ bool Covered(CInstance* self) {
 
 bool PointerOnPopUp() {
     bool on = false;
-    ForEachWith(Num(kObjectSettings), [&](CInstance* panel) { on = on || Pointed(panel); });
+    ForEachWith(Num(kObjectSidebarSettings), [&](CInstance* panel) { on = on || Pointed(panel); });
     return on;
 }
 

@@ -67,10 +67,10 @@ void SettingsButtons(CInstance* self) {
     for (int i = 0; i < rows; ++i) {
         if (!TakeFlag(Element(buttons, i), "pressed")) continue;
         Set(self, "selected", Num(i));
-        ZVRValue panel = Call(g_Func_instance_find, {Num(kObjectSettings), Num(0)}, self);
+        ZVRValue panel = Call(g_Func_instance_find, {Num(kObjectSidebarSettings), Num(0)}, self);
         if (!InstanceOf(panel))
             panel = Call(g_Func_instance_create_layer,
-                         {Num(MouseX(self)), Num(MouseY(self)), Text(kWidgetLayer), Num(kObjectSettings)}, self);
+                         {Num(MouseX(self)), Num(MouseY(self)), Text(kWidgetLayer), Num(kObjectSidebarSettings)}, self);
         UserEvent(panel, 0);
         return;
     }
@@ -239,7 +239,7 @@ CInstance* Gestures(CInstance* other) {
 
 bool PointerOnSettings() {
     bool on = false;
-    ForEachWith(Num(kObjectSettings), [&](CInstance* panel) { on = on || Pointed(panel); });
+    ForEachWith(Num(kObjectSidebarSettings), [&](CInstance* panel) { on = on || Pointed(panel); });
     return on;
 }
 

@@ -104,7 +104,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* se
     SetInstanceVariable(edit, "color_background", Global("accent"));
 
     Put(erase, "image", 1);
-    Put(erase, "sprite", kSpriteDelete);
+    Put(erase, "sprite", kSpriteRemove);
     Put(erase, "w", E());
     Put(erase, "h", E());
     Put(erase, "color", kRed);
@@ -130,7 +130,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Mouse_53(CInstance* se
         Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}, self)))
         return result;
     if (Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
-    if (CInstance* sidebar = FirstInstance(kObjectSelector)) SetField(sidebar, "selected", Num(kNothingSelected));
+    if (CInstance* sidebar = FirstInstance(kObjectSidebar)) SetField(sidebar, "selected", Num(kNothingSelected));
     Call(g_Func_instance_destroy, {Me(self)}, self);
     return result;
 }
@@ -138,7 +138,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Mouse_53(CInstance* se
 // User event 0: the widgets laid out and enabled for the sidebar's current row.
 ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Other_10(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                    ZVRValue**) {
-    CInstance* sidebar = FirstInstance(kObjectSelector);
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
     if (!sidebar) return result;
     const ZVRValue row = Element(FieldOf(sidebar, "list"), int(NumberField(sidebar, "selected", -1)));
     const ZVRValue item = Element(row, 2);

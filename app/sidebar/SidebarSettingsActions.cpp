@@ -57,7 +57,7 @@ struct Row {
 
 Row CurrentRow() {
     Row row;
-    row.sidebar = FirstInstance(kObjectSelector);
+    row.sidebar = FirstInstance(kObjectSidebar);
     if (!row.sidebar) return row;
     row.index = int(NumberField(row.sidebar, "selected", -1));
     const ZVRValue cells = Element(FieldOf(row.sidebar, "list"), row.index);
@@ -277,7 +277,7 @@ void DeleteCalendar(CInstance* self, const Row& row) {
     RefreshAfterDeletion(self);
     RemoveRow(row);
     Call(g_Func_instance_destroy, {calendar}, self);
-    Call(g_Func_instance_destroy, {Num(kObjectSettings)}, self);
+    Call(g_Func_instance_destroy, {Num(kObjectSidebarSettings)}, self);
     SetField(row.sidebar, "selected", Num(kNothingSelected));
     SetField(row.sidebar, "update", ZVRValue::Bool(true));
     RunScript(ktl_Script_sc_save_icals, self);

@@ -10,40 +10,14 @@
 // included when the list is not empty.
 #pragma once
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::sidebar {
 
-constexpr int kObjectAccountSelector = 0;
-constexpr int kObjectButton = 4;
-constexpr int kObjectSettings = 5;
-constexpr int kObjectSelector = 6;
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectColourPicker = 13;
-constexpr int kObjectDashboard = 21;
-constexpr int kObjectDaysBottom = 27;
-constexpr int kObjectDaysTop = 28;
-constexpr int kObjectDays = 29;
-constexpr int kObjectGestures = 40;
-constexpr int kObjectMonthDayWindow = 50;
-constexpr int kObjectMonth = 51;
-constexpr int kObjectScrollbar = 57;
-constexpr int kObjectTextLine = 64;
-constexpr int kObjectToolbarText = 69;
-constexpr int kObjectViewPicker = 71;
-constexpr int kObjectYear = 75;
-
-constexpr int kRoomAddCalendars = 2;
-constexpr int kRoomAddStudent = 3;
-constexpr int kRoomCourseEditor = 8;
-
-constexpr int kSpriteDelete = 7;     // the settings pop-up's delete icon
-constexpr int kSpriteSidebar = 17;   // the show/hide icon
-constexpr int kSpriteSettings = 19;  // a row's settings icon
 constexpr const char* kWidgetLayer = "la_10";
-constexpr double kNoInstance = -4;
 constexpr double kNothingSelected = -1;
 
 // The student permissions the sidebar reads (entries of `permissions`).

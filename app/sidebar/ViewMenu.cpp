@@ -6,6 +6,7 @@
 //
 // Invariant: `w` = `gap` x (entries) - `gap` / 2 + the labels' widths in
 // `font_button`; the main font is current again afterwards.
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -38,7 +39,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_calendar_menu_setup) {
     for (int i = 0; i < Length(menu); ++i) w += Number(Call(g_Func_string_width, {Element(menu, i)}, self));
     Call(g_Func_draw_set_font, {Global("font_main")}, self);
     Set(self, "w", Num(w));
-    UserEvent(Num(kObjectSelector), kEventViewList);
+    UserEvent(Num(kObjectSidebar), kEventViewList);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_calendar_menu_setup)

@@ -25,7 +25,6 @@ using tovarin::shared::encipher;
 namespace {
 
 constexpr const char* kFile = "account.info";
-constexpr int kObjectAccountData = 53;
 constexpr int kFields = 6;
 
 ZVRValue Unescaped(CInstance* self, const ZVRValue& v) {
@@ -139,13 +138,13 @@ TOVARIN_GLOBAL_SCRIPT(sc_save_account)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_account) {
     (void)other, (void)argc, (void)args;
     RunScript(ktl_Script_sc_window_set_caption, self);
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectAccountData)})))
+    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectPersistentEvents)})))
         RunScript(ktl_Script_sc_show_message, self, {Text("obpe error")});
     std::string path;
     ZVRValue fields[kFields];
     if (AccountFilePath(self, kFile, &path) && ReadRow(self, path, fields) == 1) SetRow(0, fields);
     Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectGlobals)}, self);
-    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectAccountData)}, self);
+    Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectPersistentEvents)}, self);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_load_account)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
@@ -191,7 +192,6 @@ ZVRValue DecodeJson(const std::string& text) { return Call(g_Func_json_decode, {
 ZVRValue DecodeJson(const ZVRValue& text) { return Call(g_Func_json_decode, {text}); }
 
 ZVRValue DecodeJsonObject(const std::string& text) {
-    constexpr double kNoMap = -1;
     const ZVRValue map = DecodeJson(text);
     if (Number(map, kNoMap) == kNoMap) return map;
     if (Number(Call(g_Func_ds_map_size, {map})) != 1) return map;

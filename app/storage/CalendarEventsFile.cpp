@@ -16,8 +16,6 @@ using namespace tovarin::storage;
 
 namespace {
 
-constexpr int kObjectMonthEvent = 48;
-constexpr int kObjectMonthEventDayWindow = 47;
 constexpr int kColumns = 9;
 constexpr int kStoredColumns = 8;
 constexpr const char* kColumnNames[kColumns] = {"start_date",  "end_date", "start_time", "end_time", "title",

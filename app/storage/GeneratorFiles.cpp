@@ -14,9 +14,6 @@ using namespace tovarin::storage;
 
 namespace {
 
-constexpr int kObjectGeneratorPreview = 2;
-constexpr int kObjectGenerator = 3;
-constexpr int kObjectViewPicker = 71;
 constexpr int kRowValues = 5;
 constexpr int kTexts = 3;  // name pattern, description, task text
 

@@ -4,6 +4,7 @@
 // loaded through a scratch file that never enters the file index.
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 
@@ -12,9 +13,6 @@ using namespace tovarin::rt;
 namespace {
 
 constexpr const char* kScratch = "temp.txt";
-constexpr int kObjectAccountSelector = 0;
-constexpr int kObjectLogin = 46;
-constexpr int kObjectStudentWizard = 61;
 // The screens' own default picture: never deleted.
 constexpr double kDefaultPicture = 2;
 

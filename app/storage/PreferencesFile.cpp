@@ -22,7 +22,6 @@ using tovarin::shared::encipher;
 namespace {
 
 constexpr const char* kFile = "preferences.info";
-constexpr int kObjectCourseSelector = 6;
 constexpr int kLastMinute = 1439;
 
 bool NumberIn(const ZVRValue& v, double low, double high, double* out) {
@@ -77,7 +76,7 @@ void ApplyUi(CInstance* self, const ZVRValue& ui) {
         if (Flag(ListItem(ui, 3), &v)) SetGlobal("dark_mode", Num(v));
         RunScript(ktl_Script_sc_dark_mode, self);
         const double room = Number(BuiltinVariable("room", self), -1);
-        CInstance* selector = FirstInstance(kObjectCourseSelector);
+        CInstance* selector = FirstInstance(kObjectSidebar);
         if (selector && room == kRoomDashboard) {
             const ZVRValue button = InstanceVariable(BuiltinVariable("id", selector), "add_student_id");
             if (Truthy(Call(g_Func_instance_exists, {button}))) SetInstanceVariable(button, "color", Global("accent"));

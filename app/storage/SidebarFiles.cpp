@@ -18,9 +18,6 @@ using namespace tovarin::storage;
 
 namespace {
 
-constexpr int kObjectSelector = 6;
-constexpr int kObjectDashboard = 21;
-
 bool InDashboard() { return Number(BuiltinVariable("room"), -1) == kRoomDashboard; }
 
 std::vector<ZVRValue> Rows(const ZVRValue& selector) {
@@ -131,7 +128,7 @@ void Apply(CInstance* self, const ZVRValue& map, std::vector<ZVRValue>& rows, bo
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_ccs) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue selector = Call(g_Func_instance_find, {Num(kObjectSelector), Num(0)});
+    const ZVRValue selector = Call(g_Func_instance_find, {Num(kObjectSidebar), Num(0)});
     if (!InstanceOf(selector)) return result;
     // A row whose record is gone (or that holds none) has nothing to save.
     std::vector<ZVRValue> rows = Rows(selector);
@@ -147,7 +144,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_save_ccs)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_ccs) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue selector = Call(g_Func_instance_find, {Num(kObjectSelector), Num(0)});
+    const ZVRValue selector = Call(g_Func_instance_find, {Num(kObjectSidebar), Num(0)});
     const bool students = InDashboard();
     const ZVRValue held = InstanceOf(selector) ? InstanceVariable(selector, "list") : ZVRValue{};
     const bool hasRows = Length(held) > 0;

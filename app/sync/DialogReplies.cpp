@@ -25,7 +25,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectCoursePreview = 19, kObjectDataViewer = 22;
 constexpr int kUserEventContent = 0, kUserEventCalendars = 1;
 constexpr double kNoGrid = -1;
 constexpr double kStudentSaturation = 128, kHueMax = 255, kValueMin = 50, kValueMax = 200;

@@ -29,11 +29,7 @@ namespace {
 constexpr double kStatusDone = 0, kStatusProgress = 1;
 constexpr double kUnknownLength = -1;
 constexpr int kHttpOkFirst = 200, kHttpOkLast = 299;
-constexpr double kDsTypeMap = 1;
-constexpr int kObjectLogin = 46;
 constexpr double kPictureSize = 100;
-constexpr int kRoomStudentWizard = 14;
-constexpr int kObjectDashboard = 21;
 constexpr int kEntryWaitingId = 0, kEntryUrl = 1, kEntryPath = 2;
 
 constexpr const char* kWaiting = "downloads_waiting";  // [[placeholder, url, path], ...] in order

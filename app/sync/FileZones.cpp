@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/core/CalendarUnits.h"
 #include "app/sync/IcalLines.h"
 
 namespace tovarin::sync {
@@ -10,11 +11,6 @@ namespace {
 
 using Change = ZoneRules::Change;
 
-constexpr int64_t kSecondsPerMinute = 60;
-constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int kDaysPerWeek = 7;
-constexpr int kMonthsPerYear = 12;
 constexpr int kMaxDayOfMonth = 31;
 constexpr int kMaxSetPosition = 366;
 constexpr int kMaxHour = 23, kMaxMinute = 59, kMaxSecond = 59;
@@ -40,19 +36,6 @@ int DaysInMonth(int64_t year, int month) {
 int WeekdayOf(int64_t year, int month, int day) {
     const int64_t days = FloorDiv(DayStart(year, month, day), kSecondsPerDay);
     return int(days + kWeekdayOfEpoch - FloorDiv(days + kWeekdayOfEpoch, kDaysPerWeek) * kDaysPerWeek);
-}
-
-bool Digits(const std::string& text, size_t from, size_t count) {
-    if (text.size() < from + count) return false;
-    for (size_t i = from; i < from + count; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-
-int Field(const std::string& text, size_t from, size_t count) {
-    int v = 0;
-    for (size_t i = from; i < from + count; ++i) v = v * 10 + (text[i] - '0');
-    return v;
 }
 
 // A date ("20240115") or date and time ("20240115T020000", seconds optional,

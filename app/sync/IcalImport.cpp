@@ -24,17 +24,13 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectSelector = 6;
-constexpr int kObjectDaysTop = 28;
-constexpr int kObjectMonth = 51;
-constexpr int kObjectYear = 75;
 constexpr int kUserLayout = 0;
 
 void Rename(const ZVRValue& calendar, const std::string& name) {
     SetInstanceVariable(calendar, "name", Text(name));
     double id = -1;
     NumberOf(calendar, &id);
-    ForEachInstance(kObjectSelector, [&](const ZVRValue& selector) {
+    ForEachInstance(kObjectSidebar, [&](const ZVRValue& selector) {
         ZVRValue list = InstanceVariable(selector, "list");
         for (int r = 0; r < Length(list); ++r) {
             ZVRValue row = Element(list, r);

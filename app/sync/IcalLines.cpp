@@ -99,4 +99,17 @@ std::string UnescapeIcalText(const std::string& text) {
     return out;
 }
 
+bool Digits(const std::string& text, size_t from, size_t count) {
+    if (text.size() < from + count) return false;
+    for (size_t i = from; i < from + count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+int Field(const std::string& text, size_t from, size_t count) {
+    int v = 0;
+    for (size_t i = from; i < from + count; ++i) v = v * 10 + (text[i] - '0');
+    return v;
+}
+
 }  // namespace tovarin::sync

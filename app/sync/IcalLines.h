@@ -1,5 +1,6 @@
 // The content lines of ".ics" calendar text, as the calendar reader and the
-// reader of a file's own zone definitions both take them.
+// reader of a file's own zone definitions both take them, and the
+// fixed-width digit fields of their values (dates, times, offsets).
 // Invariants kept:
 // - lines end at a line feed, a carriage return and line feed, or a
 //   carriage return alone (as the text-file reading ends them); a line
@@ -57,5 +58,10 @@ std::string IcalParam(const std::string& params, const std::string& name);
 
 // A text value with "\n", "\N", "\,", "\;" and "\\" undone.
 std::string UnescapeIcalText(const std::string& text);
+
+// `count` characters of `text` from `from` are there and are all digits.
+bool Digits(const std::string& text, size_t from, size_t count);
+// Their value in decimal; for a run Digits has passed.
+int Field(const std::string& text, size_t from, size_t count);
 
 }  // namespace tovarin::sync

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/core/CalendarUnits.h"
 #include "app/core/LocalDate.h"
 #include "app/sync/FileZones.h"
 #include "app/sync/IcalLines.h"
@@ -25,17 +26,13 @@ namespace {
 
 constexpr int kLastMinute = 1439;
 constexpr int kMaxHour = 23, kMaxMinute = 59, kMaxSecond = 59;
-constexpr int64_t kSecondsPerMinute = 60;
 constexpr int kMinutesPerHour = 60;
-constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kDaysPerWeek = 7;
 // No event lasts this many days (some 270 years); a longer duration is taken
 // for a damaged value. It also keeps the sums far inside 64 bits.
 constexpr int64_t kMaxDurationDays = 100000;
 constexpr size_t kMaxDurationDigits = 9;
 constexpr const char* kZoneFolder = "/usr/share/zoneinfo/";
-constexpr int kMonthsPerYear = 12;
 // The span a series is laid out over: a year back and a year ahead of now
 // (a day more each way, so the same date a year off is inside).
 constexpr int64_t kSpanDays = 366;
@@ -73,19 +70,6 @@ struct Duration {
     int64_t days = 0;
     int64_t seconds = 0;
 };
-
-bool Digits(const std::string& text, size_t from, size_t count) {
-    if (text.size() < from + count) return false;
-    for (size_t i = from; i < from + count; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-
-int Field(const std::string& text, size_t from, size_t count) {
-    int v = 0;
-    for (size_t i = from; i < from + count; ++i) v = v * 10 + (text[i] - '0');
-    return v;
-}
 
 Moment LocalOf(int64_t instant) {
     const std::time_t t = std::time_t(instant);

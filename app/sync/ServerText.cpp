@@ -19,16 +19,6 @@ struct Escape {
 constexpr Escape kEscapes[] = {
     {"&", "QwErTy[AND]"}, {"=", "QwErTy[EQUALS]"}, {"+", "QwErTy[PLUS]"}, {"%", "QwErTy[PERCENT]"}};
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    std::string out;
-    out.reserve(text.size());
-    size_t at = 0;
-    for (size_t hit; (hit = text.find(from, at)) != std::string::npos; at = hit + from.size())
-        out.append(text, at, hit - at).append(to);
-    out.append(text, at, std::string::npos);
-    return out;
-}
-
 constexpr double kUtc = 1, kLocalTime = 0;
 
 }  // namespace

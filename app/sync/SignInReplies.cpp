@@ -17,7 +17,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectLogin = 46;
 constexpr const char* kSignInPosts = "sign_in_posts";  // [[request id, e-mail, password], ...]
 constexpr int kAccountFields = 6;
 constexpr double kWelcomePage = 2;

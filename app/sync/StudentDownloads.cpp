@@ -20,7 +20,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectCalendarSidebar = 6;
 constexpr double kMissing = -1;
 
 std::string Slash() {
@@ -120,7 +119,7 @@ void TakeStudentDisplayName(CInstance* controller, const std::string& path) {
         SetInstanceVariable(student, "name", Text(name));
         records.push_back(student);
     });
-    ForEachInstance(kObjectCalendarSidebar, [&](const ZVRValue& sidebar) {
+    ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) {
         ZVRValue list = InstanceVariable(sidebar, "list");
         bool renamed = false;
         for (int i = 0; i < Length(list); ++i) {
@@ -161,7 +160,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_download_dashboard) {
         return result;
     }
     if (!teacher.empty() && tovarin::sync::BareFileName(teacher)) RebuildFromDisk(self, teacher);
-    ForEachInstance(kObjectCalendarSidebar, [&](const ZVRValue& sidebar) {
+    ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) {
         if (CInstance* target = InstanceOf(sidebar)) Call(g_Func_event_user, {Num(1)}, target);
     });
     RunScript(ktl_Script_sc_done_downloading, self);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/StoredFiles.h"
@@ -15,7 +16,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr double kDsTypeMap = 1;
 constexpr const char* kStampMember = "sync_time";
 
 // A small scanner over JSON text that the runtime has decoded already (so

@@ -19,7 +19,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectCalendarSidebar = 6;
 constexpr double kStudentSaturation = 128, kHueRange = 255;
 
 bool BeginsWith(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
@@ -172,7 +171,7 @@ void AnswerStudentFiles(CInstance* controller, std::string list) {
         Fetch(controller, name, password, item);
         ++fetches;
     }
-    ForEachInstance(kObjectCalendarSidebar, [&](const ZVRValue& sidebar) {
+    ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebar) {
         if (CInstance* target = InstanceOf(sidebar)) Call(g_Func_event_user, {Num(1)}, target);
     });
     if (fetches == 0)

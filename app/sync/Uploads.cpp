@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -27,7 +28,6 @@ using tovarin::sync::ControllerMap;
 
 namespace {
 
-constexpr double kDsTypeMap = 1;
 constexpr double kStatusDone = 0;
 constexpr int kHttpOkFirst = 200, kHttpOkLast = 299;
 constexpr const char* kSyncEndpoint = "/php/sync.php?";
@@ -61,17 +61,6 @@ bool BeginsWith(std::string_view text, std::string_view key) { return text.subst
 
 bool EndsWith(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
-}
-
-std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty() || from == to) return text;
-    std::string out;
-    out.reserve(text.size());
-    size_t at = 0;
-    for (size_t hit; (hit = text.find(from, at)) != std::string::npos; at = hit + from.size())
-        out.append(text, at, hit - at).append(to);
-    out.append(text, at, std::string::npos);
-    return out;
 }
 
 // The file an entry names: the entry without its first "(" ... ")", with

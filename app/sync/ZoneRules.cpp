@@ -9,16 +9,12 @@
 #include <map>
 #include <mutex>
 
+#include "app/core/CalendarUnits.h"
 #include "app/core/LocalDate.h"
 
 namespace tovarin::sync {
 namespace {
 
-constexpr int64_t kSecondsPerMinute = 60;
-constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int kDaysPerWeek = 7;
-constexpr int kMonthsPerYear = 12;
 // 1970-01-01 was a Thursday (Sunday is 0).
 constexpr int kWeekdayOfEpoch = 4;
 

@@ -13,14 +13,13 @@
 
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/text/TextLine.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
 namespace tovarin::text {
-
-constexpr int kObjectTextMultiline = 66;
 
 constexpr double kKeyReturn = 13;
 constexpr double kKeyUp = 38;

@@ -34,7 +34,6 @@ constexpr int kBlinkAlarm = 0;
 
 ZVRValue FieldText(CInstance* self) { return FieldOf(self, "text"); }
 double FieldLength(CInstance* self) { return TextLength(FieldText(self)); }
-ZVRValue Selection(const ZVRValue& text, const Caret& c) { return TextCopy(text, c.Lo() + 1, c.Selected()); }
 void DeleteSelection(CInstance* self, const Caret& c) {
     Set(self, "text", TextDelete(FieldText(self), c.Lo() + 1, c.Selected()));
 }
@@ -66,15 +65,6 @@ void Cut(CInstance* self, bool readonly) {
     SetKeyboardString(Text(""));
 }
 
-void Copy(CInstance* self) {
-    const Caret c = ReadCaret(self);
-    if (c.HasSelection()) {
-        Call(g_Func_clipboard_set_text, {Selection(FieldText(self), c)}, self);
-        ClearKey(self, kKeyC);
-    }
-    SetKeyboardString(Text(""));
-}
-
 // The clipboard's text, with its line ends made line feeds and cut to the
 // room left, becomes the typed text of this press.
 void Paste(CInstance* self, bool readonly) {
@@ -97,7 +87,7 @@ void ServeRequest(CInstance* self, bool readonly) {
     } else if (FlagField(self, "cut")) {
         Cut(self, readonly);
     } else if (FlagField(self, "copy")) {
-        Copy(self);
+        CopySelection(self, FieldText(self));
     } else if (FlagField(self, "paste")) {
         Paste(self, readonly);
     }
@@ -267,24 +257,12 @@ void Down(CInstance* self, const std::vector<Row>& rows) {
 // The first input that applies: typed (or pasted) text, else the first held
 // editing key, if its repeat gate passes.
 void TakeInput(CInstance* self, bool readonly) {
-    const ZVRValue typed = KeyboardString();
-    if (!IsEmptyText(typed)) {
-        if (readonly) {
-            SetKeyboardString(Text(""));
-            return;
-        }
-        SetKeyboardString(Leading(typed, Room(self)));
-        Call(g_Func_event_user, {Num(kUserInsert)}, self);
-        MarkChanged(self);
+    if (TakeTyped(self, readonly, [](CInstance* field, const ZVRValue& typed) { return Leading(typed, Room(field)); }))
         return;
-    }
-    static constexpr struct {
-        double key;
-        bool edits;
-        void (*act)(CInstance*);
-    } kKeys[] = {{kKeyBackspace, true, Backspace}, {kKeyDelete, true, Delete}, {kKeyReturn, true, Return},
-                 {kKeyLeft, false, Left},          {kKeyRight, false, Right},  {kKeyUp, false, nullptr},
-                 {kKeyDown, false, nullptr}};
+    static constexpr EditKey kKeys[] = {{kKeyBackspace, true, Backspace}, {kKeyDelete, true, Delete},
+                                        {kKeyReturn, true, Return},       {kKeyLeft, false, Left},
+                                        {kKeyRight, false, Right},        {kKeyUp, false, nullptr},
+                                        {kKeyDown, false, nullptr}};
     for (const auto& k : kKeys) {
         if (!KeyHeld(k.key)) continue;
         if (!RepeatGatePasses(self) || (k.edits && readonly)) return;

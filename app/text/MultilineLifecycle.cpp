@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -17,11 +18,9 @@ using namespace tovarin::text;
 
 namespace {
 
-constexpr double kFramesPerSecond = 0;  // game_get_speed's unit
 constexpr int kBlinkAlarm = 0;
 constexpr double kLinesWide = 7;
 constexpr double kMaximumCharacters = 1000;
-constexpr double kNoSurface = -1;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
@@ -89,16 +88,8 @@ ZVRValue& ktl_Object_ob_text_multiline_KeyRelease_1(CInstance* self, CInstance*,
 // the keys of the same step see them; the key press that runs this has cut
 // the text to the room left and reports the change.
 ZVRValue& ktl_Object_ob_text_multiline_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue text = FieldOf(self, "text");
-    double anchor = NumberField(self, "cursor_position_1");
-    const double caret = NumberField(self, "cursor_position_2");
-    if (!ZVNumbersEqual(anchor, caret)) {
-        const double lo = std::min(anchor, caret);
-        text = TextDelete(text, lo + 1, std::abs(caret - anchor));
-        anchor = lo;
-        Set(self, "text", text);
-        Set(self, "cursor_position_1", Num(anchor));
-    }
+    double anchor = 0;
+    const ZVRValue text = DropSelection(self, "text", anchor);
     const ZVRValue typed = CheckSmartTextDuplicates(self, KeyboardString());
     Set(self, "text", TextInsert(typed, text, anchor + 1));
     Rewrap(self);

@@ -15,6 +15,7 @@
 // field at most keeps the focus.
 #include <algorithm>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

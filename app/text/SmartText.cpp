@@ -4,6 +4,8 @@
 // typed or pasted into a field (`sc_smart_text_check_for_duplicates`).
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/text/SmartTextChips.h"
@@ -62,17 +64,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_smart_text_check_for_duplicates) {
     const ZVRValue& inserted = Argument(argc, args, 0);
     if (KIND_OF(&inserted) != KIND_STRING) return Return(result, inserted);
     std::string text = TextOf(inserted);
-    const int chips = int(Number(Call(g_Func_instance_number, {Num(tovarin::text::kObjectSmartText)})));
+    const int chips = int(Number(Call(g_Func_instance_number, {Num(kObjectSmartText)})));
     for (int i = 0; i < chips; ++i) {
-        const ZVRValue chip = Call(g_Func_instance_find, {Num(tovarin::text::kObjectSmartText), Num(i)});
+        const ZVRValue chip = Call(g_Func_instance_find, {Num(kObjectSmartText), Num(i)});
         const std::string title = TextOf(InstanceVariable(chip, "title"));
         // A chip without a title yet has no placeholder anywhere.
         if (title.empty()) continue;
         const size_t at = text.find(title);
         if (at == std::string::npos) continue;
         double parent = 0;
-        if (NumberOf(InstanceVariable(chip, "parent"), &parent) && ZVNumbersEqual(parent, tovarin::text::kNoInstance))
-            continue;
+        if (NumberOf(InstanceVariable(chip, "parent"), &parent) && ZVNumbersEqual(parent, kNoInstance)) continue;
         const ZVRValue field = Me(self);
         const ZVRValue copy = CreateSmartTextChip(field, InstanceVariable(chip, "code"));
         MarkChanged(field);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -26,15 +28,10 @@
 #include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
-using tovarin::text::kNoInstance;
-using tovarin::text::kObjectTextLine;
 using tovarin::text::SmartTextFieldFont;
 
 namespace {
 
-constexpr int kObjectGenerator = 3;  // the host named by `draw_to_surface`
-constexpr int kObjectCounter = 15;
-constexpr int kObjectTextMultiline = 66;
 constexpr const char* kChipLayer = "la_10";
 constexpr double kHidden = -100;
 constexpr double kGap = 5;
@@ -43,8 +40,7 @@ constexpr double kPanelRowsExtra = 15;  // the gaps around two rows of counters
 constexpr double kCounterLines = 3;     // a counter's width in lines
 constexpr double kCounterMin = 1;
 constexpr double kWhite = 16777215;
-constexpr double kEventDraw = 8, kDrawNormal = 0, kUserBuild = 0;
-constexpr double kAlignLeft = 0, kAlignCentre = 1;
+constexpr double kUserBuild = 0;
 constexpr int kPreviewItems = 3;
 constexpr const char* kStartLabel = "Starting at: ";
 
@@ -378,7 +374,7 @@ ZVRValue& ktl_Object_ob_smart_text_Create_0(CInstance* self, CInstance*, ZVRValu
     Set(self, "parent", Num(kNoInstance));
     Set(self, "title", Text(""));
     Set(self, "code", Text(""));
-    Set(self, "draw_to_surface", Num(kObjectGenerator));
+    Set(self, "draw_to_surface", Num(kObjectGenerator));  // the host object, by its index
     Set(self, "objects", Array({}));
     return result;
 }

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <set>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 
 namespace tovarin::text {
 
@@ -92,6 +95,17 @@ ZVRValue CreateSmartTextChip(const ZVRValue& field, const ZVRValue& code) {
     rt::SetInstanceVariable(chip, "title", Text(title));
     rt::SetInstanceVariable(chip, "w_original", Num(WidthInFont(title, SmartTextFieldFont(field))));
     return chip;
+}
+
+ZVRValue TextWithChipCodes(CInstance* field) {
+    ZVRValue text = rt::FieldOf(field, "text");
+    const double id = rt::Number(rt::Me(field));
+    rt::ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
+        if (rt::Number(rt::InstanceVariable(chip, "parent"), kNoInstance) != id) return;
+        text = Call(g_Func_string_replace_all,
+                    {text, rt::InstanceVariable(chip, "title"), rt::InstanceVariable(chip, "code")}, field);
+    });
+    return text;
 }
 
 }  // namespace tovarin::text

@@ -12,13 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/values/ZVRValue.h"
 
-namespace tovarin::text {
+class CInstance;
 
-constexpr int kObjectSmartText = 60;
-constexpr int kObjectTextLine = 64;
-constexpr double kNoInstance = -4;
+namespace tovarin::text {
 
 std::string SmartTextPlaceholder(int64_t number);
 // The number a placeholder names; -1 for any other text.
@@ -32,5 +31,9 @@ ZVRValue CreateSmartTextChip(const ZVRValue& field, const ZVRValue& code);
 // The font a field draws its text with, in which its chips measure and
 // draw: a single-line field's own `font` when it has one, else the main font.
 ZVRValue SmartTextFieldFont(const ZVRValue& field);
+
+// A field's `text` with each of its chips' placeholders turned back into the
+// chip's code (the field itself is left as it is).
+ZVRValue TextWithChipCodes(CInstance* field);
 
 }  // namespace tovarin::text

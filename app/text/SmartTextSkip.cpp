@@ -3,6 +3,7 @@
 // or end, whichever is nearer, so the caret never stops inside one.
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/text/SmartTextChips.h"
@@ -23,7 +24,7 @@ struct SearchedText {
 
 bool FindSearchedText(CInstance* field, const ZVRValue& position, SearchedText* out) {
     const ZVRValue id = Me(field);
-    if (Number(BuiltinVariable("object_index", field), -1) == tovarin::text::kObjectTextLine) {
+    if (Number(BuiltinVariable("object_index", field), -1) == kObjectTextLine) {
         out->text = TextOf(InstanceVariable(id, "text_actual"));
         return true;
     }
@@ -68,9 +69,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_skip_smart_text) {
     if (!self || !FindSearchedText(self, position, &searched)) return Return(result, position);
     double caret = 0;
     if (!NumberOf(position, &caret)) return Return(result, position);
-    const int chips = int(Number(Call(g_Func_instance_number, {Num(tovarin::text::kObjectSmartText)})));
+    const int chips = int(Number(Call(g_Func_instance_number, {Num(kObjectSmartText)})));
     for (int i = 0; i < chips; ++i) {
-        const ZVRValue chip = Call(g_Func_instance_find, {Num(tovarin::text::kObjectSmartText), Num(i)});
+        const ZVRValue chip = Call(g_Func_instance_find, {Num(kObjectSmartText), Num(i)});
         const std::string title = TextOf(InstanceVariable(chip, "title"));
         double at = 0, length = 0;
         if (title.empty() || !FindPlaceholder(searched, title, &at, &length)) continue;

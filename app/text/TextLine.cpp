@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -123,6 +124,44 @@ void WriteCaret(CInstance* self, const Caret& c) {
 void ClearKey(CInstance* self, double key) { Call(g_Func_keyboard_clear, {Num(key)}, self); }
 
 void MarkChanged(CInstance* self) { Set(self, "change", ZVRValue::Bool(true)); }
+
+ZVRValue Selection(const ZVRValue& text, const Caret& c) { return TextCopy(text, c.Lo() + 1, c.Selected()); }
+
+void CopySelection(CInstance* self, const ZVRValue& shown) {
+    const Caret c = ReadCaret(self);
+    if (c.HasSelection()) {
+        Call(g_Func_clipboard_set_text, {Selection(shown, c)}, self);
+        ClearKey(self, kKeyC);
+    }
+    SetKeyboardString(Text(""));
+}
+
+ZVRValue DropSelection(CInstance* self, const char* field, double& anchor) {
+    ZVRValue text = FieldOf(self, field);
+    anchor = NumberField(self, "cursor_position_1");
+    const double caret = NumberField(self, "cursor_position_2");
+    if (!ZVNumbersEqual(anchor, caret)) {
+        const double lo = std::min(anchor, caret);
+        text = TextDelete(text, lo + 1, std::abs(caret - anchor));
+        anchor = lo;
+        Set(self, field, text);
+        Set(self, "cursor_position_1", Num(anchor));
+    }
+    return text;
+}
+
+bool TakeTyped(CInstance* self, bool readonly, ZVRValue (*fit)(CInstance* self, const ZVRValue& typed)) {
+    const ZVRValue typed = KeyboardString();
+    if (IsEmptyText(typed)) return false;
+    if (readonly) {
+        SetKeyboardString(Text(""));
+        return true;
+    }
+    SetKeyboardString(fit(self, typed));
+    Call(g_Func_event_user, {Num(kUserInsert)}, self);
+    MarkChanged(self);
+    return true;
+}
 
 bool RepeatGatePasses(CInstance* self) {
     const double timer = NumberField(self, "key_timer") + 1;

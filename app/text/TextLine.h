@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -20,17 +21,7 @@ class CInstance;
 
 namespace tovarin::text {
 
-// Objects the field names (indices of the data file).
-constexpr int kObjectContextMenu = 14;
-constexpr int kObjectCourseEditor = 16;
-constexpr int kObjectSmartText = 60;
-constexpr int kObjectTextLine = 64;
-constexpr int kObjectViewPicker = 71;
-
-// The id that names no instance.
-constexpr double kNoInstance = -4;
-// The course editor's room, and its page picker's "Generate" page.
-constexpr double kRoomCourseEditor = 8;
+// The course editor page picker's "Generate" page.
 constexpr double kGeneratePage = 1;
 
 // Key codes the field tests.
@@ -48,17 +39,12 @@ constexpr double kKeyCommand = 92;
 // Control: on this desktop the shortcut key people press (Ctrl+A, Ctrl+C,
 // ...); it makes the same shortcuts as Command.
 constexpr double kKeyControl = 17;
-// The left mouse button.
-constexpr double kLeftButton = 1;
-
 // Events performed by number: the global left press, the key press of any
-// key, the draw event.
+// key.
 constexpr double kEventMouse = 6;
 constexpr double kMouseGlobalLeftPress = 53;
 constexpr double kEventKeyPress = 9;
 constexpr double kAnyKey = 1;
-constexpr double kEventDraw = 8;
-constexpr double kDrawNormal = 0;
 constexpr double kUserInsert = 0;
 
 // A smart-text placeholder, " SmCoDe[" + three digits + "] ", is this long;
@@ -128,6 +114,30 @@ struct Caret {
 };
 Caret ReadCaret(CInstance* self);
 void WriteCaret(CInstance* self, const Caret& c);
+
+// The selected characters of `text`.
+ZVRValue Selection(const ZVRValue& text, const Caret& c);
+// Puts the selection of `shown` (the text as the field shows it) on the
+// clipboard when there is one; the keyboard string starts again from empty.
+void CopySelection(CInstance* self, const ZVRValue& shown);
+
+// Takes the selection, if any, out of the text held in `field` and moves the
+// anchor to where it began; gives the text left and sets `anchor` to the
+// anchor, where an insert goes.
+ZVRValue DropSelection(CInstance* self, const char* field, double& anchor);
+
+// Typed (or pasted) text waiting in the keyboard string: a read-only field
+// drops it; an editable one keeps what `fit` leaves of it for the insert
+// event and marks the change. False when nothing was typed.
+bool TakeTyped(CInstance* self, bool readonly, ZVRValue (*fit)(CInstance* self, const ZVRValue& typed));
+
+// A key the field acts on while it is held: whether it edits the text (a
+// read-only field ignores it) and what it does.
+struct EditKey {
+    double key;
+    bool edits;
+    void (*act)(CInstance*);
+};
 
 // Clears a key's state, so that it no longer counts as held or pressed.
 void ClearKey(CInstance* self, double key);

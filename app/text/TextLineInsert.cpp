@@ -43,16 +43,8 @@ ZVRValue NegativeDigits(CInstance* self, const ZVRValue& text, double at, const 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_text_line_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue text = FieldOf(self, "text_actual");
-    double anchor = NumberField(self, "cursor_position_1");
-    const double caret = NumberField(self, "cursor_position_2");
-    if (!ZVNumbersEqual(anchor, caret)) {
-        const double lo = std::min(anchor, caret);
-        text = TextDelete(text, lo + 1, std::abs(caret - anchor));
-        anchor = lo;
-        Set(self, "text_actual", text);
-        Set(self, "cursor_position_1", Num(anchor));
-    }
+    double anchor = 0;
+    ZVRValue text = DropSelection(self, "text_actual", anchor);
 
     const std::string type = TextOf(FieldOf(self, "type"));
     ZVRValue typed = Filtered(type, KeyboardString());

@@ -25,8 +25,6 @@ namespace {
 
 constexpr double kBlinkAlarm = 0;
 
-ZVRValue Selection(const ZVRValue& text, const Caret& c) { return TextCopy(text, c.Lo() + 1, c.Selected()); }
-
 // Text removed left of the view moves the text right by its width, never past 0.
 void ScrollBack(CInstance* self, const ZVRValue& removed) {
     const double textX = NumberField(self, "text_x");
@@ -60,15 +58,6 @@ void Cut(CInstance* self, bool readonly) {
     SetKeyboardString(Text(""));
 }
 
-void Copy(CInstance* self) {
-    const Caret c = ReadCaret(self);
-    if (c.HasSelection()) {
-        Call(g_Func_clipboard_set_text, {Selection(FieldOf(self, "text_drawn"), c)}, self);
-        ClearKey(self, kKeyC);
-    }
-    SetKeyboardString(Text(""));
-}
-
 // The clipboard's text as one line becomes the typed text of this press.
 void Paste(CInstance* self, bool readonly) {
     if (!RepeatGatePasses(self) || readonly) return;
@@ -86,7 +75,7 @@ void RunCommand(CInstance* self, bool readonly) {
     else if (FlagField(self, "cut"))
         Cut(self, readonly);
     else if (FlagField(self, "copy"))
-        Copy(self);
+        CopySelection(self, FieldOf(self, "text_drawn"));
     else if (FlagField(self, "paste"))
         Paste(self, readonly);
     for (const char* flag : {"cut", "copy", "paste", "select_all"}) Set(self, flag, ZVRValue::Bool(false));
@@ -182,25 +171,11 @@ void Right(CInstance* self) {
 // The first input that applies: typed (or pasted) text through the input
 // filters, else the first held editing key whose repeat gate passes.
 void TakeInput(CInstance* self, bool readonly) {
-    const ZVRValue typed = KeyboardString();
-    if (!IsEmptyText(typed)) {
-        if (readonly) {
-            SetKeyboardString(Text(""));
-            return;
-        }
-        SetKeyboardString(CutToRoom(self, typed));
-        Call(g_Func_event_user, {Num(kUserInsert)}, self);
-        MarkChanged(self);
-        return;
-    }
-    static constexpr struct {
-        double key;
-        bool edits;
-        void (*act)(CInstance*);
-    } kKeys[] = {{kKeyBackspace, true, Backspace},
-                 {kKeyDelete, true, Delete},
-                 {kKeyLeft, false, Left},
-                 {kKeyRight, false, Right}};
+    if (TakeTyped(self, readonly, CutToRoom)) return;
+    static constexpr EditKey kKeys[] = {{kKeyBackspace, true, Backspace},
+                                        {kKeyDelete, true, Delete},
+                                        {kKeyLeft, false, Left},
+                                        {kKeyRight, false, Right}};
     for (const auto& k : kKeys) {
         if (!KeyHeld(k.key)) continue;
         if (RepeatGatePasses(self) && !(k.edits && readonly)) k.act(self);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -16,12 +17,10 @@ using namespace tovarin::text;
 
 namespace {
 
-constexpr double kFramesPerSecond = 0;  // game_get_speed's unit
 constexpr double kBlinkAlarm = 0;
 constexpr double kRowsWide = 7;
 constexpr double kMaximumCharacters = 200;
 constexpr double kDigitsMax = 100;
-constexpr double kNoSurface = -1;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 

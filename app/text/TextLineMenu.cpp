@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

@@ -14,6 +14,8 @@
 // keeps the focus.
 #include <algorithm>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -23,8 +25,6 @@ using namespace tovarin::rt;
 using namespace tovarin::text;
 
 namespace {
-
-constexpr double kFramesPerSecond = 0;  // game_get_speed's unit
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 bool MenuOpen() { return Exists(Num(kObjectContextMenu)); }

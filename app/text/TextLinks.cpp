@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/text/TextChars.h"
@@ -20,13 +22,8 @@ using tovarin::text::WholePosition;
 
 namespace {
 
-constexpr int kObjectSelectorSettings = 5;
-constexpr int kObjectController = 54;
-constexpr int kObjectQuestion = 72;
-constexpr int kObjectStatement = 73;
 constexpr double kLabelColour = 255;      // pure red
 constexpr double kUnderlineDepth = 0.85;  // line heights below the line's top
-constexpr double kLeftButton = 1;
 constexpr int kWholeRest = 0x7FFFFFFF;
 
 double Width(CInstance* self, const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)}, self)); }
@@ -40,7 +37,7 @@ void DrawPiece(CInstance* self, double x, double y, const std::string& text, boo
 
 // Links neither name themselves to the cursor nor open while one of these is open.
 bool LinksBlocked() {
-    for (int object : {kObjectSelectorSettings, kObjectQuestion, kObjectStatement})
+    for (int object : {kObjectSidebarSettings, kObjectWindowQuestion, kObjectWindowStatement})
         if (Truthy(Call(g_Func_instance_exists, {Num(object)}))) return true;
     return false;
 }
@@ -70,7 +67,7 @@ std::vector<std::vector<LinkPart>> PartsByLine(const ZVRValue& parts, int lines)
 
 // The controller learns the hovered target; a left press in this step opens it.
 void HoverLink(const std::string& target) {
-    CInstance* controller = FirstInstance(kObjectController);
+    CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return;
     const ZVRValue id = Me(controller);
     SetInstanceVariable(id, "url_link", Text(target));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/text/TextChars.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr double kAddressBlue = 16711680;  // pure blue
 constexpr double kTintShare = 0.75;        // of the entry colour in the tinted blue
 constexpr double kUnderlineDepth = 0.85;   // line heights below the line's top
-constexpr double kLeftButton = 1;
 constexpr int kMouseArguments = 6;
 constexpr int kTintArguments = 7;
 constexpr int kPlain = -1;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -20,9 +21,7 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr double kNoSurface = -1;
 constexpr double kTextInset = 5;
-constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
 
 bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
 

@@ -8,6 +8,7 @@
 //
 // The text is written as given (no filter, no limit, no `change` or
 // `update`); a read-only field is passed over, since its text is its owner's.
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/PaintInputs.h"
@@ -29,12 +30,6 @@ namespace {
 // Colour fields that name no colour.
 constexpr double kNone = -1;
 constexpr double kNoHost = -4;
-// The current sprite frame, and the draw event `draw_end` repeats.
-constexpr double kCurrentFrame = -1;
-constexpr double kEventDraw = 8;
-constexpr double kDrawNormal = 0;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
-
 // Held names of the fields a button reads in every frame, its own and its host's.
 const FieldName kAlpha("alpha"), kColor("color"), kColorBackground("color_background"), kDisabled("disabled"),
     kDrawEnd("draw_end"), kDrawToSurface("draw_to_surface"), kDrawToSurfaceX("draw_to_surface_x"),

@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
@@ -44,18 +45,11 @@ using namespace tovarin::ui;
 
 namespace {
 
-constexpr int kObjectEventDetails = 7;
-constexpr int kObjectDaysBottom = 27;
-constexpr int kObjectDays = 29;
-
 // Fill colours that name none: the theme's page colour is used.
 constexpr double kThemeFill = -1;
-constexpr double kNoSurface = -1;
 constexpr double kCrossGrey = 8421504;  // 0x808080
 constexpr double kCrossWidth = 3;
 constexpr double kLabelGap = 5;
-constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignMiddle = 1;
-constexpr double kEventDraw = 8, kDrawNormal = 0;
 constexpr const char* kDrawEnd = "draw_end";
 
 bool Flag(CInstance* self, const char* name) {

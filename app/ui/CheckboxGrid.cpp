@@ -19,6 +19,8 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -29,9 +31,7 @@ using namespace tovarin::ui;
 
 namespace {
 
-constexpr int kObjectScrollbar = 57;
 constexpr const char* kScrollbarLayer = "la_10";
-constexpr double kNoSurface = -1;
 constexpr double kNoRow = -1;
 // Row pitch beyond a box, and the margin right of the widest title or label.
 constexpr double kRowGap = 10;
@@ -41,9 +41,7 @@ constexpr double kTextGap = 10;
 constexpr double kEdgeGap = 10;
 constexpr double kDeleteMark = 7;  // sprite of the game data
 constexpr double kRed = 255;
-constexpr double kCurrentFrame = -1;
 constexpr double kBarWidth = 3;
-constexpr double kAlignLeft = 0, kAlignCentre = 1;
 constexpr const char* kDecline = "Decline";
 constexpr const char* kAccept = "Accept";
 

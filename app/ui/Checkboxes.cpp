@@ -10,6 +10,7 @@
 // 0 of that box. A read-only row, or one whose host hides the pointer,
 // takes no click and shows no highlight: the click makes the same tests as
 // the highlight. A `boxes` that is no array is a row of no boxes.
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -22,9 +23,7 @@ using namespace tovarin::ui;
 namespace {
 
 constexpr double kThemeFill = -1;
-constexpr double kNoSurface = -1;
 constexpr double kNoChange = -1;
-constexpr double kAlignLeft = 0, kAlignCentre = 1;
 // The entry of a box: ticked, label, colour.
 constexpr int kTicked = 0, kLabel = 1, kColour = 2;
 

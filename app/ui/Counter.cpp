@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -25,12 +26,10 @@ using namespace tovarin::ui;
 
 namespace {
 
-constexpr double kNoSurface = -1;
 constexpr double kNoBound = -1;
 constexpr double kUnsetPercent = -1;
 constexpr double kUnderlineWidth = 2;
 constexpr double kArrowDivisor = 5;  // an arrow's half-size is a fifth of a line
-constexpr double kAlignLeft = 0, kAlignTop = 0;
 constexpr const char* kNotSet = "Not set";
 constexpr const char* kPercent = "%";
 constexpr const char* kNoGrade = "No grade";

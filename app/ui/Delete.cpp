@@ -9,6 +9,7 @@
 //
 // The placeholders only hold their fields; the find-and-replace box draws
 // itself as a red 400 x 100 box against the room's right edge.
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -20,7 +21,6 @@ using namespace tovarin::ui;
 namespace {
 
 constexpr double kRed = 255;
-constexpr double kCurrentFrame = -1;
 constexpr double kFindReplaceWidth = 400, kFindReplaceHeight = 100, kFindReplaceTop = 20;
 
 }  // namespace

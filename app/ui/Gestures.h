@@ -8,21 +8,6 @@ class CInstance;
 
 namespace tovarin::ui {
 
-// Objects the dispatcher and the push button name (indices of the data file).
-constexpr int kObjectAccountSelector = 0;
-constexpr int kObjectButton = 4;
-constexpr int kObjectSidebarSettings = 5;
-constexpr int kObjectSidebar = 6;
-constexpr int kObjectCheckbox = 10;
-constexpr int kObjectGestures = 40;
-constexpr int kObjectToolbarText = 69;
-
-// The course editor: its widgets also test the pointer against their host.
-constexpr int kRoomCourseEditor = 8;
-
-// `with` names every instance through this target.
-constexpr double kAllInstances = -3;
-
 // The user events of a gesture.
 constexpr int kUserClick = 11;
 constexpr int kUserDoubleClick = 12;

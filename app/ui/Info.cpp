@@ -12,6 +12,8 @@
 // is set.
 #include <algorithm>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -23,18 +25,12 @@ using namespace tovarin::ui;
 
 namespace {
 
-// The information symbol of the game data.
-constexpr double kSpriteInfo = 13;
-constexpr double kNoSurface = -1;
-constexpr double kCurrentFrame = -1;
 // The square at the icon's corner the pointer must lie on, whatever the symbol's size.
 constexpr double kHoverSide = 20;
 // The bubble's offset from the icon's corner, and its text's inset.
 constexpr double kBubbleOffset = 10;
 constexpr double kTextMargin = 5;
 constexpr double kFontSpacing = -1;
-constexpr double kAlignLeft = 0;
-constexpr double kEventDraw = 8, kDrawNormal = 0;
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_surface_set_target, {surface}, self);

@@ -9,6 +9,7 @@
 // back). An option is hit anywhere in its square, corners included. Open
 // message windows do not matter to the group; a read-only group takes no
 // click and shows no highlight.
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr double kNoChange = -1;
 constexpr double kDotInset = 2;
-constexpr double kAlignLeft = 0, kAlignCentre = 1;
 // The entry of an option: selected, label, colour.
 constexpr int kSelected = 0, kLabel = 1, kColour = 2;
 

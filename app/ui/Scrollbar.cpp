@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -34,14 +36,7 @@ constexpr double kArrowHalf = 5;
 constexpr double kWheelLines = 3;
 constexpr double kWhite = 16777215;
 constexpr double kDarkBodyAmount = 0.1;
-constexpr double kEventDraw = 8, kDrawNormal = 0;
 
-constexpr int kObjectCalendarSidebar = 6;
-constexpr int kObjectCourseEditor = 16;
-constexpr int kObjectDays = 29;
-constexpr int kObjectViewPicker = 71;
-constexpr double kRoomDays = 4;
-constexpr double kRoomCourseEditor = 8;
 constexpr double kEditPage = 0;
 constexpr double kPickerMonthGrid = 1;
 
@@ -165,8 +160,8 @@ bool DaysGridTakesWheel(CInstance* self) {
 
 // Over the shown sidebar's band only the sidebar's own bar scrolls.
 bool SidebarTakesWheel(CInstance* self) {
-    if (!Exists(kObjectCalendarSidebar)) return false;
-    CInstance* sidebar = FirstInstance(kObjectCalendarSidebar);
+    if (!Exists(kObjectSidebar)) return false;
+    CInstance* sidebar = FirstInstance(kObjectSidebar);
     if (FieldOf(sidebar, "scrollbar_id") == Me(self)) return false;
     if (!GlobalExists("calendar_course_selector_show") || !Truthy(Global("calendar_course_selector_show")))
         return false;

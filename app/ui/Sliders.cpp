@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr double kTrackColour = 0xC0C0C0;  // silver
 constexpr double kTextGap = 10;
-constexpr double kAlignTop = 0, kAlignMiddle = 1;
 constexpr const char* kWidestText = "100%";
 
 struct SliderLook {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -26,17 +28,10 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectDayCourseEvent = 26;
-constexpr int kObjectScrollbar = 57;
-constexpr double kRoomCourseEditor = 8;
-constexpr double kRoomBackOnTrack = 10;
-constexpr double kNoInstance = -4;
-constexpr double kNoSurface = -1;
 constexpr double kNoItem = -1;
 constexpr double kDefaultSize = 100;
 constexpr double kRedrawAfterRows = 2;  // steps
-constexpr double kEventDraw = 8, kDrawNormal = 0, kUserLayout = 0;
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0;
+constexpr double kUserLayout = 0;
 // Element of a content row that holds a list the panel frees.
 constexpr int kAssignmentRowList = 11;
 constexpr int kTodayRowList = 5;

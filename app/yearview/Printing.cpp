@@ -23,11 +23,6 @@ using namespace tovarin::rt;
 
 namespace {
 
-constexpr int kObjectMonthView = 51;
-constexpr int kObjectPrint = 55;
-constexpr int kObjectWindow = 74;
-constexpr int kObjectYearView = 75;
-constexpr int kRoomPrint = 13;
 constexpr int kPrintFilter = 5;
 constexpr int kEdgeFilter = 3;
 constexpr double kEdgeThreshold = 0.2;
@@ -85,10 +80,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
     ZVRValue daysPreview;
     switch (int(Number(BuiltinVariable("room", self), -1))) {
         case kRoomYear:
-            SaveViewSurface(kObjectYearView, path);
+            SaveViewSurface(kObjectYear, path);
             break;
         case kRoomMonth:
-            SaveViewSurface(kObjectMonthView, path);
+            SaveViewSurface(kObjectMonth, path);
             break;
         case kRoomDays:
             daysPreview = Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectPrint)}, self);
@@ -142,7 +137,8 @@ TOVARIN_GLOBAL_SCRIPT(surface_save_to_sandbox)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_print_Create_0) {
     (void)other, (void)argc, (void)args;
-    ForEachWith(Num(kObjectWindow), [](CInstance* window) { SetField(window, "resizable", ZVRValue::Bool(true)); });
+    ForEachWith(Num(kObjectDialogWindow),
+                [](CInstance* window) { SetField(window, "resizable", ZVRValue::Bool(true)); });
     Set(self, "w", Num(1));
     Set(self, "h", Num(1));
     Set(self, "path_filename", Text("print.png"));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -27,7 +28,6 @@ using namespace tovarin::yearview;
 
 namespace {
 
-constexpr double kAlignLeft = 0, kAlignCentre = 1, kAlignTop = 0, kAlignMiddle = 1;
 constexpr double kOtherMonthGrey = 0xC0C0C0;
 constexpr double kHatchStep = 10;
 constexpr double kHatchAlphaScale = 5;

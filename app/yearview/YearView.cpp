@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/core/AppIndices.h"
+#include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
@@ -44,7 +45,6 @@ void ChangeYear(CInstance* self, int n) {
     CInstance* persistent = FirstInstance(kObjectPersistent);
     // Whole years on the calendar date the view shows: the built-in steps a
     // local date-time, which west of UTC is the evening before the day.
-    constexpr int kMonthsPerYear = 12;
     SetField(persistent, "view_date",
              Num(tovarin::core::StepLocalMonths(NumberField(persistent, "view_date"), kMonthsPerYear * n)));
     SetField(self, "view_start_date", Num(ViewStartDate()));

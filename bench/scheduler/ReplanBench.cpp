@@ -105,7 +105,7 @@ void BM_BackToBackReplanLarge(benchmark::State& s) { Replan(s, 6, kLarge, true, 
 // estimate goes from 60 to 61 minutes and back, as the course editor writes
 // a row (the row read, its column written, the row stored back).
 void EditOneRow(int n) {
-    const ZVRValue selector = Call(g_Func_instance_find, {N(replanaccounts::kObjectSelector), N(0)});
+    const ZVRValue selector = Call(g_Func_instance_find, {N(kObjectSidebar), N(0)});
     const ZVRValue course = Element(Element(InstanceVariable(selector, "list"), 1), 2);
     ZVRValue content = InstanceVariable(course, "course_content");
     ZVRValue row = Element(content, 5);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
@@ -34,7 +35,7 @@ using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 using Texts = std::vector<std::string>;
 
-constexpr int kStatement = 73, kCourse = 20, kRoomLogin = 11, kRoomAbout = 0, kRoomMonth = 6;
+constexpr int kStatement = 73, kCourse = 20;
 
 std::string Escaped(const std::string& text) { return tovarin::sync::SafeForServer(text); }
 

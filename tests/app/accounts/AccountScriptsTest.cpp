@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/accounts/LoginTestSupport.h"

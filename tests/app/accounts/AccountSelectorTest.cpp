@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -161,7 +162,7 @@ TEST(AccountSelector, PicturesAreSpritesOfItsOwnThatItsDestroyRemoves) {
         EXPECT_EQ(Number(ListCell(1, 0)), 2);  // flagged, but no file
         EXPECT_EQ(Number(ListCell(2, 0)), 2);
         for (int f = 1; f < 6; ++f) EXPECT_EQ(ListCell(2, f), AccountCell(2, f)) << f;
-        tovarin::rt::Call(g_Func_instance_destroy, {Num(kObjectSelector)});
+        tovarin::rt::Call(g_Func_instance_destroy, {Num(kObjectAccountSelector)});
         frames(1);
         EXPECT_FALSE(Truthy(tovarin::rt::Call(g_Func_sprite_exists, {own})));
         EXPECT_TRUE(Truthy(tovarin::rt::Call(g_Func_sprite_exists, {Num(2)})));
@@ -169,7 +170,7 @@ TEST(AccountSelector, PicturesAreSpritesOfItsOwnThatItsDestroyRemoves) {
         EnterDays("[]", frames);
         ASSERT_NE(Selector(), nullptr);
         EXPECT_EQ(Number(tovarin::rt::FieldOf(Selector(), "list"), -1), 0);
-        tovarin::rt::Call(g_Func_instance_destroy, {Num(kObjectSelector)});
+        tovarin::rt::Call(g_Func_instance_destroy, {Num(kObjectAccountSelector)});
         frames(1);
         EXPECT_TRUE(Truthy(tovarin::rt::Call(g_Func_sprite_exists, {Num(2)})));
     });

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "tests/app/accounts/LoginTestSupport.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "runtime/platform/services/ZuvoFunctions.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/core/AppIndices.h"
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/accounts/LoginTestSupport.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/accounts/LoginTestSupport.h"

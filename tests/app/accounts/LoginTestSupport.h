@@ -18,8 +18,6 @@ using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 using Texts = std::vector<std::string>;
 
-constexpr int kObjectLogin = 46;
-
 inline CInstance* Login() { return tovarin::rt::FirstInstance(kObjectLogin); }
 inline ZVRValue Widget(const char* name) { return tovarin::rt::FieldOf(Login(), name); }
 inline ZVRValue WidgetField(const char* widget, const char* name) {

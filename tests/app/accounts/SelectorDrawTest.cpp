@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -192,7 +193,7 @@ TEST(SelectorDraw, TheOpenPanelRingBadgeAndGreeting) {
             EXPECT_NE(*f.At(R - E - 1, B - 1), primary);
 
             // An empty name greets with "Hi, " alone, narrower.
-            tovarin::rt::ForEachInstance(kObjectSelector, [](const ZVRValue& s) {
+            tovarin::rt::ForEachInstance(kObjectAccountSelector, [](const ZVRValue& s) {
                 ZVRValue list = tovarin::rt::InstanceVariable(s, "list");
                 ZVRValue first = tovarin::rt::Element(list, 0);
                 tovarin::rt::SetElement(first, 1, Text(""));

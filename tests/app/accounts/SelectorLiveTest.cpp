@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
@@ -21,9 +22,6 @@ namespace {
 using namespace selectortest;
 using apptest::Script;
 using tovarin::testing::ServerProcess;
-
-constexpr int kObjectHolder = 53, kObjectCalendarRecord = 8, kObjectCourseRecord = 20, kObjectStudentRecord = 62;
-constexpr int kObjectLoginScreen = 46;
 
 bool WaitUntil(const HarnessFrames& frames, const std::function<bool()>& done) {
     for (int i = 0; i < 400; ++i) {
@@ -79,7 +77,7 @@ TEST(SelectorLive, SwitchUsersPostsTheAccountAndShowsTheSavedAccounts) {
         std::vector<std::string> want = files;
         std::sort(want.begin(), want.end());
         EXPECT_EQ(sent, want);
-        for (const int object : {kObjectHolder, kObjectCalendarRecord, kObjectCourseRecord, kObjectStudentRecord})
+        for (const int object : {kObjectPersistentEvents, kObjectCalendar, kObjectCourse, kObjectStudent})
             EXPECT_EQ(Count(object), 0) << object;
         ASSERT_TRUE(WaitUntil(frames, [] { return Room() == 11; }));
         std::vector<std::string> names;
@@ -87,7 +85,7 @@ TEST(SelectorLive, SwitchUsersPostsTheAccountAndShowsTheSavedAccounts) {
             names.push_back(TextOf(AccountCell(i, 3)));
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"ann@q.org", "bo@q.org"}));
-        if (CInstance* login = tovarin::rt::FirstInstance(kObjectLoginScreen))
+        if (CInstance* login = tovarin::rt::FirstInstance(kObjectLogin))
             circles = tovarin::rt::Length(tovarin::rt::FieldOf(login, "list"));
         WaitUntil(frames, [&] { return !Stored(server, "ann@q.org", "icals.info").empty(); });
     });
@@ -131,8 +129,8 @@ TEST(SelectorLive, BackFromAStudentsAccountTheStudentsEditIsStoredFirst) {
 
         EnterDays("[" + Row("Tess", "tess@q.org", false) + "]", frames);
         OpenStudentAccount(frames, "tess@q.org", student);
-        ASSERT_EQ(Count(kObjectCourseRecord), 1);
-        tovarin::rt::ForEachInstance(kObjectCourseRecord, [](const ZVRValue& c) {
+        ASSERT_EQ(Count(kObjectCourse), 1);
+        tovarin::rt::ForEachInstance(kObjectCourse, [](const ZVRValue& c) {
             EXPECT_EQ(TextField(c, "course_name"), "Algebra");
             tovarin::rt::SetInstanceVariable(c, "course_name", Text("Algebra II"));
         });
@@ -150,9 +148,9 @@ TEST(SelectorLive, BackFromAStudentsAccountTheStudentsEditIsStoredFirst) {
         };
         for (int i = 0; i < 5 && !coursePosted(); ++i) frames(1);
         // Posted in the step of the press; the teacher's account loads in the next.
-        postedBeforeLoad = coursePosted() && Count(kObjectHolder) == 0;
+        postedBeforeLoad = coursePosted() && Count(kObjectPersistentEvents) == 0;
         EXPECT_EQ(TextOf(AccountCell(0, 3)), "tess@q.org");
-        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == 9 && Count(kObjectHolder) == 1; }));
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == 9 && Count(kObjectPersistentEvents) == 1; }));
         EXPECT_FALSE(tovarin::rt::Truthy(tovarin::rt::Global("loaded_student_from_teacher")));
         WaitUntil(frames,
                   [&] { return Stored(server, "sam@q.org", "k7.course").find("Algebra II") != std::string::npos; });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/platform/dialogs/FileDialogs.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
 #include "tests/app/harness/SaveArea.h"
@@ -20,7 +21,6 @@ using tovarin::rt::Number;
 using tovarin::rt::Truthy;
 
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00;
-constexpr int kObjectLoginScreen = 46;
 
 std::string g_choice;
 bool Choose(const char*, const char*, const char*, const char*, std::string* chosen) {
@@ -126,7 +126,7 @@ TEST(SelectorPicture, APickedPictureIsSavedRawAndReadBackAsTheSameImage) {
         // And so does the login screen.
         tovarin::rt::Call(g_Func_room_goto, {Num(11)});
         frames(3);
-        CInstance* login = tovarin::rt::FirstInstance(kObjectLoginScreen);
+        CInstance* login = tovarin::rt::FirstInstance(kObjectLogin);
         ASSERT_NE(login, nullptr);
         const ZVRValue shown = tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::FieldOf(login, "list"), 0), 0);
         topLogin = SpritePixel(shown, 50, 5);

@@ -20,11 +20,9 @@ using tovarin::rt::Num;
 using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 
-constexpr int kObjectSelector = 0;
-constexpr int kObjectToolbarText = 69;
 constexpr double kNone = -4;
 
-inline CInstance* Selector() { return tovarin::rt::FirstInstance(kObjectSelector); }
+inline CInstance* Selector() { return tovarin::rt::FirstInstance(kObjectAccountSelector); }
 inline double Field(const char* name) { return tovarin::rt::NumberField(Selector(), name, -99); }
 inline bool Flag(const char* name) { return tovarin::rt::FlagField(Selector(), name); }
 inline ZVRValue Widget(const char* name) { return tovarin::rt::FieldOf(Selector(), name); }

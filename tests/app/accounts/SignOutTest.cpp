@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/storage/StoredFiles.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
 #include "tests/app/harness/SaveArea.h"
@@ -24,8 +25,6 @@ using apptest::Script;
 using tovarin::rt::Number;
 using Texts = std::vector<std::string>;
 
-constexpr int kObjectHolder = 53, kObjectCalendarRecord = 8, kObjectCourseRecord = 20, kObjectStudentRecord = 62;
-constexpr int kObjectLoginScreen = 46, kObjectDayCourseEvent = 26;
 constexpr const char* kRunQuiet = R"({"m_height": 16})";
 const std::string kAnn = Row("Ann", "ann@q.org");
 
@@ -52,9 +51,9 @@ void SignInAnn(const HarnessFrames& frames, bool withData) {
     tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDays)});
     frames(2);
     const ZVRValue course =
-        apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kObjectCourseRecord)});
+        apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kObjectCourse)});
     tovarin::rt::SetInstanceVariable(course, "unique_id", Text("c1"));
-    apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kObjectStudentRecord)});
+    apptest::Builtin("instance_create_layer", {Num(0), Num(0), Text("la_9"), Num(kObjectStudent)});
     frames(1);
 }
 
@@ -93,17 +92,17 @@ TEST(SignOut, EachSignOutSavesItsFilesAndRemovesTheAccountsObjects) {
         Harness_Run(kRunQuiet, [&](const HarnessFrames& frames) {
             SignInAnn(frames, c.withData);
             if (c.withData) {
-                ASSERT_EQ(Count(kObjectHolder), 1);
-                ASSERT_GT(Count(kObjectCalendarRecord), 0);
-                ASSERT_EQ(Count(kObjectCourseRecord), 1);
-                ASSERT_EQ(Count(kObjectStudentRecord), 1);
+                ASSERT_EQ(Count(kObjectPersistentEvents), 1);
+                ASSERT_GT(Count(kObjectCalendar), 0);
+                ASSERT_EQ(Count(kObjectCourse), 1);
+                ASSERT_EQ(Count(kObjectStudent), 1);
             }
             tovarin::rt::SetAlarm(Controller(), 2, 50);
             alarmBefore = tovarin::rt::Alarm(Controller(), 2);
             Script(c.script);
             alarm = tovarin::rt::Alarm(Controller(), 2);
             posted = PostedFiles();
-            for (const int object : {kObjectHolder, kObjectCalendarRecord, kObjectCourseRecord, kObjectStudentRecord})
+            for (const int object : {kObjectPersistentEvents, kObjectCalendar, kObjectCourse, kObjectStudent})
                 EXPECT_EQ(Count(object), 0) << object;
             // What is queued now goes out with the next step's tick.
             area.Write("ann@q.org/later.info", "{}");
@@ -152,7 +151,7 @@ TEST(SignOut, ForgetAccountRemovesTheSignedInFolderAndNothingElse) {
         frames(2);
         index = tovarin::storage::IndexEntries();
         room = Room();
-        if (CInstance* login = tovarin::rt::FirstInstance(kObjectLoginScreen))
+        if (CInstance* login = tovarin::rt::FirstInstance(kObjectLogin))
             circles = tovarin::rt::Length(tovarin::rt::FieldOf(login, "list"));
     });
     EXPECT_FALSE(area.Has("ann@q.org"));
@@ -250,7 +249,7 @@ TEST(ReturnToTeacher, TheTeachersRowComesFirstAndReloadsInTheNextStep) {
             EXPECT_FALSE(tovarin::rt::Truthy(tovarin::rt::Global("loaded_student_from_teacher")));
             EXPECT_EQ(TextOf(tovarin::rt::Global("loaded_teacher_username")), "");
             EXPECT_EQ(Count(kObjectDayCourseEvent), 0);
-            EXPECT_EQ(Count(kObjectHolder), 0);
+            EXPECT_EQ(Count(kObjectPersistentEvents), 0);
             EXPECT_EQ(tovarin::rt::Alarm(Controller(), 11), 1);
             EXPECT_TRUE(tovarin::rt::FlagField(Controller(), "list_of_tasks_to_get_back_on_track_first_time"));
             // The student's last state is on disk before the table is rebuilt.
@@ -258,7 +257,7 @@ TEST(ReturnToTeacher, TheTeachersRowComesFirstAndReloadsInTheNextStep) {
             frames(2);
             if (c.order[0] == "t@q.org") {  // the teacher's account loads, on the dashboard
                 EXPECT_EQ(Room(), 9);
-                EXPECT_EQ(Count(kObjectHolder), 1);
+                EXPECT_EQ(Count(kObjectPersistentEvents), 1);
                 EXPECT_EQ(TextOf(AccountCell(0, 3)), "t@q.org");
             }
         });

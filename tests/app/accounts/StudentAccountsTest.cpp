@@ -27,8 +27,6 @@ using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 using Texts = std::vector<std::string>;
 
-constexpr int kObjectSidebar = 6;
-
 using apptest::Reachable;
 
 ZVRValue TeacherRow() {

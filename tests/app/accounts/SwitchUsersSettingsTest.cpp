@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/accounts/SelectorTestSupport.h"

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/AppIndices.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "server/Protocol.h"
 #include "shared/TextCipher.h"
@@ -29,7 +30,6 @@ using tovarin::testing::ServerProcess;
 
 constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 16})";
 constexpr double kLoginRoom = 11;
-constexpr int kObjectButton = 4, kObjectViewPicker = 71;
 const std::string kName = "tess@q.org", kPassword = "teach-42";
 // Later than any stamp the service gives today.
 constexpr double kLocalStamp = 209900000000;

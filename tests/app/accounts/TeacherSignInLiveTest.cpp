@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/accounts/LoginScreen.h"
+#include "app/core/AppIndices.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "shared/TextCipher.h"

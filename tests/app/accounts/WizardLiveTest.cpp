@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
@@ -34,7 +35,6 @@ using tovarin::testing::ServerProcess;
 
 constexpr const char* kLiveRun = R"({"login": true, "http": "live", "m_height": 20})";
 constexpr double kLoginRoom = 11;
-constexpr int kObjectSidebar = 6;  // ob_calendar_course_selector
 
 using livetest::CreateStudent;
 
@@ -60,7 +60,7 @@ TEST(WizardLive, ATeacherMadeStudentGoesThroughTheWizardOnce) {
         Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
             using namespace wizardtest;
             SignIn(student, password);
-            ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomWizard && Wizard(); }));
+            ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomStudentWizard && Wizard(); }));
             frames(2);
             EXPECT_EQ(TextOf(tovarin::rt::Global("student_wizard_text")), welcome);
 
@@ -88,7 +88,7 @@ TEST(WizardLive, ATeacherMadeStudentGoesThroughTheWizardOnce) {
             ClickWidget("next_id");
             ASSERT_EQ(Title(), "Hi Ida, pick a custom profile image");
             ClickWidget("next_id");
-            ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomMonthView; }));
+            ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomMonth; }));
             EXPECT_EQ(TextOf(tovarin::rt::Element(tovarin::rt::Element(tovarin::rt::Global("accounts"), 0), 1)), "Ida");
             // The account file goes out with the controller's upload tick.
             EXPECT_TRUE(WaitUntil(frames, [&] {
@@ -110,7 +110,7 @@ TEST(WizardLive, ATeacherMadeStudentGoesThroughTheWizardOnce) {
             room = wizardtest::Room();
         });
         EXPECT_FALSE(wizard);
-        EXPECT_NE(room, wizardtest::kRoomWizard);
+        EXPECT_NE(room, kRoomStudentWizard);
         EXPECT_NE(room, kLoginRoom);
     }
 }
@@ -150,13 +150,13 @@ TEST(WizardLive, PermissionsATeacherSetBeforeTheFirstSignInHoldThere) {
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
         using namespace wizardtest;
         SignIn(student, password);
-        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomWizard && Wizard(); }));
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomStudentWizard && Wizard(); }));
         frames(2);
         ClickWidget("next_id");
         TypeKeys("Ida");
         ClickWidget("next_id");
         ClickWidget("next_id");
-        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomMonthView; }));
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() == kRoomMonth; }));
         frames(2);
         const ZVRValue permissions = tovarin::rt::Global("permissions");
         for (int i = 0; i < 10; ++i)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "tests/app/accounts/WizardTestSupport.h"
 #include "tests/app/core/layout/Stubs.h"
@@ -50,7 +51,7 @@ void ExpectPage(const PageState& want, const std::string& where) {
 TEST(WizardPages, NextBackAndTheirSideEffects) {
     SaveArea area;
     Harness_Run(InWizard(), [&](const HarnessFrames& frames) {
-        ASSERT_EQ(Room(), kRoomWizard);
+        ASSERT_EQ(Room(), kRoomStudentWizard);
         const double nextWidth = WidgetNumber("next_id", "w");
         ExpectPage({0, true, "Next", "Pick a color"}, "start");
 
@@ -116,7 +117,7 @@ TEST(WizardPages, DoneWithoutAPictureSavesTheNameAndOpensTheMonthView) {
         room = Room();
         name = AccountField(1);
     });
-    EXPECT_EQ(room, kRoomMonthView);
+    EXPECT_EQ(room, kRoomMonth);
     EXPECT_EQ(name, "Ida");
     EXPECT_NE(area.Read("ida@q.org/account.info").find("Ida"), std::string::npos);
     EXPECT_FALSE(area.Has("ida@q.org/profile.png"));
@@ -131,7 +132,7 @@ TEST(WizardPages, DoneWaitsWhileThePictureIsNoSprite) {
         tovarin::rt::Set(Wizard(), "sprite", Num(-1));
         ClickWidget("next_id");
         frames(1);
-        EXPECT_EQ(Room(), kRoomWizard);
+        EXPECT_EQ(Room(), kRoomStudentWizard);
         EXPECT_EQ(WizardNumber("options_index"), 2);
         EXPECT_EQ(AccountField(1), "");
     });

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "tests/app/harness/Harness.h"
@@ -17,10 +18,7 @@ using tovarin::rt::Number;
 using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 
-constexpr int kObjectWizard = 61;
-constexpr double kRoomWizard = 14, kRoomMonthView = 6;
-
-inline CInstance* Wizard() { return tovarin::rt::FirstInstance(kObjectWizard); }
+inline CInstance* Wizard() { return tovarin::rt::FirstInstance(kObjectStudentWizard); }
 inline double WizardNumber(const char* name) { return tovarin::rt::NumberField(Wizard(), name, -99); }
 inline ZVRValue Widget(const char* name) { return tovarin::rt::FieldOf(Wizard(), name); }
 inline ZVRValue WidgetField(const char* widget, const char* name) {

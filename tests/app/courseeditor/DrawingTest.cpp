@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/BuiltinCodes.h"
 #include "tests/app/courseeditor/EditorScene.h"
 #include "tests/app/harness/HarnessFrame.h"
 
@@ -22,7 +23,7 @@ using namespace editortest;
 using nlohmann::json;
 
 constexpr uint32_t kGrey = 0x808080;
-constexpr double kEventDraw = 8, kDrawBegin = 72;
+constexpr double kDrawBegin = 72;
 
 uint32_t Merge(double a, double b, double t) {
     return uint32_t(Number(Builtin("merge_colour", {Num(a), Num(b), Num(t)})));

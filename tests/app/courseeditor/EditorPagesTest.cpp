@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "runtime/platform/services/UserDefaults.h"
 #include "tests/app/courseeditor/EditorScene.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -22,7 +23,6 @@ using apptest::Builtin;
 constexpr int kChecklist = 9, kCounter = 15, kCourseEditor = 16, kCourse = 20, kDatePicker = 23, kButton = 4,
               kCheckbox = 10, kPersistentEvents = 53, kPersistent = 54, kScrollbar = 57, kTextLine = 64,
               kTextMultiline = 66, kViewPicker = 71, kQuestion = 72, kDialogWindow = 74;
-constexpr int kRoomCourseEditor = 8;
 constexpr const char* kFonts = R"({"m_height": 16, "tz": "UTC0"})";
 constexpr double kLine = 16;
 constexpr const char* kAccount = "ann@example.org";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/courseeditor/EditorScene.h"
 #include "tests/app/harness/SaveArea.h"
 

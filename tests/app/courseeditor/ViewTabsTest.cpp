@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/courseeditor/EditorScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -18,7 +19,7 @@ namespace {
 using namespace editortest;
 using nlohmann::json;
 
-constexpr int kRoomDays = 4, kRoomMonth = 6, kDayEvent = 24, kMonthEvent = 48, kMonthDayWindow = 47;
+constexpr int kDayEvent = 24, kMonthEvent = 48, kMonthDayWindow = 47;
 constexpr const char* kViewFile = "ann@x.org/view.info";
 
 void SignIn(bool student) {

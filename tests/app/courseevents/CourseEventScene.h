@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "tests/app/days/CourseBlockScene.h"
 

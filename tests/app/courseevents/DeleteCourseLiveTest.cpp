@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/SyncStamp.h"
 #include "tests/app/courseevents/LibraryScene.h"
@@ -22,7 +23,6 @@ using apptest::Script;
 using tovarin::testing::ServerProcess;
 
 constexpr const char* kPassword = "secret1";  // the one SignInAnn signs in with
-constexpr int kRoomMonth = 6;
 const std::string kFolder = std::string(kAccount) + "/";
 const std::string kSyncAddress = std::string(kAccount) + "(" + kPassword + ")";
 constexpr const char* kListFile = R"({"sync_time":[20260010000],"order":["a","b","c1","d"],)"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/courseevents/LibraryScene.h"
 #include "tests/app/harness/HarnessFrame.h"
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/SyncStamp.h"
 #include "tests/app/courseevents/LibraryScene.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "runtime/core/support/Console.h"
 #include "tests/app/courseevents/LibraryScene.h"
@@ -16,7 +17,6 @@ namespace {
 
 using namespace librarytest;
 
-constexpr double kRoomAddCalendars = 2, kRoomDashboard = 9;
 constexpr double kX = 100, kY = 200, kW = 400, kH = 160;
 
 // A table of its own in the room (the course room's first page taken

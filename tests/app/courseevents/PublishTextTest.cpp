@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/SyncStamp.h"
 #include "tests/app/courseevents/LibraryScene.h"
@@ -20,7 +21,6 @@ using namespace librarytest;
 using apptest::Script;
 using tovarin::testing::ServerProcess;
 
-constexpr int kRoomMonth = 6;
 // Off the layout's reach: a button the window's layout pass has placed never
 // stays here.
 constexpr double kUnplaced = -999;

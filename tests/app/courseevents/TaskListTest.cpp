@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/courseevents/Counting.h"
 #include "tests/app/courseevents/CourseEventScene.h"
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "tests/app/dashboard/DashboardScene.h"

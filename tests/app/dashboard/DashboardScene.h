@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
@@ -22,7 +23,6 @@ using tovarin::rt::SetGlobal;
 
 constexpr int kButton = 4, kSidebar = 6, kCheckbox = 10, kDashboard = 21, kInfo = 44, kPersistent = 54, kScrollbar = 57,
               kStudent = 62, kPanel = 63, kTextLine = 64, kViewPicker = 71;
-constexpr double kRoomDashboard = 9;
 
 inline ZVRValue Make(int object, const char* layer = "la_9") {
     return apptest::Builtin("instance_create_layer", {N(0), N(0), Text(layer), N(object)});

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
@@ -21,7 +22,6 @@ namespace GradesDataTestLocal {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kDashboard = 21, kStudent = 62, kPanel = 63;
 constexpr double kStudentColour = 255;
 

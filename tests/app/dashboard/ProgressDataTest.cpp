@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
@@ -21,7 +22,6 @@ namespace ProgressDataTestLocal {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kDashboard = 21, kStudent = 62, kPanel = 63;
 constexpr double kStudentColour = 255, kKnownColour = 65280;
 
@@ -58,19 +58,11 @@ struct Scene {
         apptest::Script(ktl_Script_sc_add_to_list_of_files, {Text(path)});
     }
     void Make(const HarnessFrames& frames, const std::vector<Student>& students, const json& known = json::array()) {
-        SignIn(false);
-        apptest::Builtin("room_goto", {N(kRoomDashboard)});
-        frames(3);
-        ZVRValue list = Array({});
-        for (const Student& st : students) {
-            const ZVRValue s = Create(kStudent, "la_9");
-            Set(s, "name", Text(st.name));
-            Set(s, "username", Text(st.user));
-            Set(s, "color", N(kStudentColour));
-            Set(s, "show", B(st.show));
-            tovarin::rt::SetElement(list, tovarin::rt::Length(list), Array({Text(st.name), N(0), s}));
-        }
-        Set(First(kSidebar), "list", list);
+        EnterDashboardAsTeacher(frames);
+        std::vector<SidebarStudent> listed;
+        for (const Student& st : students)
+            listed.push_back({.name = st.name, .username = st.user, .colour = kStudentColour, .show = st.show});
+        ListInSidebar(listed);
         ZVRValue pairs = Array({});
         for (const json& p : known)
             tovarin::rt::SetElement(pairs, tovarin::rt::Length(pairs),

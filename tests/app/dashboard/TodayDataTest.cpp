@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -23,7 +24,6 @@ namespace TodayDataTestLocal {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kDashboard = 21, kHolder = 53, kStudent = 62, kPanel = 63;
 
 double Day(int y, int m, int d) { return tovarin::core::LocalDayNumber({y, m, d}); }
@@ -62,20 +62,12 @@ struct Scene {
     // Sidebar rows [name, username, show]; the dashboard shows `day`.
     void Make(const HarnessFrames& frames, const std::vector<std::tuple<std::string, std::string, bool>>& people,
               double day) {
-        SignIn(false);
-        apptest::Builtin("room_goto", {N(kRoomDashboard)});
-        frames(3);
+        EnterDashboardAsTeacher(frames);
         if (tovarin::rt::Number(First(kHolder), -4) < 0) Create(kHolder, "la_9");
-        ZVRValue list = Array({});
-        for (const auto& [name, user, show] : people) {
-            const ZVRValue s = Create(kStudent, "la_9");
-            Set(s, "name", Text(name));
-            Set(s, "username", Text(user));
-            Set(s, "color", N(255));
-            Set(s, "show", B(show));
-            tovarin::rt::SetElement(list, tovarin::rt::Length(list), Array({Text(name), N(0), s}));
-        }
-        Set(First(kSidebar), "list", list);
+        std::vector<SidebarStudent> listed;
+        for (const auto& [name, user, show] : people)
+            listed.push_back({.name = name, .username = user, .colour = 255, .show = show});
+        ListInSidebar(listed);
         dashboard = First(kDashboard);
         Set(dashboard, "known_colors", Array({}));
         Show(day);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
@@ -23,7 +24,6 @@ using tovarin::rt::Element;
 using tovarin::rt::Length;
 using tovarin::rt::Number;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kButton = 4, kSidebar = 6, kCheckbox = 10, kDashboard = 21, kStudent = 62, kPanel = 63, kTextLine = 64;
 // 4 March 2026 (a Wednesday), 10:30 UTC.
 constexpr const char* kFixture = R"({"tz": "UTC0", "clock": 1772620200000000})";
@@ -82,25 +82,17 @@ struct Scene {
     }
     // Enters the dashboard room (before the files are written).
     void Enter(const HarnessFrames& frames) {
-        SignIn(false);
-        apptest::Builtin("room_goto", {N(kRoomDashboard)});
-        frames(3);
+        EnterDashboardAsTeacher(frames);
         today = Number(tovarin::rt::Global("today"));
         dashboard = First(kDashboard);
     }
     // The students in the sidebar and a marking panel for them.
     void Make(const std::vector<Person>& people, const ZVRValue& knownColours = Array({})) {
-        ZVRValue list = Array({});
-        for (const Person& p : people) {
-            const ZVRValue s = Create(kStudent, "la_9");
-            Set(s, "name", Text(p.name));
-            Set(s, "username", Text(p.username));
-            Set(s, "password", Text("pw"));
-            Set(s, "color", N(p.colour));
-            Set(s, "show", B(p.show));
-            tovarin::rt::SetElement(list, Length(list), Array({Text(p.name), N(0), s}));
-        }
-        Set(First(kSidebar), "list", list);
+        std::vector<SidebarStudent> listed;
+        for (const Person& p : people)
+            listed.push_back(
+                {.name = p.name, .username = p.username, .colour = p.colour, .show = p.show, .password = "pw"});
+        ListInSidebar(listed);
         Set(dashboard, "known_colors", knownColours);
         panel = Create(kPanel, "la_9");
         Set(panel, "version", Text("assignments"));

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "tests/app/dashboardpanels/PanelScene.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/storage/AccountFixture.h"
 
@@ -16,7 +18,6 @@ namespace gradesscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kStudent = 62, kPanel = 63;
 constexpr double kPanelW = 600, kPanelH = 620;
 
@@ -55,27 +56,14 @@ struct Scene {
     // of width `w` at the room's right holding the courses, and draws it.
     void Make(const HarnessFrames& frames, const std::vector<Student>& students, const std::vector<Course>& courses,
               double w = kPanelW, double h = kPanelH) {
-        SignIn(false);
-        apptest::Builtin("room_goto", {N(kRoomDashboard)});
-        frames(3);
-        ZVRValue list = Array({});
-        for (const Student& st : students) {
-            const ZVRValue s = Create(kStudent, "la_9");
-            Set(s, "name", Text(st.name));
-            Set(s, "username", Text(st.user));
-            Set(s, "color", N(st.colour));
-            Set(s, "show", B(true));
-            tovarin::rt::SetElement(list, tovarin::rt::Length(list), Array({Text(st.name), N(0), s}));
-        }
-        Set(First(kSidebar), "list", list);
+        EnterDashboardAsTeacher(frames);
+        std::vector<SidebarStudent> listed;
+        for (const Student& st : students)
+            listed.push_back({.name = st.name, .username = st.user, .colour = st.colour});
+        ListInSidebar(listed);
         x = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width")) - w - 20;
         y = 110;
-        panel = Create(kPanel, "la_9");
-        Set(panel, "x", N(x));
-        Set(panel, "y", N(y));
-        Set(panel, "w", N(w));
-        Set(panel, "h", N(h));
-        Set(panel, "version", Text("grades"));
+        panel = panelscene::Panel("grades", x, y, w, h);
         ZVRValue grades = Array({}), users = Array({}), names = Array({}), courseNames = Array({}), colours = Array({}),
                  counts = Array({});
         for (size_t i = 0; i < courses.size(); ++i) {

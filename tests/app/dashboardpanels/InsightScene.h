@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
+#include "tests/app/dashboardpanels/PanelScene.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/storage/AccountFixture.h"
 
@@ -18,7 +20,6 @@ namespace insightscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kButton = 4, kSidebar = 6, kStudent = 62, kPanel = 63;
 // 4 March 2026 (a Wednesday), 06:00 UTC.
 constexpr const char* kFixture = R"({"tz": "UTC0", "clock": 1772604000000000})";
@@ -55,29 +56,13 @@ inline ZVRValue CourseRow(int student, const std::string& name, double start, do
 // Enters the dashboard room with the named students in the sidebar, each
 // row [name, 0, record].
 inline void Enter(const HarnessFrames& frames, const std::vector<std::string>& names) {
-    SignIn(false);
-    apptest::Builtin("room_goto", {N(kRoomDashboard)});
-    frames(3);
-    ZVRValue list = Array({});
-    for (const std::string& name : names) {
-        const ZVRValue s = Create(kStudent, "la_9");
-        Set(s, "name", Text(name));
-        Set(s, "username", Text("ann@x.org#" + name));
-        Set(s, "show", B(true));
-        tovarin::rt::SetElement(list, tovarin::rt::Length(list), Array({Text(name), N(0), s}));
-    }
-    Set(First(kSidebar), "list", list);
+    EnterDashboardAsTeacher(frames);
+    std::vector<SidebarStudent> listed;
+    for (const std::string& name : names) listed.push_back({.name = name, .username = "ann@x.org#" + name});
+    ListInSidebar(listed);
 }
 
-inline ZVRValue Panel(const std::string& version, double x, double y, double w, double h) {
-    const ZVRValue panel = Create(kPanel, "la_9");
-    Set(panel, "x", N(x));
-    Set(panel, "y", N(y));
-    Set(panel, "w", N(w));
-    Set(panel, "h", N(h));
-    Set(panel, "version", Text(version));
-    return panel;
-}
+using panelscene::Panel;
 
 // One edit button per course row, drawn into the panel's surface.
 inline void EditButtons(const ZVRValue& panel, int count, double w) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
+#include "tests/app/dashboardpanels/PanelScene.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/storage/AccountFixture.h"
 
@@ -18,7 +20,6 @@ namespace progressscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kSidebarSettings = 5, kStudent = 62, kPanel = 63;
 // 610 px wide: the strips span 600 px, so 100 days give 6 px a day.
 constexpr double kPanelW = 610, kPanelH = 420;
@@ -47,27 +48,16 @@ struct Scene {
     // draws it.
     void Make(const HarnessFrames& frames, const std::vector<std::string>& names, const std::vector<Course>& courses,
               const std::vector<double>& colours = {}) {
-        SignIn(false);
-        apptest::Builtin("room_goto", {N(kRoomDashboard)});
-        frames(3);
-        ZVRValue list = Array({});
-        for (size_t i = 0; i < names.size(); ++i) {
-            const ZVRValue s = Create(kStudent, "la_9");
-            Set(s, "name", Text(names[i]));
-            Set(s, "username", Text("ann@x.org#" + names[i]));
-            Set(s, "color", N(i < colours.size() ? colours[i] : 16711680));
-            Set(s, "show", B(true));
-            tovarin::rt::SetElement(list, int(i), Array({Text(names[i]), N(0), s}));
-        }
-        Set(First(kSidebar), "list", list);
+        EnterDashboardAsTeacher(frames);
+        std::vector<SidebarStudent> listed;
+        for (size_t i = 0; i < names.size(); ++i)
+            listed.push_back({.name = names[i],
+                              .username = "ann@x.org#" + names[i],
+                              .colour = i < colours.size() ? colours[i] : 16711680});
+        ListInSidebar(listed);
         x = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width")) - kPanelW - 20;
         y = 120;
-        panel = Create(kPanel, "la_9");
-        Set(panel, "x", N(x));
-        Set(panel, "y", N(y));
-        Set(panel, "w", N(kPanelW));
-        Set(panel, "h", N(kPanelH));
-        Set(panel, "version", Text("progress"));
+        panel = panelscene::Panel("progress", x, y, kPanelW, kPanelH);
         Set(panel, "header_text", Text("Progress Timeline"));
         Fill(courses);
         Redraw(frames);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/dashboardpanels/RewardScene.h"
 #include "tests/app/harness/Harness.h"
 
@@ -413,7 +414,6 @@ TEST(RewardEffects, ARoomChangeLeavesNoSystemOrTypeInTheNextRoom) {
         EXPECT_EQ(LiveSystems() - systemsBefore, 9);
         EXPECT_EQ(LiveTypes() - typesBefore, 11);
         for (int n : {2, 3}) apptest::Builtin("instance_deactivate_object", {effects[size_t(n - 1)]});
-        constexpr int kRoomDashboard = 9;
         apptest::Builtin("room_goto", {N(kRoomDashboard)});
         frames(3);
         EXPECT_EQ(Number(tovarin::rt::BuiltinVariable("room")), kRoomDashboard);

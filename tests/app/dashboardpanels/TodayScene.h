@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
+#include "tests/app/dashboardpanels/PanelScene.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/storage/AccountFixture.h"
 
@@ -17,7 +19,6 @@ namespace todayscene {
 using namespace accountfixture;
 using tovarin::rt::Array;
 
-constexpr int kRoomDashboard = 9;
 constexpr int kSidebar = 6, kDashboard = 21, kStudent = 62, kPanel = 63;
 constexpr double kPanelW = 600, kPanelH = 360;
 // 4 March 2026 (a Wednesday), 10:30 UTC.
@@ -72,28 +73,15 @@ struct Scene {
     // room's right, `rows` and `settings` on it, and draws it.
     void Make(const HarnessFrames& frames, const std::vector<std::string>& names, std::vector<ZVRValue> rows,
               std::vector<ZVRValue> settings) {
-        SignIn(false);
-        apptest::Builtin("room_goto", {N(kRoomDashboard)});
-        frames(3);
-        ZVRValue list = Array({});
-        for (const std::string& name : names) {
-            const ZVRValue s = Create(kStudent, "la_9");
-            Set(s, "name", Text(name));
-            Set(s, "username", Text("ann@x.org#" + name));
-            Set(s, "show", B(true));
-            tovarin::rt::SetElement(list, tovarin::rt::Length(list), Array({Text(name), N(0), s}));
-        }
-        Set(First(kSidebar), "list", list);
+        EnterDashboardAsTeacher(frames);
+        std::vector<SidebarStudent> listed;
+        for (const std::string& name : names) listed.push_back({.name = name, .username = "ann@x.org#" + name});
+        ListInSidebar(listed);
         dashboard = First(kDashboard);
         Set(dashboard, "date_showing", N(Day()));
         x = tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width")) - kPanelW - 20;
         y = 120;
-        panel = Create(kPanel, "la_9");
-        Set(panel, "x", N(x));
-        Set(panel, "y", N(y));
-        Set(panel, "w", N(kPanelW));
-        Set(panel, "h", N(kPanelH));
-        Set(panel, "version", Text("today"));
+        panel = panelscene::Panel("today", x, y, kPanelW, kPanelH);
         ZVRValue today = Array({}), set = Array({});
         for (size_t i = 0; i < rows.size(); ++i) tovarin::rt::SetElement(today, int(i), rows[i]);
         for (size_t i = 0; i < settings.size(); ++i) tovarin::rt::SetElement(set, int(i), settings[i]);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/days/CourseBlockScene.h"
 #include "tests/app/harness/SaveArea.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/daysview/DaysRoom.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ScreenHooks.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "tests/app/daysview/DaysRoom.h"

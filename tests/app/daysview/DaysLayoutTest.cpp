@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/RoomLayouts.h"
 #include "tests/app/core/layout/Stubs.h"
 #include "tests/app/daysview/DaysRoom.h"

@@ -15,7 +15,6 @@ namespace daysroom {
 using namespace daysscene;
 
 constexpr int kSidebar = 6, kPersistent = 54, kViewPicker = 71, kYear = 75, kTaskList = 17, kCourseBlock = 26;
-constexpr int kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7;
 
 inline double GlobalNum(const char* name) { return Number(tovarin::rt::Global(name), -999); }
 using tovarin::rt::Truthy;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ScreenHooks.h"
 #include "app/daysview/DaysController.h"
 #include "app/scheduler/ReplanEntry.h"

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/sidebar/EventDetailsScene.h"
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/daysview/DaysRoom.h"
 
 namespace {

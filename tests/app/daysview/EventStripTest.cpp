@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ScreenHooks.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "runtime/world/RoomChangeCode.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "app/dialog/DialogActions.h"
 #include "app/sync/ServerReplies.h"
@@ -115,15 +116,15 @@ TEST(DialogClicks, EachRoomsButtonsLeaveOrStay) {
         bool leaves;
     };
     std::vector<Case> cases;
-    for (const int room : {kRoomAbout, kRoomAddCalendars, kRoomAddStudent, kRoomBlank, kRoomCourseEditor,
+    for (const int room : {kRoomAbout, kRoomAddCalendars, kRoomAddStudent, kRoomBlankDialog, kRoomCourseEditor,
                            kRoomBackOnTrack, kRoomPreferences, kRoomPrint})
         cases.push_back({room, "close", true});
     for (const int room : {kRoomAddCalendars, kRoomAddStudent, kRoomCourseEditor, kRoomBackOnTrack, kRoomPreferences})
         cases.push_back({room, "button_1", true});
-    for (const int room : {kRoomBlank, kRoomPrint}) cases.push_back({room, "button_1", false});
+    for (const int room : {kRoomBlankDialog, kRoomPrint}) cases.push_back({room, "button_1", false});
     for (const int room : {kRoomAddCalendars, kRoomCourseEditor, kRoomPreferences})
         cases.push_back({room, "button_0", true});
-    for (const int room : {kRoomAddStudent, kRoomBlank, kRoomPrint}) cases.push_back({room, "button_0", false});
+    for (const int room : {kRoomAddStudent, kRoomBlankDialog, kRoomPrint}) cases.push_back({room, "button_0", false});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.room) + " " + c.button);
         double room = -1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/dialog/DialogDrawing.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
@@ -100,7 +101,7 @@ Shot Draw(int room, const char* name) {
 
 TEST(DialogDraw, EveryDialogHasItsBodyHeaderOutlineAndCloseSquare) {
     constexpr uint32_t kRed = 200;
-    for (const int room : {kRoomAbout, kRoomAddCalendars, kRoomAddStudent, kRoomBlank, kRoomCourseEditor,
+    for (const int room : {kRoomAbout, kRoomAddCalendars, kRoomAddStudent, kRoomBlankDialog, kRoomCourseEditor,
                            kRoomBackOnTrack, kRoomPreferences, kRoomPrint}) {
         SCOPED_TRACE(room);
         const std::string name = "dialog_" + std::to_string(room);
@@ -233,7 +234,7 @@ TEST(DialogDraw, OtherDialogsTexts) {
         student = DrawnTexts();
         Open(frames, kRoomPrint);
         print = DrawnTexts();
-        Open(frames, kRoomBlank);
+        Open(frames, kRoomBlankDialog);
         blank = DrawnTexts();
     });
     EXPECT_TRUE(Has(student, "they can login as ann@example.org#username."));
@@ -252,7 +253,7 @@ TEST(DialogDraw, AStatementWindowStopsTheHighlightAndOnlyAResizableWindowHasAGri
     std::vector<std::string> fixedGrip, resizableGrip;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         SignedIn(false);
-        Open(frames, kRoomBlank);
+        Open(frames, kRoomBlankDialog);
         const ZVRValue win = Window();
         const double x = FieldNumber(win, "x"), y = FieldNumber(win, "y"), w = FieldNumber(win, "w"),
                      header = FieldNumber(win, "header_h");
@@ -361,7 +362,7 @@ TEST(DialogDraw, TheVeilDimsTheRoomWithPrimaryAtHalfOpacity) {
     uint32_t want = 0;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         SignedIn(false);
-        Open(frames, kRoomBlank);
+        Open(frames, kRoomBlankDialog);
         SetGlobal("primary", Num(kDark));
         frames(1);
         const ZVRValue win = Window();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/code/VariableAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/values/Array.h"
@@ -280,7 +281,7 @@ std::vector<View> Views() {
     } plain[] = {{"about", kRoomAbout, "About"},
                  {"add_calendars", kRoomAddCalendars, "Add Calendars"},
                  {"add_student", kRoomAddStudent, "Add Student"},
-                 {"blank", kRoomBlank, "Dialog"},
+                 {"blank", kRoomBlankDialog, "Dialog"},
                  {"back_on_track", kRoomBackOnTrack, "Back on track"},
                  {"print", kRoomPrint, "Print"}};
     for (const auto& p : plain)
@@ -388,7 +389,7 @@ TEST(DialogRefit, ANewRoomSizeRefitsTheOpenDialog) {
                 EXPECT_EQ(FieldNumber(Window(), "h"), tall) << name;
             }
             CheckInside("1920x1080 " + name);
-            Call(g_Func_room_goto, {Num(kRoomBlank)});
+            Call(g_Func_room_goto, {Num(kRoomBlankDialog)});
             frames(2);
         }
     });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -53,7 +54,7 @@ TEST(DialogLayout, FootButtonsStandAtTheBottomRightTenApart) {
         double okX = -1, cancelX = -1, okY = -1, cancelY = -1, bottom = -1;
         Harness_Run(kFonts, [&](const HarnessFrames& frames) {
             SignedIn(false);
-            Open(frames, kRoomBlank);
+            Open(frames, kRoomBlankDialog);
             Put(Ctl("button_0"), "w", Num(c.okW));
             Put(Ctl("button_1"), "w", Num(c.cancelW));
             SetWindow(c.x, 30, c.w, 300);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/harness/SaveArea.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -28,7 +29,7 @@ TEST(DialogPointer, APagePickedInTheListTakesClicksAndCancelLeaves) {
     double room = -1;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         SignedIn(false);
-        Put(Controller(), "view_room", Num(kRoomBlank));
+        Put(Controller(), "view_room", Num(kRoomBlankDialog));
         Open(frames, kRoomPreferences);
         frames(1);
         const ZVRValue w = Window();
@@ -51,7 +52,7 @@ TEST(DialogPointer, APagePickedInTheListTakesClicksAndCancelLeaves) {
     EXPECT_EQ(shown, "Global time settings");
     EXPECT_TRUE(ticked);
     EXPECT_FALSE(darkBefore);
-    EXPECT_EQ(room, kRoomBlank);
+    EXPECT_EQ(room, kRoomBlankDialog);
 }
 
 }  // namespace

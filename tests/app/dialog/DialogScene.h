@@ -20,8 +20,6 @@ using Texts = std::vector<std::string>;
 constexpr int kButton = 4, kCalendar = 8, kCheckbox = 10, kCourse = 20, kDataViewer = 22, kBackOnTrackRow = 41,
               kGradeRanges = 43, kPath = 52, kPersistent = 54, kPrint = 55, kScrollable = 63, kTextList = 65,
               kViewPicker = 71, kWindow = 74;
-constexpr int kRoomAbout = 0, kRoomAddCalendars = 2, kRoomAddStudent = 3, kRoomBlank = 5, kRoomCourseEditor = 8,
-              kRoomBackOnTrack = 10, kRoomPreferences = 12, kRoomPrint = 13;
 // E = 15: the title strip and buttons 20, a curve 80, half a line 7.
 constexpr const char* kFonts = R"({"m_height": 15, "tz": "UTC0"})";
 constexpr double kLine = 15, kMid = 20;

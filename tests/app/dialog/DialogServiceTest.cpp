@@ -161,7 +161,7 @@ TEST(DialogService, AReadyMadeCalendarIsDownloadedPutInPlaceAndImported) {
         SignInTeacher();
         // Back in a room without the globals object, which would set the
         // imported calendars' list back to its default.
-        Put(Controller(), "view_room", Num(kRoomBlank));
+        Put(Controller(), "view_room", Num(kRoomBlankDialog));
         Open(frames, kRoomAddCalendars);
         list = WaitFor(frames, watch, "CALENDARS:");
         // The table's own reading of the list (its user event 1) is not
@@ -195,7 +195,7 @@ TEST(DialogService, AReadyMadeCalendarIsDownloadedPutInPlaceAndImported) {
     std::error_code ec;
     std::filesystem::remove_all(catalogue, ec);
     EXPECT_EQ(list.rfind("CALENDARS:", 0), 0u);
-    EXPECT_EQ(room, kRoomBlank);  // the dialog closed at once
+    EXPECT_EQ(room, kRoomBlankDialog);  // the dialog closed at once
     EXPECT_EQ(installed, "yes");
     EXPECT_FALSE(staged);
     EXPECT_EQ(imported, 1);
@@ -221,7 +221,7 @@ TEST(DialogService, ConfirmedPreferencesAndTheCopiedLinkAreServedAfterTheDrain) 
         const ZVRValue calendar = Make(kCalendar);
         Put(calendar, "share", ZVRValue::Bool(false));
         Put(Controller(), "temp_list_of_ccs_ordered", Array({Array({Text("Home"), Num(0), calendar})}));
-        Put(Controller(), "view_room", Num(kRoomBlank));
+        Put(Controller(), "view_room", Num(kRoomBlankDialog));
         Open(frames, kRoomPreferences);
         const ZVRValue w = Window();
         const ZVRValue list = Field(w, "navigation_id");
@@ -289,7 +289,7 @@ TEST(DialogService, CancellingANewCourseRemovesItsFilesFromTheService) {
         Put(record, "unique_id", Text("c1"));
         Put(Controller(), "course_id", record);
         Put(Controller(), "new_course", ZVRValue::Bool(true));
-        Put(Controller(), "view_room", Num(kRoomBlank));
+        Put(Controller(), "view_room", Num(kRoomBlankDialog));
         Open(frames, kRoomCourseEditor);
         Put(Field(Window(), "button_1"), "pressed", ZVRValue::Bool(true));
         Harness_Act(R"([{"user_event": {"object": "ob_window", "event": 11, "mouse_x": 0, "mouse_y": 0}}])");

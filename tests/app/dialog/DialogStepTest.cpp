@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/dialog/DialogScene.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
@@ -75,7 +76,7 @@ TEST(DialogWindow, EachRoomOpensItsDialogAtItsSizeInTheMiddle) {
     ASSERT_EQ(standardHeight, 535);
     const Case cases[] = {
         {kRoomCourseEditor, 885, 525, "OK", "Cancel"},  {kRoomAddStudent, 480, 300, "OK", "Cancel"},
-        {kRoomAddCalendars, 450, 285, "Add", "Cancel"}, {kRoomBlank, 500, 300, "OK", "Cancel"},
+        {kRoomAddCalendars, 450, 285, "Add", "Cancel"}, {kRoomBlankDialog, 500, 300, "OK", "Cancel"},
         {kRoomPreferences, -1, 535, "OK", "Cancel"},    {kRoomPrint, -1, 535, "OK", "Cancel"},
         {kRoomBackOnTrack, -1, 535, "OK", "Done"},
     };
@@ -270,7 +271,7 @@ Texts Pages(bool student, bool byTeacher, const std::vector<int>& permissions, i
     double listW = -1, listH = -1, windowH = -1, textWidth = -2;
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         // Leaving the login room signs a teacher out of a student's account.
-        Call(g_Func_room_goto, {Num(kRoomBlank)});
+        Call(g_Func_room_goto, {Num(kRoomBlankDialog)});
         frames(1);
         SignedIn(student);
         SetGlobal("loaded_student_from_teacher", ZVRValue::Bool(byTeacher));

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/core/support/Console.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/MainWindow.h"
@@ -52,7 +53,6 @@ constexpr int kActionsPerDialog = 60;
 // A run's frames: the harness takes at most kFrameBound; an action takes at
 // most twenty (kFramesPerAction leaves room), every dialog's openings a few.
 constexpr int64_t kFrameBound = 100000, kFramesPerAction = 30, kOpeningFrames = 2000;
-constexpr double kRoomMonth = 6, kRoomLogin = 11;
 constexpr int kSidebar = 6;
 constexpr double kAll = -3;
 // The run's clock starts at the harness's default: 2026-01-01 12:00 UTC.

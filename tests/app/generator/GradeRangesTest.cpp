@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -27,7 +28,6 @@ using apptest::Script;
 using Texts = std::vector<std::string>;
 
 constexpr int kCalendar = 8, kCounter = 15, kGradeRanges = 43, kPersistent = 54, kWindow = 74;
-constexpr int kRoomPreferences = 12;
 constexpr double kLine = 15;  // E, the control height with these fonts
 constexpr const char* kFonts = R"({"m_height": 15, "tz": "UTC0"})";
 const Texts kDefault = {"90-100=A+", "85-89=A", "80-84=A-", "77-79=B+", "73-76=B", "70-72=B-",

@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/generator/TypeEditorScene.h"
 
 namespace {
 
 using namespace typeeditortest;
-
-constexpr double kSpriteInfo = 13;
 
 int RedPixels(const HarnessFrame& frame, const Rect& r) {
     int red = 0;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -20,10 +21,6 @@ namespace mainwindow {
 
 using tovarin::rt::Num;
 using tovarin::rt::Text;
-
-constexpr double kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7, kRoomDashboard = 9, kRoomLogin = 11;
-constexpr double kRoomPrint = 13;
-constexpr int kObjectPersistent = 54;
 
 // A run in UTC, the day 2026-01-01 12:00, at the program's default window.
 constexpr const char* kRun = R"({"tz": "UTC0", "window": [1024, 768]})";

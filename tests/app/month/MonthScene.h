@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/scheduler/ReplanEntry.h"
 #include "runtime/world/RoomChangeCode.h"
@@ -17,7 +18,6 @@ using namespace apptest::scene;
 
 constexpr int kCalendar = 8, kCalendarDetails = 7, kCourseDetails = 18, kGestures = 40, kCopy = 47, kSpan = 48,
               kDayWindow = 50, kMonth = 51, kPersistentEvents = 53, kPersistent = 54;
-constexpr double kRoomMonth = 6;
 
 inline ZVRValue Make(int object, const char* layer = "la_10") {
     return apptest::Builtin("instance_create_layer", {N(0), N(0), Text(layer), N(object)});

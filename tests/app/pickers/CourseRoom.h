@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/LocalDate.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/CourseRoomPage.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/pickers/WidgetScene.h"
 
@@ -20,7 +21,6 @@ using uitest::Left;
 using Labels = std::vector<std::string>;
 
 constexpr int kIconToolbar = 68, kTextToolbar = 69, kCourse = 20;
-constexpr double kRoomCourseEditor = 8;
 constexpr double kBarY = 100;
 
 void SignIn(bool student = false) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/pickers/CourseRoom.h"
 #include "tests/app/pickers/LiveService.h"
 

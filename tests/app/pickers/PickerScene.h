@@ -25,7 +25,6 @@ using json = nlohmann::json;
 constexpr int kButton = 4, kSidebar = 6, kCourseEditor = 16, kCoursePreview = 19, kCourse = 20, kDataViewer = 22,
               kDatePicker = 23, kPersistent = 54, kStudent = 62, kTextLine = 64, kViewPicker = 71, kQuestion = 72,
               kStatement = 73;
-constexpr int kRoomCourseEditor = 8, kRoomDashboard = 9, kRoomLogin = 11;
 
 inline ZVRValue Make(int object, double x = 0, double y = 0, const char* layer = "la_11") {
     return Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(object)});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/pickers/PickerScene.h"
 

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/harness/MainWindow.h"
 
 namespace {
@@ -17,7 +18,6 @@ namespace ToolbarsInWindowTestLocal {
 using namespace mainwindow;
 
 constexpr int kIconToolbar = 68, kMenuBar = 69, kViewPicker = 71, kMonth = 51;
-constexpr double kRoomPreferences = 12;
 constexpr uint32_t kLightGrey = 0xC0C0C0;
 
 struct RoomCase {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
@@ -21,12 +22,11 @@ using namespace tovarin::rt;
 using replanaccounts::Exact;
 using replanaccounts::N;
 
-constexpr int kObjectController = 54;
 constexpr const char* kList = "list_of_tasks_to_get_back_on_track";
 
-ZVRValue Controller() { return Call(g_Func_instance_find, {N(kObjectController), N(0)}); }
+ZVRValue Controller() { return Call(g_Func_instance_find, {N(kObjectPersistent), N(0)}); }
 ZVRValue Course(int c) {
-    const ZVRValue selector = Call(g_Func_instance_find, {N(replanaccounts::kObjectSelector), N(0)});
+    const ZVRValue selector = Call(g_Func_instance_find, {N(kObjectSidebar), N(0)});
     return Element(Element(InstanceVariable(selector, "list"), c), 2);
 }
 
@@ -78,46 +78,45 @@ TEST_P(CatchUpList, EqualsTheListOfAReplanThatTookNothingOver) {
 // Courses 1, 3, 5 and 7 allow a catch-up window; all report rows behind.
 INSTANTIATE_TEST_SUITE_P(
     Edits, CatchUpList,
-    testing::Values(
-        Edit{"NothingChanged", [] {}},
-        // The first entries of a course are no longer behind:
-        // every later entry of the course moves up.
-        Edit{"TheFirstRowsDone",
-             [] {
-                 Finish(1, 0);
-                 Finish(1, 1);
-             }},
-        Edit{"ARowInTheMiddleDone", [] { Finish(2, 4); }},
-        // Every entry of the course names another row.
-        Edit{"ARowAddedFirst",
-             [] {
-                 const ZVRValue content = InstanceVariable(Course(4), "course_content");
-                 ZVRValue longer = Array({Element(content, 0)});
-                 for (int r = 0; r < Length(content); ++r) SetElement(longer, r + 1, Element(content, r));
-                 SetInstanceVariable(Course(4), "course_content", longer);
-             }},
-        Edit{"ACourseWithoutRowsBehind",
-             [] {
-                 const double later = Number(Global("today")) + 5;
-                 for (int r = 0; r < 30; ++r) StoreColumn(0, r, 3, N(later));
-             }},
-        Edit{"TheSidebarReordered",
-             [] {
-                 const ZVRValue selector = Call(g_Func_instance_find, {N(replanaccounts::kObjectSelector), N(0)});
-                 ZVRValue list = InstanceVariable(selector, "list");
-                 const ZVRValue first = Element(list, 0), second = Element(list, 1);
-                 SetElement(list, 0, second);
-                 SetElement(list, 1, first);
-                 SetInstanceVariable(selector, "list", list);
-             }},
-        // An entry of the old list written by a script: it no
-        // longer names what the pass makes.
-        Edit{"AnEntryRewritten",
-             [] {
-                 ZVRValue list = InstanceVariable(Controller(), kList);
-                 ZVRValue entry = Element(list, 2);
-                 SetElement(entry, 1, N(29));
-             }}),
+    testing::Values(Edit{"NothingChanged", [] {}},
+                    // The first entries of a course are no longer behind:
+                    // every later entry of the course moves up.
+                    Edit{"TheFirstRowsDone",
+                         [] {
+                             Finish(1, 0);
+                             Finish(1, 1);
+                         }},
+                    Edit{"ARowInTheMiddleDone", [] { Finish(2, 4); }},
+                    // Every entry of the course names another row.
+                    Edit{"ARowAddedFirst",
+                         [] {
+                             const ZVRValue content = InstanceVariable(Course(4), "course_content");
+                             ZVRValue longer = Array({Element(content, 0)});
+                             for (int r = 0; r < Length(content); ++r) SetElement(longer, r + 1, Element(content, r));
+                             SetInstanceVariable(Course(4), "course_content", longer);
+                         }},
+                    Edit{"ACourseWithoutRowsBehind",
+                         [] {
+                             const double later = Number(Global("today")) + 5;
+                             for (int r = 0; r < 30; ++r) StoreColumn(0, r, 3, N(later));
+                         }},
+                    Edit{"TheSidebarReordered",
+                         [] {
+                             const ZVRValue selector = Call(g_Func_instance_find, {N(kObjectSidebar), N(0)});
+                             ZVRValue list = InstanceVariable(selector, "list");
+                             const ZVRValue first = Element(list, 0), second = Element(list, 1);
+                             SetElement(list, 0, second);
+                             SetElement(list, 1, first);
+                             SetInstanceVariable(selector, "list", list);
+                         }},
+                    // An entry of the old list written by a script: it no
+                    // longer names what the pass makes.
+                    Edit{"AnEntryRewritten",
+                         [] {
+                             ZVRValue list = InstanceVariable(Controller(), kList);
+                             ZVRValue entry = Element(list, 2);
+                             SetElement(entry, 1, N(29));
+                         }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
@@ -25,13 +26,9 @@ using namespace tovarin::rt;
 using replanaccounts::Exact;
 using replanaccounts::N;
 
-constexpr int kObjectController = 54;
-
 ZVRValue Find(int object, int n) { return Call(g_Func_instance_find, {N(object), N(n)}); }
 // Course c in the sidebar's order (a third of them, 0, 3 and 6, planned by hand).
-ZVRValue Course(int c) {
-    return Element(Element(InstanceVariable(Find(replanaccounts::kObjectSelector, 0), "list"), c), 2);
-}
+ZVRValue Course(int c) { return Element(Element(InstanceVariable(Find(kObjectSidebar, 0), "list"), c), 2); }
 
 // Row r of course c with column `column` set, stored back as the course editor does.
 void StoreColumn(int c, int r, int column, double value) {
@@ -44,9 +41,9 @@ void StoreColumn(int c, int r, int column, double value) {
 
 std::string Plan() {
     std::ostringstream out;
-    const ZVRValue controller = Find(kObjectController, 0);
+    const ZVRValue controller = Find(kObjectPersistent, 0);
     out << "left " << Exact(InstanceVariable(controller, "time_left_in_schedule")) << "\n";
-    const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+    const ZVRValue events = Find(kObjectPersistentEvents, 0);
     for (const char* name : {"minutes_free", "minutes_school_work", "minutes_accelerate_multiple"})
         out << name << " " << Exact(InstanceVariable(events, name)) << "\n";
     for (int c = 0; c < replanaccounts::kTypical.courses; ++c) {
@@ -163,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Edit{"AnEventOnItsDays",
                          [] {
                              const double today = Number(Global("today"));
-                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             const ZVRValue events = Find(kObjectPersistentEvents, 0);
                              ZVRValue rows = InstanceVariable(events, "calendar_event");
                              SetElement(rows, Length(rows),
                                         Array({N(today + 2), N(today + 4), N(560), N(700), Text("event"), Text(""),
@@ -184,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Edit{"TheCourseLosesItsOwnDays", [] { SetInstanceVariable(Course(5), "time_free_array", N(0)); }},
                     Edit{"TheFirstDay",
                          [] {
-                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             const ZVRValue events = Find(kObjectPersistentEvents, 0);
                              SetInstanceVariable(events, "earliest_course_date",
                                                  N(Number(InstanceVariable(events, "earliest_course_date")) + 1));
                          }}),
@@ -198,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Edit{"TheSidebarOrder",
                          [] {
                              // Two automatic courses swapped: the same pieces, laid out in the other order.
-                             const ZVRValue selector = Find(replanaccounts::kObjectSelector, 0);
+                             const ZVRValue selector = Find(kObjectSidebar, 0);
                              ZVRValue list = InstanceVariable(selector, "list");
                              const ZVRValue fourth = Element(list, 4);
                              SetElement(list, 4, Element(list, 5));
@@ -227,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                          [] { SetInstanceVariable(Course(2), "days_to_get_back_on_track", N(5)); }},
                     Edit{"TheLastDay",
                          [] {
-                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             const ZVRValue events = Find(kObjectPersistentEvents, 0);
                              SetInstanceVariable(events, "latest_course_date",
                                                  N(Number(InstanceVariable(events, "latest_course_date")) - 60));
                          }},
@@ -240,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                          }},
                     Edit{"ASharedDayListWrittenInPlace",
                          [] {
-                             const ZVRValue events = Find(replanaccounts::kObjectEvents, 0);
+                             const ZVRValue events = Find(kObjectPersistentEvents, 0);
                              const ZVRValue list = Element(InstanceVariable(events, "time_free_array"), 12);
                              Call(g_Func_ds_list_set, {list, N(0), N(600)});
                          }}),

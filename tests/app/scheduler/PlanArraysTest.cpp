@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "runtime/builtins/world/MiscFunctions.h"
@@ -25,7 +26,7 @@ const char* const kPlanArrays[] = {"course_ai_dates", "course_dates_was_due", "c
 
 using replanaccounts::Replan;
 
-ZVRValue CourseAt(int c) { return Call(g_Func_instance_find, {N(replanaccounts::kObjectCourse), N(c)}); }
+ZVRValue CourseAt(int c) { return Call(g_Func_instance_find, {N(kObjectCourse), N(c)}); }
 
 // An array's numbers, nested rows included, as text.
 std::string Text(const ZVRValue& value) {

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/SchedulerData.h"
@@ -54,8 +55,6 @@ inline std::string Exact(const ZVRValue& value) {
     return text;
 }
 
-constexpr int kObjectSelector = 6, kObjectCourse = 20, kObjectEvents = 53;
-
 inline ZVRValue N(double v) { return ZVRValue{v}; }
 inline ZVRValue Make(int object) { return Call(g_Func_instance_create_layer, {N(0), N(0), Text("la_9"), N(object)}); }
 inline ZVRValue ListOf(std::initializer_list<double> values) {
@@ -71,7 +70,7 @@ inline void Build(const Account& account) {
     const int courses = account.courses, rows = account.rows, days = account.days;
     const double today = Number(Global("today"));
     const double first = today - 30;
-    const ZVRValue events = Make(kObjectEvents);
+    const ZVRValue events = Make(kObjectPersistentEvents);
     SetInstanceVariable(events, "earliest_course_date", N(first));
     SetInstanceVariable(events, "latest_course_date", N(first + days - 1));
     ZVRValue combined = Array({});
@@ -117,8 +116,8 @@ inline void Build(const Account& account) {
         SetInstanceVariable(course, "course_assignments_per_day", N(2));
         SetElement(sidebar, c, Array({N(1), Text("course"), course}));
     }
-    ZVRValue selector = Call(g_Func_instance_find, {N(kObjectSelector), N(0)});
-    if (Number(selector, -4) < 0) selector = Make(kObjectSelector);
+    ZVRValue selector = Call(g_Func_instance_find, {N(kObjectSidebar), N(0)});
+    if (Number(selector, -4) < 0) selector = Make(kObjectSidebar);
     SetInstanceVariable(selector, "list", sidebar);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "tests/app/harness/Harness.h"
@@ -52,11 +53,11 @@ std::string PlanOf(const replanaccounts::Account& account) {
         RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
         // A second re-plan reuses the first one's lists: it must give the same.
         RunScript(ktl_Script_sc_ai_change, nullptr, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
-        const ZVRValue holder = Call(g_Func_instance_find, {N(replanaccounts::kObjectEvents), N(0)});
+        const ZVRValue holder = Call(g_Func_instance_find, {N(kObjectPersistentEvents), N(0)});
         DumpLists(out, "shared", InstanceVariable(holder, "time_free_array"));
-        const int courses = int(Number(Call(g_Func_instance_number, {N(replanaccounts::kObjectCourse)})));
+        const int courses = int(Number(Call(g_Func_instance_number, {N(kObjectCourse)})));
         for (int c = 0; c < courses; ++c) {
-            const ZVRValue course = Call(g_Func_instance_find, {N(replanaccounts::kObjectCourse), N(c)});
+            const ZVRValue course = Call(g_Func_instance_find, {N(kObjectCourse), N(c)});
             out << "course " << c << "\n";
             for (const char* name :
                  {"course_ai_dates", "course_ai_percents", "course_ai_percents_day", "course_ai_percents_time",

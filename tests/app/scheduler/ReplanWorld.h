@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "runtime/world/RoomChangeCode.h"
 #include "tests/app/core/scripts/SceneCalls.h"

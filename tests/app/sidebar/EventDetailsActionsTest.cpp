@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/sidebar/EventDetailsScene.h"
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/sidebar/EventDetailsScene.h"
 
 namespace {

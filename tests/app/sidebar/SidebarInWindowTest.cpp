@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/harness/MainWindow.h"
 
 namespace {

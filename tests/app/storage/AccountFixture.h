@@ -1,15 +1,19 @@
 // What the tests of an account's files share: a signed-in account row, the
-// account data holder, records of the application's objects, and the
-// values scripts leave behind as JSON.
+// account data holder, records of the application's objects, a teacher's
+// students listed in the sidebar, and the values scripts leave behind as
+// JSON.
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "runtime/core/values/String.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/Harness.h"
 
 namespace accountfixture {
 
@@ -40,6 +44,38 @@ inline ZVRValue Get(const ZVRValue& instance, const char* name) {
 }
 
 inline ZVRValue First(int object) { return apptest::Builtin("instance_find", {N(object), N(0)}); }
+
+// A student record as a teacher's sidebar lists it; a field left out is the
+// record's own.
+struct SidebarStudent {
+    std::string name, username;
+    std::optional<double> colour = std::nullopt;
+    bool show = true;
+    std::optional<std::string> password = std::nullopt;
+};
+
+// Makes a record of each student and lists them in the sidebar in order,
+// each row [name, 0, record].
+inline void ListInSidebar(const std::vector<SidebarStudent>& students) {
+    ZVRValue list = tovarin::rt::Array({});
+    for (const SidebarStudent& st : students) {
+        const ZVRValue s = Create(kObjectStudent, "la_9");
+        Set(s, "name", Text(st.name));
+        Set(s, "username", Text(st.username));
+        if (st.password) Set(s, "password", Text(*st.password));
+        if (st.colour) Set(s, "color", N(*st.colour));
+        Set(s, "show", B(st.show));
+        tovarin::rt::SetElement(list, tovarin::rt::Length(list), tovarin::rt::Array({Text(st.name), N(0), s}));
+    }
+    Set(First(kObjectSidebar), "list", list);
+}
+
+// Signed in as a teacher, the dashboard room after its first frames.
+inline void EnterDashboardAsTeacher(const HarnessFrames& frames) {
+    SignIn(false);
+    apptest::Builtin("room_goto", {N(kRoomDashboard)});
+    frames(3);
+}
 
 // A value as JSON: arrays as arrays, instance references and numbers as
 // numbers, undefined as null.

@@ -12,6 +12,7 @@
 
 #include <stdlib.h>
 
+#include "app/core/AppIndices.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/SyncStamp.h"
 #include "tests/app/pickers/LiveService.h"
@@ -23,7 +24,6 @@ namespace {
 using namespace replytest;
 using tovarin::testing::ServerProcess;
 
-constexpr int kObjectDataViewer = 22, kObjectCourse = 20, kRoomAddCalendars = 2, kRoomBlank = 5, kRoomCourseEditor = 8;
 const std::string kTeacher = "teach@school.org", kTeacherPassword = "tpw2026";
 
 double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
@@ -65,7 +65,7 @@ TEST(DialogRepliesLive, ATeachersNewStudentIsRecordedAndShownOnce) {
     Harness_Run(pickertest::kLive, [&](const HarnessFrames& frames) {
         pickertest::ReplyRecorder replies;
         SignedIn(kTeacher, kTeacherPassword);
-        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlank)});
+        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlankDialog)});
         frames(2);
         Post("/php/students.php?", CreateStudentBody(student, kTeacher));
         done = replies.WaitFor(frames, "CREATE_STUDENT:");
@@ -82,7 +82,7 @@ TEST(DialogRepliesLive, ATeachersNewStudentIsRecordedAndShownOnce) {
         CloseStatements(frames);
         roomAfterDone = Room();
 
-        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlank)});
+        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlankDialog)});
         frames(2);
         roomBefore = Room();
         Post("/php/students.php?", CreateStudentBody(student, kTeacher));
@@ -146,7 +146,7 @@ TEST(DialogRepliesLive, PublicationsAndTheCourseStatusSetTheLibraryFlag) {
     Harness_Run(pickertest::kLive, [&](const HarnessFrames& frames) {
         pickertest::ReplyRecorder replies;
         SignedIn("a@q.org", "pw");
-        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlank)});
+        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlankDialog)});
         frames(2);
         const ZVRValue table = Create(kObjectDataViewer, "la_10");
         const ZVRValue grid = tovarin::rt::Call(g_Func_ds_grid_create, {Num(6), Num(1)});
@@ -172,7 +172,7 @@ TEST(DialogRepliesLive, PublicationsAndTheCourseStatusSetTheLibraryFlag) {
         flagTrue = InLibrary();
 
         // Removed from the library meanwhile.
-        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlank)});
+        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlankDialog)});
         frames(2);
         EXPECT_EQ(server.postFields("/php/library.php?", {{"action", "delete_course"}, {"course_id", mine}}),
                   "LIBRARY:DELETED");
@@ -183,7 +183,7 @@ TEST(DialogRepliesLive, PublicationsAndTheCourseStatusSetTheLibraryFlag) {
         flagFalse = InLibrary();
 
         // A new course asks for nothing.
-        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlank)});
+        tovarin::rt::Call(g_Func_room_goto, {Num(kRoomBlankDialog)});
         frames(2);
         tovarin::rt::SetInstanceVariable(ControllerId(), "new_course", ZVRValue::Bool(true));
         const size_t before = replies.Seen().size();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/SaveArea.h"
@@ -18,7 +19,6 @@ namespace {
 using namespace replytest;
 using apptest::BuiltinSpy;
 
-constexpr int kObjectCoursePreview = 19, kObjectDataViewer = 22;
 const std::string kKey(tovarin::shared::kServiceAccessKey);
 const std::string kLibraryList = "action=get_library&key=" + kKey;
 

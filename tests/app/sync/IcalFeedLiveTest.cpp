@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/core/AppIndices.h"
 #include "app/core/LocalDate.h"
 #include "tests/app/dialog/DialogScene.h"
 #include "tests/app/harness/SaveArea.h"
@@ -20,7 +21,7 @@ namespace IcalFeedLiveTestLocal {
 
 using namespace dialogtest;
 
-constexpr int kHolder = 53, kRoomDays = 4;
+constexpr int kHolder = 53;
 constexpr int kWaitFrames = 600;
 
 const char* kFeed =

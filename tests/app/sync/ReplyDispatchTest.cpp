@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "shared/ServiceDefaults.h"
 #include "tests/app/core/scripts/ScriptCalls.h"

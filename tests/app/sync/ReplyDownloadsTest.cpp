@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/QuestionReplies.h"

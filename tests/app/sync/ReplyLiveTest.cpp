@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncBeat.h"
 #include "app/sync/SyncStamp.h"
@@ -37,8 +38,6 @@ using tovarin::testing::ServerProcess;
 // Room for every wait to run to its bound: a run refuses frames past its own
 // count, and that refusal would hide which state never came.
 constexpr const char* kLiveRun = R"({"http": "live", "during_frames": 20000})";
-constexpr int kRoomStudentWizard = 14, kRoomLoginScreen = 11;
-constexpr int kObjectToolbarIcons = 68;
 
 class Reachable {
 public:
@@ -117,7 +116,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
         alarm = tovarin::rt::Alarm(Controller(), 1);
         holders = Holders();
         index = ArrayTexts(tovarin::rt::Global("list_of_files"));
-        WaitUntil(frames, [] { return Room() != kRoomLoginScreen; });
+        WaitUntil(frames, [] { return Room() != kRoomLogin; });
         room = Room();
         // A later batch only resets the counters. Its replies may all come
         // within one frame, counted and reset before any wait looks, so the
@@ -507,7 +506,7 @@ TEST(ReplyLive, ATeachersOpenDashboardTakesInAStudentsTickOnTheBeat) {
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
         StartSignIn(teacher, teacherPassword);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        ASSERT_TRUE(WaitUntil(frames, [] { return Room() != kRoomLoginScreen; }));
+        ASSERT_TRUE(WaitUntil(frames, [] { return Room() != kRoomLogin; }));
         if (Room() != kRoomDashboard) tovarin::rt::Call(g_Func_room_goto, {Num(kRoomDashboard)});
         fetchedFirst = WaitUntil(frames, [&] { return Room() == kRoomDashboard && area.Has("sync_bases/" + local); });
         // The student ticks the second assignment from the pushed copy.

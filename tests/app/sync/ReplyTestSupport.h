@@ -19,8 +19,6 @@ using tovarin::rt::Text;
 using tovarin::rt::TextOf;
 using Texts = std::vector<std::string>;
 
-constexpr int kObjectLogin = 46, kObjectTextLine = 64, kObjectButton = 4, kObjectSidebar = 6;
-
 inline CInstance* Controller() { return tovarin::rt::FirstInstance(kObjectPersistent); }
 inline ZVRValue ControllerId() { return tovarin::rt::Me(Controller()); }
 inline ZVRValue Field(const char* name) { return tovarin::rt::InstanceVariable(ControllerId(), name); }

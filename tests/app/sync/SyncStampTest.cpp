@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/CalendarUnits.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
 #include "tests/app/core/scripts/ScriptCalls.h"

@@ -10,40 +10,23 @@
 #include <optional>
 #include <string>
 
+#include "tests/app/text/FieldPictures.h"
 #include "tests/app/text/MultilineInput.h"
 
 namespace {
 namespace MultilineDrawTestLocal {
 
 using namespace multiline;
+using namespace fieldpictures;
 
-constexpr uint32_t kLightGrey = 0xC0C0C0, kDarkGrey = 0x404040;
 constexpr double kX = 40, kY = 40, kW = 200;
-// A pointer far from every field.
-constexpr double kAway = 1000;
 // Three lines at 200 pixels, with no letter that reaches below the line.
 const std::string kThreeLines = "one two three four five six seven eleven twelve ten nine";
 
-HarnessFrame Shot(const std::string& name) {
-    HarnessFrame frame = Harness_Frame();
-    std::cout << "frame written to " << frame.SavePNG(name) << "\n";
-    return frame;
-}
-
-uint32_t Colour(const ZVRValue& v) { return uint32_t(Number(v)); }
-uint32_t Merge(uint32_t a, uint32_t b, double amount) {
-    return Colour(Call(g_Func_merge_colour, {Num(a), Num(b), Num(amount)}));
-}
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
 int Distance(uint32_t a, uint32_t b) {
     int d = 0;
     for (int shift : {0, 8, 16}) d += std::abs(Channel(a, shift) - Channel(b, shift));
     return d;
-}
-
-void DarkTheme() {
-    SetGlobal("dark_mode", ZVRValue::Bool(true));
-    apptest::Script(ktl_Script_sc_dark_mode);
 }
 
 // The room x range, on one frame row, of the pixels of a colour.
@@ -242,33 +225,13 @@ TEST(MultilineDraw, UnderlineAndHoverHighlight) {
 // while highlighted there it has a course editor rebuild its surface, which
 // holds the field's picture.
 TEST(MultilineDraw, InAHostTheFieldDrawsAtItsPositionLessTheHosts) {
-    constexpr uint32_t kGreen = 0x00FF00;
-    uint32_t inHost = 0, outside = 0;
-    double offsetX = 0, offsetY = 0;
-    bool editorBefore = true, editorHovered = false;
-    Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Pointer(kAway, kAway);
-        const ZVRValue host = Host(kViewPicker, 300, 300, 400, 200);
-        const ZVRValue editor = Make(kCourseEditor, 0, 0);
-        PutFlag(editor, "update", false);
-        const ZVRValue field = Multi(350, 320, "abc", false, kW);
-        Put(field, "color", kGreen), Put(field, "draw_to_surface", host);
-        frames(2);
-        Shot("text_multiline_host");
-        inHost = Colour(Builtin("surface_getpixel", {Get(host, "surface"), Num(200), Num(25)}));
-        outside = Colour(Builtin("surface_getpixel", {Get(host, "surface"), Num(30), Num(25)}));
-        offsetX = Real(field, "draw_to_surface_x"), offsetY = Real(field, "draw_to_surface_y");
-        editorBefore = Flag(editor, "update");
-        Pointer(450, 325);
-        frames(1);
-        editorHovered = Flag(editor, "update");
-    });
-    EXPECT_EQ(inHost, kGreen);
-    EXPECT_NE(outside, kGreen);
-    EXPECT_EQ(offsetX, -300);
-    EXPECT_EQ(offsetY, -300);
-    EXPECT_FALSE(editorBefore);
-    EXPECT_TRUE(editorHovered);
+    const HostPicture p = DrawInAHost([] { return Multi(350, 320, "abc", false, kW); }, "text_multiline_host", 325);
+    EXPECT_EQ(p.inHost, kHostedFieldColour);
+    EXPECT_NE(p.leftInHost, kHostedFieldColour);
+    EXPECT_EQ(p.offsetX, -300);
+    EXPECT_EQ(p.offsetY, -300);
+    EXPECT_FALSE(p.editorBefore);
+    EXPECT_TRUE(p.editorHovered);
 }
 
 // A new width gives a new surface in that frame, painted with the old lines

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/text/MultilineInput.h"
 
 namespace {
@@ -310,7 +311,7 @@ TEST(MultilineMouse, ARightPressFocusesAndOpensTheMenu) {
 TEST(MultilineMouse, TheGeneratorPageAddsTheIncrementingTextRows) {
     Rows rows;
     Harness_Run("{}", [&](const HarnessFrames&) {
-        Call(g_Func_room_goto, {Num(tovarin::text::kRoomCourseEditor)});
+        Call(g_Func_room_goto, {Num(kRoomCourseEditor)});
         Steps(2);
         Put(Call(g_Func_instance_find, {Num(kViewPicker), Num(0)}), "selection", 1);
         const ZVRValue field = Multi(kX, kY, "task");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/text/SmartTextChips.h"
@@ -189,7 +190,7 @@ TEST(SmartTextDuplicates, ACopiedPlaceholderOfAChipInUseGetsAChipOfItsOwn) {
         afterCopy = Chips();
         changed = Truthy(InstanceVariable(b, "change"));
         Builtin("instance_destroy", {Num(kChip)});
-        Chip(P(4), "<range,1,5>", Num(tovarin::text::kNoInstance));
+        Chip(P(4), "<range,1,5>", Num(kNoInstance));
         detached = check("x" + P(4) + "y");
         chipsAfterDetached = Chips().size();
         Builtin("instance_destroy", {Num(kChip)});

@@ -11,38 +11,21 @@
 #include <optional>
 #include <string>
 
+#include "tests/app/text/FieldPictures.h"
 #include "tests/app/text/TextLineInput.h"
 
 namespace {
 
 using namespace textline;
+using namespace fieldpictures;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kRed = 0x0000FF;
-constexpr uint32_t kLightGrey = 12632256, kDarkGrey = 4210752;
 constexpr int kButton = 4;
-// A pointer far from every field.
-constexpr double kAway = 1000;
 
-HarnessFrame Shot(const std::string& name) {
-    HarnessFrame frame = Harness_Frame();
-    std::cout << "frame written to " << frame.SavePNG(name) << "\n";
-    return frame;
-}
-
-uint32_t Colour(const ZVRValue& v) { return uint32_t(Number(v)); }
-uint32_t Merge(uint32_t a, uint32_t b, double amount) {
-    return Colour(Call(g_Func_merge_colour, {Num(a), Num(b), Num(amount)}));
-}
-int Channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
 bool Near(uint32_t a, uint32_t b, int within = 2) {
     for (int shift : {0, 8, 16})
         if (std::abs(Channel(a, shift) - Channel(b, shift)) > within) return false;
     return true;
-}
-
-void DarkTheme() {
-    SetGlobal("dark_mode", ZVRValue::Bool(true));
-    apptest::Script(ktl_Script_sc_dark_mode);
 }
 
 // "hello world" with "world" selected, at (50, 50), 200 wide, unfocused.
@@ -238,33 +221,19 @@ TEST(TextLineDraw, WithoutAHostWhatLiesBeneathShowsThrough) {
 // the host's, on its own `color`; while highlighted it has a course editor
 // rebuild its surface.
 TEST(TextLineDraw, InAHostTheFieldDrawsIntoItsSurfaceOnItsColour) {
-    constexpr uint32_t kGreen = 0x00FF00;
-    uint32_t inHost = 0, inRoom = 0;
-    double offsetX = 0, offsetY = 0;
-    bool editorBefore = true, editorHovered = false;
-    Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Pointer(kAway, kAway);
-        const ZVRValue host = Host(kViewPicker, 300, 300, 400, 200);
-        const ZVRValue editor = Make(kCourseEditor, 0, 0);
-        PutFlag(editor, "update", false);
-        const ZVRValue field = Field(350, 320, "abc");
-        Put(field, "w", 200), Put(field, "color", kGreen), Put(field, "draw_to_surface", host);
-        frames(2);
-        Shot("text_line_host_room");
-        inHost = Colour(Builtin("surface_getpixel", {Get(host, "surface"), Num(200), Num(25)}));
-        inRoom = *Harness_Frame().At(500, 325);
-        offsetX = Real(field, "draw_to_surface_x"), offsetY = Real(field, "draw_to_surface_y");
-        editorBefore = Flag(editor, "update");
-        Pointer(450, 330);
-        frames(1);
-        editorHovered = Flag(editor, "update");
-    });
-    EXPECT_EQ(inHost, kGreen);
-    EXPECT_EQ(inRoom, kWhite);
-    EXPECT_EQ(offsetX, -300);
-    EXPECT_EQ(offsetY, -300);
-    EXPECT_FALSE(editorBefore);
-    EXPECT_TRUE(editorHovered);
+    const HostPicture p = DrawInAHost(
+        [] {
+            const ZVRValue field = Field(350, 320, "abc");
+            Put(field, "w", 200);
+            return field;
+        },
+        "text_line_host_room", 330);
+    EXPECT_EQ(p.inHost, kHostedFieldColour);
+    EXPECT_EQ(p.inRoom, kWhite);
+    EXPECT_EQ(p.offsetX, -300);
+    EXPECT_EQ(p.offsetY, -300);
+    EXPECT_FALSE(p.editorBefore);
+    EXPECT_TRUE(p.editorHovered);
 }
 
 // A new width, or a surface the graphics lost, is made again and painted

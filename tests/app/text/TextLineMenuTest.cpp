@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "tests/app/harness/CourseRoomPage.h"
 #include "tests/app/text/TextLineInput.h"
 
@@ -14,7 +15,6 @@ namespace {
 using namespace textline;
 
 constexpr double kX = 100, kY = 100;
-constexpr double kRoomCourseEditor = 8;
 
 using Rows = std::vector<std::vector<std::string>>;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "tests/app/harness/Harness.h"
@@ -18,7 +19,7 @@ using json = nlohmann::json;
 using namespace tovarin::rt;
 using namespace uitest;
 
-constexpr int kButton = 4, kGestures = 40, kRoomCourseEditor = 8;
+constexpr int kButton = 4, kGestures = 40;
 
 // A button at (100, 100), 120 x 40: its right edge is x = 220.
 ZVRValue MakeButton() {

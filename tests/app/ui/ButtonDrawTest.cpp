@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
@@ -24,7 +25,7 @@ using json = nlohmann::json;
 using namespace tovarin::rt;
 using apptest::Builtin;
 
-constexpr int kButton = 4, kQuestion = 72, kRoomCourseEditor = 8;
+constexpr int kButton = 4, kQuestion = 72;
 constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0;
 
 ZVRValue Make(int object, double x, double y, const char* layer = "la_12") {

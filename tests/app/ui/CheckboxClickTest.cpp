@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "tests/app/ui/GestureInput.h"
 #include "tests/app/ui/Widgets.h"
@@ -16,8 +17,6 @@ namespace {
 using json = nlohmann::json;
 using namespace widgettest;
 using namespace uitest;
-
-constexpr int kRoomDays = 4;
 
 // "Notes" at (300, 100): the box is 300-320, the label runs on to x = 420.
 ZVRValue Notes(Fields more = {}) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "tests/app/ui/Widgets.h"
 
@@ -17,7 +18,6 @@ namespace {
 using namespace widgettest;
 
 constexpr double kH = 20;
-constexpr int kRoomDays = 4;
 
 // "Notes" at (x, y): a box of side 20 and its label, 120 wide.
 ZVRValue Notes(double x, double y, Fields more = {}, const char* layer = "la_12") {

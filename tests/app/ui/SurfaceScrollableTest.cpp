@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "tests/app/ui/Widgets.h"
 
@@ -25,7 +26,7 @@ using tovarin::rt::SetElement;
 constexpr double kX = 100, kY = 100, kW = 300, kH = 300;
 constexpr double kMid = 95, kRow = kMid + 5, kPitch = kRow + 1;
 constexpr int kPanelObject = 63, kController = 54;
-constexpr double kRoomCourseEditor = 8, kRoomBackOnTrack = 10, kListType = 2;
+constexpr double kListType = 2;
 constexpr const char* kRecorder = R"({"recorder": true})";
 
 ZVRValue Panel(const char* version, Fields more = {}, const char* layer = "la_10") {
@@ -169,7 +170,7 @@ TEST(SurfaceScrollable, ANewSizeResizesTheSurfaceAndRedrawsInThatFrame) {
 }
 
 TEST(SurfaceScrollable, InTheBackOnTrackRoomItRedrawsTwoStepsAfterCreation) {
-    for (const double room : {kRoomBackOnTrack, 1.0}) {
+    for (const double room : {double(kRoomBackOnTrack), 1.0}) {
         SCOPED_TRACE(room);
         int count = 0;
         Harness_Run(kRecorder, [&](const HarnessFrames& frames) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/AppIndices.h"
 #include "app/month/YearGrid.h"
 #include "tests/app/core/layout/Stubs.h"
 #include "tests/app/harness/SaveArea.h"

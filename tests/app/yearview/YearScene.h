@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
 #include "app/scheduler/ReplanEntry.h"
@@ -21,7 +22,6 @@ using tovarin::rt::Truthy;
 
 constexpr int kSidebar = 6, kCalendar = 8, kCourse = 20, kPersistentEvents = 53, kPersistent = 54, kPrint = 55,
               kWindow = 74, kStatement = 73, kYear = 75;
-constexpr int kRoomDays = 4, kRoomMonth = 6, kRoomYear = 7, kRoomDashboard = 9, kRoomPrint = 13;
 
 inline ZVRValue Make(int object, const char* layer = "la_10") {
     return apptest::Builtin("instance_create_layer", {N(0), N(0), Text(layer), N(object)});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppIndices.h"
 #include "app/core/DayChange.h"
 #include "app/core/OverlaySwitch.h"
 #include "app/scheduler/ReplanEntry.h"

@@ -1,0 +1,84 @@
+// The text fields' shared drawing steps (see FieldDrawing.h).
+#include "app/text/FieldDrawing.h"
+
+#include "app/core/AppIndices.h"
+#include "app/core/BuiltinCodes.h"
+#include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
+#include "app/text/TextLine.h"
+
+using namespace tovarin::rt;
+
+namespace tovarin::text {
+
+namespace {
+
+constexpr double kLineWidth = 2;
+
+bool SurfaceExists(CInstance* self, const ZVRValue& surface) {
+    return Truthy(Call(g_Func_surface_exists, {surface}, self));
+}
+
+}  // namespace
+
+void FieldColour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
+
+void FillFieldBox(CInstance* self, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_rectangle, {Num(x1), Num(y1), Num(x2), Num(y2), ZVRValue::Bool(false)}, self);
+}
+
+void FieldLine(CInstance* self, double x1, double y1, double x2, double y2) {
+    Call(g_Func_draw_line_width, {Num(x1), Num(y1), Num(x2), Num(y2), Num(kLineWidth)}, self);
+}
+
+CInstance* FieldHost(CInstance* self) {
+    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    return Exists(host) ? InstanceOf(host) : nullptr;
+}
+
+ZVRValue KeepFieldSurface(CInstance* self) {
+    ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    if (SurfaceExists(self, surface) && (Call(g_Func_surface_get_width, {surface}, self) != w ||
+                                         Call(g_Func_surface_get_height, {surface}, self) != h)) {
+        Call(g_Func_surface_free, {surface}, self);
+        surface = Num(kNoSurface);
+        Set(self, "surface", surface);
+    }
+    if (!SurfaceExists(self, surface)) {
+        surface = Call(g_Func_surface_create, {w, h}, self);
+        Set(self, "surface", surface);
+        Set(self, "update", ZVRValue::Bool(true));
+    }
+    return surface;
+}
+
+FieldPlace PlaceFieldSurface(CInstance* self, const ZVRValue& surface, CInstance* host) {
+    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
+    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
+    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
+    FieldPlace place;
+    place.x = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
+    place.y = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
+    place.w = NumberField(self, "w");
+    place.h = NumberField(self, "h");
+    Call(g_Func_draw_surface, {surface, Num(place.x), Num(place.y)}, self);
+
+    FieldColour(self, FieldOf(self, "color_accent"));
+    FieldLine(self, place.x, place.y + place.h, place.x + place.w, place.y + place.h);
+    return place;
+}
+
+void HighlightField(CInstance* self, double x, double y, CInstance* host) {
+    const bool hovered = !FlagField(self, "readonly") && PointerOnField(self, false);
+    if (!FlagField(self, "active") && !hovered) return;
+    Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
+    FieldColour(self, FieldOf(self, "color_accent"));
+    FillFieldBox(self, x, y, x + NumberField(self, "w"), y + NumberField(self, "h"));
+    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+    if (host && Exists(Num(kObjectCourseEditor)))
+        ForEachInstance(kObjectCourseEditor,
+                        [](const ZVRValue& editor) { SetInstanceVariable(editor, "update", ZVRValue::Bool(true)); });
+}
+
+}  // namespace tovarin::text
