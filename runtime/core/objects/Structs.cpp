@@ -806,13 +806,7 @@ void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance*
 
 // ---- JSON -----------------------------------------------------------------------------
 
-namespace {
-
-json_object* EncodeCoreValue(RValue* v, int depth);
-
-json_object* EncodeObjectDepth(ZVObjectBase* obj, int depth) {
-    json_object* json = json_object_new_object();
-    if (!obj || depth > 64) return json;
+void Structs_EncodeMembers(json_object* json, ZVObjectBase* obj, MemberEncoder encode, void* context) {
     for (ZVObjectBase* p = obj; p; p = p->m_pPrototype) {
         StructVarsMap* map = p->m_zvvarsMap;
         if (!map) continue;
@@ -825,11 +819,25 @@ json_object* EncodeObjectDepth(ZVObjectBase* obj, int depth) {
             RValue v;
             SET_UNDEFINED(&v);
             GET_RValue(&v, e.v, obj, ARRAY_INDEX_NONE, false, false);
-            json_object* item = g_valueEncoder ? g_valueEncoder(&v) : EncodeCoreValue(&v, depth + 1);
-            json_object_object_add(json, name, item);
+            json_object_object_add(json, name, encode(name, &v, context));
             FREE_RValue(&v);
         }
     }
+}
+
+namespace {
+
+json_object* EncodeCoreValue(RValue* v, int depth);
+
+json_object* EncodeObjectDepth(ZVObjectBase* obj, int depth) {
+    json_object* json = json_object_new_object();
+    if (!obj || depth > 64) return json;
+    Structs_EncodeMembers(
+        json, obj,
+        [](const char*, RValue* v, void* at) {
+            return g_valueEncoder ? g_valueEncoder(v) : EncodeCoreValue(v, *static_cast<int*>(at) + 1);
+        },
+        &depth);
     return json;
 }
 
