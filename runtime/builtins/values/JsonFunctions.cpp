@@ -81,8 +81,13 @@ std::string KeyText(const RValue* key) {
 
 json_object* EncodeStruct(ZVObjectBase* obj) {
     json_object* json = json_object_new_object();
-    Structs_EncodeMembers(
-        json, obj, [](const char* name, RValue* v, void*) { return EncodeValue(name, v); }, nullptr);
+    StructJsonMembers members(json, obj);
+    const char* name = nullptr;
+    RValue v;
+    while (members.Next(&name, &v)) {
+        json_object_object_add(json, name, EncodeValue(name, &v));
+        FREE_RValue(&v);
+    }
     return json;
 }
 

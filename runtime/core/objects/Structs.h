@@ -85,12 +85,23 @@ json_object* EncodeObject(ZVObjectBase* obj);
 // strings, booleans, null, arrays and structs.
 using ValueEncoder = json_object* (*)(RValue* value);
 void Structs_SetValueEncoder(ValueEncoder encoder);
-// Adds to `json` the members a struct's JSON object holds, each as `encode`
-// makes it from the member's name and its value read as a script reads it:
-// own variables win over inherited ones; unset members, methods and the
-// static link are left out. `context` is handed on to `encode`.
-using MemberEncoder = json_object* (*)(const char* name, RValue* value, void* context);
-void Structs_EncodeMembers(json_object* json, ZVObjectBase* obj, MemberEncoder encode, void* context);
+// The members a struct's JSON object holds, one by one: own variables win
+// over inherited ones (a name `json` holds already is passed over); unset
+// members, methods and the static link are left out. The encoders add each
+// member to `json` before asking for the next.
+class StructJsonMembers {
+public:
+    StructJsonMembers(json_object* json, ZVObjectBase* obj) : m_json(json), m_obj(obj), m_holder(obj) {}
+    // The next member's name and its value read as a script reads it (the
+    // caller releases it); false when there are no more.
+    bool Next(const char** name, RValue* value);
+
+private:
+    json_object* m_json;
+    ZVObjectBase* m_obj;
+    ZVObjectBase* m_holder;  // the object, then its prototypes
+    int32_t m_slot = 0;
+};
 
 // Forgets the shared prototypes and statics (tests and a fresh start).
 void Structs_Reset();
