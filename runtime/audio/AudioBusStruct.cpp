@@ -206,11 +206,7 @@ bool AudioBusStruct::Mark4GC(uint32_t* map, int32_t numBits) {
     return true;
 }
 
-void AudioBusStruct::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void AudioBusStruct::Free(bool) { FreeAndDelete(); }
 
 void AudioBusStruct::ThreadFree(bool, GCContext* context) {
     FreeVars(this, false, context);

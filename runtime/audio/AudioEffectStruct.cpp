@@ -353,11 +353,7 @@ void AudioEffectStruct::DestroyInstance(int32_t engineHandle) {
 
 bool AudioEffectStruct::Mark4GC(uint32_t* map, int32_t numBits) { return ZVObjectBase::Mark4GC(map, numBits); }
 
-void AudioEffectStruct::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void AudioEffectStruct::Free(bool) { FreeAndDelete(); }
 
 void AudioEffectStruct::ThreadFree(bool, GCContext* context) {
     FreeVars(this, false, context);

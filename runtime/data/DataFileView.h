@@ -34,6 +34,10 @@ class DataFileView {
 public:
     DataFileView() = default;
     DataFileView(uint8_t* base, size_t size) : m_base(base), m_size(size) {}
+    // The view a loader reads a chunk at `data` (of `length` bytes) through,
+    // its offsets counted from `base`, the start of the file: the whole
+    // loaded file when the chunk is inside it, else nothing past the chunk.
+    static DataFileView OfChunk(uint8_t* data, uint32_t length, uint8_t* base);
 
     uint8_t* base() const { return m_base; }
     size_t size() const { return m_size; }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstring>
 #include <vector>
 
 #include "runtime/core/support/Console.h"
@@ -16,23 +17,10 @@ int64_t g_maxExpanded = int64_t(1) << 30;
 // The entry's name as a relative path below the folder, or empty when it
 // would leave it.
 std::string SafeEntryPath(const char* name, bool* isFolder) {
-    std::string n = name ? name : "";
-    *isFolder = !n.empty() && (n.back() == '/' || n.back() == '\\');
-    for (char& c : n)
-        if (c == '\\') c = '/';
-    if (n.empty() || n[0] == '/' || (n.size() >= 2 && n[1] == ':')) return {};
+    const size_t length = name ? std::strlen(name) : 0;
+    *isFolder = length > 0 && (name[length - 1] == '/' || name[length - 1] == '\\');
     std::string out;
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos) end = n.size();
-        const std::string part = n.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return {};
-        if (!out.empty()) out += '/';
-        out += part;
-    }
+    SaveArea_RelativePath(name, out);
     return out;
 }
 

@@ -4,14 +4,13 @@
 #include "runtime/data/FileHelpers.h"
 #include "runtime/data/LoadSave.h"
 
-bool SaveArea_Resolve(const char* name, std::string& full) {
-    full.clear();
+bool SaveArea_RelativePath(const char* name, std::string& path) {
+    path.clear();
     if (!name || !*name) return false;
     std::string n = name;
     for (char& c : n)
         if (c == '\\') c = '/';
     if (n[0] == '/' || (n.size() >= 2 && n[1] == ':')) return false;
-    std::string joined;
     size_t start = 0;
     while (start <= n.size()) {
         size_t end = n.find('/', start);
@@ -19,10 +18,20 @@ bool SaveArea_Resolve(const char* name, std::string& full) {
         const std::string part = n.substr(start, end - start);
         start = end + 1;
         if (part.empty() || part == ".") continue;
-        if (part == "..") return false;
-        if (!joined.empty()) joined += '/';
-        joined += part;
+        if (part == "..") {
+            path.clear();
+            return false;
+        }
+        if (!path.empty()) path += '/';
+        path += part;
     }
+    return true;
+}
+
+bool SaveArea_Resolve(const char* name, std::string& full) {
+    full.clear();
+    std::string joined;
+    if (!SaveArea_RelativePath(name, joined)) return false;
     if (joined.empty()) return false;
     // Without a save area (no platform to find it) no name resolves, rather
     // than to a path in the working directory.

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// A name as a relative path: "\" read as "/", empty and "." parts dropped.
+// False (and `path` empty) for an empty or absolute name and for any ".."
+// part; a name of "." parts alone gives true with an empty path.
+bool SaveArea_RelativePath(const char* name, std::string& path);
 // The full save-area path of a relative name ("\" read as "/", "." parts
 // dropped). False for an empty or absolute name and for any ".." part.
 bool SaveArea_Resolve(const char* name, std::string& full);

@@ -11,6 +11,7 @@
 #include "runtime/data/GameHeader.h"
 #include "runtime/debug/DebugFont.h"
 #include "runtime/debug/overlay/OverlayBackends.h"
+#include "runtime/graphics/BatchVertices.h"
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Texture.h"
@@ -96,12 +97,6 @@ constexpr float kBannerHeight = 100.0f;
 constexpr int kRunnerYear = 2024;
 constexpr const char* kRunnerRevision = "r32908";
 
-struct PerfVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(PerfVertex) == 24, "the drawing layer's 24-byte vertex");
 constexpr int kPerfVertexFormat = 24;
 
 // The font's texture; made on first use when `make` (a game that never
@@ -142,8 +137,8 @@ int FormatV(char (&buf)[kPerfFormatBuffer + 1], const char* format, va_list args
     return n < kPerfFormatBuffer ? n : kPerfFormatBuffer;
 }
 
-void Quad(PerfVertex* v, float x0, float y0, float x1, float y1, float z, uint32_t colour, float u0, float v0, float u1,
-          float v1) {
+void Quad(TexturedVertex* v, float x0, float y0, float x1, float y1, float z, uint32_t colour, float u0, float v0,
+          float u1, float v1) {
     // (top-left, top-right, bottom-right) and (bottom-right, bottom-left, top-left)
     v[0] = {x0, y0, z, colour, u0, v0};
     v[1] = {x1, y0, z, colour, u1, v0};
@@ -374,7 +369,7 @@ int GraphicsPerf::Print(float x, float y, float sx, float sy, uint32_t colour, c
     Texture* font = FontTexture();
     for (int at = 0; at < count; at += kPrintChunk) {
         const int n = std::min(kPrintChunk, count - at);
-        auto* v = static_cast<PerfVertex*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, font, kPerfVertexFormat, n * 6));
+        auto* v = static_cast<TexturedVertex*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, font, kPerfVertexFormat, n * 6));
         int drawn = 0;
         for (int i = 0; i < n; ++i) {
             const unsigned char c = static_cast<unsigned char>(text[at + i]);
@@ -480,14 +475,14 @@ int GraphicsPerf::oprintf_wrap_decode(int x, int y, uint32_t outline, uint32_t c
 }
 
 void AddPerfBar(void* vertices, float x0, float x1, uint32_t colour) {
-    Quad(static_cast<PerfVertex*>(vertices), x0, kPerfBarTop, x1, kPerfBarBottom, kBarDepth, colour, 0, 0, 0, 0);
+    Quad(static_cast<TexturedVertex*>(vertices), x0, kPerfBarTop, x1, kPerfBarBottom, kBarDepth, colour, 0, 0, 0, 0);
 }
 
 void GraphicsPerf::BuildPerfDisplay() {
     const float width = DisplayWidth();
     const int blocks = g_PerfCurrentBlock;
     if (blocks > 0) {
-        auto* v = static_cast<PerfVertex*>(
+        auto* v = static_cast<TexturedVertex*>(
             Graphics::AllocVerts(PRIM_TRIANGLELIST, Untextured(), kPerfVertexFormat, blocks * 6));
         if (v)
             for (int i = 0; i < blocks; ++i) {
@@ -498,7 +493,7 @@ void GraphicsPerf::BuildPerfDisplay() {
     }
     // Ticks every sixtieth of a second.
     auto* t =
-        static_cast<PerfVertex*>(Graphics::AllocVerts(PRIM_LINELIST, Untextured(), kPerfVertexFormat, kTicks * 2));
+        static_cast<TexturedVertex*>(Graphics::AllocVerts(PRIM_LINELIST, Untextured(), kPerfVertexFormat, kTicks * 2));
     if (!t) return;
     const int quarter = int(width) / 4;
     for (int i = 0; i < kTicks; ++i) {
@@ -516,7 +511,7 @@ void GraphicsPerf::DisplayFPS(float fps) {
 void GraphicsPerf::AddMemoryBar(int bytes, uint32_t colour, void* vertices) {
     // A figure below zero (an estimate larger than what it is taken from) draws nothing.
     const float width = bytes > 0 ? float(bytes) / float(g_MaxMemory) * DisplayWidth() : 0.0f;
-    Quad(static_cast<PerfVertex*>(vertices), g_LastBarEdge, kMemoryBarTop, g_LastBarEdge + width, kMemoryBarBottom,
+    Quad(static_cast<TexturedVertex*>(vertices), g_LastBarEdge, kMemoryBarTop, g_LastBarEdge + width, kMemoryBarBottom,
          kBarDepth, colour, 0, 0, 0, 0);
     g_LastBarEdge += width;
     g_MemoryPrims += 2;
@@ -528,7 +523,8 @@ void GraphicsPerf::GenerateMemoryPerf() {
     while (total > g_MaxMemory) g_MaxMemory *= 3;
     g_MemoryPrims = 0;
     g_LastBarEdge = 0.0f;
-    auto* v = static_cast<PerfVertex*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, Untextured(), kPerfVertexFormat, 24));
+    auto* v =
+        static_cast<TexturedVertex*>(Graphics::AllocVerts(PRIM_TRIANGLELIST, Untextured(), kPerfVertexFormat, 24));
     if (!v) return;
     const int64_t data = int64_t(ms_gameInfo.dataFileBytes);
     const int64_t standard = int64_t(MemoryManager::m_StandardSize);
@@ -541,7 +537,8 @@ void GraphicsPerf::GenerateMemoryPerf() {
 }
 
 void GraphicsPerf::RenderRectangle(float x, float y, float w, float h, uint32_t colour) {
-    auto* v = static_cast<PerfVertex*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, Untextured(), kPerfVertexFormat, 4));
+    auto* v =
+        static_cast<TexturedVertex*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, Untextured(), kPerfVertexFormat, 4));
     if (!v) return;
     v[0] = {x, y + h, 0, colour, 0, 0};
     v[1] = {x, y, 0, colour, 0, 0};

@@ -398,9 +398,7 @@ void EffectsManager::Clear() {
 }
 
 void EffectDefs_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const int32_t n = std::max(int32_t(chunk.Word(1, "effect list")), 0);
     chunk.Require(8, uint64_t(n) * 4, "effect list");
@@ -439,16 +437,9 @@ void EffectInstance::PreFree() {
     ZVObjectBase::PreFree();
 }
 
-void EffectInstance::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void EffectInstance::Free(bool) { FreeAndDelete(); }
 
-void EffectInstance::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void EffectInstance::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void EffectInstance::SetParam(const char* name, int32_t type, int32_t count, const EffectValues& values) {
     if (!name || values.empty || !m_pHost) return;

@@ -165,10 +165,7 @@ void CFilterHost::Free(bool) {
     delete this;
 }
 
-void CFilterHost::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CFilterHost::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void CFilterHost::GetCommonShaderConstants() {
     const Shader* shader = GetShader(m_shader);

@@ -181,13 +181,17 @@ void GR_D3D_Get_Region(int* w, int* h) {
     if (h) *h = region_height;
 }
 
-void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle) {
+void GR_Record_View_Area(float x, float y, float w, float h, float angle) {
     g_ViewAreaX = x;
     g_ViewAreaY = y;
     g_ViewAreaW = w;
     g_ViewAreaH = h;
     g_ViewAreaA = angle;
     SetViewExtents(x, y, w, h, angle);
+}
+
+void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle) {
+    GR_Record_View_Area(x, y, w, h, angle);
     Camera2D(x, y, w, h, angle);
 }
 

@@ -40,6 +40,9 @@ void DrawSetup_SetSurfaceRelease(DrawSetupRelease freeAllSurfaces);
 void GR_D3D_Set_View_Port(int x, int y, int w, int h);
 void GR_D3D_Set_Region(int w, int h);
 void GR_D3D_Get_Region(int* w, int* h);
+// Records (x, y, w, h, angle) as the view area and sets the view extents
+// from it, the camera as it stands.
+void GR_Record_View_Area(float x, float y, float w, float h, float angle);
 void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle);
 void SetViewExtents(float x, float y, float w, float h, float angle);
 // The view area and extents from a camera's matrices (the projection without

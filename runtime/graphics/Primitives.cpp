@@ -1,5 +1,6 @@
 // Simple shapes.
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/BatchVertices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,28 +31,22 @@ std::vector<float> g_circle_cos, g_circle_sin;
 uint32_t s_white[4], s_whiteMarked[4], s_colours[4];
 float ColArrayAlpha = -1.0f;
 
-struct V16 {
-    float x, y, z;
-    uint32_t colour;
-};
-struct V24 {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 float GY() { return 0.01f * g_GLCoordFixScaleY; }
 uint32_t WithAlpha(uint32_t c) { return GR_Color_To_D3DColor(c, Draw_Alpha); }
 void* White() { return g_SolidWhiteTexturePtr ? g_SolidWhiteTexturePtr->pTexture : nullptr; }
 
-V16* Alloc16(ePrimType prim, int n) { return static_cast<V16*>(Graphics::AllocVerts(prim, White(), 16, n)); }
-V24* Alloc24(ePrimType prim, int n) { return static_cast<V24*>(Graphics::AllocVerts(prim, White(), 24, n)); }
+ColouredVertex* Alloc16(ePrimType prim, int n) {
+    return static_cast<ColouredVertex*>(Graphics::AllocVerts(prim, White(), 16, n));
+}
+TexturedVertex* Alloc24(ePrimType prim, int n) {
+    return static_cast<TexturedVertex*>(Graphics::AllocVerts(prim, White(), 24, n));
+}
 
-void Put(V16& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c}; }
-void Put(V24& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c, 0.0f, 0.0f}; }
+void Put(ColouredVertex& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c}; }
+void Put(TexturedVertex& v, float x, float y, uint32_t c) { v = {x, y, GR_Depth, c, 0.0f, 0.0f}; }
 
 constexpr int kMaxPrimVerts = 1001;
-V24 prim_v[kMaxPrimVerts];
+TexturedVertex prim_v[kMaxPrimVerts];
 int g_PrimType = 0;
 int g_PrimTexture = -1;
 const void* g_pPrimTPE = nullptr;
@@ -112,12 +107,12 @@ void DrawEllipse(float x1, float y1, float x2, float y2, uint32_t cCentre, uint3
     };
     float x, y;
     if (outline) {
-        V16* v = Alloc16(PRIM_LINESTRIP, steps + 1);
+        ColouredVertex* v = Alloc16(PRIM_LINESTRIP, steps + 1);
         if (!v) return;
         for (int i = 0; i <= steps; ++i) edge(i, &x, &y), Put(v[i], x, y, cEdge);
         return;
     }
-    V16* v = Alloc16(PRIM_TRIANGLELIST, 3 * steps);
+    ColouredVertex* v = Alloc16(PRIM_TRIANGLELIST, 3 * steps);
     if (!v) return;
     for (int i = 0; i < steps; ++i) {
         Put(v[3 * i], cx, cy, cCentre);
@@ -149,12 +144,12 @@ void DrawRoundRect(float left, float top, float right, float bottom, float corne
             pts[n++] = {ax[arc] + g_circle_cos[size_t(i)] * cw * 0.5f, ay[arc] + g_circle_sin[size_t(i)] * ch * 0.5f};
     pts[n] = pts[0];
     if (outline) {
-        V24* v = Alloc24(PRIM_LINESTRIP, n + 1);
+        TexturedVertex* v = Alloc24(PRIM_LINESTRIP, n + 1);
         if (!v) return;
         for (int k = 0; k <= n; ++k) Put(v[k], pts[k].x, pts[k].y, cEdge);
         return;
     }
-    V24* v = Alloc24(PRIM_TRIANGLELIST, 3 * n);
+    TexturedVertex* v = Alloc24(PRIM_TRIANGLELIST, 3 * n);
     if (!v) return;
     for (int k = 0; k < n; ++k) {
         Put(v[3 * k], cx, cy, cCentre);
@@ -265,17 +260,17 @@ void GR_Draw_Clear_Ext(bool colourOn, uint32_t colour, bool depthOn, float depth
 }
 
 void ZVKTL_draw_point(float x, float y) {
-    V16* v = Alloc16(PRIM_POINTLIST, 1);
+    ColouredVertex* v = Alloc16(PRIM_POINTLIST, 1);
     if (v) Put(v[0], x + g_CoordFixScaleX, y + GY() + g_CoordFixScaleY, Draw_Color);
 }
 
 void ZVKTL_draw_point_ext(float x, float y, uint32_t colour) {
-    V16* v = Alloc16(PRIM_POINTLIST, 1);
+    ColouredVertex* v = Alloc16(PRIM_POINTLIST, 1);
     if (v) Put(v[0], x + g_CoordFixScaleX, y + GY() + g_CoordFixScaleY, WithAlpha(colour));
 }
 
 void GR_Draw_Line_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2) {
-    V16* v = Alloc16(PRIM_LINELIST, 2);
+    ColouredVertex* v = Alloc16(PRIM_LINELIST, 2);
     if (!v) return;
     const float fy = GY() + g_CoordFixScaleY;
     Put(v[0], x1 + g_CoordFixScaleX, y1 + fy, WithAlpha(c1));
@@ -290,7 +285,7 @@ void GR_Draw_Line_Width_Ext(float x1, float y1, float x2, float y2, float w, uin
     const float fy = GY() + g_CoordFixScaleY;
     const float p1x = x1 + g_CoordFixScaleX, p1y = y1 + fy, p2x = x2 + g_CoordFixScaleX, p2y = y2 + fy;
     const float dx = w * 0.5f * (p2x - p1x) / len, dy = w * 0.5f * (p2y - p1y) / len;
-    V16* v = Alloc16(PRIM_TRIANGLELIST, 6);
+    ColouredVertex* v = Alloc16(PRIM_TRIANGLELIST, 6);
     if (!v) return;
     c1 = WithAlpha(c1), c2 = WithAlpha(c2);
     Put(v[0], p1x - dy, p1y + dx, c1);
@@ -317,7 +312,7 @@ void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, 
     bottom += GY();
     c1 = WithAlpha(c1), c2 = WithAlpha(c2), c3 = WithAlpha(c3), c4 = WithAlpha(c4);
     if (!outline) {
-        V24* v = Alloc24(PRIM_TRIANGLELIST, 6);
+        TexturedVertex* v = Alloc24(PRIM_TRIANGLELIST, 6);
         if (!v) return;
         Put(v[0], left, top, c1);
         Put(v[1], right, top, c2);
@@ -327,14 +322,14 @@ void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, 
         Put(v[5], left, top, c1);
         return;
     }
-    V24* s = Alloc24(PRIM_LINESTRIP, 5);
+    TexturedVertex* s = Alloc24(PRIM_LINESTRIP, 5);
     if (!s) return;
     Put(s[0], left, top, c1);
     Put(s[1], right, top, c2);
     Put(s[2], right, bottom, c3);
     Put(s[3], left, bottom, c4);
     Put(s[4], left, top, c1);
-    V24* p = Alloc24(PRIM_POINTLIST, 4);
+    TexturedVertex* p = Alloc24(PRIM_POINTLIST, 4);
     if (!p) return;
     Put(p[0], left, top, c1);
     Put(p[1], right, top, c2);
@@ -346,7 +341,7 @@ void GR_Draw_Triangle_Ext(float x1, float y1, float x2, float y2, float x3, floa
                           uint32_t c3, bool outline) {
     const float fx = g_CoordFixScaleX, fy = GY() + g_CoordFixScaleY;
     c1 = WithAlpha(c1), c2 = WithAlpha(c2), c3 = WithAlpha(c3);
-    V24* v = Alloc24(outline ? PRIM_LINESTRIP : PRIM_TRIANGLELIST, outline ? 4 : 3);
+    TexturedVertex* v = Alloc24(outline ? PRIM_LINESTRIP : PRIM_TRIANGLELIST, outline ? 4 : 3);
     if (!v) return;
     Put(v[0], x1 + fx, y1 + fy, c1);
     Put(v[1], x2 + fx, y2 + fy, c2);
@@ -413,7 +408,7 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
     GR_Draw_Line(x1, y1, x2, y2);
     const float bx = x2 - ux, by = y2 - uy;
     const float fx = g_CoordFixScaleX, fy = GY() + g_CoordFixScaleY;
-    V24* v = Alloc24(PRIM_TRIANGLELIST, 3);
+    TexturedVertex* v = Alloc24(PRIM_TRIANGLELIST, 3);
     if (!v) return;
     Put(v[0], bx - uy / 3.0f + fx, by + ux / 3.0f + fy, Draw_Color);
     Put(v[1], x2 + fx, y2 + fy, Draw_Color);
@@ -423,7 +418,7 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
 void GR_Draw_Button(float x1, float y1, float x2, float y2, bool up) {
     const uint32_t light = WithAlpha(up ? 0xFFFFFFu : 0x808080u), dark = WithAlpha(up ? 0x808080u : 0xFFFFFFu);
     const float fx = g_CoordFixScaleX, fy = GY() + g_CoordFixScaleY;
-    V24* v = Alloc24(PRIM_TRIANGLELIST, 6);
+    TexturedVertex* v = Alloc24(PRIM_TRIANGLELIST, 6);
     if (!v) return;
     Put(v[0], x1 + fx, y1 + fy, light);
     Put(v[1], x2 + fx, y1 + fy, light);
@@ -507,7 +502,8 @@ void GR_Draw_Primitive_End() {
         RTexture* t = GR_Texture_Get(g_PrimTexture);
         texture = t ? t->pTexture : nullptr;
     }
-    auto* v = static_cast<V24*>(Graphics::AllocVerts(static_cast<ePrimType>(g_PrimType), texture, 24, g_NumPrims));
+    auto* v =
+        static_cast<TexturedVertex*>(Graphics::AllocVerts(static_cast<ePrimType>(g_PrimType), texture, 24, g_NumPrims));
     if (v) std::copy(prim_v, prim_v + g_NumPrims, v);
     g_NumPrims = 0;
 }

@@ -95,11 +95,7 @@ void Shader_FreeAll() {
 }
 
 void Shader_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    // Offsets count from the start of the file; when the chunk is not inside
-    // the loaded file, nothing past the chunk may be read.
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const uint32_t n = chunk.Count(0, "shader list");
     // Every record is read before the old table goes, so a damaged chunk

@@ -11,16 +11,10 @@
 
 #include <cstdint>
 
+#include "runtime/graphics/BatchVertices.h"
+
 struct Texture;
 struct ZVTPageEntry;
-
-// The textured vertex of 2D image drawing (the 24-byte native format).
-struct TexturedVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(TexturedVertex) == 24, "the native textured vertex is 24 bytes");
 
 bool GR_Texture_Draw_Simple(int texture, float x, float y);
 bool GR_Texture_Draw_Simple(ZVTPageEntry* entry, float x, float y);

@@ -81,16 +81,9 @@ bool Camera_GCProxy::Mark4GC(uint32_t* map, int32_t numBits) {
     return true;
 }
 
-void Camera_GCProxy::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void Camera_GCProxy::Free(bool) { FreeAndDelete(); }
 
-void Camera_GCProxy::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void Camera_GCProxy::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void Camera_GCProxy::Detach() {
     m_pCamera = nullptr;

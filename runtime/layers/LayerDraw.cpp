@@ -1,6 +1,7 @@
 // The layer walk, the draw-event runners and the drawers of the simple
 // element kinds.
 #include "runtime/layers/LayerDraw.h"
+#include "runtime/graphics/BatchVertices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,21 +238,12 @@ void FillTarget(uint32_t colour) {
     static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     void* white = g_SolidWhiteTexturePtr ? g_SolidWhiteTexturePtr->pTexture : nullptr;
     if (g_NextActiveUserShader && white) {
-        struct V24 {
-            float x, y, z;
-            uint32_t colour;
-            float u, v;
-        };
-        if (auto* v = static_cast<V24*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, white, 24, 4)))
+        if (auto* v = static_cast<TexturedVertex*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, white, 24, 4)))
             for (int i = 0; i < 4; ++i)
                 v[i] = {
                     corners[i][0], corners[i][1], 1, colour, (corners[i][0] + 1) * 0.5f, (corners[i][1] + 1) * 0.5f};
     } else {
-        struct V16 {
-            float x, y, z;
-            uint32_t colour;
-        };
-        if (auto* v = static_cast<V16*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
+        if (auto* v = static_cast<ColouredVertex*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
             for (int i = 0; i < 4; ++i) v[i] = {corners[i][0], corners[i][1], 1, colour};
             Graphics::NoteWholeTargetFill(colour);
         }

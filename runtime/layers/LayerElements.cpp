@@ -71,16 +71,9 @@ bool Layer_GCProxy::Mark4GC(uint32_t* map, int32_t numBits) {
     return true;
 }
 
-void Layer_GCProxy::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void Layer_GCProxy::Free(bool) { FreeAndDelete(); }
 
-void Layer_GCProxy::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void Layer_GCProxy::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void Layer_GCProxy::Detach() {
     m_pLayer = nullptr;

@@ -1,6 +1,7 @@
 // Text elements and text items, with the stencil mask that clips wrapped text
 // to its frame.
 #include "runtime/layers/LayerText.h"
+#include "runtime/graphics/BatchVertices.h"
 
 #include <cmath>
 
@@ -32,12 +33,8 @@ uint32_t Get(int field) { return g_States.GetRenderState(eRenderState(ClippingMa
 
 // The frame quad: the frame and one pixel more each way, at the drawing depth.
 void DrawFrameQuad(float fw, float fh) {
-    struct V16 {
-        float x, y, z;
-        uint32_t colour;
-    };
     const float z = GR_Depth;
-    if (auto* v = static_cast<V16*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
+    if (auto* v = static_cast<ColouredVertex*>(Graphics::AllocVerts(PRIM_TRIANGLESTRIP, nullptr, 16, 4))) {
         v[0] = {0, 0, z, 0xFFFFFFFFu};
         v[1] = {0, fh + 1, z, 0xFFFFFFFFu};
         v[2] = {fw + 1, 0, z, 0xFFFFFFFFu};

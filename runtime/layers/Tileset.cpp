@@ -1,6 +1,7 @@
 // Tilesets: the "BGND" reader, the table with its originals, tile layout and
 // the drawing of a part of a tileset's image.
 #include "runtime/layers/Tileset.h"
+#include "runtime/graphics/BatchVertices.h"
 
 #include <cmath>
 #include <cstring>
@@ -34,13 +35,6 @@ void FreeNames(std::vector<char*>& names) {
     names.clear();
 }
 
-// The textured vertex of the batch (format 24).
-struct TexturedVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(TexturedVertex) == 24, "textured vertices are 24 bytes");
 constexpr int kTexturedFormat = 24;
 
 uint32_t WithAlpha(uint32_t colour, float alpha) {
@@ -255,11 +249,7 @@ void FINALIZE_Tileset() {
 }
 
 void Tileset_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    // Offsets count from the start of the file; a chunk outside the loaded
-    // file may not be read past its own end.
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const uint32_t n = chunk.Count(0, "tileset list");
     Tileset_Init();

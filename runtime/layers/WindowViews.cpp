@@ -443,6 +443,19 @@ void CameraApplyMatrices(CCamera* camera) {
     if (camera) camera->ApplyMatrices();
 }
 
+namespace {
+
+// The camera's view rectangle and angle, before its view is built.
+void PlaceView(CCamera* camera, float x, float y, float w, float h, float angle) {
+    camera->SetViewX(x);
+    camera->SetViewY(y);
+    camera->SetViewWidth(w);
+    camera->SetViewHeight(h);
+    camera->SetViewAngle(angle);
+}
+
+}  // namespace
+
 void UpdateCamera(float x, float y, float w, float h, float angle, CCamera* camera) {
     if (!camera) return;
     if (camera->Is2D()) {
@@ -452,29 +465,16 @@ void UpdateCamera(float x, float y, float w, float h, float angle, CCamera* came
             camera->ApplyMatrices();
             return;
         }
-        camera->SetViewX(x);
-        camera->SetViewY(y);
-        camera->SetViewWidth(w);
-        camera->SetViewHeight(h);
-        camera->SetViewAngle(angle);
+        PlaceView(camera, x, y, w, h, angle);
         camera->Build2DView(x + w * 0.5f, y + h * 0.5f);
         camera->ApplyMatrices();
         CacheCamera(camera);
         return;
     }
-    camera->SetViewX(x);
-    camera->SetViewY(y);
-    camera->SetViewWidth(w);
-    camera->SetViewHeight(h);
-    camera->SetViewAngle(angle);
+    PlaceView(camera, x, y, w, h, angle);
     camera->Build3DView(x + w * 0.5f, y + h * 0.5f);
     camera->ApplyMatrices();
-    g_ViewAreaX = x;
-    g_ViewAreaY = y;
-    g_ViewAreaW = w;
-    g_ViewAreaH = h;
-    g_ViewAreaA = angle;
-    SetViewExtents(x, y, w, h, angle);
+    GR_Record_View_Area(x, y, w, h, angle);
 }
 
 CCamera* UpdateDefaultCamera(float x, float y, float w, float h, float angle) {

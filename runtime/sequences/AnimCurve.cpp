@@ -2,6 +2,7 @@
 // control points into cached points, evaluation, the curve table and the
 // "ACRV" chunk.
 #include "runtime/sequences/AnimCurve.h"
+#include "runtime/core/objects/PropertyIndex.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -73,14 +74,8 @@ T* ObjectOf(CInstance* self, int32_t kind) {
     return obj && obj->m_kind == kind ? static_cast<T*>(obj) : nullptr;
 }
 
-int64_t IndexArg(ZVRValue** args, int at) { return args && args[at] ? args[at]->v64 : int64_t(ARRAY_INDEX_NONE); }
-bool HasIndex(ZVRValue** args, int at) { return IndexArg(args, at) != int64_t(ARRAY_INDEX_NONE); }
-
-bool IndexedScalar(ZVRValue** args, int at) {
-    if (!HasIndex(args, at)) return false;
-    ZVError("trying to index a property which is not an array");
-    return true;
-}
+bool HasIndex(ZVRValue** args, int at) { return PropertyIndexArg(args, at) != int64_t(ARRAY_INDEX_NONE); }
+bool IndexedScalar(ZVRValue** args, int at) { return PropertyIndexedScalar(args, at); }
 
 using resultset::SetNumber;
 
@@ -109,7 +104,7 @@ const char* TextOf(const RValue* v) { return v && KIND_OF(v) == KIND_STRING ? RV
 // A getter of a list property: the whole list as a new array, or one entry.
 template <typename T>
 void GetList(RValue& result, const std::vector<T*>& list, ZVRValue** args) {
-    const int64_t index = IndexArg(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index != int64_t(ARRAY_INDEX_NONE)) {
         if (index < 0 || index >= int64_t(list.size())) {
             ZVError("Trying to access entry %d in an array with %d elements", int(index), int(list.size()));
@@ -135,7 +130,7 @@ bool SetList(std::vector<T*>& list, ZVRValue** args, int32_t kind, const char* p
              ZVObjectBase* container) {
     if (!args || !args[0]) return false;
     const RValue* value = args[0];
-    const int64_t index = IndexArg(args, 1);
+    const int64_t index = PropertyIndexArg(args, 1);
     if (index == int64_t(ARRAY_INDEX_NONE)) {
         if (KIND_OF(value) != KIND_ARRAY || !value->pRefArray) return false;  // anything else is ignored
         const RefDynamicArrayOfRValue* a = value->pRefArray;
@@ -201,10 +196,7 @@ void CCurvePoint::Free(bool) {
     delete this;
 }
 
-void CCurvePoint::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CCurvePoint::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 CAnimCurveChannel::CAnimCurveChannel() : CSequenceBaseClass(OBJECT_KIND_ANIMCURVECHANNEL) {
     JS_SharedPrototypeObjectConstructor(this, &g_pChannelPrototype, "AnimationCurveChannel",
@@ -238,10 +230,7 @@ void CAnimCurveChannel::Free(bool) {
     delete this;
 }
 
-void CAnimCurveChannel::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CAnimCurveChannel::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 bool CAnimCurveChannel::Mark4GC(uint32_t* map, int32_t numBits) {
     if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
@@ -451,16 +440,9 @@ void CAnimCurve::PreFree() {
     ZVObjectBase::PreFree();
 }
 
-void CAnimCurve::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void CAnimCurve::Free(bool) { FreeAndDelete(); }
 
-void CAnimCurve::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CAnimCurve::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 bool CAnimCurve::Mark4GC(uint32_t* map, int32_t numBits) {
     if (!ZVObjectBase::Mark4GC(map, numBits)) return false;
@@ -628,11 +610,7 @@ void FINALIZE_AnimCurves() { g_AnimCurveManager.Clean(); }
 // ---- the chunk --------------------------------------------------------------------
 
 void AnimCurve_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    // Offsets count from the start of the file; when the chunk is not inside
-    // the loaded file, nothing past the chunk may be read.
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const int32_t n = std::max(int32_t(chunk.Word(1, "curve list")), 0);
     chunk.Require(8, uint64_t(n) * 4, "curve list");

@@ -472,9 +472,7 @@ void Sequence_LoadContents(CSequence* sequence, const DataFileView& file, uint64
 }
 
 void Sequence_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const int32_t n = std::max(int32_t(chunk.Word(1, "sequence list")), 0);
     chunk.Require(8, uint64_t(n) * 4, "sequence list");

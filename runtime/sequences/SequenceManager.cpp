@@ -85,10 +85,7 @@ void CSequenceObject::Free(bool) {
     delete this;
 }
 
-void CSequenceObject::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CSequenceObject::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 CSequenceInstance::CSequenceInstance() : ZVObjectBase(0, KIND_UNSET) { m_kind = OBJECT_KIND_SEQUENCEINSTANCE; }
 
@@ -111,10 +108,7 @@ void CSequenceInstance::Free(bool) {
     delete this;
 }
 
-void CSequenceInstance::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CSequenceInstance::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void CSequenceInstance::Pause() {
     if (m_paused) return;

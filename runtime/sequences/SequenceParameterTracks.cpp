@@ -94,6 +94,14 @@ CSequenceParameterTrack::Slot& CSequenceParameterTrack::SlotFor(int32_t channel)
     return m_slots[size_t(channel)];
 }
 
+CSequenceParameterTrack::Slot* CSequenceParameterTrack::StartSlot(int32_t channel) {
+    if (channel < 0) return nullptr;
+    Slot& slot = SlotFor(channel);
+    slot.points.clear();
+    slot.built = true;
+    return &slot;
+}
+
 const std::vector<CachedPoint>* CSequenceParameterTrack::CachedPoints(int32_t channel) const {
     if (channel < 0 || channel >= channelCount() || !m_slots[size_t(channel)].built) return nullptr;
     return &m_slots[size_t(channel)].points;
@@ -141,10 +149,8 @@ void CSequenceParameterTrack::AddCurvePoints(const CCurveReferenceKey* key, int3
 }
 
 void CSequenceParameterTrack::UpdateCachedPoints(int32_t channel, float length) {
-    if (channel < 0) return;
-    Slot& slot = SlotFor(channel);
-    slot.points.clear();
-    slot.built = true;
+    Slot* slot = StartSlot(channel);
+    if (!slot) return;
     const CKeyFrameStoreBase* store = m_pKeyframes;
     if (!store) return;
     const float end = length + 1;
@@ -247,10 +253,8 @@ bool CSequenceParameterTrack::calculateAnimDistance(int32_t channel, float from,
 // ---- colour ---------------------------------------------------------------------------
 
 void CSequenceColorTrack::UpdateCachedPoints(int32_t channel, float length) {
-    if (channel < 0) return;
-    Slot& slot = SlotFor(channel);
-    slot.points.clear();
-    slot.built = true;
+    Slot* slot = StartSlot(channel);
+    if (!slot) return;
     const CKeyFrameStoreBase* store = m_pKeyframes;
     if (!store) return;
     const float end = length + 1;

@@ -64,6 +64,9 @@ protected:
     // The keyframes in use and whether the track can give values at all.
     const CKeyFrameStoreBase* UsableStore() const;
     Slot& SlotFor(int32_t channel);
+    // The channel's slot emptied and marked built, as a rebuild of its points
+    // starts; null for a negative channel.
+    Slot* StartSlot(int32_t channel);
     // Adds the samples of a key's curve spanning [start, start + span).
     void AddCurvePoints(const CCurveReferenceKey* key, int32_t channel, float start, float span, float scale);
 

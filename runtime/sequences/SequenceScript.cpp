@@ -156,10 +156,7 @@ void CSequenceTrackObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
 }
-void CSequenceTrackObject::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CSequenceTrackObject::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 CKeyframeObject::CKeyframeObject(int32_t type, const char* className, Keyframe* keyframe)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKeyframe(keyframe ? keyframe : new Keyframe()) {
@@ -188,10 +185,7 @@ void CKeyframeObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
 }
-void CKeyframeObject::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CKeyframeObject::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 CKeyframeStoreObject::CKeyframeStoreObject(int32_t type, CKeyFrameStoreBase* store)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pStore(store) {
@@ -210,10 +204,7 @@ void CKeyframeStoreObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
 }
-void CKeyframeStoreObject::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CKeyframeStoreObject::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 CTrackKeyObject::CTrackKeyObject(int32_t type, CTrackKey* key, const char* className)
     : ZVObjectBase(0, KIND_UNSET), m_type(type), m_pKey(key) {
@@ -249,10 +240,7 @@ void CTrackKeyObject::Free(bool) {
     FreeVars(this, false, nullptr);
     delete this;
 }
-void CTrackKeyObject::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CTrackKeyObject::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 const char* SequenceTrackClassName(int32_t type) {
     const TypeName* t = Find(type);

@@ -1,5 +1,6 @@
 // The nine-slice script struct and its properties.
 #include "runtime/sprites/NineSliceStruct.h"
+#include "runtime/core/objects/PropertyIndex.h"
 
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/SharedPrototype.h"
@@ -35,7 +36,6 @@ CNineSliceData* DataOf(CInstance* self) {
 }
 
 // The array index a getter (argument 0) or setter (argument 1) was called with.
-int64_t IndexArg(ZVRValue** args, int at) { return args && args[at] ? args[at]->v64 : int64_t(ARRAY_INDEX_NONE); }
 
 void SetNumber(ZVRValue& result, double d) {
     FREE_RValue(&result);
@@ -45,11 +45,7 @@ void SetNumber(ZVRValue& result, double d) {
 }
 
 // Whether an index was given to a property that has none (raises the error).
-bool IndexedScalar(ZVRValue** args, int at) {
-    if (IndexArg(args, at) == int64_t(ARRAY_INDEX_NONE)) return false;
-    ZVError("trying to index a property which is not an array");
-    return true;
-}
+bool IndexedScalar(ZVRValue** args, int at) { return PropertyIndexedScalar(args, at); }
 
 ZVRValue& GetBorder(CInstance* self, ZVRValue& result, ZVRValue** args, int32_t CNineSliceData::*field) {
     if (IndexedScalar(args, 0)) return result;
@@ -96,10 +92,7 @@ void CNineSliceObject::Free(bool) {
     delete this;
 }
 
-void CNineSliceObject::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CNineSliceObject::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void NineSliceScript_ToValue(RValue& out, CNineSliceData* data, bool) {
     FREE_RValue(&out);
@@ -160,7 +153,7 @@ ZVRValue& NineSlice_prop_SetEnabled(CInstance* self, CInstance*, ZVRValue& resul
 ZVRValue& NineSlice_prop_GetTilemode(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     const CNineSliceData* d = DataOf(self);
     if (!d) return result;
-    const int64_t index = IndexArg(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index != int64_t(ARRAY_INDEX_NONE)) {
         if (ModeIndexInRange(index)) SetNumber(result, d->tilemode[index]);
         return result;
@@ -179,7 +172,7 @@ ZVRValue& NineSlice_prop_GetTilemode(CInstance* self, CInstance*, ZVRValue& resu
 ZVRValue& NineSlice_prop_SetTilemode(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     CNineSliceData* d = DataOf(self);
     if (!d || !args || !args[0]) return result;
-    const int64_t index = IndexArg(args, 1);
+    const int64_t index = PropertyIndexArg(args, 1);
     if (index != int64_t(ARRAY_INDEX_NONE)) {
         if (!ModeIndexInRange(index)) return result;
         d->tilemode[index] = INT32_RValue(args[0]);

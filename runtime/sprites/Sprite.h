@@ -183,6 +183,9 @@ public:
     // The box the mask of GetMaskData(frame) was built over.
     tagZVRECT GetMaskBox() const;
     void FreeMask();
+    // One mask of `bytes` bytes (uninitialised) for every frame, the masks
+    // marked as made; the caller fills them.
+    void AllocateMasks(int bytes);
     // Fills one mask over the current box from a bitmap: kind 0 from alpha
     // above `tolerance` (alpha shifted into the top byte), 2 an ellipse, 3 a
     // diamond; `previous`, when given, is OR-ed in.

@@ -184,14 +184,18 @@ void CSprite::CreateMask() {
         return;
     const int stride = Stride(m_bbox), rows = Rows(m_bbox);
     if (stride <= 0 || rows <= 0) return;
+    AllocateMasks(stride * rows);
+    for (int i = 0; i < m_numFrames; ++i)
+        TMaskCreate(nullptr, &m_pMasks[i], i < m_numBitmaps ? m_ppBitmaps[i] : nullptr, kMaskPrecise, 0);
+}
+
+void CSprite::AllocateMasks(int bytes) {
     m_pMasks = new CMask[size_t(m_numFrames)];
     m_numMasks = m_numFrames;
     m_bMasksCreated = true;
     for (int i = 0; i < m_numFrames; ++i) {
-        CMask& m = m_pMasks[i];
-        m.m_size = stride * rows;
-        m.m_pMaskData = new uint8_t[size_t(m.m_size)];
-        TMaskCreate(nullptr, &m, i < m_numBitmaps ? m_ppBitmaps[i] : nullptr, kMaskPrecise, 0);
+        m_pMasks[i].m_size = bytes;
+        m_pMasks[i].m_pMaskData = new uint8_t[size_t(bytes)];
     }
 }
 
@@ -276,13 +280,9 @@ void CSprite::ComputeMask(bool sepMasks, int bboxMode, const tagZVRECT& rect, in
     if (kind != kMaskRectangle) {
         const int stride = Stride(m_bbox), rows = Rows(m_bbox);
         if (stride > 0 && rows > 0 && m_numFrames > 0) {
-            m_pMasks = new CMask[size_t(m_numFrames)];
-            m_numMasks = m_numFrames;
-            m_bMasksCreated = true;
+            AllocateMasks(stride * rows);
             for (int i = 0; i < m_numFrames; ++i) {
                 CMask& m = m_pMasks[i];
-                m.m_size = stride * rows;
-                m.m_pMaskData = new uint8_t[size_t(m.m_size)];
                 CBitmap32* b = i < count ? bitmaps[i] : nullptr;
                 // One mask for every frame holds the shapes of all frames.
                 TMaskCreate(sepMasks || i == 0 ? nullptr : &m_pMasks[0], &m, b, kind, tolerance);

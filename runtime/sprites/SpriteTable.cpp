@@ -53,11 +53,7 @@ void Sprite_Init() {
 }
 
 void Sprite_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    // Offsets count from the start of the file; a chunk outside the loaded
-    // file may not be read past its own end.
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const uint32_t n = chunk.Count(0, "sprite list");
     // The skeleton errors the start raises are this file's.

@@ -9,6 +9,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/FrameClock.h"
+#include "runtime/graphics/BatchVertices.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
@@ -27,16 +28,6 @@ float g_SWF_AA_extrascale = 1.0f;
 float g_SVG_AA_extrascale = 1.0f;
 
 namespace {
-
-struct V16 {
-    float x, y, z;
-    uint32_t colour;
-};
-struct V24 {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
 
 // Work buffers shared by every shape drawn: transformed points and fringe
 // points of fills and strokes, and colours with and without alpha.
@@ -151,10 +142,10 @@ int Emit(size_t units, int per, void* texture, int format, Write write) {
 
 void Put(uint8_t* out, int format, VectorPoint p, float z, uint32_t colour, float u, float v) {
     if (format == 24) {
-        const V24 vert{p.x, p.y, z, colour, u, v};
+        const TexturedVertex vert{p.x, p.y, z, colour, u, v};
         std::memcpy(out, &vert, sizeof vert);
     } else {
-        const V16 vert{p.x, p.y, z, colour};
+        const ColouredVertex vert{p.x, p.y, z, colour};
         std::memcpy(out, &vert, sizeof vert);
     }
 }

@@ -15,6 +15,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/DataFileView.h"
+#include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureDraw.h"
@@ -40,13 +41,6 @@ char* DupText(const char* text) {
     char* copy = static_cast<char*>(std::malloc(n));
     std::memcpy(copy, text, n);
     return copy;
-}
-
-uint32_t AlphaByte(float alpha) {
-    const float a = alpha * 255.0f;
-    if (!(a >= 0.0f)) return 0;
-    if (a >= 256.0f) return 255;
-    return std::min<uint32_t>(static_cast<uint32_t>(a), 255u);
 }
 
 // The four corner colours (TL, TR, BR, BL) with the corner ids when marking is on.
@@ -433,7 +427,7 @@ void CFontKT::Draw_String(float x, float y, const uint32_t* text, uint32_t colou
     GlyphPage page;
     if (!PageOf(*this, &page)) return;
     uint32_t colours[4];
-    colours[0] = colours[1] = colours[2] = colours[3] = (colour & 0xFFFFFFu) | (AlphaByte(alpha) << 24);
+    colours[0] = colours[1] = colours[2] = colours[3] = (colour & 0xFFFFFFu) | (uint32_t(ConvertAlpha(alpha)) << 24);
     MarkCorners(colours);
     const float pad = m_sdfEnabled ? float(m_sdfSpread) : 0.0f;
     penY -= pad;
@@ -467,7 +461,7 @@ void CFontKT::Draw_String_Color(float x, float y, const uint32_t* text, uint32_t
                                 uint32_t c4, float alpha) {
     if (!text) return;
     const float penY = y - float(m_ascenderOffset) * m_scaleY;
-    const Gradient gradient{c1, c2, c3, c4, float(TextWidth(text, 0)), AlphaByte(alpha)};
+    const Gradient gradient{c1, c2, c3, c4, float(TextWidth(text, 0)), uint32_t(ConvertAlpha(alpha))};
     if (m_spriteIndex >= 0) {
         // Each frame drawn whole through the general form, its origin compensated.
         const CSprite* sprite = Sprite_Data(m_spriteIndex);
@@ -540,7 +534,7 @@ void DrawTransformed(CFontKT& font, float x, float y, const uint32_t* text, floa
     const double rad = double(angle) * M_PI / 180.0;
     const float c = rotated ? float(std::cos(rad)) : 1.0f, s = rotated ? float(std::sin(rad)) : 0.0f;
     uint32_t plain[4];
-    plain[0] = plain[1] = plain[2] = plain[3] = (colour & 0xFFFFFFu) | (AlphaByte(alpha) << 24);
+    plain[0] = plain[1] = plain[2] = plain[3] = (colour & 0xFFFFFFu) | (uint32_t(ConvertAlpha(alpha)) << 24);
     MarkCorners(plain);
     const float baseY = -float(font.m_ascenderOffset) * yscale - pad * yscale;
     float pen = 0.0f, done = 0.0f;
@@ -607,8 +601,12 @@ void CFontKT::Draw_String_Transformed_Color(float x, float y, const uint32_t* te
         return;
     }
     // The line width in whole steps, at the scale the glyphs are drawn.
-    const Gradient gradient{
-        c1, c2, c3, c4, float(TextWidth(text, 0)) * (m_scaleX != 0 ? xscale / m_scaleX : 1.0f), AlphaByte(alpha)};
+    const Gradient gradient{c1,
+                            c2,
+                            c3,
+                            c4,
+                            float(TextWidth(text, 0)) * (m_scaleX != 0 ? xscale / m_scaleX : 1.0f),
+                            uint32_t(ConvertAlpha(alpha))};
     DrawTransformed(*this, x, y, text, xscale, yscale, angle, &gradient, 0, alpha);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/support/UTF8.h"
+#include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureDraw.h"
@@ -47,13 +48,6 @@ TStringList::Line* AddLine(TStringList& list, uint32_t* text, float width, int w
     line->words = words;
     line->y = y;
     return line;
-}
-
-uint32_t AlphaByte(float alpha) {
-    const float a = alpha * 255.0f;
-    if (!(a >= 0.0f)) return 0;
-    if (a >= 256.0f) return 255;
-    return std::min<uint32_t>(static_cast<uint32_t>(a), 255u);
 }
 
 }  // namespace
@@ -288,7 +282,7 @@ void CFontKT::Draw_String_IDEstyle(float x, float y, const uint32_t* text, uint3
     }
     if (!slot) return;
     uint32_t c[4];
-    c[0] = c[1] = c[2] = c[3] = (colour & 0xFFFFFFu) | (AlphaByte(alpha) << 24);
+    c[0] = c[1] = c[2] = c[3] = (colour & 0xFFFFFFu) | (uint32_t(ConvertAlpha(alpha)) << 24);
     if (g_MarkVerts) {
         c[0] &= ~0x10001u;
         c[1] = (c[1] & ~0x10001u) | 0x1u;

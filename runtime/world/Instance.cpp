@@ -292,19 +292,10 @@ CInstance::~CInstance() {
     FreeVars();
 }
 
-void CInstance::SetObjectIndex(int index, bool addToLists) {
-    i_objectindex = index;
-    if (m_pObject) {
-        m_pObject->RemoveInstance(this);
-        m_pObject = nullptr;
-    }
-    if (i_objectindex == -1) i_objectindex = 0;
-    CObjectKT* obj = Object_Data(index);
-    if (!obj) return;
-    m_pObject = obj;
-    if (addToLists) obj->AddInstance(this);
-    i_maskindex = obj->m_MaskIndex;
-    i_depth = static_cast<float>(obj->m_Depth);
+// Solidity (with the collision tree's membership), visibility, persistence
+// and the sprite, as the object gives them; the same whether the instance is
+// made from the object or changed into it.
+void CInstance::TakeObjectFlags(const CObjectKT* obj) {
     if (obj->m_Flags & OBJECT_SOLID) {
         m_InstFlags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
         WorldCollision_MarkDirty(this);
@@ -318,6 +309,22 @@ void CInstance::SetObjectIndex(int index, bool addToLists) {
     m_InstFlags =
         (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT) : (m_InstFlags & ~INSTANCE_PERSISTENT);
     SetSpriteIndex(obj->m_SpriteIndex);
+}
+
+void CInstance::SetObjectIndex(int index, bool addToLists) {
+    i_objectindex = index;
+    if (m_pObject) {
+        m_pObject->RemoveInstance(this);
+        m_pObject = nullptr;
+    }
+    if (i_objectindex == -1) i_objectindex = 0;
+    CObjectKT* obj = Object_Data(index);
+    if (!obj) return;
+    m_pObject = obj;
+    if (addToLists) obj->AddInstance(this);
+    i_maskindex = obj->m_MaskIndex;
+    i_depth = static_cast<float>(obj->m_Depth);
+    TakeObjectFlags(obj);
     m_InstFlags =
         (obj->m_Flags & OBJECT_MANAGED) ? (m_InstFlags | INSTANCE_MANAGED) : (m_InstFlags & ~INSTANCE_MANAGED);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;
@@ -336,19 +343,7 @@ void CInstance::ChangeObjectIndex(int index) {
     }
     m_pObject = obj;
     i_maskindex = obj->m_MaskIndex;
-    if (obj->m_Flags & OBJECT_SOLID) {
-        m_InstFlags |= INSTANCE_SOLID | INSTANCE_BBOX_DIRTY;
-        WorldCollision_MarkDirty(this);
-    } else {
-        m_InstFlags &= ~INSTANCE_SOLID;
-        if ((obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0 && !g_fast_collision_add_all_objects)
-            WorldCollision_Remove(this);
-    }
-    m_InstFlags =
-        (obj->m_Flags & OBJECT_VISIBLE) ? (m_InstFlags | INSTANCE_VISIBLE) : (m_InstFlags & ~INSTANCE_VISIBLE);
-    m_InstFlags =
-        (obj->m_Flags & OBJECT_PERSISTENT) ? (m_InstFlags | INSTANCE_PERSISTENT) : (m_InstFlags & ~INSTANCE_PERSISTENT);
-    SetSpriteIndex(obj->m_SpriteIndex);
+    TakeObjectFlags(obj);
     // The body follows the new object's physics, or goes.
     if (i_physicsobject || obj->m_UsesPhysics) RebuildPhysicsBody(Run_Room);
     m_InstFlags |= INSTANCE_BBOX_DIRTY;

@@ -373,6 +373,9 @@ public:
     std::vector<SListNodeRef> m_listNodes;
 
 private:
+    // The object's solidity, visibility, persistence and sprite, taken when
+    // the instance is made from it or changed into it.
+    void TakeObjectFlags(const CObjectKT* obj);
     // Set while the collector's thread deletes the instance: the main thread's
     // lists are not touched from there (the room unlinked it already).
     bool m_freedOnCollectorThread = false;

@@ -512,11 +512,7 @@ void PatchParents() {
 }
 
 void Object_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    // Offsets count from the start of the file; when the chunk is not inside
-    // the loaded file, nothing past the chunk may be read.
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const uint32_t n = chunk.Count(0, "object list");
     if (n > 100000) throw DataFileError("object list of " + std::to_string(n) + " entries is over the limit of 100000");

@@ -1,5 +1,6 @@
 // Paths and the path resource table.
 #include "runtime/world/Path.h"
+#include "runtime/graphics/BatchVertices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,13 +284,10 @@ void CPath::Draw(float x, float y, bool absolute) const {
     const long n = std::lrint(m_length / 4);
     if (n <= 0) return;
     const int count = static_cast<int>(n) + (m_closed ? 1 : 0);
-    struct Vertex {
-        float x, y, z;
-        uint32_t colour;
-    };
     // The solid white texture, so the strip shows the draw colour and alpha as they are.
     void* texture = g_SolidWhiteTexturePtr ? g_SolidWhiteTexturePtr->pTexture : nullptr;
-    auto* v = static_cast<Vertex*>(Graphics::AllocVerts(PRIM_LINESTRIP, texture, kVertexFormatPositionColour, count));
+    auto* v =
+        static_cast<ColouredVertex*>(Graphics::AllocVerts(PRIM_LINESTRIP, texture, kVertexFormatPositionColour, count));
     if (!v) return;
     const float ox = absolute ? x : x - sx;
     const float oy = absolute ? y : y - sy;
@@ -360,11 +358,7 @@ void Path_Quit() { FreeAll(); }
 void INITIALIZE_Path() { FreeAll(); }
 
 void Path_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    // Offsets count from the start of the file; when the chunk is not inside
-    // the loaded file, nothing past the chunk may be read.
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     // Count checks the offset list against the chunk, which bounds the slots.
     const uint32_t n = chunk.Count(0, "path list");

@@ -78,9 +78,7 @@ void Room_Init() {
 }
 
 void Room_Load(uint8_t* data, uint32_t length, uint8_t* base) {
-    const bool inFile = base == g_pWADBaseAddress && g_pWADEndAddress && data >= base && data <= g_pWADEndAddress;
-    const size_t size = inFile ? size_t(g_pWADEndAddress - base) : size_t(data + length - base);
-    DataFileView f(base, size);
+    const DataFileView f = DataFileView::OfChunk(data, length, base);
     ChunkView chunk(f, uint32_t(data - base), length);
     const uint32_t n = chunk.Count(0, "room list");
     for (size_t i = n; i < g_rooms.size(); ++i) {

@@ -163,24 +163,13 @@ int ZVKTL_NewWithIterator(SWithIterator* it, ZVObjectBase** self, ZVObjectBase**
     it->m_pOriginalOther = *other;
     it->m_pList = nullptr;
     it->m_pPos = nullptr;
-    int32_t t;
-    switch (KIND_OF(&target)) {
-        case KIND_NUMBER:
-        case KIND_STRING:
-        case KIND_INT32:
-        case KIND_INT64:
-        case KIND_BOOL:
-        case KIND_REF:
-            t = INT32_RValue(&target);
-            break;
-        case KIND_STRUCT:
-            return VisitOne(it, self, other, target.pObj, it->m_pOriginalSelf);
-        case KIND_UNDEFINED:
-            return -1;
-        default:
-            ZVError("invalid with reference");
-            return 0;
+    if (KIND_OF(&target) == KIND_STRUCT) return VisitOne(it, self, other, target.pObj, it->m_pOriginalSelf);
+    if (KIND_OF(&target) == KIND_UNDEFINED) return -1;
+    if (!KindNamesById(KIND_OF(&target))) {
+        ZVError("invalid with reference");
+        return 0;
     }
+    const int32_t t = INT32_RValue(&target);
     switch (t) {
         case -1:
         case -6:

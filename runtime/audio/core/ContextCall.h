@@ -20,6 +20,18 @@ void alcWithObject(uint32_t id, Object* (*find)(uint32_t), Act act) {
     if (Object* object = find(id)) act(context, object);
 }
 
+// `act(context, object)` likewise, a missing object raising AL_INVALID_NAME.
+template <class Object, class Act>
+void alcActOnObject(uint32_t id, Object* (*find)(uint32_t), Act act) {
+    ALCcontext_struct* context = g_pCurrentContext;
+    if (context == nullptr) return;
+    std::lock_guard<zval::mutex> hold(context->lock);
+    if (Object* object = find(id))
+        act(context, object);
+    else
+        alSetError(context, AL_INVALID_NAME);
+}
+
 // The same for a read into `out`: a null `out` raises AL_INVALID_VALUE, then
 // a missing object AL_INVALID_NAME.
 template <class T, class Object, class Read>

@@ -3,18 +3,16 @@
 // and finding the assets that carry tags.
 #pragma once
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
-class CInstance;
-
-void F_TagGetAssetIds(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TagGetAssets(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AssetGetTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AssetAddTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AssetRemoveTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AssetHasTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AssetHasAnyTag(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AssetClearTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_TagGetAssetIds;
+BuiltinFunction F_TagGetAssets;
+BuiltinFunction F_AssetGetTags;
+BuiltinFunction F_AssetAddTags;
+BuiltinFunction F_AssetRemoveTags;
+BuiltinFunction F_AssetHasTags;
+BuiltinFunction F_AssetHasAnyTag;
+BuiltinFunction F_AssetClearTags;
 
 // The tag rows of the resource family, in its order.
 void InitAssetTagFunctions();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
+
 struct RValue;
 
 // The asset kinds; an asset reference's tag is 0x1000000 | kind.
@@ -46,13 +48,11 @@ const char* ResourceGetTypeName(int kind);
 // always for internal names beginning with "@@".
 int BuiltInScriptFind(const char* name);
 
-class CInstance;
-
 // asset_get_index(name or reference), asset_get_type(name or reference),
 // asset_get_ids(kind).
-void F_ResourceGetIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ResourceGetType(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ResourceGetIds(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_ResourceGetIndex;
+BuiltinFunction F_ResourceGetType;
+BuiltinFunction F_ResourceGetIds;
 
 // Registers the resource family's built-ins that this runtime has, in the
 // family's order (sprites, textures, scripts, paths, time lines, objects,

@@ -40,19 +40,7 @@ IBuffer* BufferArg(RValue* args, int i) {
 }
 
 // Only these kinds are looked up by buffer_exists and the kind getters.
-bool Lookable(const RValue* v) {
-    switch (KIND_OF(v)) {
-        case KIND_NUMBER:
-        case KIND_STRING:
-        case KIND_INT32:
-        case KIND_INT64:
-        case KIND_BOOL:
-        case KIND_REF:
-            return true;
-        default:
-            return false;
-    }
-}
+bool Lookable(const RValue* v) { return KindNamesById(KIND_OF(v)); }
 
 // A buffer looked at quietly: null for anything that is not a live slot.
 IBuffer* QuietBuffer(RValue* args, int i) {

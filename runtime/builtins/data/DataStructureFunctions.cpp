@@ -10,6 +10,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/MadeValues.h"
 #include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
@@ -25,6 +26,9 @@
 #include "runtime/run/loop/AsyncEvents.h"
 
 namespace {
+
+using madevalue::Number;
+using madevalue::Text;
 
 void SetUndefined(RValue& v) {
     FREE_RValue(&v);
@@ -63,20 +67,6 @@ bool AddOwned(int map, RValue* key, RValue* value) {
     FREE_RValue(key);
     FREE_RValue(value);
     return added;
-}
-
-RValue TextValue(const char* text) {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    ZVCreateString(&v, text ? text : "");
-    return v;
-}
-
-RValue NumberValue(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
 }
 
 // Stores argument 2 under the key with a nesting mark; `replace` for the
@@ -344,12 +334,12 @@ bool ZVKTL_ds_map_add(int map, const ZVRValue& key, const ZVRValue& value) {
 }
 
 bool F_DsMapAdd_Internal(int map, const char* key, double value) {
-    RValue k = TextValue(key), v = NumberValue(value);
+    RValue k = Text(key), v = Number(value);
     return AddOwned(map, &k, &v);
 }
 
 bool F_DsMapAdd_Internal(int map, const char* key, long long value, bool) {
-    RValue k = TextValue(key), v{};
+    RValue k = Text(key), v{};
     v.kind = KIND_INT64;
     v.v64 = value;
     return AddOwned(map, &k, &v);
@@ -357,24 +347,24 @@ bool F_DsMapAdd_Internal(int map, const char* key, long long value, bool) {
 
 bool F_DsMapAdd_Internal(int map, const char* key, RValue* value) {
     if (!value) return false;
-    RValue k = TextValue(key), v{};
+    RValue k = Text(key), v{};
     v.kind = KIND_UNDEFINED;
     COPY_RValue(&v, value);
     return AddOwned(map, &k, &v);
 }
 
 bool F_DsMapAdd_Internal(int map, const char* key, const char* value) {
-    RValue k = TextValue(key), v = TextValue(value);
+    RValue k = Text(key), v = Text(value);
     return AddOwned(map, &k, &v);
 }
 
 bool F_DsMapAdd_Internal(int map, double key, double value) {
-    RValue k = NumberValue(key), v = NumberValue(value);
+    RValue k = Number(key), v = Number(value);
     return AddOwned(map, &k, &v);
 }
 
 bool F_DsMapAdd_Internal(int map, double key, char* value) {
-    RValue k = NumberValue(key), v = TextValue(value);
+    RValue k = Number(key), v = Text(value);
     return AddOwned(map, &k, &v);
 }
 

@@ -5,6 +5,7 @@
 
 #include "runtime/builtins/data/DataStructureFunctions.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/values/MadeValues.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
 #include "runtime/data/containers/DsList.h"
@@ -14,18 +15,8 @@
 
 namespace {
 
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
-
-RValue Text(const char* text) {
-    RValue v{};
-    ZVCreateString(&v, text ? text : "");
-    return v;
-}
+using madevalue::Number;
+using madevalue::Text;
 
 // Calls a built-in with the arguments (released afterwards); its result's
 // slot or number, or -1 when it gives none.

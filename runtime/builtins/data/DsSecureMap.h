@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/FunctionTable.h"
 
 // The salt mixed into both digests of the header. The default is the one every
@@ -24,7 +25,7 @@ bool DsSecureHeaderMatches(const char* text);
 // device's header, not Base64 of JSON).
 int DsSecureLoadText(const char* text, size_t length);
 
-void F_DsMapSecureSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsMapSecureLoad(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsMapSecureSaveBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DsMapSecureLoadBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_DsMapSecureSave;
+BuiltinFunction F_DsMapSecureLoad;
+BuiltinFunction F_DsMapSecureSaveBuffer;
+BuiltinFunction F_DsMapSecureLoadBuffer;

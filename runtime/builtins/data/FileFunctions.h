@@ -3,6 +3,7 @@
 // the environment.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/FunctionTable.h"
 
 // Frees every slot of both file tables and registers the family.
@@ -15,44 +16,44 @@ void FileFunctions_CloseAll();
 // Shut-down: the open files are closed, so what scripts wrote is kept.
 void FINALIZE_Function_File();
 
-void F_FileBinOpen(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileBinRewrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileBinClose(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileBinPosition(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileBinSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileBinSeek(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileBinReadByte(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileBinWriteByte(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextOpenRead(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextOpenWrite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextOpenAppend(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextClose(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextReadString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextReadReal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextReadLn(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextEof(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextEoln(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextWriteString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextWriteReal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileTextWriteLn(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileRename(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DirectoryExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DirectoryCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DirectoryDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileFindFirst(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileFindNext(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileFindClose(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FileAttributes(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FilenameName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FilenamePath(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FilenameDir(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FilenameDrive(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FilenameExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FilenameChangeExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ParameterCount(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ParameterString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_EnvironmentGetVariable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_FileBinOpen;
+BuiltinFunction F_FileBinRewrite;
+BuiltinFunction F_FileBinClose;
+BuiltinFunction F_FileBinPosition;
+BuiltinFunction F_FileBinSize;
+BuiltinFunction F_FileBinSeek;
+BuiltinFunction F_FileBinReadByte;
+BuiltinFunction F_FileBinWriteByte;
+BuiltinFunction F_FileTextSet;
+BuiltinFunction F_FileTextOpenRead;
+BuiltinFunction F_FileTextOpenWrite;
+BuiltinFunction F_FileTextOpenAppend;
+BuiltinFunction F_FileTextClose;
+BuiltinFunction F_FileTextReadString;
+BuiltinFunction F_FileTextReadReal;
+BuiltinFunction F_FileTextReadLn;
+BuiltinFunction F_FileTextEof;
+BuiltinFunction F_FileTextEoln;
+BuiltinFunction F_FileTextWriteString;
+BuiltinFunction F_FileTextWriteReal;
+BuiltinFunction F_FileTextWriteLn;
+BuiltinFunction F_FileExists;
+BuiltinFunction F_FileDelete;
+BuiltinFunction F_FileRename;
+BuiltinFunction F_FileCopy;
+BuiltinFunction F_DirectoryExists;
+BuiltinFunction F_DirectoryCreate;
+BuiltinFunction F_DirectoryDelete;
+BuiltinFunction F_FileFindFirst;
+BuiltinFunction F_FileFindNext;
+BuiltinFunction F_FileFindClose;
+BuiltinFunction F_FileAttributes;
+BuiltinFunction F_FilenameName;
+BuiltinFunction F_FilenamePath;
+BuiltinFunction F_FilenameDir;
+BuiltinFunction F_FilenameDrive;
+BuiltinFunction F_FilenameExt;
+BuiltinFunction F_FilenameChangeExt;
+BuiltinFunction F_ParameterCount;
+BuiltinFunction F_ParameterString;
+BuiltinFunction F_EnvironmentGetVariable;

@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
-class CInstance;
-
-void F_GifOpen(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GifAddSurface(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GifSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GifSaveBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_GifOpen;
+BuiltinFunction F_GifAddSurface;
+BuiltinFunction F_GifSave;
+BuiltinFunction F_GifSaveBuffer;
 
 // The fixed 3-3-2 palette's index of a colour (red in the lowest byte).
 int GifFixedPaletteIndex(uint32_t colour);

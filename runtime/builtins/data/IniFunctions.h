@@ -2,6 +2,7 @@
 // the bundle (or made from a string), changed in memory, written on close.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/FunctionTable.h"
 
 class IniFile;
@@ -22,14 +23,14 @@ char* ZVKTL_ini_close();
 double ZVKTL_ini_read_real(const char* section, const char* key, double fallback);
 void ZVKTL_ini_write_real(const char* section, const char* key, double value);
 
-void F_IniOpenFromString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniOpen(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniClose(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniReadString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniReadReal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniWriteString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniWriteReal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniKeyExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniSectionExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniKeyDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IniSectionDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_IniOpenFromString;
+BuiltinFunction F_IniOpen;
+BuiltinFunction F_IniClose;
+BuiltinFunction F_IniReadString;
+BuiltinFunction F_IniReadReal;
+BuiltinFunction F_IniWriteString;
+BuiltinFunction F_IniWriteReal;
+BuiltinFunction F_IniKeyExists;
+BuiltinFunction F_IniSectionExists;
+BuiltinFunction F_IniKeyDelete;
+BuiltinFunction F_IniSectionDelete;

@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 void InitShaderFunctions();
 
@@ -27,4 +25,4 @@ TextureArgument ResolveTextureArgument(int64_t value, int* id);
 
 // The body of a built-in a platform lacks: -1 and "Function not supported on
 // this platform". Registered by nothing here.
-void F_Function_Not_Supported(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Function_Not_Supported;

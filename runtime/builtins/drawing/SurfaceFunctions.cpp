@@ -8,6 +8,7 @@
 
 #include "runtime/builtins/assets/AssetResults.h"
 #include "runtime/builtins/drawing/ColourFunctions.h"
+#include "runtime/builtins/drawing/TiledArgs.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -149,16 +150,9 @@ void Tiled(RValue* args, bool ext) {
     const int id = Existing(args);
     if (id < 0 || !Run_Room) return;
     const float x = ZVGetFloat(args, 1), y = ZVGetFloat(args, 2);
-    float xs = 1.0f, ys = 1.0f, alpha = GR_Draw_Get_Alpha();
-    uint32_t colour = kWhite;
-    if (ext) {
-        xs = ZVGetFloat(args, 3);
-        ys = ZVGetFloat(args, 4);
-        colour = uint32_t(ZVGetInt32(args, 5));
-        alpha = ZVGetFloat(args, 6);
-    }
-    GR_Surface_DrawTiled(id, x, y, xs, ys, true, true, 0.0f, 0.0f, float(Run_Room->m_width), float(Run_Room->m_height),
-                         colour, alpha);
+    const TiledLook look = TiledLookArgs(args, 3, ext);
+    GR_Surface_DrawTiled(id, x, y, look.xscale, look.yscale, true, true, 0.0f, 0.0f, float(Run_Room->m_width),
+                         float(Run_Room->m_height), look.colour, look.alpha);
 }
 
 }  // namespace

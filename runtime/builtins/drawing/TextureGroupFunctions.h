@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/FunctionTable.h"
 
 struct STextureGroupInfo;
@@ -22,7 +23,7 @@ int TEXGROUPADD_Init_SpriteFromStruct(STextureGroupInfo* group, const char* name
 bool TEXGROUPADD_Describe_Sprite(STextureGroupInfo* group, const char* name, ZVObjectBase* definition,
                                  TexGroupSpriteDefinition* out);
 
-void F_TextureGroup_Add(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TextureGroup_Delete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_TextureGroup_Add;
+BuiltinFunction F_TextureGroup_Delete;
 
 void InitTextureGroupFunctions();

@@ -1,28 +1,29 @@
 // The animation curve and sequence built-ins.
 #pragma once
 
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
+
 struct RValue;
 
-void F_AnimcurveGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurveGetChannel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurveGetChannelIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurveChannelEvaluate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurveCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurveDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurveExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurveChannelNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnimcurvePointNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_AnimcurveGet;
+BuiltinFunction F_AnimcurveGetChannel;
+BuiltinFunction F_AnimcurveGetChannelIndex;
+BuiltinFunction F_AnimcurveChannelEvaluate;
+BuiltinFunction F_AnimcurveCreate;
+BuiltinFunction F_AnimcurveDestroy;
+BuiltinFunction F_AnimcurveExists;
+BuiltinFunction F_AnimcurveChannelNew;
+BuiltinFunction F_AnimcurvePointNew;
 
-void F_SequenceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceTrackNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceKeyframeNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceKeyframeDataNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceGetObjects(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SequenceInstanceOverrideObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_SequenceCreate;
+BuiltinFunction F_SequenceDestroy;
+BuiltinFunction F_SequenceGet;
+BuiltinFunction F_SequenceExists;
+BuiltinFunction F_SequenceTrackNew;
+BuiltinFunction F_SequenceKeyframeNew;
+BuiltinFunction F_SequenceKeyframeDataNew;
+BuiltinFunction F_SequenceGetObjects;
+BuiltinFunction F_SequenceInstanceOverrideObject;
 
 // Registers animcurve_get ... sequence_instance_override_object in the
 // resource family's order.

@@ -1,23 +1,24 @@
 // The effect and layer effect built-ins.
 #pragma once
 
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
+
 struct RValue;
 
-void F_FXCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXGetParameterNames(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXGetParameter(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXGetParameters(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXGetSingleLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXSetParameter(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXSetParameters(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FXSetSingleLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerSetFX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerGetFX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerClearFX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerEnableFX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerFXIsEnabled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_FXCreate;
+BuiltinFunction F_FXGetName;
+BuiltinFunction F_FXGetParameterNames;
+BuiltinFunction F_FXGetParameter;
+BuiltinFunction F_FXGetParameters;
+BuiltinFunction F_FXGetSingleLayer;
+BuiltinFunction F_FXSetParameter;
+BuiltinFunction F_FXSetParameters;
+BuiltinFunction F_FXSetSingleLayer;
+BuiltinFunction F_LayerSetFX;
+BuiltinFunction F_LayerGetFX;
+BuiltinFunction F_LayerClearFX;
+BuiltinFunction F_LayerEnableFX;
+BuiltinFunction F_LayerFXIsEnabled;
 
 // Registers fx_create ... layer_fx_is_enabled in the resource family's order.
 void InitEffectFunctions();

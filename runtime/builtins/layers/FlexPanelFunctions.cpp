@@ -33,10 +33,7 @@ namespace {
 
 using resultset::SetNumber;
 
-void SetUndefined(RValue& result) {
-    FREE_RValue(&result);
-    SET_UNDEFINED(&result);
-}
+using resultset::SetUndefined;
 
 void SetStruct(RValue& result, ZVObjectBase* s) {
     FREE_RValue(&result);

@@ -67,18 +67,7 @@ void F_LayerParticleY(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 void F_LayerParticleGetID(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetNumber(result, -1);
-    if (WrongCount(argc, 2, "layer_particle_get_id")) return;
-    CRoom* room = CLayerManager::GetTargetRoomObj();
-    CLayer* layer = room ? LayerFunctions_LayerArg(room, args, 0) : nullptr;
-    if (!layer) return;
-    const char* name = ZVGetString(args, 1);
-    for (const CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) {
-        if (!e->m_pName || strcasecmp(e->m_pName, name) != 0) continue;
-        // Only the first element of the name is looked at.
-        if (e->m_type == LAYER_ELEMENT_PARTICLE) SetNumber(result, e->m_id);
-        return;
-    }
+    elementargs::ElementIdByName(result, argc, args, "layer_particle_get_id", LAYER_ELEMENT_PARTICLE);
 }
 
 void F_LayerParticleGetInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

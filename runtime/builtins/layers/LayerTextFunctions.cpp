@@ -138,17 +138,7 @@ void F_LayerTextExists(RValue& result, CInstance*, CInstance*, int argc, RValue*
 }
 
 void F_LayerTextGetID(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetNumber(result, -1);
-    if (WrongCount(argc, 2, "layer_text_get_id")) return;
-    CRoom* room = CLayerManager::GetTargetRoomObj();
-    CLayer* layer = room ? LayerFunctions_LayerArg(room, args, 0) : nullptr;
-    if (!layer) return;
-    const char* name = ZVGetString(args, 1);
-    for (const CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) {
-        if (!e->m_pName || strcasecmp(e->m_pName, name) != 0) continue;
-        if (e->m_type == LAYER_ELEMENT_TEXT) SetNumber(result, e->m_id);
-        return;
-    }
+    elementargs::ElementIdByName(result, argc, args, "layer_text_get_id", LAYER_ELEMENT_TEXT);
 }
 
 void F_LayerTextX(RValue& result, CInstance*, CInstance*, int, RValue* args) { Move(result, args, true); }

@@ -2,6 +2,7 @@
 // and per-tilemap masks, and drawing one tile at once.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/values/RValue.h"
 
 class CInstance;
@@ -32,53 +33,53 @@ KESTOVA_TILE_BUILTIN(F_DrawTile);
 #undef KESTOVA_TILE_BUILTIN
 
 // Tilemap elements.
-void F_LayerTilemapGetID(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTilemapExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTilemapCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTilemapDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTilemapSetColmask(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTilemapGetColmask(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapTileset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapSetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapSetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetTileset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetTileWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetTileHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetFrame(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapSetAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetCellXAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapGetCellYAtPixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilemapClear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawTilemap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_LayerTilemapGetID;
+BuiltinFunction F_LayerTilemapExists;
+BuiltinFunction F_LayerTilemapCreate;
+BuiltinFunction F_LayerTilemapDestroy;
+BuiltinFunction F_LayerTilemapSetColmask;
+BuiltinFunction F_LayerTilemapGetColmask;
+BuiltinFunction F_TilemapTileset;
+BuiltinFunction F_TilemapX;
+BuiltinFunction F_TilemapY;
+BuiltinFunction F_TilemapGetX;
+BuiltinFunction F_TilemapGetY;
+BuiltinFunction F_TilemapGetWidth;
+BuiltinFunction F_TilemapGetHeight;
+BuiltinFunction F_TilemapSetWidth;
+BuiltinFunction F_TilemapSetHeight;
+BuiltinFunction F_TilemapGetTileset;
+BuiltinFunction F_TilemapGetTileWidth;
+BuiltinFunction F_TilemapGetTileHeight;
+BuiltinFunction F_TilemapGetFrame;
+BuiltinFunction F_TilemapSet;
+BuiltinFunction F_TilemapSetAtPixel;
+BuiltinFunction F_TilemapGet;
+BuiltinFunction F_TilemapGetAtPixel;
+BuiltinFunction F_TilemapGetCellXAtPixel;
+BuiltinFunction F_TilemapGetCellYAtPixel;
+BuiltinFunction F_TilemapClear;
+BuiltinFunction F_DrawTilemap;
 
 // Legacy tile elements.
-void F_LayerTileExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileChange(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileXScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileYScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileBlend(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileAlpha(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileVisible(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetXScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetYScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetBlend(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetAlpha(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerTileGetVisible(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_LayerTileExists;
+BuiltinFunction F_LayerTileCreate;
+BuiltinFunction F_LayerTileDestroy;
+BuiltinFunction F_LayerTileChange;
+BuiltinFunction F_LayerTileXScale;
+BuiltinFunction F_LayerTileYScale;
+BuiltinFunction F_LayerTileBlend;
+BuiltinFunction F_LayerTileAlpha;
+BuiltinFunction F_LayerTileX;
+BuiltinFunction F_LayerTileY;
+BuiltinFunction F_LayerTileRegion;
+BuiltinFunction F_LayerTileVisible;
+BuiltinFunction F_LayerTileGetSprite;
+BuiltinFunction F_LayerTileGetXScale;
+BuiltinFunction F_LayerTileGetYScale;
+BuiltinFunction F_LayerTileGetBlend;
+BuiltinFunction F_LayerTileGetAlpha;
+BuiltinFunction F_LayerTileGetX;
+BuiltinFunction F_LayerTileGetY;
+BuiltinFunction F_LayerTileGetRegion;
+BuiltinFunction F_LayerTileGetVisible;

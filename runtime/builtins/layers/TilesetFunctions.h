@@ -2,12 +2,10 @@
 // and a struct describing its layout and tile animation.
 #pragma once
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 // A pointer value: the tileset's page entry, or its own texture id when it
 // has none.
-void F_TilesetGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilesetGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilesetGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_TilesetGetTexture;
+BuiltinFunction F_TilesetGetName;
+BuiltinFunction F_TilesetGetInfo;

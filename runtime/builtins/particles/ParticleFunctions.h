@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
+
 struct RValue;
 
 inline constexpr uint32_t kParticleTypeTag = 0x04000010;
@@ -26,9 +27,9 @@ void InitParticlesFunctions();
 void ParticleFunctions_Link();
 
 // The asset struct built-ins (ParticleStructs.cpp).
-void F_ParticleAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ParticleGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_PartSystemGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_ParticleAdd;
+BuiltinFunction F_ParticleGetInfo;
+BuiltinFunction F_PartSystemGetInfo;
 
 // Reading handle arguments (position i from 0; messages count from 1).
 // A particle type, sprite or emitter of the system `ps` that must exist.

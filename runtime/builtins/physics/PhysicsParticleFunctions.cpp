@@ -33,6 +33,13 @@ CPhysicsWorld* Start(RValue& result, const char* name) {
 
 uint32_t U32(RValue* args, int i) { return uint32_t(ZVGetInt32(args, i)); }
 
+// The "(id, flags)" setters: the world's setter for argument 0 with argument 1
+// as 32 flag bits.
+template <void (CPhysicsWorld::*Set)(int, uint32_t)>
+void SetFlags(RValue& r, RValue* args, const char* name) {
+    if (CPhysicsWorld* w = Start(r, name)) (w->*Set)(ZVGetInt32(args, 0), U32(args, 1));
+}
+
 IBuffer* BufferOf(RValue* args, int i) {
     const int slot = ZVGetRef(args, i, REFTAG_BUFFER, nullptr, true, true);
     IBuffer* b = GetIBuffer(slot);
@@ -81,12 +88,10 @@ void F_ParticleDeleteRegionPoly(RValue& r, CInstance*, CInstance*, int, RValue* 
     SetNumber(r, w->DeleteParticlePolyRegion(xy.data(), points));
 }
 void F_ParticleSetFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    if (CPhysicsWorld* w = Start(r, "physics_particle_set_flags"))
-        w->SetParticleFlags(ZVGetInt32(args, 0), U32(args, 1));
+    SetFlags<&CPhysicsWorld::SetParticleFlags>(r, args, "physics_particle_set_flags");
 }
 void F_ParticleSetCategoryFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    if (CPhysicsWorld* w = Start(r, "physics_particle_set_category_flags"))
-        w->SetParticleCategoryFlags(ZVGetInt32(args, 0), U32(args, 1));
+    SetFlags<&CPhysicsWorld::SetParticleCategoryFlags>(r, args, "physics_particle_set_category_flags");
 }
 void F_ParticleDraw(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particles_draw");
@@ -199,8 +204,7 @@ KT_GROUP_GETTER(F_GroupAngle, GetParticleGroupAngle, "physics_particle_group_get
 #undef KT_GROUP_GETTER
 
 void F_SetGroupFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
-    if (CPhysicsWorld* w = Start(r, "physics_particle_set_group_flags"))
-        w->SetParticleGroupFlags(ZVGetInt32(args, 0), U32(args, 1));
+    SetFlags<&CPhysicsWorld::SetParticleGroupFlags>(r, args, "physics_particle_set_group_flags");
 }
 void F_GetGroupFlags(RValue& r, CInstance*, CInstance*, int, RValue* args) {
     CPhysicsWorld* w = Start(r, "physics_particle_get_group_flags");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/FunctionTable.h"
 
 struct HTTP_REQ_CONTEXT;
@@ -11,14 +12,14 @@ struct HTTP_REQ_CONTEXT;
 // Milliseconds, read when each request starts (default 60000).
 extern int32_t g_httpConnectTimeout;
 
-void F_HttpGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HttpPostString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HttpGetFile(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HttpRequest(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HttpGetRequestCrossOrigin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HttpSetRequestCrossOrigin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HttpGetConnectTimeout(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HttpSetConnectTimeout(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_HttpGet;
+BuiltinFunction F_HttpPostString;
+BuiltinFunction F_HttpGetFile;
+BuiltinFunction F_HttpRequest;
+BuiltinFunction F_HttpGetRequestCrossOrigin;
+BuiltinFunction F_HttpSetRequestCrossOrigin;
+BuiltinFunction F_HttpGetConnectTimeout;
+BuiltinFunction F_HttpSetConnectTimeout;
 
 int HttpRequestCallback(HTTP_REQ_CONTEXT* record, void* userData, int* mapIndex);
 int HttpGetFileCallback(HTTP_REQ_CONTEXT* record, void* path, int* mapIndex);

@@ -3,25 +3,26 @@
 // as the networking event by the manager's per-frame step.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/FunctionTable.h"
 
-void F_NETWORK_Create_Socket(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Create_Socket_Ext(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Create_Server(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Create_Server_Raw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Connect(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Connect_ex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Connect_ASync(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Connect_ASync_ex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Send_Packet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Send_Raw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Send_Broadcast(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Send_UDP(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Send_UDP_Raw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Resolve(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Destroy_Socket(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Set_Timeout(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_NETWORK_Set_Config(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_NETWORK_Create_Socket;
+BuiltinFunction F_NETWORK_Create_Socket_Ext;
+BuiltinFunction F_NETWORK_Create_Server;
+BuiltinFunction F_NETWORK_Create_Server_Raw;
+BuiltinFunction F_NETWORK_Connect;
+BuiltinFunction F_NETWORK_Connect_ex;
+BuiltinFunction F_NETWORK_Connect_ASync;
+BuiltinFunction F_NETWORK_Connect_ASync_ex;
+BuiltinFunction F_NETWORK_Send_Packet;
+BuiltinFunction F_NETWORK_Send_Raw;
+BuiltinFunction F_NETWORK_Send_Broadcast;
+BuiltinFunction F_NETWORK_Send_UDP;
+BuiltinFunction F_NETWORK_Send_UDP_Raw;
+BuiltinFunction F_NETWORK_Resolve;
+BuiltinFunction F_NETWORK_Destroy_Socket;
+BuiltinFunction F_NETWORK_Set_Timeout;
+BuiltinFunction F_NETWORK_Set_Config;
 
 // Puts the manager's per-frame step in the frame loop's networking phase.
 void NetworkFunctions_Link();

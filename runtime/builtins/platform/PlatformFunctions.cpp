@@ -12,6 +12,7 @@
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/MadeValues.h"
 #include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/data/Buffer.h"
@@ -36,6 +37,8 @@
 #include "runtime/world/RoomList.h"
 
 namespace {
+
+using madevalue::Number;
 
 // The offset value that means "no offset given".
 constexpr float kNoOffset = 2147483648.0f;
@@ -75,13 +78,6 @@ void SetArray(RValue& result, std::initializer_list<RValue> items) {
     result.kind = KIND_ARRAY;
     result.flags = 0;
     result.pRefArray = a;
-}
-
-RValue Real(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
 }
 
 // The GUI position of a device's raw position; false for a device outside 0-9.
@@ -162,19 +158,19 @@ void F_Zuvo_ApplicationSurfaceIsDrawEnabled(RValue& result, CInstance*, CInstanc
 void F_Zuvo_ApplicationGetPosition(RValue& result, CInstance*, CInstance*, int, RValue*) {
     int l = 0, t = 0, r = 0, b = 0;
     Get_FullScreenOffset(&l, &t, &r, &b);
-    SetArray(result, {Real(l), Real(t), Real(r), Real(b)});
+    SetArray(result, {Number(l), Number(t), Number(r), Number(b)});
 }
 
 void F_Zuvo_VideoDraw(RValue& result, CInstance*, CInstance*, int, RValue*) {
     const double ready = ZVVideoReady();
     if (ZVVideoGetStatus() == 3) {
         const bool exists = VideoPlayer_surface >= 0 && GR_Surface_Exists(int(VideoPlayer_surface));
-        SetArray(result, {Real(ready), SurfaceRef(exists ? VideoPlayer_surface : -1), SurfaceRef(-1)});
+        SetArray(result, {Number(ready), SurfaceRef(exists ? VideoPlayer_surface : -1), SurfaceRef(-1)});
         return;
     }
     if (ready != 0) {
         DropVideoFrame();
-        SetArray(result, {Real(ready), SurfaceRef(-1), SurfaceRef(-1)});
+        SetArray(result, {Number(ready), SurfaceRef(-1), SurfaceRef(-1)});
         return;
     }
     if (VideoPlayer_surface < 0 || !GR_Surface_Exists(int(VideoPlayer_surface))) {
@@ -198,11 +194,11 @@ void F_Zuvo_VideoDraw(RValue& result, CInstance*, CInstance*, int, RValue*) {
     IBuffer* buffer = GetIBuffer(int(VideoPlayer_buffer));
     const int written = buffer ? ZVVideoDraw(buffer->Data(), int(VideoPlayer_w), int(VideoPlayer_h)) : 0;
     if (written == 0) {
-        SetArray(result, {Real(-1), SurfaceRef(-1), SurfaceRef(-1)});
+        SetArray(result, {Number(-1), SurfaceRef(-1), SurfaceRef(-1)});
         return;
     }
     if (written == 1) buffer->SetSurface(int(VideoPlayer_surface), 0);
-    SetArray(result, {Real(ready), SurfaceRef(VideoPlayer_surface), SurfaceRef(-1)});
+    SetArray(result, {Number(ready), SurfaceRef(VideoPlayer_surface), SurfaceRef(-1)});
 }
 
 void F_Zuvo_GetConfig(RValue& result, CInstance*, CInstance*, int, RValue*) {

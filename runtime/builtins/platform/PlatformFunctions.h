@@ -6,9 +6,7 @@
 // constants are set up at start-up).
 void InitZuvoFunctionConstants();
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 // Registers the platform family in its order: the virtual keys, the stubs of
 // other platforms and the platform-service built-ins.
@@ -17,35 +15,35 @@ void InitZuvoFunctions();
 void InitMetroFunctions();
 
 // The GUI layer's size and the screen-to-GUI conversion.
-void F_Zuvo_SetGUISize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_SetGUIMaximise(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_GetGUIWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_GetGUIHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Zuvo_SetGUISize;
+BuiltinFunction F_Zuvo_SetGUIMaximise;
+BuiltinFunction F_Zuvo_GetGUIWidth;
+BuiltinFunction F_Zuvo_GetGUIHeight;
 
 // Device mouse, application surface and video built-ins.
-void F_Zuvo_MouseRawX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseRawY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseX(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseY(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseXToGUI(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseYToGUI(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseCheckButton(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseCheckButtonPressed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_MouseCheckButtonReleased(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_ApplicationSurfaceEnable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_ApplicationSurfaceIsEnabled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_ApplicationSurfaceDrawEnable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_ApplicationSurfaceIsDrawEnabled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_ApplicationGetPosition(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_VideoDraw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Zuvo_MouseRawX;
+BuiltinFunction F_Zuvo_MouseRawY;
+BuiltinFunction F_Zuvo_MouseX;
+BuiltinFunction F_Zuvo_MouseY;
+BuiltinFunction F_Zuvo_MouseXToGUI;
+BuiltinFunction F_Zuvo_MouseYToGUI;
+BuiltinFunction F_Zuvo_MouseCheckButton;
+BuiltinFunction F_Zuvo_MouseCheckButtonPressed;
+BuiltinFunction F_Zuvo_MouseCheckButtonReleased;
+BuiltinFunction F_Zuvo_ApplicationSurfaceEnable;
+BuiltinFunction F_Zuvo_ApplicationSurfaceIsEnabled;
+BuiltinFunction F_Zuvo_ApplicationSurfaceDrawEnable;
+BuiltinFunction F_Zuvo_ApplicationSurfaceIsDrawEnabled;
+BuiltinFunction F_Zuvo_ApplicationGetPosition;
+BuiltinFunction F_Zuvo_VideoDraw;
 // The video frame's surface, buffer, width and height (-4: none made yet).
 extern double VideoPlayer_surface, VideoPlayer_buffer, VideoPlayer_w, VideoPlayer_h;
 // Raw window position of a mouse device (0-10); 0 for any other.
 int GetRawMouseX(int device);
 int GetRawMouseY(int device);
-void F_Zuvo_GetConfig(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_GetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_ReleaseMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_InputRecord(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_InputSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Zuvo_InputPlayback(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Zuvo_GetConfig;
+BuiltinFunction F_Zuvo_GetInfo;
+BuiltinFunction F_Zuvo_ReleaseMode;
+BuiltinFunction F_Zuvo_InputRecord;
+BuiltinFunction F_Zuvo_InputSave;
+BuiltinFunction F_Zuvo_InputPlayback;

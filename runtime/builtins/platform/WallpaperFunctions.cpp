@@ -17,6 +17,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/MadeValues.h"
 #include "runtime/core/values/String.h"
 #include "runtime/platform/net/WallpaperLink.h"
 #include "runtime/run/loop/MainLoop.h"
@@ -28,15 +29,9 @@ namespace Wallpaper {
 
 namespace {
 
-using assetresults::NewStruct;
+using madevalue::Undefined;
 
-RValue Undefined() {
-    RValue v;
-    v.kind = KIND_UNDEFINED;
-    v.flags = 0;
-    v.v64 = 0;
-    return v;
-}
+using assetresults::NewStruct;
 
 // The current configuration {"type": "config", "value": values} and
 // subscription data {"type": "subscription_data", "value": data}: held as

@@ -11,9 +11,8 @@
 
 #include <string>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/values/RValue.h"
-
-class CInstance;
 
 constexpr int kOtherWallpaperConfig = 79;
 constexpr int kOtherWallpaperSubscriptionData = 81;
@@ -33,8 +32,8 @@ void WallpaperFunctions_Reset();
 // Shut-down: the link closes and the state is forgotten.
 void WallpaperFunctions_Quit();
 
-void wallpaper_set_config(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void wallpaper_set_subscriptions(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction wallpaper_set_config;
+BuiltinFunction wallpaper_set_subscriptions;
 void wallpaper_enable_mouse_input();
 void wallpaper_disable_mouse_input();
 

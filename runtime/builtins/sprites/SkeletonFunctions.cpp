@@ -31,13 +31,7 @@ namespace {
 using resultset::SetBool;
 using resultset::SetNumber;
 using resultset::SetText;
-
-void SetUndefined(RValue& result) {
-    FREE_RValue(&result);
-    result.kind = KIND_UNDEFINED;
-    result.flags = 0;
-    result.val = 0;
-}
+using resultset::SetUndefined;
 
 // A new array of the values (numbers, or texts where `texts` names them).
 RefDynamicArrayOfRValue* NewArray(RValue& result, int count) {

@@ -4,6 +4,7 @@
 #include "runtime/builtins/sprites/SpriteDrawFunctions.h"
 
 #include "runtime/builtins/drawing/ColourFunctions.h"
+#include "runtime/builtins/drawing/TiledArgs.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
@@ -89,16 +90,9 @@ void Tiled(CInstance* self, RValue* args, const char* name, bool ext) {
     if (!s || RefusedSkeleton(s, name)) return;
     if (!Run_Room) return;
     const float x = ZVGetFloat(args, 2), y = ZVGetFloat(args, 3);
-    float xscale = 1.0f, yscale = 1.0f, alpha = DrawAlpha();
-    uint32_t colour = kWhite;
-    if (ext) {
-        xscale = ZVGetFloat(args, 4);
-        yscale = ZVGetFloat(args, 5);
-        colour = uint32_t(ZVGetInt32(args, 6));
-        alpha = ZVGetFloat(args, 7);
-    }
-    s->DrawTiled(frame, x, y, xscale, yscale, true, true, 0.0f, 0.0f, float(Run_Room->m_width),
-                 float(Run_Room->m_height), colour, alpha);
+    const TiledLook look = TiledLookArgs(args, 4, ext);
+    s->DrawTiled(frame, x, y, look.xscale, look.yscale, true, true, 0.0f, 0.0f, float(Run_Room->m_width),
+                 float(Run_Room->m_height), look.colour, look.alpha);
 }
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }

@@ -6,9 +6,7 @@
 
 #include <vector>
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 // One candidate or hull point, in the frame's pixel coordinates (column,
 // row; not relative to the origin). `angle` is the sort key.
@@ -26,4 +24,4 @@ int find_min_dist(const std::vector<float>& lengths);
 std::vector<HullPt> GenConvHull(int sprite, int maximum, int frame);
 
 // sprite_get_convex_hull(sprite, [maximum points], [frame]): x0, y0, x1, y1, ...
-void F_SpriteGetConvexHull(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_SpriteGetConvexHull;

@@ -6,19 +6,19 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/values/RValue.h"
 
-class CInstance;
 class CSprite;
 class CSkeletonSprite;
 class CSequence;
 class ZVObjectBase;
 struct RefDynamicArrayOfRValue;
 
-void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SpriteGetBaseUV(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_TilesetGetBaseUV(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SpriteGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_SpriteGetTexture;
+BuiltinFunction F_SpriteGetBaseUV;
+BuiltinFunction F_TilesetGetBaseUV;
+BuiltinFunction F_SpriteGetInfo;
 
 // The direct form of sprite_get_texture for compiled code: the same errors,
 // the same pointer value.

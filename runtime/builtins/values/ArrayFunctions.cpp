@@ -22,6 +22,7 @@
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/ArrayFill.h"
+#include "runtime/core/values/MadeValues.h"
 #include "runtime/core/values/ResultSetters.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ValueCompare.h"
@@ -32,19 +33,13 @@ std::vector<ArraySortData> g_arraySortData;
 
 namespace {
 
+using madevalue::Number;
+
 // ---------------------------------------------------------------------------
 // Results and arguments.
 
 using resultset::SetBool;
 using resultset::SetNumber;
-
-RValue NumberValue(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
 
 RValue ArrayValue(RefDynamicArrayOfRValue* a) {
     RValue v;
@@ -237,7 +232,7 @@ void CallFunction(CInstance* self, CInstance* other, RValue* fn, RValue* out, in
 void CallOnElement(CInstance* self, CInstance* other, RValue* fn, const RValue* element, int64_t index, RValue* out) {
     HeldValues call;
     call.PushCopy(element);
-    call.v.push_back(NumberValue(double(index)));
+    call.v.push_back(Number(double(index)));
     CallFunction(self, other, fn, out, 2, call.v.data());
 }
 
@@ -674,7 +669,7 @@ ZVRValue& ZVKTL_array_get(ZVRValue& result, const ZVRValue& array, int32_t index
         FREE_RValue(&result);
         return result;
     }
-    RValue args[2] = {array, NumberValue(double(index))};
+    RValue args[2] = {array, Number(double(index))};
     ReadElement(result, nullptr, &args[0], 2, args, false);
     return result;
 }
@@ -958,7 +953,7 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int arg
     ResizeArray(a, n);
     for (int32_t i = 0; i < n; ++i) {
         HeldValues call;
-        call.v.push_back(NumberValue(i));
+        call.v.push_back(Number(i));
         call.v.push_back(kUndefinedElement);
         CallFunction(self, other, &fn, &call.v[1], 1, call.v.data());
         if (i < a->m_length) {
@@ -1163,7 +1158,7 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, 
         HeldValues call;
         call.PushCopy(&acc.v[0]);
         call.PushCopy(ElementAt(a, at));
-        call.v.push_back(NumberValue(double(at)));
+        call.v.push_back(Number(double(at)));
         call.v.push_back(kUndefinedElement);
         CallFunction(self, other, &fn, &call.v[3], 3, call.v.data());
         std::swap(acc.v[0], call.v[3]);

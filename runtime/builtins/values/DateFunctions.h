@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 // 1: dates are broken down and built in local time; 0: in UTC.
 extern uint8_t g_bLocalTime;
@@ -24,46 +22,46 @@ bool DateToSeconds(double datetime, int64_t* seconds);
 // a built-in call, for code that asks it of thousands of dates.
 int DateWeekday(double datetime);
 
-void F_DateCurrentDateTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateCreateDateTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateValidDateTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIncYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIncMonth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIncWeek(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIncDay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIncHour(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIncMinute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIncSecond(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetMonth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetWeek(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetDay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetHour(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetMinute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetSecond(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetWeekday(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetDayOfYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetHourOfYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetMinuteOfYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetSecondOfYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateYearSpan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateMonthSpan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateWeekSpan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateDaySpan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateHourSpan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateMinuteSpan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateSecondSpan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateCompareDateTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateCompareDate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateCompareTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateDateOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateTimeOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateDateTimeString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateDateString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateTimeString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateDaysInMonth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateDaysInYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateLeapYear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateIsToday(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateSetTimezone(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DateGetTimezone(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_DateCurrentDateTime;
+BuiltinFunction F_DateCreateDateTime;
+BuiltinFunction F_DateValidDateTime;
+BuiltinFunction F_DateIncYear;
+BuiltinFunction F_DateIncMonth;
+BuiltinFunction F_DateIncWeek;
+BuiltinFunction F_DateIncDay;
+BuiltinFunction F_DateIncHour;
+BuiltinFunction F_DateIncMinute;
+BuiltinFunction F_DateIncSecond;
+BuiltinFunction F_DateGetYear;
+BuiltinFunction F_DateGetMonth;
+BuiltinFunction F_DateGetWeek;
+BuiltinFunction F_DateGetDay;
+BuiltinFunction F_DateGetHour;
+BuiltinFunction F_DateGetMinute;
+BuiltinFunction F_DateGetSecond;
+BuiltinFunction F_DateGetWeekday;
+BuiltinFunction F_DateGetDayOfYear;
+BuiltinFunction F_DateGetHourOfYear;
+BuiltinFunction F_DateGetMinuteOfYear;
+BuiltinFunction F_DateGetSecondOfYear;
+BuiltinFunction F_DateYearSpan;
+BuiltinFunction F_DateMonthSpan;
+BuiltinFunction F_DateWeekSpan;
+BuiltinFunction F_DateDaySpan;
+BuiltinFunction F_DateHourSpan;
+BuiltinFunction F_DateMinuteSpan;
+BuiltinFunction F_DateSecondSpan;
+BuiltinFunction F_DateCompareDateTime;
+BuiltinFunction F_DateCompareDate;
+BuiltinFunction F_DateCompareTime;
+BuiltinFunction F_DateDateOf;
+BuiltinFunction F_DateTimeOf;
+BuiltinFunction F_DateDateTimeString;
+BuiltinFunction F_DateDateString;
+BuiltinFunction F_DateTimeString;
+BuiltinFunction F_DateDaysInMonth;
+BuiltinFunction F_DateDaysInYear;
+BuiltinFunction F_DateLeapYear;
+BuiltinFunction F_DateIsToday;
+BuiltinFunction F_DateSetTimezone;
+BuiltinFunction F_DateGetTimezone;

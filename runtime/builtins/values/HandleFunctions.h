@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 // True when a reference of this tag and index may be used: assets by their
 // table, containers by ds_exists, run-time handles by their tables' slot
@@ -17,4 +15,4 @@ class CInstance;
 bool ValidateHandle(uint32_t tag, int32_t index);
 
 // handle_parse(text): the reference the text names, or undefined.
-void F_Handle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Handle;

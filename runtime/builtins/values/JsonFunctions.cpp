@@ -24,6 +24,7 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ArgumentConverters.h"
 #include "runtime/core/values/Array.h"
+#include "runtime/core/values/MadeValues.h"
 #include "runtime/core/values/RefKind.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -41,6 +42,9 @@ const char* g_pJsonParseError = nullptr;
 
 namespace {
 
+using madevalue::Number;
+using madevalue::Undefined;
+
 // Nesting a parse accepts: deeper text is not JSON.
 constexpr int kMaxDepth = 128;
 
@@ -52,19 +56,6 @@ bool g_fInhibitConvert = false;
 constexpr char kNan[] = "@@nan$$";
 constexpr char kInf[] = "@@infinity$$";
 constexpr char kNegInf[] = "@@-infinity$$";
-
-RValue Undefined() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    return v;
-}
-
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 // Calls a filter with (key, value); its result replaces *value.
 void RunFilter(RValue* filter, const char* key, RValue* value) {
@@ -90,20 +81,12 @@ std::string KeyText(const RValue* key) {
 
 json_object* EncodeStruct(ZVObjectBase* obj) {
     json_object* json = json_object_new_object();
-    for (ZVObjectBase* p = obj; p; p = p->m_pPrototype) {
-        StructVarsMap* map = p->m_zvvarsMap;
-        if (!map) continue;
-        for (int32_t i = 0; i < map->m_curSize; ++i) {
-            const StructVarsMap::Element& e = map->m_elements[i];
-            if (e.hash == 0 || e.k < 0 || e.k == g_staticSlotIndex || KIND_OF(e.v) == KIND_UNSET) continue;
-            if (KIND_OF(e.v) == KIND_STRUCT && e.v->pObj && e.v->pObj->m_kind == OBJECT_KIND_SCRIPTREF) continue;
-            const char* name = Code_Variable_Find_Name(0, e.k);
-            if (!name || json_object_object_get_ex(json, name, nullptr)) continue;
-            RValue v = Undefined();
-            GET_RValue(&v, e.v, obj, ARRAY_INDEX_NONE, false, false);
-            json_object_object_add(json, name, EncodeValue(name, &v));
-            FREE_RValue(&v);
-        }
+    StructJsonMembers members(json, obj);
+    const char* name = nullptr;
+    RValue v;
+    while (members.Next(&name, &v)) {
+        json_object_object_add(json, name, EncodeValue(name, &v));
+        FREE_RValue(&v);
     }
     return json;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/FunctionTable.h"
 
 struct json_object;
@@ -37,10 +38,10 @@ void JsonDecodedInteger(int64_t value, RValue* out);
 bool JsonParse(RValue* result, const char* text);
 extern const char* g_pJsonParseError;
 
-void F_JsonEncode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JsonDecode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JsonEncodeExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JsonDecodeExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_JsonEncode;
+BuiltinFunction F_JsonDecode;
+BuiltinFunction F_JsonEncodeExt;
+BuiltinFunction F_JsonDecodeExt;
 
 // Registers the four built-ins (part of the file family's registration).
 void InitJsonFunctions();

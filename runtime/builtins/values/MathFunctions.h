@@ -5,62 +5,61 @@
 
 #include <cstdint>
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
-class CInstance;
 struct ZVRValue;
 
 // Registers the family's 180 built-ins, in the family's order.
 void InitMathFunctions();
 
-void F_Random(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_RandomRange(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IRandom(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IRandomRange(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_RandomSetSeed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_RandomGetSeed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Randomize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Abs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Round(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Floor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Ceil(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Sign(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Frac(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Sqrt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Sqr(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Exp(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Ln(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Log2(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Log10(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Logn(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Power(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Sin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Cos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Tan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DSin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DCos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DTan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ArcSin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ArcCos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DArcSin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DArcCos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ArcTan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DArcTan(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ArcTan2(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DArcTan2(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DegToRad(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_RadToDeg(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Min(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Max(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Mean(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Median(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Choose(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Clamp(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Lerp(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Real(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Bool(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Int64(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Ptr(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Random;
+BuiltinFunction F_RandomRange;
+BuiltinFunction F_IRandom;
+BuiltinFunction F_IRandomRange;
+BuiltinFunction F_RandomSetSeed;
+BuiltinFunction F_RandomGetSeed;
+BuiltinFunction F_Randomize;
+BuiltinFunction F_Abs;
+BuiltinFunction F_Round;
+BuiltinFunction F_Floor;
+BuiltinFunction F_Ceil;
+BuiltinFunction F_Sign;
+BuiltinFunction F_Frac;
+BuiltinFunction F_Sqrt;
+BuiltinFunction F_Sqr;
+BuiltinFunction F_Exp;
+BuiltinFunction F_Ln;
+BuiltinFunction F_Log2;
+BuiltinFunction F_Log10;
+BuiltinFunction F_Logn;
+BuiltinFunction F_Power;
+BuiltinFunction F_Sin;
+BuiltinFunction F_Cos;
+BuiltinFunction F_Tan;
+BuiltinFunction F_DSin;
+BuiltinFunction F_DCos;
+BuiltinFunction F_DTan;
+BuiltinFunction F_ArcSin;
+BuiltinFunction F_ArcCos;
+BuiltinFunction F_DArcSin;
+BuiltinFunction F_DArcCos;
+BuiltinFunction F_ArcTan;
+BuiltinFunction F_DArcTan;
+BuiltinFunction F_ArcTan2;
+BuiltinFunction F_DArcTan2;
+BuiltinFunction F_DegToRad;
+BuiltinFunction F_RadToDeg;
+BuiltinFunction F_Min;
+BuiltinFunction F_Max;
+BuiltinFunction F_Mean;
+BuiltinFunction F_Median;
+BuiltinFunction F_Choose;
+BuiltinFunction F_Clamp;
+BuiltinFunction F_Lerp;
+BuiltinFunction F_Real;
+BuiltinFunction F_Bool;
+BuiltinFunction F_Int64;
+BuiltinFunction F_Ptr;
 
 // Direct-call forms for compiled code.
 double ZVKTL_random(double n);

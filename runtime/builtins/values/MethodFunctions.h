@@ -4,6 +4,7 @@
 // `method_get_index`, `method_get_self` and `method_call` take one apart.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/Methods.h"
 #include "runtime/core/values/RValue.h"
 
@@ -13,27 +14,27 @@ struct ZVRValue;
 // `method` (target, function): target undefined gives an unbound method, a
 // struct binds to it, anything else is an instance designator; function is a
 // built-in, script or extension index, or a method whose script is rebound.
-void F_Method(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MethodGetIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MethodGetObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Method;
+BuiltinFunction F_MethodGetIndex;
+BuiltinFunction F_MethodGetObject;
+BuiltinFunction F_MethodCall;
 
 // Type tests: some compare the whole kind word, some only its low 24 bits.
-void F_IsBool(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsReal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsNumeric(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsUndefined(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsInt32(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsInt64(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsPtr(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsStruct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsCallable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsHandle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsMethod(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsNaN(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsInf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_IsBool;
+BuiltinFunction F_IsReal;
+BuiltinFunction F_IsNumeric;
+BuiltinFunction F_IsString;
+BuiltinFunction F_IsArray;
+BuiltinFunction F_IsUndefined;
+BuiltinFunction F_IsInt32;
+BuiltinFunction F_IsInt64;
+BuiltinFunction F_IsPtr;
+BuiltinFunction F_IsStruct;
+BuiltinFunction F_IsCallable;
+BuiltinFunction F_IsHandle;
+BuiltinFunction F_IsMethod;
+BuiltinFunction F_IsNaN;
+BuiltinFunction F_IsInf;
 
 // The number conversion of argument i with its errors suppressed: 0 when the
 // conversion fails.

@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
-class CInstance;
 struct ZVRValue;
 
 // `@@string@@`: the text of one value, the string itself when it is the only
 // argument, or the first argument as a format whose "{0}", "{1}", ... take the
 // texts of the further arguments. Doubled braces are kept as they are.
-void F_StringInternal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_StringInternal;
 
 // Placeholder expansion: each "{i}" with i below the number of texts becomes
 // texts[i]; with `braceEscapes` "{{" and "}}" become single braces.
@@ -26,48 +25,48 @@ std::string StringExpandPlaceholders(const char* format, const std::vector<const
 const char* ZVKTL_string(const ZVRValue& value);
 
 // `string`: as `@@string@@`, but "{{" and "}}" in the format become single braces.
-void F_String(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringFormat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringHashToNewline(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Chr(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AnsiChar(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_Ord(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringByteLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringCharAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringOrdAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringByteAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringSetByteAt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringPos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringPosExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringLastPos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringLastPosExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_String;
+BuiltinFunction F_StringExt;
+BuiltinFunction F_StringFormat;
+BuiltinFunction F_StringHashToNewline;
+BuiltinFunction F_Chr;
+BuiltinFunction F_AnsiChar;
+BuiltinFunction F_Ord;
+BuiltinFunction F_StringLength;
+BuiltinFunction F_StringByteLength;
+BuiltinFunction F_StringCharAt;
+BuiltinFunction F_StringOrdAt;
+BuiltinFunction F_StringByteAt;
+BuiltinFunction F_StringSetByteAt;
+BuiltinFunction F_StringPos;
+BuiltinFunction F_StringPosExt;
+BuiltinFunction F_StringLastPos;
+BuiltinFunction F_StringLastPosExt;
+BuiltinFunction F_StringCopy;
 
-void F_StringDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringInsert(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringLower(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringUpper(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringRepeat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringLetters(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringDigits(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringLettersDigits(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringReplace(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringReplaceAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringCount(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringStartsWith(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringEndsWith(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringTrimStart(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringTrimEnd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringTrim(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringSplit(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringSplitExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringJoin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringJoinExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringConcat(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringConcatExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StringForEach(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_StringDelete;
+BuiltinFunction F_StringInsert;
+BuiltinFunction F_StringLower;
+BuiltinFunction F_StringUpper;
+BuiltinFunction F_StringRepeat;
+BuiltinFunction F_StringLetters;
+BuiltinFunction F_StringDigits;
+BuiltinFunction F_StringLettersDigits;
+BuiltinFunction F_StringReplace;
+BuiltinFunction F_StringReplaceAll;
+BuiltinFunction F_StringCount;
+BuiltinFunction F_StringStartsWith;
+BuiltinFunction F_StringEndsWith;
+BuiltinFunction F_StringTrimStart;
+BuiltinFunction F_StringTrimEnd;
+BuiltinFunction F_StringTrim;
+BuiltinFunction F_StringSplit;
+BuiltinFunction F_StringSplitExt;
+BuiltinFunction F_StringJoin;
+BuiltinFunction F_StringJoinExt;
+BuiltinFunction F_StringConcat;
+BuiltinFunction F_StringConcatExt;
+BuiltinFunction F_StringForEach;
 
 // The byte at a 1-based byte position clamped to the text (0 for an empty text).
 int ZVKTL_StringByteAt(const char* text, int position);

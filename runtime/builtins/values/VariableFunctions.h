@@ -2,31 +2,31 @@
 // by name or hash, static links, struct walks and deep copies.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/values/RValue.h"
 
-class CInstance;
 class ZVObjectBase;
 
-void F_VariableGlobalExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableGlobalGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableGlobalSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableInstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StructExistsFromHash(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableInstanceGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StructGetFromHash(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableInstanceSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StructSetFromHash(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableStructSetPost(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableStructRemove(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StructRemoveFromHash(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StructForeach(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableGetHash(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StaticGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_StaticSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VariableClone(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_VariableGlobalExists;
+BuiltinFunction F_VariableGlobalGet;
+BuiltinFunction F_VariableGlobalSet;
+BuiltinFunction F_VariableInstanceExists;
+BuiltinFunction F_StructExistsFromHash;
+BuiltinFunction F_VariableInstanceGet;
+BuiltinFunction F_StructGetFromHash;
+BuiltinFunction F_VariableInstanceSet;
+BuiltinFunction F_StructSetFromHash;
+BuiltinFunction F_VariableStructSetPre;
+BuiltinFunction F_VariableStructSetPost;
+BuiltinFunction F_VariableInstanceGetNames;
+BuiltinFunction F_VariableInstanceNamesCount;
+BuiltinFunction F_VariableStructRemove;
+BuiltinFunction F_StructRemoveFromHash;
+BuiltinFunction F_StructForeach;
+BuiltinFunction F_VariableGetHash;
+BuiltinFunction F_StaticGet;
+BuiltinFunction F_StaticSet;
+BuiltinFunction F_VariableClone;
 
 // A new value cell for InstanceCopyAllVariables to fill.
 using CloneValueAllocator = RValue* (*)();

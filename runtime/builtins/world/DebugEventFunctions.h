@@ -4,14 +4,12 @@
 
 #include <cstdint>
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 // The break-on-error switch "BreakOnError" sets; nothing on this platform reads it.
 extern uint8_t g_ForceBreakOnError;
 
-void F_DebugEvent(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_DebugEvent;
 
 // Counts of tables whose modules live elsewhere or are not built yet. Each
 // reports the entries in use and fills the highest index in use and the

@@ -2,23 +2,23 @@
 // overlay switches, with the direct forms compiled code calls.
 #pragma once
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
 class CInstance;
 
-void F_EventInherited(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_EventPerform(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_EventPerformAsync(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_EventUser(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_EventPerformObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExternalDefine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExternalCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExternalFree(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ShowDebugMessage(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ShowDebugMessageExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ShowDebugOverlay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsDebugOverlayOpen(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ShowDebugLog(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_EventInherited;
+BuiltinFunction F_EventPerform;
+BuiltinFunction F_EventPerformAsync;
+BuiltinFunction F_EventUser;
+BuiltinFunction F_EventPerformObject;
+BuiltinFunction F_ExternalDefine;
+BuiltinFunction F_ExternalCall;
+BuiltinFunction F_ExternalFree;
+BuiltinFunction F_ShowDebugMessage;
+BuiltinFunction F_ShowDebugMessageExt;
+BuiltinFunction F_ShowDebugOverlay;
+BuiltinFunction F_IsDebugOverlayOpen;
+BuiltinFunction F_ShowDebugLog;
 
 // The direct forms: each does what its built-in does.
 void ZVKTL_event_inherited(CInstance* self, CInstance* other);

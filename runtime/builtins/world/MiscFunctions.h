@@ -3,27 +3,28 @@
 // extensions), and the collector, alarm, game-speed and extension members.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/values/RValue.h"
 
 class CInstance;
 
-void F_GCCollect(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GCEnable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GCIsEnabled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GCGetStats(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GCTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GCGetTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AlarmSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_AlarmGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameSetSpeed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameGetSpeed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExtensionExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExtensionGetVersion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExtensionGetOptions(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExtensionGetOptionCount(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExtensionGetOptionNames(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExtensionGetOptionValue(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_WindowPostMessage(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_GCCollect;
+BuiltinFunction F_GCEnable;
+BuiltinFunction F_GCIsEnabled;
+BuiltinFunction F_GCGetStats;
+BuiltinFunction F_GCTargetFrameTime;
+BuiltinFunction F_GCGetTargetFrameTime;
+BuiltinFunction F_AlarmSet;
+BuiltinFunction F_AlarmGet;
+BuiltinFunction F_GameSetSpeed;
+BuiltinFunction F_GameGetSpeed;
+BuiltinFunction F_ExtensionExists;
+BuiltinFunction F_ExtensionGetVersion;
+BuiltinFunction F_ExtensionGetOptions;
+BuiltinFunction F_ExtensionGetOptionCount;
+BuiltinFunction F_ExtensionGetOptionNames;
+BuiltinFunction F_ExtensionGetOptionValue;
+BuiltinFunction F_WindowPostMessage;
 
 // The flex-panel family registers first; its module hands its registration
 // over when it lands (none: nothing is registered before the family).

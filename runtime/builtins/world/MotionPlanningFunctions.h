@@ -2,28 +2,26 @@
 // planners acting on the calling instance, and the mp_grid table.
 #pragma once
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
-class CInstance;
-
-void F_MpLinearStep(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpLinearPath(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpLinearStepObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpLinearPathObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpPotentialSettings(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpPotentialStep(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpPotentialPath(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpPotentialStepObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpPotentialPathObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridClearAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridClearCell(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridClearRectangle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridAddCell(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridGetCell(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridAddRectangle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridAddInstances(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridPath(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridDraw(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MpGridToDsGrid(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_MpLinearStep;
+BuiltinFunction F_MpLinearPath;
+BuiltinFunction F_MpLinearStepObject;
+BuiltinFunction F_MpLinearPathObject;
+BuiltinFunction F_MpPotentialSettings;
+BuiltinFunction F_MpPotentialStep;
+BuiltinFunction F_MpPotentialPath;
+BuiltinFunction F_MpPotentialStepObject;
+BuiltinFunction F_MpPotentialPathObject;
+BuiltinFunction F_MpGridCreate;
+BuiltinFunction F_MpGridDestroy;
+BuiltinFunction F_MpGridClearAll;
+BuiltinFunction F_MpGridClearCell;
+BuiltinFunction F_MpGridClearRectangle;
+BuiltinFunction F_MpGridAddCell;
+BuiltinFunction F_MpGridGetCell;
+BuiltinFunction F_MpGridAddRectangle;
+BuiltinFunction F_MpGridAddInstances;
+BuiltinFunction F_MpGridPath;
+BuiltinFunction F_MpGridDraw;
+BuiltinFunction F_MpGridToDsGrid;

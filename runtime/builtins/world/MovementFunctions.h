@@ -4,31 +4,31 @@
 // always act on the calling instance; the game unit registers them.
 #pragma once
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
 class CInstance;
 
-void F_MoveRandom(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_PlaceFree(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_PlaceEmpty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_PlaceSnapped(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveSnap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveTowardsPoint(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveContactSolid(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveContactAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveOutsideSolid(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveOutsideAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveAndCollide(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveBounceSolid(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveBounceAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MoveWrap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MotionSet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_MotionAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DistanceToPoint(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DistanceToObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_PathStart(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_PathEnd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_MoveRandom;
+BuiltinFunction F_PlaceFree;
+BuiltinFunction F_PlaceEmpty;
+BuiltinFunction F_PlaceMeeting;
+BuiltinFunction F_PlaceSnapped;
+BuiltinFunction F_MoveSnap;
+BuiltinFunction F_MoveTowardsPoint;
+BuiltinFunction F_MoveContactSolid;
+BuiltinFunction F_MoveContactAll;
+BuiltinFunction F_MoveOutsideSolid;
+BuiltinFunction F_MoveOutsideAll;
+BuiltinFunction F_MoveAndCollide;
+BuiltinFunction F_MoveBounceSolid;
+BuiltinFunction F_MoveBounceAll;
+BuiltinFunction F_MoveWrap;
+BuiltinFunction F_MotionSet;
+BuiltinFunction F_MotionAdd;
+BuiltinFunction F_DistanceToPoint;
+BuiltinFunction F_DistanceToObject;
+BuiltinFunction F_PathStart;
+BuiltinFunction F_PathEnd;
 
 // The typed forms compiled code calls directly.
 bool ZVKTL_place_free(CInstance* self, float x, float y);

@@ -332,18 +332,30 @@ void Exception_SetShutdown(ShutdownFn shutdown) { g_shutdown = shutdown; }
 
 void Exception_SetCallStackSource(CallStackSource source) { g_callStackSource = source; }
 
+namespace {
+
+// The unhandled-exception handler's result for the exception value (the
+// caller releases it); an error inside the handler ends the handler there and
+// leaves the result undefined or as far as it got.
+RValue CallUnhandledHandler(RValue* value) {
+    g_fThrownExceptionUnwinding = false;
+    RValue result;
+    SET_UNDEFINED(&result);
+    try {
+        CALL_RValue(g_pGlobal, g_pGlobal, &result, &g_unhandledException, 1, value);
+    } catch (const ZVKTLException&) {
+        // The program (or the fault report) goes on as for any other error.
+    }
+    return result;
+}
+
+}  // namespace
+
 void ZVCatchKTLException(const ZVKTLException& e) {
     int status;
     RValue value = e.GetExceptionObject();  // a view; the exception keeps it alive
     if (JS_IsCallable(&g_unhandledException)) {
-        g_fThrownExceptionUnwinding = false;
-        RValue result;
-        SET_UNDEFINED(&result);
-        try {
-            CALL_RValue(g_pGlobal, g_pGlobal, &result, &g_unhandledException, 1, &value);
-        } catch (const ZVKTLException&) {
-            // An error in the handler itself ends the program like any other.
-        }
+        RValue result = CallUnhandledHandler(&value);
         g_fSuppressErrors = 1;
         // Read as any value is made an integer (a text is parsed); with errors
         // suppressed, a result that is no number gives the conversion's 0.
@@ -371,14 +383,7 @@ bool ZVReportFatalFault(const char* message) {
     try {
         const ZVKTLException e = Error_MakeException(message);
         RValue value = e.GetExceptionObject();  // a view; the exception keeps it alive
-        g_fThrownExceptionUnwinding = false;
-        RValue result;
-        SET_UNDEFINED(&result);
-        try {
-            CALL_RValue(g_pGlobal, g_pGlobal, &result, &g_unhandledException, 1, &value);
-        } catch (const ZVKTLException&) {
-            // An error in the handler ends its report there, as for any error.
-        }
+        RValue result = CallUnhandledHandler(&value);
         FREE_RValue(&result);
     } catch (...) {
         return false;

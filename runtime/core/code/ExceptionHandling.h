@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/values/RValue.h"
 
@@ -51,25 +52,25 @@ void Exceptions_EndGame();
 // The text ZVCatchKTLException shows for a value without a handler.
 void ZVBuildUnhandledText(const RValue* value, class TErrStreamConsole* console);
 
-void F_JSThrow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSTryHook(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSTryUnHook(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSFinishCatch(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSFinishFinally(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ExceptionUnhandledHandler(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_JSThrow;
+BuiltinFunction F_JSTryHook;
+BuiltinFunction F_JSTryUnHook;
+BuiltinFunction F_JSFinishCatch;
+BuiltinFunction F_JSFinishFinally;
+BuiltinFunction F_ExceptionUnhandledHandler;
 
 void NativeErrorCall(const char* name, ZVObjectBase* prototype, RValue& result, CInstance* self, CInstance* other,
                      int argc, RValue* args);
-void F_JSTypeErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSRangeErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSSyntaxErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSReferenceErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSURIErrorCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_JSTypeErrorCall;
+BuiltinFunction F_JSRangeErrorCall;
+BuiltinFunction F_JSSyntaxErrorCall;
+BuiltinFunction F_JSReferenceErrorCall;
+BuiltinFunction F_JSURIErrorCall;
 void JSThrowReferenceError(const char* message);
 void JSThrowRangeError(const char* message);
 void JSThrowSyntaxError(const char* message);
 void JSThrowTypeError(const char* message);
-void JS_Global_unimplemented(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction JS_Global_unimplemented;
 
 // The program's shut-down, which an unhandled exception runs before the
 // process exits (installed by start-up; none: the process just exits).

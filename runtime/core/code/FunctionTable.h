@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
 
-// The signature of every built-in: the arguments are shallow copies the
-// routine reads and does not release.
-using BuiltinFn = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// A pointer to a built-in routine (the signature is in BuiltinSignature.h).
+using BuiltinFn = BuiltinFunction*;
 
 // A built-in's entry for compiled calls: the same work as its routine, reading
 // the caller's values through its pointers (none of them is the result).

@@ -84,6 +84,16 @@ void Remember(int32_t index, CScriptRef* m) {
     AddGlobalObject(m);
 }
 
+// The method of a native routine handed out: bound to the target when there
+// is one, else cached under the function's index; the result holds it.
+void Deliver(RValue& result, CScriptRef* m, ZVObjectBase* target, int32_t index) {
+    if (target)
+        Bind(m, target);
+    else
+        Remember(index, m);
+    SetResult(result, m);
+}
+
 // A native function object for built-in or extension routine `fn`.
 CScriptRef* NativeMethod(BuiltinFn fn, int argc, const char* name) {
     CScriptRef* m = JS_SetupFunction(fn, argc, false);
@@ -193,11 +203,7 @@ void Method_Make(RValue& result, ZVObjectBase* target, const RValue* f) {
     if (c != -1 && (c & 0xFFFFFF) < the_numb) {
         const RFunction& record = the_functions[c & 0xFFFFFF];
         CScriptRef* m = NativeMethod(record.f_routine, record.f_argnumb, record.f_name);
-        if (target)
-            Bind(m, target);
-        else
-            Remember(c, m);
-        SetResult(result, m);
+        Deliver(result, m, target, c);
         return;
     }
     if (c & kAssetTagBit) return;
@@ -209,11 +215,7 @@ void Method_Make(RValue& result, ZVObjectBase* target, const RValue* f) {
         m->m_className = "method";
         m->m_extensionIndex = c - FUNCTION_ID_EXTENSION_BASE;
         m->m_pName = Function_ExtensionName(m->m_extensionIndex);
-        if (target)
-            Bind(m, target);
-        else
-            Remember(c, m);
-        SetResult(result, m);
+        Deliver(result, m, target, c);
         return;
     }
     CScript* script = Script_Data(c < FUNCTION_ID_SCRIPT_BASE ? c : c - FUNCTION_ID_SCRIPT_BASE);

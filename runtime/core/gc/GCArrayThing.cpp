@@ -46,11 +46,7 @@ bool GCArrayThing::Mark4GC(uint32_t* map, int32_t numBits) {
     return true;
 }
 
-void GCArrayThing::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void GCArrayThing::Free(bool) { FreeAndDelete(); }
 
 void GCArrayThing::ThreadFree(bool, GCContext* context) {
     FreeVars(this, false, context);

@@ -55,16 +55,9 @@ bool GCObjectContainer::Mark4GC(uint32_t* map, int32_t numBits) {
     return true;
 }
 
-void GCObjectContainer::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void GCObjectContainer::Free(bool) { FreeAndDelete(); }
 
-void GCObjectContainer::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void GCObjectContainer::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void AddGlobalObject(ZVObjectBase* obj) {
     if (g_pGCObjectContainer) g_pGCObjectContainer->AddObject(obj);

@@ -22,9 +22,12 @@
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/Conversions.h"
+#include "runtime/core/values/MadeValues.h"
 #include "runtime/core/values/String.h"
 
 namespace {
+
+using madevalue::Undefined;
 
 RValue Unset() {
     RValue v;
@@ -32,12 +35,6 @@ RValue Unset() {
     v.flags = 0;
     v.kind = KIND_UNSET;
     return v;
-}
-
-RValue Undefined() {
-    RValue u;
-    SET_UNDEFINED(&u);
-    return u;
 }
 
 // A decoded variable reference and what it took from the stack.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
+
 struct RValue;
 struct ZVRValue;
 class ZVObjectBase;
@@ -12,7 +14,7 @@ class CScriptRef;
 
 // result becomes a new array of copies of the count values, in order.
 ZVRValue& ZVKTL_CreateConstantArray(ZVRValue& result, CInstance* self, int count, ...);
-void F_NewKTLArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_NewKTLArray;
 void CreateArgumentsObject(RValue* out, CScriptRef* callee, int argc, RValue* args, bool strict);
 void JS_Argument_Get(ZVObjectBase* obj, RValue* out, const char* name);
 void JS_Argument_Put(ZVObjectBase* obj, RValue* value, const char* name);
@@ -22,6 +24,6 @@ bool SetArrayEntry(ZVObjectBase* obj, int index, RValue* value);
 void JS_Array_GetOwnProperty(ZVObjectBase* obj, RValue* out, const char* name);
 int JS_Array_DefineOwnProperty(ZVObjectBase* obj, const char* name, RValue* descriptor, bool fThrow);
 void JS_Array_Put(ZVObjectBase* obj, RValue* value, const char* name);
-void F_JS_Array_isArray(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JS_Array_getLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JS_Array_setLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_JS_Array_isArray;
+BuiltinFunction F_JS_Array_getLength;
+BuiltinFunction F_JS_Array_setLength;

@@ -170,6 +170,17 @@ void ZVObjectBase::Free(bool) {
 
 void ZVObjectBase::ThreadFree(bool, GCContext* context) { FreeVars(this, true, context); }
 
+void ZVObjectBase::FreeAndDelete() {
+    PreFree();
+    FreeVars(this, false, nullptr);
+    delete this;
+}
+
+void ZVObjectBase::ThreadFreeAndDelete(GCContext* context) {
+    FreeVars(this, false, context);
+    delete this;
+}
+
 void ZVObjectBase::PreFree() {
     // Most objects never had a weak reference: nothing to clear or give back.
     if (m_pWeakRefs == nullptr && m_numWeakRefs == 0) return;

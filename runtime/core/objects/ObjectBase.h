@@ -131,6 +131,11 @@ public:
 
     virtual void Free(bool flag);
     virtual void ThreadFree(bool flag, GCContext* context);
+    // Free and ThreadFree for an object of the heap alone, with nothing of
+    // its own for the collector to hand back: its variables are released
+    // (through the collector's context when on its thread) and it is deleted.
+    void FreeAndDelete();
+    void ThreadFreeAndDelete(GCContext* context);
     // Clears every weak reference that points here.
     virtual void PreFree();
     // The "@@Dispose@@" method value, or null; null also once the game has

@@ -2,6 +2,7 @@
 // functions, and the wrapping of native routines as methods and accessors.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/values/RValue.h"
 
 class CInstance;
@@ -16,15 +17,15 @@ CScriptRef* JS_SetupFunction(void (*routine)(RValue&, CInstance*, CInstance*, in
 ZVObjectBase* JS_SetupProperty(void (*getter)(RValue&, CInstance*, CInstance*, int, RValue*),
                                void (*setter)(RValue&, CInstance*, CInstance*, int, RValue*));
 
-void F_JSThis(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSGlobal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSPrint(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSTypeof(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSInstanceOf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSNull(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSNullObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSOther(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSGetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSGlobalScope(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_JSThis;
+BuiltinFunction F_JSGlobal;
+BuiltinFunction F_JSPrint;
+BuiltinFunction F_JSError;
+BuiltinFunction F_JSTypeof;
+BuiltinFunction F_JSDelete;
+BuiltinFunction F_JSInstanceOf;
+BuiltinFunction F_JSNull;
+BuiltinFunction F_JSNullObject;
+BuiltinFunction F_JSOther;
+BuiltinFunction F_JSGetInstance;
+BuiltinFunction F_JSGlobalScope;

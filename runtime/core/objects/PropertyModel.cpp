@@ -396,23 +396,11 @@ void F_JS_FromPropertyDescriptor(RValue* out, const RValue* q) {
 bool JS_IsCallable_Object(const ZVObjectBase* obj) { return obj && obj->m_kind == OBJECT_KIND_SCRIPTREF; }
 
 bool JS_IsCallable(const RValue* v) {
-    switch (KIND_OF(v)) {
-        case KIND_NUMBER:
-        case KIND_STRING:
-        case KIND_UNDEFINED:
-        case KIND_INT32:
-        case KIND_INT64:
-        case KIND_NULL:
-        case KIND_BOOL:
-        case KIND_REF:
-        case KIND_UNSET:
-            return false;
-        case KIND_STRUCT:
-            return JS_IsCallable_Object(v->pObj);
-        default:
-            ZVError("unhandled type for JS_IsCallable %d", int(KIND_OF(v)));
-            return false;
-    }
+    // No primitive is callable, nor is a value never set.
+    if (F_JS_IsPrimitive(v) || KIND_OF(v) == KIND_UNSET) return false;
+    if (KIND_OF(v) == KIND_STRUCT) return JS_IsCallable_Object(v->pObj);
+    ZVError("unhandled type for JS_IsCallable %d", int(KIND_OF(v)));
+    return false;
 }
 
 namespace {

@@ -29,16 +29,9 @@ CScriptRef::~CScriptRef() {
     if (KIND_IN_RELEASE_SET(m_boundSelf.kind)) FREE_RValue(&m_boundSelf);
 }
 
-void CScriptRef::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void CScriptRef::Free(bool) { FreeAndDelete(); }
 
-void CScriptRef::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CScriptRef::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void F_KTL_Method_toString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
     // Self is the method object the member was called on.

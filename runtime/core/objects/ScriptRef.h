@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/RValue.h"
 
@@ -56,4 +57,4 @@ public:
 };
 
 // The toString member of methods: "function", or "function <name>".
-void F_KTL_Method_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_KTL_Method_toString;

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
+
 class ZVObjectBase;
-class CInstance;
 struct RValue;
 
 // One property of an engine class: name, native getter and setter
@@ -31,4 +32,4 @@ void JS_SharedPrototypeObjectConstructor(ZVObjectBase* obj, ZVObjectBase** proto
 void SharedPrototypes_Forget();
 
 // "{ name : value, ... }" over the variables of self and up its prototype chain.
-void F_Shared_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Shared_prototype_toString;

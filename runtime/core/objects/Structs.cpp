@@ -806,6 +806,25 @@ void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance*
 
 // ---- JSON -----------------------------------------------------------------------------
 
+bool StructJsonMembers::Next(const char** name, RValue* value) {
+    for (; m_holder; m_holder = m_holder->m_pPrototype, m_slot = 0) {
+        StructVarsMap* map = m_holder->m_zvvarsMap;
+        if (!map) continue;
+        while (m_slot < map->m_curSize) {
+            const StructVarsMap::Element& e = map->m_elements[m_slot++];
+            if (e.hash == 0 || e.k < 0 || e.k == g_staticSlotIndex || KIND_OF(e.v) == KIND_UNSET) continue;
+            if (KIND_OF(e.v) == KIND_STRUCT && e.v->pObj && e.v->pObj->m_kind == OBJECT_KIND_SCRIPTREF) continue;
+            const char* found = Code_Variable_Find_Name(0, e.k);
+            if (!found || json_object_object_get_ex(m_json, found, nullptr)) continue;
+            SET_UNDEFINED(value);
+            GET_RValue(value, e.v, m_obj, ARRAY_INDEX_NONE, false, false);
+            *name = found;
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 json_object* EncodeCoreValue(RValue* v, int depth);
@@ -813,22 +832,12 @@ json_object* EncodeCoreValue(RValue* v, int depth);
 json_object* EncodeObjectDepth(ZVObjectBase* obj, int depth) {
     json_object* json = json_object_new_object();
     if (!obj || depth > 64) return json;
-    for (ZVObjectBase* p = obj; p; p = p->m_pPrototype) {
-        StructVarsMap* map = p->m_zvvarsMap;
-        if (!map) continue;
-        for (int32_t i = 0; i < map->m_curSize; ++i) {
-            const StructVarsMap::Element& e = map->m_elements[i];
-            if (e.hash == 0 || e.k < 0 || e.k == g_staticSlotIndex || KIND_OF(e.v) == KIND_UNSET) continue;
-            if (KIND_OF(e.v) == KIND_STRUCT && e.v->pObj && e.v->pObj->m_kind == OBJECT_KIND_SCRIPTREF) continue;
-            const char* name = Code_Variable_Find_Name(0, e.k);
-            if (!name || json_object_object_get_ex(json, name, nullptr)) continue;
-            RValue v;
-            SET_UNDEFINED(&v);
-            GET_RValue(&v, e.v, obj, ARRAY_INDEX_NONE, false, false);
-            json_object* item = g_valueEncoder ? g_valueEncoder(&v) : EncodeCoreValue(&v, depth + 1);
-            json_object_object_add(json, name, item);
-            FREE_RValue(&v);
-        }
+    StructJsonMembers members(json, obj);
+    const char* name = nullptr;
+    RValue v;
+    while (members.Next(&name, &v)) {
+        json_object_object_add(json, name, g_valueEncoder ? g_valueEncoder(&v) : EncodeCoreValue(&v, depth + 1));
+        FREE_RValue(&v);
     }
     return json;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/support/CHashMap.h"
 #include "runtime/core/values/RValue.h"
 
@@ -44,20 +45,20 @@ CScriptRef* ZVSetScriptRef(RValue* v);
 CScriptRef* ZVSetScriptRef(RValue* v, ZVRValue& (*function)(CInstance*, CInstance*, ZVRValue&, int, ZVRValue**),
                            CInstance* self);
 
-void JS_StandardBuiltInObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_GenericObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_StandardScriptRefConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction JS_StandardBuiltInObjectConstructor;
+BuiltinFunction JS_GenericObjectConstructor;
+BuiltinFunction JS_StandardScriptRefConstructor;
+BuiltinFunction F_JSObjectConstructor;
+BuiltinFunction F_JSNewObject;
 // The same literal for compiled calls, reading the caller's values in place;
 // no argument may be `result` itself.
 void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args);
-void F_JSNewKTLObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_JSNewProperty(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SetStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KTL_Object_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_JSNewKTLObject;
+BuiltinFunction F_JSNew;
+BuiltinFunction F_JSNewProperty;
+BuiltinFunction F_SetStatic;
+BuiltinFunction F_CopyStatic;
+BuiltinFunction F_KTL_Object_prototype_toString;
 // The text of a struct as the value printers show it: what its callable
 // "toString" returns, else the default text. out (released first) becomes a
 // string; a struct already being printed gives the recursion text.
@@ -84,6 +85,23 @@ json_object* EncodeObject(ZVObjectBase* obj);
 // strings, booleans, null, arrays and structs.
 using ValueEncoder = json_object* (*)(RValue* value);
 void Structs_SetValueEncoder(ValueEncoder encoder);
+// The members a struct's JSON object holds, one by one: own variables win
+// over inherited ones (a name `json` holds already is passed over); unset
+// members, methods and the static link are left out. The encoders add each
+// member to `json` before asking for the next.
+class StructJsonMembers {
+public:
+    StructJsonMembers(json_object* json, ZVObjectBase* obj) : m_json(json), m_obj(obj), m_holder(obj) {}
+    // The next member's name and its value read as a script reads it (the
+    // caller releases it); false when there are no more.
+    bool Next(const char** name, RValue* value);
+
+private:
+    json_object* m_json;
+    ZVObjectBase* m_obj;
+    ZVObjectBase* m_holder;  // the object, then its prototypes
+    int32_t m_slot = 0;
+};
 
 // Forgets the shared prototypes and statics (tests and a fresh start).
 void Structs_Reset();

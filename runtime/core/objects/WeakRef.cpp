@@ -39,16 +39,9 @@ void CWeakRef::PreFree() {
     ZVObjectBase::PreFree();
 }
 
-void CWeakRef::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void CWeakRef::Free(bool) { FreeAndDelete(); }
 
-void CWeakRef::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CWeakRef::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 CWeakRef* CreateWeakRef(ZVObjectBase* target) {
     auto* ref = new CWeakRef();

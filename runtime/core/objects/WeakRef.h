@@ -2,6 +2,7 @@
 // struct whose read-only "ref" yields the target, or undefined once it is freed.
 #pragma once
 
+#include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/objects/ObjectBase.h"
 
 struct RValue;
@@ -30,7 +31,7 @@ public:
 // A new weak reference to `target` (null: none), registered on the target.
 CWeakRef* CreateWeakRef(ZVObjectBase* target);
 
-void JS_WeakRefObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction JS_WeakRefObjectConstructor;
 ZVRValue& WeakRef_prop_GetRef(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** args);
 
 // The object base's hook: clears a weak reference whose target is being freed.

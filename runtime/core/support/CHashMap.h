@@ -87,35 +87,7 @@ public:
 
     void Insert(K key, V value) {
         if (m_numUsed > m_growThreshold || (m_longestProbe > 16 && m_numUsed > m_sparseThreshold)) Grow();
-        ++m_numUsed;
-        Element carried{value, key, HashOf(key)};
-        int32_t i = carried.hash & m_curMask;
-        int32_t d = 0;
-        int32_t steps = 0;
-        for (;;) {
-            Element& e = m_elements[i];
-            if (e.hash == 0) {
-                e = carried;
-                break;
-            }
-            if (e.hash == carried.hash && chashmap_detail::Equal<K>(e.k, carried.k)) {
-                if (m_deleter) m_deleter(&e.k, &e);
-                e = carried;
-                --m_numUsed;
-                break;
-            }
-            const int32_t resident = (i + m_curSize - (e.hash & m_curMask)) & m_curMask;
-            if (resident < d) {
-                Element t = e;
-                e = carried;
-                carried = t;
-                d = resident;
-            }
-            i = (i + 1) & m_curMask;
-            ++d;
-            ++steps;
-        }
-        if (steps > m_longestProbe) m_longestProbe = steps;
+        Place<true>(Element{value, key, HashOf(key)});
     }
 
     // The element holding `key`, or null.
@@ -200,12 +172,15 @@ private:
         const int32_t oldSize = m_curSize;
         Allocate(oldSize * 2);
         for (int32_t i = 0; i < oldSize; ++i)
-            if (old[i].hash > 0) Reinsert(old[i]);
+            if (old[i].hash > 0) Place<false>(old[i]);
         MemoryManager::Free(old);
     }
 
-    // Places an element known to be absent (growth), with Robin Hood swaps.
-    void Reinsert(Element carried) {
+    // Places an element with Robin Hood swaps. With kMayHoldKey (an insert)
+    // an element of the same key met on the way takes its place, the deleter
+    // seeing the old one; growth places keys known to be absent.
+    template <bool kMayHoldKey>
+    void Place(Element carried) {
         ++m_numUsed;
         int32_t i = carried.hash & m_curMask;
         int32_t d = 0;
@@ -215,6 +190,14 @@ private:
             if (e.hash == 0) {
                 e = carried;
                 break;
+            }
+            if constexpr (kMayHoldKey) {
+                if (e.hash == carried.hash && chashmap_detail::Equal<K>(e.k, carried.k)) {
+                    if (m_deleter) m_deleter(&e.k, &e);
+                    e = carried;
+                    --m_numUsed;
+                    break;
+                }
             }
             const int32_t resident = (i + m_curSize - (e.hash & m_curMask)) & m_curMask;
             if (resident < d) {

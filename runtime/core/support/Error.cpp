@@ -105,17 +105,27 @@ void TErrStreamConsole::Output(const char* format, ...) {
 
 // ---- errors -----------------------------------------------------------------
 
+namespace {
+
+// Formats an error message (cut at kMessageSize bytes) and shows it as an
+// error of the running action.
+void ShowActionError(const char* format, va_list args) {
+    char message[kMessageSize];
+    std::vsnprintf(message, sizeof message, format, args);
+    Error_Show_Action(message, true, false);
+}
+
+}  // namespace
+
 void ZVError(const char* format, ...) {
     if (g_fSuppressErrors) {
         Code_Error_Occured = 1;
         return;
     }
-    char message[kMessageSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    ShowActionError(format, args);
     va_end(args);
-    Error_Show_Action(message, true, false);
 }
 
 void ZVErrorC(const char* text) {
@@ -165,12 +175,10 @@ void VMError(VMExec* exec, const char* format, ...) {
         }
         return;
     }
-    char message[kMessageSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    ShowActionError(format, args);
     va_end(args);
-    Error_Show_Action(message, true, false);
     std::exit(-1);
 }
 

@@ -256,6 +256,35 @@ void GetMember(ZVObjectBase* obj, const char* name, RValue* out) {
     F_JS_Object_Get(obj, out, name);
 }
 
+// How a conversion member's call ended: it unwound, it gave a primitive, or
+// it gave none (not callable, failed, or not a primitive).
+enum class MemberOutcome { kUnwound, kPrimitive, kNone };
+
+// Calls the member `name` of obj as a conversion to a primitive; a primitive
+// it gives is copied into *out (else *out stays as it was). *code is the
+// call's code (negative: the member is not callable); *memberKind and
+// *memberPrimitive tell what the member held.
+MemberOutcome PrimitiveFromMember(ZVObjectBase* obj, const char* name, RValue* out, int* code, uint32_t* memberKind,
+                                  bool* memberPrimitive) {
+    RValue fn;
+    GetMember(obj, name, &fn);
+    RValue result;
+    SET_UNDEFINED(&result);
+    *code = CallMemberMethod(obj, &fn, &result);
+    *memberKind = KIND_OF(&fn);
+    *memberPrimitive = F_JS_IsPrimitive(&fn);
+    ReleaseTemp(&fn);
+    MemberOutcome outcome = MemberOutcome::kNone;
+    if (*code == JS_UNWINDING) {
+        outcome = MemberOutcome::kUnwound;
+    } else if (*code >= 0 && F_JS_IsPrimitive(&result)) {
+        COPY_RValue(out, &result);
+        outcome = MemberOutcome::kPrimitive;
+    }
+    ReleaseTemp(&result);
+    return outcome;
+}
+
 }  // namespace
 
 int F_JS_Object_DefaultValue(ZVObjectBase* obj, RValue* out, int hint) {
@@ -266,47 +295,25 @@ int F_JS_Object_DefaultValue(ZVObjectBase* obj, RValue* out, int hint) {
         return JS_OK;
     }
     if (hint == 0) {
-        RValue fn;
-        GetMember(obj, "valueOf", &fn);
-        RValue result;
-        SET_UNDEFINED(&result);
-        const int code = CallMemberMethod(obj, &fn, &result);
-        const uint32_t fk = KIND_OF(&fn);
-        const bool fnPrimitive = F_JS_IsPrimitive(&fn);
-        ReleaseTemp(&fn);
-        if (code == JS_UNWINDING) {
-            ReleaseTemp(&result);
-            return JS_UNWINDING;
-        }
-        if (code >= 0 && F_JS_IsPrimitive(&result)) {
-            COPY_RValue(out, &result);
-            ReleaseTemp(&result);
-            return JS_OK;
-        }
-        ReleaseTemp(&result);
+        int code = 0;
+        uint32_t fk = KIND_UNSET;
+        bool fnPrimitive = false;
+        const MemberOutcome got = PrimitiveFromMember(obj, "valueOf", out, &code, &fk, &fnPrimitive);
+        if (got == MemberOutcome::kUnwound) return JS_UNWINDING;
+        if (got == MemberOutcome::kPrimitive) return JS_OK;
         if (code < 0 && !fnPrimitive && fk != KIND_STRUCT && fk != KIND_UNSET)
             ZVError("unhandled type for JS_IsCallable %d", int(fk));
         SetReal(out, std::numeric_limits<double>::quiet_NaN());
         return JS_OK;
     }
     const char* const order[2] = {"toString", "valueOf"};
+    int code = 0;
+    uint32_t kind = KIND_UNSET;
+    bool primitive = false;
     for (int i = 0; i < 2; ++i) {
-        RValue fn;
-        GetMember(obj, order[i], &fn);
-        RValue result;
-        SET_UNDEFINED(&result);
-        const int code = CallMemberMethod(obj, &fn, &result);
-        ReleaseTemp(&fn);
-        if (code == JS_UNWINDING) {
-            ReleaseTemp(&result);
-            return JS_UNWINDING;
-        }
-        if (code >= 0 && F_JS_IsPrimitive(&result)) {
-            COPY_RValue(out, &result);
-            ReleaseTemp(&result);
-            return JS_OK;
-        }
-        ReleaseTemp(&result);
+        const MemberOutcome got = PrimitiveFromMember(obj, order[i], out, &code, &kind, &primitive);
+        if (got == MemberOutcome::kUnwound) return JS_UNWINDING;
+        if (got == MemberOutcome::kPrimitive) return JS_OK;
         if (i == 1) return JS_TYPE_ERROR;
     }
     return JS_TYPE_ERROR;

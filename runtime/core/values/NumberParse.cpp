@@ -50,6 +50,15 @@ int PrefixBase(const char* text) {
     return 0;
 }
 
+// Where the digits of a whole-number text start, and their base: past a
+// two-character base prefix that base, else the text itself in base 10.
+const char* DigitsStart(const char* text, int* base) {
+    const int prefixed = PrefixBase(text);
+    if (prefixed == 0) return text;
+    *base = prefixed;
+    return text + 2;
+}
+
 }  // namespace
 
 bool is_base_digit(int c, int base) {
@@ -61,13 +70,8 @@ bool is_base_digit(int c, int base) {
 
 bool tryParseInt32(const char* text, int& value) {
     if (text == nullptr) return false;
-    int base = PrefixBase(text);
-    const char* start = text;
-    if (base != 0) {
-        start = text + 2;
-    } else {
-        base = 10;
-    }
+    int base = 10;
+    const char* start = DigitsStart(text, &base);
     char* e = nullptr;
     const long raw = std::strtol(start, &e, base);
     const char* end = e;
@@ -79,13 +83,8 @@ bool tryParseInt32(const char* text, int& value) {
 
 bool tryParseInt64(const char* text, long long& value) {
     if (text == nullptr) return false;
-    int base = PrefixBase(text);
-    const char* start = text;
-    if (base != 0) {
-        start = text + 2;
-    } else {
-        base = 10;
-    }
+    int base = 10;
+    const char* start = DigitsStart(text, &base);
     char* e = nullptr;
     const unsigned long long raw = std::strtoull(start, &e, base);
     const char* end = e;

@@ -76,6 +76,22 @@ KESTOVA_NATIVE_VALUE_ALLOCATOR(RValue)
 inline constexpr bool KIND_IN_RELEASE_SET(uint32_t kind) { return ((1u << (kind & 31)) & MASK_KIND_RVALUE) != 0; }
 inline constexpr bool KIND_IN_GC_SET(uint32_t kind) { return ((1u << (kind & 31)) & MASK_KIND_GC) != 0; }
 inline constexpr uint32_t KIND_OF(const RValue* v) { return v->kind & KIND_MASK; }
+// The kinds that read as a whole number naming something by its id or index:
+// numbers, texts, 32- and 64-bit integers, booleans and references. What a
+// `with` target or a buffer argument may be besides a struct.
+inline constexpr bool KindNamesById(uint32_t kind) {
+    switch (kind) {
+        case KIND_NUMBER:
+        case KIND_STRING:
+        case KIND_INT32:
+        case KIND_INT64:
+        case KIND_BOOL:
+        case KIND_REF:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Process-wide state of copy-on-write and of the text conversion.
 extern uint8_t g_fCopyOnWriteEnabled;

@@ -1,5 +1,5 @@
 // Writing a value over whatever a result held: a number, a flag, a 64-bit
-// integer, a typed reference, a text or a new array. The built-ins, the property getters
+// integer, a typed reference, undefined, a text or a new array. The built-ins, the property getters
 // and the struct forms write their results through these rather than each
 // keeping its own copies.
 #pragma once
@@ -44,6 +44,11 @@ inline void SetRef(RValue& v, uint32_t tag, int32_t index) {
     v.flags = 0;
     v.kind = KIND_REF;
     v.v64 = static_cast<int64_t>((uint64_t(tag) << 32) | uint32_t(index));
+}
+
+inline void SetUndefined(RValue& v) {
+    FREE_RValue(&v);
+    SET_UNDEFINED(&v);
 }
 
 // A null text writes the empty string.

@@ -1,5 +1,6 @@
 // Map containers and their table.
 #include "runtime/data/containers/DsMap.h"
+#include "runtime/core/values/MadeValues.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "runtime/data/containers/DsText.h"
 
 namespace {
+
+using madevalue::Text;
 
 constexpr int kDefaultBuckets = 256;
 constexpr int kMapVersionBase = 400;
@@ -66,12 +69,6 @@ Hash<MapStore>* NewTableBlock(int buckets, int capacity) {
 void FreeTableBlock(Hash<MapStore>* table) {
     table->~Hash();
     MemoryManager::Free(table);
-}
-
-RValue TextValue(const char* text) {
-    RValue v{};
-    ZVSetString(&v, text ? text : "");
-    return v;
 }
 
 }  // namespace
@@ -256,10 +253,10 @@ bool CDS_Map::Add(const RValue* key, const RValue* value) {
 }
 
 bool CDS_Map::Add(const char* key, double number, const char* text) {
-    RValue k = TextValue(key);
+    RValue k = Text(key);
     RValue v{};
     if (text) {
-        v = TextValue(text);
+        v = Text(text);
     } else {
         v.kind = KIND_NUMBER;
         v.val = number;
@@ -470,7 +467,7 @@ void CDS_Map::Add4GC(CGCGeneration* generation) {
 }
 
 RValue* CDS_Map::Find(const char* key) {
-    RValue k = TextValue(key);
+    RValue k = Text(key);
     MapStore* entry = Find(&k);
     FREE_RValue(&k);
     return entry ? &entry->m_value : nullptr;

@@ -55,16 +55,9 @@ bool DS_GCProxy::Mark4GC(uint32_t* map, int32_t numBits) {
     return true;
 }
 
-void DS_GCProxy::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void DS_GCProxy::Free(bool) { FreeAndDelete(); }
 
-void DS_GCProxy::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void DS_GCProxy::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void DS_GCProxy::Detach() {
     m_dsKind = DS_PROXY_DETACHED;

@@ -11,9 +11,10 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/BuiltinSignature.h"
+
 struct RValue;
 struct RefDynamicArrayOfRValue;
-class CInstance;
 class ZVObjectBase;
 class DbgWriter;
 
@@ -58,4 +59,4 @@ void Debug_WriteContainerPage(DbgWriter& out, uint32_t kind, int index, int star
 bool Debug_PokeContainer(uint32_t kind, int index, int position, int row, const RValue& value);
 
 // debug_get_callstack([max_depth]).
-void F_VMGetCallStack(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_VMGetCallStack;

@@ -1,4 +1,5 @@
 #include "runtime/debug/overlay/DebugViewDraw.h"
+#include "runtime/core/values/MadeValues.h"
 
 #include <imgui.h>
 #include <json-c/json.h>
@@ -26,6 +27,8 @@
 
 namespace {
 
+using madevalue::Number;
+
 constexpr const char* kUnable = "Unable to evaluate";
 constexpr int kEditBufferBytes = 1024;
 constexpr int kDropDownHeightItems = 4;
@@ -44,13 +47,6 @@ struct Value {
     Value(const Value&) = delete;
     Value& operator=(const Value&) = delete;
 };
-
-RValue Number(double d) {
-    RValue v{};
-    v.kind = KIND_NUMBER;
-    v.val = d;
-    return v;
-}
 
 int32_t IndexOf(const DBGRef* ref) {
     const DBGRef* indexRef = Debug_GetRef(ref->indexRef);

@@ -17,6 +17,7 @@
 #include "runtime/debug/GraphicsPerf.h"
 #include "runtime/debug/overlay/OverlayLog.h"
 #include "runtime/debug/overlay/OverlayWindows.h"
+#include "runtime/graphics/BatchVertices.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
@@ -211,12 +212,6 @@ const char* GetClipboard(void*) {
     return g_pasted.c_str();
 }
 
-struct BatchVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 }  // namespace
 
 ImGuiContext* Overlay_Context() { return g_context; }
@@ -310,14 +305,14 @@ void ImGui_ImplKTGFX_RenderDrawData(ImDrawData* data) {
             if (int(cmd.IdxOffset) + count > list->IdxBuffer.Size) continue;
             Graphics::Flush();
             Graphics::ScissorRect(s.x, s.y, s.w, s.h);
-            auto* out = static_cast<BatchVertex*>(
+            auto* out = static_cast<TexturedVertex*>(
                 Graphics::AllocVerts(PRIM_TRIANGLELIST, cmd.TextureId, kBatchVertexFormat, count));
             if (!out) continue;
             for (int e = 0; e < count; ++e) {
                 const int at = int(cmd.VtxOffset) + int(list->IdxBuffer[int(cmd.IdxOffset) + e]);
-                BatchVertex& v = out[e];
+                TexturedVertex& v = out[e];
                 if (at < 0 || at >= list->VtxBuffer.Size) {
-                    v = BatchVertex{0, 0, 0, 0, 0, 0};
+                    v = TexturedVertex{0, 0, 0, 0, 0, 0};
                     continue;
                 }
                 const ImDrawVert& src = list->VtxBuffer[at];

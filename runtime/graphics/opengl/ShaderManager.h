@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-struct RValue;
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
+struct RValue;
 // One sampler of a program: its texture unit is its position in the table.
 struct GLSLSampler {
     char* name;
@@ -175,7 +175,7 @@ uint8_t* LoadFile(const char* path, uint32_t* length);
 // Prints "Copying error %s\n" and stores a copy of text in *error (freeing the old one).
 void SetupErrorString(char** error, const char* text);
 // The body of shader built-ins on a device without shaders: the number -1.
-void F_Dummy_Shader_Func(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_Dummy_Shader_Func;
 
 // Uploads the five current matrices to the active user shader (the device's
 // matrix setters call it).

@@ -3,15 +3,13 @@
 // The interaction family registers them among its own rows, in its order.
 #pragma once
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
-class CInstance;
-
-void F_KeyboardGetNumlock(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KeyboardSetNumlock(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KeyboardKeyPress(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KeyboardKeyRelease(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KeyboardVirtualShow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KeyboardVirtualHide(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KeyboardVirtualGetStatus(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_KeyboardVirtualGetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_KeyboardGetNumlock;
+BuiltinFunction F_KeyboardSetNumlock;
+BuiltinFunction F_KeyboardKeyPress;
+BuiltinFunction F_KeyboardKeyRelease;
+BuiltinFunction F_KeyboardVirtualShow;
+BuiltinFunction F_KeyboardVirtualHide;
+BuiltinFunction F_KeyboardVirtualGetStatus;
+BuiltinFunction F_KeyboardVirtualGetHeight;

@@ -247,16 +247,9 @@ ZVZipFile::~ZVZipFile() {
     FreeSlot(m_scratchBuffer);
 }
 
-void ZVZipFile::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void ZVZipFile::Free(bool) { FreeAndDelete(); }
 
-void ZVZipFile::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void ZVZipFile::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void ZVZipFile::AddFile(const char* name, const char* source, int value) {
     m_entries.push_back(Entry{name ? name : "", source ? source : "", value, -1});

@@ -300,16 +300,30 @@ int Question(const char*, const char* question) {
     return wait.Run() && g_blockingQuestion.yes ? 1 : 0;
 }
 
-void SetResult(int id, int code, char* text) {
-    HTTP_AutoMutex lock;
+namespace {
+
+// The dialog's request record (the caller holds the request lock) with the
+// answer `text` (owned, may be null) in place of its old data, and the
+// text's length in *length; null, with the text freed, when the request is gone.
+HTTP_REQ_CONTEXT* TakeAnswer(int id, char* text, int* length) {
     HTTP_REQ_CONTEXT* r = Http_FindRecord(id);
     if (!r) {
         std::free(text);
-        return;
+        return nullptr;
     }
     std::free(r->m_pData);
-    const int length = text ? static_cast<int>(std::strlen(text)) : 0;
+    *length = text ? static_cast<int>(std::strlen(text)) : 0;
     r->m_pData = reinterpret_cast<uint8_t*>(text);
+    return r;
+}
+
+}  // namespace
+
+void SetResult(int id, int code, char* text) {
+    HTTP_AutoMutex lock;
+    int length = 0;
+    HTTP_REQ_CONTEXT* r = TakeAnswer(id, text, &length);
+    if (!r) return;
     r->m_capacity = text ? length + 1 : 0;
     r->m_received = r->m_capacity;
     r->m_httpStatus = code;
@@ -318,14 +332,9 @@ void SetResult(int id, int code, char* text) {
 
 void SetUserNamePassword(int id, int n, char* text) {
     HTTP_AutoMutex lock;
-    HTTP_REQ_CONTEXT* r = Http_FindRecord(id);
-    if (!r) {
-        std::free(text);
-        return;
-    }
-    std::free(r->m_pData);
-    const int length = text ? static_cast<int>(std::strlen(text)) : 0;
-    r->m_pData = reinterpret_cast<uint8_t*>(text);
+    int length = 0;
+    HTTP_REQ_CONTEXT* r = TakeAnswer(id, text, &length);
+    if (!r) return;
     r->m_capacity = length + 1;
     if (n == 0) {
         // Cancel, or an empty user name: no split, status 0.

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/BuiltinSignature.h"
 
 class IBuffer;
-class CInstance;
-
 // One slot of the virtual-key table. A slot is free when flags is 0.
 struct SVirtualKeyDef {
     uint16_t flags = 0;  // bit 0 active, bit 1 drawn
@@ -101,9 +99,9 @@ void VirtualKeys_Apply(VirtualKeysSaved& saved);
 
 // The scripts' built-ins: virtual_key_add (x, y, width, height, key code) ->
 // handle or -1; virtual_key_delete / _show / _hide (handle).
-void F_VirtualKeyAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VirtualKeyDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VirtualKeyShow(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_VirtualKeyHide(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_VirtualKeyAdd;
+BuiltinFunction F_VirtualKeyDelete;
+BuiltinFunction F_VirtualKeyShow;
+BuiltinFunction F_VirtualKeyHide;
 // Registers the four built-ins above.
 void VirtualKeys_InitFunctions();

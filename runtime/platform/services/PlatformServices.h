@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/values/RValue.h"
-
-class CInstance;
+#include "runtime/core/code/BuiltinSignature.h"
 
 // ---- Device identifier
 struct NetInterface {
@@ -88,10 +86,10 @@ struct ClipboardAccess {
 // The SDL clipboard unless tests hand in their own (null restores it).
 void Platform_SetClipboard(const ClipboardAccess* access);
 
-void F_ClipboardHasText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ClipboardGetText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ClipboardSetText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_WindowHandle(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_WindowD3DDevice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BuiltinFunction F_ClipboardHasText;
+BuiltinFunction F_ClipboardGetText;
+BuiltinFunction F_ClipboardSetText;
+BuiltinFunction F_WindowHandle;
+BuiltinFunction F_WindowD3DDevice;
 // The miscellaneous family registers the clipboard and window-handle
 // built-ins among its own rows, in its order.

@@ -1,5 +1,6 @@
 // Asynchronous event delivery.
 #include "runtime/run/loop/AsyncEvents.h"
+#include "runtime/core/values/MadeValues.h"
 
 #include "runtime/core/objects/PropertyModel.h"
 #include "runtime/core/support/Console.h"
@@ -15,6 +16,8 @@ int g_HTTP_AsyncLoad = -1;
 
 namespace {
 
+using madevalue::Undefined;
+
 struct AsyncMethod {
     AsyncMethod* next;
     RValue callable;
@@ -23,12 +26,6 @@ struct AsyncMethod {
 AsyncMethod* g_pAsyncMethodList = nullptr;
 AsyncMethod* g_pAsyncMethodTail = nullptr;
 AsyncJsonReader g_pAsyncJsonReader = nullptr;
-
-RValue Undefined() {
-    RValue v{};
-    v.kind = KIND_UNDEFINED;
-    return v;
-}
 
 void RunMethods() {
     AsyncMethod* node = g_pAsyncMethodList;

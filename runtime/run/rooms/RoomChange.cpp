@@ -2,6 +2,7 @@
 #include "runtime/run/rooms/RoomChange.h"
 #include "runtime/audio/AudioInterface.h"
 #include "runtime/audio/AudioPlayback.h"
+#include "runtime/core/code/EventContext.h"
 #include "runtime/run/savegame/SaveGame.h"
 
 #include <cstring>
@@ -129,18 +130,7 @@ void TagRoomSwitch(int to) {
 
 // The room's creation code, run with a fresh object as self and other.
 void RunRoomCreationCode(CRoom* room) {
-    const int object = Current_Object, type = Current_Event_Type, number = Current_Event_Number;
-    Current_Object = -1;
-    Current_Event_Type = -2;
-    Current_Event_Number = -1;
-    struct Restore {
-        int o, t, n;
-        ~Restore() {
-            Current_Object = o;
-            Current_Event_Type = t;
-            Current_Event_Number = n;
-        }
-    } restore{object, type, number};
+    const CurrentEventScope event(-1, kEventTypeRoomCreationCode, -1);
     // As many variable slots as the larger of the instance and global counts.
     int vars = 0;
     if (g_pLLVMVars)
@@ -179,18 +169,7 @@ void CreationEvents(CRoom* room) {
         Perform_Event_Object(inst, inst, inst->i_objectindex, EVENT_PRECREATE, 0, false);
         if (CInstance::Find(id) != inst) continue;
         if (inst->i_precreatecode && mayRunCode()) {
-            const int object = Current_Object, type = Current_Event_Type, number = Current_Event_Number;
-            Current_Object = inst->i_objectindex;
-            Current_Event_Type = EVENT_PRECREATE;
-            Current_Event_Number = 0;
-            struct Restore {
-                int o, t, n;
-                ~Restore() {
-                    Current_Object = o;
-                    Current_Event_Type = t;
-                    Current_Event_Number = n;
-                }
-            } restore{object, type, number};
+            const CurrentEventScope event(inst->i_objectindex, EVENT_PRECREATE, 0);
             RunCode(inst, inst->i_precreatecode);
         }
         if (CInstance::Find(id) != inst) continue;

@@ -1,5 +1,6 @@
 // Time lines, their table and the stepping of instances along them.
 #include "runtime/run/time/TimeLine.h"
+#include "runtime/core/code/EventContext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,20 +73,14 @@ void Perform_Event_TimeLine(CInstance* self, CInstance* other, int index, int po
     if (!tl) return;
     const intptr_t entry = tl->GetEvent(position);
     if (!entry) return;
-    const int savedObject = Current_Object, savedType = Current_Event_Type, savedNumber = Current_Event_Number;
-    Current_Object = index;
-    Current_Event_Type = EVENT_TIMELINE_MOMENT;
-    Current_Event_Number = tl->GetStep(position);
     ++s_runningMoments;
-    struct Restore {
-        int o, t, n;
-        ~Restore() {
-            Current_Object = o;
-            Current_Event_Type = t;
-            Current_Event_Number = n;
+    struct LeaveMoment {
+        ~LeaveMoment() {
             if (--s_runningMoments == 0) FreePending();
         }
-    } restore{savedObject, savedType, savedNumber};
+    } leave;
+    // Ends before `leave`: the running event is put back first.
+    const CurrentEventScope event(index, EVENT_TIMELINE_MOMENT, tl->GetStep(position));
     if (IsScript(entry))
         PerformMomentScript(int(uint32_t(uintptr_t(entry) >> 1)), self, other);
     else

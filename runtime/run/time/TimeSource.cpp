@@ -203,16 +203,9 @@ bool TSCallback_GCProxy::Mark4GC(uint32_t* map, int32_t numBits) {
     return true;
 }
 
-void TSCallback_GCProxy::Free(bool) {
-    PreFree();
-    FreeVars(this, false, nullptr);
-    delete this;
-}
+void TSCallback_GCProxy::Free(bool) { FreeAndDelete(); }
 
-void TSCallback_GCProxy::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void TSCallback_GCProxy::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 void TSCallback_GCProxy::Detach() { RemoveGlobalObject(this); }
 

@@ -1,5 +1,6 @@
 // The properties of class "SequenceEvalNode", and the faces that show nodes.
 #include "runtime/sequences/script/SequenceEvalNodeProperties.h"
+#include "runtime/core/objects/PropertyIndex.h"
 
 #include <cmath>
 #include <mutex>
@@ -45,8 +46,6 @@ std::unordered_map<const TrackEvalNode*, CSequenceEvalNodeObject*>& NodeFaces() 
     return faces;
 }
 
-int64_t IndexArg(ZVRValue** args, int at) { return args && args[at] ? args[at]->v64 : kNoIndex; }
-
 TrackEvalNode* NodeOf(CInstance* self) {
     auto* obj = reinterpret_cast<ZVObjectBase*>(self);
     if (!obj || obj->m_kind != OBJECT_KIND_TRACKEVALNODE) return nullptr;
@@ -56,11 +55,7 @@ TrackEvalNode* NodeOf(CInstance* self) {
 // The node of a scalar property's accessor, after the index test: an index
 // raises and gives null.
 TrackEvalNode* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
-    if (IndexArg(args, indexAt) != kNoIndex) {
-        ZVError("trying to index a property which is not an array");
-        return nullptr;
-    }
-    return NodeOf(self);
+    return PropertyIndexedScalar(args, indexAt) ? nullptr : NodeOf(self);
 }
 
 using resultset::SetNumber;
@@ -133,7 +128,7 @@ ZVRValue& SetFloat(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue*
 ZVRValue& GetMatrix(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     const TrackEvalNode* node = NodeOf(self);
     if (!node) return result;
-    const int64_t index = IndexArg(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index == kNoIndex) {
         double values[kMatrixSize];
         for (int32_t i = 0; i < kMatrixSize; ++i) values[i] = node->matrix.m[i];
@@ -151,7 +146,7 @@ ZVRValue& GetMatrix(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
 ZVRValue& SetMatrix(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     TrackEvalNode* node = NodeOf(self);
     if (!node || !args || !args[0]) return result;
-    const int64_t index = IndexArg(args, 1);
+    const int64_t index = PropertyIndexArg(args, 1);
     if (index != kNoIndex) {
         const int32_t at = int32_t(index);
         if (uint32_t(at) >= uint32_t(kMatrixSize)) {
@@ -185,7 +180,7 @@ ZVRValue& GetBlend(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue*
     const TrackEvalNode* node = NodeOf(self);
     if (!node) return result;
     const float* c = node->*Field;
-    const int64_t index = IndexArg(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index == kNoIndex) {
         double values[kColourSize];
         for (int32_t i = 0; i < kColourSize; ++i) values[i] = c[kComponentOf[i]];
@@ -214,7 +209,7 @@ ZVRValue& SetBlend(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue*
     TrackEvalNode* node = NodeOf(self);
     if (!node || !args || !args[0]) return result;
     float* c = node->*Field;
-    const int64_t index = IndexArg(args, 1);
+    const int64_t index = PropertyIndexArg(args, 1);
     if (index != kNoIndex) {
         const int32_t at = int32_t(index);
         if (uint32_t(at) >= uint32_t(kColourSize)) {
@@ -350,7 +345,7 @@ ZVRValue& GetEffectColour(CInstance* self, CInstance*, ZVRValue& result, int, ZV
         values[0] = fx->*Alpha;
         for (int32_t i = 1; i < kColourSize; ++i) values[i] = double(((fx->*Colour) >> kByteShift[i]) & 0xFF) / 255.0;
     }
-    const int64_t index = IndexArg(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index == kNoIndex) {
         SetNumbers(result, values, kColourSize);
         return result;
@@ -368,7 +363,7 @@ ZVRValue& SetEffectColour(CInstance* self, CInstance*, ZVRValue& result, int, ZV
     TrackEvalNode* node = NodeOf(self);
     TextEffectParams* fx = node && args && args[0] ? Effects(*node) : nullptr;
     if (!fx) return result;
-    const int64_t index = IndexArg(args, 1);
+    const int64_t index = PropertyIndexArg(args, 1);
     if (index != kNoIndex) {
         const int32_t at = int32_t(index);
         if (uint32_t(at) >= uint32_t(kColourSize)) {
@@ -542,10 +537,7 @@ void CSequenceEvalNodeObject::Free(bool) {
     delete this;
 }
 
-void CSequenceEvalNodeObject::ThreadFree(bool, GCContext* context) {
-    FreeVars(this, false, context);
-    delete this;
-}
+void CSequenceEvalNodeObject::ThreadFree(bool, GCContext* context) { ThreadFreeAndDelete(context); }
 
 CSequenceEvalNodeObject* SequenceEvalNode_Face(TrackEvalNode* node) {
     if (!node) return nullptr;
@@ -567,7 +559,7 @@ void Sequence_ForgetEvalNodeFace(const TrackEvalNode* node) {
 void SequenceEvalNode_ListGet(TrackEvalNode* first, ZVRValue& result, ZVRValue** args) {
     int32_t count = 0;
     for (const TrackEvalNode* n = first; n; n = n->m_pNext) ++count;
-    const int64_t index = IndexArg(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index != kNoIndex) {
         if (index < 0 || index >= count) {
             ZVError("trying to access index %d from an array with %d elements", int(index), int(count));

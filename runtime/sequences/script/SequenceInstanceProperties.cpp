@@ -1,5 +1,6 @@
 // The properties of class "SequenceInstance", in the order scripts list them.
 #include "runtime/sequences/script/SequenceInstanceProperties.h"
+#include "runtime/core/objects/PropertyIndex.h"
 
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/objects/SharedPrototype.h"
@@ -19,10 +20,6 @@ namespace {
 
 ZVObjectBase* g_pSequenceInstancePrototype = nullptr;
 const int* g_pAsyncLoadSlot = nullptr;
-
-// What a setter's index argument (argument 1) or a getter's (argument 0) holds
-// when the property is used whole.
-constexpr int64_t kNoIndex = int64_t(ARRAY_INDEX_NONE);
 
 template <typename Fn>
 void* Routine(Fn fn) {
@@ -53,11 +50,7 @@ CSequenceInstance* InstanceOf(CInstance* self) {
 // The instance of a scalar property's accessor, after the index test: an
 // index raises and gives null.
 CSequenceInstance* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
-    if (args && args[indexAt] && args[indexAt]->v64 != kNoIndex) {
-        ZVError("trying to index a property which is not an array");
-        return nullptr;
-    }
-    return InstanceOf(self);
+    return PropertyIndexedScalar(args, indexAt) ? nullptr : InstanceOf(self);
 }
 
 // The value a setter assigns, or null when the instance or the value is missing.

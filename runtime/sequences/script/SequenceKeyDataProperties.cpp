@@ -1,5 +1,6 @@
 // The properties of keyframe data, one list per kind of key.
 #include "runtime/sequences/script/SequenceKeyDataProperties.h"
+#include "runtime/core/objects/PropertyIndex.h"
 
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Error.h"
@@ -21,8 +22,6 @@ constexpr const char* kInvalidSequenceError = "Invalid sequence passed to sequen
 constexpr const char* kColourReadIndexError = "trying to access index %d from an array with 4 elements";
 constexpr const char* kEventReadIndexError = "Trying to access entry %d in an array with %d elements";
 
-int64_t IndexAt(ZVRValue** args, int at) { return args && args[at] ? args[at]->v64 : kNoIndex; }
-
 // The key of the face, when it is of the class K (null otherwise).
 template <typename K>
 K* KeyOf(CInstance* self) {
@@ -35,11 +34,7 @@ K* KeyOf(CInstance* self) {
 // raises and gives null.
 template <typename K>
 K* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
-    if (IndexAt(args, indexAt) != kNoIndex) {
-        ZVError("trying to index a property which is not an array");
-        return nullptr;
-    }
-    return KeyOf<K>(self);
+    return PropertyIndexedScalar(args, indexAt) ? nullptr : KeyOf<K>(self);
 }
 
 // The key and the value a scalar setter stores, or null for either missing.
@@ -227,7 +222,7 @@ ZVRValue& SetCurve(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue*
 ZVRValue& GetColour(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     const auto* key = KeyOf<CColorTrackKey>(self);
     if (!key) return result;
-    const int64_t index = IndexAt(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index != kNoIndex) {
         if (index < 0 || index >= CColorTrackKey::kElements) {
             ZVError(kColourReadIndexError, int(index));
@@ -249,7 +244,7 @@ ZVRValue& GetColour(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
 ZVRValue& SetColour(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     auto* key = KeyOf<CColorTrackKey>(self);
     if (!key || !args || !args[0]) return result;
-    const int64_t index = IndexAt(args, 1);
+    const int64_t index = PropertyIndexArg(args, 1);
     if (index == kNoIndex)
         key->SetColour(args[0]);
     else
@@ -262,7 +257,7 @@ ZVRValue& SetColour(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
 ZVRValue& GetEvents(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     const auto* key = KeyOf<CMessageEventKey>(self);
     if (!key) return result;
-    const int64_t index = IndexAt(args, 0);
+    const int64_t index = PropertyIndexArg(args, 0);
     if (index != kNoIndex) {
         if (index < 0 || index >= key->EventCount()) {
             ZVError(kEventReadIndexError, int(index), key->EventCount());
@@ -284,7 +279,7 @@ ZVRValue& GetEvents(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue
 ZVRValue& SetEvents(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue** args) {
     auto* key = KeyOf<CMessageEventKey>(self);
     if (!key || !args || !args[0]) return result;
-    const int64_t index = IndexAt(args, 1);
+    const int64_t index = PropertyIndexArg(args, 1);
     if (index == kNoIndex)
         key->SetEvents(args[0]);
     else

@@ -1,5 +1,6 @@
 // The properties of keyframes.
 #include "runtime/sequences/script/SequenceKeyframeProperties.h"
+#include "runtime/core/objects/PropertyIndex.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,13 +21,7 @@ constexpr int64_t kNoIndex = int64_t(ARRAY_INDEX_NONE);
 
 ZVObjectBase* g_pSequenceKeyframePrototype = nullptr;
 
-bool Indexed(ZVRValue** args, int at) {
-    if (args && args[at] && args[at]->v64 != kNoIndex) {
-        ZVError("trying to index a property which is not an array");
-        return true;
-    }
-    return false;
-}
+bool Indexed(ZVRValue** args, int at) { return PropertyIndexedScalar(args, at); }
 
 // The keyframe of a scalar accessor, after the index test.
 Keyframe* KeyframeOf(CInstance* self, ZVRValue** args, int indexAt) {

@@ -4,6 +4,7 @@
 // console and change nothing.
 #include <cmath>
 
+#include "runtime/core/objects/PropertyIndex.h"
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
@@ -36,11 +37,7 @@ CSequence* SequenceOf(CInstance* self) {
 
 // A getter's or setter's sequence, after the index test every scalar makes.
 CSequence* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
-    if (args && args[indexAt] && args[indexAt]->v64 != int64_t(ARRAY_INDEX_NONE)) {
-        ZVError("trying to index a property which is not an array");
-        return nullptr;
-    }
-    return SequenceOf(self);
+    return PropertyIndexedScalar(args, indexAt) ? nullptr : SequenceOf(self);
 }
 
 using resultset::SetNumber;

@@ -1,5 +1,6 @@
 // The properties of the track classes.
 #include "runtime/sequences/script/SequenceTrackProperties.h"
+#include "runtime/core/objects/PropertyIndex.h"
 
 #include "runtime/core/objects/SharedPrototype.h"
 #include "runtime/core/support/Console.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int64_t kNoIndex = int64_t(ARRAY_INDEX_NONE);
-
 CSequenceBaseTrack* TrackOf(CInstance* self) {
     auto* obj = reinterpret_cast<ZVObjectBase*>(self);
     if (!obj || obj->m_kind != OBJECT_KIND_SEQUENCETRACK) return nullptr;
@@ -29,11 +28,7 @@ CSequenceBaseTrack* TrackOf(CInstance* self) {
 // The track of a scalar property's accessor, after the index test: an index
 // raises and gives null.
 CSequenceBaseTrack* Scalar(CInstance* self, ZVRValue** args, int indexAt) {
-    if (args && args[indexAt] && args[indexAt]->v64 != kNoIndex) {
-        ZVError("trying to index a property which is not an array");
-        return nullptr;
-    }
-    return TrackOf(self);
+    return PropertyIndexedScalar(args, indexAt) ? nullptr : TrackOf(self);
 }
 
 // The value a setter assigns, or null when the track or the value is missing.

@@ -279,19 +279,14 @@ void zvalSourced(uint32_t id, int32_t parameter, double seconds) {
 }
 
 void zvalSourcePtr(uint32_t id, int32_t parameter, void* pointer) {
-    ALCcontext_struct* context = g_pCurrentContext;
-    if (context == nullptr) return;
-    std::lock_guard<zval::mutex> hold(context->lock);
-    ALsource* source = alcFindSource(id);
-    if (source == nullptr) {
-        alSetError(context, AL_INVALID_NAME);
-    } else if (parameter == AL_SOURCE_BUFFER_QUEUE) {
-        source->decodeQueue = static_cast<BufferQueue*>(pointer);
-    } else if (parameter == AL_SOURCE_BUS) {
-        source->bus = static_cast<AudioBus*>(pointer);
-    } else {
-        alSetError(context, AL_INVALID_ENUM);
-    }
+    alcActOnObject(id, alcFindSource, [&](ALCcontext_struct* context, ALsource* source) {
+        if (parameter == AL_SOURCE_BUFFER_QUEUE)
+            source->decodeQueue = static_cast<BufferQueue*>(pointer);
+        else if (parameter == AL_SOURCE_BUS)
+            source->bus = static_cast<AudioBus*>(pointer);
+        else
+            alSetError(context, AL_INVALID_ENUM);
+    });
 }
 
 void zvalGetSourcei(uint32_t id, int32_t parameter, int32_t* out) {
