@@ -9,28 +9,35 @@ namespace {
 
 constexpr int kCount = 1000000;
 
-void U32WriteRead(benchmark::State& state) {
-    const int kind = int(state.range(0));
-    const int size = kind == eBuffer_Format_Grow ? 0 : kCount * 4;
-    const int index = CreateBuffer(size, kind, 4);
-    IBuffer* b = GetIBuffer(index);
+// Each iteration writes kCount values of one type from the start (i masked
+// to the type's width), reads them back and sums what the reads give.
+template <typename Sum, typename ReadPart>
+void WriteThenRead(benchmark::State& state, IBuffer* b, eBuffer_Type type, int mask, ReadPart part) {
     RValue v{}, out{};
     v.kind = KIND_NUMBER;
     for (auto _ : state) {
         b->Seek(eBuffer_Start, 0);
         for (int i = 0; i < kCount; ++i) {
-            v.val = i;
-            b->Write(eBuffer_U32, &v);
+            v.val = i & mask;
+            b->Write(type, &v);
         }
         b->Seek(eBuffer_Start, 0);
-        int64_t sum = 0;
+        Sum sum = 0;
         for (int i = 0; i < kCount; ++i) {
-            b->Read(eBuffer_U32, &out);
-            sum += out.v64;
+            b->Read(type, &out);
+            sum += part(out);
         }
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCount * 2);
+}
+
+void U32WriteRead(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const int size = kind == eBuffer_Format_Grow ? 0 : kCount * 4;
+    const int index = CreateBuffer(size, kind, 4);
+    WriteThenRead<int64_t>(state, GetIBuffer(index), eBuffer_U32, ~0,
+                           [](const RValue& out) { return out.v64; });
     FreeIBuffer(index);
 }
 BENCHMARK(U32WriteRead)
@@ -42,24 +49,8 @@ BENCHMARK(U32WriteRead)
 
 void U8FastWriteRead(benchmark::State& state) {
     const int index = CreateBuffer(kCount, eBuffer_Format_Fast, 1);
-    IBuffer* b = GetIBuffer(index);
-    RValue v{}, out{};
-    v.kind = KIND_NUMBER;
-    for (auto _ : state) {
-        b->Seek(eBuffer_Start, 0);
-        for (int i = 0; i < kCount; ++i) {
-            v.val = i & 0xFF;
-            b->Write(eBuffer_U8, &v);
-        }
-        b->Seek(eBuffer_Start, 0);
-        double sum = 0;
-        for (int i = 0; i < kCount; ++i) {
-            b->Read(eBuffer_U8, &out);
-            sum += out.val;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kCount * 2);
+    WriteThenRead<double>(state, GetIBuffer(index), eBuffer_U8, 0xFF,
+                          [](const RValue& out) { return out.val; });
     FreeIBuffer(index);
 }
 BENCHMARK(U8FastWriteRead)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 
 #include "bench/compiled_suite/FormFloor.h"
 #include "bench/compiled_suite/GeneralForms.h"
+#include "bench/support/NumberParts.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -147,17 +148,7 @@ double Arrays(int n) {
 double Strings(int n) {
     ZVRValue limit(static_cast<double>(n));
     ZVRValue parts;
-    for (ZVRValue i(1.0); i <= limit; ++i) {
-        ZVRValue text;
-        ZVRValue* args[1] = {&i};
-        ZVKTL_string(nullptr, nullptr, text, 1, args);
-        ZVRValue index = i - 1;
-        parts(INT32_RValue(&index)) = text + g_constComma;
-        PopContextStack(1);
-    }
-    ZVRValue s;
-    ZVConstString(&s, "");
-    for (ZVRValue i(0.0); i < limit; ++i) s += parts[INT32_RValue(&i)];
+    ZVRValue s = kt::bench::JoinNumberParts(limit, g_constComma, parts);
     return static_cast<double>(s.pRefString ? s.pRefString->size() : 0);
 }
 

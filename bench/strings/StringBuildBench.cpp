@@ -4,6 +4,7 @@
 // first touches of fresh memory that dominate the full-size run.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/NumberParts.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/support/MainThread.h"
@@ -46,17 +47,7 @@ void BM_StringPartsJoined(benchmark::State& state) {
     ArraySweeper sweeper;
     for (auto _ : state) {
         ZVRValue parts;
-        for (ZVRValue i(1.0); i <= limit; ++i) {
-            ZVRValue text;
-            ZVRValue* args[1] = {&i};
-            ZVKTL_string(nullptr, nullptr, text, 1, args);
-            ZVRValue index = i - 1;
-            parts(INT32_RValue(&index)) = text + comma;
-            PopContextStack(1);
-        }
-        ZVRValue s;
-        ZVConstString(&s, "");
-        for (ZVRValue i(0.0); i < limit; ++i) s += parts[INT32_RValue(&i)];
+        ZVRValue s = kt::bench::JoinNumberParts(limit, comma, parts);
         benchmark::DoNotOptimize(s.pRefString);
         // The collector's part: the array goes with everything it holds.
         sweeper.Track(parts);
