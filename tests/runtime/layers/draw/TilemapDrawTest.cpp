@@ -30,6 +30,34 @@ bool FakeLookup(const TilesetPageEntry*, int, TilesetTexture* out) {
     return true;
 }
 
+// A number argument for the drawing built-ins.
+RValue Num(double d) {
+    RValue v;
+    v.kind = KIND_NUMBER;
+    v.flags = 0;
+    v.val = d;
+    return v;
+}
+
+// The room's extents set to 0 to 640 each way while it lives, so the
+// built-ins' tiles are not culled; the extents it found are put back after.
+class RoomExtents640 {
+public:
+    RoomExtents640() {
+        for (int i = 0; i < 4; ++i) m_saved[i] = g_roomExtents[i];
+        g_roomExtents[0] = g_roomExtents[1] = 0;
+        g_roomExtents[2] = g_roomExtents[3] = 640;
+    }
+    ~RoomExtents640() {
+        for (int i = 0; i < 4; ++i) g_roomExtents[i] = m_saved[i];
+    }
+    RoomExtents640(const RoomExtents640&) = delete;
+    RoomExtents640& operator=(const RoomExtents640&) = delete;
+
+private:
+    float m_saved[4];
+};
+
 class TilemapDrawTest : public DrawTest {
 protected:
     void SetUp() override {
@@ -324,27 +352,17 @@ TEST_F(TilemapDrawTest, ParamsOfPageEntriesAndOwnTextures) {
 }
 
 TEST_F(TilemapDrawTest, TheBuiltinsDrawAtTheForcedDepth) {
-    auto num = [](double d) {
-        RValue v;
-        v.kind = KIND_NUMBER;
-        v.flags = 0;
-        v.val = d;
-        return v;
-    };
-    const float savedExtents[4] = {g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]};
-    g_roomExtents[0] = g_roomExtents[1] = 0;
-    g_roomExtents[2] = g_roomExtents[3] = 640;
+    const RoomExtents640 extents;
     CLayerManager::m_ForceDepth = true;
     CLayerManager::m_ForcedDepth = 77;
     RValue result;
     result.kind = KIND_UNDEFINED;
-    RValue tile[5] = {num(0), num(1), num(0), num(4), num(5)};
+    RValue tile[5] = {Num(0), Num(1), Num(0), Num(4), Num(5)};
     F_DrawTile(result, nullptr, nullptr, 5, tile);
-    RValue past[5] = {num(0), num(16), num(0), num(4), num(5)};  // index 16 of 16 tiles: refused
+    RValue past[5] = {Num(0), Num(16), Num(0), Num(4), Num(5)};  // index 16 of 16 tiles: refused
     F_DrawTile(result, nullptr, nullptr, 5, past);
     CLayerManager::m_ForceDepth = false;
     CLayerManager::m_ForcedDepth = 0;
-    for (int i = 0; i < 4; ++i) g_roomExtents[i] = savedExtents[i];
     const auto v = Drawn();
     ASSERT_EQ(v.size(), 6u);
     EXPECT_FLOAT_EQ(v[0].x, 4);
@@ -352,16 +370,7 @@ TEST_F(TilemapDrawTest, TheBuiltinsDrawAtTheForcedDepth) {
 }
 
 TEST_F(TilemapDrawTest, DrawTileDrawsAtItsInstancesDepthOrTheDrawingDepth) {
-    auto num = [](double d) {
-        RValue v;
-        v.kind = KIND_NUMBER;
-        v.flags = 0;
-        v.val = d;
-        return v;
-    };
-    const float savedExtents[4] = {g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]};
-    g_roomExtents[0] = g_roomExtents[1] = 0;
-    g_roomExtents[2] = g_roomExtents[3] = 640;
+    const RoomExtents640 extents;
     const float savedDepth = GR_Depth;
     GR_Depth = 33;
     auto* inst = new CInstance(100001, -1);
@@ -381,7 +390,7 @@ TEST_F(TilemapDrawTest, DrawTileDrawsAtItsInstancesDepthOrTheDrawingDepth) {
     for (const Case& c : cases) {
         RValue result;
         result.kind = KIND_UNDEFINED;
-        RValue tile[5] = {num(0), num(1), num(0), num(4), num(5)};
+        RValue tile[5] = {Num(0), Num(1), Num(0), Num(4), Num(5)};
         F_DrawTile(result, c.self, nullptr, 5, tile);
         const auto v = Drawn();
         ASSERT_EQ(v.size(), 6u) << c.what;
@@ -392,7 +401,6 @@ TEST_F(TilemapDrawTest, DrawTileDrawsAtItsInstancesDepthOrTheDrawingDepth) {
     delete inst;
     ZVObjectBase::Free(plain, false);
     GR_Depth = savedDepth;
-    for (int i = 0; i < 4; ++i) g_roomExtents[i] = savedExtents[i];
 }
 
 }  // namespace
