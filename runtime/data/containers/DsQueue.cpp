@@ -135,41 +135,44 @@ int DsQueueCreate() {
     return index;
 }
 
-void DsQueueEnqueue(int index, int count, ...) {
+namespace {
+
+// Enqueues `count` (double number, Second second) pairs read from `args`
+// into the queue at `index`: the number, or what `fill` makes of the value
+// when the second part is not null. The queue keeps its own copy; the value
+// made here is released.
+template <typename Second, typename Fill>
+void EnqueuePairs(int index, int count, va_list args, Fill fill) {
     CDS_Queue* queue = thequeues.Get(index);
     if (!queue) return;
-    va_list args;
-    va_start(args, count);
     for (int i = 0; i < count; ++i) {
         const double number = va_arg(args, double);
-        const char* text = va_arg(args, const char*);
+        Second second = va_arg(args, Second);
         RValue v{};
         v.kind = KIND_NUMBER;
         v.val = number;
-        if (text) ZVCreateString(&v, text);
+        if (second) fill(&v, second);
         queue->Enqueue(&v);
         FREE_RValue(&v);
     }
+}
+
+}  // namespace
+
+void DsQueueEnqueue(int index, int count, ...) {
+    va_list args;
+    va_start(args, count);
+    EnqueuePairs<const char*>(index, count, args, [](RValue* v, const char* text) { ZVCreateString(v, text); });
     va_end(args);
 }
 
 void DsQueueEnqueuePtr(int index, int count, ...) {
-    CDS_Queue* queue = thequeues.Get(index);
-    if (!queue) return;
     va_list args;
     va_start(args, count);
-    for (int i = 0; i < count; ++i) {
-        const double number = va_arg(args, double);
-        void* pointer = va_arg(args, void*);
-        RValue v{};
-        v.kind = KIND_NUMBER;
-        v.val = number;
-        if (pointer) {
-            v.kind = KIND_PTR;
-            v.ptr = pointer;
-        }
-        queue->Enqueue(&v);
-    }
+    EnqueuePairs<void*>(index, count, args, [](RValue* v, void* pointer) {
+        v->kind = KIND_PTR;
+        v->ptr = pointer;
+    });
     va_end(args);
 }
 
