@@ -360,10 +360,13 @@ CInstance* CRoom::NewInstance(float x, float y, int objectIndex) {
     return CInstance::Alloc(x, y, room_maxid, objectIndex, true);
 }
 
+// Links an instance, new or moved here, into the room: its list, the id
+// table, its layer (or the one its depth names), collision and physics.
 void CRoom::Place(CInstance* inst, CLayer* layer) {
     if (Collecting()) AddGlobalObject(inst);
     Append(inst, false);
-    CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
+    // An instance coming from another room may still be in the id table.
+    if (CInstance::Find(inst->i_id) != inst) CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
     if (layer)
         WorldLayers_AddInstanceToLayer(this, layer, inst);
     else
@@ -422,19 +425,7 @@ CInstance* CRoom::AddInstance(float x, float y, CLayer* layer, int objectIndex) 
 void CRoom::AddInstance(CInstance* inst) {
     if (!inst) return;
     if (inst->m_pRoom) inst->m_pRoom->RemoveDeadInstance(inst);
-    if (Collecting()) AddGlobalObject(inst);
-    Append(inst, false);
-    if (CInstance::Find(inst->i_id) != inst) CInstance::ms_ID2Instance.Insert(inst->i_id, inst);
-    WorldLayers_AddInstance(this, inst);
-    if (CObjectKT* obj = inst->m_pObject; obj && (obj->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) == 0)
-        for (CObjectKT* a = obj->m_pParent; a; a = a->m_pParent)
-            if (a->m_Flags & (OBJECT_COLLISION | OBJECT_PARENT_COLLISION)) {
-                obj->m_Flags |= OBJECT_PARENT_COLLISION;
-                break;
-            }
-    WorldCollision_Insert(inst);
-    // Last, so that an instance whose shape data is refused is still the room's.
-    inst->CreatePhysicsBody(this);
+    Place(inst);
 }
 
 void CRoom::DeleteInstance(CInstance* inst, bool unroot, bool removeFromLayer, bool checkMembership) {
