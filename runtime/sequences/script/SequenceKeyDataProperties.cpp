@@ -14,6 +14,7 @@
 #include "runtime/sequences/SequenceKeys.h"
 #include "runtime/sequences/SequenceManager.h"
 #include "runtime/sequences/SequenceScript.h"
+#include "runtime/sequences/script/SequenceFaceClass.h"
 
 namespace {
 
@@ -345,22 +346,14 @@ const SharedPrototypeProperty kMessageEventList[] = {KEY_CHANNEL, {"events", Rou
 #undef KEY_INT
 #undef KEY_CHANNEL
 
+// A keyframe kind's class.
 struct KeyClass {
     int32_t type;
-    const char* className;
-    const char* prototypeName;
-    const SharedPrototypeProperty* properties;
-    int32_t count;
-    ZVObjectBase* prototype;
+    SequenceFaceClass face;
 };
 
-template <size_t N>
-constexpr int32_t CountOf(const SharedPrototypeProperty (&)[N]) {
-    return int32_t(N);
-}
-
 #define KEY_CLASS(type, name, list) \
-    { type, name, name "Prototype", list, CountOf(list), nullptr }
+    { type, { name, name "Prototype", list, SequenceFacePropertyCount(list), nullptr } }
 KeyClass g_keyClasses[] = {
     KEY_CLASS(SEQ_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", kGraphicList),
     KEY_CLASS(SEQ_TRACK_INSTANCE, "SequenceInstanceKeyframeData", kInstanceList),
@@ -378,12 +371,12 @@ KeyClass g_keyClasses[] = {
 };
 #undef KEY_CLASS
 // Moment events and any other kind: the base list.
-KeyClass g_baseClass{-1,        "SequenceKeyframeData", "SequenceKeyframeDataPrototype",
-                     kBaseList, CountOf(kBaseList),     nullptr};
+SequenceFaceClass g_baseClass{"SequenceKeyframeData", "SequenceKeyframeDataPrototype", kBaseList,
+                              SequenceFacePropertyCount(kBaseList), nullptr};
 
-KeyClass& ClassOf(int32_t type) {
+SequenceFaceClass& ClassOf(int32_t type) {
     for (KeyClass& c : g_keyClasses)
-        if (c.type == type) return c;
+        if (c.type == type) return c.face;
     return g_baseClass;
 }
 
@@ -391,21 +384,16 @@ KeyClass& ClassOf(int32_t type) {
 
 void SequenceKeyData_Setup(ZVObjectBase* face, int32_t type) {
     if (!face) return;
-    KeyClass& c = ClassOf(type);
     // The face keeps the class name its kind gives (the names the keyframe
     // built-ins report); its prototype is that of its class.
-    const char* own = face->m_className;
-    JS_SharedPrototypeObjectConstructor(face, &c.prototype, c.className, c.prototypeName, c.properties, c.count);
-    if (own) face->m_className = own;
+    ClassOf(type).Setup(face);
 }
 
 const SharedPrototypeProperty* SequenceKeyData_Properties(int32_t type, int32_t* count) {
-    const KeyClass& c = ClassOf(type);
-    if (count) *count = c.count;
-    return c.properties;
+    return ClassOf(type).Properties(count);
 }
 
 void SequenceKeyData_ForgetPrototypes() {
-    for (KeyClass& c : g_keyClasses) c.prototype = nullptr;
+    for (KeyClass& c : g_keyClasses) c.face.prototype = nullptr;
     g_baseClass.prototype = nullptr;
 }

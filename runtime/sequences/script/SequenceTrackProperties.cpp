@@ -14,6 +14,7 @@
 #include "runtime/sequences/SequenceParameterTracks.h"
 #include "runtime/sequences/SequenceScript.h"
 #include "runtime/sequences/SequenceTracks.h"
+#include "runtime/sequences/script/SequenceFaceClass.h"
 #include "runtime/sequences/script/SequenceKeyframeList.h"
 #include "runtime/sequences/script/SequenceTrackList.h"
 
@@ -255,32 +256,19 @@ const SharedPrototypeProperty kParameterProperties[] = {
     {"interpolation", Routine(&GetInterpolation), Routine(&SetInterpolation)},
 };
 
-struct TrackClass {
-    const char* className;
-    const char* prototypeName;
-    ZVObjectBase* prototype;
-    const SharedPrototypeProperty* properties;
-    int32_t count;
-};
-
-template <size_t N>
-constexpr int32_t CountOf(const SharedPrototypeProperty (&)[N]) {
-    return int32_t(N);
-}
-
-TrackClass g_trackClass{"SequenceTrack", "SequenceTrackPrototype", nullptr, kTrackProperties,
-                        CountOf(kTrackProperties)};
-TrackClass g_clipMaskClass{"SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", nullptr, kClipMaskProperties,
-                           CountOf(kClipMaskProperties)};
-TrackClass g_realClass{"SequenceRealTrack", "SequenceRealTrackPrototype", nullptr, kParameterProperties,
-                       CountOf(kParameterProperties)};
-TrackClass g_audioEffectClass{"SequenceAudioEffectTrack", "SequenceAudioEffectTrackPrototype", nullptr,
-                              kParameterProperties, CountOf(kParameterProperties)};
+SequenceFaceClass g_trackClass{"SequenceTrack", "SequenceTrackPrototype", kTrackProperties,
+                               SequenceFacePropertyCount(kTrackProperties), nullptr};
+SequenceFaceClass g_clipMaskClass{"SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", kClipMaskProperties,
+                                  SequenceFacePropertyCount(kClipMaskProperties), nullptr};
+SequenceFaceClass g_realClass{"SequenceRealTrack", "SequenceRealTrackPrototype", kParameterProperties,
+                              SequenceFacePropertyCount(kParameterProperties), nullptr};
+SequenceFaceClass g_audioEffectClass{"SequenceAudioEffectTrack", "SequenceAudioEffectTrackPrototype",
+                                     kParameterProperties, SequenceFacePropertyCount(kParameterProperties), nullptr};
 // The colour track's prototype is named without "Track".
-TrackClass g_colourClass{"SequenceColourTrack", "SequenceColourPrototype", nullptr, kParameterProperties,
-                         CountOf(kParameterProperties)};
+SequenceFaceClass g_colourClass{"SequenceColourTrack", "SequenceColourPrototype", kParameterProperties,
+                                SequenceFacePropertyCount(kParameterProperties), nullptr};
 
-TrackClass& ClassOf(int32_t type) {
+SequenceFaceClass& ClassOf(int32_t type) {
     switch (type) {
         case SEQ_TRACK_CLIPMASK:
             return g_clipMaskClass;
@@ -299,19 +287,14 @@ TrackClass& ClassOf(int32_t type) {
 
 void SequenceTrack_Setup(ZVObjectBase* face, int32_t type) {
     if (!face) return;
-    TrackClass& c = ClassOf(type);
-    const char* className = face->m_className;
-    JS_SharedPrototypeObjectConstructor(face, &c.prototype, c.className, c.prototypeName, c.properties, c.count);
-    if (className) face->m_className = className;
+    ClassOf(type).Setup(face);
 }
 
 const SharedPrototypeProperty* SequenceTrack_Properties(int32_t type, int32_t* count) {
-    const TrackClass& c = ClassOf(type);
-    if (count) *count = c.count;
-    return c.properties;
+    return ClassOf(type).Properties(count);
 }
 
 void SequenceTrack_ForgetPrototypes() {
-    for (TrackClass* c : {&g_trackClass, &g_clipMaskClass, &g_realClass, &g_audioEffectClass, &g_colourClass})
+    for (SequenceFaceClass* c : {&g_trackClass, &g_clipMaskClass, &g_realClass, &g_audioEffectClass, &g_colourClass})
         c->prototype = nullptr;
 }
