@@ -231,27 +231,12 @@ void CDS_List::Assign(CDS_List* source) {
 void CDS_List::WriteToString(const char*& text) { text = DsCountedText(kVersion, m_pItems, m_Count); }
 
 bool CDS_List::ReadFromString(const char* text, bool legacy) {
-    CStream s(0);
-    const int layout = DsLayoutOfVersion(DsDecodeText(&s, text), kVersionBase, legacy);
-    if (layout < 0) return false;
-    const int32_t count = s.ReadInteger();
     RValue* items = nullptr;
-    if (!ReadValues(&s, layout, count, items)) return false;
+    int32_t count = 0;
+    if (!DsReadCountedText(text, kVersionBase, legacy, items, count)) return false;
     Clear();
     Restamp();
     DsResizeSlots(m_pItems, 0);
     DsAdoptReadSlots(*this, items, count, kProxyKind);
     return true;
-}
-
-void CDS_List::MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
-    for (int i = 0; i < m_Count; ++i) RVALUE_GC_THISONLY(&m_pItems[i], map, numBits);
-}
-
-void CDS_List::Mark4GC(uint32_t*, int32_t) {
-    for (int i = 0; i < m_Count; ++i) AddGCRefRValue(&m_pItems[i], m_pProxy);
-}
-
-void CDS_List::Add4GC(CGCGeneration* generation) {
-    for (int i = 0; i < m_Count; ++i) RVALUE_GC_ADDROOT(&m_pItems[i], generation);
 }

@@ -18,16 +18,13 @@
 #include <cstdint>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/data/containers/DsSlots.h"
 
-class DS_GCProxy;
-class CGCGeneration;
 
-class CDS_List {
+class CDS_List : public CDS_CountedSlots {
 public:
     CDS_List() = default;
-    virtual ~CDS_List();
-    CDS_List(const CDS_List&) = delete;
-    CDS_List& operator=(const CDS_List&) = delete;
+    ~CDS_List() override;
 
     void Add(const RValue* value);
     // Before `position`; outside 0 to the count nothing happens.
@@ -54,28 +51,18 @@ public:
     // A copy of the source; marked elements share their nested containers.
     // A null source clears.
     void Assign(CDS_List* source);
-    bool Empty() const { return m_Count == 0; }
     // The list's present stamp (see above); never 0.
     uint64_t Stamp() const { return m_stamp; }
     // Called by the list table when the list takes a slot: from then on the
     // slot's record follows the stamp, until the list is destroyed.
     void PlaceInSlot(int slot);
-    int Size() const { return m_Count; }
 
     // The text form (version 303); the caller frees the text.
     void WriteToString(const char*& text);
     // False, with the list unchanged, for a text that is not a sound list text.
     bool ReadFromString(const char* text, bool legacy = false);
 
-    void MarkOnlyChildren4GC(uint32_t* map, int32_t numBits);
-    void Mark4GC(uint32_t* map, int32_t numBits);
-    void Add4GC(CGCGeneration* generation);
-
-    int32_t m_Count = 0;
-    int32_t m_Capacity = 0;
-    RValue* m_pItems = nullptr;
     int32_t m_destroyMark = 0;
-    DS_GCProxy* m_pProxy = nullptr;
     // Set while the list is being cleared or destroyed: nested destruction
     // leaves it alone.
     bool m_bClearing = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/containers/DsGrid.h"
@@ -43,4 +44,16 @@ void DsStoreSlot(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int prox
     if (proxy) PushContextStack(proxy);
     COPY_RValue(slot, value);
     if (proxy) PopContextStack(1);
+}
+
+void CDS_CountedSlots::MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
+    for (int i = 0; i < m_Count; ++i) RVALUE_GC_THISONLY(&m_pItems[i], map, numBits);
+}
+
+void CDS_CountedSlots::Mark4GC(uint32_t*, int32_t) {
+    for (int i = 0; i < m_Count; ++i) AddGCRefRValue(&m_pItems[i], m_pProxy);
+}
+
+void CDS_CountedSlots::Add4GC(CGCGeneration* generation) {
+    for (int i = 0; i < m_Count; ++i) RVALUE_GC_ADDROOT(&m_pItems[i], generation);
 }

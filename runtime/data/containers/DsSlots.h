@@ -23,9 +23,36 @@ void DsReleaseSlots(RValue* items, int from, int to);
 void DsTakeSlot(RValue* slot, RValue* out);
 void DsStoreSlot(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int proxyKind, void* container);
 
-// The list and the stack keep `m_Count` values in `m_pItems` (`m_Capacity`
-// slots) with a collector proxy `m_pProxy`. A copy of another's slots over
-// their own; a failed resize leaves the container as it was.
+class CGCGeneration;
+
+// What the list and the stack share: `m_Count` live values in `m_pItems`
+// (`m_Capacity` slots), the collector proxy `m_pProxy`, and the collector's
+// walks over the live values. Not copyable; each container releases its own
+// storage.
+class CDS_CountedSlots {
+public:
+    virtual ~CDS_CountedSlots() = default;
+    CDS_CountedSlots(const CDS_CountedSlots&) = delete;
+    CDS_CountedSlots& operator=(const CDS_CountedSlots&) = delete;
+
+    bool Empty() const { return m_Count == 0; }
+    int Size() const { return m_Count; }
+
+    void MarkOnlyChildren4GC(uint32_t* map, int32_t numBits);
+    void Mark4GC(uint32_t* map, int32_t numBits);
+    void Add4GC(CGCGeneration* generation);
+
+    int32_t m_Count = 0;
+    int32_t m_Capacity = 0;
+    RValue* m_pItems = nullptr;
+    DS_GCProxy* m_pProxy = nullptr;
+
+protected:
+    CDS_CountedSlots() = default;
+};
+
+// A copy of another's slots over a counted container's own; a failed resize
+// leaves the container as it was.
 template <class Counted>
 void DsCopyCountedSlots(Counted& self, const Counted& source, int proxyKind) {
     if (self.m_pItems && self.m_Capacity > source.m_Capacity)

@@ -59,25 +59,10 @@ void CDS_Stack::Assign(CDS_Stack* source) {
 void CDS_Stack::WriteToString(const char*& text) { text = DsCountedText(kVersion, m_pItems, m_Count); }
 
 bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
-    CStream s(0);
-    const int layout = DsLayoutOfVersion(DsDecodeText(&s, text), kVersionBase, legacy);
-    if (layout < 0) return false;
-    const int32_t count = s.ReadInteger();
     RValue* items = nullptr;
-    if (!ReadValues(&s, layout, count, items)) return false;
+    int32_t count = 0;
+    if (!DsReadCountedText(text, kVersionBase, legacy, items, count)) return false;
     Clear();
     DsAdoptReadSlots(*this, items, count, kProxyKind);
     return true;
-}
-
-void CDS_Stack::MarkOnlyChildren4GC(uint32_t* map, int32_t numBits) {
-    for (int i = 0; i < m_Count; ++i) RVALUE_GC_THISONLY(&m_pItems[i], map, numBits);
-}
-
-void CDS_Stack::Mark4GC(uint32_t*, int32_t) {
-    for (int i = 0; i < m_Count; ++i) AddGCRefRValue(&m_pItems[i], m_pProxy);
-}
-
-void CDS_Stack::Add4GC(CGCGeneration* generation) {
-    for (int i = 0; i < m_Count; ++i) RVALUE_GC_ADDROOT(&m_pItems[i], generation);
 }

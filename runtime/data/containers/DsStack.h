@@ -4,16 +4,12 @@
 #include <cstdint>
 
 #include "runtime/core/values/RValue.h"
+#include "runtime/data/containers/DsSlots.h"
 
-class DS_GCProxy;
-class CGCGeneration;
-
-class CDS_Stack {
+class CDS_Stack : public CDS_CountedSlots {
 public:
     CDS_Stack() = default;
-    virtual ~CDS_Stack();
-    CDS_Stack(const CDS_Stack&) = delete;
-    CDS_Stack& operator=(const CDS_Stack&) = delete;
+    ~CDS_Stack() override;
 
     void Push(const RValue* value);
     // Moves the top value into `out` (its old value released) and removes it;
@@ -21,8 +17,6 @@ public:
     // keeps nothing.
     bool Pop(RValue* out);
     RValue* Top();
-    bool Empty() const { return m_Count == 0; }
-    int Size() const { return m_Count; }
     // Releases every value and frees the storage.
     void Clear();
     // A copy of the source (values shared as any copy shares them); a null
@@ -33,13 +27,4 @@ public:
     void WriteToString(const char*& text);
     // False, with the stack unchanged, for a text that is not a sound stack text.
     bool ReadFromString(const char* text, bool legacy = false);
-
-    void MarkOnlyChildren4GC(uint32_t* map, int32_t numBits);
-    void Mark4GC(uint32_t* map, int32_t numBits);
-    void Add4GC(CGCGeneration* generation);
-
-    int32_t m_Count = 0;
-    int32_t m_Capacity = 0;
-    RValue* m_pItems = nullptr;
-    DS_GCProxy* m_pProxy = nullptr;
 };

@@ -304,3 +304,15 @@ const char* DsCountedText(int version, const RValue* items, int32_t count) {
     for (int i = 0; i < count; ++i) WriteValue(&s, &items[i]);
     return DsEncodeText(&s);
 }
+
+bool DsReadCountedText(const char* text, int base, bool legacy, RValue*& items, int32_t& count) {
+    CStream s(0);
+    const int layout = DsLayoutOfVersion(DsDecodeText(&s, text), base, legacy);
+    if (layout < 0) return false;
+    const int32_t read = s.ReadInteger();
+    RValue* values = nullptr;
+    if (!ReadValues(&s, layout, read, values)) return false;
+    items = values;
+    count = read;
+    return true;
+}

@@ -41,6 +41,11 @@ const char* DsEncodeText(CStream* stream);
 // The text of a version, a count and that many values (the list's and the
 // stack's form); the caller frees it.
 const char* DsCountedText(int version, const RValue* items, int32_t count);
+// Reads such a text back: its values into a new slot array `items` of
+// `count` slots, when its version is of the row `base` (see
+// DsLayoutOfVersion); false, with nothing allocated, for a text that is not
+// a sound counted text.
+bool DsReadCountedText(const char* text, int base, bool legacy, RValue*& items, int32_t& count);
 
 // Appends the entries of a legacy map text ("1:6162:3FF0...,...") to the
 // map, equal keys included.
