@@ -23,6 +23,7 @@
 #include "runtime/sprites/Sprite.h"
 #include "runtime/sprites/VectorCache.h"
 #include "runtime/sprites/VectorShapes.h"
+#include "tests/support/SolidFillShape.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ constexpr int kShapes = 500;
 
 // A 32-sided disc of radius 12 as a fan of triangles, with a fringe around it.
 std::unique_ptr<Vector_Shape> Disc(uint32_t colour) {
-    auto shape = std::make_unique<Vector_Shape>();
-    Vector_StyleGroup g;
-    auto* fill = new Vector_SolidFillStyleData();
-    fill->type = VECTOR_FILL_SOLID;
-    fill->colour = colour;
-    g.fillStyles.push_back(fill);
     Vector_SubShape sub;
-    sub.fillStyle = 0;
     constexpr int kSides = 32;
     sub.points.push_back({0, 0});
     sub.fillFringeOffsets.push_back({0, 0});
@@ -52,10 +46,7 @@ std::unique_ptr<Vector_Shape> Disc(uint32_t colour) {
         sub.fillTriangles.push_back({0, a, b});
         sub.fillFringeEdges.push_back({a, b});
     }
-    g.subShapes.push_back(std::move(sub));
-    shape->styleGroups.push_back(std::move(g));
-    CSprite::CalculateVectorShapeNumVerts(shape.get());
-    return shape;
+    return SolidFillShape(colour, std::move(sub));
 }
 
 // range(0): 1 cached (the 32 MiB limit), 0 immediate (limit 0).

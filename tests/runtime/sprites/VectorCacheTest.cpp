@@ -16,6 +16,7 @@
 #include "runtime/sprites/VectorCache.h"
 #include "runtime/sprites/VectorShapes.h"
 #include "tests/support/RecordingGraphicsDevice.h"
+#include "tests/support/SolidFillShape.h"
 #include "tests/support/core/CapturedOutput.h"
 
 namespace {
@@ -26,24 +27,14 @@ constexpr int32_t kAdd[4] = {0, 0, 0, 0};
 // A right triangle of `points` points (the first three used), one solid
 // fill with a fringe along one edge.
 std::unique_ptr<Vector_Shape> Triangle(uint32_t colour = 0xFF0000FFu, size_t points = 3) {
-    auto shape = std::make_unique<Vector_Shape>();
-    Vector_StyleGroup g;
-    auto* fill = new Vector_SolidFillStyleData();
-    fill->type = VECTOR_FILL_SOLID;
-    fill->colour = colour;
-    g.fillStyles.push_back(fill);
     Vector_SubShape sub;
-    sub.fillStyle = 0;
     sub.points.resize(points);
     sub.points[1] = {10, 0};
     sub.points[2] = {0, 10};
     sub.fillTriangles = {{0, 1, 2}};
     sub.fillFringeEdges = {{0, 1}};
     sub.fillFringeOffsets = {{0, -1}, {0, -1}, {-1, 0}};
-    g.subShapes.push_back(std::move(sub));
-    shape->styleGroups.push_back(std::move(g));
-    CSprite::CalculateVectorShapeNumVerts(shape.get());
-    return shape;
+    return SolidFillShape(colour, std::move(sub));
 }
 
 struct V16 {
