@@ -113,44 +113,32 @@ void Report(benchmark::State& state, const Scene& scene, const ArrayFootprint& b
     if (vertices >= 0) state.counters["vertices/frame"] = double(vertices) / frames;
 }
 
-void BM_UpdateAll(benchmark::State& state) {
-    Scene scene;
-    scene.systems.push_back(Stream(StreamType(kParticleShapeStar, false), float(state.range(0)) / kLife));
-    scene.Settle();
-    const ArrayFootprint before = ArrayFootprint::Of(scene.systems);
-    for (auto _ : state) ParticleSystem_UpdateAll();
-    Report(state, scene, before, -1);
-}
-BENCHMARK(BM_UpdateAll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-
-void BM_DrawBuild(benchmark::State& state) {
+// Frames of one star stream settled at range(0) particles: the step, the
+// build of its draw, or both (what a frame of the effect costs).
+void StarStreamFrames(benchmark::State& state, bool step, bool draw) {
     Scene scene;
     scene.systems.push_back(Stream(StreamType(kParticleShapeStar, false), float(state.range(0)) / kLife));
     scene.Settle();
     const ArrayFootprint before = ArrayFootprint::Of(scene.systems);
     const int64_t start = scene.device.vertices;
     for (auto _ : state) {
-        ParticleSystem_Draw(scene.systems[0], 0xFFFFFF, 1);
-        Graphics::Flush();
+        if (step) ParticleSystem_UpdateAll();
+        if (draw) {
+            ParticleSystem_Draw(scene.systems[0], 0xFFFFFF, 1);
+            Graphics::Flush();
+        }
     }
-    Report(state, scene, before, scene.device.vertices - start);
+    Report(state, scene, before, draw ? scene.device.vertices - start : -1);
 }
+
+void BM_UpdateAll(benchmark::State& state) { StarStreamFrames(state, true, false); }
+BENCHMARK(BM_UpdateAll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawBuild(benchmark::State& state) { StarStreamFrames(state, false, true); }
 BENCHMARK(BM_DrawBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // One frame of both: the step and the build together.
-void BM_UpdateAndDraw(benchmark::State& state) {
-    Scene scene;
-    scene.systems.push_back(Stream(StreamType(kParticleShapeStar, false), float(state.range(0)) / kLife));
-    scene.Settle();
-    const ArrayFootprint before = ArrayFootprint::Of(scene.systems);
-    const int64_t start = scene.device.vertices;
-    for (auto _ : state) {
-        ParticleSystem_UpdateAll();
-        ParticleSystem_Draw(scene.systems[0], 0xFFFFFF, 1);
-        Graphics::Flush();
-    }
-    Report(state, scene, before, scene.device.vertices - start);
-}
+void BM_UpdateAndDraw(benchmark::State& state) { StarStreamFrames(state, true, true); }
 BENCHMARK(BM_UpdateAndDraw)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Six reward-style systems at once: the shapes the application uses, normal
