@@ -57,50 +57,56 @@ void AppendMaskedFrame(std::vector<uint8_t>& out, const std::vector<uint8_t>& pa
     WebSocketUtil::EncodeWSPacket(&out[at], &size, payload.data(), static_cast<int>(payload.size()), true, false);
 }
 
-void BM_UnpackKTS(benchmark::State& state) {
-    const Stream stream = MakeStream(static_cast<size_t>(state.range(0)), AppendPacket);
+// Each iteration feeds the stream to a fresh socket of the kind in its cuts,
+// every cut copied into the read buffer first (unmasking happens in place:
+// every pass decodes a fresh copy), and counts the messages `unpack` takes
+// out; losing any is an error.
+template <typename Prepare, typename Unpack>
+void UnpackInCuts(benchmark::State& state, const Stream& stream, eSocketType kind, Prepare prepare, Unpack unpack) {
     std::vector<uint8_t> read(16384);
     for (auto _ : state) {
-        zvSocket socket(eSocketType_tcp, kServerMaxMessageSize);
+        zvSocket socket(kind, kServerMaxMessageSize);
+        prepare(socket);
         size_t at = 0, got = 0;
         for (size_t n : stream.cuts) {
             std::memcpy(read.data(), &stream.bytes[at], n);
             at += n;
             uint8_t* cursor = read.data();
             uint8_t* end = read.data() + n;
-            uint8_t* message = nullptr;
-            int length = 0;
-            while (socket.UnpackKTS(&cursor, &end, &message, &length)) ++got;
+            while (unpack(socket, &cursor, &end)) ++got;
         }
         if (got != stream.messages) state.SkipWithError("messages lost");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.bytes.size()));
 }
+
+void BM_UnpackKTS(benchmark::State& state) {
+    const Stream stream = MakeStream(static_cast<size_t>(state.range(0)), AppendPacket);
+    UnpackInCuts(
+        state, stream, eSocketType_tcp, [](zvSocket&) {},
+        [](zvSocket& socket, uint8_t** cursor, uint8_t** end) {
+            uint8_t* message = nullptr;
+            int length = 0;
+            return socket.UnpackKTS(cursor, end, &message, &length);
+        });
+}
 BENCHMARK(BM_UnpackKTS)->Arg(1024)->Arg(65536);
 
 void BM_UnpackWS(benchmark::State& state) {
     const Stream stream = MakeStream(static_cast<size_t>(state.range(0)), AppendMaskedFrame);
-    std::vector<uint8_t> read(16384);
     int owner = 0;
-    for (auto _ : state) {
-        zvSocket socket(eSocketType_ws, kServerMaxMessageSize);
-        socket.m_pOwningServer = reinterpret_cast<zvServer*>(&owner);
-        socket.m_state = eSocketState_Connected;
-        size_t at = 0, got = 0;
-        for (size_t n : stream.cuts) {
-            // Unmasking happens in place: every pass decodes a fresh copy.
-            std::memcpy(read.data(), &stream.bytes[at], n);
-            at += n;
-            uint8_t* cursor = read.data();
-            uint8_t* end = read.data() + n;
+    UnpackInCuts(
+        state, stream, eSocketType_ws,
+        [&owner](zvSocket& socket) {
+            socket.m_pOwningServer = reinterpret_cast<zvServer*>(&owner);
+            socket.m_state = eSocketState_Connected;
+        },
+        [](zvSocket& socket, uint8_t** cursor, uint8_t** end) {
             uint8_t* message = nullptr;
             int length = 0;
             bool text = false;
-            while (socket.UnpackWS(&cursor, &end, &message, &length, &text)) ++got;
-        }
-        if (got != stream.messages) state.SkipWithError("messages lost");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.bytes.size()));
+            return socket.UnpackWS(cursor, end, &message, &length, &text);
+        });
 }
 BENCHMARK(BM_UnpackWS)->Arg(1024)->Arg(65536);
 
