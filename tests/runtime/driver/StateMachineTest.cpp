@@ -129,6 +129,18 @@ protected:
         }
         return false;
     }
+    // The sample game in the bundle, run with "-runTest".
+    void SampleGameRunTest() {
+        std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary) << SampleGame();
+        Arguments({"kestova", "-runTest"});
+    }
+    // Launches the runner and ticks it until the game runs, then once more:
+    // the game is running and taking its frames.
+    static void LaunchUntilRunning(RunnerDriver& d) {
+        d.ApplicationDidFinishLaunching();
+        ASSERT_TRUE(TickUntil(d, RunnerDriver::kRunning));
+        d.TimerFunc();
+    }
     static void Push(Uint8 windowEvent) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -232,12 +244,9 @@ TEST_F(StateMachine, WithoutASplashPictureTheWindowAppearsWithTheFirstFrame) {
 }
 
 TEST_F(StateMachine, MinimisedRunsNoStepButTheEndStillEndsTheProgram) {
-    std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary) << SampleGame();
-    Arguments({"kestova", "-runTest"});
+    SampleGameRunTest();
     RunnerDriver d(InitLLVM);
-    d.ApplicationDidFinishLaunching();
-    ASSERT_TRUE(TickUntil(d, RunnerDriver::kRunning));
-    d.TimerFunc();
+    ASSERT_NO_FATAL_FAILURE(LaunchUntilRunning(d));
     const int64_t frames = d.Frames();
     Push(SDL_WINDOWEVENT_MINIMIZED);
     d.PumpEvents();
@@ -259,12 +268,9 @@ TEST_F(StateMachine, MinimisedRunsNoStepButTheEndStillEndsTheProgram) {
 // frame), the debug window cannot pause or step the game under it, and a
 // request to end taken inside the call ends the game at the next tick.
 TEST_F(StateMachine, TheMessageModeTakesTheStepAndHoldsThePause) {
-    std::ofstream(m_dir / "bundle" / "game.ios", std::ios::binary) << SampleGame();
-    Arguments({"kestova", "-runTest"});
+    SampleGameRunTest();
     RunnerDriver d(InitLLVM);
-    d.ApplicationDidFinishLaunching();
-    ASSERT_TRUE(TickUntil(d, RunnerDriver::kRunning));
-    d.TimerFunc();
+    ASSERT_NO_FATAL_FAILURE(LaunchUntilRunning(d));
     const int64_t frames = d.Frames();
     enterMessageWindowMode(kMessageModeMessage);
     EXPECT_TRUE(Run_Paused);
