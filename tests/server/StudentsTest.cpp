@@ -14,9 +14,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-const std::string kStudents = "/php/students.php?";
 
 bool lettersAndDigits(const std::string& text) {
   return !text.empty() &&
