@@ -15,7 +15,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-
 std::string create(ServerProcess& s, const std::string& name, const std::string& password) {
   return s.postFields(kLogin, {{"action", "new"}, {"argument0", name}, {"argument1", password}});
 }

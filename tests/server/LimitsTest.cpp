@@ -28,7 +28,6 @@ using tovarin::testing::waitUntil;
 
 namespace {
 
-
 std::string form(const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string body;
   for (const auto& [name, value] : fields) body += name + "=" + value + "&";

@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 std::string fileText(long long stamp) {
   return "{\"sync_time\":[" + std::to_string(stamp) + "],\"body\":\"copy " + std::to_string(stamp) +
          "\"}";

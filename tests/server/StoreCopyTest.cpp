@@ -20,7 +20,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-
 std::string publish(ServerProcess& s, const std::string& id, const std::string& content) {
   return s.post(kLibrary, "action=upload_course_files&course_id=" + escapeText(id) +
                               "&ag_id=" + escapeText(id + ".ag") + "&course_name=N" +

@@ -14,7 +14,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-
 bool lettersAndDigits(const std::string& text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });

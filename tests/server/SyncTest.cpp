@@ -17,7 +17,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-
 class Sync : public ::testing::Test {
  protected:
   void SetUp() override {
