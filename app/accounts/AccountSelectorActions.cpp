@@ -93,14 +93,7 @@ void SavePendingPicture(CInstance* self) {
     if (!FlagField(self, "save_surface")) return;
     Set(self, "save_surface", ZVRValue::Bool(false));
     const double side = NumberField(self, "account_image_big");
-    ZVRValue surface = FieldOf(self, "surface_to_save");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {Num(side), Num(side)}, self);
-        Set(self, "surface_to_save", surface);
-    }
-    Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_set_alpha, {Num(1)}, self);
-    Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+    const ZVRValue surface = PictureSurfaceAsTarget(self, side);
     Call(g_Func_draw_sprite_stretched_ext,
          {Element(Element(FieldOf(self, "list"), 0), 0), Num(0), Num(0), Num(0), Num(side), Num(side), Num(0xFFFFFF),
           Num(1)},
@@ -113,16 +106,7 @@ void SavePendingPicture(CInstance* self) {
         Call(g_Func_buffer_save, {buffer, Text(path)}, self);
         Call(g_Func_buffer_delete, {buffer}, self);
     }
-    Call(g_Func_surface_free, {surface}, self);
-    Set(self, "surface_to_save", Num(-1));
-    if (path.empty()) return;
-    ZVRValue accounts = Global("accounts");
-    ZVRValue first = Element(accounts, 0);
-    SetElement(first, 0, ZVRValue::Bool(true));
-    SetElement(accounts, 0, first);
-    SetGlobal("accounts", accounts);
-    RunScript(ktl_Script_sc_save_image, self);
-    RunScript(ktl_Script_sc_save_account, self);
+    FinishPictureSave(self, surface, !path.empty());
 }
 
 }  // namespace tovarin::accounts

@@ -173,11 +173,7 @@ void Finish(CInstance* self) {
     if (n != 0) SwapWithFirstAccount(n);
     const ZVRValue image = FieldOf(self, "image");
     if (Number(image, -1) != -1) {
-        ZVRValue rows = Global("accounts");
-        ZVRValue first = Element(rows, 0);
-        SetElement(first, 0, ZVRValue::Bool(true));
-        SetElement(rows, 0, first);
-        SetGlobal("accounts", rows);
+        MarkFirstAccountPictured();
         SavePicture(self, name);
         if (Number(image) != kSpriteProfileDefault && Truthy(Call(g_Func_sprite_exists, {image}, self)))
             Call(g_Func_sprite_delete, {image}, self);

@@ -48,6 +48,35 @@ void SwapWithFirstAccount(int row) {
     SetGlobal("accounts", accounts);
 }
 
+ZVRValue PictureSurfaceAsTarget(CInstance* self, double side) {
+    ZVRValue surface = FieldOf(self, "surface_to_save");
+    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        surface = Call(g_Func_surface_create, {Num(side), Num(side)}, self);
+        Set(self, "surface_to_save", surface);
+    }
+    Call(g_Func_surface_set_target, {surface}, self);
+    Call(g_Func_draw_set_alpha, {Num(1)}, self);
+    Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+    return surface;
+}
+
+void FinishPictureSave(CInstance* self, const ZVRValue& surface, bool written) {
+    Call(g_Func_surface_free, {surface}, self);
+    Set(self, "surface_to_save", Num(-1));
+    if (!written) return;
+    MarkFirstAccountPictured();
+    RunScript(ktl_Script_sc_save_image, self);
+    RunScript(ktl_Script_sc_save_account, self);
+}
+
+void MarkFirstAccountPictured() {
+    ZVRValue accounts = Global("accounts");
+    ZVRValue first = Element(accounts, 0);
+    SetElement(first, 0, ZVRValue::Bool(true));
+    SetElement(accounts, 0, first);
+    SetGlobal("accounts", accounts);
+}
+
 bool MessageWindowOpen() {
     return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
            Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));

@@ -61,6 +61,20 @@ bool MessageWindowOpen();
 double RowTop(CInstance* login, int row);
 // The pointer lies in the band of row i (edges included).
 bool PointerInRow(CInstance* login, int row);
+// A picture's save, shared by every screen that stores one as the account's
+// "profile.png": the square surface kept in `surface_to_save` (made again,
+// side by side, when it is gone), set as the drawing target and cleared to
+// transparent.
+ZVRValue PictureSurfaceAsTarget(CInstance* self, double side);
+
+// The save's end: the surface freed and `surface_to_save` emptied; when the
+// picture was written, the first account row marked as having its own
+// picture (field 0) and the picture and account file queued.
+void FinishPictureSave(CInstance* self, const ZVRValue& surface, bool written);
+
+// Marks the first row of `accounts` as having its own picture (field 0).
+void MarkFirstAccountPictured();
+
 // The statement window of a refusal or notice, on "la_11".
 void Statement(CInstance* self, const std::string& title, const std::string& text);
 

@@ -53,14 +53,7 @@ double Get(const ZVRValue& widget, const char* name) { return Number(InstanceVar
 void SavePicture(CInstance* self) {
     Set(self, "save_surface", ZVRValue::Bool(false));
     if (!Truthy(Call(g_Func_sprite_exists, {FieldOf(self, "sprite")}, self))) return;
-    ZVRValue surface = FieldOf(self, "surface_to_save");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {Num(kWizardPicture), Num(kWizardPicture)}, self);
-        Set(self, "surface_to_save", surface);
-    }
-    Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_set_alpha, {Num(1)}, self);
-    Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+    const ZVRValue surface = PictureSurfaceAsTarget(self, kWizardPicture);
     Call(g_Func_draw_sprite_stretched,
          {FieldOf(self, "sprite"), Num(kCurrentFrame), Num(0), Num(0), Num(kWizardPicture), Num(kWizardPicture)}, self);
     Call(g_Func_surface_reset_target, {}, self);
@@ -75,16 +68,7 @@ void SavePicture(CInstance* self) {
              self);
         Call(g_Func_buffer_delete, {buffer}, self);
     }
-    Call(g_Func_surface_free, {surface}, self);
-    Set(self, "surface_to_save", Num(-1));
-    if (!account) return;
-    ZVRValue accounts = Global("accounts");
-    ZVRValue first = Element(accounts, 0);
-    SetElement(first, 0, ZVRValue::Bool(true));
-    SetElement(accounts, 0, first);
-    SetGlobal("accounts", accounts);
-    RunScript(ktl_Script_sc_save_image, self);
-    RunScript(ktl_Script_sc_save_account, self);
+    FinishPictureSave(self, surface, account);
 }
 
 // The teacher's message in its shaded box; the running y below it.

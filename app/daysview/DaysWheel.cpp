@@ -13,18 +13,7 @@ using namespace tovarin::daysview;
 
 namespace {
 
-// The sidebar keeps the wheel this far beyond each of its sides.
-constexpr double kSidebarBand = 5;
-
 bool Exists(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }
-
-bool OverSidebar(double mx, double my) {
-    if (!Truthy(Global("calendar_course_selector_show"))) return false;
-    const double left = Get(FirstOf(kObjectSidebar), "x") - kSidebarBand;
-    const double width = GlobalNumber("ob_calendar_course_selector_width");
-    return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= GlobalNumber("event_height_max") &&
-           my <= Number(BuiltinVariable("room_height"));
-}
 
 // The pointer is over a strip whose content is taller than it: its own
 // scroll bar takes the wheel.
@@ -38,7 +27,7 @@ bool WheelMovesDates(CInstance* self) {
         Number(Call(g_Func_instance_number, {Num(kObjectWindowStatement)})) > 0)
         return false;
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    if (OverSidebar(mx, my)) return false;
+    if (PointerOverSidebar(mx, my)) return false;
     const ZVRValue strip = FirstOf(kObjectDaysTop), area = FirstOf(kObjectDaysBottom);
     const double x = Get(strip, "x");
     if (!(mx >= x && mx <= x + Get(strip, "w") && my >= Get(strip, "y") && my <= Get(area, "y") + Get(area, "h")))

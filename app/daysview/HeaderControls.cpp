@@ -16,6 +16,8 @@ namespace {
 
 // The runtime's default comparison epsilon for reals.
 constexpr double kCompareEpsilon = 0.00001;
+// The sidebar keeps the wheel this far beyond each of its sides.
+constexpr double kSidebarBand = 5;
 
 double Rows(double n) { return n * GlobalNumber("event_height_max"); }
 
@@ -92,6 +94,14 @@ void PlaceNavigationRow(const ZVRValue& today, const ZVRValue& back, const ZVRVa
 }
 
 bool NeedsTwoRows(double available, double needed) { return available - (needed + 5) <= kCompareEpsilon; }
+
+bool PointerOverSidebar(double mx, double my) {
+    if (!Truthy(Global("calendar_course_selector_show"))) return false;
+    const double left = Get(FirstOf(kObjectSidebar), "x") - kSidebarBand;
+    const double width = GlobalNumber("ob_calendar_course_selector_width");
+    return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= GlobalNumber("event_height_max") &&
+           my <= Number(BuiltinVariable("room_height"));
+}
 
 DayParts PartsOf(double date) {
     const core::LocalDate local = core::LocalDateOf(date);

@@ -47,6 +47,10 @@ bool NeedsTwoRows(double available, double needed);
 // view's controls wait for a later step.
 bool PointerOverOpenMenu();
 
+// Whether (mx, my) is over the shown sidebar (with a band on each side) and
+// below the header, where the wheel scrolls the sidebar's rows, not the view.
+bool PointerOverSidebar(double mx, double my);
+
 // A shown day (a day number) as its calendar date, the same in every zone
 // (weekday 0 = Sunday).
 struct DayParts {

@@ -25,8 +25,6 @@ using namespace tovarin::yearview;
 namespace {
 
 constexpr double kNoColour = -1;
-// The sidebar keeps the wheel this far beyond each of its sides.
-constexpr double kSidebarBand = 5;
 
 bool MessageWindowOpen() {
     return Number(Call(g_Func_instance_number, {Num(kObjectWindowQuestion)})) > 0 ||
@@ -68,18 +66,10 @@ void ShowToday(CInstance* self) {
     RunScript(ktl_Script_sc_save_view, self);
 }
 
-bool OverSidebar(double mx, double my) {
-    if (!Truthy(Global("calendar_course_selector_show"))) return false;
-    const double left = Get(FirstOf(kObjectSidebar), "x") - kSidebarBand;
-    const double width = GlobalNumber("ob_calendar_course_selector_width");
-    return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= GlobalNumber("event_height_max") &&
-           my <= Number(BuiltinVariable("room_height"));
-}
-
 void Wheel(CInstance* self, int n) {
     if (MessageWindowOpen()) return;
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    if (OverSidebar(mx, my)) return;
+    if (PointerOverSidebar(mx, my)) return;
     const double x = NumberField(self, "x"), y = NumberField(self, "y");
     if (mx < x || mx > x + NumberField(self, "w") || my < y || my > y + NumberField(self, "h")) return;
     SetAlarm(self, kAlarmSelection, 1);

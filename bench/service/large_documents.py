@@ -26,41 +26,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from populate import access_key  # noqa: E402
-from shared_uploads import escape, start_server, teacher_and_student  # noqa: E402
+from shared_uploads import Client, escape, start_server, teacher_and_student  # noqa: E402
 
 ROUNDS = int(os.environ.get("ROUNDS", "3"))
 TIMEOUT = float(os.environ.get("TIMEOUT", "600"))
-
-
-class Client:
-    def __init__(self, port):
-        self.s = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.pending = b""
-
-    def request(self, head, body=b""):
-        self.s.sendall(head + b"Content-Length: %d\r\n\r\n" % len(body) + body)
-        while b"\r\n\r\n" not in self.pending:
-            self.pending += self.s.recv(1 << 20)
-        head, _, rest = self.pending.partition(b"\r\n\r\n")
-        length = int([h for h in head.split(b"\r\n") if h.lower().startswith(b"content-length")][0].split(b":")[1])
-        chunks, have = [rest], len(rest)
-        while have < length:
-            chunk = self.s.recv(1 << 20)
-            if not chunk:
-                raise ConnectionError("closed")
-            chunks.append(chunk)
-            have += len(chunk)
-        rest = b"".join(chunks)
-        self.pending = rest[length:]
-        return rest[:length].decode()
-
-    def post(self, path, fields, key):
-        body = "&".join(f"{k}={v}" for k, v in fields) + "&key=" + key
-        return self.request(b"POST %s HTTP/1.1\r\nHost: x\r\n" % path.encode(), body.encode())
-
-    def get(self, path):
-        return self.request(b"GET %s HTTP/1.1\r\nHost: x\r\n" % path.encode())
 
 
 def course(rows, stamp):
@@ -91,7 +60,7 @@ def main():
         fields = open("/proc/%d/stat" % server.pid).read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    c = Client(port)
+    c = Client(port, TIMEOUT, 1 << 20)
     student, teacher = teacher_and_student(c, base_args, key)
     clock = [202600000000]
 

@@ -78,19 +78,32 @@ def teacher_and_student(c, base_args, key):
 
 
 class Client:
-    def __init__(self, port):
-        self.s = socket.create_connection(("127.0.0.1", port))
+    """One kept-alive connection to the service, one request at a time.
+    TIMEOUT (seconds, None for none) bounds each read; READ is how much one
+    recv asks for (large bodies want a larger one)."""
+
+    def __init__(self, port, timeout=None, read=1 << 16):
+        self.s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
         self.s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.read = read
         self.pending = b""
 
     def request(self, head, body=b""):
         self.s.sendall(head + b"Content-Length: %d\r\n\r\n" % len(body) + body)
         while b"\r\n\r\n" not in self.pending:
-            self.pending += self.s.recv(1 << 16)
+            self.pending += self.s.recv(self.read)
         head, _, rest = self.pending.partition(b"\r\n\r\n")
         length = int([h for h in head.split(b"\r\n") if h.lower().startswith(b"content-length")][0].split(b":")[1])
-        while len(rest) < length:
-            rest += self.s.recv(1 << 16)
+        # Pieces joined once at the end: a megabytes-long body read by
+        # appending to one bytes object would cost its size squared.
+        chunks, have = [rest], len(rest)
+        while have < length:
+            chunk = self.s.recv(self.read)
+            if not chunk:
+                raise ConnectionError("closed")
+            chunks.append(chunk)
+            have += len(chunk)
+        rest = b"".join(chunks)
         self.pending = rest[length:]
         return rest[:length].decode()
 

@@ -15,9 +15,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-
 std::string create(ServerProcess& s, const std::string& name, const std::string& password) {
   return s.postFields(kLogin, {{"action", "new"}, {"argument0", name}, {"argument1", password}});
 }

@@ -24,9 +24,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-
 // A list nested `levels` deep, inside an account file's members or alone.
 std::string nested(std::size_t levels, const std::string& inner = "0") {
   return std::string(levels, '[') + inner + std::string(levels, ']');

@@ -26,9 +26,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-const std::string kStudents = "/php/students.php?";
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizers make every member many times dearer, and on a small machine
 // a sanitized merge of the full size runs past any fair wait: a fifth of the

@@ -13,7 +13,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-const std::string kLibrary = "/php/library.php?";
 const std::string kId = "46023.55123456.78.course";
 const std::string kAgId = "46023.55123456.78.ag";
 

@@ -28,9 +28,6 @@ using tovarin::testing::waitUntil;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-
 std::string form(const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string body;
   for (const auto& [name, value] : fields) body += name + "=" + value + "&";

@@ -30,9 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-
 std::string fileText(long long stamp) {
   return "{\"sync_time\":[" + std::to_string(stamp) + "],\"body\":\"copy " + std::to_string(stamp) +
          "\"}";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/server/ServicePaths.h"
+
 namespace tovarin::server {
 class Store;
 }

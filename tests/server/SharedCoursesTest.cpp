@@ -29,8 +29,6 @@ using Json = tovarin::server::CourseJson;
 
 namespace {
 
-const std::string kSync = "/php/sync.php?";
-const std::string kStudents = "/php/students.php?";
 const std::string kFile = "c1.course";
 constexpr int kDescription = 1, kProgress = 5, kDoneDate = 6, kDoneTime = 7, kGrade = 9,
               kPlanned = 11;

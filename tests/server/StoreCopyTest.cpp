@@ -20,11 +20,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-const std::string kStudents = "/php/students.php?";
-const std::string kLibrary = "/php/library.php?";
-
 std::string publish(ServerProcess& s, const std::string& id, const std::string& content) {
   return s.post(kLibrary, "action=upload_course_files&course_id=" + escapeText(id) +
                               "&ag_id=" + escapeText(id + ".ag") + "&course_name=N" +

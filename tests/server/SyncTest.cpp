@@ -17,9 +17,6 @@ using tovarin::testing::ServerProcess;
 
 namespace {
 
-const std::string kLogin = "/php/login.php?";
-const std::string kSync = "/php/sync.php?";
-
 class Sync : public ::testing::Test {
  protected:
   void SetUp() override {

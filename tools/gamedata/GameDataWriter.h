@@ -112,6 +112,18 @@ private:
 uint32_t TagValue(std::string_view tag);
 std::string TagText(uint32_t value);
 
+// A list of offsets: the count, then one offset per item, every item
+// present; the labels to place the items at, in order.
+inline std::vector<Label> writeOffsetList(GameDataWriter& w, size_t count) {
+    w.u32(static_cast<uint32_t>(count));
+    std::vector<Label> labels;
+    for (size_t i = 0; i < count; ++i) {
+        labels.push_back(w.newLabel());
+        w.offset(labels.back());
+    }
+    return labels;
+}
+
 // The list of a chunk's records: the count, then one offset per record (0
 // for one not present); the labels to place the present records at.
 template <typename Record>

@@ -13,12 +13,7 @@ template <typename Body>
 void ItemList(GameDataWriter& w, Label at, size_t n, Body body) {
     if (n == 0) return;
     w.place(at);
-    w.u32(static_cast<uint32_t>(n));
-    std::vector<Label> items;
-    for (size_t i = 0; i < n; ++i) {
-        items.push_back(w.newLabel());
-        w.offset(items.back());
-    }
+    const std::vector<Label> items = writeOffsetList(w, n);
     for (size_t i = 0; i < n; ++i) {
         w.place(items[i]);
         body(i);
@@ -194,12 +189,7 @@ std::vector<uint8_t> EncodeTileMap(const std::vector<uint32_t>& cells) {
 }
 
 void WriteRoomLayers(GameDataWriter& w, const std::vector<RoomLayer>& layers) {
-    w.u32(static_cast<uint32_t>(layers.size()));
-    std::vector<Label> labels;
-    for (size_t i = 0; i < layers.size(); ++i) {
-        labels.push_back(w.newLabel());
-        w.offset(labels.back());
-    }
+    const std::vector<Label> labels = writeOffsetList(w, layers.size());
     for (size_t i = 0; i < layers.size(); ++i) {
         w.place(labels[i]);
         WriteLayer(w, layers[i]);

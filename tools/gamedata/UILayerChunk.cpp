@@ -146,12 +146,7 @@ void container(GameDataWriter& w, uint32_t type, const std::vector<UINode>& chil
     const Label dataLabel = w.newLabel();
     w.u32(type);
     w.offset(dataLabel);
-    w.u32(static_cast<uint32_t>(children.size()));
-    std::vector<Label> labels;
-    for (size_t i = 0; i < children.size(); ++i) {
-        labels.push_back(w.newLabel());
-        w.offset(labels.back());
-    }
+    const std::vector<Label> labels = writeOffsetList(w, children.size());
     w.place(dataLabel);
     data();
     for (size_t i = 0; i < children.size(); ++i) {

@@ -21,15 +21,7 @@ constexpr int kScrollbar = 57, kFirstReward = 34, kMonthView = 51, kDayWindow = 
 // Enters the month room on today with an empty scheduler scene.
 inline void EnterMonthPlanner(const HarnessFrames& frames) {
     Enter(frames, kRoomMonth, 1, GlobalNum("today"));
-    if (Count(kHolder) == 0) {
-        apptest::Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(kHolder)});
-        New_Room = kRoomChangeNone;
-    }
-    Set(Holder(), "calendar_event", Array({}));
-    Set(Holder(), "earliest_course_date", N(-1));
-    Set(Holder(), "latest_course_date", N(-1));
-    Set(Holder(), "uninitiated", B(false));
-    if (Count(kGestures) == 0) Make(kGestures);
+    EmptyHolder();
     schedtest::NewScene();
     tovarin::rt::SetGlobal("course_drag", Array({}));
     frames(1);

@@ -15,15 +15,7 @@ namespace {
 
 using namespace dashscene;
 using apptest::BuiltinStub;
-
-struct Window {
-    BuiltinStub width{"window_get_width", N(1000)};
-    BuiltinStub height{"window_get_height", N(700)};
-    void Size(double w, double h) {
-        width.Answer(N(w));
-        height.Answer(N(h));
-    }
-};
+using apptest::WindowSizeStub;
 
 double RoomWidth() { return Number(tovarin::rt::BuiltinVariable("room_width")); }
 void Arrange() { apptest::Script(ktl_Script_sc_rm_dashboard_arrange_objects); }
@@ -69,7 +61,7 @@ TEST(DashboardLayout, TheViewButtonsFillCentredRows) {
         std::vector<Box> boxes;
         double start = 0, width = 0, row = 0, top = 0;
         Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
-            Window window;
+            WindowSizeStub window;
             Built(frames);
             start = Number(Global("x_start"));
             width = RoomWidth();
@@ -105,7 +97,7 @@ TEST(DashboardLayout, ThePanelTakesTheRestAndItsIconSitsInTheHeaderStrip) {
     double start = 0, width = 0, height = 0, row = 0, lastRowTop = 0, header = 0, mid = 0, side = 0;
     Box today{}, back{}, forward{};
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         Built(frames);
         panel = BoxOf(Panel());
         info = BoxOf(Get(Screen(), "dashboard_info_id"));
@@ -144,7 +136,7 @@ FilterLayout AssignmentsIn(double roomWidth) {
     StandIns standIns;
     FilterLayout out;
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         window.Size(roomWidth, 700);
         EnterDashboard(frames);
         SetGlobal("event_height_max", N(20));  // 50 rows = 1000 px
@@ -192,7 +184,7 @@ TEST(DashboardLayout, FiltersStandInAColumnFromFiftyRowsOfWidthAndStackBelowIt) 
 TEST(DashboardLayout, AScrollBarNarrowsThePanelByItsWidth) {
     Box before{}, after{}, bar{};
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         Built(frames);
         Arrange();  // the surface has its size: the next layout redraws nothing
         before = BoxOf(Panel());
@@ -217,7 +209,7 @@ TEST(DashboardLayout, TheRefreshButtonAloneMovesBeforeTheScreenIsBuilt) {
     std::vector<Seen> seen;
     int panels = -1, infos = -1, infosBefore = -2;
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         EnterDashboard(frames);
         infosBefore = Count(kInfo);
         auto look = [&] {
@@ -249,7 +241,7 @@ TEST(DashboardLayout, AWindowResizeInTheRoomReachesTheLayout) {
     double widthAfter = 0, start = 0;
     Box last{}, panel{};
     Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         Built(frames);
         window.Size(1300, 760);
         frames(2);

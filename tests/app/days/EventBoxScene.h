@@ -43,21 +43,18 @@ inline ZVRValue Row(double first, double last, double start, double end, const Z
     return Array({N(first), N(last), N(start), N(end), Text(title), Text(""), calendar, B(false), B(true)});
 }
 
+// The calendar rooms' event store emptied and the gesture object, in the
+// room just entered.
+inline void EmptyHolder() {
+    EmptyEventStore();
+    if (Count(kGestures) == 0) Make(kGestures);
+}
+
 // Enters the days room (1 or 7 days) on today, with an empty store, no
 // planned course and a panel that shows nothing; returns the first shown day.
 inline double EnterDays(const HarnessFrames& frames, int days) {
     Enter(frames, kRoomDays, days, GlobalNum("today"));
-    if (Count(kHolder) == 0) {
-        // The holder's Create loads the account and asks for the room its
-        // view file names; the test stays in the days room.
-        apptest::Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(kHolder)});
-        New_Room = kRoomChangeNone;
-    }
-    Set(Holder(), "calendar_event", Array({}));
-    Set(Holder(), "earliest_course_date", N(-1));
-    Set(Holder(), "latest_course_date", N(-1));
-    Set(Holder(), "uninitiated", B(false));
-    if (Count(kGestures) == 0) Make(kGestures);
+    EmptyHolder();
     frames(1);
     return Num(First(kDays), "view_start_date");
 }

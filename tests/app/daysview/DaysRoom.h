@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/LocalDate.h"
+#include "runtime/world/RoomChangeCode.h"
 #include "tests/app/daysview/DaysScene.h"
 #include "tests/app/harness/Harness.h"
 
@@ -28,6 +29,25 @@ inline void Enter(const HarnessFrames& frames, int room, int days, double viewDa
     Set(First(kPersistent), "view_date", N(viewDate));
     apptest::Builtin("room_goto", {N(room)});
     frames(2);
+}
+
+// The calendar rooms' event store, object 53.
+constexpr int kEventStoreHolder = 53;
+
+// The event store of the room just entered (made when there is none) holding
+// no calendar event and no course dates.
+inline void EmptyEventStore() {
+    if (Count(kEventStoreHolder) == 0) {
+        // The holder's Create loads the account and asks for the room its
+        // view file names; the test stays in the room it entered.
+        apptest::Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(kEventStoreHolder)});
+        New_Room = kRoomChangeNone;
+    }
+    const ZVRValue holder = First(kEventStoreHolder);
+    Set(holder, "calendar_event", Array({}));
+    Set(holder, "earliest_course_date", N(-1));
+    Set(holder, "latest_course_date", N(-1));
+    Set(holder, "uninitiated", B(false));
 }
 
 inline double Width(const char* font, const std::string& text) {

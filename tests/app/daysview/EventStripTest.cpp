@@ -61,16 +61,7 @@ ZVRValue Row(double first, double last, double start, double end, const ZVRValue
 ZVRValue EnterWeek(const HarnessFrames& frames) {
     Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10));
     Set(First(kDays), "view_start_date", N(kS));
-    if (Count(kEventsHolder) == 0) {
-        // The holder's Create loads the account and asks for the room its
-        // view file names; the test stays in the days room.
-        apptest::Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(kEventsHolder)});
-        New_Room = kRoomChangeNone;
-    }
-    Set(Holder(), "calendar_event", Array({}));
-    Set(Holder(), "earliest_course_date", N(-1));
-    Set(Holder(), "latest_course_date", N(-1));
-    Set(Holder(), "uninitiated", B(false));
+    EmptyEventStore();
     return First(kDaysTop);
 }
 

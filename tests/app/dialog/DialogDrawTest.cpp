@@ -184,13 +184,7 @@ TEST(DialogDraw, TheEditTabSwapsItsDateLabelsWithTheSchedulingMethod) {
     Harness_Run(kFonts, [&](const HarnessFrames& frames) {
         SignedIn(false);
         // An open course, so that the Edit tab builds its list.
-        const ZVRValue course = Make(kCourse);
-        Put(course, "unique_id", Text("c1"));
-        Put(course, "course_name", Text("Biology"));
-        Put(course, "course_start", Num(46000));
-        Put(course, "course_end", Num(46030));
-        Put(course, "course_content", Array({}));
-        Put(Controller(), "course_id", course);
+        OpenBiologyCourse();
         Open(frames, kRoomCourseEditor);
         const ZVRValue tabs = First(kViewPicker);
         ASSERT_EQ(FieldNumber(tabs, "selection"), 0) << "a saved course opens on the Edit tab";

@@ -232,13 +232,7 @@ void SetLook(const HarnessFrames& frames, const Look& look) {
 // finds them.
 void TeacherWithCourse() {
     SignedIn(false);
-    const ZVRValue course = Make(kCourse);
-    Put(course, "unique_id", Text("c1"));
-    Put(course, "course_name", Text("Biology"));
-    Put(course, "course_start", Num(46000));
-    Put(course, "course_end", Num(46030));
-    Put(course, "course_content", Array({}));
-    Put(Controller(), "course_id", course);
+    OpenBiologyCourse();
     Put(Controller(), "new_course", ZVRValue::Bool(false));
     int order = 0;
     for (const char* name : {"Ada Lovelace", "Grace Hopper"}) {

@@ -61,4 +61,17 @@ inline void SignedIn(bool student) {
                                         Text("ann@example.org"), Text("pw"), ZVRValue::Bool(false)})}));
 }
 
+// An empty course "Biology" (c1, days 46000 to 46030) as the controller's
+// open course, the one the course editor shows.
+inline ZVRValue OpenBiologyCourse() {
+    const ZVRValue course = Make(kCourse);
+    Put(course, "unique_id", Text("c1"));
+    Put(course, "course_name", Text("Biology"));
+    Put(course, "course_start", Num(46000));
+    Put(course, "course_end", Num(46030));
+    Put(course, "course_content", Array({}));
+    Put(Controller(), "course_id", course);
+    return course;
+}
+
 }  // namespace dialogtest

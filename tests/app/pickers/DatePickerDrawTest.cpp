@@ -26,13 +26,7 @@ TEST(DatePickerDraw, TheChosenDayTheLimitsAndTheOtherMonthsDaysShowAsTheirRulesS
     HarnessFrame f;
     uint32_t accent = 0;
     Harness_Run(R"({"m_height": 20})", [&](const HarnessFrames& frames) {
-        const ZVRValue p = Make(kDatePicker, 255, 100, "la_10");
-        SetField(p, "w_min", Num(100));
-        SetField(p, "h_min", Num(20));
-        SetField(p, "w", Num(210));
-        SetField(p, "h", Num(230));
-        SetField(p, "header_h", Num(50));
-        SetField(p, "date", Num(LocalDayNumber({2026, 6, 10})));
+        const ZVRValue p = DatePickerOn({2026, 6, 10});
         SetField(p, "date_min", Num(LocalDayNumber({2026, 6, 5})));
         accent = uint32_t(Number(Field(p, "color_accent")));
         Pointer pointer;

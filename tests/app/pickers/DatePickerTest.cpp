@@ -27,17 +27,6 @@ const char* const kZones[] = {"EST5", "UTC0", "CET-1"};
 
 std::string Fixture(const char* zone) { return json({{"tz", zone}, {"m_height", 20}}).dump(); }
 
-ZVRValue Picker(const LocalDate& date) {
-    const ZVRValue p = Make(kDatePicker, 255, 100, "la_10");
-    SetField(p, "w_min", Num(100));
-    SetField(p, "h_min", Num(20));
-    SetField(p, "w", Num(210));
-    SetField(p, "h", Num(230));
-    SetField(p, "header_h", Num(50));
-    SetField(p, "date", Num(LocalDayNumber(date)));
-    return p;
-}
-
 // Opens it with a click on its field and lets one frame draw the dropdown.
 void Open(Pointer& pointer, const HarnessFrames& frames) {
     pointer.Click(300, 110);
@@ -54,7 +43,7 @@ TEST(DatePicker, TheFieldShowsTheDateAndTheGridStartsOnTheSundayOnOrBeforeTheFir
         LocalDate august{}, november{}, lastNovember{};
         double open = 0;
         Harness_Run(Fixture(zone), [&](const HarnessFrames& frames) {
-            const ZVRValue p = Picker({2028, 2, 14});
+            const ZVRValue p = DatePickerOn({2028, 2, 14});
             {
                 apptest::BuiltinSpy text("draw_text", true);
                 frames(1);
@@ -84,7 +73,7 @@ TEST(DatePicker, TheFieldShowsTheDateAndTheGridStartsOnTheSundayOnOrBeforeTheFir
 TEST(DatePicker, TheGridDrawsFortyTwoDaysForEveryMonth) {
     std::vector<size_t> counts;
     Harness_Run(Fixture("CET-1"), [&](const HarnessFrames& frames) {
-        const ZVRValue p = Picker({2026, 2, 10});  // February 2026 fills four weeks exactly
+        const ZVRValue p = DatePickerOn({2026, 2, 10});  // February 2026 fills four weeks exactly
         Pointer pointer;
         Open(pointer, frames);
         for (const LocalDate& d : {LocalDate{2026, 2, 10}, LocalDate{2026, 5, 10}}) {
@@ -115,7 +104,7 @@ TEST(DatePicker, MonthStepsKeepToTheLimitsAndLandInTheAdjacentMonth) {
         LocalDate refused{}, allowed{}, forward{}, reached{}, stopped{}, back{};
         Harness_Run(Fixture(zone), [&](const HarnessFrames& frames) {
             Pointer pointer;
-            const ZVRValue p = Picker({2026, 6, 15});
+            const ZVRValue p = DatePickerOn({2026, 6, 15});
             SetField(p, "date_min", Num(LocalDayNumber({2026, 5, 27})));
             Open(pointer, frames);
             pointer.Click(365, 145);  // the previous arrow
@@ -166,7 +155,7 @@ struct Clicked {
 Clicked ClickAt(double x, double y) {
     Clicked c;
     Harness_Run(Fixture("UTC0"), [&](const HarnessFrames& frames) {
-        const ZVRValue p = Picker({2026, 6, 10});
+        const ZVRValue p = DatePickerOn({2026, 6, 10});
         SetField(p, "date_min", Num(LocalDayNumber({2026, 6, 5})));
         SetField(p, "allow_no_date", ZVRValue::Bool(true));
         Pointer pointer;
@@ -227,7 +216,7 @@ TEST(DatePicker, TheWheelStepsOverTheHeaderButNotOverTheFieldOrTheNoDateRow) {
         SCOPED_TRACE(c.name);
         int month = 0;
         Harness_Run(Fixture("UTC0"), [&](const HarnessFrames& frames) {
-            const ZVRValue p = Picker({2026, 6, 10});
+            const ZVRValue p = DatePickerOn({2026, 6, 10});
             SetField(p, "allow_no_date", ZVRValue::Bool(true));
             Pointer pointer;
             Open(pointer, frames);
@@ -247,7 +236,7 @@ TEST(DatePicker, EveryDayClickReportsAChangeAndClearsTheNoDateAnswer) {
     std::vector<bool> changes;
     bool noDate = true;
     Harness_Run(Fixture("UTC0"), [&](const HarnessFrames& frames) {
-        const ZVRValue p = Picker({2026, 6, 10});
+        const ZVRValue p = DatePickerOn({2026, 6, 10});
         SetField(p, "allow_no_date_value", ZVRValue::Bool(true));
         Pointer pointer;
         Open(pointer, frames);

@@ -13,6 +13,7 @@
 
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/LocalDate.h"
 #include "tests/app/harness/FramePixels.h"
 #include "tests/app/harness/Harness.h"
 #include "tests/app/ui/GestureInput.h"
@@ -34,6 +35,20 @@ inline double FieldNumber(const ZVRValue& instance, const char* name) { return N
 inline void SetField(const ZVRValue& instance, const char* name, const ZVRValue& value) {
     SetInstanceVariable(instance, name, value);
 }
+
+// A date picker at (255, 100) on "la_10", 210 x 230 (at least 100 x 20)
+// under a 50-pixel header, showing `date`.
+inline ZVRValue DatePickerOn(const tovarin::core::LocalDate& date) {
+    const ZVRValue p = Make(kDatePicker, 255, 100, "la_10");
+    SetField(p, "w_min", Num(100));
+    SetField(p, "h_min", Num(20));
+    SetField(p, "w", Num(210));
+    SetField(p, "h", Num(230));
+    SetField(p, "header_h", Num(50));
+    SetField(p, "date", Num(tovarin::core::LocalDayNumber(date)));
+    return p;
+}
+
 inline ZVRValue Controller() { return Call(g_Func_instance_find, {Num(kPersistent), Num(0)}); }
 inline double Count(int object) { return Number(Call(g_Func_instance_number, {Num(object)})); }
 inline bool Alive(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }

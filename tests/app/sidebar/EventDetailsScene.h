@@ -43,16 +43,7 @@ inline void UserEvent(const ZVRValue& who, int n) {
 inline void EnterRoom(const HarnessFrames& frames, int room, int days = 7, bool fromKS = true) {
     Enter(frames, room, days, LocalDate(2026, 9, 10));
     if (room == kRoomDays && fromKS) Set(First(kDays), "view_start_date", N(kS));
-    if (Count(kEventsHolder) == 0) {
-        // The holder's Create loads the account and asks for the room its
-        // view file names; the test stays where it is.
-        apptest::Builtin("instance_create_layer", {N(0), N(0), Text("la_9"), N(kEventsHolder)});
-        New_Room = kRoomChangeNone;
-    }
-    Set(Holder(), "calendar_event", Array({}));
-    Set(Holder(), "earliest_course_date", N(-1));
-    Set(Holder(), "latest_course_date", N(-1));
-    Set(Holder(), "uninitiated", B(false));
+    EmptyEventStore();
 }
 
 // A view object of the open room with its store row; the box's only drawn

@@ -21,4 +21,15 @@ private:
     void* m_original = nullptr;
 };
 
+// The window's size as the built-ins report it while a test holds this:
+// 1000 x 700 until Size() gives another.
+struct WindowSizeStub {
+    BuiltinStub width{"window_get_width", ZVRValue{1000.0}};
+    BuiltinStub height{"window_get_height", ZVRValue{700.0}};
+    void Size(double w, double h) {
+        width.Answer(ZVRValue{w});
+        height.Answer(ZVRValue{h});
+    }
+};
+
 }  // namespace apptest

@@ -21,6 +21,7 @@ namespace WindowResizeTestLocal {
 
 using apptest::Builtin;
 using apptest::BuiltinStub;
+using apptest::WindowSizeStub;
 using tovarin::rt::BuiltinVariable;
 using tovarin::rt::InstanceVariable;
 using tovarin::rt::Number;
@@ -73,15 +74,6 @@ struct Layouts {
     }};
 };
 
-struct Window {
-    BuiltinStub width{"window_get_width", N(1000)};
-    BuiltinStub height{"window_get_height", N(700)};
-    void Size(double w, double h) {
-        width.Answer(N(w));
-        height.Answer(N(h));
-    }
-};
-
 double RoomWidth() { return Number(BuiltinVariable("room_width")); }
 double RoomHeight() { return Number(BuiltinVariable("room_height")); }
 
@@ -90,7 +82,7 @@ TEST(WindowResize, ANewSizeResizesEveryRoomAndLaysTheMonthOutOnce) {
     Seen afterResize, afterNextFrame;
     double scaleAfter = 0, daysWidth = 0, daysHeight = 0, width = 0, height = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         Builtin("room_goto", {N(6)});
         frames(2);
         ASSERT_EQ(RoomWidth(), 1000);
@@ -128,7 +120,7 @@ TEST(WindowResize, AWindowWithoutSizeChangesNothing) {
     std::string link;
     double width = 0;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         Builtin("room_goto", {N(6)});
         frames(2);
         g_seen = Seen{};
@@ -152,7 +144,7 @@ TEST(WindowResize, AnOverlayRoomIsResizedButGetsNoLayout) {
     double width = 0, scale = 0;
     std::vector<std::string> userEvents;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         Builtin("room_goto", {N(10)});
         frames(2);
         g_seen = Seen{};
@@ -229,7 +221,7 @@ TEST(WindowResize, TheLinkIsClearedEveryFrameAndTheMouseTrackedOnlyWithATextMenu
     std::string link;
     double outside[3] = {-1, -1, -1};
     Harness_Run("{}", [&](const HarnessFrames& frames) {
-        Window window;
+        WindowSizeStub window;
         BuiltinStub wx{"window_get_x", N(50)}, wy{"window_get_y", N(40)};
         BuiltinStub mx{"display_mouse_get_x", N(10)}, my{"display_mouse_get_y", N(100)};
         frames(1);
