@@ -36,8 +36,7 @@ void U32WriteRead(benchmark::State& state) {
     const int kind = int(state.range(0));
     const int size = kind == eBuffer_Format_Grow ? 0 : kCount * 4;
     const int index = CreateBuffer(size, kind, 4);
-    WriteThenRead<int64_t>(state, GetIBuffer(index), eBuffer_U32, ~0,
-                           [](const RValue& out) { return out.v64; });
+    WriteThenRead<int64_t>(state, GetIBuffer(index), eBuffer_U32, ~0, [](const RValue& out) { return out.v64; });
     FreeIBuffer(index);
 }
 BENCHMARK(U32WriteRead)
@@ -49,8 +48,7 @@ BENCHMARK(U32WriteRead)
 
 void U8FastWriteRead(benchmark::State& state) {
     const int index = CreateBuffer(kCount, eBuffer_Format_Fast, 1);
-    WriteThenRead<double>(state, GetIBuffer(index), eBuffer_U8, 0xFF,
-                          [](const RValue& out) { return out.val; });
+    WriteThenRead<double>(state, GetIBuffer(index), eBuffer_U8, 0xFF, [](const RValue& out) { return out.val; });
     FreeIBuffer(index);
 }
 BENCHMARK(U8FastWriteRead)->Unit(benchmark::kMillisecond);

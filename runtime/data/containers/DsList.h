@@ -20,7 +20,6 @@
 #include "runtime/core/values/RValue.h"
 #include "runtime/data/containers/DsSlots.h"
 
-
 class CDS_List : public CDS_CountedSlots {
 public:
     CDS_List() = default;

@@ -352,8 +352,10 @@ struct KeyClass {
     SequenceFaceClass face;
 };
 
-#define KEY_CLASS(type, name, list) \
-    { type, { name, name "Prototype", list, SequenceFacePropertyCount(list), nullptr } }
+#define KEY_CLASS(type, name, list)                                                      \
+    {                                                                                    \
+        type, { name, name "Prototype", list, SequenceFacePropertyCount(list), nullptr } \
+    }
 KeyClass g_keyClasses[] = {
     KEY_CLASS(SEQ_TRACK_GRAPHIC, "SequenceGraphicKeyframeData", kGraphicList),
     KEY_CLASS(SEQ_TRACK_INSTANCE, "SequenceInstanceKeyframeData", kInstanceList),
