@@ -689,28 +689,21 @@ VM_HANDLER(DoPushEnv) {
         RValue v = VMLoadValue(sp);
         uint8_t* const target = sp;
         sp += 16;
-        switch (KIND_OF(&v)) {
-            case KIND_NUMBER:
-            case KIND_STRING:
-            case KIND_INT32:
-            case KIND_INT64:
-            case KIND_BOOL:
-            case KIND_REF:
-                code = INT32_RValue(&v);
-                // Released in place: the code may still be refused.
-                VMReleaseSlot(exec, target);
-                break;
-            case KIND_UNDEFINED:
-                return Skip(word, sp, exec);
-            case KIND_STRUCT: {
-                ZVObjectBase* obj = v.pObj;
-                FREE_RValue(&v);
-                return OneTarget(sp, exec, obj, exec->pSelf);
-            }
-            default:
-                VMReleaseSlot(exec, target);
-                VMError(exec, "invalid with reference");
-                return sp;
+        const uint32_t kind = KIND_OF(&v);
+        if (KindNamesById(kind)) {
+            code = INT32_RValue(&v);
+            // Released in place: the code may still be refused.
+            VMReleaseSlot(exec, target);
+        } else if (kind == KIND_UNDEFINED) {
+            return Skip(word, sp, exec);
+        } else if (kind == KIND_STRUCT) {
+            ZVObjectBase* obj = v.pObj;
+            FREE_RValue(&v);
+            return OneTarget(sp, exec, obj, exec->pSelf);
+        } else {
+            VMReleaseSlot(exec, target);
+            VMError(exec, "invalid with reference");
+            return sp;
         }
     }
     return ByCode(word, sp, exec, code);
