@@ -1,6 +1,8 @@
 // The dashboard's shared helpers: instances, button colours, date texts and
 // the runner of other subsystems' scripts.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/daysview/HeaderControls.h"
+#include "app/daysview/KeptTexts.h"
+#include "runtime/core/code/VariableRegistry.h"
 
 using namespace tovarin::rt;
 
@@ -30,6 +34,20 @@ ZVRValue DefaultRunner(ScriptFn script, CInstance* self, CInstance* other, std::
 ScriptRunner g_runner = DefaultRunner;
 
 std::string NameAt(const char* table, int index) { return TextOf(Element(Global(table), index)); }
+
+// The header date last fitted and what it was fitted from.
+struct KeptDate {
+    bool valid = false;
+    uint32_t run = 0;
+    double datetime = 0, available = 0, font = 0;
+    daysview::NameTables names;
+    std::string text;
+};
+
+KeptDate& LastDate() {
+    static KeptDate kept;
+    return kept;
+}
 
 }  // namespace
 
@@ -65,11 +83,29 @@ std::string HeaderDate(double datetime, int form) {
 }
 
 std::string FittingHeaderDate(double datetime, double available) {
+    // The screen asks for its date every frame: the forms are built and
+    // measured again only when the day, the room, the font or the names
+    // changed. Measuring leaves the drawing font at `font_main`, so a kept
+    // answer does too.
+    KeptDate& kept = LastDate();
+    const double font = Number(Global("font_button_bold"), std::numeric_limits<double>::quiet_NaN());
+    if (kept.valid && kept.run == g_variableNamesEpoch && kept.datetime == datetime && kept.available == available &&
+        kept.font == font && kept.names.Unchanged()) {
+        Call(g_Func_draw_set_font, {Global("font_main")});
+        return kept.text;
+    }
+    kept.names.Take();
+    std::string fitting;
     for (int form = 0; form < kDateForms; ++form) {
         const std::string text = HeaderDate(datetime, form);
-        if (daysview::TextWidth("font_button_bold", text) <= available) return text;
+        if (daysview::TextWidth("font_button_bold", text) <= available) {
+            fitting = text;
+            break;
+        }
     }
-    return "";
+    kept.valid = true, kept.run = g_variableNamesEpoch, kept.datetime = datetime, kept.available = available;
+    kept.font = font, kept.text = fitting;
+    return fitting;
 }
 
 std::string DayTitle(CInstance* self, double shown, double today) {

@@ -6,12 +6,16 @@
 #include "app/daysview/DaysHeader.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/HeaderControls.h"
+#include "app/daysview/KeptTexts.h"
+#include "runtime/core/code/VariableRegistry.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::daysview;
@@ -26,8 +30,6 @@ constexpr double kMinutesPerHour = 60;
 constexpr double kHoursPerDay = 24;
 
 std::string Name(const char* table, int index) { return TextOf(Element(Global(table), index)); }
-
-double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
 
 double WidthOrZero(const ZVRValue& instance) { return InstanceOf(instance) ? Get(instance, "w") : 0; }
 
@@ -45,12 +47,10 @@ bool ControlsBesideTitle(const ZVRValue& me) {
 double Reserved(CInstance* self) {
     const ZVRValue me = Me(self);
     double reserved = WidthOrZero(InstanceVariable(me, "only_due_dates_id"));
-    if (Get(me, "days") == 1) {
-        Call(g_Func_draw_set_font, {Global("font_button")});
-        reserved += Width("Zoom:") + kZoomGap + WidthOrZero(InstanceVariable(me, "toggle_school_id")) +
+    if (Get(me, "days") == 1)
+        reserved += KeptWidth(Global("font_button"), "Zoom:") + kZoomGap +
+                    WidthOrZero(InstanceVariable(me, "toggle_school_id")) +
                     WidthOrZero(InstanceVariable(me, "toggle_24_id")) + kToggleGap;
-        Call(g_Func_draw_set_font, {Global("font_button_bold")});
-    }
     return reserved;
 }
 
@@ -66,14 +66,56 @@ double AvailableWidth(CInstance* self, bool beside) {
     return pickerX - (forwardEnd + (beside ? Reserved(self) : 0));
 }
 
-// Stores the longest form that fits the width (the last one when none does)
-// and tells whether one did.
-bool ChooseForm(CInstance* self, const std::vector<std::string>& forms, double available) {
+// The longest form that fits the width in the font (the last one when none
+// does), and whether one did.
+bool ChooseForm(const std::vector<std::string>& forms, double available, const ZVRValue& font, size_t* chosen) {
     for (size_t i = 0; i < forms.size(); ++i) {
-        Set(self, "days_title", Text(forms[i]));
-        if (available >= Width(forms[i]) + kTitleMargin) return true;
+        *chosen = i;
+        if (available >= KeptWidth(font, forms[i]) + kTitleMargin) return true;
     }
     return false;
+}
+
+// What the title is chosen from: the shown days, whether the controls stand
+// beside it, the room beside and below the navigation, and the title font.
+struct TitleInputs {
+    int days = 0;
+    double first = 0;
+    bool beside = false;
+    double available = 0, availableBelow = 0, font = 0;
+    bool operator==(const TitleInputs&) const = default;
+};
+
+// The title last chosen and what it was chosen from. A view at rest asks
+// for its title every frame: it is chosen again only when one of the
+// inputs, the names or the program's run changed.
+struct KeptTitle {
+    bool valid = false;
+    uint32_t run = 0;
+    TitleInputs in;
+    NameTables names;
+    std::string title;
+    bool below = false;
+};
+
+KeptTitle& LastTitle() {
+    static KeptTitle kept;
+    return kept;
+}
+
+// The week's column heads last built, for the same days and names.
+struct KeptHeads {
+    bool valid = false;
+    uint32_t run = 0;
+    int days = 0;
+    double first = 0;
+    NameTables names;
+    std::vector<ColumnHead> heads;
+};
+
+KeptHeads& LastHeads() {
+    static KeptHeads kept;
+    return kept;
 }
 
 void Align(double h, double v) {
@@ -90,7 +132,8 @@ void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
         start = GlobalNumber("school_start_time_default");
         end = GlobalNumber("school_end_time_default");
     }
-    for (const AxisLabel& label : HourAxis(start, end, w, Width("12PM"))) {
+    // Measured in the main font, which the header sets before its axis.
+    for (const AxisLabel& label : HourAxis(start, end, w, KeptWidth(Global("font_main"), "12PM"))) {
         const double align = label.align == AxisAlign::Left    ? kAlignLeft
                              : label.align == AxisAlign::Right ? kAlignRight
                                                                : kAlignCentre;
@@ -104,11 +147,17 @@ void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
 void DrawColumnHeads(double x, double y, double w, double h, double rowHeight, int days, double firstDay) {
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     const double column = w / days;
-    const std::vector<ColumnHead> heads = ColumnHeads(days, firstDay);
+    KeptHeads& kept = LastHeads();
+    if (!kept.valid || kept.run != g_variableNamesEpoch || kept.days != days || kept.first != firstDay ||
+        !kept.names.Unchanged()) {
+        kept.names.Take();
+        kept.heads = ColumnHeads(days, firstDay);
+        kept.valid = true, kept.run = g_variableNamesEpoch, kept.days = days, kept.first = firstDay;
+    }
     for (int i = 0; i < days; ++i) {
         const double centre = x + column * i + column / 2;
-        DrawText(centre, y + h - 2 * rowHeight, heads[size_t(i)].weekday);
-        DrawText(centre, y + h - rowHeight, heads[size_t(i)].day);
+        DrawText(centre, y + h - 2 * rowHeight, kept.heads[size_t(i)].weekday);
+        DrawText(centre, y + h - rowHeight, kept.heads[size_t(i)].day);
     }
 }
 
@@ -185,21 +234,36 @@ std::string HourLabel(int hour) {
 // none does. The drawing font is the caller's again afterwards.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue font = Call(g_Func_draw_get_font, {});
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
     const ZVRValue me = Me(self);
+    const ZVRValue font = Global("font_button_bold");
     const bool beside = ControlsBesideTitle(me);
-    const std::vector<std::string> forms = TitleForms(int(Get(me, "days")), Get(me, "view_start_date"));
-    bool below = false;
-    if (!ChooseForm(self, forms, AvailableWidth(self, beside)) && !beside) {
-        // Not even the shortest form fits between the navigation and the
-        // view picker: the title opens the second header row instead, before
-        // the controls there (the layout moves them after it).
-        below = true;
-        ChooseForm(self, forms, Get(me, "w") - kTitleGap - Reserved(self));
+    const TitleInputs in{int(Get(me, "days")),
+                         Get(me, "view_start_date"),
+                         beside,
+                         AvailableWidth(self, beside),
+                         Get(me, "w") - kTitleGap - Reserved(self),
+                         Number(font, std::numeric_limits<double>::quiet_NaN())};
+    KeptTitle& kept = LastTitle();
+    if (!kept.valid || kept.run != g_variableNamesEpoch || !(kept.in == in) || !kept.names.Unchanged()) {
+        kept.names.Take();
+        const std::vector<std::string> forms = TitleForms(in.days, in.first);
+        size_t chosen = 0;
+        bool below = false;
+        if (!ChooseForm(forms, in.available, font, &chosen) && !beside) {
+            // Not even the shortest form fits between the navigation and the
+            // view picker: the title opens the second header row instead,
+            // before the controls there (the layout moves them after it).
+            below = true;
+            ChooseForm(forms, in.availableBelow, font, &chosen);
+        }
+        kept.title = forms[chosen];
+        kept.below = below;
+        kept.in = in;
+        kept.run = g_variableNamesEpoch;
+        kept.valid = true;
     }
-    Set(self, "title_below", ZVRValue::Bool(below));
-    Call(g_Func_draw_set_font, {font});
+    Set(self, "days_title", Text(kept.title));
+    Set(self, "title_below", ZVRValue::Bool(kept.below));
     return result;
 }
 

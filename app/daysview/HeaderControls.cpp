@@ -7,6 +7,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/LocalDate.h"
+#include "app/daysview/KeptTexts.h"
 
 using namespace tovarin::rt;
 
@@ -37,8 +38,7 @@ double GlobalNumber(const char* name) { return Number(Global(name)); }
 ZVRValue FirstOf(int object) { return Call(g_Func_instance_find, {Num(object), Num(0)}); }
 
 double TextWidth(const char* font, const std::string& text) {
-    Call(g_Func_draw_set_font, {Global(font)});
-    const double width = Number(Call(g_Func_string_width, {Text(text)}));
+    const double width = KeptWidth(Global(font), text);
     Call(g_Func_draw_set_font, {Global("font_main")});
     return width;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -213,19 +214,23 @@ void MarkHoveredLabel(CInstance* self) {
     const double cw = NumberField(self, "w") / kColumns, ch = NumberField(self, "h") / kWeekRows;
     const double e = Number(Global("event_height_max"));
     const double mx = MouseX(self), my = MouseY(self);
-    const LabelForm form = FormFor(cw);
+    // The label's form is measured only once the pointer is on a label: a
+    // frame with the pointer elsewhere measures no text. Measured before the
+    // first mark changes the font, it is the form the grid was painted with.
+    std::optional<LabelForm> form;
     for (int i = 0; i < kCells; ++i) {
-        if (!Overflows(self, i)) continue;
         const double middle = x + cw * (i % kColumns) + cw / 2, top = y + ch * (i / kColumns);
         if (!(mx >= middle - kLabelHalfWidth * e && mx <= middle + kLabelHalfWidth * e && my >= top && my <= top + e))
             continue;
+        if (!Overflows(self, i)) continue;
+        if (!form) form = FormFor(cw);
         HAlign(kAlignCentre);
         Font("font_main_bold");
         Colour(Global("primary"));
         Call(g_Func_draw_rectangle, {Num(middle - kLabelHalfWidth * e), Num(top + 2), Num(middle + kLabelHalfWidth * e),
                                      Num(top + e - 3), Bool(false)});
         Colour(Global("blue"));
-        Write(std::floor(middle), std::floor(top), LabelText(form, CellOverflow(self, i)));
+        Write(std::floor(middle), std::floor(top), LabelText(*form, CellOverflow(self, i)));
         Font("font_main");
         HAlign(kAlignLeft);
     }

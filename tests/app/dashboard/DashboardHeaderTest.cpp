@@ -135,6 +135,90 @@ TEST(DashboardPicture, TheDateAndTheRefreshButtonKeepClearOfTheViewTabs) {
     }
 }
 
+// The pixels of the room-header date's row, from the window's left edge to
+// `right`.
+std::vector<uint32_t> DateRow(const HarnessFrame& frame, double right) {
+    const double row = Number(Global("event_height_max"));
+    const double y = 2 * row + Num(First(kViewPicker), "h_visual");
+    std::vector<uint32_t> pixels;
+    for (double py = std::floor(y - row / 2); py <= y + row / 2; ++py)
+        for (double px = 0; px < right; ++px) pixels.push_back(frame.At(px, py).value_or(0));
+    return pixels;
+}
+
+double RefreshX() { return Num(Get(Screen(), "refresh_id"), "x"); }
+
+// The screen shows the date every frame: the first frame after midnight
+// shows the new day's, as a screen started on that day does.
+TEST(DashboardPicture, TheDateTurnsOverOnTheFirstFrameAfterMidnight) {
+    const std::string evening = R"({"tz": "UTC0", "clock": 1790812740000000})";  // 2026-09-30 23:59
+    const std::string actions = R"([{"clock": 1790812801000000}])";              // 2026-10-01 00:00:01
+    const std::string morning = R"({"tz": "UTC0", "clock": 1790812801000000})";
+    std::vector<uint32_t> before, after, fresh;
+    std::string dateBefore, dateAfter;
+    // The refresh button moves after the date when the screen lays itself
+    // out; up to where it stands before midnight the rows must agree.
+    double right = 0;
+    Harness_Run(evening, [&](const HarnessFrames& frames) {
+        EnterDashboard(frames);
+        Layout();
+        frames(1);
+        right = RefreshX();
+        before = DateRow(Harness_Frame(), right);
+        dateBefore = tovarin::dashboard::RoomHeaderDate(tovarin::rt::InstanceOf(Screen()), 1e6);
+        Harness_Act(actions);
+        frames(1);
+        after = DateRow(Harness_Frame(), right);
+        dateAfter = tovarin::dashboard::RoomHeaderDate(tovarin::rt::InstanceOf(Screen()), 1e6);
+    });
+    Harness_Run(morning, [&](const HarnessFrames& frames) {
+        EnterDashboard(frames);
+        Layout();
+        frames(1);
+        fresh = DateRow(Harness_Frame(), right);
+    });
+    EXPECT_NE(dateBefore.find("September 30"), std::string::npos) << dateBefore;
+    EXPECT_NE(dateAfter.find("October 1"), std::string::npos) << dateAfter;
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(after == fresh) << "the date drawn after midnight is not the new day's";
+}
+
+// The date is fitted to the room, the font and the names each time they
+// change, not only to the day.
+TEST(DashboardHeader, TheDateFollowsTheFontAndTheNamesAtOnce) {
+    std::vector<std::string> seen;
+    Harness_Run(R"({"tz": "UTC0"})", [&](const HarnessFrames& frames) {
+        const double day = LocalDayNumber({2026, 1, 5}) + 0.5;
+        const double room = BoldWidth("Monday, January 5, 2026");
+        seen.push_back(tovarin::dashboard::FittingHeaderDate(day, room));
+        // A larger text: the longest form no longer fits the same room.
+        SetGlobal("font_size", N(16));
+        apptest::Script(ktl_Script_sc_fonts_set);
+        frames(1);
+        seen.push_back(tovarin::dashboard::FittingHeaderDate(day, room) == "Monday, January 5, 2026" ? "long" : "shorter");
+        SetGlobal("font_size", N(13));
+        apptest::Script(ktl_Script_sc_fonts_set);
+        frames(1);
+        seen.push_back(tovarin::dashboard::FittingHeaderDate(day, 1e6));
+        // Other names: a new table, then a table with one name changed.
+        ZVRValue months = Global("month");
+        ZVRValue shortMonths = tovarin::rt::Array({});
+        for (const char* name : {"Jan.", "Feb.", "Mar.", "Apr.", "May", "Jun.", "Jul.", "Aug.", "Sep.", "Oct.", "Nov.",
+                                 "Dec."})
+            SetElement(shortMonths, tovarin::rt::Length(shortMonths), Text(name));
+        SetGlobal("month", shortMonths);
+        seen.push_back(tovarin::dashboard::FittingHeaderDate(day, 1e6));
+        ZVRValue weekdays = Global("weekday");
+        SetElement(weekdays, 1, Text("Moonday"));
+        SetGlobal("weekday", weekdays);
+        seen.push_back(tovarin::dashboard::FittingHeaderDate(day, 1e6));
+        SetGlobal("month", months);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Monday, January 5, 2026", "shorter", "Monday, January 5, 2026",
+                                              "Monday, Jan. 5, 2026", "Moonday, Jan. 5, 2026"}));
+}
+
 TEST(DashboardPicture, WhileWaitingOnlyTheSpinnerIsDrawnInThePanelArea) {
     struct Seen {
         std::optional<HarnessBox> ink;

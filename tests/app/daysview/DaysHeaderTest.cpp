@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +84,47 @@ TEST(DaysTitle, TheLongestFormThatFitsIsChosenAndTheShortestStaysWhole) {
         EXPECT_EQ(nothingFits, c.forms.back());
         EXPECT_EQ(fontAfter, "font_button");
     }
+}
+
+// A table of names as the name globals hold them.
+ZVRValue Names(std::initializer_list<const char*> names) {
+    ZVRValue table = tovarin::rt::Array({});
+    for (const char* name : names) tovarin::rt::SetElement(table, tovarin::rt::Length(table), Text(name));
+    return table;
+}
+
+// The title is asked for every frame and must follow, on the next frame,
+// each thing it is built from: the names, the shown days, the font.
+TEST(DaysTitle, TheTitleFollowsTheNamesTheDaysAndTheFontAtOnce) {
+    std::vector<std::string> seen;
+    std::string longest, atLargerText;
+    Harness_Run(R"({"tz": "EST5"})", [&](const HarnessFrames& frames) {
+        Enter(frames, kRoomDays, 7, LocalDate(2026, 9, 10));
+        const ZVRValue days = First(kDays);
+        frames(1);
+        seen.push_back(TextOf(Get(days, "days_title")));
+        // The short names: the harness's room takes the short form.
+        const ZVRValue months = tovarin::rt::Global("month_3");
+        tovarin::rt::SetGlobal("month_3", Names({"Janv", "Fevr", "Mars", "Avr", "Mai", "Juin", "Juil", "Aout", "Sept",
+                                                 "Oct", "Nov", "Dec"}));
+        frames(1);
+        seen.push_back(TextOf(Get(days, "days_title")));
+        tovarin::rt::SetGlobal("month_3", months);
+        Set(Get(days, "forward_id"), "pressed", B(true));
+        frames(1);
+        seen.push_back(TextOf(Get(days, "days_title")));
+        // The room that fits the longest form exactly at this text size
+        // fits it no longer at a larger one.
+        longest = tovarin::daysview::TitleForms(7, Num(days, "view_start_date"))[0];
+        const double fits = Width("font_button_bold", longest) + 15;
+        seen.push_back(TitleWith(days, fits) == longest ? "longest" : "shorter");
+        tovarin::rt::SetGlobal("font_size", N(16));
+        apptest::Script(ktl_Script_sc_fonts_set);
+        atLargerText = TitleWith(days, fits);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Sep 7 - 13", "Sept 7 - 13", "Sep 14 - 20", "longest"}));
+    EXPECT_NE(atLargerText, longest);
+    EXPECT_FALSE(atLargerText.empty());
 }
 
 std::vector<int> Hours(const std::vector<AxisLabel>& labels) {
@@ -247,6 +290,63 @@ TEST(DaysHeaderPicture, TheWeekViewCentresEachDaysNameAboveItsNumber) {
     }
     // Nothing of the header below its band.
     EXPECT_FALSE(d.frame.BoundingBox(Area(d.x, d.y + d.h + 1, d.x + d.w - 1, d.y + d.h + 30), d.background));
+}
+
+// The pixels of the header's two bottom rows (the column heads).
+std::vector<uint32_t> HeadRows(const HarnessFrame& frame, const ZVRValue& view) {
+    const double x = Num(view, "x"), y = Num(view, "y"), w = Num(view, "w"), h = Num(view, "h");
+    const double row = GlobalNum("event_height_max");
+    std::vector<uint32_t> pixels;
+    for (double py = y + h - 2 * row; py < y + h; ++py)
+        for (double px = x; px < x + w; ++px) pixels.push_back(frame.At(px, py).value_or(0));
+    return pixels;
+}
+
+// The week view from `day` drawn as DrawHeader does: its column heads, and
+// when `then` is given, the heads of the frame after it ran.
+std::vector<uint32_t> WeekHeads(double day, const std::function<void(const ZVRValue&)>& before = {},
+                                const std::function<void(const ZVRValue&)>& then = {},
+                                std::vector<uint32_t>* after = nullptr) {
+    std::vector<uint32_t> heads;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        tovarin::rt::SetGlobal("day_display_type", Text("24"));
+        Enter(frames, kRoomDays, 7, day);
+        tovarin::rt::SetGlobal("calendar_course_selector_show", B(false));
+        apptest::Script(ktl_Script_sc_rm_calendar_days_arrange_objects);
+        const ZVRValue view = First(kDays);
+        Set(view, "w", N(960));
+        for (int panel : {kDaysTop, kDaysBottom}) Set(First(panel), "visible", B(false));
+        if (before) before(view);
+        frames(1);
+        heads = HeadRows(Harness_Frame(), view);
+        if (then) {
+            then(view);
+            frames(1);
+            *after = HeadRows(Harness_Frame(), view);
+        }
+    });
+    return heads;
+}
+
+void FrenchWeekdays(const ZVRValue&) {
+    tovarin::rt::SetGlobal("weekday", Names({"Dim", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam"}));
+}
+
+// The column heads are drawn every frame from the names and the shown
+// days: other names, or the next week, show on the next frame exactly as a
+// view drawn with them from its first frame shows them.
+TEST(DaysHeaderPicture, TheColumnHeadsFollowTheNamesAndTheDaysOnTheNextFrame) {
+    const double week = LocalDate(2026, 9, 10), next = LocalDate(2026, 9, 17);
+    std::vector<uint32_t> renamed, paged;
+    const std::vector<uint32_t> shown = WeekHeads(week, {}, FrenchWeekdays, &renamed);
+    WeekHeads(week, {}, [](const ZVRValue& view) { Set(Get(view, "forward_id"), "pressed", B(true)); }, &paged);
+    const std::vector<uint32_t> renamedAtOnce = WeekHeads(week, FrenchWeekdays);
+    const std::vector<uint32_t> nextAtOnce = WeekHeads(next);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown, renamed);
+    EXPECT_NE(shown, paged);
+    EXPECT_TRUE(renamed == renamedAtOnce) << "the heads after the names changed are not the new names'";
+    EXPECT_TRUE(paged == nextAtOnce) << "the next week's heads are not those of a view opened on it";
 }
 
 // The week's title keeps clear of the view tabs at every window size and
