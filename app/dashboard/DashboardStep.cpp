@@ -26,9 +26,11 @@ inline constexpr const char* kTickedGrade = "100";
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 ZVRValue No() { return ZVRValue::Bool(false); }
 
-// Clears a button's `pressed` and tells whether it was set.
+// Clears a button's `pressed` and tells whether it was set. The flag is
+// read first: a step polls every button, and only a set flag needs the
+// button's existence asked of the runtime (no instance reads as unset).
 bool TakePress(const ZVRValue& button) {
-    if (!Exists(button) || !Truthy(InstanceVariable(button, "pressed"))) return false;
+    if (!Truthy(InstanceVariable(button, "pressed")) || !Exists(button)) return false;
     SetInstanceVariable(button, "pressed", No());
     return true;
 }
@@ -41,10 +43,10 @@ void Recolour(const ZVRValue& buttons, const ZVRValue& chosen) {
 }
 
 void PollViewButtons(CInstance* self, const ZVRValue& panel) {
-    const std::string shown = Exists(panel) ? TextOf(InstanceVariable(panel, "version")) : "";
     for (const View& view : kViews) {
         const ZVRValue button = FieldOf(self, view.buttonField);
         if (!TakePress(button)) continue;
+        const std::string shown = Exists(panel) ? TextOf(InstanceVariable(panel, "version")) : "";
         if (shown != view.name) {
             RunScript(ktl_Script_sc_change_dashboard_view, self, {Text(view.name)});
             Recolour(FieldOf(self, "list_of_buttons"), button);
@@ -106,6 +108,9 @@ void SyncOneGrade(CInstance* self) {
     const ZVRValue boxes = FieldOf(panel, "assignments_completed_id_array");
     for (int row = 0; row < Length(fields); ++row) {
         const ZVRValue field = Element(fields, row), box = Element(boxes, row);
+        // The flags first: a row with neither set is passed over without
+        // asking the runtime whether its two widgets exist.
+        if (!Truthy(InstanceVariable(field, "change")) && !Truthy(InstanceVariable(box, "change"))) continue;
         if (!Exists(field) || !Exists(box)) continue;
         bool changed = false;
         if (Truthy(InstanceVariable(field, "change"))) {

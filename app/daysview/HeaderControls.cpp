@@ -35,7 +35,9 @@ void Put(const ZVRValue& instance, const char* name, double value) {
     if (InstanceOf(instance)) SetInstanceVariable(instance, name, Num(value));
 }
 double GlobalNumber(const char* name) { return Number(Global(name)); }
-ZVRValue FirstOf(int object) { return Call(g_Func_instance_find, {Num(object), Num(0)}); }
+// The look-up instance_find makes, called directly: the views ask for their
+// neighbours by object many times a frame.
+ZVRValue FirstOf(int object) { return FindInstance(object, 0); }
 
 double TextWidth(const char* font, const std::string& text) {
     const double width = KeptWidth(Global(font), text);
