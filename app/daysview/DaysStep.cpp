@@ -36,6 +36,16 @@ bool Take(const ZVRValue& control, const char* flag) {
     return true;
 }
 
+// Whether any flag the step takes is set, read without taking it.
+bool AnyFlagSet(const ZVRValue& me) {
+    for (const char* control : {"today_id", "back_id", "forward_id", "toggle_school_id", "toggle_24_id"}) {
+        const ZVRValue id = Field(me, control);
+        if (InstanceOf(id) && Truthy(Field(id, "pressed"))) return true;
+    }
+    const ZVRValue box = Field(me, "only_due_dates_id");
+    return InstanceOf(box) && Truthy(Field(box, "change"));
+}
+
 ZVRValue Strip() { return FirstOf(kObjectDaysTop); }
 ZVRValue Area() { return FirstOf(kObjectDaysBottom); }
 
@@ -135,10 +145,12 @@ void PageDays(CInstance* self, double direction) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Step_0) {
     (void)other, (void)argc, (void)args;
-    if (Number(Call(g_Func_instance_number, {Num(kObjectWindowQuestion)})) > 0 ||
-        Number(Call(g_Func_instance_number, {Num(kObjectWindowStatement)})) > 0 || PointerOverOpenMenu())
-        return result;
     const ZVRValue me = Me(self);
+    // With no control's flag set the step has nothing to do; the window and
+    // menu checks, which only hold a flag back, are left for a flag.
+    if (!AnyFlagSet(me)) return result;
+    if (InstanceCount(kObjectWindowQuestion) > 0 || InstanceCount(kObjectWindowStatement) > 0 || PointerOverOpenMenu())
+        return result;
 
     if (Take(Field(me, "today_id"), "pressed")) {
         MarkSelection(GlobalNumber("show_day_selection_time"));

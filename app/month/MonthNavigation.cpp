@@ -9,6 +9,7 @@
 // keeps the day of the month cut to the target month's length, so it always
 // lands in the adjacent month.
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/core/AppIndices.h"
@@ -30,10 +31,7 @@ constexpr int kUserEventBuildSpans = 0;
 constexpr double kSidebarBand = 5;
 constexpr double kNoMenu = -1;
 
-bool ModalOpen() {
-    return Number(Call(g_Func_instance_number, {Num(kObjectWindowQuestion)})) > 0 ||
-           Number(Call(g_Func_instance_number, {Num(kObjectWindowStatement)})) > 0;
-}
+bool ModalOpen() { return InstanceCount(kObjectWindowQuestion) > 0 || InstanceCount(kObjectWindowStatement) > 0; }
 
 bool PointerOverOpenMenu(double mx, double my) {
     bool over = false;
@@ -76,10 +74,18 @@ double StepMonth(double viewDate, int months) {
     return viewDate + (tovarin::core::LocalDayNumber(to) - tovarin::core::LocalDayNumber(from));
 }
 
+constexpr const char* kButtons[] = {"today_id", "back_id", "forward_id"};
+
+// Whether the button's flag is set, read without taking it.
+bool Pressed(CInstance* self, const char* button) {
+    CInstance* b = InstanceOf(FieldOf(self, button));
+    return b && FlagField(b, "pressed");
+}
+
 bool Take(CInstance* self, const char* button) {
     const ZVRValue id = FieldOf(self, button);
     CInstance* b = InstanceOf(id);
-    if (!b || !Exists(id) || !FlagField(b, "pressed")) return false;
+    if (!b || !FlagField(b, "pressed") || !Exists(id)) return false;
     SetField(b, "pressed", ZVRValue::Bool(false));
     return true;
 }
@@ -125,6 +131,10 @@ void Wheel(CInstance* self, int months) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Step_0) {
     (void)other, (void)argc, (void)args;
+    // With no button's flag set the step has nothing to do; the window and
+    // menu checks, which only hold a press back, are left for a press.
+    if (std::none_of(std::begin(kButtons), std::end(kButtons), [&](const char* b) { return Pressed(self, b); }))
+        return result;
     if (ModalOpen() || PointerOverOpenMenu(MouseX(self), MouseY(self))) return result;
     if (Take(self, "today_id")) {
         SetAlarm(self, kAlarmOutline, Number(Global("show_day_selection_time")));
