@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -264,6 +265,42 @@ TEST(MonthOverlayDrawing, TheHoveredLabelIsBoldOnAPatch) {
     }
     EXPECT_GT(plain, 0);
     EXPECT_GT(bold, plain);
+}
+
+// The hovered label is drawn every frame from the pointer and the cell's
+// count: it comes and goes with the pointer, and a new count shows at once.
+TEST(MonthOverlayDrawing, TheHoveredLabelFollowsThePointerAndTheCountFrameByFrame) {
+    std::vector<std::vector<uint32_t>> seen;  // away, on, away, on, on with another count
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        EnterNovember(frames);
+        const double limit = std::pow(2, Num(First(kMonth), "items_max_shown"));
+        SetCell("calendar_fill", 9, limit);
+        SetCell("calendar_overflow_count", 9, 12);
+        Set(First(kMonth), "update", B(true));
+        const Grid g = Read();
+        const auto cell = [&] {
+            std::vector<uint32_t> pixels;
+            const HarnessFrame f = Harness_Frame();
+            for (int py = int(g.CellY(9)); py <= int(g.CellY(9) + g.e); ++py)
+                for (int px = int(g.CellX(9)); px < int(g.CellX(9) + g.cw()); ++px)
+                    pixels.push_back(f.At(px, py).value_or(0));
+            return pixels;
+        };
+        for (bool on : {false, true, false, true}) {
+            Pointer(on ? g.CellX(9) + g.cw() / 2 : 2, on ? g.CellY(9) + g.e / 2 : 760);
+            frames(1);
+            seen.push_back(cell());
+        }
+        SetCell("calendar_overflow_count", 9, 47);
+        Set(First(kMonth), "update", B(true));
+        frames(1);
+        seen.push_back(cell());
+    });
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_TRUE(seen[2] == seen[0]) << "the mark stayed after the pointer left";
+    EXPECT_TRUE(seen[3] == seen[1]) << "the mark did not come back with the pointer";
+    EXPECT_NE(seen[4], seen[3]);
 }
 
 TEST(MonthOverlayDrawing, TheSelectedDayIsFramedThreeDeepUntilAPress) {
