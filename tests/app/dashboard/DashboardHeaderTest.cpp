@@ -196,7 +196,8 @@ TEST(DashboardHeader, TheDateFollowsTheFontAndTheNamesAtOnce) {
         SetGlobal("font_size", N(16));
         apptest::Script(ktl_Script_sc_fonts_set);
         frames(1);
-        seen.push_back(tovarin::dashboard::FittingHeaderDate(day, room) == "Monday, January 5, 2026" ? "long" : "shorter");
+        seen.push_back(tovarin::dashboard::FittingHeaderDate(day, room) == "Monday, January 5, 2026" ? "long"
+                                                                                                     : "shorter");
         SetGlobal("font_size", N(13));
         apptest::Script(ktl_Script_sc_fonts_set);
         frames(1);
@@ -204,8 +205,8 @@ TEST(DashboardHeader, TheDateFollowsTheFontAndTheNamesAtOnce) {
         // Other names: a new table, then a table with one name changed.
         ZVRValue months = Global("month");
         ZVRValue shortMonths = tovarin::rt::Array({});
-        for (const char* name : {"Jan.", "Feb.", "Mar.", "Apr.", "May", "Jun.", "Jul.", "Aug.", "Sep.", "Oct.", "Nov.",
-                                 "Dec."})
+        for (const char* name :
+             {"Jan.", "Feb.", "Mar.", "Apr.", "May", "Jun.", "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."})
             SetElement(shortMonths, tovarin::rt::Length(shortMonths), Text(name));
         SetGlobal("month", shortMonths);
         seen.push_back(tovarin::dashboard::FittingHeaderDate(day, 1e6));

@@ -339,7 +339,8 @@ TEST(DaysHeaderPicture, TheColumnHeadsFollowTheNamesAndTheDaysOnTheNextFrame) {
     const double week = LocalDate(2026, 9, 10), next = LocalDate(2026, 9, 17);
     std::vector<uint32_t> renamed, paged;
     const std::vector<uint32_t> shown = WeekHeads(week, {}, FrenchWeekdays, &renamed);
-    WeekHeads(week, {}, [](const ZVRValue& view) { Set(Get(view, "forward_id"), "pressed", B(true)); }, &paged);
+    WeekHeads(
+        week, {}, [](const ZVRValue& view) { Set(Get(view, "forward_id"), "pressed", B(true)); }, &paged);
     const std::vector<uint32_t> renamedAtOnce = WeekHeads(week, FrenchWeekdays);
     const std::vector<uint32_t> nextAtOnce = WeekHeads(next);
     ASSERT_FALSE(shown.empty());

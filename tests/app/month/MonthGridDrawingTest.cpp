@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/app/harness/HarnessFrame.h"
 #include "tests/app/month/MonthChipScene.h"
