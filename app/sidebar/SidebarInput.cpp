@@ -47,18 +47,42 @@ CInstance* Controller() { return FirstInstance(kObjectPersistent); }
 
 // ---- Step -------------------------------------------------------------------
 
+// The shown sidebar's tint of its show/hide button: the page colour merged
+// towards the accent by the highlight's opacity. The merge depends on those
+// three alone, so the last one is kept with the bits it was made from.
+ZVRValue ShownTint(const ZVRValue& primary, const ZVRValue& accent, const ZVRValue& highlight) {
+    struct Kept {
+        bool made = false;
+        ZVRValue primary, accent, highlight, tint;
+    };
+    static Kept kept;
+    const auto same = [](const ZVRValue& a, const ZVRValue& b) {
+        return !KIND_IN_RELEASE_SET(a.kind) && a.kind == b.kind && a.v64 == b.v64 && a.flags == b.flags;
+    };
+    if (kept.made && same(primary, kept.primary) && same(accent, kept.accent) && same(highlight, kept.highlight))
+        return kept.tint;
+    const ZVRValue tint = Call(g_Func_merge_colour, {primary, accent, highlight});
+    kept = {true, primary, accent, highlight, tint};
+    return tint;
+}
+
 void ShowHideButton(CInstance* self) {
+    static const FieldName kColorBackground("color_background");
     const ZVRValue menu = FieldOf(self, "menu_id");
     if (TakeFlag(menu, "pressed")) {
         SetGlobal("calendar_course_selector_show", ZVRValue::Bool(!Truthy(Global("calendar_course_selector_show"))));
         RunScript(ktl_Script_sc_rm_arrange_objects, self);
     }
-    if (!InstanceOf(menu)) return;
+    CInstance* button = InstanceOf(menu);
+    if (!button) return;
     const ZVRValue primary = Global("primary");
-    SetInstanceVariable(menu, "color_background",
-                        Truthy(Global("calendar_course_selector_show"))
-                            ? Call(g_Func_merge_colour, {primary, Global("accent"), Global("alpha_highlight")})
-                            : primary);
+    // Written only when it differs: a write of the same colour would still
+    // mark the button's variables changed, and the button would check its
+    // whole picture again.
+    SetFieldIfChanged(button, kColorBackground,
+                      Truthy(Global("calendar_course_selector_show"))
+                          ? ShownTint(primary, Global("accent"), Global("alpha_highlight"))
+                          : primary);
 }
 
 void SettingsButtons(CInstance* self) {

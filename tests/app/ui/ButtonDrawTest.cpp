@@ -2,8 +2,9 @@
 // back from the frame (each written as PNG under the temporary folder):
 // its fill by hover and opacity, the readable caption centred on it, the
 // outline, a tinted picture, drawing into a host, drawing again at the end,
-// hover under a message window, a lost surface made again, and a picture
-// whose sprite gets new pixels under the same index.
+// hover under a message window, a lost surface made again, a picture whose
+// sprite gets new pixels under the same index, and a resting button that
+// shows the next change in the next frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -432,4 +433,37 @@ TEST(ButtonDraw, ARestingButtonRepaintsWhenAnythingItsPictureIsMadeOfChanges) {
         EXPECT_NE(s.before, s.want) << s.what;
         ExpectNear(s.after, s.want, 1, s.what);
     }
+}
+
+// A button that rested for frames shows the next change in the next frame:
+// the pointer arriving and leaving (back to a picture it held before), its
+// colour or opacity written by another object, and a written value that
+// equals what it holds (which changes nothing).
+TEST(ButtonDraw, ARestingButtonShowsTheNextChangeInTheNextFrame) {
+    struct Step {
+        const char* what;
+        uint32_t seen, want;
+    };
+    std::vector<Step> steps;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const uint32_t primary = uint32_t(Number(Global("primary")));
+        const ZVRValue button = Button(100, 100, 120, 40, kRed);
+        PointerAt(600, 600);
+        frames(4);
+        auto after = [&](const char* what, auto change, uint32_t want) {
+            frames(4);
+            change();
+            frames(1);
+            steps.push_back({what, SurfacePixel(button, 5, 5), want});
+        };
+        after("resting", [] {}, kRed);
+        after("pointer on", [] { PointerAt(105, 105); }, Merge(kRed, primary, 3 * Highlight()));
+        after("pointer off", [] { PointerAt(600, 600); }, kRed);
+        after("same colour written", [&] { SetInstanceVariable(button, "color", Num(kRed)); }, kRed);
+        after("colour", [&] { SetInstanceVariable(button, "color", Num(kBlue)); }, kBlue);
+        after("opacity", [&] { SetInstanceVariable(button, "alpha", Num(0.5)); }, Merge(primary, kBlue, 0.5));
+        after("pointer on again", [] { PointerAt(110, 110); }, Merge(kBlue, primary, 3 * Highlight()));
+    });
+    ASSERT_EQ(steps.size(), 7u);
+    for (const Step& s : steps) ExpectNear(s.seen, s.want, 1, s.what);
 }
