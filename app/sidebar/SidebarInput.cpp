@@ -35,8 +35,13 @@ double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self))
 double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
 bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
+// Held names of what the Step reads of its widgets in every step.
+const FieldName kPressed("pressed"), kChange("change"), kMenuId("menu_id"), kSettingsId("settings_id"),
+    kVisibleId("visible_id"), kList("list"), kAddCourseId("add_course_id"), kAddCalendarId("add_calendar_id"),
+    kAddStudentId("add_student_id");
+
 // Reads a widget's flag and clears it.
-bool TakeFlag(const ZVRValue& widget, const char* flag) {
+bool TakeFlag(const ZVRValue& widget, const FieldName& flag) {
     CInstance* instance = InstanceOf(widget);
     if (!instance || !FlagField(instance, flag)) return false;
     SetField(instance, flag, ZVRValue::Bool(false));
@@ -68,8 +73,8 @@ ZVRValue ShownTint(const ZVRValue& primary, const ZVRValue& accent, const ZVRVal
 
 void ShowHideButton(CInstance* self) {
     static const FieldName kColorBackground("color_background");
-    const ZVRValue menu = FieldOf(self, "menu_id");
-    if (TakeFlag(menu, "pressed")) {
+    const ZVRValue menu = FieldOf(self, kMenuId);
+    if (TakeFlag(menu, kPressed)) {
         SetGlobal("calendar_course_selector_show", ZVRValue::Bool(!Truthy(Global("calendar_course_selector_show"))));
         RunScript(ktl_Script_sc_rm_arrange_objects, self);
     }
@@ -86,10 +91,10 @@ void ShowHideButton(CInstance* self) {
 }
 
 void SettingsButtons(CInstance* self) {
-    const ZVRValue buttons = FieldOf(self, "settings_id");
-    const int rows = Length(FieldOf(self, "list"));
+    const ZVRValue buttons = FieldOf(self, kSettingsId);
+    const int rows = Length(FieldOf(self, kList));
     for (int i = 0; i < rows; ++i) {
-        if (!TakeFlag(Element(buttons, i), "pressed")) continue;
+        if (!TakeFlag(Element(buttons, i), kPressed)) continue;
         Set(self, "selected", Num(i));
         ZVRValue panel = Call(g_Func_instance_find, {Num(kObjectSidebarSettings), Num(0)}, self);
         if (!InstanceOf(panel))
@@ -135,20 +140,20 @@ void RefreshAfterVisibility(CInstance* self, const ZVRValue& record) {
 }
 
 void VisibilityBoxes(CInstance* self) {
-    const ZVRValue boxes = FieldOf(self, "visible_id");
-    const ZVRValue list = FieldOf(self, "list");
+    const ZVRValue boxes = FieldOf(self, kVisibleId);
+    const ZVRValue list = FieldOf(self, kList);
     const int rows = Length(list);
     if (!Permitted(kPermissionShowHide)) {
         for (int i = 0; i < rows; ++i) {
             const ZVRValue box = Element(boxes, i);
-            if (!TakeFlag(box, "change")) continue;
+            if (!TakeFlag(box, kChange)) continue;
             SetInstanceVariable(box, "value", ZVRValue::Bool(!Truthy(InstanceVariable(box, "value"))));
         }
         return;
     }
     for (int i = 0; i < rows; ++i) {
         const ZVRValue box = Element(boxes, i);
-        if (!TakeFlag(box, "change")) continue;
+        if (!TakeFlag(box, kChange)) continue;
         const ZVRValue record = Element(Element(list, i), 2);
         if (InstanceOf(record)) SetInstanceVariable(record, "show", InstanceVariable(box, "value"));
         RunScript(ktl_Script_sc_save_ccs, self);
@@ -189,14 +194,14 @@ void AddCourse(CInstance* self, CInstance* controller) {
 void AddButtons(CInstance* self) {
     CInstance* controller = Controller();
     if (!controller) return;
-    if (TakeFlag(FieldOf(self, "add_course_id"), "pressed")) AddCourse(self, controller);
-    if (TakeFlag(FieldOf(self, "add_calendar_id"), "pressed")) {
+    if (TakeFlag(FieldOf(self, kAddCourseId), kPressed)) AddCourse(self, controller);
+    if (TakeFlag(FieldOf(self, kAddCalendarId), kPressed)) {
         SetField(controller, "window_color", Global("accent"));
         SetField(controller, "window_title", Text("Add Calendars"));
         RunScript(ktl_Script_sc_save_courses, self);
         RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(kRoomAddCalendars)});
     }
-    if (TakeFlag(FieldOf(self, "add_student_id"), "pressed")) {
+    if (TakeFlag(FieldOf(self, kAddStudentId), kPressed)) {
         RunScript(ktl_Script_sc_save_ccs, self);
         SetField(controller, "window_color", Global("accent"));
         SetField(controller, "window_title", Text("Add Student"));
