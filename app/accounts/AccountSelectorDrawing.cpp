@@ -36,8 +36,8 @@ constexpr double kRingStep = 0.7, kRingWidth = 3;
 constexpr double kWhite = 0xFFFFFF;
 
 // Held names of what the header reads in every frame.
-const FieldName kX("x"), kY("y"), kW("w"), kH("h"), kXTop("x_top"), kSaveLoading("save_loading"),
-    kSurface("surface"), kDropdown("dropdown"), kList("list");
+const FieldName kX("x"), kY("y"), kW("w"), kH("h"), kXTop("x_top"), kSaveLoading("save_loading"), kSurface("surface"),
+    kDropdown("dropdown"), kList("list");
 
 struct Pen {
     CInstance* self;

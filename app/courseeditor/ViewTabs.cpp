@@ -208,8 +208,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
             }
             Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
         }
-        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), tab.text},
-             self);
+        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), tab.text}, self);
     }
     Call(g_Func_draw_set_valign, {Num(0)}, self);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);

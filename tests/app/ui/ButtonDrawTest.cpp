@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -450,19 +451,26 @@ TEST(ButtonDraw, ARestingButtonShowsTheNextChangeInTheNextFrame) {
         const ZVRValue button = Button(100, 100, 120, 40, kRed);
         PointerAt(600, 600);
         frames(4);
-        auto after = [&](const char* what, auto change, uint32_t want) {
-            frames(4);
-            change();
-            frames(1);
-            steps.push_back({what, SurfacePixel(button, 5, 5), want});
+        struct Change {
+            const char* what;
+            std::function<void()> apply;
+            uint32_t want;
         };
-        after("resting", [] {}, kRed);
-        after("pointer on", [] { PointerAt(105, 105); }, Merge(kRed, primary, 3 * Highlight()));
-        after("pointer off", [] { PointerAt(600, 600); }, kRed);
-        after("same colour written", [&] { SetInstanceVariable(button, "color", Num(kRed)); }, kRed);
-        after("colour", [&] { SetInstanceVariable(button, "color", Num(kBlue)); }, kBlue);
-        after("opacity", [&] { SetInstanceVariable(button, "alpha", Num(0.5)); }, Merge(primary, kBlue, 0.5));
-        after("pointer on again", [] { PointerAt(110, 110); }, Merge(kBlue, primary, 3 * Highlight()));
+        const Change changes[] = {
+            {"resting", [] {}, kRed},
+            {"pointer on", [] { PointerAt(105, 105); }, Merge(kRed, primary, 3 * Highlight())},
+            {"pointer off", [] { PointerAt(600, 600); }, kRed},
+            {"same colour written", [&] { SetInstanceVariable(button, "color", Num(kRed)); }, kRed},
+            {"colour", [&] { SetInstanceVariable(button, "color", Num(kBlue)); }, kBlue},
+            {"opacity", [&] { SetInstanceVariable(button, "alpha", Num(0.5)); }, Merge(primary, kBlue, 0.5)},
+            {"pointer on again", [] { PointerAt(110, 110); }, Merge(kBlue, primary, 3 * Highlight())},
+        };
+        for (const Change& c : changes) {
+            frames(4);
+            c.apply();
+            frames(1);
+            steps.push_back({c.what, SurfacePixel(button, 5, 5), c.want});
+        }
     });
     ASSERT_EQ(steps.size(), 7u);
     for (const Step& s : steps) ExpectNear(s.seen, s.want, 1, s.what);
