@@ -35,6 +35,10 @@ constexpr double kAngleWrap = 365;
 constexpr double kRingStep = 0.7, kRingWidth = 3;
 constexpr double kWhite = 0xFFFFFF;
 
+// Held names of what the header reads in every frame.
+const FieldName kX("x"), kY("y"), kW("w"), kH("h"), kXTop("x_top"), kSaveLoading("save_loading"), kSurface("surface"),
+    kDropdown("dropdown"), kList("list");
+
 struct Pen {
     CInstance* self;
     void Colour(const ZVRValue& c) const { Call(g_Func_draw_set_colour, {c}, self); }
@@ -147,10 +151,10 @@ void DrawPanel(CInstance* self) {
 // it fits; a wider name is drawn smaller, down to kSmallestNameScale, so
 // that a full name still reads whole in the narrow header of the default
 // window; only a name too wide even then is shortened from its end.
-void DrawHeaderName(CInstance* self, double x, double y, const std::string& name, double room) {
-    const double width = Number(Call(g_Func_string_width, {Text(name)}, self));
+void DrawHeaderName(CInstance* self, double x, double y, const ZVRValue& name, double room) {
+    const double width = Number(Call(g_Func_string_width, {name}, self));
     const double scale = width <= room ? 1 : std::max(room / width, kSmallestNameScale);
-    const ZVRValue shown = RunScript(ktl_Script_sc_text_clip, self, {Text(name), Num(room / scale)});
+    const ZVRValue shown = RunScript(ktl_Script_sc_text_clip, self, {name, Num(room / scale)});
     if (scale == 1)
         Call(g_Func_draw_text, {Num(x), Num(y), shown}, self);
     else
@@ -167,14 +171,14 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_72(CInstance* self, CInstance*, ZV
 
 ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const Pen p{self};
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double x = NumberField(self, kX), y = NumberField(self, kY);
+    const double w = NumberField(self, kW), h = NumberField(self, kH);
     const double row = Number(Global("event_height_max")), highlight = Number(Global("alpha_highlight"));
     const double xTop = x + row * 2 + 10;
-    Set(self, "x_top", Num(xTop));
+    SetFieldIfChanged(self, kXTop, Num(xTop));
     const double pictureX = x + w - h;
     p.Stretched(ShownPicture(self), kPictureFrame, pictureX, y, h + 1, Num(kWhite), 1);
-    if (FlagField(self, "save_loading")) Spinner(p, x + w - h / 2, y + h / 2, (h + 1) / kSpinnerSize);
+    if (FlagField(self, kSaveLoading)) Spinner(p, x + w - h / 2, y + h / 2, (h + 1) / kSpinnerSize);
     if (PointerOnHeader(self) && !TextMenuOpen() && !Truthy(Global("loaded_student_from_teacher")))
         p.Alpha(1 - highlight * 2);
     p.Colour(Global("accent"));
@@ -187,12 +191,14 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     p.Colour(RunScript(ktl_Script_sc_text_color, self, {Global("accent")}));
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     p.Font("font_button");
-    DrawHeaderName(self, std::floor(xTop + 5), std::floor(y + h / 2),
-                   TextOf(Element(Element(FieldOf(self, "list"), 0), 1)), w - h - 10 - (xTop - x));
+    // The shown name as text (held as text, it is drawn as it is held).
+    const ZVRValue held = Element(Element(FieldOf(self, kList), 0), 1);
+    const ZVRValue name = KIND_OF(&held) == KIND_STRING ? held : Text(TextOf(held));
+    DrawHeaderName(self, std::floor(xTop + 5), std::floor(y + h / 2), name, w - h - 10 - (xTop - x));
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     p.Font("font_main");
-    const ZVRValue surface = FieldOf(self, "surface");
-    if (FlagField(self, "dropdown") && Truthy(Call(g_Func_surface_exists, {surface}, self)))
+    const ZVRValue surface = FieldOf(self, kSurface);
+    if (FlagField(self, kDropdown) && Truthy(Call(g_Func_surface_exists, {surface}, self)))
         Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
     return result;
 }

@@ -11,6 +11,7 @@
 // switched while a question or statement window is open.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/AppIndices.h"
@@ -36,29 +37,36 @@ constexpr const char* kEventColumns[] = {"start_date",  "end_date", "start_time"
 double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
 bool Same(double a, double b) { return ZVNumbersEqual(a, b); }
 
-// One tab of the row: its label and horizontal range.
+// Held names of what the tabs read in every frame.
+const FieldName kMenu("menu"), kGap("gap"), kX("x"), kY("y"), kH("h");
+
+// One tab of the row: its label (also as the value drawn) and horizontal range.
 struct Tab {
     std::string label;
+    ZVRValue text;
     double left, right;
 };
 
 // The tabs as the hit test and the drawing see them (font_button current).
 std::vector<Tab> Layout(CInstance* self) {
     std::vector<Tab> tabs;
-    const ZVRValue menu = FieldOf(self, "menu");
-    const double gap = Number(FieldOf(self, "gap"));
-    double edge = Number(FieldOf(self, "x"));
+    const ZVRValue menu = FieldOf(self, kMenu);
+    const double gap = Number(FieldOf(self, kGap));
+    double edge = Number(FieldOf(self, kX));
     for (int i = 0; i < Length(menu); ++i) {
         const ZVRValue label = Element(menu, i);
         const double width = Number(Call(g_Func_string_width, {label}, self)) + gap;
-        tabs.push_back({TextOf(label), edge, edge + width});
+        std::string text = TextOf(label);
+        // A text label is drawn as it is held; anything else as its text.
+        const ZVRValue drawn = KIND_OF(&label) == KIND_STRING ? label : Text(text);
+        tabs.push_back({std::move(text), drawn, edge, edge + width});
         edge += width;
     }
     return tabs;
 }
 
 bool Inside(CInstance* self, const Tab& tab, double px, double py) {
-    const double y = Number(FieldOf(self, "y")), h = Number(FieldOf(self, "h"));
+    const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
     return px >= tab.left && px <= tab.right && py >= y && py <= y + h;
 }
 
@@ -180,8 +188,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     Call(g_Func_draw_set_halign, {Num(0)}, self);
     Call(g_Func_draw_set_valign, {Num(1)}, self);
     Call(g_Func_draw_set_font, {Global("font_button")}, self);
-    const double y = Number(FieldOf(self, "y")), h = Number(FieldOf(self, "h"));
-    const double gap = Number(FieldOf(self, "gap"));
+    const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
+    const double gap = Number(FieldOf(self, kGap));
     const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
     const std::vector<Tab> tabs = Layout(self);
     for (int i = 0; i < int(tabs.size()); ++i) {
@@ -200,8 +208,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
             }
             Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
         }
-        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), Text(tab.label)},
-             self);
+        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), tab.text}, self);
     }
     Call(g_Func_draw_set_valign, {Num(0)}, self);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);

@@ -35,8 +35,13 @@ double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self))
 double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
 bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
+// Held names of what the Step reads of its widgets in every step.
+const FieldName kPressed("pressed"), kChange("change"), kMenuId("menu_id"), kSettingsId("settings_id"),
+    kVisibleId("visible_id"), kList("list"), kAddCourseId("add_course_id"), kAddCalendarId("add_calendar_id"),
+    kAddStudentId("add_student_id");
+
 // Reads a widget's flag and clears it.
-bool TakeFlag(const ZVRValue& widget, const char* flag) {
+bool TakeFlag(const ZVRValue& widget, const FieldName& flag) {
     CInstance* instance = InstanceOf(widget);
     if (!instance || !FlagField(instance, flag)) return false;
     SetField(instance, flag, ZVRValue::Bool(false));
@@ -47,25 +52,49 @@ CInstance* Controller() { return FirstInstance(kObjectPersistent); }
 
 // ---- Step -------------------------------------------------------------------
 
+// The shown sidebar's tint of its show/hide button: the page colour merged
+// towards the accent by the highlight's opacity. The merge depends on those
+// three alone, so the last one is kept with the bits it was made from.
+ZVRValue ShownTint(const ZVRValue& primary, const ZVRValue& accent, const ZVRValue& highlight) {
+    struct Kept {
+        bool made = false;
+        ZVRValue primary, accent, highlight, tint;
+    };
+    static Kept kept;
+    const auto same = [](const ZVRValue& a, const ZVRValue& b) {
+        return !KIND_IN_RELEASE_SET(a.kind) && a.kind == b.kind && a.v64 == b.v64 && a.flags == b.flags;
+    };
+    if (kept.made && same(primary, kept.primary) && same(accent, kept.accent) && same(highlight, kept.highlight))
+        return kept.tint;
+    const ZVRValue tint = Call(g_Func_merge_colour, {primary, accent, highlight});
+    kept = {true, primary, accent, highlight, tint};
+    return tint;
+}
+
 void ShowHideButton(CInstance* self) {
-    const ZVRValue menu = FieldOf(self, "menu_id");
-    if (TakeFlag(menu, "pressed")) {
+    static const FieldName kColorBackground("color_background");
+    const ZVRValue menu = FieldOf(self, kMenuId);
+    if (TakeFlag(menu, kPressed)) {
         SetGlobal("calendar_course_selector_show", ZVRValue::Bool(!Truthy(Global("calendar_course_selector_show"))));
         RunScript(ktl_Script_sc_rm_arrange_objects, self);
     }
-    if (!InstanceOf(menu)) return;
+    CInstance* button = InstanceOf(menu);
+    if (!button) return;
     const ZVRValue primary = Global("primary");
-    SetInstanceVariable(menu, "color_background",
-                        Truthy(Global("calendar_course_selector_show"))
-                            ? Call(g_Func_merge_colour, {primary, Global("accent"), Global("alpha_highlight")})
-                            : primary);
+    // Written only when it differs: a write of the same colour would still
+    // mark the button's variables changed, and the button would check its
+    // whole picture again.
+    SetFieldIfChanged(button, kColorBackground,
+                      Truthy(Global("calendar_course_selector_show"))
+                          ? ShownTint(primary, Global("accent"), Global("alpha_highlight"))
+                          : primary);
 }
 
 void SettingsButtons(CInstance* self) {
-    const ZVRValue buttons = FieldOf(self, "settings_id");
-    const int rows = Length(FieldOf(self, "list"));
+    const ZVRValue buttons = FieldOf(self, kSettingsId);
+    const int rows = Length(FieldOf(self, kList));
     for (int i = 0; i < rows; ++i) {
-        if (!TakeFlag(Element(buttons, i), "pressed")) continue;
+        if (!TakeFlag(Element(buttons, i), kPressed)) continue;
         Set(self, "selected", Num(i));
         ZVRValue panel = Call(g_Func_instance_find, {Num(kObjectSidebarSettings), Num(0)}, self);
         if (!InstanceOf(panel))
@@ -111,20 +140,20 @@ void RefreshAfterVisibility(CInstance* self, const ZVRValue& record) {
 }
 
 void VisibilityBoxes(CInstance* self) {
-    const ZVRValue boxes = FieldOf(self, "visible_id");
-    const ZVRValue list = FieldOf(self, "list");
+    const ZVRValue boxes = FieldOf(self, kVisibleId);
+    const ZVRValue list = FieldOf(self, kList);
     const int rows = Length(list);
     if (!Permitted(kPermissionShowHide)) {
         for (int i = 0; i < rows; ++i) {
             const ZVRValue box = Element(boxes, i);
-            if (!TakeFlag(box, "change")) continue;
+            if (!TakeFlag(box, kChange)) continue;
             SetInstanceVariable(box, "value", ZVRValue::Bool(!Truthy(InstanceVariable(box, "value"))));
         }
         return;
     }
     for (int i = 0; i < rows; ++i) {
         const ZVRValue box = Element(boxes, i);
-        if (!TakeFlag(box, "change")) continue;
+        if (!TakeFlag(box, kChange)) continue;
         const ZVRValue record = Element(Element(list, i), 2);
         if (InstanceOf(record)) SetInstanceVariable(record, "show", InstanceVariable(box, "value"));
         RunScript(ktl_Script_sc_save_ccs, self);
@@ -165,14 +194,14 @@ void AddCourse(CInstance* self, CInstance* controller) {
 void AddButtons(CInstance* self) {
     CInstance* controller = Controller();
     if (!controller) return;
-    if (TakeFlag(FieldOf(self, "add_course_id"), "pressed")) AddCourse(self, controller);
-    if (TakeFlag(FieldOf(self, "add_calendar_id"), "pressed")) {
+    if (TakeFlag(FieldOf(self, kAddCourseId), kPressed)) AddCourse(self, controller);
+    if (TakeFlag(FieldOf(self, kAddCalendarId), kPressed)) {
         SetField(controller, "window_color", Global("accent"));
         SetField(controller, "window_title", Text("Add Calendars"));
         RunScript(ktl_Script_sc_save_courses, self);
         RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(kRoomAddCalendars)});
     }
-    if (TakeFlag(FieldOf(self, "add_student_id"), "pressed")) {
+    if (TakeFlag(FieldOf(self, kAddStudentId), kPressed)) {
         RunScript(ktl_Script_sc_save_ccs, self);
         SetField(controller, "window_color", Global("accent"));
         SetField(controller, "window_title", Text("Add Student"));

@@ -9,16 +9,23 @@
 // clears it); an accepted click resets the dispatcher's state, so quick
 // clicks on a button never make a double click; `update` stays true.
 // `painted_inputs` holds everything the surface's picture was painted
-// from; a new or resized surface is always painted.
+// from; a new or resized surface is always painted. A button found holding
+// its picture keeps a record of it: while none of its own variables changed
+// since, only what lies outside them (hover, theme, sprite frame) is read
+// again to know the surface still holds the picture.
 #include <cmath>
+#include <cstdint>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Gestures.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
 #include "runtime/sprites/SpriteTable.h"
 #include "runtime/world/Instance.h"
 
@@ -45,14 +52,6 @@ bool PointerOn(CInstance* self) {
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return false;
     return Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor ||
            Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
-}
-
-// Drawn into a host that has no surface (yet): nowhere to land this frame,
-// and targeting a missing surface is an error.
-bool HostWithoutSurface(CInstance* self) {
-    const ZVRValue hostId = FieldOf(self, kDrawToSurface);
-    CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
-    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, kHostSurface)}, self));
 }
 
 bool ModalOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement)); }
@@ -120,26 +119,111 @@ void PaintText(CInstance* self) {
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
 }
 
-// Everything a button's picture is made of: the surface, its size, the
-// look's fields, the hover and the theme's colours that reach the picture.
-// A picture button's also holds its sprite, the frame the instance shows and
-// the sprite's pixel generation, which moves on whenever the sprite gets new
-// pixels under the same index (a profile picture loaded or made again).
-PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
-    if (FlagField(self, kImage)) {
-        const ZVRValue sprite = FieldOf(self, kSprite);
-        const int index = int(Number(sprite, -1));
+// What a button's picture is made of from outside its own variables: the
+// hover, the theme's colours that reach the picture, and for a picture
+// button the frame the instance shows and the sprite's pixel generation,
+// which moves on whenever the sprite gets new pixels under the same index (a
+// profile picture loaded or made again).
+struct Outside {
+    static constexpr int kMost = 5;
+    ZVRValue values[kMost];
+    int count = 0;
+};
+
+Outside OutsideInputs(CInstance* self, bool image) {
+    Outside out;
+    if (image) {
+        const int index = int(Number(FieldOf(self, kSprite), -1));
         const int frame = Sprite_FrameShown(index, float(Number(BuiltinVariable("image_index", self))));
-        const double generation = double(Sprite_PixelGeneration(index));
-        return PaintInputs(surface, FieldOf(self, kW), FieldOf(self, kH), sprite, Num(frame), Num(generation),
-                           FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kHighlightColor),
-                           FieldOf(self, kOutline), ZVRValue::Bool(Hovered(self, false)), Global("primary"),
-                           Global("alpha_highlight"));
+        out.values[0] = Num(frame);
+        out.values[1] = Num(double(Sprite_PixelGeneration(index)));
+        out.values[2] = ZVRValue::Bool(Hovered(self, false));
+        out.values[3] = Global("primary");
+        out.values[4] = Global("alpha_highlight");
+        out.count = 5;
+        return out;
     }
+    out.values[0] = ZVRValue::Bool(Hovered(self, true));
+    out.values[1] = Global("primary");
+    out.values[2] = Global("primary_inverse");
+    out.values[3] = Global("alpha_highlight");
+    out.values[4] = Global("dark_mode");
+    out.count = 5;
+    return out;
+}
+
+// Everything a button's picture is made of: the surface, its size, the
+// look's fields and what lies outside them (a picture button's also its
+// sprite).
+PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface, bool image, const Outside& o) {
+    if (image)
+        return PaintInputs(surface, FieldOf(self, kW), FieldOf(self, kH), FieldOf(self, kSprite), o.values[0],
+                           o.values[1], FieldOf(self, kColor), FieldOf(self, kColorBackground),
+                           FieldOf(self, kHighlightColor), FieldOf(self, kOutline), o.values[2], o.values[3],
+                           o.values[4]);
     return PaintInputs(surface, FieldOf(self, kW), FieldOf(self, kH), FieldOf(self, kText), FieldOf(self, kFont),
                        FieldOf(self, kColor), FieldOf(self, kColorBackground), FieldOf(self, kOutline),
-                       FieldOf(self, kAlpha), ZVRValue::Bool(Hovered(self, true)), Global("primary"),
-                       Global("primary_inverse"), Global("alpha_highlight"), Global("dark_mode"));
+                       FieldOf(self, kAlpha), o.values[0], o.values[1], o.values[2], o.values[3], o.values[4]);
+}
+
+// A button found holding its picture, with its own variables as they were at
+// `seal` and what lay outside them then, bit for bit (plain values only, so
+// the bits are the whole value): while neither moved, its inputs compare
+// with what it painted exactly as they did then.
+struct Painted {
+    CInstance* button = nullptr;
+    int32_t id = -1;
+    uint64_t seal = 0;
+    bool image = false;
+    int count = 0;
+    struct Bits {
+        int64_t bits;
+        uint32_t kind, flags;
+    } outside[Outside::kMost] = {};
+};
+
+Painted& PaintedRecordOf(CInstance* self) {
+    static InstanceRecords<Painted> records;
+    return records.Of(self);
+}
+
+// Every field the picture reads is the button's own variable: a built-in
+// would change without moving the button's change stamp.
+bool InputNamesOwn() {
+    bool builtin = false;
+    for (const FieldName* name : {&kW, &kH, &kText, &kFont, &kColor, &kColorBackground, &kOutline, &kAlpha,
+                                  &kHighlightColor, &kSprite, &kImage, &kSurface, &kPaintedInputs}) {
+        if (name->Slot(false, &builtin) < 0 || builtin) return false;
+    }
+    return true;
+}
+
+bool Plain(const ZVRValue& v) { return !KIND_IN_RELEASE_SET(v.kind); }
+bool SameBits(const ZVRValue& v, const Painted::Bits& b) {
+    return int64_t(v.v64) == b.bits && v.kind == b.kind && v.flags == b.flags;
+}
+
+void NotePainted(CInstance* self, uint64_t seal, bool image, const Outside& o) {
+    for (int i = 0; i < o.count; ++i)
+        if (!Plain(o.values[i])) return;
+    if (!InputNamesOwn()) return;
+    Painted& r = PaintedRecordOf(self);
+    r.button = self;
+    r.id = self->i_id;
+    r.seal = seal;
+    r.image = image;
+    r.count = o.count;
+    for (int i = 0; i < o.count; ++i) r.outside[i] = {int64_t(o.values[i].v64), o.values[i].kind, o.values[i].flags};
+}
+
+// The surface still holds the picture by the record alone.
+bool StillPainted(CInstance* self, bool image, const Outside& o) {
+    const Painted& r = PaintedRecordOf(self);
+    if (r.button != self || r.id != self->i_id || r.image != image || r.count != o.count) return false;
+    if (!VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(self)->m_zvvarsMap, r.seal)) return false;
+    for (int i = 0; i < o.count; ++i)
+        if (!SameBits(o.values[i], r.outside[i])) return false;
+    return true;
 }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
@@ -227,24 +311,33 @@ ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& r
 }
 
 ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, kDisabled) || HostWithoutSurface(self)) return result;
+    if (FlagField(self, kDisabled)) return result;
+    const ZVRValue hostId = FieldOf(self, kDrawToSurface);
+    CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
+    // Drawn into a host that has no surface (yet): nowhere to land this
+    // frame, and targeting a missing surface is an error.
+    if (host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, kHostSurface)}, self))) return result;
     bool fresh = false;
     const ZVRValue surface = KeepSurface(self, &fresh);
     if (FlagField(self, kUpdate)) {
         // The same inputs paint the same picture: the surface holds it already.
-        const PaintInputs inputs = PictureInputs(self, surface);
-        if (fresh || !inputs.SameAs(FieldOf(self, kPaintedInputs))) {
-            Repaint(self, surface);
-            Set(self, "painted_inputs", inputs.ToArray());
+        const bool image = FlagField(self, kImage);
+        const uint64_t seal = ArrayStampSeal();
+        const Outside outside = OutsideInputs(self, image);
+        if (fresh || !StillPainted(self, image, outside)) {
+            const PaintInputs inputs = PictureInputs(self, surface, image, outside);
+            if (fresh || !inputs.SameAs(FieldOf(self, kPaintedInputs))) {
+                Repaint(self, surface);
+                Set(self, "painted_inputs", inputs.ToArray());
+            } else {
+                NotePainted(self, seal, image, outside);
+            }
         }
     }
 
-    CInstance* host = nullptr;
-    const ZVRValue hostId = FieldOf(self, kDrawToSurface);
-    if (Exists(hostId)) host = InstanceOf(hostId);
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, kHostSurface)}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, kHostX) : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, kHostY) : 0));
+    SetFieldIfChanged(self, kDrawToSurfaceX, Num(host ? -NumberField(host, kHostX) : 0));
+    SetFieldIfChanged(self, kDrawToSurfaceY, Num(host ? -NumberField(host, kHostY) : 0));
     Call(g_Func_draw_set_alpha, {FieldOf(self, kAlpha)}, self);
     Call(g_Func_draw_surface,
          {surface, Num(NumberField(self, kX) + NumberField(self, kDrawToSurfaceX)),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,67 @@ TEST(SidebarShowHide, TheButtonFlipsTheSidebarAndLaysTheRoomOut) {
     EXPECT_LT(after[1].get<double>(), 0) << "a hidden sidebar lies left of the room";
     EXPECT_EQ(after[2], false);
     EXPECT_EQ(after[3], true);
+}
+
+// The show/hide button of a shown sidebar is tinted from the page colour
+// towards the accent by the highlight's opacity, and follows each of the
+// three in the next step after resting steps; hidden, it is the page colour.
+TEST(SidebarShowHide, TheButtonsTintFollowsTheThemeInTheNextStep) {
+    SaveArea area;
+    struct Seen {
+        std::string what;
+        double seen, want;
+    };
+    std::vector<Seen> seen;
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        SignIn(false);
+        Enter(frames, kDaysRoom);
+        SetGlobal("calendar_course_selector_show", B(true));
+        const auto tint = [] {
+            return Number(tovarin::rt::Call(g_Func_merge_colour,
+                                            {Global("primary"), Global("accent"), Global("alpha_highlight")}));
+        };
+        struct Change {
+            const char* what;
+            std::function<double()> apply;
+        };
+        const Change changes[] = {
+            {"resting", tint},
+            {"accent",
+             [&] {
+                 SetGlobal("accent", N(0x3366CC));
+                 return tint();
+             }},
+            {"page colour",
+             [&] {
+                 SetGlobal("primary", N(0xEEEEEE));
+                 return tint();
+             }},
+            {"highlight",
+             [&] {
+                 SetGlobal("alpha_highlight", N(0.4));
+                 return tint();
+             }},
+            {"an accent one step away",
+             [&] {
+                 SetGlobal("accent", N(0x3366CB));
+                 return tint();
+             }},
+            {"hidden",
+             [&] {
+                 SetGlobal("calendar_course_selector_show", B(false));
+                 return Number(Global("primary"));
+             }},
+        };
+        for (const Change& c : changes) {
+            frames(3);
+            const double want = c.apply();
+            frames(1);
+            seen.push_back({c.what, Field(Get(Sidebar(), "menu_id"), "color_background"), want});
+        }
+    });
+    ASSERT_EQ(seen.size(), 6u);
+    for (const Seen& s : seen) EXPECT_EQ(s.seen, s.want) << s.what;
 }
 
 // A press outside the sidebar's band hides it in the next step, but only

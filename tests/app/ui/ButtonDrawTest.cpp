@@ -2,11 +2,13 @@
 // back from the frame (each written as PNG under the temporary folder):
 // its fill by hover and opacity, the readable caption centred on it, the
 // outline, a tinted picture, drawing into a host, drawing again at the end,
-// hover under a message window, a lost surface made again, and a picture
-// whose sprite gets new pixels under the same index.
+// hover under a message window, a lost surface made again, a picture whose
+// sprite gets new pixels under the same index, and a resting button that
+// shows the next change in the next frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -432,4 +434,44 @@ TEST(ButtonDraw, ARestingButtonRepaintsWhenAnythingItsPictureIsMadeOfChanges) {
         EXPECT_NE(s.before, s.want) << s.what;
         ExpectNear(s.after, s.want, 1, s.what);
     }
+}
+
+// A button that rested for frames shows the next change in the next frame:
+// the pointer arriving and leaving (back to a picture it held before), its
+// colour or opacity written by another object, and a written value that
+// equals what it holds (which changes nothing).
+TEST(ButtonDraw, ARestingButtonShowsTheNextChangeInTheNextFrame) {
+    struct Step {
+        const char* what;
+        uint32_t seen, want;
+    };
+    std::vector<Step> steps;
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const uint32_t primary = uint32_t(Number(Global("primary")));
+        const ZVRValue button = Button(100, 100, 120, 40, kRed);
+        PointerAt(600, 600);
+        frames(4);
+        struct Change {
+            const char* what;
+            std::function<void()> apply;
+            uint32_t want;
+        };
+        const Change changes[] = {
+            {"resting", [] {}, kRed},
+            {"pointer on", [] { PointerAt(105, 105); }, Merge(kRed, primary, 3 * Highlight())},
+            {"pointer off", [] { PointerAt(600, 600); }, kRed},
+            {"same colour written", [&] { SetInstanceVariable(button, "color", Num(kRed)); }, kRed},
+            {"colour", [&] { SetInstanceVariable(button, "color", Num(kBlue)); }, kBlue},
+            {"opacity", [&] { SetInstanceVariable(button, "alpha", Num(0.5)); }, Merge(primary, kBlue, 0.5)},
+            {"pointer on again", [] { PointerAt(110, 110); }, Merge(kBlue, primary, 3 * Highlight())},
+        };
+        for (const Change& c : changes) {
+            frames(4);
+            c.apply();
+            frames(1);
+            steps.push_back({c.what, SurfacePixel(button, 5, 5), c.want});
+        }
+    });
+    ASSERT_EQ(steps.size(), 7u);
+    for (const Step& s : steps) ExpectNear(s.seen, s.want, 1, s.what);
 }
