@@ -68,6 +68,17 @@ inline constexpr int kZVCompareRaised = -0x7fffffff;
     dst.flags = src.flags;
     dst.kind = src.kind;
 }
+// Whether dropping a value of `kind` gives anything back: a string's count
+// or an array's share. A struct belongs to the collector, and its drop does
+// nothing (FREE_RValue__Pre leaves it, and ZVReleaseCopy is that call), so a
+// value that ends holding a struct skips the out-of-line call. The low five
+// bits are tested, as the release set is: a kind word tagged above them may
+// still take the call, which then does nothing, as before.
+inline constexpr uint32_t kZVDropGivesBackMask = (1u << KIND_STRING) | (1u << KIND_ARRAY);
+[[gnu::always_inline]] inline constexpr bool ZVDropGivesBack(uint32_t kind) {
+    return ((1u << (kind & 31)) & kZVDropGivesBackMask) != 0;
+}
+static_assert((kZVDropGivesBackMask & ~MASK_KIND_RVALUE) == 0, "a drop gives back only within the release set");
 [[gnu::always_inline]] inline void ZVReleaseBits(const RValue& v) {
     RValue copy;
     ZVCopyBits(copy, v);
@@ -248,7 +259,7 @@ struct ZVRValue : public RValue {
     // Always inlined, also on the unwinding paths: one out-of-line call with
     // the value's address would make the compiler keep the value in memory.
     [[gnu::always_inline]] ~ZVRValue() {
-        if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
+        if (ZVDropGivesBack(kind)) ZVReleaseBits(*this);
     }
 
     static ZVRValue Int32(int32_t i) {
@@ -842,17 +853,17 @@ struct ZVLocalArgs {
         const int n = m_count;
         if (m_block == static_cast<void*>(m_inline)) {
             const ZVRValue* values = reinterpret_cast<const ZVRValue*>(m_inline + static_cast<size_t>(n) * 8);
-            if (KIND_IN_RELEASE_SET(values[0].kind)) ZVReleaseBits(values[0]);
+            if (ZVDropGivesBack(values[0].kind)) ZVReleaseBits(values[0]);
             if (n > 1) [[unlikely]]
                 for (int i = 1; i < n; ++i)
-                    if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
+                    if (ZVDropGivesBack(values[i].kind)) ZVReleaseBits(values[i]);
             return;
         }
         if (m_block == nullptr) return;
         const ZVRValue* values =
             reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(n) * 8);
         for (int i = 0; i < n; ++i)
-            if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
+            if (ZVDropGivesBack(values[i].kind)) ZVReleaseBits(values[i]);
         GC_FreeNativeValues(m_block);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
