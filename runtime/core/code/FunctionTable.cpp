@@ -274,9 +274,10 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
     if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb)) {
         RFunction* f = &the_functions[id];
         if (f->f_routineByPointer != nullptr && !ResultAmongArguments(result, argc, args)) {
-            // The common call (a result holding nothing to release, no
-            // profiling) keeps only what it needs after the call.
-            if (KIND_IN_RELEASE_SET(result.kind) || g_bProfile)
+            // The common call (a result whose drop gives nothing back, a
+            // struct's included, and no profiling) keeps only what it needs
+            // after the call.
+            if (ZVDropGivesBack(result.kind) || g_bProfile)
                 return CallByPointerInFull(self, other, result, argc, id, args, f);
             SET_UNDEFINED(&result);
             CurrentFunctionScope scope(f);

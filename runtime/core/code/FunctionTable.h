@@ -103,7 +103,7 @@ inline ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVR
     if (slot < static_cast<uint32_t>(kScriptFunctionSlots)) {
         const CompiledScriptFn body = g_scriptFunctionSlots[slot];
         if (body != nullptr) {
-            if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+            if (ZVDropGivesBack(result.kind)) FREE_RValue__Pre(&result);
             result.val = 0.0;
             result.flags = 0;
             result.kind = KIND_NUMBER;

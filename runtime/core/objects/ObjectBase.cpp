@@ -270,8 +270,9 @@ __attribute__((noinline)) void ReleaseInlineVarsInRunFrom(ObjectVars& vars, GCCo
 // place. Returns the index of the first cell that needs more (or the count).
 inline int32_t ReleasePlainCellsInRun(ObjectVars& vars) {
     const int32_t count = vars.InlineCount();
+    RValue* const cells = vars.InlineCells();
     for (int32_t i = 0; i < count; ++i) {
-        RValue* cell = vars.InlineCell(i);
+        RValue* cell = cells + i;
         if (!KIND_IN_RELEASE_SET(cell->kind)) continue;
         if (KIND_OF(cell) != KIND_STRING) return i;
         RefString* text = cell->pRefString;

@@ -120,11 +120,14 @@ public:
     // room and no map), and returns its cell unwritten: the caller writes
     // the whole cell before anything can read it. The count comes from the
     // caller's index rather than being read back after the previous cell's
-    // stores, which the compiler must otherwise assume changed it.
+    // stores, which the compiler must otherwise assume changed it. One stamp:
+    // the clock moves only when a reader seals it, so a second load of it
+    // here would store the same value again.
     RValue* AddInlineAt(uint32_t index, int id) {
-        Ids()[index] = id;
+        NoteChange();
+        IdsAt()[index] = id;
         m_count = index + 1;
-        return Cells() + index;
+        return CellsAt() + index;
     }
     // Calls f(id, cell) for every variable, in no particular order, without
     // making a map (the collector's walks).
@@ -150,6 +153,12 @@ public:
     RValue* InlineCell(int32_t index) {
         NoteChange();
         return CellsAt() + index;
+    }
+    // The inline cells, stamped once for a pass over all of them (each
+    // InlineCell would load the clock and store the stamp again).
+    RValue* InlineCells() {
+        NoteChange();
+        return CellsAt();
     }
     // The same, only to read it (the collector's marking): the stamp stays.
     const RValue* PeekInlineCell(int32_t index) const { return CellsAt() + index; }

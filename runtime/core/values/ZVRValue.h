@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -68,6 +69,17 @@ inline constexpr int kZVCompareRaised = -0x7fffffff;
     dst.flags = src.flags;
     dst.kind = src.kind;
 }
+// Whether dropping a value of `kind` gives anything back: a string's count
+// or an array's share. A struct belongs to the collector, and its drop does
+// nothing (FREE_RValue__Pre leaves it, and ZVReleaseCopy is that call), so a
+// value that ends holding a struct skips the out-of-line call. The low five
+// bits are tested, as the release set is: a kind word tagged above them may
+// still take the call, which then does nothing, as before.
+inline constexpr uint32_t kZVDropGivesBackMask = (1u << KIND_STRING) | (1u << KIND_ARRAY);
+[[gnu::always_inline]] inline constexpr bool ZVDropGivesBack(uint32_t kind) {
+    return ((1u << (kind & 31)) & kZVDropGivesBackMask) != 0;
+}
+static_assert((kZVDropGivesBackMask & ~MASK_KIND_RVALUE) == 0, "a drop gives back only within the release set");
 [[gnu::always_inline]] inline void ZVReleaseBits(const RValue& v) {
     RValue copy;
     ZVCopyBits(copy, v);
@@ -248,7 +260,7 @@ struct ZVRValue : public RValue {
     // Always inlined, also on the unwinding paths: one out-of-line call with
     // the value's address would make the compiler keep the value in memory.
     [[gnu::always_inline]] ~ZVRValue() {
-        if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
+        if (ZVDropGivesBack(kind)) ZVReleaseBits(*this);
     }
 
     static ZVRValue Int32(int32_t i) {
@@ -820,10 +832,14 @@ struct ZVLocalArgs {
         m_block = nullptr;
         if (m_count <= 0) return;
         // A block of its own is scanned by a collector step inside the call.
-        m_block = m_count > kInlineArgs ? GC_AllocNativeValues(static_cast<size_t>(m_count) * 24)
-                                        : static_cast<void*>(m_inline);
-        ZVRValue** pointers = static_cast<ZVRValue**>(m_block);
-        ZVRValue* values = reinterpret_cast<ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(m_count) * 8);
+        unsigned char* block = m_inline;
+        if (m_count > kInlineArgs) {
+            block = static_cast<unsigned char*>(GC_AllocNativeValues(static_cast<size_t>(m_count) * 24));
+            m_heap = block;
+        }
+        m_block = block;
+        ZVRValue** pointers = reinterpret_cast<ZVRValue**>(block);
+        ZVRValue* values = reinterpret_cast<ZVRValue*>(block + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i) {
             if (i < argc)
                 values[i].__localCopy_nodest(*args[i]);
@@ -833,27 +849,46 @@ struct ZVLocalArgs {
         }
     }
     // Each value is released through a copy; the values are not reset, as
-    // nothing reads them again. A block in the object holds at least one
-    // value, and the usual script takes one argument: the first is tested
-    // straight away and only further ones take the loop. Always inlined: as
-    // a call the compiler treated the block as handed out before the body
-    // was inlined (fib: 1.5 instructions a call fewer).
+    // nothing reads them again. A block of the object's own is told from an
+    // allocated one by the allocated block's own field, and each count of
+    // it has a case of its own that reads its values at constant offsets:
+    // the usual script takes one argument, and that case is tested straight
+    // away (read at an offset from the count loaded back, fib took 4
+    // instructions a call more). Always inlined: as a call the compiler
+    // treated the block as handed out before the body was inlined.
     [[gnu::always_inline]] ~ZVLocalArgs() {
         const int n = m_count;
-        if (m_block == static_cast<void*>(m_inline)) {
-            const ZVRValue* values = reinterpret_cast<const ZVRValue*>(m_inline + static_cast<size_t>(n) * 8);
-            if (KIND_IN_RELEASE_SET(values[0].kind)) ZVReleaseBits(values[0]);
-            if (n > 1) [[unlikely]]
-                for (int i = 1; i < n; ++i)
-                    if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
+        if (m_heap == nullptr) {
+            if (n == 1) [[likely]] {
+                ReleaseInline<1>(std::make_integer_sequence<int, 1>{});
+                return;
+            }
+            switch (n) {
+                case 2:
+                    ReleaseInline<2>(std::make_integer_sequence<int, 2>{});
+                    break;
+                case 3:
+                    ReleaseInline<3>(std::make_integer_sequence<int, 3>{});
+                    break;
+                case 4:
+                    ReleaseInline<4>(std::make_integer_sequence<int, 4>{});
+                    break;
+                case 5:
+                    ReleaseInline<5>(std::make_integer_sequence<int, 5>{});
+                    break;
+                case 6:
+                    ReleaseInline<6>(std::make_integer_sequence<int, 6>{});
+                    break;
+                default:
+                    break;
+            }
             return;
         }
-        if (m_block == nullptr) return;
         const ZVRValue* values =
-            reinterpret_cast<const ZVRValue*>(static_cast<char*>(m_block) + static_cast<size_t>(n) * 8);
+            reinterpret_cast<const ZVRValue*>(static_cast<unsigned char*>(m_heap) + static_cast<size_t>(n) * 8);
         for (int i = 0; i < n; ++i)
-            if (KIND_IN_RELEASE_SET(values[i].kind)) ZVReleaseBits(values[i]);
-        GC_FreeNativeValues(m_block);
+            if (ZVDropGivesBack(values[i].kind)) ZVReleaseBits(values[i]);
+        GC_FreeNativeValues(m_heap);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
@@ -861,5 +896,17 @@ struct ZVLocalArgs {
     ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
 
 private:
+    // The object's block of N values, each read at a constant offset.
+    template <int N, int... I>
+    [[gnu::always_inline]] void ReleaseInline(std::integer_sequence<int, I...>) const {
+        const unsigned char* block = m_inline;
+        (ReleaseAt(*reinterpret_cast<const ZVRValue*>(block + N * 8 + I * 16)), ...);
+    }
+    [[gnu::always_inline]] static void ReleaseAt(const ZVRValue& v) {
+        if (ZVDropGivesBack(v.kind)) ZVReleaseBits(v);
+    }
+
+    // The allocated block, else null; never the object's own.
+    void* m_heap = nullptr;
     alignas(16) unsigned char m_inline[kInlineArgs * 24];
 };

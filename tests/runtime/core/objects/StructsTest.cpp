@@ -625,4 +625,47 @@ TEST(StructLiteral, AMemberValueThatIsTheDestinationReadsItsOldValue) {
     EXPECT_EQ(record->m_refCount, 1);
 }
 
+// Values that end skip the out-of-line release for every kind whose drop
+// gives nothing back (ZVDropGivesBack), a struct's among them; that holds
+// only while the release itself leaves such a value, and its object, as
+// they were. A string's drop still gives its count back.
+TEST(StructLiteral, DroppingAStructValueGivesNothingBack) {
+    int id = -1;
+    if (!Code_Function_Find("@@NewObject@@", &id)) InitJavaScriptFunctions();
+    ASSERT_TRUE(Code_Function_Find("@@NewObject@@", &id));
+    ZVRValue nameX;
+    ZVConstString(&nameX, "own_x");
+    ZVRValue two(2.0);
+    ZVRValue o;
+    ZVRValue* args[2] = {&nameX, &two};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, o, 2, id, args);
+    ASSERT_EQ(KIND_OF(&o), uint32_t(KIND_STRUCT));
+    ZVObjectBase* obj = o.pObj;
+    const uint32_t objectFlags = obj->m_flags;
+    for (uint32_t kind = 0; kind < 32; ++kind) {
+        if (ZVDropGivesBack(kind)) continue;
+        RValue v{};
+        v.pObj = obj;
+        v.flags = 7;
+        v.kind = kind;
+        RValue dropped = v;
+        FREE_RValue__Pre(&dropped);
+        EXPECT_EQ(dropped.v64, v.v64) << kind;
+        EXPECT_EQ(dropped.flags, v.flags) << kind;
+        EXPECT_EQ(dropped.kind, v.kind) << kind;
+    }
+    EXPECT_EQ(obj->m_flags, objectFlags);
+    EXPECT_EQ(obj->FindValue("own_x")->val, 2.0);
+    EXPECT_TRUE(ZVDropGivesBack(KIND_STRING));
+    EXPECT_TRUE(ZVDropGivesBack(KIND_ARRAY));
+    ZVRValue text;
+    ZVCreateString(&text, "kept");
+    {
+        ZVRValue copy = text;
+        EXPECT_EQ(text.pRefString->m_refCount, 2);
+    }
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    obj->FreeVars();
+}
+
 }  // namespace

@@ -322,6 +322,37 @@ TEST(Operators, LocalArgumentsAreCopies) {
     }
 }
 
+// Each count of the block has its own release (the object's block read at
+// that count's offsets, an allocated one past it): every value a block holds
+// when it ends is given back, the copied arguments and the values the script
+// stored into its block alike, whichever count and path made it.
+TEST(Operators, LocalArgumentsGiveBackEveryValueTheyHold) {
+    constexpr int kMost = ZVLocalArgs::kInlineArgs + 2;
+    ZVRValue texts[kMost];
+    ZVRValue* args[kMost];
+    for (int i = 0; i < kMost; ++i) {
+        texts[i] = S(("arg" + std::to_string(i)).c_str());
+        args[i] = &texts[i];
+    }
+    for (int count = 1; count <= kMost; ++count) {
+        for (const int argc : {count, count - 1}) {
+            const std::string what = std::to_string(argc) + " arguments, " + std::to_string(count) + " slots";
+            ZVRValue stored = S("stored");
+            {
+                ZVLocalArgs local(argc, count, args);
+                ZVRValue** p = local.Args();
+                for (int i = 0; i < argc; ++i) EXPECT_EQ(texts[i].pRefString->m_refCount, 2) << what << i;
+                // The last value: an argument replaced, or the undefined one
+                // past the given arguments filled.
+                *p[count - 1] = stored;
+                EXPECT_EQ(stored.pRefString->m_refCount, 2) << what;
+            }
+            for (int i = 0; i < kMost; ++i) EXPECT_EQ(texts[i].pRefString->m_refCount, 1) << what << i;
+            EXPECT_EQ(stored.pRefString->m_refCount, 1) << what;
+        }
+    }
+}
+
 TEST(Operators, StrBuilderGrows) {
     ZVStrBuilder b;
     for (int i = 0; i < 50; ++i) b << N(i);
