@@ -3,7 +3,10 @@
 #include "runtime/graphics/opengl/GLCommandLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/support/Console.h"
@@ -25,9 +28,61 @@ constexpr uint8_t kDepthCleared = 2;
 constexpr uint8_t kStencilCleared = 4;
 constexpr GLuint kFullStencilMask = 0xFF;
 
+// A run of bytes that grows at its end without first filling what it adds:
+// each record, and each kept vertex array, writes every byte it takes (its
+// padding zeroed, so that equal frames compare equal), and the memory is
+// kept from one frame to the next.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(Bytes&& other) noexcept
+        : m_data(std::move(other.m_data)),
+          m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    Bytes& operator=(Bytes&& other) noexcept {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
+    uint8_t* data() { return m_data.get(); }
+    const uint8_t* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    size_t capacity() const { return m_capacity; }
+    void clear() { m_size = 0; }
+    void reserve(size_t n) {
+        if (n > m_capacity) Reallocate(n);
+    }
+    // Takes n more bytes at the end, to be written by the caller.
+    uint8_t* Grow(size_t n) {
+        if (n > m_capacity - m_size) [[unlikely]]
+            Reallocate(std::max(m_size + n, m_capacity * 2));
+        uint8_t* at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    bool operator==(const Bytes& other) const {
+        return m_size == other.m_size && (m_size == 0 || std::memcmp(m_data.get(), other.m_data.get(), m_size) == 0);
+    }
+
+private:
+    void Reallocate(size_t n) {
+        auto fresh = std::make_unique_for_overwrite<uint8_t[]>(n);
+        if (m_size != 0) std::memcpy(fresh.get(), m_data.get(), m_size);
+        m_data = std::move(fresh);
+        m_capacity = n;
+    }
+
+    std::unique_ptr<uint8_t[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 struct Frame {
-    std::vector<uint8_t> commands;
-    std::vector<uint8_t> vertices;
+    Bytes commands;
+    Bytes vertices;
     GLFrameState::StartBindings start;  // not part of what the frame draws
 
     void Clear() {
@@ -429,11 +484,8 @@ void ResetForTest() {
 }
 
 uint8_t* Append(Replayer replay, size_t size) {
-    std::vector<uint8_t>& log = g_frame.commands;
-    const size_t at = log.size();
     const size_t padded = Padded(size, kAlignment);
-    log.resize(at + kRecordHeader + padded);
-    uint8_t* record = log.data() + at;
+    uint8_t* record = g_frame.commands.Grow(kRecordHeader + padded);
     const uint32_t size32 = static_cast<uint32_t>(size);
     std::memcpy(record, &replay, sizeof replay);
     std::memcpy(record + sizeof replay, &size32, sizeof size32);
@@ -458,16 +510,17 @@ void Outside() { g_outside = true; }
 
 const void* KeepClientArray(const void* data, size_t bytes) {
     if (!g_Recording || !data || g_state.arrayBuffer != 0) return data;
-    std::vector<uint8_t>& v = g_frame.vertices;
-    const size_t at = Padded(v.size(), kVertexAlignment);
-    v.resize(at + bytes);
-    std::memcpy(v.data() + at, data, bytes);
-    return v.data() + at;
+    Bytes& v = g_frame.vertices;
+    const size_t gap = Padded(v.size(), kVertexAlignment) - v.size();
+    uint8_t* at = v.Grow(gap + bytes);
+    std::memset(at, 0, gap);
+    std::memcpy(at + gap, data, bytes);
+    return at + gap;
 }
 
 bool ArenaOffset(const void* pointer, size_t* offset) {
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
-    const std::vector<uint8_t>& v = g_frame.vertices;
+    const Bytes& v = g_frame.vertices;
     if (v.empty() || p < v.data() || p >= v.data() + v.size()) return false;
     *offset = static_cast<size_t>(p - v.data());
     return true;

@@ -105,6 +105,25 @@ TEST_F(CommandLogTest, RepeatedFramesAreDroppedOnceSettledAndAChangeIsDrawn) {
     EXPECT_TRUE(WriteFramePNG("command-log.png", moved, kWidth, kHeight));
 }
 
+// The memory a frame is held in is used again by later frames: a repeat is
+// known whatever the bytes between its vertex arrays held before.
+TEST_F(CommandLogTest, ARepeatIsKnownWhateverItsMemoryHeldBefore) {
+    GLCommandLog::SetEnabled(true);
+    auto frameOfArrays = [](std::initializer_list<std::vector<uint8_t>> arrays) {
+        GLCommandLog::BeginFrame();
+        for (const std::vector<uint8_t>& a : arrays) GLCommandLog::KeepClientArray(a.data(), a.size());
+        return GLCommandLog::EndFrame(true);
+    };
+    // Fills the start of each piece of the frames' memory with bytes of its own.
+    for (uint8_t fill : {0xFF, 0xAA, 0x55, 0x11}) frameOfArrays({std::vector<uint8_t>(128, fill)});
+    // Arrays whose lengths leave gaps before the next one's aligned start.
+    const std::vector<uint8_t> odd(12, 1), longer(20, 2), last(3, 3);
+    std::vector<bool> drawn;
+    for (int i = 0; i < 8; ++i) drawn.push_back(frameOfArrays({odd, longer, last}));
+    EXPECT_TRUE(drawn[0]);
+    for (int i = 4; i < 8; ++i) EXPECT_FALSE(drawn[i]) << "repeat " << i;
+}
+
 // A changed frame that leaves OpenGL's state as the frame before it did is
 // drawn once: its repeats start where it started. One that leaves a piece of
 // state otherwise is drawn a second time first. Either way the picture is
