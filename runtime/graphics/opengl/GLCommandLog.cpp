@@ -109,6 +109,11 @@ struct TrackedState {
     GLenum blendEquation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
     GLint scissor[4] = {0, 0, 0, 0};
     GLint viewport[4] = {0, 0, 0, 0};
+    GLenum activeTexture = GL_TEXTURE0;
+    GLuint program = 0;
+    GLuint readFramebuffer = 0;
+
+    bool operator==(const TrackedState&) const = default;
 };
 
 struct Size {
@@ -180,6 +185,10 @@ std::vector<TargetClears> g_clears;
 std::unordered_map<GLuint, Size> g_textureSizes;
 std::unordered_map<GLuint, Size> g_framebufferSizes;
 TrackedState g_state;
+// g_state is OpenGL's: read at a frame's start, then followed through every
+// call that sets it. Nothing else changes it in the window's context but
+// work outside the log (which notes itself) and calls the log cannot follow.
+bool g_stateKnown = false;
 uint64_t g_reused = 0;
 uint64_t g_drawn = 0;
 
@@ -215,6 +224,20 @@ void ReadTrackedState() {
         glGetIntegerv(names[i], &v);
         *into[i] = static_cast<GLenum>(v);
     }
+    const GLFrameState::StartBindings bindings = GLFrameState::ReadStartBindings();
+    g_state.activeTexture = bindings.activeTexture;
+    g_state.program = bindings.program;
+    g_state.readFramebuffer = bindings.readFramebuffer;
+}
+
+// The bindings a frame starts with, as the log keeps them.
+GLFrameState::StartBindings KeptBindings() {
+    GLFrameState::StartBindings b;
+    b.activeTexture = g_state.activeTexture;
+    b.program = g_state.program;
+    b.drawFramebuffer = g_state.framebuffer;
+    b.readFramebuffer = g_state.readFramebuffer;
+    return b;
 }
 
 // A fragment (of alpha 1 when opaque) replaces what the target held, whatever
@@ -357,15 +380,21 @@ bool ReachedFixedPoint() {
 void SetEnabled(bool on) {
     g_enabled = on;
     g_outside = true;
+    g_stateKnown = false;
 }
 
 bool Enabled() { return g_enabled; }
 
 void BeginFrame() {
     if (!g_enabled || g_Recording) return;
-    ReadTrackedState();
+    // Asking OpenGL is the dearest part of a frame's start for a software
+    // driver; once read, the state is followed call by call.
+    if (!g_stateKnown) {
+        ReadTrackedState();
+        g_stateKnown = true;
+    }
     g_frame.Clear();
-    g_frame.start = GLFrameState::ReadStartBindings();
+    g_frame.start = KeptBindings();
     if (g_frame.commands.capacity() < kFirstReserve) g_frame.commands.reserve(kFirstReserve);
     if (g_frame.vertices.capacity() < kFirstReserve) g_frame.vertices.reserve(kFirstReserve);
     g_reusable = true;
@@ -446,10 +475,27 @@ bool EndFrame(bool mayReuse) {
     return true;
 }
 
-void NoteOutsideWork() { g_outside = true; }
+void NoteOutsideWork() {
+    g_outside = true;
+    g_stateKnown = false;
+}
 
 void NoteWholeTargetDraw(bool opaque) {
     if (g_Recording) g_wholeDraw = opaque ? kOpaqueDraw : kOpaqueDraw + 1;
+}
+
+bool KeptStateIsOpenGLs() {
+    if (!g_stateKnown) return true;
+    const TrackedState kept = g_state;
+    ReadTrackedState();
+    // OpenGL gives a mask above the largest int as that int; only the
+    // stencil buffer's bits count.
+    TrackedState a = kept, b = g_state;
+    a.stencilMask &= kFullStencilMask;
+    b.stencilMask &= kFullStencilMask;
+    const bool same = a == b;
+    g_state = kept;
+    return same;
 }
 
 uint64_t FramesReused() { return g_reused; }
@@ -478,6 +524,7 @@ void ResetForTest() {
     g_clearedBeforeDrawing.clear();
     g_drewYet = false;
     g_state = TrackedState();
+    g_stateKnown = false;
     g_textureSizes.clear();
     g_framebufferSizes.clear();
     g_reused = g_drawn = 0;
@@ -574,9 +621,25 @@ void TrackViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
 }
 
 void TrackFramebuffer(GLenum target, GLuint name) {
-    if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) return;
-    g_state.framebuffer = name;
+    if (target == GL_FRAMEBUFFER || target == GL_READ_FRAMEBUFFER) g_state.readFramebuffer = name;
+    if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) g_state.framebuffer = name;
 }
+
+void TrackFramebuffersDeleted(GLsizei n, const GLuint* names) {
+    for (GLsizei i = 0; names && i < n; ++i) {
+        if (names[i] == 0) continue;
+        if (names[i] == g_state.framebuffer) g_state.framebuffer = 0;
+        if (names[i] == g_state.readFramebuffer) g_state.readFramebuffer = 0;
+    }
+}
+
+void TrackBuffersDeleted(GLsizei n, const GLuint* names) {
+    for (GLsizei i = 0; names && i < n; ++i)
+        if (names[i] != 0 && names[i] == g_state.arrayBuffer) g_state.arrayBuffer = 0;
+}
+
+void TrackActiveTexture(GLenum unit) { g_state.activeTexture = unit; }
+void TrackProgram(GLuint program) { g_state.program = program; }
 
 void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture) {
     if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) {
@@ -738,6 +801,8 @@ void TrackDraw() {
 }
 
 void TrackUnsettling() {
+    // These calls may also change state the log follows.
+    g_stateKnown = false;
     if (g_Recording) g_reusable = false;
 }
 
