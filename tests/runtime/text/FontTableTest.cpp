@@ -196,7 +196,8 @@ TEST_F(FontTable, AFontGivenAnotherTableFindsThatTablesGlyphs) {
         font.Assign(*Font_Data(c.from));
         for (uint32_t code = 0; code < 0x100; ++code) {
             const ZVGlyph2* g = font.GetGlyph(code, false);
-            const bool has = (code < 0x80 && c.codes.find(char(code)) != std::string::npos) || (c.from == 2 && code == 0xE9);
+            const bool has =
+                (code < 0x80 && c.codes.find(char(code)) != std::string::npos) || (c.from == 2 && code == 0xE9);
             if (has) {
                 ASSERT_NE(g, nullptr) << "code " << code << " from font " << c.from;
                 EXPECT_EQ(g->ch, code);

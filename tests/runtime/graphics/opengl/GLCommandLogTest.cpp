@@ -140,7 +140,10 @@ TEST_F(CommandLogTest, TheStateKeptFromFrameToFrameIsOpenGLs) {
     };
     const std::vector<Step> steps = {
         {"a frame", [] { Frame({}); }},
-        {"its repeats, dropped", [] { for (int i = 0; i < 4; ++i) Frame({}); }},
+        {"its repeats, dropped",
+         [] {
+             for (int i = 0; i < 4; ++i) Frame({});
+         }},
         {"scissor box and viewport",
          [] {
              glEnable(GL_SCISSOR_TEST);
