@@ -143,6 +143,7 @@ CFontKT::CFontKT(const ZVEmbeddedFont& data) : CFontKT() {
         bytes += sizeof(ZVGlyph2) + 4 * size_t(std::max<int16_t>(0, data.glyphs[i].kerningCount));
     m_pGlyphBlock = static_cast<uint8_t*>(std::calloc(1, std::max<size_t>(bytes, 1)));
     m_pGlyphs = reinterpret_cast<ZVGlyph2**>(m_pGlyphBlock);
+    ForgetGlyphIndex();
     uint8_t* at = m_pGlyphBlock + n * sizeof(ZVGlyph2*);
     for (size_t i = 0; i < n; ++i) {
         const ZVEmbeddedGlyph& e = data.glyphs[i];
@@ -186,6 +187,7 @@ void CFontKT::Clear() {
     m_pGlyphBlock = nullptr;
     m_pGlyphs = nullptr;
     m_numGlyphs = 0;
+    ForgetGlyphIndex();
     delete[] m_pGlyphSlots;
     m_pGlyphSlots = nullptr;
     delete[] m_pOwnPixels;
@@ -258,6 +260,7 @@ void CFontKT::ReadCommon(const DataFileView& f, uint32_t record, uint32_t chunkS
     m_pGlyphBlock = reinterpret_cast<uint8_t*>(glyphs);
     m_pGlyphs = glyphs;
     m_numGlyphs = count;
+    ForgetGlyphIndex();
     const char* face = f.Text(f.U32(record + 4), "font face name");
     m_pName = DupText(face ? face : "");
     if (m_lineHeight == 0) LineHeightFromGlyphs();
@@ -297,6 +300,7 @@ void CFontKT::Assign(const CFontKT& other) {
     std::copy(other.m_pGlyphs, other.m_pGlyphs + m_numGlyphs, glyphs);
     m_pGlyphBlock = reinterpret_cast<uint8_t*>(glyphs);
     m_pGlyphs = glyphs;
+    ForgetGlyphIndex();
     if (other.m_spriteIndex < 0) {
         m_texWidth = other.m_texWidth;
         m_texHeight = other.m_texHeight;
@@ -309,24 +313,48 @@ void CFontKT::Assign(const CFontKT& other) {
     }
 }
 
-const ZVGlyph2* CFontKT::GetGlyph(uint32_t code, bool cache) {
+int CFontKT::FindGlyph(uint32_t code) const {
     int low = 0, high = m_numGlyphs - 1;
     while (low <= high) {
         const int mid = low + (high - low) / 2;
         const uint32_t c = m_pGlyphs[mid]->ch;
-        if (c == code) {
-            // Glyph slots exist only for fonts rendered at run time; the data
-            // file's and the built-in glyphs are always on their page.
-            const ZVGlyph2* g = m_pGlyphs[mid];
-            if (cache && m_pGlyphSlots && g->w > 0 && g->h > 0) FontCache_Touch(*this, mid);
-            return g;
-        }
+        if (c == code) return mid;
         if (c < code)
             low = mid + 1;
         else
             high = mid - 1;
     }
-    return code == kMissingGlyph ? nullptr : GetGlyph(kMissingGlyph, cache);
+    return -1;
+}
+
+void CFontKT::MakeDirectIndex() {
+    // Each entry is what the search gives, so that a table holding a code
+    // twice answers as the search does.
+    for (uint32_t code = 0; code < kDirectCodes; ++code) m_directIndex[code] = int16_t(FindGlyph(code));
+    m_directFor = m_pGlyphs;
+    m_directCount = m_numGlyphs;
+}
+
+const ZVGlyph2* CFontKT::GetGlyph(uint32_t code, bool cache) {
+    // Text is mostly ASCII, and measuring and drawing it asks for each of its
+    // glyphs: those are found by index. The index is made again whenever the
+    // table or its length changed (fonts rendered at run time add glyphs),
+    // and an entry whose glyph no longer has the code falls to the search.
+    int at = -1;
+    if (code < kDirectCodes && m_numGlyphs <= INT16_MAX) {
+        if (m_directFor != m_pGlyphs || m_directCount != m_numGlyphs) [[unlikely]]
+            MakeDirectIndex();
+        at = m_directIndex[code];
+        if (at >= 0 && (at >= m_numGlyphs || m_pGlyphs[at]->ch != code)) at = FindGlyph(code);
+    } else {
+        at = FindGlyph(code);
+    }
+    if (at < 0) return code == kMissingGlyph ? nullptr : GetGlyph(kMissingGlyph, cache);
+    // Glyph slots exist only for fonts rendered at run time; the data file's
+    // and the built-in glyphs are always on their page.
+    const ZVGlyph2* g = m_pGlyphs[at];
+    if (cache && m_pGlyphSlots && g->w > 0 && g->h > 0) FontCache_Touch(*this, at);
+    return g;
 }
 
 float CFontKT::GetKerning(uint32_t previous, const ZVGlyph2* glyph) const {

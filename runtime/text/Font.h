@@ -108,6 +108,9 @@ public:
 
     // The glyph of `code`, else the U+25AF glyph, else null.
     const ZVGlyph2* GetGlyph(uint32_t code, bool cache);
+    // To be called by whatever puts another glyph table in place (a new
+    // table may lie where the old one lay, with as many glyphs).
+    void ForgetGlyphIndex() { m_directCount = -1; }
     float GetKerning(uint32_t previous, const ZVGlyph2* glyph) const;
     int GetShift(uint32_t code);
     int GetShiftWithKerning(uint32_t previous, uint32_t code);
@@ -200,6 +203,16 @@ public:
     bool m_sdfEnabled = false;
 
 private:
+    // Where the search of the glyph table finds each code below
+    // kDirectCodes (-1: not there), for the table and count it was made
+    // from; a hit is still checked against the glyph's own code.
+    static constexpr uint32_t kDirectCodes = 128;
+    int FindGlyph(uint32_t code) const;
+    void MakeDirectIndex();
+    int16_t m_directIndex[kDirectCodes] = {};
+    ZVGlyph2** m_directFor = nullptr;
+    int m_directCount = -1;
+
     void ReadCommon(const DataFileView& file, uint32_t record, uint32_t chunkStart, uint32_t chunkEnd, bool prev);
     void LineHeightFromGlyphs();
     bool DrawSpriteGlyphs(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,

@@ -90,6 +90,7 @@ void PackGlyphs(CFontKT& font, std::vector<PendingGlyph>& pending) {
     font.m_pGlyphBlock = block;
     font.m_pGlyphs = table;
     font.m_numGlyphs = int(n);
+    font.ForgetGlyphIndex();
 }
 
 // Kerning from the face's 'kern' table: for each right-hand code in

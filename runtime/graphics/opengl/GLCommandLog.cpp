@@ -3,7 +3,10 @@
 #include "runtime/graphics/opengl/GLCommandLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/support/Console.h"
@@ -25,9 +28,61 @@ constexpr uint8_t kDepthCleared = 2;
 constexpr uint8_t kStencilCleared = 4;
 constexpr GLuint kFullStencilMask = 0xFF;
 
+// A run of bytes that grows at its end without first filling what it adds:
+// each record, and each kept vertex array, writes every byte it takes (its
+// padding zeroed, so that equal frames compare equal), and the memory is
+// kept from one frame to the next.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(Bytes&& other) noexcept
+        : m_data(std::move(other.m_data)),
+          m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    Bytes& operator=(Bytes&& other) noexcept {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
+    uint8_t* data() { return m_data.get(); }
+    const uint8_t* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    size_t capacity() const { return m_capacity; }
+    void clear() { m_size = 0; }
+    void reserve(size_t n) {
+        if (n > m_capacity) Reallocate(n);
+    }
+    // Takes n more bytes at the end, to be written by the caller.
+    uint8_t* Grow(size_t n) {
+        if (n > m_capacity - m_size) [[unlikely]]
+            Reallocate(std::max(m_size + n, m_capacity * 2));
+        uint8_t* at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    bool operator==(const Bytes& other) const {
+        return m_size == other.m_size && (m_size == 0 || std::memcmp(m_data.get(), other.m_data.get(), m_size) == 0);
+    }
+
+private:
+    void Reallocate(size_t n) {
+        auto fresh = std::make_unique_for_overwrite<uint8_t[]>(n);
+        if (m_size != 0) std::memcpy(fresh.get(), m_data.get(), m_size);
+        m_data = std::move(fresh);
+        m_capacity = n;
+    }
+
+    std::unique_ptr<uint8_t[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 struct Frame {
-    std::vector<uint8_t> commands;
-    std::vector<uint8_t> vertices;
+    Bytes commands;
+    Bytes vertices;
     GLFrameState::StartBindings start;  // not part of what the frame draws
 
     void Clear() {
@@ -54,6 +109,11 @@ struct TrackedState {
     GLenum blendEquation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
     GLint scissor[4] = {0, 0, 0, 0};
     GLint viewport[4] = {0, 0, 0, 0};
+    GLenum activeTexture = GL_TEXTURE0;
+    GLuint program = 0;
+    GLuint readFramebuffer = 0;
+
+    bool operator==(const TrackedState&) const = default;
 };
 
 struct Size {
@@ -125,6 +185,10 @@ std::vector<TargetClears> g_clears;
 std::unordered_map<GLuint, Size> g_textureSizes;
 std::unordered_map<GLuint, Size> g_framebufferSizes;
 TrackedState g_state;
+// g_state is OpenGL's: read at a frame's start, then followed through every
+// call that sets it. Nothing else changes it in the window's context but
+// work outside the log (which notes itself) and calls the log cannot follow.
+bool g_stateKnown = false;
 uint64_t g_reused = 0;
 uint64_t g_drawn = 0;
 
@@ -160,6 +224,20 @@ void ReadTrackedState() {
         glGetIntegerv(names[i], &v);
         *into[i] = static_cast<GLenum>(v);
     }
+    const GLFrameState::StartBindings bindings = GLFrameState::ReadStartBindings();
+    g_state.activeTexture = bindings.activeTexture;
+    g_state.program = bindings.program;
+    g_state.readFramebuffer = bindings.readFramebuffer;
+}
+
+// The bindings a frame starts with, as the log keeps them.
+GLFrameState::StartBindings KeptBindings() {
+    GLFrameState::StartBindings b;
+    b.activeTexture = g_state.activeTexture;
+    b.program = g_state.program;
+    b.drawFramebuffer = g_state.framebuffer;
+    b.readFramebuffer = g_state.readFramebuffer;
+    return b;
 }
 
 // A fragment (of alpha 1 when opaque) replaces what the target held, whatever
@@ -302,15 +380,21 @@ bool ReachedFixedPoint() {
 void SetEnabled(bool on) {
     g_enabled = on;
     g_outside = true;
+    g_stateKnown = false;
 }
 
 bool Enabled() { return g_enabled; }
 
 void BeginFrame() {
     if (!g_enabled || g_Recording) return;
-    ReadTrackedState();
+    // Asking OpenGL is the dearest part of a frame's start for a software
+    // driver; once read, the state is followed call by call.
+    if (!g_stateKnown) {
+        ReadTrackedState();
+        g_stateKnown = true;
+    }
     g_frame.Clear();
-    g_frame.start = GLFrameState::ReadStartBindings();
+    g_frame.start = KeptBindings();
     if (g_frame.commands.capacity() < kFirstReserve) g_frame.commands.reserve(kFirstReserve);
     if (g_frame.vertices.capacity() < kFirstReserve) g_frame.vertices.reserve(kFirstReserve);
     g_reusable = true;
@@ -391,10 +475,27 @@ bool EndFrame(bool mayReuse) {
     return true;
 }
 
-void NoteOutsideWork() { g_outside = true; }
+void NoteOutsideWork() {
+    g_outside = true;
+    g_stateKnown = false;
+}
 
 void NoteWholeTargetDraw(bool opaque) {
     if (g_Recording) g_wholeDraw = opaque ? kOpaqueDraw : kOpaqueDraw + 1;
+}
+
+bool KeptStateIsOpenGLs() {
+    if (!g_stateKnown) return true;
+    const TrackedState kept = g_state;
+    ReadTrackedState();
+    // OpenGL gives a mask above the largest int as that int; only the
+    // stencil buffer's bits count.
+    TrackedState a = kept, b = g_state;
+    a.stencilMask &= kFullStencilMask;
+    b.stencilMask &= kFullStencilMask;
+    const bool same = a == b;
+    g_state = kept;
+    return same;
 }
 
 uint64_t FramesReused() { return g_reused; }
@@ -423,17 +524,15 @@ void ResetForTest() {
     g_clearedBeforeDrawing.clear();
     g_drewYet = false;
     g_state = TrackedState();
+    g_stateKnown = false;
     g_textureSizes.clear();
     g_framebufferSizes.clear();
     g_reused = g_drawn = 0;
 }
 
 uint8_t* Append(Replayer replay, size_t size) {
-    std::vector<uint8_t>& log = g_frame.commands;
-    const size_t at = log.size();
     const size_t padded = Padded(size, kAlignment);
-    log.resize(at + kRecordHeader + padded);
-    uint8_t* record = log.data() + at;
+    uint8_t* record = g_frame.commands.Grow(kRecordHeader + padded);
     const uint32_t size32 = static_cast<uint32_t>(size);
     std::memcpy(record, &replay, sizeof replay);
     std::memcpy(record + sizeof replay, &size32, sizeof size32);
@@ -458,16 +557,17 @@ void Outside() { g_outside = true; }
 
 const void* KeepClientArray(const void* data, size_t bytes) {
     if (!g_Recording || !data || g_state.arrayBuffer != 0) return data;
-    std::vector<uint8_t>& v = g_frame.vertices;
-    const size_t at = Padded(v.size(), kVertexAlignment);
-    v.resize(at + bytes);
-    std::memcpy(v.data() + at, data, bytes);
-    return v.data() + at;
+    Bytes& v = g_frame.vertices;
+    const size_t gap = Padded(v.size(), kVertexAlignment) - v.size();
+    uint8_t* at = v.Grow(gap + bytes);
+    std::memset(at, 0, gap);
+    std::memcpy(at + gap, data, bytes);
+    return at + gap;
 }
 
 bool ArenaOffset(const void* pointer, size_t* offset) {
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
-    const std::vector<uint8_t>& v = g_frame.vertices;
+    const Bytes& v = g_frame.vertices;
     if (v.empty() || p < v.data() || p >= v.data() + v.size()) return false;
     *offset = static_cast<size_t>(p - v.data());
     return true;
@@ -521,9 +621,25 @@ void TrackViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
 }
 
 void TrackFramebuffer(GLenum target, GLuint name) {
-    if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) return;
-    g_state.framebuffer = name;
+    if (target == GL_FRAMEBUFFER || target == GL_READ_FRAMEBUFFER) g_state.readFramebuffer = name;
+    if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) g_state.framebuffer = name;
 }
+
+void TrackFramebuffersDeleted(GLsizei n, const GLuint* names) {
+    for (GLsizei i = 0; names && i < n; ++i) {
+        if (names[i] == 0) continue;
+        if (names[i] == g_state.framebuffer) g_state.framebuffer = 0;
+        if (names[i] == g_state.readFramebuffer) g_state.readFramebuffer = 0;
+    }
+}
+
+void TrackBuffersDeleted(GLsizei n, const GLuint* names) {
+    for (GLsizei i = 0; names && i < n; ++i)
+        if (names[i] != 0 && names[i] == g_state.arrayBuffer) g_state.arrayBuffer = 0;
+}
+
+void TrackActiveTexture(GLenum unit) { g_state.activeTexture = unit; }
+void TrackProgram(GLuint program) { g_state.program = program; }
 
 void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture) {
     if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) {
@@ -685,6 +801,8 @@ void TrackDraw() {
 }
 
 void TrackUnsettling() {
+    // These calls may also change state the log follows.
+    g_stateKnown = false;
     if (g_Recording) g_reusable = false;
 }
 

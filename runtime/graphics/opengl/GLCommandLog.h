@@ -63,6 +63,10 @@ void NoteWholeTargetDraw(bool opaque);
 // Frames dropped and frames drawn while the log was on (for benches and tests).
 uint64_t FramesReused();
 uint64_t FramesDrawn();
+// Whether the state the log keeps (the bindings, tests, masks, blending,
+// scissor box and viewport a frame starts from) is what OpenGL holds, asked
+// of OpenGL (tests); true when the log keeps none.
+bool KeptStateIsOpenGLs();
 // Clears everything held and every count (tests).
 void ResetForTest();
 
@@ -96,6 +100,11 @@ void TrackFramebuffer(GLenum target, GLuint name);
 void TrackViewport(GLint x, GLint y, GLsizei w, GLsizei h);
 void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture);
 void TrackArrayBuffer(GLenum target, GLuint name);
+void TrackActiveTexture(GLenum unit);
+void TrackProgram(GLuint program);
+// Deleting a bound framebuffer or buffer binds 0 in its place.
+void TrackFramebuffersDeleted(GLsizei n, const GLuint* names);
+void TrackBuffersDeleted(GLsizei n, const GLuint* names);
 void TrackBlendFunc(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha);
 void TrackBlendEquation(GLenum rgb, GLenum alpha);
 void TrackClear(GLbitfield mask);
@@ -398,6 +407,22 @@ struct Track<&::glFramebufferRenderbuffer> {
     static void On(GLenum target, GLenum attachment, GLenum, GLuint name) {
         GLCommandLog::TrackAttachment(target, attachment, name, false);
     }
+};
+template <>
+struct Track<&::glActiveTexture> {
+    static void On(GLenum unit) { GLCommandLog::TrackActiveTexture(unit); }
+};
+template <>
+struct Track<&::glUseProgram> {
+    static void On(GLuint program) { GLCommandLog::TrackProgram(program); }
+};
+template <>
+struct Track<&::glDeleteFramebuffers> {
+    static void On(GLsizei n, const GLuint* names) { GLCommandLog::TrackFramebuffersDeleted(n, names); }
+};
+template <>
+struct Track<&::glDeleteBuffers> {
+    static void On(GLsizei n, const GLuint* names) { GLCommandLog::TrackBuffersDeleted(n, names); }
 };
 template <>
 struct Track<&::glBindBuffer> {

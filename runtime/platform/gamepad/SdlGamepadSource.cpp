@@ -4,7 +4,8 @@
 // is attached without a profile. Every device's hats are read as they are.
 // The attached devices are kept in the order they appeared, found by looking
 // at SDL's device list every step, so no event loop has to hand over its
-// added and removed events.
+// added and removed events; each poll brings SDL's device state up to date
+// itself, so the window's event pump leaves the devices alone.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -126,6 +127,10 @@ public:
 
     void Start() override {
         if (m_started || m_failed) return;
+        // Every poll updates the devices itself, right before reading them;
+        // SDL's event pump would update them once more each frame (a look
+        // at every device and at the hot-plug socket) for nothing.
+        SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             rel_csol.Output("Gamepads are unavailable: %s\n", SDL_GetError());
             m_failed = true;

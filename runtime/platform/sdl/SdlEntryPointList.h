@@ -95,6 +95,7 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_OpenAudioDevice) \
     X(SDL_PauseAudioDevice) \
     X(SDL_PollEvent) \
+    X(SDL_PumpEvents) \
     X(SDL_PushEvent) \
     X(SDL_QuitSubSystem) \
     X(SDL_RaiseWindow) \

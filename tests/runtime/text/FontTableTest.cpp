@@ -178,6 +178,36 @@ TEST_F(FontTable, MissingCodesFallBackToTheVerticalRectangle) {
     EXPECT_EQ(Font_Data(2)->GetShift('A'), 0);
 }
 
+// Glyphs are found by code however often a font's table is put in place
+// again: a new table may lie where the old one lay, with as many glyphs.
+TEST_F(FontTable, AFontGivenAnotherTableFindsThatTablesGlyphs) {
+    FontFile file({Record("ab", {Glyph('A', 7, 11, 8), Glyph('B', 6, 11, 9)}),
+                   Record("cd", {Glyph('C', 7, 11, 10), Glyph('D', 6, 11, 11)}),
+                   Record("wide", {Glyph(' ', 7, 11, 3), Glyph('~', 7, 11, 4), Glyph(0xE9, 7, 11, 5)})},
+                  kPage);
+    file.Load();
+    struct Case {
+        int from;
+        std::string codes;  // the codes the font then has, below 0x80
+    };
+    const Case cases[] = {{0, "AB"}, {1, "CD"}, {0, "AB"}, {2, " ~"}, {1, "CD"}};
+    CFontKT font;
+    for (const Case& c : cases) {
+        font.Assign(*Font_Data(c.from));
+        for (uint32_t code = 0; code < 0x100; ++code) {
+            const ZVGlyph2* g = font.GetGlyph(code, false);
+            const bool has =
+                (code < 0x80 && c.codes.find(char(code)) != std::string::npos) || (c.from == 2 && code == 0xE9);
+            if (has) {
+                ASSERT_NE(g, nullptr) << "code " << code << " from font " << c.from;
+                EXPECT_EQ(g->ch, code);
+            } else {
+                EXPECT_EQ(g, nullptr) << "code " << code << " from font " << c.from;
+            }
+        }
+    }
+}
+
 TEST_F(FontTable, KerningIsKeyedOnThePreviousCode) {
     FontFile file(
         {Record("k", {Glyph('A', 7, 11, 8), Glyph('V', 7, 11, 8, 0, 0, 0, {{'A', -2}, {'T', -1}, {'W', 3}})})}, kPage);

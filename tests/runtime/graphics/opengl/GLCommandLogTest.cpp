@@ -3,6 +3,7 @@
 // is dropped only once that is certain, and anything that makes the result
 // depend on more than the frame's own commands has the frame drawn.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -103,6 +104,110 @@ TEST_F(CommandLogTest, RepeatedFramesAreDroppedOnceSettledAndAChangeIsDrawn) {
     EXPECT_EQ(PixelAt(moved, 26, 16), 0xFF0000FFu);
     EXPECT_EQ(moved, StraightPixels({FrameSpec{.x = 12}}));
     EXPECT_TRUE(WriteFramePNG("command-log.png", moved, kWidth, kHeight));
+}
+
+// The memory a frame is held in is used again by later frames: a repeat is
+// known whatever the bytes between its vertex arrays held before.
+TEST_F(CommandLogTest, ARepeatIsKnownWhateverItsMemoryHeldBefore) {
+    GLCommandLog::SetEnabled(true);
+    auto frameOfArrays = [](std::initializer_list<std::vector<uint8_t>> arrays) {
+        GLCommandLog::BeginFrame();
+        for (const std::vector<uint8_t>& a : arrays) GLCommandLog::KeepClientArray(a.data(), a.size());
+        return GLCommandLog::EndFrame(true);
+    };
+    // Fills the start of each piece of the frames' memory with bytes of its own.
+    for (uint8_t fill : {0xFF, 0xAA, 0x55, 0x11}) frameOfArrays({std::vector<uint8_t>(128, fill)});
+    // Arrays whose lengths leave gaps before the next one's aligned start.
+    const std::vector<uint8_t> odd(12, 1), longer(20, 2), last(3, 3);
+    std::vector<bool> drawn;
+    for (int i = 0; i < 8; ++i) drawn.push_back(frameOfArrays({odd, longer, last}));
+    EXPECT_TRUE(drawn[0]);
+    for (int i = 4; i < 8; ++i) EXPECT_FALSE(drawn[i]) << "repeat " << i;
+}
+
+// The state a frame starts from is followed call by call instead of being
+// asked of OpenGL each frame: after frames drawn and dropped, and after every
+// kind of call that changes it between frames or inside one, what the log
+// keeps is what OpenGL holds.
+TEST_F(CommandLogTest, TheStateKeptFromFrameToFrameIsOpenGLs) {
+    GLCommandLog::SetEnabled(true);
+    GLuint framebuffers[2] = {0, 0}, buffer = 0;
+    glGenFramebuffers(2, framebuffers);
+    glGenBuffers(1, &buffer);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"a frame", [] { Frame({}); }},
+        {"its repeats, dropped",
+         [] {
+             for (int i = 0; i < 4; ++i) Frame({});
+         }},
+        {"scissor box and viewport",
+         [] {
+             glEnable(GL_SCISSOR_TEST);
+             glScissor(1, 2, 30, 40);
+             glViewport(2, 3, 50, 60);
+         }},
+        {"another texture unit, no program",
+         [] {
+             glActiveTexture(GL_TEXTURE3);
+             glUseProgram(0);
+         }},
+        {"blending, masks and tests",
+         [] {
+             glEnable(GL_BLEND);
+             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+             glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_REVERSE_SUBTRACT);
+             glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+             glDepthMask(GL_FALSE);
+             glStencilMask(0x0F);
+             glDepthFunc(GL_GEQUAL);
+             glEnable(GL_DEPTH_TEST);
+             glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+         }},
+        {"a framebuffer bound for reading, then deleted",
+         [&] {
+             glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+             glDeleteFramebuffers(1, &framebuffers[0]);
+         }},
+        {"a framebuffer bound for both, then deleted",
+         [&] {
+             glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
+             glDeleteFramebuffers(1, &framebuffers[1]);
+         }},
+        {"a bound buffer deleted",
+         [&] {
+             glBindBuffer(GL_ARRAY_BUFFER, buffer);
+             glDeleteBuffers(1, &buffer);
+         }},
+        {"a frame that changes state itself, drawn and then dropped",
+         [] {
+             for (int i = 0; i < 4; ++i) {
+                 GLCommandLog::BeginFrame();
+                 DrawContents({.colour = kGreen});
+                 glActiveTexture(GL_TEXTURE2);
+                 glClearColor(0.5f, 0.25f, 0.125f, 1.0f);
+                 glDisable(GL_SCISSOR_TEST);
+                 GLCommandLog::EndFrame(true);
+             }
+         }},
+        {"work outside the log that says so",
+         [] {
+             (glActiveTexture)(GL_TEXTURE5);
+             (glViewport)(0, 0, 7, 9);
+             GLCommandLog::NoteOutsideWork();
+             Frame({});
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_TRUE(GLCommandLog::KeptStateIsOpenGLs()) << "after " << step.what;
+        // And a frame started from the kept state runs as before.
+        Frame({});
+        EXPECT_TRUE(GLCommandLog::KeptStateIsOpenGLs()) << "after a frame past " << step.what;
+    }
 }
 
 // A changed frame that leaves OpenGL's state as the frame before it did is

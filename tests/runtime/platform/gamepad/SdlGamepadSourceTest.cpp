@@ -91,6 +91,31 @@ TEST_F(SdlSource, DevicesGetTheirProfileAndElements) {
     EXPECT_EQ(g_pauses, 1);  // START held: one pause
 }
 
+// The event pump no longer brings the devices up to date: each poll must,
+// whether or not a pump ran between the change and the poll.
+TEST_F(SdlSource, APollReadsWhatChangedWithOrWithoutAPumpBefore) {
+    Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, "Virtual Pumped Pad");
+    m_source->Poll();
+    ASSERT_EQ(m_source->ControllerCount(), m_first + 1);
+    SDL_Joystick* j = Joystick("Virtual Pumped Pad");
+    ASSERT_NE(j, nullptr);
+    struct Step {
+        bool pumpFirst;
+        Uint8 press;
+        Sint16 leftX;
+    };
+    const Step steps[] = {{true, 1, 32767}, {true, 0, 0}, {false, 1, -32767}, {false, 0, 0}, {true, 1, 16384}};
+    for (const Step& s : steps) {
+        SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_X, s.press);
+        SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, s.leftX);
+        if (s.pumpFirst) SDL_PumpEvents();
+        m_source->Poll();
+        GamepadController* pad = m_source->Controller(m_first);
+        EXPECT_EQ(pad->buttonX.pressed, s.press != 0) << "pump first " << s.pumpFirst;
+        EXPECT_NEAR(pad->leftX, s.leftX / 32767.0, 1e-6) << "pump first " << s.pumpFirst;
+    }
+}
+
 TEST_F(SdlSource, ARemovedDeviceLeavesTheOthersInAttachOrder) {
     Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, "Virtual One");
     m_source->Poll();
