@@ -233,13 +233,23 @@ template <ZVArith op>
 // or -1 int32 divisor, a kind word with bits above the kind) goes to the
 // general path. The kind word is tested whole, so a value tagged above the
 // kind's 24 bits always takes the general path.
+//
+// The number, int32, int64 and bool constructors and the destructor can be
+// evaluated at compile time, so a unit's number, integer and bool constants
+// can be made when the unit is compiled (`constexpr ZVRValue`): their kinds
+// and payloads are then known to the compiler wherever they are read, and a
+// value that starts from one (a sum from zero, a counter from one) has a
+// known kind until an operation's general path may change it. (The default
+// constructor stays a plain one: made constexpr, it led GCC to warn that
+// members of aggregates built from values, beside a `ZVRValue()`, might be
+// read uninitialized.)
 struct ZVRValue : public RValue {
     ZVRValue() {
         val = 0.0;
         flags = 0;
         kind = KIND_UNDEFINED;
     }
-    explicit ZVRValue(double d) {
+    constexpr explicit ZVRValue(double d) {
         val = d;
         flags = 0;
         kind = KIND_NUMBER;
@@ -247,27 +257,17 @@ struct ZVRValue : public RValue {
     ZVRValue(const ZVRValue& v) { __localCopy_nodest(v); }
     // Always inlined, also on the unwinding paths: one out-of-line call with
     // the value's address would make the compiler keep the value in memory.
-    [[gnu::always_inline]] ~ZVRValue() {
+    // A constant of the unit holds nothing to release.
+    [[gnu::always_inline]] constexpr ~ZVRValue() {
         if (KIND_IN_RELEASE_SET(kind)) ZVReleaseBits(*this);
     }
 
-    static ZVRValue Int32(int32_t i) {
-        ZVRValue v;
-        v.SetInt32Bits(i);
-        v.kind = KIND_INT32;
-        return v;
+    static constexpr ZVRValue Int32(int32_t i) {
+        return ZVRValue(ScalarBits{}, static_cast<int64_t>(static_cast<uint32_t>(i)), KIND_INT32);
     }
-    static ZVRValue Int64(int64_t i) {
-        ZVRValue v;
-        ZVSetPayload64(v, i);
-        v.kind = KIND_INT64;
-        return v;
-    }
-    static ZVRValue Bool(bool b) {
-        ZVRValue v;
-        v.val = b ? 1.0 : 0.0;
-        v.kind = KIND_BOOL;
-        return v;
+    static constexpr ZVRValue Int64(int64_t i) { return ZVRValue(ScalarBits{}, i, KIND_INT64); }
+    static constexpr ZVRValue Bool(bool b) {
+        return ZVRValue(ScalarBits{}, __builtin_bit_cast(int64_t, b ? 1.0 : 0.0), KIND_BOOL);
     }
 
     // This is raw storage: takes v's kind, flags and a shared payload.
@@ -509,6 +509,14 @@ private:
     // as undefined first, the value's stores could not be dropped, as the
     // source might be the value itself to the compiler.
     struct AdoptedBits {};
+    // A scalar of the given kind, its whole payload written (an int32 as its
+    // 32 bits, zero above).
+    struct ScalarBits {};
+    constexpr ZVRValue(ScalarBits, int64_t payload, uint32_t scalarKind) {
+        val = __builtin_bit_cast(double, payload);
+        flags = 0;
+        kind = scalarKind;
+    }
     [[gnu::always_inline]] ZVRValue(AdoptedBits, const RValue& bits) {
         const double payload = bits.val;
         const uint32_t bitsFlags = bits.flags;
