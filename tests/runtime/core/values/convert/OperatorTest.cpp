@@ -414,13 +414,15 @@ TEST(Operators, ANumberWithAnyOtherKindIsWhatTheGeneralPathGives) {
     EXPECT_EQ(text.pRefString->m_refCount, 1);
 }
 
+// Made at namespace scope, as a unit's constants are.
+constexpr ZVRValue kCompiledConstants[] = {ZVRValue::Int32(-1),  ZVRValue::Int32(7),    ZVRValue::Int64(-2),
+                                           ZVRValue::Bool(true), ZVRValue::Bool(false), ZVRValue(0.5),
+                                           ZVRValue(-0.0)};
+
 // Constants made when a unit is compiled hold the bits the runtime's values
 // of those kinds hold: an int32's payload is its 32 bits with zeros above, a
 // bool's is 1 or 0 as a number, and no flags are set.
 TEST(Operators, ConstantsMadeAtCompileTimeAreTheRunTimeValues) {
-    static constexpr ZVRValue constants[] = {ZVRValue::Int32(-1),  ZVRValue::Int32(7),    ZVRValue::Int64(-2),
-                                             ZVRValue::Bool(true), ZVRValue::Bool(false), ZVRValue(0.5),
-                                             ZVRValue(-0.0)};
     const RValue expected[] = {Kind(KIND_INT32, 0xFFFFFFFF),
                                Kind(KIND_INT32, 7),
                                Kind(KIND_INT64, -2),
@@ -428,14 +430,14 @@ TEST(Operators, ConstantsMadeAtCompileTimeAreTheRunTimeValues) {
                                madevalues::Bool(false),
                                Num(0.5),
                                Num(-0.0)};
-    static_assert(sizeof constants / sizeof constants[0] == sizeof expected / sizeof expected[0]);
+    static_assert(sizeof kCompiledConstants / sizeof kCompiledConstants[0] == sizeof expected / sizeof expected[0]);
     for (size_t k = 0; k < sizeof expected / sizeof expected[0]; ++k) {
-        EXPECT_EQ(constants[k].kind, expected[k].kind) << k;
-        EXPECT_EQ(constants[k].flags, expected[k].flags) << k;
-        EXPECT_EQ(constants[k].v64, expected[k].v64) << k;
+        EXPECT_EQ(kCompiledConstants[k].kind, expected[k].kind) << k;
+        EXPECT_EQ(kCompiledConstants[k].flags, expected[k].flags) << k;
+        EXPECT_EQ(kCompiledConstants[k].v64, expected[k].v64) << k;
     }
     // Arithmetic on constants is the arithmetic on the same values made at run time.
-    const ZVRValue sum = constants[0] + constants[1];
+    const ZVRValue sum = kCompiledConstants[0] + kCompiledConstants[1];
     EXPECT_EQ(sum.kind, static_cast<uint32_t>(KIND_INT32));
     EXPECT_EQ(sum.v64, int64_t{6});
 }
