@@ -5,7 +5,9 @@
 //   (lengths, sizes, indices) hand them back and as integer constants make
 //   them: counters, limits and integer results are int32 values;
 // - constants are the compiled unit's static values, not scalars folded
-//   into the operator;
+//   into the operator (its numbers and integers made when the unit is
+//   compiled, as read-only values whose kinds the compiler sees, its
+//   strings by the unit's set-up);
 // - arithmetic is written with the two-operand operators and assigned
 //   between locals (`s = s + t`, `i = i + one`), counters step with the
 //   postfix operator, and comparisons are between two values;
@@ -34,14 +36,15 @@ int g_slotX = -1;
 int g_slotY = -1;
 int g_slotName = -1;
 
-// The compiled unit's constants.
-ZVRValue g_zero;
-ZVRValue g_one;
-ZVRValue g_two;
-ZVRValue g_seven;
-ZVRValue g_ten;
-ZVRValue g_half;
-ZVRValue g_realZero;
+// The compiled unit's constants: numbers and integers made when the unit is
+// compiled, strings by the unit's set-up.
+constexpr ZVRValue g_zero = ZVRValue::Int32(0);
+constexpr ZVRValue g_one = ZVRValue::Int32(1);
+constexpr ZVRValue g_two = ZVRValue::Int32(2);
+constexpr ZVRValue g_seven = ZVRValue::Int32(7);
+constexpr ZVRValue g_ten = ZVRValue::Int32(10);
+constexpr ZVRValue g_half(0.5);
+constexpr ZVRValue g_realZero(0.0);
 ZVRValue g_comma;
 ZVRValue g_empty;
 ZVRValue g_nameX;
@@ -57,13 +60,6 @@ void GeneralForms_SetUp(int fibId, int newObjectId) {
     g_slotX = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "x");
     g_slotY = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "y");
     g_slotName = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "name");
-    g_zero = ZVRValue::Int32(0);
-    g_one = ZVRValue::Int32(1);
-    g_two = ZVRValue::Int32(2);
-    g_seven = ZVRValue::Int32(7);
-    g_ten = ZVRValue::Int32(10);
-    g_half = ZVRValue(0.5);
-    g_realZero = ZVRValue(0.0);
     ZVConstString(&g_comma, ",");
     ZVConstString(&g_empty, "");
     ZVConstString(&g_nameX, "x");

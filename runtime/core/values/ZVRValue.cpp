@@ -113,6 +113,10 @@ bool ZVRealOfCopy(const RValue* v, double* out) noexcept {
     return HoldError([&] { *out = RealOf(*v); });
 }
 
+bool ZVNumberOpErrorCopy(const char* op, const RValue* number, const RValue* r) noexcept {
+    return HoldError([&] { ZVOpError(op, *number, *r); });
+}
+
 ZVRValue& ZVRValue::operator=(ZVObjectBase* object) {
     if (KIND_IN_RELEASE_SET(kind)) FREE_RValue__Pre(this);
     kind = KIND_STRUCT;

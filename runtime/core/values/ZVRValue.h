@@ -62,6 +62,10 @@ inline constexpr int kZVCompareRaised = -0x7fffffff;
 // *out = the real value of *v as the general addition to a number reads it
 // (REAL_RValue_Ex); true when an error is held instead (*out untouched).
 [[gnu::cold]] bool ZVRealOfCopy(const RValue* v, double* out) noexcept;
+// The general path's report of `op` between a number and an operand it
+// refuses (a copy of each); true when an error is held. When the report
+// does not end the call, the number is left as it was.
+[[gnu::cold]] bool ZVNumberOpErrorCopy(const char* op, const RValue* number, const RValue* r) noexcept;
 
 // dst takes src's 16 bytes, the payload moved as a double.
 [[gnu::always_inline]] inline void ZVCopyBits(RValue& dst, const RValue& src) {
@@ -232,6 +236,48 @@ template <ZVArith op>
     return true;
 }
 
+// l op= r for a number l and an operand the inline arithmetic declined,
+// exactly as the general path does it for a number on the left: `+`, `-`
+// and `/` take the operand's real value, and a pointer divisor is reported
+// with the number left as it was; an error is raised with the number
+// unchanged. So a number stays a number on every path of these operators,
+// and the compiler knows that a value which starts as a number (a loop's
+// running sum) holds nothing to release when a later operation raises: it
+// is not live into the raise's clean-up and stays in a vector register
+// across the loop (measured: a loop of `s += a[i]` about 1.8 times as fast,
+// `s += (i % 7) * 0.5` 2.3 times). False, with l untouched, when l is no
+// number or `op` has no such rule: `*` (the general path repeats a string
+// operand) and `%`.
+template <ZVArith op>
+[[gnu::always_inline]] inline bool ZVNumberWithAnyKind(RValue& l, const RValue& r) {
+    if constexpr (op == ZVArith::Add || op == ZVArith::Sub || op == ZVArith::Div) {
+        if (l.kind != KIND_NUMBER) return false;
+        RValue operand;
+        ZVCopyBits(operand, r);
+        if constexpr (op == ZVArith::Div) {
+            if ((r.kind & KIND_MASK) == KIND_PTR) {
+                RValue number;
+                ZVCopyBits(number, l);
+                if (ZVNumberOpErrorCopy("/=", &number, &operand)) [[unlikely]]
+                    ZVRaiseHeldError();
+                return true;
+            }
+        }
+        double x;
+        if (ZVRealOfCopy(&operand, &x)) [[unlikely]]
+            ZVRaiseHeldError();
+        if constexpr (op == ZVArith::Add)
+            l.val += x;
+        else if constexpr (op == ZVArith::Sub)
+            l.val -= x;
+        else
+            l.val /= x;
+        return true;
+    } else {
+        return false;
+    }
+}
+
 // The general path of a two-operand operator: *v, a value it owns, gets the
 // compound operator `op` (a ZVArith) applied with *r. On an error *v is
 // given back (left undefined) and the error held: true.
@@ -245,13 +291,23 @@ template <ZVArith op>
 // or -1 int32 divisor, a kind word with bits above the kind) goes to the
 // general path. The kind word is tested whole, so a value tagged above the
 // kind's 24 bits always takes the general path.
+//
+// The number, int32, int64 and bool constructors and the destructor can be
+// evaluated at compile time, so a unit's number, integer and bool constants
+// can be made when the unit is compiled (`constexpr ZVRValue`): their kinds
+// and payloads are then known to the compiler wherever they are read, and a
+// value that starts from one (a sum from zero, a counter from one) has a
+// known kind until an operation's general path may change it. (The default
+// constructor stays a plain one: made constexpr, it led GCC to warn that
+// members of aggregates built from values, beside a `ZVRValue()`, might be
+// read uninitialized.)
 struct ZVRValue : public RValue {
     ZVRValue() {
         val = 0.0;
         flags = 0;
         kind = KIND_UNDEFINED;
     }
-    explicit ZVRValue(double d) {
+    constexpr explicit ZVRValue(double d) {
         val = d;
         flags = 0;
         kind = KIND_NUMBER;
@@ -259,27 +315,17 @@ struct ZVRValue : public RValue {
     ZVRValue(const ZVRValue& v) { __localCopy_nodest(v); }
     // Always inlined, also on the unwinding paths: one out-of-line call with
     // the value's address would make the compiler keep the value in memory.
-    [[gnu::always_inline]] ~ZVRValue() {
+    // A constant of the unit holds nothing to release.
+    [[gnu::always_inline]] constexpr ~ZVRValue() {
         if (ZVDropGivesBack(kind)) ZVReleaseBits(*this);
     }
 
-    static ZVRValue Int32(int32_t i) {
-        ZVRValue v;
-        v.SetInt32Bits(i);
-        v.kind = KIND_INT32;
-        return v;
+    static constexpr ZVRValue Int32(int32_t i) {
+        return ZVRValue(ScalarBits{}, static_cast<int64_t>(static_cast<uint32_t>(i)), KIND_INT32);
     }
-    static ZVRValue Int64(int64_t i) {
-        ZVRValue v;
-        ZVSetPayload64(v, i);
-        v.kind = KIND_INT64;
-        return v;
-    }
-    static ZVRValue Bool(bool b) {
-        ZVRValue v;
-        v.val = b ? 1.0 : 0.0;
-        v.kind = KIND_BOOL;
-        return v;
+    static constexpr ZVRValue Int64(int64_t i) { return ZVRValue(ScalarBits{}, i, KIND_INT64); }
+    static constexpr ZVRValue Bool(bool b) {
+        return ZVRValue(ScalarBits{}, __builtin_bit_cast(int64_t, b ? 1.0 : 0.0), KIND_BOOL);
     }
 
     // This is raw storage: takes v's kind, flags and a shared payload.
@@ -336,29 +382,16 @@ struct ZVRValue : public RValue {
     // Holds the object as a struct value (flags untouched).
     ZVRValue& operator=(ZVObjectBase* object);
 
-    // A number stays a number whatever is added to it: the general path
-    // adds the other side's real value, or raises with the number as it
-    // was. Done here, the compiler knows such a value's kind on every path,
-    // so a sum that starts as a number holds nothing to release when a later
-    // operation raises; it is then not live into the raise's clean-up and
-    // stays in a vector register across the loop (measured: a loop of
-    // `s += a[i]` about 1.8 times as fast, `s += (i % 7) * 0.5` 2.3 times,
-    // when nothing live into a clean-up held the sum).
+    // A number stays a number whatever is added to it, taken from it or
+    // divides it (ZVNumberWithAnyKind).
     [[gnu::always_inline]] ZVRValue& operator+=(const RValue& r) {
         if (ZVArithInline<ZVArith::Add>(*this, r)) return *this;
-        if (kind == KIND_NUMBER) {
-            RValue operand;
-            ZVCopyBits(operand, r);
-            double x;
-            if (ZVRealOfCopy(&operand, &x)) [[unlikely]]
-                ZVRaiseHeldError();
-            val += x;
-            return *this;
-        }
+        if (ZVNumberWithAnyKind<ZVArith::Add>(*this, r)) return *this;
         return Slow(SlowOp::Add, r);
     }
     [[gnu::always_inline]] ZVRValue& operator-=(const RValue& r) {
         if (ZVArithInline<ZVArith::Sub>(*this, r)) return *this;
+        if (ZVNumberWithAnyKind<ZVArith::Sub>(*this, r)) return *this;
         return Slow(SlowOp::Sub, r);
     }
     [[gnu::always_inline]] ZVRValue& operator*=(const RValue& r) {
@@ -367,6 +400,7 @@ struct ZVRValue : public RValue {
     }
     [[gnu::always_inline]] ZVRValue& operator/=(const RValue& r) {
         if (ZVArithInline<ZVArith::Div>(*this, r)) return *this;
+        if (ZVNumberWithAnyKind<ZVArith::Div>(*this, r)) return *this;
         return Slow(SlowOp::Div, r);
     }
     [[gnu::always_inline]] ZVRValue& operator%=(const RValue& r) {
@@ -521,6 +555,14 @@ private:
     // as undefined first, the value's stores could not be dropped, as the
     // source might be the value itself to the compiler.
     struct AdoptedBits {};
+    // A scalar of the given kind, its whole payload written (an int32 as its
+    // 32 bits, zero above).
+    struct ScalarBits {};
+    constexpr ZVRValue(ScalarBits, int64_t payload, uint32_t scalarKind) {
+        val = __builtin_bit_cast(double, payload);
+        flags = 0;
+        kind = scalarKind;
+    }
     [[gnu::always_inline]] ZVRValue(AdoptedBits, const RValue& bits) {
         const double payload = bits.val;
         const uint32_t bitsFlags = bits.flags;
@@ -596,6 +638,7 @@ template <ZVArith op>
 [[gnu::always_inline]] inline ZVRValue ZVBinary(const ZVRValue& l, const RValue& r) {
     ZVRValue v = ZVRValue::Adopt(l);
     if (ZVArithInline<op>(v, r)) return v;
+    if (ZVNumberWithAnyKind<op>(v, r)) return v;
     if (KIND_IN_RELEASE_SET(v.kind)) ZVRetainBits(v);
     v.HandToGeneralPath(static_cast<int>(op), r);
     return v;

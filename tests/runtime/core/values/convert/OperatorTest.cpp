@@ -391,5 +391,87 @@ TEST(Operators, ANumberPlusAnyOtherKindIsWhatTheGeneralPathGives) {
     EXPECT_EQ(sum.kind, static_cast<uint32_t>(KIND_NUMBER));
 }
 
+// A number's `-=` and `/=`, and the two-operand `+`, `-` and `/` with a
+// number on the left, against each kind of right operand the inline
+// arithmetic declines, compared with the general path (reached through a
+// tagged left kind): the same error or none, and then the same kind and
+// bits; after an error the number in place is unchanged. A pointer divisor
+// is refused with the number left as it was. `*` keeps repeating a string.
+TEST(Operators, ANumberWithAnyOtherKindIsWhatTheGeneralPathGives) {
+    int target = 0;
+    ZVRValue pointer;
+    pointer.ptr = &target;
+    pointer.kind = KIND_PTR;
+    const ZVRValue rights[] = {I64(6),  I64(-9), ZVRValue::Bool(true), ZVRValue::Bool(false), ZVRValue(), S("x"),
+                               S("12"), pointer};
+    struct Case {
+        const char* name;
+        void (*apply)(ZVRValue& l, const ZVRValue& r);
+    } const cases[] = {
+        {"-=", [](ZVRValue& l, const ZVRValue& r) { l -= r; }},
+        {"/=", [](ZVRValue& l, const ZVRValue& r) { l /= r; }},
+        {"+", [](ZVRValue& l, const ZVRValue& r) { l = l + r; }},
+        {"-", [](ZVRValue& l, const ZVRValue& r) { l = l - r; }},
+        {"/", [](ZVRValue& l, const ZVRValue& r) { l = l / r; }},
+    };
+    for (const Case& c : cases) {
+        for (const ZVRValue& r : rights) {
+            ZVRValue fast = N(1.5);
+            const std::string fastError = ErrorOf([&] { c.apply(fast, r); });
+            ZVRValue general = N(1.5);
+            general.kind |= 0x01000000u;
+            const std::string generalError = ErrorOf([&] { c.apply(general, r); });
+            general.kind &= KIND_MASK;
+            EXPECT_EQ(fastError, generalError) << c.name << " " << r.kind;
+            EXPECT_EQ(fast.kind, general.kind) << c.name << " " << r.kind;
+            EXPECT_EQ(fast.v64, general.v64) << c.name << " " << r.kind;
+            if (!fastError.empty()) {
+                EXPECT_EQ(fast.kind, static_cast<uint32_t>(KIND_NUMBER)) << c.name << " " << r.kind;
+                EXPECT_EQ(fast.val, 1.5) << c.name << " " << r.kind;
+            }
+        }
+    }
+    ZVRValue quotient = N(3);
+    EXPECT_EQ(ErrorOf([&] { quotient /= pointer; }).rfind("invalid type for /= lhs=3 (type=0), rhs=", 0), 0u);
+    EXPECT_EQ(quotient.val, 3.0);
+    ZVRValue repeated = N(2);
+    repeated *= S("ab");
+    EXPECT_STREQ(RValueStringText(&repeated), "abab");
+    // A string operand keeps its share through the two-operand form too.
+    ZVRValue text = S("3");
+    ZVRValue difference = N(5) - text;
+    EXPECT_EQ(difference.kind, static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(difference.val, 2.0);
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+}
+
+// Made at namespace scope, as a unit's constants are.
+constexpr ZVRValue kCompiledConstants[] = {ZVRValue::Int32(-1),  ZVRValue::Int32(7),    ZVRValue::Int64(-2),
+                                           ZVRValue::Bool(true), ZVRValue::Bool(false), ZVRValue(0.5),
+                                           ZVRValue(-0.0)};
+
+// Constants made when a unit is compiled hold the bits the runtime's values
+// of those kinds hold: an int32's payload is its 32 bits with zeros above, a
+// bool's is 1 or 0 as a number, and no flags are set.
+TEST(Operators, ConstantsMadeAtCompileTimeAreTheRunTimeValues) {
+    const RValue expected[] = {Kind(KIND_INT32, 0xFFFFFFFF),
+                               Kind(KIND_INT32, 7),
+                               Kind(KIND_INT64, -2),
+                               madevalues::Bool(true),
+                               madevalues::Bool(false),
+                               Num(0.5),
+                               Num(-0.0)};
+    static_assert(sizeof kCompiledConstants / sizeof kCompiledConstants[0] == sizeof expected / sizeof expected[0]);
+    for (size_t k = 0; k < sizeof expected / sizeof expected[0]; ++k) {
+        EXPECT_EQ(kCompiledConstants[k].kind, expected[k].kind) << k;
+        EXPECT_EQ(kCompiledConstants[k].flags, expected[k].flags) << k;
+        EXPECT_EQ(kCompiledConstants[k].v64, expected[k].v64) << k;
+    }
+    // Arithmetic on constants is the arithmetic on the same values made at run time.
+    const ZVRValue sum = kCompiledConstants[0] + kCompiledConstants[1];
+    EXPECT_EQ(sum.kind, static_cast<uint32_t>(KIND_INT32));
+    EXPECT_EQ(sum.v64, int64_t{6});
+}
+
 }  // namespace OperatorTestLocal
 }  // namespace
