@@ -187,8 +187,7 @@ void DrawPillOfPage(CInstance* self) { DrawPill(self, false); }
 
 // ---- the pill kept as a picture (LoginPicture.h) ------------------------------------
 
-const FieldName kPillSurface("pill_surface"), kPillInputs("pill_inputs"), kPillRows("pill_rows"),
-    kPillBox("pill_box");
+const FieldName kPillSurface("pill_surface"), kPillInputs("pill_inputs"), kPillRows("pill_rows"), kPillBox("pill_box");
 
 // Everything the pill of the sign-in and registration pages is drawn from,
 // but its rows: the room's size and the pill's measures, the theme's colours
@@ -312,7 +311,7 @@ void DrawKeptPill(CInstance* self) {
         box = BoxOf(FieldOf(self, kPillBox));
     } else {
         box = PillBox(self);
-        PaintKeptPicture(self, surface, box, DrawPillOfPage);
+        PaintKeptPicture(self, surface, box, ApplicationSurface(self), DrawPillOfPage);
         SetField(self, kPillInputs, inputs.ToArray());
         SetField(self, kPillRows, RowsArray(self, rows, windowOpen));
         SetField(self, kPillBox, BoxArray(box));

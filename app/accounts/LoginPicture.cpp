@@ -18,8 +18,6 @@ namespace {
 constexpr double kMatrixView = 0, kMatrixProjection = 1, kMatrixWorld = 2;
 constexpr double kWhite = 0xFFFFFF;
 
-ZVRValue ApplicationSurface(CInstance* self) { return BuiltinVariable("application_surface", self); }
-
 bool SurfaceExists(CInstance* self, const ZVRValue& surface) {
     return Truthy(Call(g_Func_surface_exists, {surface}, self));
 }
@@ -30,6 +28,8 @@ bool SizeIs(CInstance* self, const ZVRValue& surface, double width, double heigh
 }
 
 }  // namespace
+
+ZVRValue ApplicationSurface(CInstance* self) { return BuiltinVariable("application_surface", self); }
 
 void PictureBox::Add(double x1, double y1, double x2, double y2) {
     if (Empty()) {
@@ -68,15 +68,16 @@ ZVRValue KeepRoomSizedSurface(CInstance* self, const char* field, bool* fresh) {
     return surface;
 }
 
-void PaintKeptPicture(CInstance* self, const ZVRValue& surface, const PictureBox& box, void (*paint)(CInstance*)) {
+void PaintKeptPicture(CInstance* self, const ZVRValue& surface, const PictureBox& box, const ZVRValue& beneath,
+                      void (*paint)(CInstance*)) {
     // The room's matrices as the event finds them: the kept surface's own
     // (set with it as the target) might round a coordinate otherwise.
     const ZVRValue world = Call(g_Func_matrix_get, {Num(kMatrixWorld)}, self);
     const ZVRValue view = Call(g_Func_matrix_get, {Num(kMatrixView)}, self);
     const ZVRValue projection = Call(g_Func_matrix_get, {Num(kMatrixProjection)}, self);
     Call(g_Func_surface_copy_part,
-         {surface, Num(box.left), Num(box.top), ApplicationSurface(self), Num(box.left), Num(box.top),
-          Num(box.right - box.left), Num(box.bottom - box.top)},
+         {surface, Num(box.left), Num(box.top), beneath, Num(box.left), Num(box.top), Num(box.right - box.left),
+          Num(box.bottom - box.top)},
          self);
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_matrix_set, {Num(kMatrixWorld), world}, self);

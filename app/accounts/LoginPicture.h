@@ -33,6 +33,9 @@ struct PictureBox {
     bool Empty() const { return !(right > left && bottom > top); }
 };
 
+// The application surface.
+ZVRValue ApplicationSurface(CInstance* self);
+
 // Whether this frame draws the room onto the application surface as a kept
 // surface of its size is drawn onto: the surface already has the room's size
 // (a window resize reaches it a frame late) and the room has no views.
@@ -42,12 +45,16 @@ bool RoomDrawnLikeAKeptSurface(CInstance* self);
 // size when missing or of another size; `fresh` tells it was.
 ZVRValue KeepRoomSizedSurface(CInstance* self, const char* field, bool* fresh);
 
-// Paints the kept surface: what the application surface holds in the box
-// now, then `paint` drawn into it through the room's matrices.
-void PaintKeptPicture(CInstance* self, const ZVRValue& surface, const PictureBox& box, void (*paint)(CInstance*));
+// Paints the kept surface: what `beneath` (the target the event draws into,
+// the application surface) holds in the box now, then `paint` drawn into it
+// through the matrices in effect.
+void PaintKeptPicture(CInstance* self, const ZVRValue& surface, const PictureBox& box, const ZVRValue& beneath,
+                      void (*paint)(CInstance*));
 
-// Lays the box of the kept surface onto the application surface where it
-// was taken from, its bytes as they are.
+// Lays the box of the kept surface onto the current target where it was
+// taken from, its bytes as they are. The matrices in effect must map room
+// coordinates onto the target's pixels within a fraction of a pixel (the
+// room's own do).
 void CopyKeptPicture(CInstance* self, const ZVRValue& surface, const PictureBox& box);
 
 // Frees the kept surface in `field`, when there is one.
