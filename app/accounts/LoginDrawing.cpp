@@ -9,12 +9,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/accounts/LoginPicture.h"
 #include "app/accounts/LoginScreen.h"
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
+#include "runtime/sprites/SpriteTable.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::accounts;
@@ -29,6 +32,8 @@ constexpr double kDefaultFrame = 1, kFrameFrame = 4, kBadgeFrame = 0, kSpinnerFr
 constexpr double kSpinnerSize = 256;
 constexpr double kAngleWrap = 365;
 constexpr double kDotRadius = 5, kDotStep = 2;
+constexpr const char* kLoginAs = "Login As";
+constexpr const char* kAddUser = "Add User";
 
 struct Canvas {
     CInstance* self;
@@ -142,9 +147,11 @@ void DownloadDots(const Canvas& c, CInstance* controller, double W, double centr
     }
 }
 
-}  // namespace
-
-ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+// The pill: the upper disc with "Login As" and the saved accounts' rows,
+// the band, the lower disc with the page's inner disc and, but on the page
+// after registration, "Add User". It leaves the colour the theme's inverse,
+// the main font and the text aligned centre and top.
+void DrawPill(CInstance* self, bool welcome) {
     const Canvas c{self};
     const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
     const double r = NumberField(self, "radius"), o = NumberField(self, "h_offset");
@@ -156,7 +163,7 @@ ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& resu
     c.Box(W / 2 - r, std::ceil(R / 2 - o), std::floor(W / 2 + r), R / 2 + o);
     c.Colour(OnRed(self));
     c.Font("font_button_bold");
-    c.Words(std::floor(W / 2), std::floor(R / 2 - o - r / 2), Text("Login As"));
+    c.Words(std::floor(W / 2), std::floor(R / 2 - o - r / 2), Text(kLoginAs));
     c.Font("font_main");
     const bool windowOpen = MessageWindowOpen();
     for (int i = 0; i < SavedRows(self); ++i) {
@@ -171,21 +178,174 @@ ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& resu
     c.Colour(Global("primary_inverse"));
     c.HAlign(kAlignCentre);
     c.Font("font_button");
-    const bool welcome = NumberField(self, "mode") == kPageWelcome;
-    if (!welcome) c.Words(std::floor(W / 2), std::floor(R / 2 + o - r + 2.5 * H), Text("Add User"));
+    if (!welcome) c.Words(std::floor(W / 2), std::floor(R / 2 + o - r + 2.5 * H), Text(kAddUser));
     c.Font("font_main");
     c.VAlign(kAlignTop);
-    if (welcome) {
-        c.Font("font_button_bold");
-        c.HAlign(kAlignCentre);
-        c.Colour(Global("primary_inverse"));
-        c.Words(std::floor(W / 2), std::floor(R / 2 + o - 5.5 * H),
-                Text("Hi, " + TypedText(self, "first_name_id") + "!"));
-        c.Font("font_main");
-        c.Words(std::floor(W / 2), std::floor(R / 2 + o - 4 * H),
-                Text("Your new account has\nbeen successfully created"));
-        DrawPicture(c, self, H);
+}
+
+void DrawPillOfPage(CInstance* self) { DrawPill(self, false); }
+
+// ---- the pill kept as a picture (LoginPicture.h) ------------------------------------
+
+const FieldName kPillSurface("pill_surface"), kPillInputs("pill_inputs"), kPillRows("pill_rows"), kPillBox("pill_box");
+
+// Everything the pill of the sign-in and registration pages is drawn from,
+// but its rows: the room's size and the pill's measures, the theme's colours
+// and fonts (the theme also tints the background beneath), the hover tint,
+// the drawing state it starts from, the surface it is kept in, and the
+// generation of the rows' frame sprite's pixels (which also moves on when a
+// texture, a font's among them, gets new pixels). The circles' precision is
+// the screen's own, set at its start and nowhere else.
+PaintInputs PillInputs(CInstance* self, const ZVRValue& surface, bool windowOpen, int rows) {
+    return PaintInputs(surface, BuiltinVariable("room_width", self), BuiltinVariable("room_height", self),
+                       FieldOf(self, "radius"), FieldOf(self, "h_offset"), Global("event_height_max"),
+                       Global("primary"), Global("primary_inverse"), Global("dark_mode"), Global("alpha_highlight"),
+                       Global("font_button_bold"), Global("font_main"), Global("font_button"),
+                       ZVRValue::Bool(windowOpen), Call(g_Func_draw_get_alpha, {}, self),
+                       Call(g_Func_gpu_get_blendenable, {}, self), Num(rows),
+                       Num(double(Sprite_PixelGeneration(kSpriteProfileFrame))));
+}
+
+// What a saved account's row is drawn from: its picture (the sprite, whether
+// it exists and the generation of its pixels), its name and its hover.
+constexpr int kRowInputs = 5;
+struct RowLook {
+    ZVRValue values[kRowInputs];
+    bool hovered = false;
+};
+
+RowLook LookOfRow(CInstance* self, int row, bool windowOpen) {
+    const ZVRValue account = Element(FieldOf(self, "list"), row);
+    const ZVRValue picture = Element(account, 0);
+    const int index = int(Number(picture, -1));
+    RowLook look;
+    look.hovered = !windowOpen && PointerInRow(self, row);
+    look.values[0] = picture;
+    look.values[1] = ZVRValue::Bool(index != kSpriteProfileDefault && SpriteExists(self, picture));
+    look.values[2] = Num(double(Sprite_PixelGeneration(index)));
+    look.values[3] = Element(account, 1);
+    look.values[4] = ZVRValue::Bool(look.hovered);
+    return look;
+}
+
+// Whether every row looks as the kept picture holds it (`painted`, the rows'
+// values one after another); `anyHovered` tells whether a row is hovered.
+bool RowsAsPainted(CInstance* self, const ZVRValue& painted, int rows, bool windowOpen, bool* anyHovered) {
+    *anyHovered = false;
+    const bool counted = KIND_OF(&painted) == KIND_ARRAY && Length(painted) == rows * kRowInputs;
+    bool same = counted;
+    for (int i = 0; i < rows; ++i) {
+        const RowLook look = LookOfRow(self, i, windowOpen);
+        *anyHovered = *anyHovered || look.hovered;
+        for (int k = 0; same && k < kRowInputs; ++k)
+            same = look.values[k] == ElementInPlace(painted, i * kRowInputs + k);
     }
+    return same;
+}
+
+ZVRValue RowsArray(CInstance* self, int rows, bool windowOpen) {
+    ZVRValue array = Array({});
+    for (int i = rows - 1; i >= 0; --i) {
+        const RowLook look = LookOfRow(self, i, windowOpen);
+        for (int k = kRowInputs - 1; k >= 0; --k) SetElement(array, i * kRowInputs + k, look.values[k]);
+    }
+    return array;
+}
+
+// A text's box as draw_text places it, with a line's height around it for
+// the parts of letters that reach past their advance.
+void AddText(PictureBox& box, const Canvas& c, const char* font, const ZVRValue& text, double x, double y,
+             bool centred) {
+    c.Font(font);
+    const double w = Number(Call(g_Func_string_width, {text}, c.self));
+    const double h = Number(Call(g_Func_string_height, {text}, c.self));
+    const double left = centred ? x - w / 2 : x;
+    box.Add(left - h, y - h / 2 - h, left + w + h, y + h / 2 + h);
+}
+
+// Every pixel the pill's draws can reach (DrawPill), two pixels more around
+// each shape.
+PictureBox PillBox(CInstance* self) {
+    const Canvas c{self};
+    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double r = NumberField(self, "radius"), o = NumberField(self, "h_offset");
+    const double H = Number(Global("event_height_max"));
+    constexpr double m = 2;
+    PictureBox box;
+    box.Add(W / 2 - r - m, R / 2 - o - r - m, W / 2 + r + m, R / 2 - o + r + m);
+    box.Add(W / 2 - r - m, std::ceil(R / 2 - o) - m, std::floor(W / 2 + r) + 1 + m, R / 2 + o + 1 + m);
+    const double lowerY = std::ceil(R / 2 + o);
+    box.Add(W / 2 - r - m, lowerY - r - m, W / 2 + r + m, lowerY + r + m);
+    AddText(box, c, "font_button_bold", Text(kLoginAs), std::floor(W / 2), std::floor(R / 2 - o - r / 2), true);
+    AddText(box, c, "font_button", Text(kAddUser), std::floor(W / 2), std::floor(R / 2 + o - r + 2.5 * H), true);
+    for (int i = 0; i < SavedRows(self); ++i) {
+        const double top = RowTop(self, i), side = 2 * H, left = W / 2 - r;
+        box.Add(left - m, top - m, W / 2 + r + 1 + m, top + side + 1 + m);
+        AddText(box, c, "font_button", Element(Element(FieldOf(self, "list"), i), 1), std::floor(left + side + 15),
+                std::floor(top + H), false);
+    }
+    c.Font("font_main");
+    return box.Clipped(W, R);
+}
+
+ZVRValue BoxArray(const PictureBox& box) {
+    return Array({Num(box.left), Num(box.top), Num(box.right), Num(box.bottom)});
+}
+PictureBox BoxOf(const ZVRValue& array) {
+    return {Number(ElementInPlace(array, 0)), Number(ElementInPlace(array, 1)), Number(ElementInPlace(array, 2)),
+            Number(ElementInPlace(array, 3))};
+}
+
+// The pill from its kept picture, painted again first when anything it is
+// drawn from changed; then the drawing state DrawPill leaves.
+void DrawKeptPill(CInstance* self) {
+    bool fresh = false;
+    const ZVRValue surface = KeepRoomSizedSurface(self, kPillSurface.Text(), &fresh);
+    const bool windowOpen = MessageWindowOpen();
+    const int rows = SavedRows(self);
+    const PaintInputs inputs = PillInputs(self, surface, windowOpen, rows);
+    bool anyHovered = false;
+    const bool rowsSame = RowsAsPainted(self, FieldOf(self, kPillRows), rows, windowOpen, &anyHovered);
+    PictureBox box;
+    if (!fresh && rowsSame && inputs.SameAs(FieldOf(self, kPillInputs))) {
+        box = BoxOf(FieldOf(self, kPillBox));
+    } else {
+        box = PillBox(self);
+        PaintKeptPicture(self, surface, box, ApplicationSurface(self), DrawPillOfPage);
+        SetField(self, kPillInputs, inputs.ToArray());
+        SetField(self, kPillRows, RowsArray(self, rows, windowOpen));
+        SetField(self, kPillBox, BoxArray(box));
+    }
+    if (!box.Empty()) CopyKeptPicture(self, surface, box);
+    const Canvas c{self};
+    if (anyHovered) c.Alpha(1);
+    c.Colour(Global("primary_inverse"));
+    c.HAlign(kAlignCentre);
+    c.Font("font_main");
+    c.VAlign(kAlignTop);
+}
+
+}  // namespace
+
+ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
+    const bool welcome = NumberField(self, "mode") == kPageWelcome;
+    if (!welcome && RoomDrawnLikeAKeptSurface(self)) {
+        DrawKeptPill(self);
+        return result;
+    }
+    DrawPill(self, welcome);
+    if (!welcome) return result;
+    const Canvas c{self};
+    const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
+    const double o = NumberField(self, "h_offset");
+    const double H = Number(Global("event_height_max"));
+    c.Font("font_button_bold");
+    c.HAlign(kAlignCentre);
+    c.Colour(Global("primary_inverse"));
+    c.Words(std::floor(W / 2), std::floor(R / 2 + o - 5.5 * H), Text("Hi, " + TypedText(self, "first_name_id") + "!"));
+    c.Font("font_main");
+    c.Words(std::floor(W / 2), std::floor(R / 2 + o - 4 * H), Text("Your new account has\nbeen successfully created"));
+    DrawPicture(c, self, H);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/accounts/LoginPicture.h"
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
@@ -216,6 +217,7 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
     Set(self, "mode", Num(kPageSignIn));
     Set(self, "image", Num(-1));
     Set(self, "surface_to_save", Num(-1));
+    Set(self, "pill_surface", Num(-1));
     Set(self, "center_x", Num(0));
     Set(self, "center_y", Num(0));
     Set(self, "save_loading", ZVRValue::Bool(false));
@@ -251,13 +253,15 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
     return result;
 }
 
-// Besides the picture's surface, the sprites the screen made go with it:
-// the circles' pictures (read from disk, or put in by a download) and a
-// picked picture that Finish did not take. Every return to the login room
-// makes a new set; the default picture is never deleted.
+// Besides the picture's surface and the pill's kept picture, the sprites
+// the screen made go with it: the circles' pictures (read from disk, or put
+// in by a download) and a picked picture that Finish did not take. Every
+// return to the login room makes a new set; the default picture is never
+// deleted.
 ZVRValue& ktl_Object_ob_login_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface_to_save");
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    FreeKeptSurface(self, "pill_surface");
     const auto deleteOwn = [self](const ZVRValue& sprite) {
         double index = -1;
         if (!NumberOf(sprite, &index) || index < 0 || index == kSpriteProfileDefault) return;

@@ -328,6 +328,9 @@ class CInstance;
     X(layer_get_depth)            \
     X(buffer_create)              \
     X(buffer_get_surface)         \
+    X(matrix_get)                 \
+    X(matrix_set)                 \
+    X(draw_surface_part_ext)      \
     TOVARIN_BUILTINS_ACCOUNTS(X)  \
     TOVARIN_BUILTINS_CALENDAR_EXCHANGE(X)
 
