@@ -86,6 +86,10 @@ double RoomDateLeft(double roomWidth);
 // The date form the room header draws: the longest that leaves the refresh
 // button its width before the view tabs ("" when none does, or without tabs).
 std::string RoomHeaderDate(CInstance* screen, double roomWidth);
+// Places the refresh button again when the date the header draws now is not
+// the one the layout placed it after (a new day whose date takes another
+// length); the screen's step calls it, so the two never overlap.
+void RefreshFollowsTheDate(CInstance* screen);
 // The today view's title for the shown day: "Today's Schedule",
 // "Tomorrow's Schedule", "Yesterday's Schedule", else "Friday, January 9".
 std::string DayTitle(CInstance* self, double shown, double today);

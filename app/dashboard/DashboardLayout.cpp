@@ -38,12 +38,21 @@ struct Room {
     double width = 0, height = 0, start = 0, row = 0;
 };
 
+// The header date the refresh button was last placed after: the header
+// draws the date of the moment, so at midnight it can take another length
+// and the button must follow it (see RefreshFollowsTheDate).
+std::string& DatePlacedAfter() {
+    static std::string date;
+    return date;
+}
+
 // The refresh button stays right of both the header date (in the form the
 // header draws, which leaves the button its room before the view tabs) and
 // the sidebar's menu button.
 void PlaceRefresh(CInstance* screen, const Room& room) {
     const ZVRValue refresh = FieldOf(screen, "refresh_id");
     const std::string date = RoomHeaderDate(screen, room.width);
+    DatePlacedAfter() = date;
     // The date starts where the header draws it (right of the menu button
     // when the sidebar is hidden), not at the view's left edge.
     const double left = std::max(room.start, RoomDateLeft(room.width));
@@ -140,18 +149,30 @@ void PlaceInfo(const ZVRValue& info, const ZVRValue& panel) {
     Put(info, "y", Get(panel, "y") - Get(panel, "header_h") + offset);
 }
 
+Room RoomOf(CInstance* screen) {
+    Room room;
+    room.width = Number(BuiltinVariable("room_width", screen));
+    room.height = Number(BuiltinVariable("room_height", screen));
+    room.start = GlobalNumber("x_start");
+    room.row = GlobalNumber("event_height_max");
+    return room;
+}
+
 }  // namespace
+
+void tovarin::dashboard::RefreshFollowsTheDate(CInstance* screen) {
+    const ZVRValue refresh = FieldOf(screen, "refresh_id");
+    if (!Exists(refresh)) return;
+    const Room room = RoomOf(screen);
+    if (RoomHeaderDate(screen, room.width) != DatePlacedAfter()) PlaceRefresh(screen, room);
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_dashboard_arrange_objects) {
     (void)self, (void)other, (void)argc, (void)args;
     CInstance* screen = Screen();
     if (!screen) return result;
     RunScript(ktl_Script_sc_rm_general_arrange_objects, screen, {Me(screen)});
-    Room room;
-    room.width = Number(BuiltinVariable("room_width", screen));
-    room.height = Number(BuiltinVariable("room_height", screen));
-    room.start = GlobalNumber("x_start");
-    room.row = GlobalNumber("event_height_max");
+    const Room room = RoomOf(screen);
     PlaceRefresh(screen, room);
     if (!Exists(FieldOf(screen, "progress_button_id"))) return result;
 

@@ -1,6 +1,7 @@
 // The dashboard screen's Step: the refresh button, the spinners' angle while
 // the screen waits or refreshes, the view buttons, the assignment filters,
-// the day navigation, and the write-back of one changed grade row a step.
+// the day navigation, the write-back of one changed grade row a step, and
+// the refresh button kept after the header date when a new day changes it.
 //
 // Invariants: while a refresh runs no button is polled, so a press made
 // meanwhile keeps its `pressed` flag and is handled once the refresh ends;
@@ -163,5 +164,6 @@ ZVRValue& ktl_Object_ob_dashboard_Step_0(CInstance* self, CInstance*, ZVRValue& 
         PollNavigationButtons(self);
     }
     SyncOneGrade(self);
+    RefreshFollowsTheDate(self);
     return result;
 }

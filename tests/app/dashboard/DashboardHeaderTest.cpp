@@ -184,6 +184,48 @@ TEST(DashboardPicture, TheDateTurnsOverOnTheFirstFrameAfterMidnight) {
     EXPECT_TRUE(after == fresh) << "the date drawn after midnight is not the new day's";
 }
 
+// At midnight the date can take another length (a longer form fits the new
+// day): the refresh button follows it in the next frame, where a screen
+// started on the new day places it, so the two never overlap.
+TEST(DashboardPicture, TheRefreshButtonFollowsTheNewDaysDate) {
+    const std::string actions = R"([{"clock": 1790812801000000}])";  // 2026-10-01 00:00:01
+    bool formChanged = false;
+    for (const int width : {800, 900, 1024, 1280}) {
+        for (const int text : {10, 13, 16}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, text " + std::to_string(text));
+            const std::string window = R"(, "window": [)" + std::to_string(width) + ", 700]}";
+            const std::string evening = R"({"tz": "UTC0", "clock": 1790812740000000)" + window;  // 23:59
+            const std::string morning = R"({"tz": "UTC0", "clock": 1790812801000000)" + window;
+            double afterX = 0, freshX = 0;
+            std::string dateBefore, dateAfter;
+            auto enter = [&](const HarnessFrames& frames) {
+                frames(1);
+                SetGlobal("font_size", N(text));
+                apptest::Script(ktl_Script_sc_fonts_set);
+                EnterDashboard(frames);
+                Layout();
+                frames(1);
+            };
+            Harness_Run(evening, [&](const HarnessFrames& frames) {
+                enter(frames);
+                dateBefore = tovarin::dashboard::RoomHeaderDate(tovarin::rt::InstanceOf(Screen()), width);
+                Harness_Act(actions);
+                frames(1);
+                afterX = RefreshX();
+                dateAfter = tovarin::dashboard::RoomHeaderDate(tovarin::rt::InstanceOf(Screen()), width);
+            });
+            Harness_Run(morning, [&](const HarnessFrames& frames) {
+                enter(frames);
+                freshX = RefreshX();
+            });
+            formChanged = formChanged || (dateBefore.find("Wednesday") == std::string::npos) !=
+                                             (dateAfter.find("Thursday") == std::string::npos);
+            EXPECT_EQ(afterX, freshX) << dateBefore << " -> " << dateAfter;
+        }
+    }
+    EXPECT_TRUE(formChanged) << "no case took another form of the date at midnight";
+}
+
 // The date is fitted to the room, the font and the names each time they
 // change, not only to the day.
 TEST(DashboardHeader, TheDateFollowsTheFontAndTheNamesAtOnce) {
