@@ -16,6 +16,16 @@ namespace {
 using namespace dashscene;
 using tovarin::core::LocalDayNumber;
 
+// The dashboard entered at a text size, laid out and drawn once.
+void EnterLaidOutAtTextSize(const HarnessFrames& frames, int text) {
+    frames(1);
+    SetGlobal("font_size", N(text));
+    apptest::Script(ktl_Script_sc_fonts_set);
+    EnterDashboard(frames);
+    Layout();
+    frames(1);
+}
+
 double BoldWidth(const std::string& text) {
     apptest::Builtin("draw_set_font", {Global("font_button_bold")});
     const double w = Number(apptest::Builtin("string_width", {Text(text)}));
@@ -108,12 +118,7 @@ TEST(DashboardPicture, TheDateAndTheRefreshButtonKeepClearOfTheViewTabs) {
             const std::string fixture = R"({"tz": "UTC0", "clock": 1790769600000000, "window": [)" +
                                         std::to_string(size.w) + ", " + std::to_string(size.h) + "]}";
             Harness_Run(fixture, [&](const HarnessFrames& frames) {
-                frames(1);
-                SetGlobal("font_size", N(text));
-                apptest::Script(ktl_Script_sc_fonts_set);
-                EnterDashboard(frames);
-                Layout();
-                frames(1);
+                EnterLaidOutAtTextSize(frames, text);
                 Harness_Frame().SavePNG(name);
                 const ZVRValue picker = First(kViewPicker), refresh = Get(Screen(), "refresh_id");
                 tabs = Num(picker, "x");
@@ -198,16 +203,8 @@ TEST(DashboardPicture, TheRefreshButtonFollowsTheNewDaysDate) {
             const std::string morning = R"({"tz": "UTC0", "clock": 1790812801000000)" + window;
             double afterX = 0, freshX = 0;
             std::string dateBefore, dateAfter;
-            auto enter = [&](const HarnessFrames& frames) {
-                frames(1);
-                SetGlobal("font_size", N(text));
-                apptest::Script(ktl_Script_sc_fonts_set);
-                EnterDashboard(frames);
-                Layout();
-                frames(1);
-            };
             Harness_Run(evening, [&](const HarnessFrames& frames) {
-                enter(frames);
+                EnterLaidOutAtTextSize(frames, text);
                 dateBefore = tovarin::dashboard::RoomHeaderDate(tovarin::rt::InstanceOf(Screen()), width);
                 Harness_Act(actions);
                 frames(1);
@@ -215,7 +212,7 @@ TEST(DashboardPicture, TheRefreshButtonFollowsTheNewDaysDate) {
                 dateAfter = tovarin::dashboard::RoomHeaderDate(tovarin::rt::InstanceOf(Screen()), width);
             });
             Harness_Run(morning, [&](const HarnessFrames& frames) {
-                enter(frames);
+                EnterLaidOutAtTextSize(frames, text);
                 freshX = RefreshX();
             });
             formChanged = formChanged || (dateBefore.find("Wednesday") == std::string::npos) !=

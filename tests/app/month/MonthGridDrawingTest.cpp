@@ -240,6 +240,14 @@ TEST(MonthGridDrawing, TheSurfaceFollowsWholePixelsOfTheWidthOnly) {
     EXPECT_EQ(widthBeyond, floorW + 1);
 }
 
+// Cell 9 holds as many items as it shows and 12 more, and the grid paints again.
+void OverflowCellNine() {
+    const double limit = std::pow(2, Num(First(kMonth), "items_max_shown"));
+    SetCell("calendar_fill", 9, limit);
+    SetCell("calendar_overflow_count", 9, 12);
+    Set(First(kMonth), "update", B(true));
+}
+
 TEST(MonthOverlayDrawing, TheHoveredLabelIsBoldOnAPatch) {
     int plain = 0, bold = 0;
     for (bool hover : {false, true}) {
@@ -248,10 +256,7 @@ TEST(MonthOverlayDrawing, TheHoveredLabelIsBoldOnAPatch) {
         HarnessFrame f;
         Harness_Run(kFixture, [&](const HarnessFrames& frames) {
             EnterNovember(frames);
-            const double limit = std::pow(2, Num(First(kMonth), "items_max_shown"));
-            SetCell("calendar_fill", 9, limit);
-            SetCell("calendar_overflow_count", 9, 12);
-            Set(First(kMonth), "update", B(true));
+            OverflowCellNine();
             g = Read();
             blue = Number(Global("blue"));
             Pointer(hover ? g.CellX(9) + g.cw() / 2 + 3 * g.e : 2, hover ? g.CellY(9) + g.e : 760);  // the box's corner
@@ -273,10 +278,7 @@ TEST(MonthOverlayDrawing, TheHoveredLabelFollowsThePointerAndTheCountFrameByFram
     std::vector<std::vector<uint32_t>> seen;  // away, on, away, on, on with another count
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         EnterNovember(frames);
-        const double limit = std::pow(2, Num(First(kMonth), "items_max_shown"));
-        SetCell("calendar_fill", 9, limit);
-        SetCell("calendar_overflow_count", 9, 12);
-        Set(First(kMonth), "update", B(true));
+        OverflowCellNine();
         const Grid g = Read();
         const auto cell = [&] {
             std::vector<uint32_t> pixels;
