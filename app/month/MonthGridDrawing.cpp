@@ -39,6 +39,10 @@ constexpr int kWednesday = 3;
 
 enum class LabelForm { kWords, kPlus, kCount };
 
+// The names every frame reads, held.
+const FieldName kX("x"), kY("y"), kW("w"), kH("h"), kHeaderH("header_h"), kSurface("surface"), kUpdate("update"),
+    kShowDaySelection("show_day_selection"), kViewDate("view_date"), kViewStartDate("view_start_date");
+
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 void Colour(const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}); }
 void HAlign(double a) { Call(g_Func_draw_set_halign, {Num(a)}); }
@@ -82,10 +86,10 @@ std::string LabelText(LabelForm form, double count) {
 // The surface, made or resized to the grid and its band; true when it
 // changed (which asks for a repaint).
 bool KeepSurface(CInstance* self) {
-    const double w = NumberField(self, "w"), height = NumberField(self, "header_h") + NumberField(self, "h");
-    const ZVRValue surface = FieldOf(self, "surface");
+    const double w = NumberField(self, kW), height = NumberField(self, kHeaderH) + NumberField(self, kH);
+    const ZVRValue surface = FieldOf(self, kSurface);
     if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
-        SetField(self, "surface", Call(g_Func_surface_create, {Num(w), Num(height)}));
+        SetField(self, kSurface, Call(g_Func_surface_create, {Num(w), Num(height)}));
         return true;
     }
     if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(w) ||
@@ -210,8 +214,8 @@ void Repaint(CInstance* self) {
 
 // The label under the pointer, bold on a patch of the page colour.
 void MarkHoveredLabel(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double cw = NumberField(self, "w") / kColumns, ch = NumberField(self, "h") / kWeekRows;
+    const double x = NumberField(self, kX), y = NumberField(self, kY);
+    const double cw = NumberField(self, kW) / kColumns, ch = NumberField(self, kH) / kWeekRows;
     const double e = Number(Global("event_height_max"));
     const double mx = MouseX(self), my = MouseY(self);
     // The label's form is measured only once the pointer is on a label: a
@@ -239,12 +243,12 @@ void MarkHoveredLabel(CInstance* self) {
 // Three nested outlines, from one pixel inside the selected day's cell to
 // one pixel outside it.
 void FrameSelectedDay(CInstance* self) {
-    if (!FlagField(self, "show_day_selection")) return;
+    if (!FlagField(self, kShowDaySelection)) return;
     const double s =
-        std::floor(NumberField(FirstInstance(kObjectPersistent), "view_date") - NumberField(self, "view_start_date"));
+        std::floor(NumberField(FirstInstance(kObjectPersistent), kViewDate) - NumberField(self, kViewStartDate));
     if (!(s >= 0 && s < kCells)) return;
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double cw = NumberField(self, "w") / kColumns, ch = NumberField(self, "h") / kWeekRows;
+    const double x = NumberField(self, kX), y = NumberField(self, kY);
+    const double cw = NumberField(self, kW) / kColumns, ch = NumberField(self, kH) / kWeekRows;
     const double c = std::fmod(s, kColumns), r = std::trunc(s / kColumns);
     Colour(Global("accent"));
     for (int j = -1; j <= 1; ++j)
@@ -256,19 +260,19 @@ void FrameSelectedDay(CInstance* self) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Draw_72) {
     (void)other, (void)argc, (void)args;
-    if (KeepSurface(self)) SetField(self, "update", Bool(true));
-    if (FlagField(self, "update")) Repaint(self);
+    if (KeepSurface(self)) SetField(self, kUpdate, Bool(true));
+    if (FlagField(self, kUpdate)) Repaint(self);
     return result;
 }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Draw_0) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, kSurface);
     if (Truthy(Call(g_Func_surface_exists, {surface})))
         Call(g_Func_draw_surface,
-             {surface, Num(NumberField(self, "x")), Num(NumberField(self, "y") - NumberField(self, "header_h"))});
+             {surface, Num(NumberField(self, kX)), Num(NumberField(self, kY) - NumberField(self, kHeaderH))});
     MarkHoveredLabel(self);
     FrameSelectedDay(self);
-    SetField(self, "update", Bool(false));
+    SetField(self, kUpdate, Bool(false));
     return result;
 }

@@ -74,12 +74,14 @@ double StepMonth(double viewDate, int months) {
     return viewDate + (tovarin::core::LocalDayNumber(to) - tovarin::core::LocalDayNumber(from));
 }
 
-constexpr const char* kButtons[] = {"today_id", "back_id", "forward_id"};
+// The buttons' and their flag's names are held: every resting step reads them.
+const FieldName kButtons[] = {FieldName("today_id"), FieldName("back_id"), FieldName("forward_id")};
+const FieldName kPressed("pressed");
 
 // Whether the button's flag is set, read without taking it.
-bool Pressed(CInstance* self, const char* button) {
+bool Pressed(CInstance* self, const FieldName& button) {
     CInstance* b = InstanceOf(FieldOf(self, button));
-    return b && FlagField(b, "pressed");
+    return b && FlagField(b, kPressed);
 }
 
 bool Take(CInstance* self, const char* button) {
@@ -133,7 +135,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Step_0) {
     (void)other, (void)argc, (void)args;
     // With no button's flag set the step has nothing to do; the window and
     // menu checks, which only hold a press back, are left for a press.
-    if (std::none_of(std::begin(kButtons), std::end(kButtons), [&](const char* b) { return Pressed(self, b); }))
+    if (std::none_of(std::begin(kButtons), std::end(kButtons), [&](const FieldName& b) { return Pressed(self, b); }))
         return result;
     if (ModalOpen() || PointerOverOpenMenu(MouseX(self), MouseY(self))) return result;
     if (Take(self, "today_id")) {
