@@ -212,6 +212,21 @@ void Repaint(CInstance* self) {
     Call(g_Func_surface_reset_target, {});
 }
 
+// The label of cell `i` marked, when the cell overflows.
+void MarkLabel(CInstance* self, int i, double middle, double top, double cw, double e, std::optional<LabelForm>& form) {
+    if (!Overflows(self, i)) return;
+    if (!form) form = FormFor(cw);
+    HAlign(kAlignCentre);
+    Font("font_main_bold");
+    Colour(Global("primary"));
+    Call(g_Func_draw_rectangle, {Num(middle - kLabelHalfWidth * e), Num(top + 2), Num(middle + kLabelHalfWidth * e),
+                                 Num(top + e - 3), Bool(false)});
+    Colour(Global("blue"));
+    Write(std::floor(middle), std::floor(top), LabelText(*form, CellOverflow(self, i)));
+    Font("font_main");
+    HAlign(kAlignLeft);
+}
+
 // The label under the pointer, bold on a patch of the page colour.
 void MarkHoveredLabel(CInstance* self) {
     const double x = NumberField(self, kX), y = NumberField(self, kY);
@@ -222,21 +237,17 @@ void MarkHoveredLabel(CInstance* self) {
     // frame with the pointer elsewhere measures no text. Measured before the
     // first mark changes the font, it is the form the grid was painted with.
     std::optional<LabelForm> form;
-    for (int i = 0; i < kCells; ++i) {
-        const double middle = x + cw * (i % kColumns) + cw / 2, top = y + ch * (i / kColumns);
-        if (!(mx >= middle - kLabelHalfWidth * e && mx <= middle + kLabelHalfWidth * e && my >= top && my <= top + e))
-            continue;
-        if (!Overflows(self, i)) continue;
-        if (!form) form = FormFor(cw);
-        HAlign(kAlignCentre);
-        Font("font_main_bold");
-        Colour(Global("primary"));
-        Call(g_Func_draw_rectangle, {Num(middle - kLabelHalfWidth * e), Num(top + 2), Num(middle + kLabelHalfWidth * e),
-                                     Num(top + e - 3), Bool(false)});
-        Colour(Global("blue"));
-        Write(std::floor(middle), std::floor(top), LabelText(*form, CellOverflow(self, i)));
-        Font("font_main");
-        HAlign(kAlignLeft);
+    // Row by row, in the cells' order: a row the pointer is not in the
+    // label band of is passed over whole.
+    for (int row = 0; row < kWeekRows; ++row) {
+        const double top = y + ch * row;
+        if (!(my >= top && my <= top + e)) continue;
+        for (int column = 0; column < kColumns; ++column) {
+            const int i = row * kColumns + column;
+            const double middle = x + cw * column + cw / 2;
+            if (!(mx >= middle - kLabelHalfWidth * e && mx <= middle + kLabelHalfWidth * e)) continue;
+            MarkLabel(self, i, middle, top, cw, e, form);
+        }
     }
 }
 
