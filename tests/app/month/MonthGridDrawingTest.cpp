@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/harness/HarnessFrame.h"
@@ -303,6 +304,47 @@ TEST(MonthOverlayDrawing, TheHoveredLabelFollowsThePointerAndTheCountFrameByFram
     EXPECT_TRUE(seen[2] == seen[0]) << "the mark stayed after the pointer left";
     EXPECT_TRUE(seen[3] == seen[1]) << "the mark did not come back with the pointer";
     EXPECT_NE(seen[4], seen[3]);
+}
+
+// In columns narrower than a label's box the boxes of neighbours overlap:
+// a pointer on the line between two full cells marks both labels, and a
+// pointer in the row below marks neither.
+TEST(MonthOverlayDrawing, APointerWhereTwoLabelBoxesOverlapMarksBoth) {
+    std::vector<int> ink;  // cells 8 and 9: away, between them, a row below
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        EnterNovember(frames);
+        Set(First(kMonth), "w", N(28 * Number(Global("event_height_max"))));
+        const double limit = std::pow(2, Num(First(kMonth), "items_max_shown"));
+        for (int cell : {8, 9}) {
+            SetCell("calendar_fill", cell, limit);
+            SetCell("calendar_overflow_count", cell, 12);
+        }
+        Set(First(kMonth), "update", B(true));
+        frames(1);
+        const Grid g = Read();
+        ASSERT_LT(g.cw(), 2 * 3 * g.e);
+        const double blue = Number(Global("blue"));
+        const std::pair<double, double> at[] = {
+            {2, 760}, {g.CellX(9), g.CellY(9) + g.e / 2}, {g.CellX(9), g.CellY(9) + g.ch() + g.e / 2}};
+        for (const auto& [px, py] : at) {
+            Pointer(px, py);
+            frames(1);
+            const HarnessFrame f = Harness_Frame();
+            for (int cell : {8, 9}) {
+                int n = 0;
+                for (int y = int(g.CellY(cell)); y <= int(g.CellY(cell) + g.e); ++y)
+                    for (int x = int(g.CellX(cell)); x < int(g.CellX(cell) + g.cw()); ++x)
+                        n += Near(f.At(x, y), blue, 60);
+                ink.push_back(n);
+            }
+        }
+    });
+    ASSERT_EQ(ink.size(), 6u);
+    EXPECT_GT(ink[0], 0);
+    EXPECT_GT(ink[2], ink[0]) << "the left label was not marked";
+    EXPECT_GT(ink[3], ink[1]) << "the right label was not marked";
+    EXPECT_EQ(ink[4], ink[0]);
+    EXPECT_EQ(ink[5], ink[1]);
 }
 
 TEST(MonthOverlayDrawing, TheSelectedDayIsFramedThreeDeepUntilAPress) {
