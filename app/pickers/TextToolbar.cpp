@@ -29,6 +29,10 @@
 #include "app/pickers/WidgetSupport.h"
 #include "app/ui/Gestures.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
+#include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
 
 using namespace tovarin::rt;
@@ -347,7 +351,10 @@ struct KeptBar {
     ZVRValue surface = Num(kNoSurface);
     bool painted = false;
     ZVRValue inputs[kBarInputs];
-    std::vector<ZVRValue> titles;
+    // The titles through the menus' arrays as they stood at the seal taken
+    // before they were read: the menus' record, then each menu's.
+    uint64_t seal = 0;
+    std::vector<const RefDynamicArrayOfRValue*> arrays;
     // Each title cell's left edge and width, as the titles are laid out.
     std::vector<double> lefts, widths;
     int hovered = -1;
@@ -381,14 +388,44 @@ int HoveredCell(const KeptBar& kept, const Bar& bar, double mx, double my) {
     return -1;
 }
 
+// The menus' arrays in the order KeptBar holds them; false when the menus
+// are not all arrays (their titles are then read as they are, every frame).
+bool MenuArrays(const Bar& bar, std::vector<const RefDynamicArrayOfRValue*>* arrays) {
+    arrays->clear();
+    arrays->push_back(ArrayIn(bar.menus));
+    for (int i = 0; i < bar.MenuCount(); ++i) arrays->push_back(ArrayIn(ElementInPlace(bar.menus, i)));
+    for (const RefDynamicArrayOfRValue* a : *arrays)
+        if (!a) return false;
+    return true;
+}
+
+// The titles read as the kept picture has them: the same arrays, none
+// changed since they were read.
+bool TitlesAsKept(const KeptBar& kept, const Bar& bar) {
+    if (kept.arrays.empty() || kept.arrays[0] != ArrayIn(bar.menus) || int(kept.arrays.size()) != bar.MenuCount() + 1)
+        return false;
+    for (size_t k = 0; k < kept.arrays.size(); ++k) {
+        const RefDynamicArrayOfRValue* now = k == 0 ? kept.arrays[0] : ArrayIn(ElementInPlace(bar.menus, int(k) - 1));
+        if (now != kept.arrays[k] || !ArrayUnchangedSince(now, kept.seal)) return false;
+    }
+    return true;
+}
+
+// The room is drawn onto the application surface as onto a kept surface of
+// its size (no views, the surface the room's size), and the application
+// surface is the target now.
+bool OntoTheApplicationSurface(CInstance* self, int application, double width, double height) {
+    if (Truthy(BuiltinVariable("view_enabled", self))) return false;
+    if (ZVKTL_surface_get_target() != application || !GR_Surface_Exists(application)) return false;
+    return GR_Surface_Get_Width(application) == width && GR_Surface_Get_Height(application) == height;
+}
+
 // Keeps the bar's surface at the room's size; true when it was made anew.
 bool KeepBarSurface(CInstance* self, KeptBar& kept, double width, double height) {
-    const ZVRValue surface = kept.surface;
-    const bool exists = Truthy(Call(g_Func_surface_exists, {surface}, self));
-    if (exists && Number(Call(g_Func_surface_get_width, {surface}, self)) == width &&
-        Number(Call(g_Func_surface_get_height, {surface}, self)) == height)
-        return false;
-    if (exists) Call(g_Func_surface_free, {surface}, self);
+    const int id = int(Number(kept.surface, kNoSurface));
+    const bool exists = id >= 0 && GR_Surface_Exists(id);
+    if (exists && GR_Surface_Get_Width(id) == width && GR_Surface_Get_Height(id) == height) return false;
+    if (exists) Call(g_Func_surface_free, {kept.surface}, self);
     kept.surface = Call(g_Func_surface_create, {Num(width), Num(height)}, self);
     kept.painted = false;
     return true;
@@ -402,17 +439,18 @@ bool KeepBarSurface(CInstance* self, KeptBar& kept, double width, double height)
 // or a title taller than the bar.
 bool DrawKeptBar(CInstance* self, Bar& bar) {
     using namespace tovarin::accounts;
-    if (!RoomDrawnLikeAKeptSurface(self)) return false;
-    const ZVRValue application = ApplicationSurface(self);
-    if (Number(Call(g_Func_surface_get_target, {}, self), kNoSurface) != Number(application, kNoSurface)) return false;
-    if (Number(Call(g_Func_draw_get_alpha, {}, self)) != 1) return false;
+    constexpr uint32_t kOpaque = 0xFFu;
+    if ((Draw_Color >> 24) != kOpaque) return false;
     if (!Whole(bar.x) || !Whole(bar.y) || !Whole(bar.h) || !(bar.h > 0)) return false;
+    const ZVRValue width = BuiltinVariable("room_width", self), height = BuiltinVariable("room_height", self);
+    const ZVRValue application = ApplicationSurface(self);
+    if (!OntoTheApplicationSurface(self, int(Number(application, kNoSurface)), Number(width), Number(height)))
+        return false;
     KeptBar& kept = Kept();
     if (kept.run != g_variableNamesEpoch) {
         kept = KeptBar{};
         kept.run = g_variableNamesEpoch;
     }
-    const ZVRValue width = BuiltinVariable("room_width", self), height = BuiltinVariable("room_height", self);
     const bool fresh = KeepBarSurface(self, kept, Number(width), Number(height));
     const ZVRValue inputs[kBarInputs] = {width,
                                          height,
@@ -423,23 +461,21 @@ bool DrawKeptBar(CInstance* self, Bar& bar) {
                                          Global("primary_inverse"),
                                          FieldOf(self, "color_accent"),
                                          Global("font_main"),
-                                         Call(g_Func_gpu_get_blendenable, {}, self),
+                                         Num(double(g_States.GetRenderState(eRS_AlphaBlendEnable))),
                                          Num(double(Texture_PixelGeneration()))};
-    bool same = !fresh && kept.painted && int(kept.titles.size()) == bar.MenuCount();
+    bool same = !fresh && kept.painted && TitlesAsKept(kept, bar);
     for (int k = 0; same && k < kBarInputs; ++k) same = SameValue(inputs[k], kept.inputs[k]);
-    for (int i = 0; same && i < bar.MenuCount(); ++i) same = SameValue(bar.Title(i), kept.titles[size_t(i)]);
     const double mx = MouseX(self), my = MouseY(self);
     if (!same || HoveredCell(kept, bar, mx, my) != kept.hovered) {
         kept.painted = false;
-        kept.titles.clear();
         kept.lefts.clear();
         kept.widths.clear();
+        kept.seal = ArrayStampSeal();
+        if (!MenuArrays(bar, &kept.arrays)) return false;
         double xx = bar.x;
         for (int i = 0; i < bar.MenuCount(); ++i) {
-            const ZVRValue title = bar.Title(i);
-            if (Number(Call(g_Func_string_height, {title}, self)) > bar.h) return false;
+            if (Number(Call(g_Func_string_height, {bar.Title(i)}, self)) > bar.h) return false;
             const double tw = bar.CellWidth(i);
-            kept.titles.push_back(title);
             kept.lefts.push_back(xx);
             kept.widths.push_back(tw);
             xx += tw;
