@@ -463,6 +463,10 @@ bool DrawKeptBar(CInstance* self, Bar& bar) {
                                          Global("font_main"),
                                          Num(double(g_States.GetRenderState(eRS_AlphaBlendEnable))),
                                          Num(double(Texture_PixelGeneration()))};
+    // Only plain values are kept (nothing of the program's texts or arrays
+    // is held past its run).
+    for (const ZVRValue& input : inputs)
+        if (KIND_IN_RELEASE_SET(input.kind)) return false;
     bool same = !fresh && kept.painted && TitlesAsKept(kept, bar);
     for (int k = 0; same && k < kBarInputs; ++k) same = SameValue(inputs[k], kept.inputs[k]);
     const double mx = MouseX(self), my = MouseY(self);
