@@ -20,6 +20,9 @@
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
+#include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/graphics/Texture.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseeditor;
@@ -65,9 +68,69 @@ std::vector<Tab> Layout(CInstance* self) {
     return tabs;
 }
 
-bool Inside(CInstance* self, const Tab& tab, double px, double py) {
+// A value's bits, for plain values (numbers, booleans, undefined) alone.
+struct Bits {
+    uint32_t kind = 0, flags = 0;
+    int64_t v64 = 0;
+    bool operator==(const Bits&) const = default;
+};
+bool BitsOf(const ZVRValue& v, Bits* bits) {
+    if (KIND_IN_RELEASE_SET(v.kind)) return false;
+    *bits = {uint32_t(v.kind), uint32_t(v.flags), int64_t(v.v64)};
+    return true;
+}
+
+// One tab as kept between frames: its label and range; the value drawn is
+// the `menu` element itself when that is a text (read again each frame, so
+// nothing of the program's values is held here), else the label made again.
+struct KeptTab {
+    std::string label;
+    bool heldAsText;
+    double left, right;
+};
+
+// The tabs as Draw End lays them out, kept from the frame before while what
+// the layout is made of stands: the same `menu` array unchanged since the
+// seal taken before it was read, the same font (`font_button`, current), gap
+// and left edge bit for bit, and no texture's pixels changed (a font's glyph
+// pages among them), in the same run of the program. A label's width in a
+// font is the font's alone, so the kept tabs are the ones Layout would give.
+const std::vector<KeptTab>& KeptLayout(CInstance* self) {
+    struct Kept {
+        uint32_t run = 0;
+        bool made = false;
+        uint64_t seal = 0;
+        const RefDynamicArrayOfRValue* menu = nullptr;
+        Bits font, gap, x;
+        uint64_t textures = 0;
+        std::vector<KeptTab> tabs;
+    };
+    static Kept kept;
+    Bits font, gap, x;
+    const bool plain =
+        BitsOf(Global("font_button"), &font) && BitsOf(FieldOf(self, kGap), &gap) && BitsOf(FieldOf(self, kX), &x);
+    const RefDynamicArrayOfRValue* menu = ArrayIn(FieldOf(self, kMenu));
+    if (kept.made && plain && kept.run == g_variableNamesEpoch && menu && menu == kept.menu &&
+        ArrayUnchangedSince(menu, kept.seal) && font == kept.font && gap == kept.gap && x == kept.x &&
+        kept.textures == Texture_PixelGeneration())
+        return kept.tabs;
+    kept.seal = ArrayStampSeal();
+    kept.textures = Texture_PixelGeneration();
+    kept.tabs.clear();
+    const ZVRValue held = FieldOf(self, kMenu);
+    for (const Tab& tab : Layout(self)) kept.tabs.push_back({tab.label, false, tab.left, tab.right});
+    for (int i = 0; i < int(kept.tabs.size()); ++i)
+        kept.tabs[size_t(i)].heldAsText = KIND_OF(&ElementInPlace(held, i)) == KIND_STRING;
+    kept.menu = ArrayIn(held);
+    kept.font = font, kept.gap = gap, kept.x = x;
+    kept.run = g_variableNamesEpoch;
+    kept.made = plain && kept.menu;
+    return kept.tabs;
+}
+
+bool Inside(CInstance* self, double left, double right, double px, double py) {
     const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
-    return px >= tab.left && px <= tab.right && py >= y && py <= y + h;
+    return px >= left && px <= right && py >= y && py <= y + h;
 }
 
 int PageNumber(const std::string& label) {
@@ -171,7 +234,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
     std::string hit;
     bool found = false;
     for (const Tab& tab : Layout(self)) {
-        if (!Inside(self, tab, px, py)) continue;
+        if (!Inside(self, tab.left, tab.right, px, py)) continue;
         hit = tab.label;
         found = true;
         break;
@@ -191,16 +254,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
     const double gap = Number(FieldOf(self, kGap));
     const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
-    const std::vector<Tab> tabs = Layout(self);
+    const std::vector<KeptTab>& tabs = KeptLayout(self);
+    const ZVRValue menu = FieldOf(self, kMenu);
     for (int i = 0; i < int(tabs.size()); ++i) {
-        const Tab& tab = tabs[size_t(i)];
+        const KeptTab& tab = tabs[size_t(i)];
         const ZVRValue box[] = {Num(tab.left), Num(y), Num(tab.right), Num(y + h), ZVRValue::Bool(false)};
         if (IsCurrent(self, tab.label, i)) {
             Call(g_Func_draw_set_colour, {accent}, self);
             Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
             Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {accent})}, self);
         } else {
-            if (Inside(self, tab, px, py)) {
+            if (Inside(self, tab.left, tab.right, px, py)) {
                 Call(g_Func_draw_set_colour, {accent}, self);
                 Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
                 Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
@@ -208,7 +272,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
             }
             Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
         }
-        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), tab.text}, self);
+        const ZVRValue text = tab.heldAsText ? ElementInPlace(menu, i) : Text(tab.label);
+        Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), text}, self);
     }
     Call(g_Func_draw_set_valign, {Num(0)}, self);
     Call(g_Func_draw_set_font, {Global("font_main")}, self);

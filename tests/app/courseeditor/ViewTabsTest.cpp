@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/core/AppIndices.h"
+#include "runtime/graphics/Texture.h"
 #include "tests/app/courseeditor/EditorScene.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -294,6 +296,62 @@ TEST(ViewTabs, ThePictureShowsTheCurrentTabFilledAndTheHoveredTabTinted) {
     // Nothing of the row is drawn below it.
     EXPECT_FALSE(f.BoundingBox({int(dayLeft), int(y + h + 1), int(edges.back().second), int(y + h + 6)}, background)
                      .has_value());
+}
+
+// The tabs' layout is kept from frame to frame: after each change of what
+// it is made of, the next frame is the one a layout made afresh gives (a
+// texture's new pixels make every kept picture and layout start over).
+TEST(ViewTabs, AfterEachChangeTheTabsAreLaidOutAfresh) {
+    Harness_Run(kFonts, [&](const HarnessFrames& frames) {
+        const ZVRValue picker = EnterDays(frames, 7);
+        Harness_Act(json::array({{{"pointer", {600, 600}}}, {{"steps", 2}}}).dump());
+        const auto relabel = [&](int i, const char* label) {
+            ZVRValue menu = Field(picker, "menu");
+            SetElement(menu, i, Text(label));
+            Put(picker, "menu", menu);
+            frames(2);
+        };
+        struct Change {
+            const char* what;
+            std::function<void()> make;
+        } const changes[] = {
+            {"the pointer onto a tab",
+             [&] {
+                 const auto [mx, my] = TabMiddle(picker, "Month");
+                 Harness_Act(json::array({{{"pointer", {mx, my}}}, {{"steps", 2}}}).dump());
+             }},
+            {"a label made longer", [&] { relabel(0, "Daily"); }},
+            {"a label made shorter", [&] { relabel(2, "Mo"); }},
+            {"the gap grows",
+             [&] {
+                 Put(picker, "gap", Num(FieldNumber(picker, "gap") + 6));
+                 frames(2);
+             }},
+            {"the row moves left",
+             [&] {
+                 Put(picker, "x", Num(FieldNumber(picker, "x") - 30));
+                 frames(2);
+             }},
+            {"a larger text size",
+             [&] {
+                 SetGlobal("font_size", Num(Number(Global("font_size")) + 2));
+                 apptest::Script(ktl_Script_sc_fonts_set);
+                 frames(2);
+             }},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            const HarnessFrame before = Harness_Frame();
+            change.make();
+            const HarnessFrame after = Harness_Frame();
+            EXPECT_NE(before.rgba, after.rgba) << "the change shows";
+            Texture_PixelsChanged();
+            frames(1);
+            const HarnessFrame fresh = Harness_Frame();
+            fresh.SavePNG(std::string("view_tabs_") + std::to_string(&change - changes));
+            EXPECT_EQ(after.rgba, fresh.rgba) << "the tabs kept their old layout";
+        }
+    });
 }
 
 }  // namespace
