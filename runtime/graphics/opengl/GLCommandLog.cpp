@@ -192,6 +192,19 @@ bool g_stateKnown = false;
 uint64_t g_reused = 0;
 uint64_t g_drawn = 0;
 
+// The frame's last colour clear of the window, while nothing has yet drawn
+// there or could have read the window's colour: if the frame's next draw on
+// the window replaces every pixel, what the clear wrote is never seen, and
+// its colour part is taken out of its held record (depth and stencil stay).
+// Only the window: no draw can sample it, and its buffers stay its own.
+struct WindowClear {
+    bool pending = false;
+    size_t maskAt = 0;  // where the held glClear's mask lies in the frame's commands
+    GLbitfield mask = 0;
+};
+WindowClear g_windowClear;
+uint64_t g_windowClearsLeftOut = 0;
+
 size_t Padded(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 void ReadTrackedState() {
@@ -342,6 +355,10 @@ bool ReadTarget(GLuint framebuffer, std::vector<uint8_t>* pixels) {
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    // The frame's drawing is finished first: a software driver's reading back
+    // has been seen to return a target's pixels while its threads were still
+    // writing them, and a read half old would be taken for a fixed point.
+    glFinish();
     pixels->resize(static_cast<size_t>(size->second.width) * static_cast<size_t>(size->second.height) * 4);
     glReadPixels(0, 0, size->second.width, size->second.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
@@ -405,6 +422,7 @@ void BeginFrame() {
     g_framebuffersWritten.clear();
     g_clearedBeforeDrawing.clear();
     g_drewYet = false;
+    g_windowClear = WindowClear();
     g_Recording = true;
 }
 
@@ -500,6 +518,7 @@ bool KeptStateIsOpenGLs() {
 
 uint64_t FramesReused() { return g_reused; }
 uint64_t FramesDrawn() { return g_drawn; }
+uint64_t WindowColourClearsLeftOut() { return g_windowClearsLeftOut; }
 
 void ResetForTest() {
     g_Recording = false;
@@ -528,6 +547,8 @@ void ResetForTest() {
     g_textureSizes.clear();
     g_framebufferSizes.clear();
     g_reused = g_drawn = 0;
+    g_windowClear = WindowClear();
+    g_windowClearsLeftOut = 0;
 }
 
 uint8_t* Append(Replayer replay, size_t size) {
@@ -548,6 +569,7 @@ void Sync() {
         return;
     }
     g_Recording = false;
+    g_windowClear.pending = false;
     Replay(g_frame);
     g_frame.Clear();
     g_outside = true;
@@ -723,6 +745,10 @@ void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, 
 
 void TrackClear(GLbitfield mask) {
     if (!g_Recording) return;
+    // Called just before the clear's record is appended: its mask is the
+    // record's first argument.
+    if (g_state.framebuffer == 0 && (mask & GL_COLOR_BUFFER_BIT))
+        g_windowClear = {true, g_frame.commands.size() + kRecordHeader, mask};
     NoteWritten();
     if (g_state.scissorTest) {
         // A scissored clear is whole when its box covers the framebuffer's texture.
@@ -775,6 +801,13 @@ bool Settles() {
     return true;
 }
 
+// The pending clear of the window keeps its depth and stencil parts only.
+void LeaveOutWindowColourClear() {
+    const GLbitfield rest = g_windowClear.mask & ~GLbitfield(GL_COLOR_BUFFER_BIT);
+    std::memcpy(g_frame.commands.data() + g_windowClear.maskAt, &rest, sizeof rest);
+    ++g_windowClearsLeftOut;
+}
+
 }  // namespace
 
 void TrackDraw() {
@@ -783,6 +816,10 @@ void TrackDraw() {
     NoteWritten();
     const int whole = g_wholeDraw;
     g_wholeDraw = 0;
+    if (g_state.framebuffer == 0 && g_windowClear.pending) {
+        if (whole != 0 && Replaces(whole == kOpaqueDraw)) LeaveOutWindowColourClear();
+        g_windowClear.pending = false;
+    }
     if (!g_reusable) return;
     TargetClears& t = ClearsOf(g_state.framebuffer);
     if (whole != 0 && Replaces(whole == kOpaqueDraw)) t.cleared |= kColourCleared;
@@ -803,7 +840,13 @@ void TrackDraw() {
 void TrackUnsettling() {
     // These calls may also change state the log follows.
     g_stateKnown = false;
+    g_windowClear.pending = false;
     if (g_Recording) g_reusable = false;
+}
+
+void TrackBufferChoice(bool draw) {
+    // Each framebuffer keeps its own choice: only the window's matters here.
+    if ((draw ? g_state.framebuffer : g_state.readFramebuffer) == 0) g_windowClear.pending = false;
 }
 
 bool AnswerBoolean(GLenum name, GLboolean* out) {

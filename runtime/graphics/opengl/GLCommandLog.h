@@ -63,6 +63,10 @@ void NoteWholeTargetDraw(bool opaque);
 // Frames dropped and frames drawn while the log was on (for benches and tests).
 uint64_t FramesReused();
 uint64_t FramesDrawn();
+// Colour clears of the window left out of held frames because the frame's
+// next draw there, before anything could read them, replaced every pixel
+// (the clear's depth and stencil parts still run), for tests.
+uint64_t WindowColourClearsLeftOut();
 // Whether the state the log keeps (the bindings, tests, masks, blending,
 // scissor box and viewport a frame starts from) is what OpenGL holds, asked
 // of OpenGL (tests); true when the log keeps none.
@@ -112,6 +116,9 @@ void TrackScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, GLsizei height);
 void TrackDraw();
 void TrackUnsettling();
+// The colour buffer drawn into (draw) or read from is chosen anew for the
+// bound framebuffer.
+void TrackBufferChoice(bool draw);
 // Answers a state query from what is tracked while recording; false when the
 // query is not one of them.
 bool AnswerBoolean(GLenum name, GLboolean* out);
@@ -277,6 +284,7 @@ struct GLLoggedCall<&::glDrawBuffers> {
         glDrawBuffers(count, reinterpret_cast<const GLenum*>(at));
     }
     static void Call(GLsizei count, const GLenum* buffers) {
+        GLCommandLog::TrackBufferChoice(true);
         if (GLCommandLog::g_Recording && count >= 0 && buffers) {
             const size_t bytes = size_t(count) * sizeof(GLenum);
             uint8_t* at = GLCommandLog::Append(&Replay, 8 + bytes);
@@ -475,6 +483,14 @@ struct Track<&::glDrawArrays> {
 template <>
 struct Track<&::glBegin> {
     static void On(GLenum) { GLCommandLog::TrackDraw(); }
+};
+template <>
+struct Track<&::glDrawBuffer> {
+    static void On(GLenum) { GLCommandLog::TrackBufferChoice(true); }
+};
+template <>
+struct Track<&::glReadBuffer> {
+    static void On(GLenum) { GLCommandLog::TrackBufferChoice(false); }
 };
 // Calls whose effect the log cannot follow: a frame using them is always drawn.
 template <>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "runtime/graphics/Matrix.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/Shader.h"
+#include "runtime/graphics/Transform3D.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/VertexFormat.h"
 #include "runtime/graphics/opengl/ForwardCalls.h"
@@ -601,7 +603,15 @@ void NoteWholeTargetCopy(float x, float y, float width, float height) {
     const float slackX = 0.5f / float(TargetWidth()), slackY = 0.5f / float(TargetHeight());
     const bool coversX = std::min(x0, x1) <= -1.0f + slackX && std::max(x0, x1) >= 1.0f - slackX;
     const bool coversY = std::min(y0, y1) <= -1.0f + slackY && std::max(y0, y1) >= 1.0f - slackY;
-    if (coversX && coversY) GLCommandLog::NoteWholeTargetDraw(false);
+    // Drawn at the current depth: no corner may lie beyond the near or far
+    // plane, or clipping would cut the rectangle.
+    bool insideDepth = true;
+    for (float cx : {x, x + width})
+        for (float cy : {y, y + height}) {
+            const float zc = cx * a[2] + cy * a[6] + GR_Depth * a[10] + a[14];
+            insideDepth = insideDepth && std::abs(zc) < a[15];
+        }
+    if (coversX && coversY && insideDepth) GLCommandLog::NoteWholeTargetDraw(false);
 }
 
 void Clear(uint32_t colour, float depth, int stencil, int flags) {

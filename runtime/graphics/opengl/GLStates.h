@@ -111,9 +111,10 @@ void NoteWholeTargetFill(uint32_t colour);
 // factors that then copy it. Such a fill is made as that clear (true), which
 // costs a software driver a small part of drawing the rectangle.
 bool ClearInsteadOfWholeTargetFill(uint32_t colour);
-// The next draw is a textured rectangle drawn through the current matrices:
-// when it covers the whole target, the frame's command log may take it for a
-// clear if blending is off.
+// The next draw is a textured rectangle drawn through the current matrices
+// at the current depth: when it covers the whole target, the frame's command
+// log may take it for a clear if blending is off, and leave out a colour
+// clear of the window that it overwrites.
 void NoteWholeTargetCopy(float x, float y, float width, float height);
 void DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2, float ty2,
               uint32_t colour);

@@ -11,12 +11,14 @@
 #include "runtime/core/support/MainThread.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/graphics/opengl/GLDevice.h"
+#include "runtime/graphics/opengl/GLStates.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/HeadlessDrawing.h"
@@ -407,6 +409,88 @@ TEST_F(CommandLogSurfaceTest, RepeatsBlendingIntoASurfaceAreDroppedOnceTheyChang
     Graphics::Flush();
     EXPECT_TRUE(GLCommandLog::EndFrame(true));
     EXPECT_TRUE(SurfaceFrame());
+}
+
+// A colour clear of the window that the frame's next draw there replaces
+// whole (a rectangle covering the window, blending off) is left out; its
+// depth and stencil parts still run. Any other frame keeps it. Each frame,
+// held, gives the pixels drawing it straight gives, alpha included, from a
+// window holding green and a depth that would hide everything after.
+TEST_F(CommandLogSurfaceTest, AWindowClearIsLeftOutOnlyWhereTheNextDrawReplacesItWhole) {
+    struct Case {
+        const char* what;
+        bool drawFirst;  // a small rectangle on the window between the clear and the copy
+        float top;       // the copy's top edge (letterboxed when above 0)
+        bool blend;
+        bool depthAfter;  // a depth-tested rectangle after the copy
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"a copy over the whole window", false, 0, false, false, true},
+        {"then a depth-tested rectangle", false, 0, false, true, true},
+        {"letterboxed", false, 40, false, false, false},
+        {"blended", false, 0, true, false, false},
+        {"a rectangle before the copy", true, 0, false, false, false},
+    };
+    // A surface of translucent and opaque texels.
+    GLCommandLog::SetEnabled(false);
+    ZVKTL_surface_set_target_ext(0, m_surface, -1);
+    GR_Draw_Clear_Alpha(0x00FF00, 0.5f);
+    ZVKTL_draw_set_colour(kRed);
+    ZVKTL_draw_rectangle(4, 4, 20, 20, false);
+    ZVKTL_surface_reset_target();
+    Graphics::Flush();
+    const auto frame = [&](const Case& c) {
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        GR_Draw_Clear(kBlack);
+        if (c.drawFirst) {
+            ZVKTL_draw_set_colour(kGreen);
+            ZVKTL_draw_rectangle(100, 100, 120, 120, false);
+            Graphics::Flush();
+        }
+        g_States.SetRenderState(eRS_AlphaBlendEnable, c.blend ? 1 : 0);
+        const float height = float(kHeight) - 2 * c.top;
+        GR_Surface_DrawStretched(m_surface, 0, c.top, float(kWidth), height, 0xFFFFFF, 1);
+        Graphics::NoteWholeTargetCopy(0, c.top, float(kWidth), height);
+        Graphics::Flush();
+        g_States.SetRenderState(eRS_AlphaBlendEnable, 1);
+        if (c.depthAfter) {
+            g_States.SetRenderState(eRS_ZEnable, 1);
+            g_States.SetRenderState(eRS_ZFunc, 4);  // less or equal
+            ZVKTL_draw_set_colour(kGreen);
+            ZVKTL_draw_rectangle(200, 200, 260, 260, false);
+            Graphics::Flush();
+            g_States.SetRenderState(eRS_ZEnable, 0);
+        }
+    };
+    const auto before = [] {
+        GLCommandLog::SetEnabled(false);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        GR_Draw_Clear_Ext(true, kGreen, true, -1.0f, true, 0);
+        Graphics::Flush();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        before();
+        frame(c);
+        const auto straight = Pixels();
+        before();
+        GLCommandLog::SetEnabled(true);
+        const uint64_t leftOut = GLCommandLog::WindowColourClearsLeftOut();
+        GLCommandLog::BeginFrame();
+        frame(c);
+        EXPECT_TRUE(GLCommandLog::EndFrame(true));
+        GLCommandLog::SetEnabled(false);
+        EXPECT_EQ(GLCommandLog::WindowColourClearsLeftOut() - leftOut, c.leftOut ? 1u : 0u);
+        const auto held = Pixels();
+        EXPECT_EQ(held, straight);
+        if (c.top > 0) {
+            EXPECT_EQ(PixelAt(held, 10, 10), kBlack) << "the clear shows in the bars";
+        }
+        if (c.depthAfter) {
+            EXPECT_EQ(PixelAt(held, 230, 230), 0xFF00FF00u) << "the depth was cleared";
+        }
+    }
 }
 
 TEST_F(CommandLogTest, OffEveryFrameIsDrawn) {
