@@ -355,11 +355,17 @@ void DrawBlock(CInstance* self, const Layout& L, const Block& b, const Item& it,
 
 // The globals the passes read: sizes, school hours, colours and fonts,
 // held by name (the panel reads them every hovered frame).
-const FieldName kPaintGlobals[] = {
-    FieldName("event_height_max"), FieldName("event_height_min"), FieldName("height_mid"),
-    FieldName("school_start_time_default"), FieldName("school_end_time_default"), FieldName("primary"),
-    FieldName("primary_inverse"), FieldName("accent"), FieldName("alpha_highlight"), FieldName("font_main"),
-    FieldName("font_button_bold")};
+const FieldName kPaintGlobals[] = {FieldName("event_height_max"),
+                                   FieldName("event_height_min"),
+                                   FieldName("height_mid"),
+                                   FieldName("school_start_time_default"),
+                                   FieldName("school_end_time_default"),
+                                   FieldName("primary"),
+                                   FieldName("primary_inverse"),
+                                   FieldName("accent"),
+                                   FieldName("alpha_highlight"),
+                                   FieldName("font_main"),
+                                   FieldName("font_button_bold")};
 const FieldName kPanelX("x"), kPanelY("y"), kPanelW("w"), kPanelH("h"), kToday("today_array"),
     kSettings("settings_array"), kDateShowing("date_showing");
 

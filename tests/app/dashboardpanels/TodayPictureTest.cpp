@@ -118,9 +118,7 @@ TEST(TodayPicture, TwoTimelinesWithHatchingShadingTheTimeMarkAndATooltip) {
 
 bool SameRgb(const HarnessFrame& a, const HarnessFrame& b) { return a.width == b.width && a.rgba == b.rgba; }
 
-void PointerAt(double x, double y) {
-    Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 2}}}).dump());
-}
+void PointerAt(double x, double y) { Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 2}}}).dump()); }
 
 // A hovered day panel at rest draws its kept surface; each change of what
 // it is drawn from, made with no `update` asked for, shows in the very
@@ -300,9 +298,9 @@ TEST(TodayKeptPicture, AKeptFrameStartsAndLeavesTheDrawingStateAsAPaint) {
         const double main = tovarin::rt::Number(tovarin::rt::Global("font_main"));
         const double bold = tovarin::rt::Number(tovarin::rt::Global("font_button_bold"));
         const DrawingState starts[] = {
-            {0x102030, 1, main, kAlignLeft, kAlignTop},   {0x102030, 1, main, kAlignLeft, kAlignTop},
-            {0x102030, 1, main, kAlignLeft, kAlignBottom}, {0x102030, 1, main, kAlignRight, kAlignBottom},
-            {0x102030, 1, bold, kAlignRight, kAlignBottom}, {0x102030, 0.5, bold, kAlignRight, kAlignBottom},
+            {0x102030, 1, main, kAlignLeft, kAlignTop},       {0x102030, 1, main, kAlignLeft, kAlignTop},
+            {0x102030, 1, main, kAlignLeft, kAlignBottom},    {0x102030, 1, main, kAlignRight, kAlignBottom},
+            {0x102030, 1, bold, kAlignRight, kAlignBottom},   {0x102030, 0.5, bold, kAlignRight, kAlignBottom},
             {0x102030, 0.5, bold, kAlignRight, kAlignBottom},
         };
         for (const DrawingState& start : starts) {
