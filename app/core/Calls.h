@@ -165,6 +165,7 @@ class CInstance;
     TOVARIN_BUILTINS_CALENDAR_VIEWS(X)    \
     TOVARIN_BUILTINS_YEAR_AND_PRINT(X)    \
     TOVARIN_BUILTINS_DASHBOARD_INSIGHT(X) \
+    TOVARIN_BUILTINS_KEPT_PANEL(X)        \
     TOVARIN_BUILTINS_REWARD_EFFECTS(X)
 
 // The built-ins of the layouts, the window, the cursor and the crash report.
@@ -387,6 +388,9 @@ class CInstance;
 #define TOVARIN_BUILTINS_DASHBOARD_INSIGHT(X) \
     X(date_compare_date)                      \
     X(date_day_span)
+
+// The blending a kept panel picture starts from.
+#define TOVARIN_BUILTINS_KEPT_PANEL(X) X(gpu_get_blendmode)
 
 // The built-ins of the reward effects: particle systems, types and emitters,
 // and the first effect's picture.

@@ -20,8 +20,10 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
+#include "app/dashboardpanels/TodayPaintInputs.h"
 
 using namespace tovarin::rt;
 
@@ -260,6 +262,13 @@ struct Mark {
     double x, top, bottom;
 };
 
+// The minute of the day now, to the second, where the time marks stand.
+double MinuteNow() {
+    const double now = Number(Call(g_Func_date_current_datetime, {}));
+    return Number(Call(g_Func_date_get_hour, {Num(now)})) * kMinutesPerHour +
+           Number(Call(g_Func_date_get_minute, {Num(now)})) + Number(Call(g_Func_date_get_second, {Num(now)})) / 60;
+}
+
 // The heading, hatching, scale and separator of the group whose blocks are
 // [from, to); its time mark is kept for the end.
 void DrawGroup(CInstance* self, const Layout& L, const std::vector<Block>& blocks, size_t from, size_t to,
@@ -293,10 +302,7 @@ void DrawGroup(CInstance* self, const Layout& L, const std::vector<Block>& block
     Call(g_Func_draw_set_colour, {Global("primary")});
     Fill(0, bottom, L.W, L.H);
 
-    const double now = Number(Call(g_Func_date_current_datetime, {}));
-    const double n = Number(Call(g_Func_date_get_hour, {Num(now)})) * kMinutesPerHour +
-                     Number(Call(g_Func_date_get_minute, {Num(now)})) +
-                     Number(Call(g_Func_date_get_second, {Num(now)})) / 60;
+    const double n = MinuteNow();
     marks->push_back({std::floor((n - rangeStart) * s), top, bottom});
 
     if (more) {
@@ -347,7 +353,86 @@ void DrawBlock(CInstance* self, const Layout& L, const Block& b, const Item& it,
     if (width > 1) Call(g_Func_draw_surface, {surface, Num(b.x1), Num(b.y1)});
 }
 
+// The globals the passes read: sizes, school hours, colours and fonts,
+// held by name (the panel reads them every hovered frame).
+const FieldName kPaintGlobals[] = {FieldName("event_height_max"),
+                                   FieldName("event_height_min"),
+                                   FieldName("height_mid"),
+                                   FieldName("school_start_time_default"),
+                                   FieldName("school_end_time_default"),
+                                   FieldName("primary"),
+                                   FieldName("primary_inverse"),
+                                   FieldName("accent"),
+                                   FieldName("alpha_highlight"),
+                                   FieldName("font_main"),
+                                   FieldName("font_button_bold")};
+const FieldName kPanelX("x"), kPanelY("y"), kPanelW("w"), kPanelH("h"), kToday("today_array"),
+    kSettings("settings_array"), kDateShowing("date_showing");
+
+// A global as Global(name) reads it.
+ZVRValue GlobalOf(const FieldName& name) {
+    bool builtin = false;
+    const int slot = g_pGlobal ? name.Slot(false, &builtin) : -1;
+    if (!g_pGlobal || builtin) return Global(name.Text());
+    return SlotValue(g_pGlobal, slot);
+}
+
+// The elements of a settings row the passes read (1 and 2 are arrays).
+constexpr int kSettingsElements = 5;
+constexpr int kBreaksElement = 1, kWeekdaysElement = 2;
+constexpr int kFlagsElement = 7;
+
+void AddArrayValues(const ZVRValue& array, std::vector<ZVRValue>* out) {
+    out->push_back(array);
+    out->push_back(Num(Length(array)));
+    for (int k = 0; k < Length(array); ++k) out->push_back(Element(array, k));
+}
+
 }  // namespace
+
+void tovarin::dashboard::TodayPaintInputs(CInstance* self, std::vector<ZVRValue>* out) {
+    for (const FieldName& name : kPaintGlobals) out->push_back(GlobalOf(name));
+    CInstance* dashboard = FirstInstance(kObjectDashboard);
+    out->push_back(Bool(dashboard != nullptr));
+    if (dashboard) out->push_back(FieldOf(dashboard, kDateShowing));
+    for (const FieldName* name : {&kPanelX, &kPanelY, &kPanelW, &kPanelH}) out->push_back(FieldOf(self, *name));
+    // Only the tooltip's row follows the pointer, but the row is found in
+    // the paint.
+    out->push_back(BuiltinVariable("mouse_x", self));
+    out->push_back(BuiltinVariable("mouse_y", self));
+
+    // Every row by identity (the tooltip names one) and by what is read of
+    // it, its record's values exactly as the passes fetch them.
+    const ZVRValue today = FieldOf(self, kToday);
+    out->push_back(today);
+    out->push_back(Num(Length(today)));
+    for (int r = 0; r < Length(today); ++r) {
+        const ZVRValue row = Element(today, r);
+        out->push_back(row);
+        for (int k : {0, 3, 4}) out->push_back(Element(row, k));
+        const Item it = ReadItem(row);
+        out->push_back(Num(it.planned));
+        for (double v : {it.startDate, it.endDate, it.startMinute, it.endMinute}) out->push_back(Num(v));
+        out->push_back(Call(g_Func_ds_list_find_value, {it.record, Num(it.kind == kCourseWork ? 0 : 4)}));
+        if (it.kind == kCourseWork) AddArrayValues(Element(row, kFlagsElement), out);
+        out->push_back(Text(PersonName(it.person)));
+    }
+    const ZVRValue settings = FieldOf(self, kSettings);
+    out->push_back(settings);
+    out->push_back(Num(Length(settings)));
+    for (int r = 0; r < Length(settings); ++r) {
+        const ZVRValue set = Element(settings, r);
+        out->push_back(set);
+        for (int k = 0; k < kSettingsElements; ++k) {
+            if (k == kBreaksElement || k == kWeekdaysElement)
+                AddArrayValues(Element(set, k), out);
+            else
+                out->push_back(Element(set, k));
+        }
+    }
+    // The time marks move with the clock; a day with no rows has none.
+    if (Length(today) > 0) out->push_back(Num(MinuteNow()));
+}
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_today) {
     (void)other;

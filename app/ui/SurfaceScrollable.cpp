@@ -6,10 +6,22 @@
 // bar appears (taller content) or goes (content that fits). Draw End shows
 // the title strip, the title, the surface and the frame.
 //
+// A hovered day view ("today") keeps its picture: the values its content
+// paints from (TodayPaintInputs), with the scroll offset and the drawing
+// state the paint starts in, are kept with the surface, and while the
+// pointer's hover is the only reason to paint and those values are the same
+// to the bit, the surface already holds this frame's paint and is drawn
+// again as it is. Its content leaves the same `area_drawn` and
+// `tooltip_array` for the same values, so the fields stay; the drawing state
+// the paint left is set again for the objects drawn after it. The other
+// versions paint every hovered frame: the assignments have widgets drawing
+// into the surface after its paint, and the rest have no such list yet.
+//
 // Invariants: the surface is never larger than w x h; `update` is cleared
 // only by a redraw that got to its end, so a failed one is tried again next
-// frame; Create, Destroy, Draw Begin and Draw End report any error through
-// `sc_error_soft` and the program goes on.
+// frame; a paint that did not get to its end keeps no values; Create,
+// Destroy, Draw Begin and Draw End report any error through `sc_error_soft`
+// and the program goes on.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -20,9 +32,12 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
+#include "app/dashboardpanels/TodayPaintInputs.h"
 #include "app/ui/SoftErrorGuard.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/Exception.h"
+#include "runtime/graphics/Primitives.h"
+#include "runtime/text/GraphicsText.h"
 
 using namespace tovarin::rt;
 
@@ -114,20 +129,124 @@ void KeepScrollbar(CInstance* self) {
     }
 }
 
+// The field that holds the values the surface was painted from (an array),
+// or a number when it holds none.
+constexpr const char* kPaintedFrom = "painted_from";
+constexpr double kNothingKept = -1;
+// The field with the drawing state the kept paint left (colour, alpha, font,
+// alignments): the objects drawn after the panel start from it.
+constexpr const char* kPaintLeft = "painted_left";
+// gpu_get_blendmode's answer for factors that are no single mode.
+constexpr double kNoBlendMode = -1;
+
+// Whether two kept values are the same: numbers to the bit, texts by their
+// characters, anything else the same record or payload.
+bool SameInput(const ZVRValue& a, const ZVRValue& b) {
+    if (KIND_OF(&a) != KIND_OF(&b)) return false;
+    if (KIND_OF(&a) == KIND_STRING) return TextOf(a) == TextOf(b);
+    return a.v64 == b.v64;
+}
+
+bool SameAsPainted(const std::vector<ZVRValue>& inputs, const ZVRValue& painted) {
+    if (KIND_OF(&painted) != KIND_ARRAY || Length(painted) != int(inputs.size())) return false;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (!SameInput(inputs[i], ElementInPlace(painted, int(i)))) return false;
+    return true;
+}
+
+// The drawing state a paint starts from and leaves, read and written as the
+// runtime holds it (the built-ins' alpha, a fraction, does not come back to
+// the same byte through draw_set_alpha).
+struct DrawingState {
+    uint32_t colour, alpha;
+    int font, halign, valign;
+};
+DrawingState ReadDrawingState() {
+    return {Draw_Color, Draw_Alpha, GR_Text_Get_Font(), GR_Text_Get_HAlign(), GR_Text_Get_VAlign()};
+}
+ZVRValue DrawingStateArray(const DrawingState& s) {
+    return Array({Num(s.colour), Num(s.alpha), Num(s.font), Num(s.halign), Num(s.valign)});
+}
+// Leaves the drawing state as the kept paint did.
+void RestoreDrawingState(const ZVRValue& kept) {
+    Draw_Color = uint32_t(Number(Element(kept, 0)));
+    Draw_Alpha = uint32_t(Number(Element(kept, 1)));
+    GR_Text_Set_Font(int(Number(Element(kept, 2))));
+    GR_Text_Set_HAlign(int(Number(Element(kept, 3))));
+    GR_Text_Set_VAlign(int(Number(Element(kept, 4))));
+}
+
+// The values the paint at `offset` is made of, when the version keeps its
+// picture: false otherwise, and when reading them failed (the paint then
+// runs and meets the fault as before) or the blending is not one that can
+// be told again.
+bool KeptPaintInputs(CInstance* self, double offset, std::vector<ZVRValue>* inputs) {
+    if (TextOf(FieldOf(self, "version")) != "today") return false;
+    const int32_t depth = g_ContextStackTop;
+    const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
+    try {
+        const ZVRValue blending = Call(g_Func_gpu_get_blendmode, {}, self);
+        if (ZVNumbersEqual(Number(blending), kNoBlendMode)) return false;
+        const DrawingState state = ReadDrawingState();
+        for (const ZVRValue& v : {Num(offset), blending, Call(g_Func_gpu_get_blendenable, {}, self), Num(state.colour),
+                                  Num(state.alpha), Num(state.font), Num(state.halign), Num(state.valign)})
+            inputs->push_back(v);
+        tovarin::dashboard::TodayPaintInputs(self, inputs);
+    } catch (const ZVKTLException&) {
+        for (size_t i = 0; i < entries.size(); ++i) g_ContextStack[i] = entries[i];
+        g_ContextStackTop = depth;
+        return false;
+    }
+    return true;
+}
+
+ZVRValue InputsArray(const std::vector<ZVRValue>& inputs) {
+    ZVRValue array;
+    for (int i = int(inputs.size()) - 1; i >= 0; --i) SetElement(array, i, inputs[size_t(i)]);
+    return array;
+}
+
 void Redraw(CInstance* self, bool& targetSet) {
     const ZVRValue surface = KeepSurface(self);
     if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(true));
     if (!FlagField(self, "update") && !FlagField(self, "hover")) return;
+    const double offset = std::min(0.0, std::max(NumberField(self, "h") - NumberField(self, "surface_total_h"),
+                                                 NumberField(self, "draw_y_offset")));
+    // The list's room is kept from frame to frame; its values are let go
+    // when the event ends.
+    static std::vector<ZVRValue> spare;
+    std::vector<ZVRValue> inputs;
+    inputs.swap(spare);
+    struct GiveBack {
+        std::vector<ZVRValue>& list;
+        ~GiveBack() {
+            list.clear();
+            spare.swap(list);
+        }
+    } const giveBack{inputs};
+    const bool keeps = KeptPaintInputs(self, offset, &inputs);
+    if (keeps && !FlagField(self, "update") && SameAsPainted(inputs, FieldOf(self, kPaintedFrom))) {
+        // The surface holds this paint already, and the fields it leaves.
+        RestoreDrawingState(FieldOf(self, kPaintLeft));
+        Set(self, "draw_y_offset", Num(offset));
+        KeepScrollbar(self);
+        if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
+        return;
+    }
+    const ZVRValue painted = FieldOf(self, kPaintedFrom);
+    if (KIND_OF(&painted) == KIND_ARRAY) Set(self, kPaintedFrom, Num(kNothingKept));
     Call(g_Func_surface_set_target, {surface}, self);
     targetSet = true;
     Call(g_Func_draw_clear, {Global("primary")}, self);
-    const double offset = std::min(0.0, std::max(NumberField(self, "h") - NumberField(self, "surface_total_h"),
-                                                 NumberField(self, "draw_y_offset")));
     Set(self, "draw_y_offset", Num(offset));
     const double end = DrawContent(self, offset);
     Call(g_Func_surface_reset_target, {}, self);
     targetSet = false;
     Set(self, "surface_total_h", Num(end - offset));
+    if (keeps) {
+        Set(self, kPaintLeft, DrawingStateArray(ReadDrawingState()));
+        Set(self, kPaintedFrom, InputsArray(inputs));
+    }
     KeepScrollbar(self);
     Set(self, "update", Bool(false));
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
@@ -246,6 +365,7 @@ ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*,
         Set(self, "today_array", Array({}));
         Set(self, "item", Num(kNoItem));
         Set(self, "item_old", Num(kNoItem));
+        Set(self, kPaintedFrom, Num(kNothingKept));
         // The back-on-track rows exist only after the panel: draw once more then.
         if (InRoom(self, kRoomBackOnTrack)) SetAlarm(self, 0, kRedrawAfterRows);
     });

@@ -4,9 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/core/BuiltinCodes.h"
+#include "app/core/InstanceFields.h"
+#include "app/core/Scripts.h"
+#include "runtime/core/memory/MemoryManager.h"
+#include "runtime/graphics/Surfaces.h"
+#include "runtime/graphics/Texture.h"
+#include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/dashboardpanels/TodayScene.h"
 #include "tests/app/harness/HarnessFrame.h"
 
@@ -105,6 +114,215 @@ TEST(TodayPicture, TwoTimelinesWithHatchingShadingTheTimeMarkAndATooltip) {
     EXPECT_NEAR(box->y1, mouseY + 15, 2);
     EXPECT_LE(box->x2, roomW - 1);
     EXPECT_LE(box->y2, roomH - 1);
+}
+
+bool SameRgb(const HarnessFrame& a, const HarnessFrame& b) { return a.width == b.width && a.rgba == b.rgba; }
+
+void PointerAt(double x, double y) { Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 2}}}).dump()); }
+
+// A hovered day panel at rest draws its kept surface; each change of what
+// it is drawn from, made with no `update` asked for, shows in the very
+// next frames as a paint from scratch shows it.
+TEST(TodayKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        scene.Make(frames, {"Bo", "Cy"},
+                   {Work(0, "Essay", 420, 480, {true, false, false, false}, kRed),
+                    Event(0, 0, 0, 480, 540, "Early", "impactful_events", 1, kBlue),
+                    Event(1, 0, 0, 780, 840, "Swim", "Swim Club", 2, kGreen)},
+                   {Settings(0, 600, 960, {720, 750}), Settings(1, 540, 960, {}, true)});
+        const json area = scene.Area();
+        // Over the panel, on no block, and on it still when it is a third as tall.
+        const double restX = scene.x + kPanelW - 5, restY = scene.y + kPanelH / 3 - 5;
+        PointerAt(restX, restY);
+        // The waiting spinner turns behind the panel, whose hatching lets
+        // it through: it is put away, so that frames differ only by the panel.
+        Set(scene.dashboard, "calendar_course_selector_is_empty", B(true));
+        const ZVRValue kept = Get(scene.panel, "area_drawn");
+        frames(3);
+        ASSERT_TRUE(tovarin::rt::SameValueBits(kept, Get(scene.panel, "area_drawn")))
+            << "a hovered panel at rest is not painted again";
+        ASSERT_TRUE(tovarin::rt::Truthy(Get(scene.panel, "hover")));
+
+        const auto row = [&](int i) { return tovarin::rt::Element(Get(scene.panel, "today_array"), i); };
+        const auto putRow = [&](int i, const ZVRValue& value) {
+            ZVRValue rows = Get(scene.panel, "today_array");
+            tovarin::rt::SetElement(rows, i, value);
+            Set(scene.panel, "today_array", rows);
+        };
+        struct Change {
+            const char* what;
+            std::function<void()> make;
+        } const changes[] = {
+            {"the pointer onto the essay",
+             [&] {
+                 PointerAt(scene.x + (double(area[0][0]) + double(area[0][2])) / 2, scene.y + double(area[0][1]) + 3);
+             }},
+            {"the pointer back off the blocks", [&] { PointerAt(restX, restY); }},
+            {"a task of the essay ticked",
+             [&] {
+                 ZVRValue work = row(0), flags = tovarin::rt::Element(work, 7);
+                 tovarin::rt::SetElement(flags, 1, B(true));
+                 tovarin::rt::SetElement(work, 7, flags);
+                 putRow(0, work);
+                 frames(2);
+             }},
+            {"an event renamed in its record",
+             [&] {
+                 apptest::Builtin("ds_list_replace", {tovarin::rt::Element(row(1), 5), N(4), Text("Later")});
+                 frames(2);
+             }},
+            {"an event moved in its record",
+             [&] {
+                 apptest::Builtin("ds_list_replace", {tovarin::rt::Element(row(2), 5), N(2), N(700)});
+                 frames(2);
+             }},
+            {"a course colour",
+             [&] {
+                 ZVRValue work = row(0);
+                 tovarin::rt::SetElement(work, 3, N(kGreen));
+                 putRow(0, work);
+                 frames(2);
+             }},
+            {"a student's school hours",
+             [&] {
+                 ZVRValue sets = Get(scene.panel, "settings_array"), bo = tovarin::rt::Element(sets, 0);
+                 tovarin::rt::SetElement(bo, 4, N(900));
+                 tovarin::rt::SetElement(sets, 0, bo);
+                 Set(scene.panel, "settings_array", sets);
+                 frames(2);
+             }},
+            {"a student renamed in the sidebar",
+             [&] {
+                 const ZVRValue list = Get(First(kSidebar), "list");
+                 Set(tovarin::rt::Element(tovarin::rt::Element(list, 1), 2), "name", Text("Cyrille"));
+                 frames(2);
+             }},
+            {"the clock ten minutes on",
+             [&] {
+                 Harness_Act(json::array({{{"clock", 1772620200000000 + 600000000LL}}, {{"steps", 2}}}).dump());
+             }},
+            {"the next day shown",
+             [&] {
+                 Set(scene.dashboard, "date_showing", N(Day() + 1));
+                 frames(2);
+             }},
+            {"the dark theme",
+             [&] {
+                 tovarin::rt::SetGlobal("dark_mode", B(true));
+                 apptest::Script(ktl_Script_sc_dark_mode);
+                 frames(2);
+             }},
+            {"a larger text size",
+             [&] {
+                 // The fonts' table holds row r's main font as font 2r.
+                 const int next = int(tovarin::rt::Number(tovarin::rt::Global("font_main"))) / 2 + 1;
+                 const ZVRValue larger = tovarin::rt::Element(tovarin::rt::Global("fonts"), next);
+                 tovarin::rt::SetGlobal("font_main", tovarin::rt::Element(larger, 0));
+                 tovarin::rt::SetGlobal("font_button_bold", tovarin::rt::Element(larger, 3));
+                 frames(2);
+             }},
+            {"a third as tall",
+             [&] {
+                 Set(scene.panel, "h", N(kPanelH / 3));
+                 frames(2);
+             }},
+            {"scrolled down",
+             [&] {
+                 Set(scene.panel, "draw_y_offset", N(-20));
+                 frames(2);
+             }},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            const HarnessFrame before = Harness_Frame();
+            change.make();
+            const HarnessFrame after = Harness_Frame();
+            EXPECT_FALSE(SameRgb(before, after)) << "the change shows";
+            apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
+            frames(1);
+            const HarnessFrame fresh = Harness_Frame();
+            fresh.SavePNG(std::string("today_kept_") + std::to_string(&change - changes));
+            EXPECT_TRUE(SameRgb(after, fresh)) << "the kept picture was not painted again";
+        }
+    });
+}
+
+// A surface's bytes, 4 a pixel (alpha included), rows from the top.
+std::vector<uint8_t> Bytes(const ZVRValue& surface, int w, int h) {
+    const int id = int(tovarin::rt::Number(surface));
+    uint8_t* pixels = Graphics::Surface_GrabRect(GR_Texture_Get_Surface(GR_Surface_Get_Texture(id)), 0, 0, w, h);
+    if (!pixels) return {};
+    std::vector<uint8_t> bytes(pixels, pixels + size_t(w) * size_t(h) * 4);
+    MemoryManager::Free(pixels);
+    return bytes;
+}
+
+constexpr double kAlignBottom = 2;
+
+struct DrawingState {
+    double colour, alpha, font, halign, valign;
+    bool operator==(const DrawingState&) const = default;
+};
+DrawingState ReadState() {
+    using tovarin::rt::Number;
+    return {Number(apptest::Builtin("draw_get_colour")), Number(apptest::Builtin("draw_get_alpha")),
+            Number(apptest::Builtin("draw_get_font")), Number(apptest::Builtin("draw_get_halign")),
+            Number(apptest::Builtin("draw_get_valign"))};
+}
+void WriteState(const DrawingState& s) {
+    apptest::Builtin("draw_set_colour", {N(s.colour)});
+    apptest::Builtin("draw_set_alpha", {N(s.alpha)});
+    apptest::Builtin("draw_set_font", {N(s.font)});
+    apptest::Builtin("draw_set_halign", {N(s.halign)});
+    apptest::Builtin("draw_set_valign", {N(s.valign)});
+}
+
+// The panel's content is drawn in the state the objects before it left,
+// and the objects after it start from the state it leaves: a kept frame
+// starts a paint again for another state, and leaves a paint's state.
+TEST(TodayKeptPicture, AKeptFrameStartsAndLeavesTheDrawingStateAsAPaint) {
+    Harness_Run(kFixture, [&](const HarnessFrames& frames) {
+        Scene scene;
+        scene.Make(frames, {"Bo", "Cy"},
+                   {Work(0, "Essay", 420, 480, {true, false, false, false}, kRed),
+                    Event(1, 0, 0, 780, 840, "Swim", "Swim Club", 2, kGreen)},
+                   {Settings(0, 600, 960, {720, 750}), Settings(1, 540, 960, {}, true)});
+        PointerAt(scene.x + kPanelW - 5, scene.y + kPanelH - 5);
+        CInstance* panel = tovarin::rt::InstanceOf(scene.panel);
+        ASSERT_NE(panel, nullptr);
+        const auto drawBegin = [&] {
+            ZVRValue result;
+            ktl_Object_ob_surface_scrollable_Draw_72(panel, panel, result, 0, nullptr);
+        };
+        const double main = tovarin::rt::Number(tovarin::rt::Global("font_main"));
+        const double bold = tovarin::rt::Number(tovarin::rt::Global("font_button_bold"));
+        const DrawingState starts[] = {
+            {0x102030, 1, main, kAlignLeft, kAlignTop},       {0x102030, 1, main, kAlignLeft, kAlignTop},
+            {0x102030, 1, main, kAlignLeft, kAlignBottom},    {0x102030, 1, main, kAlignRight, kAlignBottom},
+            {0x102030, 1, bold, kAlignRight, kAlignBottom},   {0x102030, 0.5, bold, kAlignRight, kAlignBottom},
+            {0x102030, 0.5, bold, kAlignRight, kAlignBottom},
+        };
+        for (const DrawingState& start : starts) {
+            SCOPED_TRACE(&start - starts);
+            WriteState(start);
+            const ZVRValue area = Get(scene.panel, "area_drawn");
+            drawBegin();
+            const bool kept = tovarin::rt::SameValueBits(area, Get(scene.panel, "area_drawn"));
+            const DrawingState left = ReadState();
+            const std::vector<uint8_t> shown = Bytes(Get(scene.panel, "surface"), int(kPanelW), int(kPanelH));
+
+            apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
+            WriteState(start);
+            drawBegin();
+            EXPECT_EQ(left, ReadState()) << "kept: " << kept;
+            EXPECT_TRUE(shown == Bytes(Get(scene.panel, "surface"), int(kPanelW), int(kPanelH))) << "kept: " << kept;
+            // The first of two equal starts paints; the second is kept.
+            if (&start != starts && start == *(&start - 1)) {
+                EXPECT_TRUE(kept);
+            }
+        }
+    });
 }
 
 }  // namespace
