@@ -344,7 +344,6 @@ class CInstance;
 // The built-ins of the account selector's drawing and the account clean-up.
 #define TOVARIN_BUILTINS_ACCOUNT_SELECTOR(X) \
     X(draw_get_alpha)                        \
-    X(surface_get_target)                    \
     X(directory_exists)
 
 // The built-ins of the published calendar's dates and user id, and of the

@@ -7,8 +7,7 @@
 // other handler of that press still sees it open. The entries that ask for
 // a file close the list and run one step later, once a frame without the
 // list was drawn (the panel shows over the last frame). It draws in Draw End,
-// over everything the room drew; while no list is open, from a kept picture
-// (see "the bar kept as a picture" below).
+// over everything the room drew.
 //
 // Invariants: `menu` is 0 or an array of menus (element 0 the title, then
 // the entries) fixed at Create; `w2[i]` is the width of menu i's list;
@@ -17,10 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "app/accounts/ForgetAccount.h"
-#include "app/accounts/LoginPicture.h"
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
@@ -28,12 +25,6 @@
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
 #include "app/ui/Gestures.h"
-#include "runtime/core/code/VariableRegistry.h"
-#include "runtime/core/values/Array.h"
-#include "runtime/graphics/Primitives.h"
-#include "runtime/graphics/RenderStateManager.h"
-#include "runtime/graphics/Surfaces.h"
-#include "runtime/graphics/Texture.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::pickers;
@@ -298,225 +289,18 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
     return result;
 }
 
-namespace {
-
-// The bar, its rule and its titles, as Draw End lays them with no list open
-// (the font is the main one already).
-void DrawBarAndTitles(CInstance* self, Bar& bar) {
-    const double right = bar.x + Number(BuiltinVariable("room_width", self));
-    const ZVRValue ink = Global("primary_inverse"), accent = FieldOf(self, "color_accent");
-    FillCell(self, bar.x, bar.y, right, bar.y + bar.h, Global("primary"));
-    SetColour(self, accent);
-    Line(self, bar.x, bar.y + bar.h, right, bar.y + bar.h);
-    DrawTitles(self, bar, MouseX(self), MouseY(self), ink, accent);
-}
-
-void PaintClosedBar(CInstance* self) {
-    Bar bar(self);
-    DrawBarAndTitles(self, bar);
-}
-
-// ---- the bar kept as a picture --------------------------------------------------
-//
-// While no list is open the bar (fill, rule, titles and the hovered title's
-// fill) is painted into a kept surface of the room's size and copied back,
-// one texel to a pixel with blending off, in every frame that would draw it
-// the same. The copy holds the bytes of drawing it straight whatever the
-// room drew beneath it: every pixel of its box is first covered by the bar's
-// fill or its rule, both drawn at full opacity (the drawing alpha must be
-// 1), and the titles lie inside the fill, so each pixel is made by the bar's
-// draws alone. What the picture is drawn from is compared whole every frame,
-// the pointer through the title cells it was painted with. The surface is
-// the program's one for the bar, kept from room to room (surface ids are
-// never reused within a run, so a stale id can only be missing).
-
-// What the closed bar is drawn from, but its titles and the pointer.
-enum BarInput {
-    kInRoomWidth,
-    kInRoomHeight,
-    kInX,
-    kInY,
-    kInH,
-    kInPrimary,
-    kInInk,
-    kInAccent,
-    kInFont,
-    kInBlend,
-    kInTextures,
-    kBarInputs
-};
-
-struct KeptBar {
-    uint32_t run = 0;
-    ZVRValue surface = Num(kNoSurface);
-    bool painted = false;
-    ZVRValue inputs[kBarInputs];
-    // The titles through the menus' arrays as they stood at the seal taken
-    // before they were read: the menus' record, then each menu's.
-    uint64_t seal = 0;
-    std::vector<const RefDynamicArrayOfRValue*> arrays;
-    // Each title cell's left edge and width, as the titles are laid out.
-    std::vector<double> lefts, widths;
-    int hovered = -1;
-    double xx2 = -1;
-    tovarin::accounts::PictureBox box;
-};
-
-KeptBar& Kept() {
-    static KeptBar kept;
-    return kept;
-}
-
-// The same value, bit for bit (a text: the same text).
-bool SameValue(const ZVRValue& a, const ZVRValue& b) {
-    if (a.kind != b.kind) return false;
-    if (KIND_IN_RELEASE_SET(a.kind)) return a == b;
-    return a.v64 == b.v64 && a.flags == b.flags;
-}
-
-bool Whole(double v) { return std::isfinite(v) && v == std::floor(v); }
-
-// The title cell under the pointer, as DrawTitles finds it; -1 for none.
-int HoveredCell(const KeptBar& kept, const Bar& bar, double mx, double my) {
-    if (Truthy(Global("out_of_window"))) return -1;
-    for (size_t i = 0; i < kept.lefts.size(); ++i) {
-        const double xx = kept.lefts[i], tw = kept.widths[i];
-        if (ZVNumbersLessEqual(xx, mx) && ZVNumbersLess(mx, xx + tw) && ZVNumbersLessEqual(bar.y, my) &&
-            ZVNumbersLessEqual(my, bar.y + bar.h))
-            return int(i);
-    }
-    return -1;
-}
-
-// The menus' arrays in the order KeptBar holds them; false when the menus
-// are not all arrays (their titles are then read as they are, every frame).
-bool MenuArrays(const Bar& bar, std::vector<const RefDynamicArrayOfRValue*>* arrays) {
-    arrays->clear();
-    arrays->push_back(ArrayIn(bar.menus));
-    for (int i = 0; i < bar.MenuCount(); ++i) arrays->push_back(ArrayIn(ElementInPlace(bar.menus, i)));
-    for (const RefDynamicArrayOfRValue* a : *arrays)
-        if (!a) return false;
-    return true;
-}
-
-// The titles read as the kept picture has them: the same arrays, none
-// changed since they were read.
-bool TitlesAsKept(const KeptBar& kept, const Bar& bar) {
-    if (kept.arrays.empty() || kept.arrays[0] != ArrayIn(bar.menus) || int(kept.arrays.size()) != bar.MenuCount() + 1)
-        return false;
-    for (size_t k = 0; k < kept.arrays.size(); ++k) {
-        const RefDynamicArrayOfRValue* now = k == 0 ? kept.arrays[0] : ArrayIn(ElementInPlace(bar.menus, int(k) - 1));
-        if (now != kept.arrays[k] || !ArrayUnchangedSince(now, kept.seal)) return false;
-    }
-    return true;
-}
-
-// The room is drawn onto the application surface as onto a kept surface of
-// its size (no views, the surface the room's size), and the application
-// surface is the target now.
-bool OntoTheApplicationSurface(CInstance* self, int application, double width, double height) {
-    if (Truthy(BuiltinVariable("view_enabled", self))) return false;
-    if (ZVKTL_surface_get_target() != application || !GR_Surface_Exists(application)) return false;
-    return GR_Surface_Get_Width(application) == width && GR_Surface_Get_Height(application) == height;
-}
-
-// Keeps the bar's surface at the room's size; true when it was made anew.
-bool KeepBarSurface(CInstance* self, KeptBar& kept, double width, double height) {
-    const int id = int(Number(kept.surface, kNoSurface));
-    const bool exists = id >= 0 && GR_Surface_Exists(id);
-    if (exists && GR_Surface_Get_Width(id) == width && GR_Surface_Get_Height(id) == height) return false;
-    if (exists) Call(g_Func_surface_free, {kept.surface}, self);
-    kept.surface = Call(g_Func_surface_create, {Num(width), Num(height)}, self);
-    kept.painted = false;
-    return true;
-}
-
-// Lays the closed bar from its kept picture, painting it again first when
-// anything it is drawn from changed, and leaves the drawing state and `xx2`
-// as drawing it straight leaves them. False (nothing drawn) when the frame
-// cannot take the picture: a room drawn through views, a target other than
-// the application surface, a drawing alpha below 1, a bar off whole pixels,
-// or a title taller than the bar.
-bool DrawKeptBar(CInstance* self, Bar& bar) {
-    using namespace tovarin::accounts;
-    constexpr uint32_t kOpaque = 0xFFu;
-    if ((Draw_Color >> 24) != kOpaque) return false;
-    if (!Whole(bar.x) || !Whole(bar.y) || !Whole(bar.h) || !(bar.h > 0)) return false;
-    const ZVRValue width = BuiltinVariable("room_width", self), height = BuiltinVariable("room_height", self);
-    const ZVRValue application = ApplicationSurface(self);
-    if (!OntoTheApplicationSurface(self, int(Number(application, kNoSurface)), Number(width), Number(height)))
-        return false;
-    KeptBar& kept = Kept();
-    if (kept.run != g_variableNamesEpoch) {
-        kept = KeptBar{};
-        kept.run = g_variableNamesEpoch;
-    }
-    const bool fresh = KeepBarSurface(self, kept, Number(width), Number(height));
-    const ZVRValue inputs[kBarInputs] = {width,
-                                         height,
-                                         Num(bar.x),
-                                         Num(bar.y),
-                                         Num(bar.h),
-                                         Global("primary"),
-                                         Global("primary_inverse"),
-                                         FieldOf(self, "color_accent"),
-                                         Global("font_main"),
-                                         Num(double(g_States.GetRenderState(eRS_AlphaBlendEnable))),
-                                         Num(double(Texture_PixelGeneration()))};
-    // Only plain values are kept (nothing of the program's texts or arrays
-    // is held past its run).
-    for (const ZVRValue& input : inputs)
-        if (KIND_IN_RELEASE_SET(input.kind)) return false;
-    bool same = !fresh && kept.painted && TitlesAsKept(kept, bar);
-    for (int k = 0; same && k < kBarInputs; ++k) same = SameValue(inputs[k], kept.inputs[k]);
-    const double mx = MouseX(self), my = MouseY(self);
-    if (!same || HoveredCell(kept, bar, mx, my) != kept.hovered) {
-        kept.painted = false;
-        kept.lefts.clear();
-        kept.widths.clear();
-        kept.seal = ArrayStampSeal();
-        if (!MenuArrays(bar, &kept.arrays)) return false;
-        double xx = bar.x;
-        for (int i = 0; i < bar.MenuCount(); ++i) {
-            if (Number(Call(g_Func_string_height, {bar.Title(i)}, self)) > bar.h) return false;
-            const double tw = bar.CellWidth(i);
-            kept.lefts.push_back(xx);
-            kept.widths.push_back(tw);
-            xx += tw;
-        }
-        PictureBox box;
-        box.Add(bar.x, bar.y, bar.x + Number(width), bar.y + bar.h + 1);
-        kept.box = box.Clipped(Number(width), Number(height));
-        PaintKeptPicture(self, kept.surface, kept.box, application, PaintClosedBar);
-        for (int k = 0; k < kBarInputs; ++k) kept.inputs[k] = inputs[k];
-        kept.hovered = HoveredCell(kept, bar, mx, my);
-        kept.xx2 = NumberField(self, "xx2");
-        kept.painted = true;
-    } else {
-        Set(self, "xx2", Num(kept.xx2));
-        SetColour(self, bar.MenuCount() > 0 ? inputs[kInInk] : inputs[kInAccent]);
-    }
-    if (!kept.box.Empty()) CopyKeptPicture(self, kept.surface, kept.box);
-    return true;
-}
-
-}  // namespace
-
-void tovarin::pickers::ForgetKeptMenuBar() {
-    KeptBar& kept = Kept();
-    if (Truthy(Call(g_Func_surface_exists, {kept.surface}))) Call(g_Func_surface_free, {kept.surface});
-    kept.surface = Num(kNoSurface);
-    kept.painted = false;
-}
-
 // Draw End: the bar, its titles and the open list over everything else.
 ZVRValue& ktl_Object_ob_toolbar_text_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     UseMainFont(self);
     Bar bar(self);
-    if (bar.IsOpen() || !DrawKeptBar(self, bar)) {
-        DrawBarAndTitles(self, bar);
-        if (bar.IsOpen()) DrawList(self, bar, MouseX(self), MouseY(self), Global("primary_inverse"));
-    }
+    const double right = bar.x + Number(BuiltinVariable("room_width", self));
+    const double mx = MouseX(self), my = MouseY(self);
+    const ZVRValue ink = Global("primary_inverse"), accent = FieldOf(self, "color_accent");
+    FillCell(self, bar.x, bar.y, right, bar.y + bar.h, Global("primary"));
+    SetColour(self, accent);
+    Line(self, bar.x, bar.y + bar.h, right, bar.y + bar.h);
+    DrawTitles(self, bar, mx, my, ink, accent);
+    if (bar.IsOpen()) DrawList(self, bar, mx, my, ink);
     SetHalign(self, kAlignLeft);
     return result;
 }

@@ -46,8 +46,4 @@ double TextWidth(CInstance* self, const ZVRValue& text);
 // `latest_course_date` (kept as it was when there is no store).
 void OpenOverlayPage(CInstance* self, const char* title, double room, bool carryLatestCourseDate);
 
-// Drops the menu bar's kept picture (TextToolbar.cpp): its next frame paints
-// the bar afresh, the picture a kept one is compared with.
-void ForgetKeptMenuBar();
-
 }  // namespace tovarin::pickers
