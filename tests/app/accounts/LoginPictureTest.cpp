@@ -17,7 +17,9 @@
 #include "runtime/graphics/Texture.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/RepaintChecks.h"
 #include "tests/app/harness/SaveArea.h"
+#include "tests/app/harness/SurfaceFrame.h"
 
 namespace {
 
@@ -28,16 +30,6 @@ using tovarin::rt::Number;
 
 int RoomW() { return int(Number(tovarin::rt::BuiltinVariable("room_width"))); }
 int RoomH() { return int(Number(tovarin::rt::BuiltinVariable("room_height"))); }
-
-// A surface's bytes, 4 a pixel (alpha included), rows from the top.
-std::vector<uint8_t> Bytes(const ZVRValue& surface, int w, int h) {
-    const int id = int(Number(surface));
-    uint8_t* pixels = Graphics::Surface_GrabRect(GR_Texture_Get_Surface(GR_Surface_Get_Texture(id)), 0, 0, w, h);
-    if (!pixels) return {};
-    std::vector<uint8_t> bytes(pixels, pixels + size_t(w) * size_t(h) * 4);
-    MemoryManager::Free(pixels);
-    return bytes;
-}
 
 // What lies beneath: colours and alphas that differ over the surface, so
 // that a copy from the wrong place, or a blend over it, shows.
@@ -106,18 +98,18 @@ TEST(LoginKeptPill, APictureCopiedFromItsKeptSurfaceHasTheBytesOfDrawingItStraig
         Builtin("matrix_set", {Num(2), identity});
         Builtin("surface_reset_target");
 
-        const std::vector<uint8_t> a = Bytes(straight, w, h), b = Bytes(through, w, h);
+        const std::vector<uint8_t> a = apptest::SurfaceBytes(straight, w, h), b = apptest::SurfaceBytes(through, w, h);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
         size_t differing = 0;
         for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
         EXPECT_EQ(differing, 0u);
         // The picture is really there (the comparison is not of two backgrounds).
-        EXPECT_NE(Bytes(straight, w, h), [&] {
+        EXPECT_NE(apptest::SurfaceBytes(straight, w, h), [&] {
             Builtin("surface_set_target", {kept});
             Beneath(w, h);
             Builtin("surface_reset_target");
-            return Bytes(kept, w, h);
+            return apptest::SurfaceBytes(kept, w, h);
         }());
         for (const ZVRValue& s : {straight, kept, through}) Builtin("surface_free", {s});
     });
@@ -128,8 +120,6 @@ const std::string kTwo = "[[true,\"Ann\",true,\"a@q.org\",\"pa\",true]," + Row("
 void PointerAt(double x, double y) {
     Harness_Act(R"([{"pointer": [)" + std::to_string(x) + "," + std::to_string(y) + R"(]}, {"steps": 2}])");
 }
-
-bool SameRgb(const HarnessFrame& a, const HarnessFrame& b) { return a.width == b.width && a.rgba == b.rgba; }
 
 // The frame as a picture painted afresh gives it: the kept surface is
 // dropped, so the next frame paints a new one from what holds now.
@@ -152,10 +142,7 @@ TEST(LoginKeptPill, AfterEachChangeThePillIsTheFreshlyPaintedOne) {
         frames(3);
         ASSERT_TRUE(tovarin::rt::Truthy(Builtin("surface_exists", {tovarin::rt::FieldOf(Login(), "pill_surface")})))
             << "the pill is drawn from a kept picture";
-        struct Change {
-            const char* what;
-            std::function<void()> make;
-        } const changes[] = {
+        const std::vector<apptest::FrameChange> changes = {
             {"the pointer onto the second row", [&] { PointerAt(W / 2 + 60, row(1)); }},
             {"the pointer onto the first row", [&] { PointerAt(W / 2 + 60, row(0)); }},
             {"a statement window opens over the hovered row",
@@ -202,16 +189,8 @@ TEST(LoginKeptPill, AfterEachChangeThePillIsTheFreshlyPaintedOne) {
                  frames(2);
              }},
         };
-        for (const Change& change : changes) {
-            SCOPED_TRACE(change.what);
-            const HarnessFrame before = Harness_Frame();
-            change.make();
-            const HarnessFrame after = Harness_Frame();
-            EXPECT_FALSE(SameRgb(before, after)) << "the change shows";
-            const HarnessFrame fresh = Fresh(frames);
-            fresh.SavePNG(std::string("login_pill_") + std::to_string(&change - changes));
-            EXPECT_TRUE(SameRgb(after, fresh)) << "the kept picture was not painted again";
-        }
+        apptest::ExpectEachChangePaintedAgain(
+            changes, [&] { return Fresh(frames); }, "login_pill_", "the kept picture was not painted again");
     });
 }
 

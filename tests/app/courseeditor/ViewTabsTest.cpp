@@ -14,6 +14,7 @@
 #include "app/core/AppIndices.h"
 #include "runtime/graphics/Texture.h"
 #include "tests/app/courseeditor/EditorScene.h"
+#include "tests/app/harness/RepaintChecks.h"
 #include "tests/app/harness/SaveArea.h"
 
 namespace {
@@ -311,10 +312,7 @@ TEST(ViewTabs, AfterEachChangeTheTabsAreLaidOutAfresh) {
             Put(picker, "menu", menu);
             frames(2);
         };
-        struct Change {
-            const char* what;
-            std::function<void()> make;
-        } const changes[] = {
+        const std::vector<apptest::FrameChange> changes = {
             {"the pointer onto a tab",
              [&] {
                  const auto [mx, my] = TabMiddle(picker, "Month");
@@ -339,18 +337,12 @@ TEST(ViewTabs, AfterEachChangeTheTabsAreLaidOutAfresh) {
                  frames(2);
              }},
         };
-        for (const Change& change : changes) {
-            SCOPED_TRACE(change.what);
-            const HarnessFrame before = Harness_Frame();
-            change.make();
-            const HarnessFrame after = Harness_Frame();
-            EXPECT_NE(before.rgba, after.rgba) << "the change shows";
+        const auto fresh = [&] {
             Texture_PixelsChanged();
             frames(1);
-            const HarnessFrame fresh = Harness_Frame();
-            fresh.SavePNG(std::string("view_tabs_") + std::to_string(&change - changes));
-            EXPECT_EQ(after.rgba, fresh.rgba) << "the tabs kept their old layout";
-        }
+            return Harness_Frame();
+        };
+        apptest::ExpectEachChangePaintedAgain(changes, fresh, "view_tabs_", "the tabs kept their old layout");
     });
 }
 

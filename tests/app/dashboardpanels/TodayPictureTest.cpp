@@ -18,12 +18,26 @@
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/dashboardpanels/TodayScene.h"
 #include "tests/app/harness/HarnessFrame.h"
+#include "tests/app/harness/RepaintChecks.h"
+#include "tests/app/harness/SurfaceFrame.h"
 
 namespace {
 
 using namespace todayscene;
 
 constexpr double kRed = 255, kBlue = 16711680, kGreen = 65280;
+
+// Two timelines. Bo: school 10:00 to 16:00 with a break 12:00-12:30; the
+// essay (7:00-8:00, one task of four done) widens the range to 7:00, and an
+// event follows it. Cy: school 9:00 to 16:00, a club 13:00-14:00, and the
+// fourth weekday off.
+void MakeTwoTimelines(Scene& scene, const HarnessFrames& frames) {
+    scene.Make(frames, {"Bo", "Cy"},
+               {Work(0, "Essay", 420, 480, {true, false, false, false}, kRed),
+                Event(0, 0, 0, 480, 540, "Early", "impactful_events", 1, kBlue),
+                Event(1, 0, 0, 780, 840, "Swim", "Swim Club", 2, kGreen)},
+               {Settings(0, 600, 960, {720, 750}), Settings(1, 540, 960, {}, true)});
+}
 
 TEST(TodayPicture, TwoTimelinesWithHatchingShadingTheTimeMarkAndATooltip) {
     HarnessFrame frame;
@@ -32,13 +46,7 @@ TEST(TodayPicture, TwoTimelinesWithHatchingShadingTheTimeMarkAndATooltip) {
     uint32_t primary = 0, accent = 0, shade = 0;
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         Scene scene;
-        // Bo: school 10:00 to 16:00 with a break 12:00-12:30; the essay
-        // (7:00-8:00, one task of four done) widens the range to 7:00.
-        scene.Make(frames, {"Bo", "Cy"},
-                   {Work(0, "Essay", 420, 480, {true, false, false, false}, kRed),
-                    Event(0, 0, 0, 480, 540, "Early", "impactful_events", 1, kBlue),
-                    Event(1, 0, 0, 780, 840, "Swim", "Swim Club", 2, kGreen)},
-                   {Settings(0, 600, 960, {720, 750}), Settings(1, 540, 960, {}, true)});
+        MakeTwoTimelines(scene, frames);
         area = scene.Area();
         px = scene.x, py = scene.y;
         primary = uint32_t(tovarin::rt::Number(tovarin::rt::Global("primary")));
@@ -116,8 +124,6 @@ TEST(TodayPicture, TwoTimelinesWithHatchingShadingTheTimeMarkAndATooltip) {
     EXPECT_LE(box->y2, roomH - 1);
 }
 
-bool SameRgb(const HarnessFrame& a, const HarnessFrame& b) { return a.width == b.width && a.rgba == b.rgba; }
-
 void PointerAt(double x, double y) { Harness_Act(json::array({{{"pointer", {x, y}}}, {{"steps", 2}}}).dump()); }
 
 // A hovered day panel at rest draws its kept surface; each change of what
@@ -126,11 +132,7 @@ void PointerAt(double x, double y) { Harness_Act(json::array({{{"pointer", {x, y
 TEST(TodayKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
     Harness_Run(kFixture, [&](const HarnessFrames& frames) {
         Scene scene;
-        scene.Make(frames, {"Bo", "Cy"},
-                   {Work(0, "Essay", 420, 480, {true, false, false, false}, kRed),
-                    Event(0, 0, 0, 480, 540, "Early", "impactful_events", 1, kBlue),
-                    Event(1, 0, 0, 780, 840, "Swim", "Swim Club", 2, kGreen)},
-                   {Settings(0, 600, 960, {720, 750}), Settings(1, 540, 960, {}, true)});
+        MakeTwoTimelines(scene, frames);
         const json area = scene.Area();
         // Over the panel, on no block, and on it still when it is a third as tall.
         const double restX = scene.x + kPanelW - 5, restY = scene.y + kPanelH / 3 - 5;
@@ -150,10 +152,7 @@ TEST(TodayKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
             tovarin::rt::SetElement(rows, i, value);
             Set(scene.panel, "today_array", rows);
         };
-        struct Change {
-            const char* what;
-            std::function<void()> make;
-        } const changes[] = {
+        const std::vector<apptest::FrameChange> changes = {
             {"the pointer onto the essay",
              [&] {
                  PointerAt(scene.x + (double(area[0][0]) + double(area[0][2])) / 2, scene.y + double(area[0][1]) + 3);
@@ -233,29 +232,13 @@ TEST(TodayKeptPicture, AfterEachChangeThePanelIsTheFreshlyPaintedOne) {
                  frames(2);
              }},
         };
-        for (const Change& change : changes) {
-            SCOPED_TRACE(change.what);
-            const HarnessFrame before = Harness_Frame();
-            change.make();
-            const HarnessFrame after = Harness_Frame();
-            EXPECT_FALSE(SameRgb(before, after)) << "the change shows";
+        const auto fresh = [&] {
             apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
             frames(1);
-            const HarnessFrame fresh = Harness_Frame();
-            fresh.SavePNG(std::string("today_kept_") + std::to_string(&change - changes));
-            EXPECT_TRUE(SameRgb(after, fresh)) << "the kept picture was not painted again";
-        }
+            return Harness_Frame();
+        };
+        apptest::ExpectEachChangePaintedAgain(changes, fresh, "today_kept_", "the kept picture was not painted again");
     });
-}
-
-// A surface's bytes, 4 a pixel (alpha included), rows from the top.
-std::vector<uint8_t> Bytes(const ZVRValue& surface, int w, int h) {
-    const int id = int(tovarin::rt::Number(surface));
-    uint8_t* pixels = Graphics::Surface_GrabRect(GR_Texture_Get_Surface(GR_Surface_Get_Texture(id)), 0, 0, w, h);
-    if (!pixels) return {};
-    std::vector<uint8_t> bytes(pixels, pixels + size_t(w) * size_t(h) * 4);
-    MemoryManager::Free(pixels);
-    return bytes;
 }
 
 constexpr double kAlignBottom = 2;
@@ -310,13 +293,15 @@ TEST(TodayKeptPicture, AKeptFrameStartsAndLeavesTheDrawingStateAsAPaint) {
             drawBegin();
             const bool kept = tovarin::rt::SameValueBits(area, Get(scene.panel, "area_drawn"));
             const DrawingState left = ReadState();
-            const std::vector<uint8_t> shown = Bytes(Get(scene.panel, "surface"), int(kPanelW), int(kPanelH));
+            const std::vector<uint8_t> shown =
+                apptest::SurfaceBytes(Get(scene.panel, "surface"), int(kPanelW), int(kPanelH));
 
             apptest::Builtin("surface_free", {Get(scene.panel, "surface")});
             WriteState(start);
             drawBegin();
             EXPECT_EQ(left, ReadState()) << "kept: " << kept;
-            EXPECT_TRUE(shown == Bytes(Get(scene.panel, "surface"), int(kPanelW), int(kPanelH))) << "kept: " << kept;
+            EXPECT_TRUE(shown == apptest::SurfaceBytes(Get(scene.panel, "surface"), int(kPanelW), int(kPanelH)))
+                << "kept: " << kept;
             // The first of two equal starts paints; the second is kept.
             if (&start != starts && start == *(&start - 1)) {
                 EXPECT_TRUE(kept);

@@ -28,6 +28,8 @@ struct HarnessFrame {
     std::vector<uint8_t> rgba;  // rows from the top, 4 bytes a pixel
 
     bool Empty() const { return width <= 0 || height <= 0 || rgba.empty(); }
+    // The same size and every byte the same, alpha included.
+    bool SamePixels(const HarnessFrame& other) const { return width == other.width && rgba == other.rgba; }
 
     // The surface pixel under a room point; false outside the frame.
     bool PixelAt(double x, double y, int* px, int* py) const {
