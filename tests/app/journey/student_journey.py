@@ -337,7 +337,10 @@ def course_work_panel(t, app):
     app.click(*box)
     app.wait_for("Grade", absent=True)
     app.click(*box)
-    regraded = app.wait_for_image("Grade")
+    app.wait_for_image("Grade")
+    # The tick's confetti flies over the panel for a moment and a dot on the
+    # grade's text hides it from the reading: the grade is read once still.
+    regraded = app.wait_still()
     app.save("panel-ticked-again", regraded)
     t.expect(app.find(regraded, "75%") is not None and app.find(regraded, "76%") is None,
              "ticked again, the grade stepper shows the grade the item is given (75%)")
