@@ -849,9 +849,10 @@ struct ZVStrBuilder {
 // load after a call, where reading it through its pointer took the pointer
 // back from memory first and then the value. `Args()` is the array of
 // `count` pointers the general reads use (`argument[i]`, the count): in the
-// object too for up to kInlineArgs values; past that an allocated block
-// holds the pointers and the values from kInlineArgs on, so the common call
-// allocates nothing.
+// object too for up to kInlineArgs values, filled when first asked for (a
+// script that reads only its declared arguments never writes it); past
+// that an allocated block holds the pointers and the values from
+// kInlineArgs on, so the common call allocates nothing.
 struct ZVLocalArgs {
     static constexpr int kInlineArgs = 6;
 
@@ -865,15 +866,12 @@ struct ZVLocalArgs {
         // has a fixed trip count the compiler unrolls.
         if (argc == slots && slots > 0 && slots <= kInlineArgs) {
             m_count = slots;
-            m_pointers = m_inlinePointers;
-            for (int i = 0; i < slots; ++i) m_inlinePointers[i] = InlineValue(i);
             for (int i = 0; i < slots; ++i) InlineValue(i)->__localCopy_nodest(*args[i]);
             return;
         }
         m_count = argc > slots ? argc : slots;
-        m_pointers = nullptr;
         if (m_count <= 0) return;
-        ZVRValue** pointers = m_inlinePointers;
+        ZVRValue** pointers = nullptr;
         ZVRValue* past = nullptr;
         if (m_count > kInlineArgs) {
             // A block of its own is scanned by a collector step inside the call.
@@ -883,14 +881,13 @@ struct ZVLocalArgs {
             pointers = reinterpret_cast<ZVRValue**>(block);
             past = reinterpret_cast<ZVRValue*>(block + static_cast<size_t>(m_count) * 8);
         }
-        m_pointers = pointers;
         for (int i = 0; i < m_count; ++i) {
             ZVRValue* value = i < kInlineArgs ? InlineValue(i) : &past[i - kInlineArgs];
             if (i < argc)
                 value->__localCopy_nodest(*args[i]);
             else
                 SET_UNDEFINED(value);
-            pointers[i] = value;
+            if (pointers != nullptr) pointers[i] = value;
         }
     }
     // Each value is released through a copy; the values are not reset, as
@@ -938,10 +935,17 @@ struct ZVLocalArgs {
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
 
     // The pointers to the `count` values (null for none).
-    ZVRValue** Args() const { return m_pointers; }
+    ZVRValue** Args() {
+        if (m_heap != nullptr) return static_cast<ZVRValue**>(m_heap);
+        if (m_count <= 0) return nullptr;
+        for (int i = 0; i < m_count; ++i) m_inlinePointers[i] = InlineValue(i);
+        return m_inlinePointers;
+    }
     // Declared argument `i` (below the script's slot count): in the object
     // at a constant offset for the first kInlineArgs.
-    [[gnu::always_inline]] ZVRValue& Arg(int i) { return i < kInlineArgs ? *InlineValue(i) : *m_pointers[i]; }
+    [[gnu::always_inline]] ZVRValue& Arg(int i) {
+        return i < kInlineArgs ? *InlineValue(i) : *static_cast<ZVRValue**>(m_heap)[i];
+    }
 
 private:
     [[gnu::always_inline]] ZVRValue* InlineValue(int i) {
@@ -956,7 +960,6 @@ private:
         if (ZVDropGivesBack(v.kind)) ZVReleaseBits(v);
     }
 
-    ZVRValue** m_pointers;
     // The allocated block, else null.
     void* m_heap = nullptr;
     alignas(16) unsigned char m_inlineValues[kInlineArgs * 16];
