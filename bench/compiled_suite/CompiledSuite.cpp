@@ -95,17 +95,17 @@ void SetUp() {
 // function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
 ZVRValue& Script_fib(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** argv) {
     ZVLocalArgs locals(argc, 1, argv);
-    ZVRValue** arg = locals.Args();
-    if (*arg[0] < 2) {
-        result = *arg[0];
+    ZVRValue& n = locals.Arg(0);
+    if (n < 2) {
+        result = n;
         return result;
     }
     ZVRValue t0;
     ZVRValue t1;
-    ZVRValue a0 = *arg[0] - 1;
+    ZVRValue a0 = n - 1;
     ZVRValue* args0[1] = {&a0};
     ZVKTL_CallScriptFunction(self, other, t0, 1, g_fibId, args0);
-    ZVRValue a1 = *arg[0] - 2;
+    ZVRValue a1 = n - 2;
     ZVRValue* args1[1] = {&a1};
     ZVKTL_CallScriptFunction(self, other, t1, 1, g_fibId, args1);
     result = t0 + t1;

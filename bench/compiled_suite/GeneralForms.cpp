@@ -71,17 +71,17 @@ void GeneralForms_SetUp(int fibId, int newObjectId) {
 // function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
 ZVRValue& FibGeneralScript(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** argv) {
     ZVLocalArgs locals(argc, 1, argv);
-    ZVRValue** arg = locals.Args();
-    if (*arg[0] < g_two) {
-        result = *arg[0];
+    ZVRValue& n = locals.Arg(0);
+    if (n < g_two) {
+        result = n;
         return result;
     }
     ZVRValue t0;
     ZVRValue t1;
-    ZVRValue a0 = *arg[0] - g_one;
+    ZVRValue a0 = n - g_one;
     ZVRValue* args0[1] = {&a0};
     ZVKTL_CallScriptFunction(self, other, t0, 1, g_fibId, args0);
-    ZVRValue a1 = *arg[0] - g_two;
+    ZVRValue a1 = n - g_two;
     ZVRValue* args1[1] = {&a1};
     ZVKTL_CallScriptFunction(self, other, t1, 1, g_fibId, args1);
     result = t0 + t1;

@@ -842,15 +842,21 @@ struct ZVStrBuilder {
     const char* c_str() const { return m_buffer ? m_buffer : ""; }
 };
 
-// A compiled script's own copy of its arguments: `count` pointers followed by
-// `count` values, the ones past the given arguments undefined. A block of up
-// to kInlineArgs entries lives in the object itself, so the common call
-// allocates nothing.
+// A compiled script's own copy of its arguments, the ones past the given
+// arguments undefined. The first kInlineArgs values live in the object
+// itself at fixed places, whatever the count, so that the script reads a
+// declared argument (`Arg(i)`) at a constant offset of its own frame: one
+// load after a call, where reading it through its pointer took the pointer
+// back from memory first and then the value. `Args()` is the array of
+// `count` pointers the general reads use (`argument[i]`, the count): in the
+// object too for up to kInlineArgs values, filled when first asked for (a
+// script that reads only its declared arguments never writes it); past
+// that an allocated block holds the pointers and the values from
+// kInlineArgs on, so the common call allocates nothing.
 struct ZVLocalArgs {
     static constexpr int kInlineArgs = 6;
 
     int32_t m_count;
-    void* m_block;
 
     // Always inlined: out of line, the script would read its block back
     // from memory after the call.
@@ -860,96 +866,102 @@ struct ZVLocalArgs {
         // has a fixed trip count the compiler unrolls.
         if (argc == slots && slots > 0 && slots <= kInlineArgs) {
             m_count = slots;
-            m_block = m_inline;
-            ZVRValue** pointers = reinterpret_cast<ZVRValue**>(m_inline);
-            ZVRValue* values = reinterpret_cast<ZVRValue*>(m_inline + static_cast<size_t>(slots) * 8);
-            // The pointers first: written after the values, they made the
-            // script's first read of an argument load its pointer back and
-            // then the value through it, two reloads of fresh stores; so
-            // ordered, the compiler reads the copied value where it holds it.
-            for (int i = 0; i < slots; ++i) pointers[i] = &values[i];
-            for (int i = 0; i < slots; ++i) values[i].__localCopy_nodest(*args[i]);
+            for (int i = 0; i < slots; ++i) InlineValue(i)->__localCopy_nodest(*args[i]);
             return;
         }
         m_count = argc > slots ? argc : slots;
-        m_block = nullptr;
         if (m_count <= 0) return;
-        // A block of its own is scanned by a collector step inside the call.
-        unsigned char* block = m_inline;
+        ZVRValue** pointers = nullptr;
+        ZVRValue* past = nullptr;
         if (m_count > kInlineArgs) {
-            block = static_cast<unsigned char*>(GC_AllocNativeValues(static_cast<size_t>(m_count) * 24));
+            // A block of its own is scanned by a collector step inside the call.
+            unsigned char* block = static_cast<unsigned char*>(GC_AllocNativeValues(
+                static_cast<size_t>(m_count) * 8 + static_cast<size_t>(m_count - kInlineArgs) * 16));
             m_heap = block;
+            pointers = reinterpret_cast<ZVRValue**>(block);
+            past = reinterpret_cast<ZVRValue*>(block + static_cast<size_t>(m_count) * 8);
         }
-        m_block = block;
-        ZVRValue** pointers = reinterpret_cast<ZVRValue**>(block);
-        ZVRValue* values = reinterpret_cast<ZVRValue*>(block + static_cast<size_t>(m_count) * 8);
         for (int i = 0; i < m_count; ++i) {
+            ZVRValue* value = i < kInlineArgs ? InlineValue(i) : &past[i - kInlineArgs];
             if (i < argc)
-                values[i].__localCopy_nodest(*args[i]);
+                value->__localCopy_nodest(*args[i]);
             else
-                SET_UNDEFINED(&values[i]);
-            pointers[i] = &values[i];
+                SET_UNDEFINED(value);
+            if (pointers != nullptr) pointers[i] = value;
         }
     }
     // Each value is released through a copy; the values are not reset, as
-    // nothing reads them again. A block of the object's own is told from an
-    // allocated one by the allocated block's own field, and each count of
-    // it has a case of its own that reads its values at constant offsets:
-    // the usual script takes one argument, and that case is tested straight
-    // away (read at an offset from the count loaded back, fib took 4
-    // instructions a call more). Always inlined: as a call the compiler
-    // treated the block as handed out before the body was inlined.
+    // nothing reads them again. Each count up to kInlineArgs has a case of
+    // its own that reads its values at constant offsets: the usual script
+    // takes one argument, and that case is tested straight away. Always
+    // inlined: as a call the compiler treated the block as handed out
+    // before the body was inlined.
     [[gnu::always_inline]] ~ZVLocalArgs() {
         const int n = m_count;
         if (m_heap == nullptr) {
             if (n == 1) [[likely]] {
-                ReleaseInline<1>(std::make_integer_sequence<int, 1>{});
+                ReleaseInline(std::make_integer_sequence<int, 1>{});
                 return;
             }
             switch (n) {
                 case 2:
-                    ReleaseInline<2>(std::make_integer_sequence<int, 2>{});
+                    ReleaseInline(std::make_integer_sequence<int, 2>{});
                     break;
                 case 3:
-                    ReleaseInline<3>(std::make_integer_sequence<int, 3>{});
+                    ReleaseInline(std::make_integer_sequence<int, 3>{});
                     break;
                 case 4:
-                    ReleaseInline<4>(std::make_integer_sequence<int, 4>{});
+                    ReleaseInline(std::make_integer_sequence<int, 4>{});
                     break;
                 case 5:
-                    ReleaseInline<5>(std::make_integer_sequence<int, 5>{});
+                    ReleaseInline(std::make_integer_sequence<int, 5>{});
                     break;
                 case 6:
-                    ReleaseInline<6>(std::make_integer_sequence<int, 6>{});
+                    ReleaseInline(std::make_integer_sequence<int, 6>{});
                     break;
                 default:
                     break;
             }
             return;
         }
-        const ZVRValue* values =
+        ReleaseInline(std::make_integer_sequence<int, kInlineArgs>{});
+        const ZVRValue* past =
             reinterpret_cast<const ZVRValue*>(static_cast<unsigned char*>(m_heap) + static_cast<size_t>(n) * 8);
-        for (int i = 0; i < n; ++i)
-            if (ZVDropGivesBack(values[i].kind)) ZVReleaseBits(values[i]);
+        for (int i = 0; i < n - kInlineArgs; ++i)
+            if (ZVDropGivesBack(past[i].kind)) ZVReleaseBits(past[i]);
         GC_FreeNativeValues(m_heap);
     }
     ZVLocalArgs(const ZVLocalArgs&) = delete;
     ZVLocalArgs& operator=(const ZVLocalArgs&) = delete;
 
-    ZVRValue** Args() const { return static_cast<ZVRValue**>(m_block); }
+    // The pointers to the `count` values (null for none).
+    ZVRValue** Args() {
+        if (m_heap != nullptr) return static_cast<ZVRValue**>(m_heap);
+        if (m_count <= 0) return nullptr;
+        for (int i = 0; i < m_count; ++i) m_inlinePointers[i] = InlineValue(i);
+        return m_inlinePointers;
+    }
+    // Declared argument `i` (below the script's slot count): in the object
+    // at a constant offset for the first kInlineArgs.
+    [[gnu::always_inline]] ZVRValue& Arg(int i) {
+        return i < kInlineArgs ? *InlineValue(i) : *static_cast<ZVRValue**>(m_heap)[i];
+    }
 
 private:
-    // The object's block of N values, each read at a constant offset.
-    template <int N, int... I>
+    [[gnu::always_inline]] ZVRValue* InlineValue(int i) {
+        return reinterpret_cast<ZVRValue*>(m_inlineValues + static_cast<size_t>(i) * 16);
+    }
+    // The object's first N values, each read at a constant offset.
+    template <int... I>
     [[gnu::always_inline]] void ReleaseInline(std::integer_sequence<int, I...>) const {
-        const unsigned char* block = m_inline;
-        (ReleaseAt(*reinterpret_cast<const ZVRValue*>(block + N * 8 + I * 16)), ...);
+        (ReleaseAt(*reinterpret_cast<const ZVRValue*>(m_inlineValues + I * 16)), ...);
     }
     [[gnu::always_inline]] static void ReleaseAt(const ZVRValue& v) {
         if (ZVDropGivesBack(v.kind)) ZVReleaseBits(v);
     }
 
-    // The allocated block, else null; never the object's own.
+    // The allocated block, else null.
     void* m_heap = nullptr;
-    alignas(16) unsigned char m_inline[kInlineArgs * 24];
+    alignas(16) unsigned char m_inlineValues[kInlineArgs * 16];
+    ZVRValue* m_inlinePointers[kInlineArgs];
 };

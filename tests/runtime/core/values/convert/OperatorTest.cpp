@@ -304,9 +304,25 @@ TEST(Operators, LocalArgumentsAreCopies) {
             ZVRValue** p = local.Args();
             EXPECT_EQ(p[0]->pRefString, s.pRefString) << what;
             EXPECT_EQ(s.pRefString->m_refCount, 2) << what;
+            const char* object = reinterpret_cast<const char*>(&local);
+            const auto inObject = [&](const void* a) {
+                const char* c = static_cast<const char*>(a);
+                return c >= object && c < object + sizeof local;
+            };
+            // The pointers live in the object while the values all fit there.
+            EXPECT_EQ(inObject(p), count <= ZVLocalArgs::kInlineArgs) << what;
             for (int i = 0; i < count; ++i) {
-                // Pointer i points at value i, and the values follow the pointers.
-                EXPECT_EQ(reinterpret_cast<char*>(p[i]), reinterpret_cast<char*>(p) + count * 8 + i * 16) << what << i;
+                // Pointer i points at value i: the first ones in the object,
+                // where the script reads its declared arguments, the rest
+                // one after another in the allocated block.
+                if (i < ZVLocalArgs::kInlineArgs) {
+                    EXPECT_EQ(p[i], &local.Arg(i)) << what << i;
+                    EXPECT_TRUE(inObject(p[i])) << what << i;
+                } else {
+                    EXPECT_EQ(p[i], p[ZVLocalArgs::kInlineArgs] + (i - ZVLocalArgs::kInlineArgs)) << what << i;
+                    EXPECT_FALSE(inObject(p[i])) << what << i;
+                }
+                for (int j = 0; j < i; ++j) EXPECT_NE(p[i], p[j]) << what << i;
                 if (i >= c.argc) {
                     EXPECT_EQ(p[i]->kind, KIND_UNDEFINED) << what << i;
                 } else if (i > 0) {
