@@ -137,9 +137,11 @@ void CObjectKT::SetNameRef(char* name) {
     m_pName = name;
 }
 
-CEvent* CObjectKT::GetEventRecursive(int type, int number) const {
+CEvent* CObjectKT::FindAndKeepEvent(int type, int number, uint32_t at) const {
     CEvent* e = nullptr;
-    return m_eventsMap->Find(EventKey(type, number), e) ? e : nullptr;
+    if (!m_eventsMap->Find(EventKey(type, number), e)) e = nullptr;
+    if (number >= 0) m_keptEvents[at] = {EventKey(type, number), e};
+    return e;
 }
 
 CEvent* CObjectKT::GetEventDirect(int type, int number) const {

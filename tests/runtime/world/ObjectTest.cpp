@@ -333,6 +333,84 @@ TEST_F(Objects, TheKeptDrawEventAnswerFollowsEveryChangeOfTheEvents) {
     }
 }
 
+// The map's own answer for (type, number), which the kept answers of
+// GetEventRecursive must always give.
+CEvent* InMap(const CObjectKT* obj, int type, int number) {
+    CEvent* e = nullptr;
+    return obj->m_eventsMap->Find(EventKey(type, number), e) ? e : nullptr;
+}
+
+// Every look-up is answered from the object's kept answers once asked, so
+// each way the event map changes must leave none of them stale: a kept
+// miss for an event that now exists, a kept event that was replaced, freed
+// or is no longer inherited; nor answer for one key with another's. The keys
+// asked include two that share a place among the kept answers (Step 0 and
+// Step 16) and a negative number.
+TEST_F(Objects, TheKeptEventLookUpsFollowEveryChangeOfTheEvents) {
+    struct Key {
+        int type, number;
+    };
+    const Key keys[] = {{EVENT_STEP, 16},     {EVENT_STEP, 0},     {EVENT_STEP, 1},   {EVENT_DRAW, 0},
+                        {EVENT_DRAW, 64},     {EVENT_DRAW, 72},    {EVENT_OTHER, 10}, {EVENT_OTHER, -1},
+                        {EVENT_COLLISION, 2}, {EVENT_COLLISION, 4}};
+    struct Case {
+        const char* change;
+        int object;  // whose look-ups are made before and after
+        void (*apply)();
+    };
+    const Case cases[] = {
+        {"an own event added where a miss was kept", 1, [] { Object_Data(1)->AddEvent(EVENT_DRAW, 0, new CEvent(1)); }},
+        {"an own event replaced", 0, [] { Object_Data(0)->AddEvent(EVENT_STEP, 0, new CEvent(0)); }},
+        {"an event added at the place another key holds", 0,
+         [] { Object_Data(0)->AddEvent(EVENT_STEP, 16, new CEvent(0)); }},
+        {"a parent's new event copied", 1,
+         [] {
+             Object_Data(0)->AddEvent(EVENT_DRAW, 64, new CEvent(0));
+             Object_Data(1)->CopyParentEvents();
+         }},
+        {"the inherited events cleared", 1, [] { Object_Data(1)->ClearParentEvents(); }},
+        {"the parent deleted", 1, [] { Object_Delete(0); }},
+        {"the parent's event forgotten", 1,
+         [] { Object_Data(1)->ForgetEvents({Object_Data(0)->GetEventRecursive(EVENT_STEP, 0)}); }},
+        {"the object cleared", 0, [] { Object_Data(0)->Clear(); }},
+        {"collision events expanded to a new child of the target", 0,
+         [] {
+             Object_Add(new CObjectKT(4, "V", Object_Data(3)));
+             Object_Data(0)->m_Flags &= ~uint32_t(OBJECT_EXPANDED);
+             Object_Data(0)->ExpandCollisionEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        // P (0) has Step 0, Draw Begin, User 0 and a collision with T (3),
+        // which C (1) inherits; C has Step 1; T's child U (2) makes P's
+        // collision event expand to it.
+        Load({Obj("P", -1,
+                  {{EVENT_STEP, 0, kCodeRecord},
+                   {EVENT_DRAW, 72, kCodeRecord},
+                   {EVENT_OTHER, 10, kCodeRecord},
+                   {EVENT_COLLISION, 3, kCodeRecord}}),
+              Obj("C", 0, {{EVENT_STEP, 1, kCodeRecord2}}), Obj("U", 3), Obj("T", -1)});
+        std::vector<CEvent*> before;
+        for (const Key& k : keys) {
+            const CObjectKT* obj = Object_Data(c.object);
+            before.push_back(obj->GetEventRecursive(k.type, k.number));
+            EXPECT_EQ(before.back(), InMap(obj, k.type, k.number)) << c.change;
+        }
+        c.apply();
+        const CObjectKT* obj = Object_Data(c.object);
+        ASSERT_NE(obj, nullptr) << c.change;
+        // Asked in the other order, so that of the two keys sharing a place
+        // the one kept last (Step 0) is asked first.
+        std::vector<CEvent*> after;
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) {
+            after.insert(after.begin(), obj->GetEventRecursive(k->type, k->number));
+            EXPECT_EQ(after.front(), InMap(obj, k->type, k->number))
+                << c.change << ", event " << k->type << "/" << k->number;
+        }
+        EXPECT_NE(before, after) << c.change << " changed no answer";
+    }
+}
+
 }  // namespace
 
 namespace {
