@@ -239,9 +239,17 @@ struct CObjectRegistryNode {
 };
 struct CObjectRegistry {
     static constexpr int kBuckets = 512;
+    // Indices below this are also kept by index (m_byIndex); others (a
+    // negative one, or far past any loaded object) only in the buckets.
+    static constexpr int kDenseIndices = 1 << 20;
     CObjectRegistryNode* m_pFirst[kBuckets] = {};
     CObjectRegistryNode* m_pLast[kBuckets] = {};
     int32_t m_Count = 0;
+    // The object of each index that Object_Data gives (its bucket's newest
+    // node of that index), null for none, kept with every change of the
+    // buckets: the dispatch looks up each instance's object for every event
+    // it runs, every frame, and a bucket's list is two reads of cold memory.
+    std::vector<CObjectKT*> m_byIndex;
 };
 extern CObjectRegistry* g_ObjectHash;
 

@@ -258,6 +258,50 @@ TEST_F(Objects, AnEventListThatCannotGrowListsNoMoreObjects) {
 
 namespace {
 
+// The object of an index as the registry's buckets hold it: the newest
+// object added under the index and still there.
+CObjectKT* InBuckets(int index) {
+    CObjectKT* found = nullptr;
+    Object_ForEach([&](CObjectKT* o) {
+        if (!found && o->m_ID == index) found = o;
+    });
+    return found;
+}
+
+// The look-up by index must give the buckets' answer after every change of
+// the registry: an index added twice (the newer wins, and the older is found
+// again once the newer goes), one deleted, a fresh registry, and indices
+// outside those kept by index.
+TEST_F(Objects, TheLookUpByIndexFollowsEveryChangeOfTheRegistry) {
+    constexpr int kFar = CObjectRegistry::kDenseIndices + 5;
+    const int indices[] = {0, 1, 2, 3, 7, 600, -3, kFar};
+    struct Step {
+        const char* change;
+        void (*apply)();
+    };
+    const Step steps[] = {
+        {"an object added past the loaded ones", [] { Object_Add(new CObjectKT(7, "Q")); }},
+        {"a second object under a loaded index", [] { Object_Add(new CObjectKT(1, "C2")); }},
+        {"the newer of the two deleted", [] { Object_Delete(1); }},
+        {"the older deleted too", [] { Object_Delete(1); }},
+        {"an index sharing a bucket with a loaded one", [] { Object_Add(new CObjectKT(512 + 88, "B")); }},
+        {"a negative index", [] { Object_Add(new CObjectKT(-3, "N")); }},
+        {"an index past those kept by index", [] { Object_Add(new CObjectKT(kFar, "F")); }},
+        {"the negative and the far ones deleted",
+         [] {
+             Object_Delete(-3);
+             Object_Delete(kFar);
+         }},
+        {"a fresh registry", [] { Object_Init(); }},
+        {"an object added to the fresh registry", [] { Object_Add(new CObjectKT(2, "R")); }},
+    };
+    Load({Obj("P"), Obj("C", 0), Obj("D")});
+    for (const Step& step : steps) {
+        step.apply();
+        for (int index : indices) EXPECT_EQ(Object_Data(index), InBuckets(index)) << step.change << ", index " << index;
+    }
+}
+
 TEST_F(Objects, DeletingAnObjectTakesItsEventsFromItsDescendants) {
     Load({Obj("P", -1, {{3, 0, kCodeRecord}, {7, 10, kCodeRecord}}), Obj("C", 0, {{7, 10, kCodeRecord2}})});
     EXPECT_TRUE(Object_Delete(0));
