@@ -137,9 +137,11 @@ void CObjectKT::SetNameRef(char* name) {
     m_pName = name;
 }
 
-CEvent* CObjectKT::GetEventRecursive(int type, int number) const {
+CEvent* CObjectKT::FindAndKeepEvent(int type, int number, uint32_t at) const {
     CEvent* e = nullptr;
-    return m_eventsMap->Find(EventKey(type, number), e) ? e : nullptr;
+    if (!m_eventsMap->Find(EventKey(type, number), e)) e = nullptr;
+    if (number >= 0) m_keptEvents[at] = {EventKey(type, number), e};
+    return e;
 }
 
 CEvent* CObjectKT::GetEventDirect(int type, int number) const {
@@ -396,11 +398,18 @@ CObjectRegistryNode* FindNode(int index) {
 }
 
 void Unlink(CObjectRegistryNode* n) {
-    const int b = n->m_key & (CObjectRegistry::kBuckets - 1);
+    const int key = n->m_key;
+    const int b = key & (CObjectRegistry::kBuckets - 1);
     (n->m_pPrev ? n->m_pPrev->m_pNext : g_ObjectHash->m_pFirst[b]) = n->m_pNext;
     (n->m_pNext ? n->m_pNext->m_pPrev : g_ObjectHash->m_pLast[b]) = n->m_pPrev;
     delete n;
     --g_ObjectHash->m_Count;
+    // An older object of the same index, if any, is the one found now.
+    std::vector<CObjectKT*>& dense = g_ObjectHash->m_byIndex;
+    if (key >= 0 && size_t(key) < dense.size()) {
+        const CObjectRegistryNode* older = FindNode(key);
+        dense[size_t(key)] = older ? older->m_pValue : nullptr;
+    }
 }
 
 constexpr const char kInternalPrefix[] = "__ZVInternalObject__";
@@ -430,6 +439,11 @@ void Object_Add(CObjectKT* obj) {
     (g_ObjectHash->m_pFirst[b] ? g_ObjectHash->m_pFirst[b]->m_pPrev : g_ObjectHash->m_pLast[b]) = n;
     g_ObjectHash->m_pFirst[b] = n;
     ++g_ObjectHash->m_Count;
+    if (obj->m_ID >= 0 && obj->m_ID < CObjectRegistry::kDenseIndices) {
+        std::vector<CObjectKT*>& dense = g_ObjectHash->m_byIndex;
+        if (size_t(obj->m_ID) >= dense.size()) dense.resize(size_t(obj->m_ID) + 1, nullptr);
+        dense[size_t(obj->m_ID)] = obj;
+    }
     if (obj->m_ID >= g_ObjectNumber) g_ObjectNumber = obj->m_ID + 1;
 }
 

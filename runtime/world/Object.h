@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runtime/core/support/CHashMap.h"
+#include "runtime/world/Event.h"
 
 class CInstance;
-class CEvent;
 class CObjectKT;
 class DataFileView;
 
@@ -81,7 +81,16 @@ public:
     // DataFileError when the record or its events lie outside the file.
     bool LoadFromChunk(const DataFileView& file, uint32_t record);
 
-    CEvent* GetEventRecursive(int type, int number) const;
+    // The event the object runs for (type, number), its own or inherited;
+    // null when it has none. The dispatch asks this for every instance and
+    // every event it runs, each frame: the answers are kept (see
+    // m_keptEvents), so a frame's look-ups stay out of the map.
+    CEvent* GetEventRecursive(int type, int number) const {
+        const uint32_t at = KeptEventAt(type, number);
+        const KeptEvent& kept = m_keptEvents[at];
+        if (kept.key == EventKey(type, number)) return kept.event;
+        return FindAndKeepEvent(type, number, at);
+    }
     CEvent* GetEventDirect(int type, int number) const;
     // Whether the map holds the event. The draw walks ask this of every
     // drawn instance for each of the frame's draw passes, so the Draw
@@ -153,10 +162,36 @@ private:
     static constexpr unsigned kDrawEventNumbers = 256;
     bool HasEventInMap(int type, int number) const;
     void LearnDrawEvents() const;
-    // Every change to the event map calls this, so the bits are learnt again.
-    void EventsChanged() { m_drawEventsKnown = false; }
+    // Every change to the event map calls this, so the bits are learnt again
+    // and no kept answer outlives the map it was read from.
+    void EventsChanged() {
+        m_drawEventsKnown = false;
+        ForgetKeptEvents();
+    }
     mutable uint64_t m_drawEvents[kDrawEventNumbers / 64] = {};
     mutable bool m_drawEventsKnown = false;
+
+    // The map's last answers, found or not, one per place: the place of a
+    // key mixes its number's low bits and its type, so that the events run
+    // every frame (the three Step events, Draw, Draw GUI and the Draw
+    // Begin/End and Pre/Post events) each have a place of their own. A key
+    // with a negative number is never kept: its key (the number
+    // sign-extended) may equal kNoKey, which marks an empty place.
+    static constexpr uint32_t kKeptEvents = 16;
+    static constexpr uint64_t kNoKey = ~uint64_t(0);
+    struct KeptEvent {
+        uint64_t key = kNoKey;
+        CEvent* event = nullptr;
+    };
+    static uint32_t KeptEventAt(int type, int number) {
+        const uint32_t n = uint32_t(number);
+        return (n + (n >> 6) + 2 * uint32_t(type)) & (kKeptEvents - 1);
+    }
+    CEvent* FindAndKeepEvent(int type, int number, uint32_t at) const;
+    void ForgetKeptEvents() const {
+        for (KeptEvent& kept : m_keptEvents) kept = {kNoKey, nullptr};
+    }
+    mutable KeptEvent m_keptEvents[kKeptEvents];
 };
 
 // Number of object indices in use (the internal object included), the
@@ -204,9 +239,17 @@ struct CObjectRegistryNode {
 };
 struct CObjectRegistry {
     static constexpr int kBuckets = 512;
+    // Indices below this are also kept by index (m_byIndex); others (a
+    // negative one, or far past any loaded object) only in the buckets.
+    static constexpr int kDenseIndices = 1 << 20;
     CObjectRegistryNode* m_pFirst[kBuckets] = {};
     CObjectRegistryNode* m_pLast[kBuckets] = {};
     int32_t m_Count = 0;
+    // The object of each index that Object_Data gives (its bucket's newest
+    // node of that index), null for none, kept with every change of the
+    // buckets: the dispatch looks up each instance's object for every event
+    // it runs, every frame, and a bucket's list is two reads of cold memory.
+    std::vector<CObjectKT*> m_byIndex;
 };
 extern CObjectRegistry* g_ObjectHash;
 

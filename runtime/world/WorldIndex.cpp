@@ -125,6 +125,10 @@ void CInstanceIDMap::RemoveAll(const CInstance* inst) {
 
 CObjectKT* Object_Data(int index) {
     if (!g_ObjectHash) return nullptr;
+    if (index >= 0 && index < CObjectRegistry::kDenseIndices) {
+        const std::vector<CObjectKT*>& dense = g_ObjectHash->m_byIndex;
+        return size_t(index) < dense.size() ? dense[size_t(index)] : nullptr;
+    }
     for (CObjectRegistryNode* n = g_ObjectHash->m_pFirst[index & (CObjectRegistry::kBuckets - 1)]; n; n = n->m_pNext)
         if (n->m_key == index) return n->m_pValue;
     return nullptr;

@@ -11,6 +11,10 @@
 namespace {
 
 std::span<const KestovaModule> g_table;
+// The row found last: the frame asks for the same row by the same name
+// constant every frame (the particles' deferred changes), which needs no
+// walk of the table comparing names. A row of the installed table only.
+const KestovaModule* g_lastFound = nullptr;
 
 // The families of built-in functions in registration order: the start-up
 // console's label and the row that registers them.
@@ -91,6 +95,7 @@ void Modules_Install(std::span<const KestovaModule> table) {
     for (const Family& f : kFamilies) RequireRow(table, f.row);
     for (const char* name : kVariableRows) RequireRow(table, name);
     g_table = table;
+    g_lastFound = nullptr;
     std::vector<BuiltinVariableRegistrar> instanceRows, globalRows;
     for (const char* name : kVariableRows) {
         const KestovaModule* m = Modules_Find(name);
@@ -104,14 +109,18 @@ void Modules_Install(std::span<const KestovaModule> table) {
 
 void Modules_Uninstall() {
     g_table = {};
+    g_lastFound = nullptr;
     Variable_BuiltIn_SetRegistrars({}, {});
 }
 
 std::span<const KestovaModule> Modules_Table() { return g_table; }
 
 const KestovaModule* Modules_Find(const char* name) {
+    // The same text at the same address as the row's own name: that row
+    // (a caller's buffer at another address is compared as text).
+    if (g_lastFound && g_lastFound->name == name) return g_lastFound;
     for (const KestovaModule& m : g_table)
-        if (std::strcmp(m.name, name) == 0) return &m;
+        if (m.name == name || std::strcmp(m.name, name) == 0) return g_lastFound = &m;
     return nullptr;
 }
 

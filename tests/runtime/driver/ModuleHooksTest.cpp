@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "runtime/data/BufferSurface.h"
 #include "runtime/data/LoadSave.h"
+#include "runtime/driver/ModuleTable.h"
 #include "runtime/graphics/FrameTiming.h"
 #include "runtime/platform/native/RunnerInterface.h"
 #include "runtime/platform/window/WindowView.h"
+#include "runtime/run/startup/Modules.h"
 #include "runtime/world/WorldHooks.h"
 
 namespace {
@@ -61,6 +65,46 @@ TEST(ModuleHooks, TheCheckFindsAnUnsetEntry) {
     WorldPhysicsHooks hooks = g_WorldPhysics;
     hooks.deleteWorld = nullptr;
     EXPECT_EQ(FirstUnsetEntry(hooks), 2);
+}
+
+// A row is found by its name's text whatever the caller's buffer, and only
+// in the table installed now: the row found last, which a look-up by the
+// row's own name constant returns without a search, must not survive the
+// table it came from.
+TEST(ModuleHooks, ARowIsFoundByItsNameInTheTableInstalledNow) {
+    const std::span<const KestovaModule> program = ModuleTable();
+    const std::vector<KestovaModule> copy(program.begin(), program.end());
+    ASSERT_GE(copy.size(), 2u);
+    const char* first = program[0].name;
+    const char* second = program[1].name;
+    std::string buffer = second;
+    struct Step {
+        const char* what;
+        void (*before)(const std::vector<KestovaModule>& copy);
+        const char* name;  // null: the buffer's text
+        int row;           // the row expected, or -1 for none
+        bool inCopy;       // found in the copy of the table
+    };
+    const Step steps[] = {
+        {"the first row by its own name", nullptr, first, 0, false},
+        {"the second row by a copy of its name", nullptr, nullptr, 1, false},
+        {"the first row again after the second", nullptr, first, 0, false},
+        {"no row with the table forgotten", [](const auto&) { Modules_Uninstall(); }, first, -1, false},
+        {"the first row in a copy of the table", [](const auto& c) { Modules_Install(c); }, first, 0, true},
+        {"the second row in the copy by its text", nullptr, nullptr, 1, true},
+        {"the first row in the program's table again", [](const auto&) { Modules_Install(ModuleTable()); }, first, 0,
+         false},
+        {"an unknown name", nullptr, "NoSuchModule", -1, false},
+    };
+    for (const Step& step : steps) {
+        if (step.before) step.before(copy);
+        const KestovaModule* found = Modules_Find(step.name ? step.name : buffer.c_str());
+        const KestovaModule* expected =
+            step.row < 0 ? nullptr : (step.inCopy ? &copy[size_t(step.row)] : &program[size_t(step.row)]);
+        EXPECT_EQ(found, expected) << step.what;
+    }
+    // The program's table stays installed for the other tests.
+    EXPECT_EQ(Modules_Table().data(), program.data());
 }
 
 }  // namespace ModuleHooksTestLocal

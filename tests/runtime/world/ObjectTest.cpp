@@ -258,6 +258,50 @@ TEST_F(Objects, AnEventListThatCannotGrowListsNoMoreObjects) {
 
 namespace {
 
+// The object of an index as the registry's buckets hold it: the newest
+// object added under the index and still there.
+CObjectKT* InBuckets(int index) {
+    CObjectKT* found = nullptr;
+    Object_ForEach([&](CObjectKT* o) {
+        if (!found && o->m_ID == index) found = o;
+    });
+    return found;
+}
+
+// The look-up by index must give the buckets' answer after every change of
+// the registry: an index added twice (the newer wins, and the older is found
+// again once the newer goes), one deleted, a fresh registry, and indices
+// outside those kept by index.
+TEST_F(Objects, TheLookUpByIndexFollowsEveryChangeOfTheRegistry) {
+    constexpr int kFar = CObjectRegistry::kDenseIndices + 5;
+    const int indices[] = {0, 1, 2, 3, 7, 600, -3, kFar};
+    struct Step {
+        const char* change;
+        void (*apply)();
+    };
+    const Step steps[] = {
+        {"an object added past the loaded ones", [] { Object_Add(new CObjectKT(7, "Q")); }},
+        {"a second object under a loaded index", [] { Object_Add(new CObjectKT(1, "C2")); }},
+        {"the newer of the two deleted", [] { Object_Delete(1); }},
+        {"the older deleted too", [] { Object_Delete(1); }},
+        {"an index sharing a bucket with a loaded one", [] { Object_Add(new CObjectKT(512 + 88, "B")); }},
+        {"a negative index", [] { Object_Add(new CObjectKT(-3, "N")); }},
+        {"an index past those kept by index", [] { Object_Add(new CObjectKT(kFar, "F")); }},
+        {"the negative and the far ones deleted",
+         [] {
+             Object_Delete(-3);
+             Object_Delete(kFar);
+         }},
+        {"a fresh registry", [] { Object_Init(); }},
+        {"an object added to the fresh registry", [] { Object_Add(new CObjectKT(2, "R")); }},
+    };
+    Load({Obj("P"), Obj("C", 0), Obj("D")});
+    for (const Step& step : steps) {
+        step.apply();
+        for (int index : indices) EXPECT_EQ(Object_Data(index), InBuckets(index)) << step.change << ", index " << index;
+    }
+}
+
 TEST_F(Objects, DeletingAnObjectTakesItsEventsFromItsDescendants) {
     Load({Obj("P", -1, {{3, 0, kCodeRecord}, {7, 10, kCodeRecord}}), Obj("C", 0, {{7, 10, kCodeRecord2}})});
     EXPECT_TRUE(Object_Delete(0));
@@ -330,6 +374,84 @@ TEST_F(Objects, TheKeptDrawEventAnswerFollowsEveryChangeOfTheEvents) {
         for (int n : {-1, 0, kBegin, kEnd, 255, 256, 300})
             EXPECT_EQ(obj->HasEventRecursive(EVENT_DRAW, n), obj->GetEventRecursive(EVENT_DRAW, n) != nullptr)
                 << c.change << ", number " << n;
+    }
+}
+
+// The map's own answer for (type, number), which the kept answers of
+// GetEventRecursive must always give.
+CEvent* InMap(const CObjectKT* obj, int type, int number) {
+    CEvent* e = nullptr;
+    return obj->m_eventsMap->Find(EventKey(type, number), e) ? e : nullptr;
+}
+
+// Every look-up is answered from the object's kept answers once asked, so
+// each way the event map changes must leave none of them stale: a kept
+// miss for an event that now exists, a kept event that was replaced, freed
+// or is no longer inherited; nor answer for one key with another's. The keys
+// asked include two that share a place among the kept answers (Step 0 and
+// Step 16) and a negative number.
+TEST_F(Objects, TheKeptEventLookUpsFollowEveryChangeOfTheEvents) {
+    struct Key {
+        int type, number;
+    };
+    const Key keys[] = {{EVENT_STEP, 16},     {EVENT_STEP, 0},     {EVENT_STEP, 1},   {EVENT_DRAW, 0},
+                        {EVENT_DRAW, 64},     {EVENT_DRAW, 72},    {EVENT_OTHER, 10}, {EVENT_OTHER, -1},
+                        {EVENT_COLLISION, 2}, {EVENT_COLLISION, 4}};
+    struct Case {
+        const char* change;
+        int object;  // whose look-ups are made before and after
+        void (*apply)();
+    };
+    const Case cases[] = {
+        {"an own event added where a miss was kept", 1, [] { Object_Data(1)->AddEvent(EVENT_DRAW, 0, new CEvent(1)); }},
+        {"an own event replaced", 0, [] { Object_Data(0)->AddEvent(EVENT_STEP, 0, new CEvent(0)); }},
+        {"an event added at the place another key holds", 0,
+         [] { Object_Data(0)->AddEvent(EVENT_STEP, 16, new CEvent(0)); }},
+        {"a parent's new event copied", 1,
+         [] {
+             Object_Data(0)->AddEvent(EVENT_DRAW, 64, new CEvent(0));
+             Object_Data(1)->CopyParentEvents();
+         }},
+        {"the inherited events cleared", 1, [] { Object_Data(1)->ClearParentEvents(); }},
+        {"the parent deleted", 1, [] { Object_Delete(0); }},
+        {"the parent's event forgotten", 1,
+         [] { Object_Data(1)->ForgetEvents({Object_Data(0)->GetEventRecursive(EVENT_STEP, 0)}); }},
+        {"the object cleared", 0, [] { Object_Data(0)->Clear(); }},
+        {"collision events expanded to a new child of the target", 0,
+         [] {
+             Object_Add(new CObjectKT(4, "V", Object_Data(3)));
+             Object_Data(0)->m_Flags &= ~uint32_t(OBJECT_EXPANDED);
+             Object_Data(0)->ExpandCollisionEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        // P (0) has Step 0, Draw Begin, User 0 and a collision with T (3),
+        // which C (1) inherits; C has Step 1; T's child U (2) makes P's
+        // collision event expand to it.
+        Load({Obj("P", -1,
+                  {{EVENT_STEP, 0, kCodeRecord},
+                   {EVENT_DRAW, 72, kCodeRecord},
+                   {EVENT_OTHER, 10, kCodeRecord},
+                   {EVENT_COLLISION, 3, kCodeRecord}}),
+              Obj("C", 0, {{EVENT_STEP, 1, kCodeRecord2}}), Obj("U", 3), Obj("T", -1)});
+        std::vector<CEvent*> before;
+        for (const Key& k : keys) {
+            const CObjectKT* obj = Object_Data(c.object);
+            before.push_back(obj->GetEventRecursive(k.type, k.number));
+            EXPECT_EQ(before.back(), InMap(obj, k.type, k.number)) << c.change;
+        }
+        c.apply();
+        const CObjectKT* obj = Object_Data(c.object);
+        ASSERT_NE(obj, nullptr) << c.change;
+        // Asked in the other order, so that of the two keys sharing a place
+        // the one kept last (Step 0) is asked first.
+        std::vector<CEvent*> after;
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) {
+            after.insert(after.begin(), obj->GetEventRecursive(k->type, k->number));
+            EXPECT_EQ(after.front(), InMap(obj, k->type, k->number))
+                << c.change << ", event " << k->type << "/" << k->number;
+        }
+        EXPECT_NE(before, after) << c.change << " changed no answer";
     }
 }
 
