@@ -227,7 +227,7 @@ ByBase PlaceAgainstBase(CInstance* controller, const std::string& download, cons
     if (!tovarin::sync::ReadBase(real, &base) || !tovarin::sync::ReadWholeFile(download, &downloaded))
         return ByBase::Stamps;
     const bool localRead = localExists && tovarin::sync::ReadWholeFile(real, &local);
-    const bool awaiting = localExists && tovarin::sync::AwaitingUpload(controller, real);
+    const bool awaiting = localExists && tovarin::sync::AwaitingChanges(controller, real);
     if (awaiting || (localRead && local != base)) {
         std::string entry;
         if (!awaiting && UploadEntryFor(real, &entry)) tovarin::sync::RequeueUpload(controller, Text(entry));
@@ -257,10 +257,11 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
     if (keepsBase && !tovarin::sync::ReadWholeFile(p, &downloaded)) downloaded.clear();
     const ByBase byBase = keepsBase ? PlaceAgainstBase(controller, p, real, localExists) : ByBase::Stamps;
     // A local copy whose upload is still to go (queued, or posted without
-    // an answer yet) holds changes the service has not seen: it is never
+    // an answer yet) with changes in it the service has not seen is never
     // replaced, or its upload would send the download back in its place.
-    // Its upload's answer brings what the service made of it.
-    const bool unsent = localExists && tovarin::sync::AwaitingUpload(controller, real);
+    // Its upload's answer brings what the service made of it. One that is
+    // its base holds no such change, whatever waits (AwaitingChanges).
+    const bool unsent = localExists && tovarin::sync::AwaitingChanges(controller, real);
     // The download is moved into place (the same as copying it over and
     // deleting it, without writing the file a second time). A move that was
     // made indexed its file; one that failed leaves no entry for a file that
@@ -272,7 +273,7 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
         RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
         if (EndsWith(real, slash + kAccountFile)) tovarin::sync::TakeStudentDisplayName(controller, real);
         if (EndsWith(real, kCourseEnding) && byBase != ByBase::Adopt) tovarin::sync::NoteCoursePlaced(controller, real);
-        if (keepsBase) tovarin::sync::RememberBase(real, downloaded);
+        if (keepsBase) tovarin::sync::TakeServiceCopyAsBase(controller, real, downloaded);
     } else {
         // The local copy stays, but the teacher flag is the service's own: a
         // promotion or demotion reaches a copy stamped later than it.
@@ -285,7 +286,7 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
         std::string local;
         if (keepsBase && !unsent && !downloaded.empty() && tovarin::sync::ReadWholeFile(real, &local) &&
             local == downloaded)
-            tovarin::sync::RememberBase(real, downloaded);
+            tovarin::sync::TakeServiceCopyAsBase(controller, real, downloaded);
     }
     const ZVRValue handle = Call(g_Func_file_text_open_read, {Text(real)});
     if (Number(handle, -1) < 0)

@@ -142,7 +142,7 @@ void Ask(CInstance* controller) {
         const auto hold = held.find(address);
         if (hold != held.end() && hold->second) continue;
         std::string base;
-        if (asked.count(local) || tovarin::sync::AwaitingUpload(controller, local) ||
+        if (asked.count(local) || tovarin::sync::AwaitingChanges(controller, local) ||
             !tovarin::sync::ReadBase(local, &base))
             continue;
         const std::string body = "action=download&url=" + address + "/" + f.file +
@@ -208,7 +208,7 @@ bool SettleBeatReply(CInstance* controller, const ZVRValue& asyncLoad) {
     if (listed.find("," + file + ",") == std::string::npos) return true;  // not changed
     const std::string local = TextOf(Element(asked, kAskedLocal));
     // A save made since the question goes up and brings the service's copy back.
-    if (AwaitingUpload(controller, local)) return true;
+    if (AwaitingChanges(controller, local)) return true;
     const std::string account = TextOf(Element(asked, kAskedAccount));
     FetchAccountFile(controller, AccountFileUrl(account, TextOf(Element(asked, kAskedCredential)), file),
                      std::string(kDownloadsFolder) + Slash() + account + Slash() + file);

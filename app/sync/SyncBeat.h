@@ -14,8 +14,9 @@
 //
 // Invariants:
 // - a file is asked for at most once at a time, and only when it has a
-//   base and no upload of it waits (its upload's answer brings back what
-//   the service made of it);
+//   base and no upload of it waits with changes in it (its upload's answer
+//   brings back what the service made of it; an upload that would send only
+//   the base, such as one the service keeps refusing, brings nothing);
 // - nothing is asked while no account is open, while a sign-in downloads
 //   (the controller's alarm 1 runs) or while a batch of downloads is under
 //   way (its end shows what it brought);

@@ -297,6 +297,30 @@ bool AwaitingUpload(CInstance* controller, const std::string& localPath) {
     return false;
 }
 
+bool AwaitingChanges(CInstance* controller, const std::string& localPath) {
+    if (!AwaitingUpload(controller, localPath)) return false;
+    std::string base, local;
+    if (!ReadBase(localPath, &base) || !ReadWholeFile(localPath, &local) || local != base) return true;
+    const std::string slash = TextOf(Global("slash"));
+    const ZVRValue inFlight = UploadsInFlight(controller);
+    const ZVRValue sentTexts = ControllerMap(controller, kSentTexts);
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {inFlight}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {inFlight, key})) {
+        if (LocalPath(RequestText(Find(inFlight, key)), slash) != localPath) continue;
+        const ZVRValue sent = Find(sentTexts, key);
+        if (KIND_OF(&sent) != KIND_ARRAY || TextOf(Element(sent, 0)) != base) return true;
+    }
+    return false;
+}
+
+void TakeServiceCopyAsBase(CInstance* controller, const std::string& localPath, const std::string& text) {
+    RememberBase(localPath, text);
+    if (!controller) return;
+    const double posts = Number(Find(ControllerMap(controller, kPostNumbers), Text(localPath)), 0);
+    const ZVRValue kept = ControllerMap(controller, kKeptNumbers);
+    if (posts > Number(Find(kept, Text(localPath)), 0)) Put(kept, Text(localPath), Num(posts));
+}
+
 void SendUploadsBeforeEnd(CInstance* controller) {
     if (!controller) return;
     RunScript(ktl_Script_sc_upload_array, controller);

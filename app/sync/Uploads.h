@@ -57,6 +57,20 @@ void RequeueUpload(CInstance* controller, const ZVRValue& entry);
 // changes the service has not acknowledged yet.
 bool AwaitingUpload(CInstance* controller, const std::string& localPath);
 
+// Whether an upload of the file waits (AwaitingUpload) with something in it
+// the service has not acknowledged. A course file whose local copy is its
+// base, and whose posts still on their way carry only that base, holds
+// nothing unsent whatever waits (a second entry of the same file under a
+// credential the service refuses, an upload queued again after another
+// entry's was kept): what the service holds may take its place, and that
+// upload then sends the service's own copy back, which changes nothing.
+bool AwaitingChanges(CInstance* controller, const std::string& localPath);
+
+// A copy the service holds was put in place of the file: it is the base
+// from now on, and the answers to posts made before it (which carried the
+// base it replaced) leave the base as it is.
+void TakeServiceCopyAsBase(CInstance* controller, const std::string& localPath, const std::string& text);
+
 // The local path of a queue entry (account(password)/file): the entry
 // without its "(...)", with the platform's separator.
 std::string UploadLocalPath(const std::string& entry);

@@ -16,10 +16,10 @@
 #include "app/core/AppIndices.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
-#include "shared/TextCipher.h"
 #include "tests/app/accounts/LoginTestSupport.h"
 #include "tests/app/accounts/WizardTestSupport.h"
 #include "tests/app/harness/LiveRun.h"
+#include "tests/app/harness/LiveStudents.h"
 #include "tests/app/pickers/LiveService.h"
 #include "tests/server/ServerProcess.h"
 
@@ -62,10 +62,7 @@ std::string CreateStudent(ServerProcess& server, const std::string& email) {
     return reply.size() > done.size() ? reply.substr(done.size()) : "";
 }
 
-std::string AccountInfo(const std::string& name, const std::string& password, const std::string& shown) {
-    return "{\"sync_time\":[202600000100],\"main\":[1,\"" + shown + "\",\"\",\"" + name + "\",\"" +
-           tovarin::sync::SafeForServer(tovarin::shared::encipher(password)) + "\",\"1\"]}";
-}
+using livetest::StudentAccountFile;
 
 struct SignInSeen {
     bool left = false;  // the login room was left
@@ -128,7 +125,7 @@ TEST(TeacherSignInLive, ATeacherWithStudentsSignsInAgainFromAFreshRun) {
     const std::string course = "{\"sync_time\":[202600000200],\"main\":[\"Math\"]}";
     Upload(server, ann + "(" + annPassword + ")", "math.course", course);
     Upload(server, ben + "(" + benPassword + ")", "math.course", course);
-    Upload(server, ann + "(" + annPassword + ")", "account.info", AccountInfo(ann, annPassword, "Ann Student"));
+    Upload(server, ann + "(" + annPassword + ")", "account.info", StudentAccountFile(ann, annPassword, "Ann Student"));
     Upload(server, ann + "(" + annPassword + ")", "ccs.info",
            R"({"sync_time":[202600000300],"order":["math"],"colors":[255]})");
     Upload(server, ann + "(" + annPassword + ")", "math.events", R"({"sync_time":[202600000400],"done":[1]})");

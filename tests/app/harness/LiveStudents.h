@@ -5,8 +5,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/sync/SyncStamp.h"
+#include "shared/TextCipher.h"
 #include "tests/server/ServerProcess.h"
 
 namespace livetest {
@@ -25,6 +27,18 @@ inline std::string CreateStudent(tovarin::testing::ServerProcess& server, const 
     const std::string done = "CREATE_STUDENT:DONE" + student + "|";
     EXPECT_EQ(reply.substr(0, done.size()), done) << reply;
     return reply.size() > done.size() ? reply.substr(done.size()) : "";
+}
+
+// A student's account file as her program writes it, stamped early, with the
+// name she shows and her password enciphered. Written by a JSON encoder: the
+// cipher's output may hold a backslash or a quote, which a text pasted into
+// the file's quotes would turn into another password (or no file at all) on
+// reading.
+inline std::string StudentAccountFile(const std::string& name, const std::string& password, const std::string& shown) {
+    nlohmann::ordered_json file;
+    file["sync_time"] = {202600000100};
+    file["main"] = {1, shown, "", name, tovarin::sync::SafeForServer(tovarin::shared::encipher(password)), "1"};
+    return file.dump();
 }
 
 }  // namespace livetest

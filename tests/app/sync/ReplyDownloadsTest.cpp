@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -421,6 +422,77 @@ TEST(ReplyDownloads, CourseFilesArePlacedByTheirBase) {
     EXPECT_EQ(queue,
               (Texts{"bo@y.net(k1)/queued.course", "bo@y.net(k1)/unsent.course", "kid@x.com(C1)/graded.course"}));
     EXPECT_TRUE(outdated.empty()) << ::testing::PrintToString(outdated);
+}
+
+// The upload post of a queue entry whose body names it, or nothing.
+std::optional<HarnessRequest> UploadPost(const std::string& entry, size_t nth = 0) {
+    for (const HarnessRequest& r : Requests("post"))
+        if (r.body.find("action=upload&url=" + entry + "&") != std::string::npos && nth-- == 0) return r;
+    return std::nullopt;
+}
+
+// A student's save is kept by the service under her current credential and
+// merged with her teacher's grade, while an entry of the same file under a
+// credential the service refuses (one her program held before) waits in
+// the queue, or is still on its way with the same text. That entry holds
+// nothing the service has not acknowledged: the merged copy takes the local
+// one's place, and an answer to a post made before it leaves it the base.
+// A post on its way with a later save in it keeps the local copy, which its
+// own answer brings back merged.
+TEST(ReplyDownloads, AMergedCopyIsTakenInWhateverWaitsWithNothingNewInIt) {
+    const std::string kept = "stu@x.org(new)/c.course", refused = "stu@x.org(old)/c.course";
+    const std::string local = "stu@x.org/c.course", base = "sync_bases/stu@x.org/c.course";
+    const std::string pushed = Stamped(100, "pushed"), saved = Stamped(200, "ticked"), later = Stamped(250, "noted");
+    const std::string merged = Stamped(201, "ticked and graded");
+    enum class Other { RefusedFirst, RefusedOnItsWay, KeptOnItsWay, LaterSaveOnItsWay };
+    struct Case {
+        const char* name;
+        Other other;
+        std::string local, base;
+    };
+    const Case cases[] = {
+        {"the refused entry is queued again", Other::RefusedFirst, merged, merged},
+        {"the refused entry is on its way", Other::RefusedOnItsWay, merged, merged},
+        {"a post of the base is kept after the copy came", Other::KeptOnItsWay, merged, merged},
+        {"a later save is on its way", Other::LaterSaveOnItsWay, later, saved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveArea area;
+        area.Write(local, saved);
+        area.Write(base, pushed);
+        Harness_Run(R"({"globals": {"sync_id": "7", "accounts": [[false, "Stu", true, "stu@x.org", "new", true]]}})",
+                    [&](const HarnessFrames& frames) {
+                        // Kept first, so that the other is the later post of the two.
+                        tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array",
+                                                         tovarin::rt::Array({Text(kept), Text(refused)}));
+                        Script(ktl_Script_sc_upload_array);
+                        const auto mine = UploadPost(kept), other = UploadPost(refused);
+                        ASSERT_TRUE(mine && other);
+                        Answer(frames, *mine, "SYNC:DOWNLOAD" + kept + ",");
+                        if (c.other == Other::RefusedFirst) Answer(frames, *other, "SYNC:NO ACCOUNT");
+                        if (c.other == Other::LaterSaveOnItsWay) {
+                            area.Write(local, later);
+                            tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array",
+                                                             tovarin::rt::Array({Text(kept)}));
+                            Script(ktl_Script_sc_upload_array);
+                            ASSERT_TRUE(UploadPost(kept, 1));
+                        }
+                        std::optional<HarnessRequest> list;
+                        for (const HarnessRequest& r : Requests("post", true))
+                            if (r.body.find("action=download&url=" + kept) != std::string::npos) list = r;
+                        ASSERT_TRUE(list);
+                        Answer(frames, *list, "DOWNLOAD:c.course,");
+                        const std::vector<HarnessRequest> gets = Requests("get_file", true);
+                        ASSERT_EQ(gets.size(), 1u);
+                        Answer(frames, gets[0], merged);
+                        if (c.other == Other::RefusedOnItsWay) Answer(frames, *other, "SYNC:NO ACCOUNT");
+                        if (c.other == Other::KeptOnItsWay) Answer(frames, *other, "UPLOADED:c.course");
+                    });
+        EXPECT_EQ(area.Read(local), c.local);
+        EXPECT_EQ(area.Read(base), c.base);
+        EXPECT_FALSE(area.Has("downloads/" + local));
+    }
 }
 
 }  // namespace ReplyDownloadsTestLocal

@@ -21,7 +21,6 @@
 #include "app/sync/Uploads.h"
 #include "runtime/platform/services/ZuvoFunctions.h"
 #include "shared/ContentDigest.h"
-#include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
 #include "tests/app/harness/LiveStudents.h"
 #include "tests/app/pickers/LiveService.h"
@@ -69,10 +68,7 @@ void Upload(ServerProcess& server, const std::string& address, const std::string
               "UPLOADED:" + file);
 }
 
-std::string AccountInfo(const std::string& name, const std::string& password, const std::string& shown) {
-    return "{\"sync_time\":[202600000100],\"main\":[1,\"" + shown + "\",\"\",\"" + name + "\",\"" +
-           tovarin::sync::SafeForServer(tovarin::shared::encipher(password)) + "\",\"1\"]}";
-}
+using livetest::StudentAccountFile;
 
 double Room() { return tovarin::rt::Number(tovarin::rt::BuiltinVariable("room"), -1); }
 double Holders() {
@@ -100,7 +96,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
               "USER CREATED");
     const std::string course = "{\"sync_time\":[202600000200],\"main\":[\"Math & more\"]}";
     const std::string tags = "{\"sync_time\":[202600000300],\n\"tags\":[]}\n";
-    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "account.info", StudentAccountFile(name, password, "Kim"));
     Upload(server, address, "math.course", course);
     Upload(server, address, "tags.info", tags);
     pickertest::LiveArea area(server);
@@ -134,7 +130,7 @@ TEST(ReplyLive, ASignInDownloadsTheAccountAndLoadsItOnce) {
     EXPECT_EQ(holders, 1);
     EXPECT_EQ(area.Read(name + "/math.course"), course);
     EXPECT_EQ(firstTags, tags);
-    EXPECT_EQ(area.Read(name + "/account.info"), AccountInfo(name, password, "Kim"));
+    EXPECT_EQ(area.Read(name + "/account.info"), StudentAccountFile(name, password, "Kim"));
     for (const char* file : {"account.info", "math.course", "tags.info"})
         EXPECT_NE(std::find(index.begin(), index.end(), name + "/" + file), index.end()) << file;
     EXPECT_FALSE(area.Has("downloads/" + name + "/math.course"));
@@ -169,7 +165,8 @@ void PushTwoAssignments(ServerProcess& server, const std::string& teacher, const
     course->password = CreateStudent(server, teacher, teacherPassword, student, "Hi");
     ASSERT_FALSE(course->password.empty());
     course->own = student + "(" + course->password + ")";
-    ASSERT_NO_FATAL_FAILURE(Upload(server, course->own, "account.info", AccountInfo(student, course->password, "Stu")));
+    ASSERT_NO_FATAL_FAILURE(
+        Upload(server, course->own, "account.info", StudentAccountFile(student, course->password, "Stu")));
     const std::string list =
         server.postFields("/php/students.php?",
                           {{"action", "download_student_files"}, {"account", teacher + "(" + teacherPassword + ")"}});
@@ -282,7 +279,7 @@ void AccountWithCourse(ServerProcess& server, const std::string& name, const std
     const std::string address = name + "(" + password + ")";
     ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
               "USER CREATED");
-    Upload(server, address, "account.info", AccountInfo(name, password, "Kim"));
+    Upload(server, address, "account.info", StudentAccountFile(name, password, "Kim"));
     Upload(server, address, "c1.course", TwoAssignments(202600000100).dump());
 }
 
