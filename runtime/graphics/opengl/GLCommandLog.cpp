@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -101,6 +102,8 @@ struct TrackedState {
     GLuint stencilMask = ~0u;
     GLenum depthFunc = GL_LESS;
     GLfloat clearColour[4] = {0, 0, 0, 0};
+    GLdouble clearDepth = 1.0;
+    GLint clearStencil = 0;
     GLuint framebuffer = 0;
     GLuint arrayBuffer = 0;
     bool blend = false;
@@ -205,6 +208,196 @@ struct WindowClear {
 WindowClear g_windowClear;
 uint64_t g_windowClearsLeftOut = 0;
 
+// A depth or stencil clear as it was made: what it clears, where, and with
+// what. Its bytes go whole into a held record when it is run late.
+struct HeldClear {
+    GLuint framebuffer;
+    GLbitfield mask;  // its depth and stencil bits
+    GLdouble depth;
+    GLint stencil;
+    GLuint stencilMask;
+    GLint scissor[4];
+    uint8_t depthMask;
+    uint8_t scissorTest;
+    uint8_t pad[6];
+};
+static_assert(std::is_trivially_copyable_v<HeldClear>);
+
+// Clearing depth or stencil costs a software driver a pass over every pixel,
+// and a resting screen clears them each frame without ever testing them. A
+// drawn frame's depth and stencil clears that nothing after them in the frame
+// could see are left out of it and owed: each runs, as it was made, just
+// before the first later command that may test, write or read what it
+// cleared, in this frame or a later one, or before any call the log does not
+// hold. Until then no command could tell it had not run.
+//
+// The window's buffers are its own. Surfaces may share depth and stencil
+// buffers, so a use of any surface's runs every surface's owed clear, in the
+// order they were made; one whose depth or stencil is a texture (which a
+// draw could sample) is never owed.
+std::vector<HeldClear> g_owed;     // owed by what OpenGL has run
+std::vector<HeldClear> g_owedNow;  // while recording: owed as of the commands held so far
+// The frame's depth and stencil clears: kept in place, owed once the frame is
+// drawn, or dropped (a later clear of the frame covers all they cleared).
+enum class ClearFate : uint8_t { Kept, Owed, Dropped };
+struct FrameClear {
+    HeldClear clear;
+    size_t maskAt;  // where the held glClear's mask lies in the frame's commands
+    ClearFate fate;
+};
+std::vector<FrameClear> g_frameClears;
+uint64_t g_clearsOwed = 0;
+// Whether a framebuffer's depth or stencil attachment is a texture; known
+// for every framebuffer given an attachment since the program started.
+struct DepthStencilAttachments {
+    bool depthTexture = false;
+    bool stencilTexture = false;
+};
+std::unordered_map<GLuint, DepthStencilAttachments> g_depthStencil;
+
+bool SameBuffers(GLuint a, GLuint b) { return (a == 0) == (b == 0); }
+
+bool MayOwe(GLuint framebuffer) {
+    if (framebuffer == 0) return true;
+    const auto found = g_depthStencil.find(framebuffer);
+    return found != g_depthStencil.end() && !found->second.depthTexture && !found->second.stencilTexture;
+}
+
+// The later clear covers all the earlier one of the same target cleared:
+// every buffer it cleared, in a box holding the earlier one's.
+bool Covers(const HeldClear& later, const HeldClear& earlier) {
+    if ((earlier.mask & ~later.mask) != 0) return false;
+    if (later.scissorTest) {
+        if (!earlier.scissorTest) return false;
+        const GLint* a = later.scissor;
+        const GLint* b = earlier.scissor;
+        if (a[0] > b[0] || a[1] > b[1] || a[0] + a[2] < b[0] + b[2] || a[1] + a[3] < b[1] + b[3]) return false;
+    }
+    if ((later.mask & GL_DEPTH_BUFFER_BIT) && !later.depthMask) return false;
+    return !(later.mask & GL_STENCIL_BUFFER_BIT) || (later.stencilMask & kFullStencilMask) == kFullStencilMask;
+}
+
+// Runs a clear now, as it was made, and puts back the state it changed.
+void RunClear(const HeldClear& c) {
+    GLint framebuffer = 0, scissor[4] = {0, 0, 0, 0}, stencilFront = 0, stencilBack = 0, clearStencil = 0;
+    GLdouble clearDepth = 1.0;
+    GLboolean depthMask = GL_TRUE;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    const bool scissorTest = glIsEnabled(GL_SCISSOR_TEST) != 0;
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilFront);
+    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &stencilBack);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    if (static_cast<GLuint>(framebuffer) != c.framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.framebuffer);
+    if (c.scissorTest)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+    glScissor(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
+    glStencilMask(c.stencilMask);
+    glDepthMask(c.depthMask ? GL_TRUE : GL_FALSE);
+    glClearDepth(c.depth);
+    glClearStencil(c.stencil);
+    glClear(c.mask);
+    glClearStencil(clearStencil);
+    glClearDepth(clearDepth);
+    glDepthMask(depthMask);
+    glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilFront));
+    glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBack));
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (scissorTest)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+    if (static_cast<GLuint>(framebuffer) != c.framebuffer)
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+}
+
+// Runs every owed clear before a call the log does not hold.
+void RunOwedClears() {
+    for (const HeldClear& c : g_owed) RunClear(c);
+    g_owed.clear();
+}
+
+// While recording: holds, at this point of the frame, the owed clears of
+// every target sharing buffers with `framebuffer` (of every target when
+// `everyTarget`), and keeps the frame's own clears of them in place.
+void HoldOwedClears(GLuint framebuffer, bool everyTarget = false) {
+    for (FrameClear& f : g_frameClears)
+        if (f.fate == ClearFate::Owed && (everyTarget || SameBuffers(f.clear.framebuffer, framebuffer)))
+            f.fate = ClearFate::Kept;
+    size_t kept = 0;
+    for (const HeldClear& c : g_owedNow) {
+        if (!everyTarget && !SameBuffers(c.framebuffer, framebuffer)) {
+            g_owedNow[kept++] = c;
+            continue;
+        }
+        uint8_t* at = Append(&ReplayOwedClear, sizeof c);
+        std::memcpy(at, &c, sizeof c);
+    }
+    g_owedNow.resize(kept);
+}
+
+// While recording, a clear of depth or stencil (bits `mask`) of the current
+// target, made just before its record is appended.
+void NoteDepthStencilClear(GLbitfield mask) {
+    HeldClear c{};
+    c.framebuffer = g_state.framebuffer;
+    c.mask = mask;
+    c.depth = g_state.clearDepth;
+    c.stencil = g_state.clearStencil;
+    c.stencilMask = g_state.stencilMask;
+    std::copy(g_state.scissor, g_state.scissor + 4, c.scissor);
+    c.depthMask = g_state.depthMask ? 1 : 0;
+    c.scissorTest = g_state.scissorTest ? 1 : 0;
+    // Earlier clears of the same buffers stay before this one: those of this
+    // target that it covers are not needed at all.
+    for (FrameClear& f : g_frameClears) {
+        if (f.fate != ClearFate::Owed || !SameBuffers(f.clear.framebuffer, c.framebuffer)) continue;
+        f.fate = f.clear.framebuffer == c.framebuffer && Covers(c, f.clear) ? ClearFate::Dropped : ClearFate::Kept;
+    }
+    size_t kept = 0;
+    for (const HeldClear& o : g_owedNow) {
+        if (!SameBuffers(o.framebuffer, c.framebuffer)) {
+            g_owedNow[kept++] = o;
+        } else if (o.framebuffer != c.framebuffer || !Covers(c, o)) {
+            uint8_t* at = Append(&ReplayOwedClear, sizeof o);
+            std::memcpy(at, &o, sizeof o);
+        }
+    }
+    g_owedNow.resize(kept);
+    if (MayOwe(c.framebuffer)) g_frameClears.push_back({c, g_frame.commands.size() + kRecordHeader, ClearFate::Owed});
+}
+
+void Replay(const Frame& frame);
+
+// Replays a drawn frame with its owed and dropped clears' depth and stencil
+// parts left out (the records keep their bytes, so the frame still compares
+// equal to its repeats), and takes on what it owes.
+void ReplayOwing(Frame& frame) {
+    std::vector<std::pair<size_t, GLbitfield>> masks;
+    for (const FrameClear& f : g_frameClears) {
+        if (f.fate == ClearFate::Kept) continue;
+        GLbitfield mask;
+        std::memcpy(&mask, frame.commands.data() + f.maskAt, sizeof mask);
+        masks.emplace_back(f.maskAt, mask);
+        const GLbitfield rest = mask & ~f.clear.mask;
+        std::memcpy(frame.commands.data() + f.maskAt, &rest, sizeof rest);
+    }
+    Replay(frame);
+    for (const auto& [at, mask] : masks) std::memcpy(frame.commands.data() + at, &mask, sizeof mask);
+    g_owed.swap(g_owedNow);
+    for (const FrameClear& f : g_frameClears) {
+        if (f.fate != ClearFate::Owed) continue;
+        g_owed.push_back(f.clear);
+        ++g_clearsOwed;
+    }
+    g_owedNow.clear();
+    g_frameClears.clear();
+}
+
 size_t Padded(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 void ReadTrackedState() {
@@ -222,6 +415,8 @@ void ReadTrackedState() {
     glGetIntegerv(GL_DEPTH_FUNC, &v);
     g_state.depthFunc = static_cast<GLenum>(v);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, g_state.clearColour);
+    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &g_state.clearDepth);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &g_state.clearStencil);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v);
     g_state.framebuffer = static_cast<GLuint>(v);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &v);
@@ -395,6 +590,7 @@ bool ReachedFixedPoint() {
 }  // namespace
 
 void SetEnabled(bool on) {
+    if (!on && !g_Recording) RunOwedClears();
     g_enabled = on;
     g_outside = true;
     g_stateKnown = false;
@@ -423,6 +619,8 @@ void BeginFrame() {
     g_clearedBeforeDrawing.clear();
     g_drewYet = false;
     g_windowClear = WindowClear();
+    g_owedNow = g_owed;
+    g_frameClears.clear();
     g_Recording = true;
 }
 
@@ -455,10 +653,13 @@ bool EndFrame(bool mayReuse) {
     const bool startsAsBefore = same && mayReuse && g_settled == 1 && OnlyFreshTargets() && ShownStartsAsItDid();
     if (same && mayReuse &&
         (g_settled >= needed || (g_fixedPoint && g_settled >= neededAtFixedPoint) || startsAsBefore)) {
+        // Nothing of it runs: what was owed before it still is.
+        g_owedNow.clear();
+        g_frameClears.clear();
         ++g_reused;
         return false;
     }
-    Replay(g_frame);
+    ReplayOwing(g_frame);
     ++g_drawn;
     const bool follows = g_haveShown && !g_outside && !same;
     if (!mayReuse)
@@ -519,6 +720,7 @@ bool KeptStateIsOpenGLs() {
 uint64_t FramesReused() { return g_reused; }
 uint64_t FramesDrawn() { return g_drawn; }
 uint64_t WindowColourClearsLeftOut() { return g_windowClearsLeftOut; }
+uint64_t DepthStencilClearsOwed() { return g_clearsOwed; }
 
 void ResetForTest() {
     g_Recording = false;
@@ -549,6 +751,10 @@ void ResetForTest() {
     g_reused = g_drawn = 0;
     g_windowClear = WindowClear();
     g_windowClearsLeftOut = 0;
+    g_owed.clear();
+    g_owedNow.clear();
+    g_frameClears.clear();
+    g_clearsOwed = 0;
 }
 
 uint8_t* Append(Replayer replay, size_t size) {
@@ -565,17 +771,27 @@ uint8_t* Append(Replayer replay, size_t size) {
 
 void Sync() {
     if (!g_Recording) {
+        RunOwedClears();
         g_outside = true;
         return;
     }
     g_Recording = false;
     g_windowClear.pending = false;
+    // The rest of the frame goes straight to OpenGL, where the log cannot
+    // tell what reads depth or stencil: what is owed runs after what is held.
     Replay(g_frame);
+    g_owed.swap(g_owedNow);
+    g_owedNow.clear();
+    g_frameClears.clear();
+    RunOwedClears();
     g_frame.Clear();
     g_outside = true;
 }
 
-void Outside() { g_outside = true; }
+void Outside() {
+    RunOwedClears();
+    g_outside = true;
+}
 
 const void* KeepClientArray(const void* data, size_t bytes) {
     if (!g_Recording || !data || g_state.arrayBuffer != 0) return data;
@@ -596,6 +812,12 @@ bool ArenaOffset(const void* pointer, size_t* offset) {
 }
 
 const void* ArenaPointer(size_t offset) { return g_frame.vertices.data() + offset; }
+
+void ReplayOwedClear(const uint8_t* args) {
+    HeldClear c;
+    std::memcpy(&c, args, sizeof c);
+    RunClear(c);
+}
 
 void ReplayFramebufferCheck(const uint8_t* args) {
     GLenum target;
@@ -635,6 +857,15 @@ void TrackClearColour(float r, float g, float b, float a) {
     g_state.clearColour[3] = a;
 }
 
+void TrackClearDepth(double depth) { g_state.clearDepth = std::clamp(depth, 0.0, 1.0); }
+void TrackClearStencil(GLint stencil) { g_state.clearStencil = stencil; }
+
+void TrackDepthStencilStorage() {
+    // The storage may be any surface's depth or stencil buffer.
+    constexpr GLuint kAnySurface = 1;
+    if (g_Recording) HoldOwedClears(kAnySurface);
+}
+
 void TrackViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
     g_state.viewport[0] = x;
     g_state.viewport[1] = y;
@@ -650,6 +881,7 @@ void TrackFramebuffer(GLenum target, GLuint name) {
 void TrackFramebuffersDeleted(GLsizei n, const GLuint* names) {
     for (GLsizei i = 0; names && i < n; ++i) {
         if (names[i] == 0) continue;
+        g_depthStencil.erase(names[i]);
         if (names[i] == g_state.framebuffer) g_state.framebuffer = 0;
         if (names[i] == g_state.readFramebuffer) g_state.readFramebuffer = 0;
     }
@@ -664,7 +896,17 @@ void TrackActiveTexture(GLenum unit) { g_state.activeTexture = unit; }
 void TrackProgram(GLuint program) { g_state.program = program; }
 
 void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture) {
-    if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) {
+    const bool draw = target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER;
+    const GLuint framebuffer = draw ? g_state.framebuffer : g_state.readFramebuffer;
+    DepthStencilAttachments& ds = g_depthStencil[framebuffer];
+    const bool isTexture = texture && name != 0;
+    if (attachment == GL_DEPTH_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT) ds.depthTexture = isTexture;
+    if (attachment == GL_STENCIL_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT) ds.stencilTexture = isTexture;
+    const bool depthOrStencil = attachment == GL_DEPTH_ATTACHMENT || attachment == GL_STENCIL_ATTACHMENT ||
+                                attachment == GL_DEPTH_STENCIL_ATTACHMENT;
+    // What was owed was owed to the buffers attached until now.
+    if (g_Recording && (depthOrStencil || !draw)) HoldOwedClears(framebuffer);
+    if (!draw) {
         // Another framebuffer's attachments: nothing counts as cleared.
         g_framebufferSizes.clear();
         if (!g_Recording) return;
@@ -745,6 +987,8 @@ void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, 
 
 void TrackClear(GLbitfield mask) {
     if (!g_Recording) return;
+    const GLbitfield depthStencil = mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (depthStencil != 0) NoteDepthStencilClear(depthStencil);
     // Called just before the clear's record is appended: its mask is the
     // record's first argument.
     if (g_state.framebuffer == 0 && (mask & GL_COLOR_BUFFER_BIT))
@@ -820,6 +1064,8 @@ void TrackDraw() {
         if (whole != 0 && Replaces(whole == kOpaqueDraw)) LeaveOutWindowColourClear();
         g_windowClear.pending = false;
     }
+    const bool testsDepth = g_state.depthTest && !(g_state.depthFunc == GL_ALWAYS && !g_state.depthMask);
+    if (testsDepth || g_state.stencilTest) HoldOwedClears(g_state.framebuffer);
     if (!g_reusable) return;
     TargetClears& t = ClearsOf(g_state.framebuffer);
     if (whole != 0 && Replaces(whole == kOpaqueDraw)) t.cleared |= kColourCleared;
@@ -841,7 +1087,9 @@ void TrackUnsettling() {
     // These calls may also change state the log follows.
     g_stateKnown = false;
     g_windowClear.pending = false;
-    if (g_Recording) g_reusable = false;
+    if (!g_Recording) return;
+    g_reusable = false;
+    HoldOwedClears(0, true);
 }
 
 void TrackBufferChoice(bool draw) {

@@ -67,6 +67,9 @@ uint64_t FramesDrawn();
 // next draw there, before anything could read them, replaced every pixel
 // (the clear's depth and stencil parts still run), for tests.
 uint64_t WindowColourClearsLeftOut();
+// Depth and stencil clears held back because nothing had yet tested or
+// written what they cleared (run before the first command that may), for tests.
+uint64_t DepthStencilClearsOwed();
 // Whether the state the log keeps (the bindings, tests, masks, blending,
 // scissor box and viewport a frame starts from) is what OpenGL holds, asked
 // of OpenGL (tests); true when the log keeps none.
@@ -90,6 +93,9 @@ bool ArenaOffset(const void* pointer, size_t* offset);
 const void* ArenaPointer(size_t offset);
 // Runs a held framebuffer completeness check, reporting an incomplete one.
 void ReplayFramebufferCheck(const uint8_t* args);
+// Runs a depth or stencil clear held back from an earlier point, as it was
+// made there (its target, values, masks and scissor box), leaving the state.
+void ReplayOwedClear(const uint8_t* args);
 
 // What the log tracks to tell whether a frame's result depends on what its
 // targets held before, and to answer the few state queries made in a frame.
@@ -100,6 +106,10 @@ void TrackAttribArrayEnabled(GLuint index);
 void TrackStencilMask(GLuint mask);
 void TrackDepthFunc(GLenum func);
 void TrackClearColour(float r, float g, float b, float a);
+void TrackClearDepth(double depth);
+void TrackClearStencil(GLint stencil);
+// A depth or stencil buffer's storage is made anew.
+void TrackDepthStencilStorage();
 void TrackFramebuffer(GLenum target, GLuint name);
 void TrackViewport(GLint x, GLint y, GLsizei w, GLsizei h);
 void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture);
@@ -395,6 +405,18 @@ struct Track<&::glDepthFunc> {
 template <>
 struct Track<&::glClearColor> {
     static void On(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { GLCommandLog::TrackClearColour(r, g, b, a); }
+};
+template <>
+struct Track<&::glClearDepth> {
+    static void On(GLclampd depth) { GLCommandLog::TrackClearDepth(depth); }
+};
+template <>
+struct Track<&::glClearStencil> {
+    static void On(GLint stencil) { GLCommandLog::TrackClearStencil(stencil); }
+};
+template <>
+struct Track<&::glRenderbufferStorage> {
+    static void On(GLenum, GLenum, GLsizei, GLsizei) { GLCommandLog::TrackDepthStencilStorage(); }
 };
 template <>
 struct Track<&::glViewport> {

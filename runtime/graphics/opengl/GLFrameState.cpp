@@ -83,6 +83,8 @@ const std::unordered_map<GLCommandLog::Replayer, Kind>& Kinds() {
         {&GLLoggedCall<&::glFinish>::Replay, {Effect::None, kNoSlot}},
         {&GLLoggedCall<&::glFlush>::Replay, {Effect::None, kNoSlot}},
         {&GLCommandLog::ReplayFramebufferCheck, {Effect::None, kNoSlot}},
+        // Puts back all the state it sets.
+        {&GLCommandLog::ReplayOwedClear, {Effect::None, kNoSlot}},
         {&GLLoggedCall<&::glBlendFunc>::Replay, {Effect::Whole, kBlendFunc}},
         // The same piece of state in another layout compares unequal: safe.
         {&GLLoggedCall<&::glBlendFuncSeparate>::Replay, {Effect::Whole, kBlendFunc}},

@@ -2,8 +2,10 @@
 // straight drawing draws, a frame that would draw the picture already shown
 // is dropped only once that is certain, and anything that makes the result
 // depend on more than the frame's own commands has the frame drawn.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -167,6 +169,8 @@ TEST_F(CommandLogTest, TheStateKeptFromFrameToFrameIsOpenGLs) {
              glStencilMask(0x0F);
              glDepthFunc(GL_GEQUAL);
              glEnable(GL_DEPTH_TEST);
+             glClearDepth(0.25);
+             glClearStencil(3);
              glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
          }},
         {"a framebuffer bound for reading, then deleted",
@@ -491,6 +495,149 @@ TEST_F(CommandLogSurfaceTest, AWindowClearIsLeftOutOnlyWhereTheNextDrawReplacesI
             EXPECT_EQ(PixelAt(held, 230, 230), 0xFF00FF00u) << "the depth was cleared";
         }
     }
+}
+
+// Depth and stencil clears that nothing in their frame tests are held back
+// until something may: frames drawn through the log leave every byte of the
+// target (colour, depth and stencil) as drawing them straight does, from a
+// target whose depth (0) and stencil (1) would hide a draw tested against
+// them, on the window and on a framebuffer with a depth and stencil buffer.
+TEST_F(CommandLogTest, DepthAndStencilClearsNothingTestsRunOnlyWhenSomethingMay) {
+    using Step = void (*)();
+    const Step clearAll = [] { GR_Draw_Clear(kBlack); };
+    const Step rectangle = [] {
+        ZVKTL_draw_set_colour(kRed);
+        ZVKTL_draw_rectangle(8, 8, 40, 40, false);
+        Graphics::Flush();
+    };
+    const Step depthTested = [] {
+        g_States.SetRenderState(eRS_ZEnable, 1);
+        g_States.SetRenderState(eRS_ZFunc, 4);  // less or equal
+        ZVKTL_draw_set_colour(kGreen);
+        ZVKTL_draw_rectangle(100, 284, 300, 484, false);
+        Graphics::Flush();
+        g_States.SetRenderState(eRS_ZEnable, 0);
+    };
+    const Step stencilTested = [] {
+        g_States.SetRenderState(eRS_StencilEnable, 1);
+        g_States.SetRenderState(eRS_StencilFunc, 3);  // equal
+        g_States.SetRenderState(eRS_StencilRef, 0);
+        g_States.SetRenderState(eRS_StencilMask, 0xFF);
+        ZVKTL_draw_set_colour(kGreen);
+        ZVKTL_draw_rectangle(100, 284, 300, 484, false);
+        Graphics::Flush();
+        g_States.SetRenderState(eRS_StencilEnable, 0);
+    };
+    // Colour only, then depth in a box the viewport sets.
+    const Step boxedDepthClear = [] {
+        GR_Draw_Clear_Ext(true, kBlack, false, 0, false, 0);
+        GR_D3D_Set_View_Port(150, 334, 100, 100);
+        GR_Draw_Clear_Depth(1.0f);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+    };
+    const Step clearThenDepthTested = [] {
+        GR_Draw_Clear(kBlack);
+        g_States.SetRenderState(eRS_ZEnable, 1);
+        g_States.SetRenderState(eRS_ZFunc, 4);
+        ZVKTL_draw_set_colour(kGreen);
+        ZVKTL_draw_rectangle(100, 284, 300, 484, false);
+        Graphics::Flush();
+        g_States.SetRenderState(eRS_ZEnable, 0);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Step>> frames;
+        bool owes;       // some clear is held back past its frame
+        bool seenGreen;  // the tested draw shows at (200, 384), its middle
+    };
+    const std::vector<Case> cases = {
+        {"a frame that tests nothing", {{clearAll, rectangle}}, true, false},
+        {"then a depth-tested draw", {{clearAll, rectangle}, {depthTested}}, true, true},
+        {"repeats dropped before the depth-tested draw",
+         {{clearAll, rectangle},
+          {clearAll, rectangle},
+          {clearAll, rectangle},
+          {clearAll, rectangle},
+          {clearAll, rectangle},
+          {depthTested}},
+         true,
+         true},
+        {"then a stencil-tested draw", {{clearAll, rectangle}, {stencilTested}}, true, true},
+        {"a depth clear in a box", {{boxedDepthClear, rectangle}, {depthTested}}, true, true},
+        {"a depth-tested draw in the clear's frame", {{clearThenDepthTested, rectangle}}, false, true},
+    };
+    GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenTextures(1, &colour);
+    glGenRenderbuffers(1, &depthStencil);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    struct Contents {
+        std::vector<uint32_t> colour, depthStencil;
+    };
+    const auto contents = [&](GLuint target) {
+        Contents c{std::vector<uint32_t>(size_t(kWidth) * kHeight), std::vector<uint32_t>(size_t(kWidth) * kHeight)};
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, c.colour.data());
+        glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, c.depthStencil.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return c;
+    };
+    const auto start = [&](GLuint target) {
+        GLCommandLog::SetEnabled(false);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        GR_Draw_Clear_Ext(true, kGreen, true, -1.0f, true, 1);
+        Graphics::Flush();
+    };
+    const auto run = [&](const Case& c, GLuint target, bool held) {
+        for (const std::vector<Step>& frame : c.frames) {
+            if (held) GLCommandLog::BeginFrame();
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            HeadlessDrawing::SetViews(kWidth, kHeight);
+            for (Step step : frame) step();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (held) GLCommandLog::EndFrame(true);
+        }
+    };
+    for (GLuint target : {GLuint(0), framebuffer}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (target == 0 ? ", on the window" : ", on a framebuffer"));
+            start(target);
+            run(c, target, false);
+            const Contents straight = contents(target);
+            start(target);
+            GLCommandLog::SetEnabled(true);
+            const uint64_t owedBefore = GLCommandLog::DepthStencilClearsOwed();
+            run(c, target, true);
+            EXPECT_EQ(GLCommandLog::DepthStencilClearsOwed() > owedBefore, c.owes);
+            GLCommandLog::SetEnabled(false);
+            const Contents held = contents(target);
+            EXPECT_TRUE(held.colour == straight.colour);
+            EXPECT_TRUE(held.depthStencil == straight.depthStencil);
+            const uint32_t middle = held.colour[size_t(384) * kWidth + 200];
+            EXPECT_EQ(middle == 0xFF00FF00u, c.seenGreen) << std::hex << middle;
+            // Left of the box its depth (0) hides the tested draw.
+            const uint32_t left = held.colour[size_t(384) * kWidth + 120];
+            if (c.frames.front().front() == boxedDepthClear) {
+                EXPECT_EQ(left, kBlack) << std::hex << left;
+            }
+            EXPECT_NE(std::count(held.colour.begin(), held.colour.end(), 0xFF0000FFu), 0) << "the rectangle drew";
+        }
+    }
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &colour);
+    glDeleteRenderbuffers(1, &depthStencil);
 }
 
 TEST_F(CommandLogTest, OffEveryFrameIsDrawn) {
