@@ -24,6 +24,12 @@
 
 namespace {
 
+// The worker's longest poll while transfers run, and while none does: a
+// new request wakes the poll either way, so the idle bound only keeps a
+// worker nobody woke from sleeping for ever.
+constexpr int kBusyPollMs = 1000;
+constexpr int kIdlePollMs = 10 * 60 * 1000;
+
 struct Transfer {
     uint64_t handle = 0;
     HttpClientRequest request;
@@ -393,7 +399,9 @@ private:
                 Complete(t, code);
                 Remove(t->handle);
             }
-            m_curl->multiPoll(m_multi, nullptr, 0, 1000, nullptr);
+            // Idle, the worker sleeps until a request or cancel wakes the
+            // poll; while transfers run, libcurl's own timers shorten the wait.
+            m_curl->multiPoll(m_multi, nullptr, 0, m_active.empty() ? kIdlePollMs : kBusyPollMs, nullptr);
         }
         while (!m_active.empty()) Remove(m_active.begin()->first);
         m_inbox.clear();

@@ -1,7 +1,8 @@
 // The output devices: the SDL device on SDL's dummy driver, the fallback to
 // the null device when the output does not open or start, a channel count
 // the mix cannot fill, SDL's channel orders, device-change events and the
-// resynchronisation of a device opened after a change.
+// resynchronisation of a device opened after a change, and the render
+// callback's rest while nothing plays.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 
 #include "runtime/audio/AudioInterface.h"
 #include "runtime/audio/core/DeviceListener.h"
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/devices/NullDevice.h"
 #include "runtime/audio/core/devices/OutputDevices.h"
 #include "runtime/audio/core/devices/SdlDevice.h"
@@ -60,6 +62,7 @@ protected:
     }
     void TearDown() override {
         SetSdlOutputFunctions(nullptr);
+        SetSdlRestBound(std::chrono::milliseconds(0));
         aluSetDebugSignalStore(nullptr);
         CoreTest::TearDown();
     }
@@ -82,6 +85,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return {};
+    }
+    // Waits (up to a generous bound) until the render callback rests.
+    static bool WaitForRest() {
+        for (int i = 0; i < 1000; ++i) {
+            if (aluMixerRest().Resting()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     uint32_t Sound(int rate, double seconds) {
         return MakeBuffer(AL_FORMAT_MONO16, rate, std::vector<int16_t>(size_t(rate * seconds), 1000));
@@ -108,6 +119,60 @@ TEST_F(OutputDevices, OnSDLsDummyDriverASoundEndsAfterItsDuration) {
     EXPECT_EQ(ends, (Ends{{400001, 1000, false}}));
     EXPECT_GE(frames, rate / 2) << "it did not end before it was played";
     EXPECT_LE(frames, rate / 2 + 4 * period) << "it ended within a few periods";
+}
+
+// A rest far longer than any wait of these tests: a wake that goes missing
+// leaves the callback resting past WaitForEnd, or the test hanging.
+constexpr std::chrono::milliseconds kLongRest{std::chrono::minutes(10)};
+
+TEST_F(OutputDevices, OnSDLsDummyDriverARestingOutputPlaysASoundAtOnceAndClosesWhileResting) {
+    test_env::Set("SDL_AUDIODRIVER", "dummy");
+    SetSdlRestBound(kLongRest);
+    ALCdevice_struct* device = Open();
+    ASSERT_NE(dynamic_cast<ALCdevice_sdl*>(device), nullptr) << "the SDL device opened";
+    ASSERT_TRUE(WaitForRest()) << "with nothing to play, SDL's thread rests";
+    Play(0, Sound(int(device->frequency), 0.1));
+    EXPECT_EQ(WaitForEnd(), (Ends{{400001, 1000, false}})) << "the sound woke the output and played to its end";
+    ASSERT_TRUE(WaitForRest()) << "once it ended, the output rests again";
+    Close(device);  // SDL waits for the callback: the close ends its rest
+}
+
+// Whatever may give the mix work ends the callback's rest, and a sound that
+// ends it is heard in the very period SDL was waiting for.
+TEST_F(OutputDevices, ARestingCallbackIsWokenByASoundAWatchedSignalOrAStop) {
+    enum class Waker { kSound, kWatchedSignal, kStop };
+    for (const Waker waker : {Waker::kSound, Waker::kWatchedSignal, Waker::kStop}) {
+        SetSdlOutputFunctions(&FakeSdl::kFunctions);
+        SetSdlRestBound(kLongRest);
+        ALCdevice_sdl device;
+        device.initPanning();
+        device.startPlayback();
+        zvalcSetContextsDevice(m_context, &device);
+        std::vector<float> stream(2 * 64, -1.0f);
+        std::thread render([&] {
+            ALCdevice_sdl::RenderCallback(&device, reinterpret_cast<Uint8*>(stream.data()),
+                                          int(stream.size() * sizeof(float)));
+        });
+        const bool rested = WaitForRest();
+        if (waker == Waker::kSound) {
+            const uint32_t source = Play(0, MakeBuffer(AL_FORMAT_MONO_FLOAT32, 48000, std::vector<float>(256, 0.5f)));
+            zvalSourcei(source, AL_NON_POSITIONAL, 1);
+        } else if (waker == Waker::kWatchedSignal) {
+            aluSetDebugSignalStore(&CountFrames);
+        } else {
+            device.stopPlayback();
+        }
+        render.join();
+        EXPECT_TRUE(rested) << int(waker);
+        EXPECT_EQ(stream[0], waker == Waker::kSound ? 0.5f : 0.0f) << int(waker);
+        if (waker == Waker::kSound) {
+            EXPECT_EQ(Source(0)->offset, 64u) << "mixed and advanced once";
+        }
+        aluSetDebugSignalStore(nullptr);
+        zvalSourceStop(m_sources[0]);
+        if (device.IsStarted()) device.stopPlayback();
+        zvalcSetContextsDevice(m_context, m_device.get());
+    }
 }
 
 TEST_F(OutputDevices, AnOutputThatDoesNotOpenOrStartFallsBackToTheNullDevice) {

@@ -5,6 +5,7 @@
 
 #include "runtime/audio/core/DeviceListener.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/devices/OutputDevices.h"
 #include "runtime/audio/core/host/Log.h"
 #include "runtime/audio/core/mix/Mix.h"
@@ -50,6 +51,8 @@ std::atomic<const SdlOutputFunctions*> g_functions{&kSdl};
 
 const SdlOutputFunctions& Sdl() { return *g_functions.load(); }
 
+std::atomic<std::chrono::milliseconds::rep> g_restBound{ALCdevice_sdl::kRestBound.count()};
+
 bool Supported(int channels) {
     switch (channels) {
         case 1:
@@ -85,6 +88,10 @@ int32_t FloatFormat(int channels) {
 
 void SetSdlOutputFunctions(const SdlOutputFunctions* functions) {
     g_functions.store(functions != nullptr ? functions : &kSdl);
+}
+
+void SetSdlRestBound(std::chrono::milliseconds bound) {
+    g_restBound.store(bound.count() > 0 ? bound.count() : ALCdevice_sdl::kRestBound.count());
 }
 
 bool SdlOutput_Start() { return Sdl().init(); }
@@ -148,11 +155,17 @@ bool ALCdevice_sdl::InitOutput() {
     return true;
 }
 
+void ALCdevice_sdl::EndRests() {
+    m_mayRest.store(false);
+    aluMixerRest().Wake();
+}
+
 void ALCdevice_sdl::Deinit() {
     if (m_device == 0) {
         m_flags = 0;
         return;
     }
+    EndRests();
     if (IsStarted()) Sdl().stop(m_device);
     Sdl().close(m_device);  // returns once the audio thread has left the callback
     m_device = 0;
@@ -178,6 +191,7 @@ void ALCdevice_sdl::startPlayback() {
         return;
     }
     m_flags |= kStarted;
+    m_mayRest.store(true);
 }
 
 void ALCdevice_sdl::stopPlayback() {
@@ -191,6 +205,7 @@ void ALCdevice_sdl::stopPlayback() {
                            "Warning: Audio output stop request rejected - device has not been initialised\n");
         return;
     }
+    EndRests();
     Sdl().stop(m_device);
     m_flags &= ~kStarted;
 }
@@ -201,7 +216,18 @@ void ALCdevice_sdl::RenderCallback(void* device, Uint8* stream, int length) {
     const int frameBytes = int(sizeof(float)) * self->m_channels;
     const int frames = frameBytes > 0 ? length / frameBytes : 0;
     if (frames <= 0) return;
-    alcResync(self, frames);
-    aluMixData(self, stream, frames, true);
-    aluAdvanceSource(self, frames);
+    MixerRest& rest = aluMixerRest();
+    for (;;) {
+        // Taken before the mix looks at the sources: a sound started from
+        // here on ends the rest below.
+        const MixerRest::Ticket ticket = rest.Take();
+        alcResync(self, frames);
+        const bool quiet = aluMixData(self, stream, frames, true);
+        aluAdvanceSource(self, frames);
+        if (!quiet || !self->m_mayRest.load()) return;
+        // SDL has not had this silent period yet: at the bound it gets it;
+        // after a wake the period is mixed again, so a sound that ended the
+        // rest is heard in it, at once.
+        if (!rest.Rest(ticket, std::chrono::milliseconds(g_restBound.load()))) return;
+    }
 }

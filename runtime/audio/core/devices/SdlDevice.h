@@ -3,13 +3,19 @@
 // 6, 7 or 8 (any other count is mixed as stereo, which SDL converts). SDL's
 // audio thread pulls each period through the render callback, which
 // resynchronises after a device change, then mixes and advances. Pausing
-// stops the pull and resuming restarts it. A change of output devices
+// stops the pull and resuming restarts it. While a started device's pass
+// is quiet the callback rests (MixerRest) until a sound may play, so a
+// program without sound does not keep SDL's thread waking; it rests at most
+// kRestBound at a time, and a stop or close ends the rest before SDL waits
+// for the callback. A change of output devices
 // (SDL's device-added and device-removed events) marks the device listener.
 // The SDL calls go through a table that tests may replace.
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "runtime/audio/core/Device.h"
@@ -24,6 +30,8 @@ struct SdlOutputFunctions {
 };
 // Null restores SDL's own.
 void SetSdlOutputFunctions(const SdlOutputFunctions* functions);
+// The longest rest of the render callback; zero restores kRestBound.
+void SetSdlRestBound(std::chrono::milliseconds bound);
 // Starts the audio subsystem through the table (once for the process, as
 // the device does); false when it cannot start.
 bool SdlOutput_Start();
@@ -31,6 +39,10 @@ bool SdlOutput_Start();
 class ALCdevice_sdl : public ALCdevice_struct {
 public:
     static constexpr int kPeriodFrames = 1024;
+    // Long enough to leave a silent program's audio thread nearly always
+    // asleep, short enough that SDL's own bookkeeping on that thread (a
+    // device that went away) is not held up for long.
+    static constexpr std::chrono::milliseconds kRestBound{1000};
 
     // Sets up the output; on a failure records AL_INVALID_OPERATION.
     ALCdevice_sdl();
@@ -54,8 +66,12 @@ private:
 
     bool InitOutput();
     void Deinit();
+    // Before SDL is told to pause or close: SDL takes the callback's lock
+    // then, so a resting callback must leave and not rest again.
+    void EndRests();
 
     SDL_AudioDeviceID m_device = 0;
     int m_channels = 2;
     int m_flags = 0;
+    std::atomic<bool> m_mayRest{false};  // started, and not being stopped or closed
 };

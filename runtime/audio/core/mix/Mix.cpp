@@ -8,6 +8,7 @@
 #include "runtime/audio/core/Context.h"
 #include "runtime/audio/core/Device.h"
 #include "runtime/audio/core/DeviceListener.h"
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/host/Log.h"
 #include "runtime/audio/core/host/SteadyClock.h"
 #include "runtime/audio/core/mix/Panning.h"
@@ -186,7 +187,20 @@ bool NothingToMix(const ALCcontext_struct* context, const AudioMixer* mixer) {
 
 void aluSetFinishedSourcesHandler(ALFinishedSourcesFn handler) { g_finishedHandler.store(handler); }
 
-void aluSetDebugSignalStore(ALDebugSignalFn store) { g_debugSignalStore.store(store); }
+void aluSetDebugSignalStore(ALDebugSignalFn store) {
+    g_debugSignalStore.store(store);
+    // A watched signal is mixed every period, quiet or not.
+    if (store != nullptr) aluMixerRest().Wake();
+}
+
+bool aluNothingToMix() {
+    ALCcontext_struct* context = g_pCurrentContext;
+    AudioMixer* mixer = g_pAudioMixer;
+    if (context == nullptr || mixer == nullptr) return false;
+    std::lock_guard<zval::mutex> mixerLock(mixer->GetMutex());
+    std::lock_guard<zval::mutex> contextLock(context->lock);
+    return NothingToMix(context, mixer);
+}
 
 uint32_t aluResampleStep(const ALsource* source, const ALbuffer* buffer, const ALCdevice_struct* device) {
     if (buffer == nullptr || device->frequency <= 0) return 0;
@@ -240,10 +254,10 @@ void Mix(const ALCdevice_struct* device, int sourceChannels, const float* source
     }
 }
 
-void aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan) {
+bool aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan) {
     ALCcontext_struct* context = g_pCurrentContext;
     AudioMixer* mixer = g_pAudioMixer;
-    if (context == nullptr || mixer == nullptr || mixer->GetMainBus() == nullptr) return;
+    if (context == nullptr || mixer == nullptr || mixer->GetMainBus() == nullptr) return false;
     std::lock_guard<zval::mutex> mixerLock(mixer->GetMutex());
     std::unique_lock<zval::mutex> contextLock(context->lock);
     const int outChannels = channelsFromFormat(device->format);
@@ -261,7 +275,7 @@ void aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan) {
             g_mixerTimestamp.store(now);
             DeviceListener::FinishedMix(now, frames, device->frequency);
         }
-        return;
+        return true;
     }
 
     for (ALsource* source : context->sources) {
@@ -338,6 +352,7 @@ void aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan) {
         g_mixerTimestamp.store(now);
         DeviceListener::FinishedMix(now, frames, device->frequency);
     }
+    return false;
 }
 
 void aluAdvanceSource(ALCdevice_struct* device, int frames) {

@@ -53,5 +53,9 @@ float get_mix_gain(const ALCdevice_struct* device, int sourceChannels, int outpu
 void Mix(const ALCdevice_struct* device, int sourceChannels, const float* source, int outputChannels, float* output,
          const float* currentGains, const float* targetGains, int rampLength, int first, int frames);
 
-void aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan);
+// True when the pass was quiet: nothing played and the buses stayed silent.
+bool aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan);
+// Whether the next pass would be quiet (takes the mixer's and the context's
+// locks); false without a context or mixer, which mixes nothing either way.
+bool aluNothingToMix();
 void aluAdvanceSource(ALCdevice_struct* device, int frames);

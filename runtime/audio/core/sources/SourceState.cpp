@@ -6,6 +6,7 @@
 
 #include "runtime/audio/core/Context.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/mix/Mix.h"
 #include "runtime/audio/core/sources/Buffer.h"
 #include "runtime/audio/core/sources/BufferQueue.h"
@@ -40,6 +41,8 @@ void Play(ALCcontext_struct* context, ALsource* source) {
         default:
             break;
     }
+    // A resting output takes the source up at once, not at its next wake.
+    aluMixerRest().Wake();
 }
 
 void Pause(ALCcontext_struct* context, ALsource* source) {
