@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kAccountName = 3, kAccountPassword = 4;
 
-ZVRValue Register(CInstance* controller) { return tovarin::sync::ControllerMap(controller, tovarin::sync::kRefusedSignIns); }
+ZVRValue Register(CInstance* controller) {
+    return tovarin::sync::ControllerMap(controller, tovarin::sync::kRefusedSignIns);
+}
 
 ZVRValue Find(const ZVRValue& map, const std::string& key) { return Call(g_Func_ds_map_find_value, {map, Text(key)}); }
 

@@ -31,6 +31,9 @@ constexpr std::string_view kNoAccount = "SYNC:NO ACCOUNT";
 // Fields of an account row and of a question asked (the beat's map holds
 // [local path, account, credential, file] per request id).
 constexpr int kAccountIsStudent = 2, kAccountName = 3, kAccountPassword = 4;
+// The beat's answered files, and the credentials answered, since it began.
+constexpr const char* kBeatAnswered = "beat_answered";
+constexpr const char* kBeatConfirmed = "beat_confirmed";
 constexpr int kAskedLocal = 0, kAskedAccount = 1, kAskedCredential = 2, kAskedFile = 3;
 
 double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 60); }
@@ -89,24 +92,45 @@ std::string AddressOf(const std::string& account, const std::string& credential)
     return account + "(" + credential + ")";
 }
 
+void EmptyMap(const ZVRValue& map) {
+    std::vector<ZVRValue> keys;
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {map}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {map, key}))
+        keys.push_back(key);
+    for (const ZVRValue& key : keys) Call(g_Func_ds_map_delete, {map, key});
+}
+
 void Ask(CInstance* controller) {
     if (!FirstInstance(kObjectPersistentEvents)) return;  // no account open
     if (Alarm(controller, kSignInFallbackAlarm) > 0) return;
     if (!ShowsAccountView()) return;
     if (ListSize(InstanceVariable(Me(controller), "list_of_downloads")) > 0) return;
     const ZVRValue posts = tovarin::sync::ControllerMap(controller, tovarin::sync::kBeatPosts);
-    std::set<std::string> asked;
+    std::set<std::string> asked, waiting;
     for (ZVRValue key = Call(g_Func_ds_map_find_first, {posts}); KIND_OF(&key) != KIND_UNDEFINED;
-         key = Call(g_Func_ds_map_find_next, {posts, key}))
-        asked.insert(TextOf(Element(Call(g_Func_ds_map_find_value, {posts, key}), kAskedLocal)));
+         key = Call(g_Func_ds_map_find_next, {posts, key})) {
+        const ZVRValue question = Call(g_Func_ds_map_find_value, {posts, key});
+        asked.insert(TextOf(Element(question, kAskedLocal)));
+        waiting.insert(
+            AddressOf(TextOf(Element(question, kAskedAccount)), TextOf(Element(question, kAskedCredential))));
+    }
+    const ZVRValue answered = tovarin::sync::ControllerMap(controller, kBeatAnswered);
+    const ZVRValue confirmed = tovarin::sync::ControllerMap(controller, kBeatConfirmed);
+    const auto in = [](const ZVRValue& map, const std::string& key) {
+        return Truthy(Call(g_Func_ds_map_exists, {map, Text(key)}));
+    };
     const std::string slash = Slash();
     for (const CourseFile& f : CourseFiles(controller)) {
         const std::string local = f.account + slash + f.file;
         const std::string address = AddressOf(f.account, f.credential);
         std::string base;
-        if (asked.count(local) || tovarin::sync::AwaitingChanges(controller, local) ||
+        if (asked.count(local) || in(answered, local) || tovarin::sync::AwaitingChanges(controller, local) ||
             !tovarin::sync::ReadBase(local, &base))
             continue;
+        // One question under a credential goes first in each beat, the rest
+        // once it is answered: a password changed elsewhere since the last
+        // beat then costs one refused question, not one per course.
+        if (waiting.count(address) && !in(confirmed, address)) continue;
         // A refused credential is asked with now and then only, by whoever
         // takes the try first (SignInVerdicts.h).
         if (tovarin::sync::SignInRefused(controller, address) && !tovarin::sync::TakeSignInProbe(controller, address))
@@ -119,6 +143,7 @@ void Ask(CInstance* controller) {
         if (Number(id, -1) < 0) continue;
         Call(g_Func_ds_map_set, {posts, id, Array({Text(local), Text(f.account), Text(f.credential), Text(f.file)})});
         asked.insert(local);
+        waiting.insert(address);
     }
 }
 
@@ -139,6 +164,9 @@ void BeatStep(CInstance* controller) {
 void BeatNow(CInstance* controller) {
     if (!controller) return;
     Set(controller, kBeatStepsLeft, Num(kBeatSeconds * StepsPerSecond()));
+    // A new beat: its questions start again with one per credential.
+    EmptyMap(ControllerMap(controller, kBeatAnswered));
+    EmptyMap(ControllerMap(controller, kBeatConfirmed));
     Ask(controller);
 }
 
@@ -165,6 +193,11 @@ bool SettleBeatReply(CInstance* controller, const ZVRValue& asyncLoad) {
     }
     if (reply.compare(0, kDownloadList.size(), kDownloadList) != 0) return true;
     NoteSignInAccepted(controller, address);
+    // Taken: the beat's other questions under it go now.
+    Call(g_Func_ds_map_set,
+         {ControllerMap(controller, kBeatAnswered), Element(asked, kAskedLocal), ZVRValue::Bool(true)});
+    Call(g_Func_ds_map_set, {ControllerMap(controller, kBeatConfirmed), Text(address), ZVRValue::Bool(true)});
+    Ask(controller);
     const std::string file = TextOf(Element(asked, kAskedFile));
     const std::string listed = "," + reply.substr(kDownloadList.size());
     if (listed.find("," + file + ",") == std::string::npos) return true;  // not changed

@@ -28,7 +28,10 @@
 //   question counts as a failed sign-in from this computer, and a question
 //   each beat would soon lock out even the right password typed here. One
 //   question under it goes only now and then, shared with the uploads'
-//   tries (SignInVerdicts.h); an answered question ends the refusal.
+//   tries (SignInVerdicts.h); an answered question ends the refusal;
+// - in each beat one question under a credential goes first and the others
+//   once it is answered, so that a password changed elsewhere since the
+//   last beat costs one refused question, not one per course file.
 #pragma once
 
 #include "runtime/core/values/ZVRValue.h"

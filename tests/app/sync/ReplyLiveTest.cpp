@@ -442,6 +442,49 @@ TEST(ReplyLive, ARefusedCredentialIsNotAskedWithAgainForALongWhile) {
     EXPECT_EQ(askedAfterAnswer, 2u) << "the file is asked about on every beat again";
 }
 
+// A password changed on another computer between two beats costs one
+// refused question, however many courses the beat asks about: the first
+// question under a credential goes alone, the others once it is answered.
+// Twelve refused at once would lock the name out here at once.
+TEST(ReplyLive, ARefusedPasswordCostsOneQuestionWhateverTheCourses) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", StudentAccountFile(name, password, "Kim"));
+    constexpr int kCourses = 12;
+    for (int i = 1; i <= kCourses; ++i)
+        Upload(server, address, "c" + std::to_string(i) + ".course", TwoAssignments(202600000100).dump());
+    pickertest::LiveArea area(server);
+    const auto questions = [](const BuiltinSpy& posts, const std::string& under) {
+        size_t n = 0;
+        for (int i = 1; i <= kCourses; ++i) n += BeatQuestions(posts, under + "/c" + std::to_string(i) + ".course");
+        return n;
+    };
+    size_t accepted = 0, refused = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        StartSignIn(name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+        // The courses the load saved go up first: a file with an upload
+        // waiting is not asked about.
+        ASSERT_TRUE(WaitUntil(frames, [] {
+            return tovarin::rt::Length(Field("upload_array")) == 0 &&
+                   tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) == 0;
+        }));
+        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+        BuiltinSpy posts("http_post_string", true);
+        ASSERT_TRUE(Beat(frames));
+        accepted = questions(posts, address);
+        HoldPassword("changed1");
+        ASSERT_TRUE(Beat(frames));
+        refused = questions(posts, name + "(changed1)");
+    });
+    EXPECT_EQ(accepted, size_t(kCourses)) << "every course is asked about in one beat";
+    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(server.postFields("/php/login.php?", {{"action", "login"}, {"url", address}}).substr(0, 5), "LOGIN");
+}
+
 // A sign-in lockout that ends: the questions refused during it wait, one
 // question goes once the long wait for a try is over, and its answer ends
 // the refusal, so that the beat asks on every beat again.
