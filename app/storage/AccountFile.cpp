@@ -1,6 +1,7 @@
 // account.info: an account's row of the account table `accounts`. Saving
 // writes the signed-in row, signing in reads it back and starts the
-// account's data load, and the scan rebuilds the whole table from the
+// account's data load (keeping the password of this run's accepted
+// sign-in over a stored one), and the scan rebuilds the whole table from the
 // account folders the file index knows. The password and the proof of a
 // teacher account are enciphered; characters the cipher cannot carry are
 // escaped first, so they come back as they were. The proof is the web
@@ -14,6 +15,7 @@
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
+#include "app/sync/SignInVerdicts.h"
 #include "app/sync/SyncStamp.h"
 #include "shared/TextCipher.h"
 
@@ -142,7 +144,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_account) {
         RunScript(ktl_Script_sc_show_message, self, {Text("obpe error")});
     std::string path;
     ZVRValue fields[kFields];
-    if (AccountFilePath(self, kFile, &path) && ReadRow(self, path, fields) == 1) SetRow(0, fields);
+    if (AccountFilePath(self, kFile, &path) && ReadRow(self, path, fields) == 1) {
+        // The password the service accepted at this run's sign-in wins over
+        // the stored one, and the file is written again with it.
+        std::string accepted;
+        const std::string name = TextOf(fields[3]);
+        const bool stale = tovarin::sync::RequestText(AccountField(0, 3)) == name &&
+                           tovarin::sync::AcceptedSignIn(name, &accepted) && TextOf(fields[4]) != accepted;
+        if (stale) fields[4] = Text(accepted);
+        SetRow(0, fields);
+        if (stale) RunScript(ktl_Script_sc_save_account, self);
+    }
     Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectGlobals)}, self);
     Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_9"), Num(kObjectPersistentEvents)}, self);
     return result;

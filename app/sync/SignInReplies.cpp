@@ -11,6 +11,7 @@
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/ServerReplies.h"
+#include "app/sync/SignInVerdicts.h"
 #include "app/sync/SyncStamp.h"
 
 using namespace tovarin::rt;
@@ -137,6 +138,10 @@ void AnswerSignIn(CInstance* controller, const std::string& reply, const ZVRValu
         RunScript(ktl_Script_sc_file_delete, controller, {Text(marker)});
     if (!AnyLogin()) return;
     WriteAccountRow(name, password);
+    // Accepted now: uploads refused under this credential may go again,
+    // and the account file read at the load keeps this password.
+    tovarin::sync::NoteSignInAccepted(controller, name + "(" + password + ")");
+    tovarin::sync::RememberAcceptedSignIn(controller, name, password);
     Call(g_Func_instance_destroy, {Num(kObjectCalendar)}, controller);
     const ZVRValue row = Element(Global("accounts"), 0);
     RunScript(ktl_Script_sc_download, controller,

@@ -2,8 +2,6 @@
 // on the service, and fetches those that did (SyncBeat.h).
 #include "app/sync/SyncBeat.h"
 
-#include <algorithm>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "app/core/ServiceSettings.h"
 #include "app/dashboard/DashboardFiles.h"
 #include "app/sync/ServerReplies.h"
+#include "app/sync/SignInVerdicts.h"
 #include "app/sync/SyncBases.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
@@ -30,11 +29,12 @@ constexpr const char* kSyncEndpoint = "/php/sync.php?";
 constexpr std::string_view kDownloadList = "DOWNLOAD:";
 constexpr std::string_view kNoAccount = "SYNC:NO ACCOUNT";
 // Fields of an account row and of a question asked (the beat's map holds
-// [local path, account, credential, file, asked after a wait] per request
-// id; a hold is [beats left, last wait]).
+// [local path, account, credential, file] per request id).
 constexpr int kAccountIsStudent = 2, kAccountName = 3, kAccountPassword = 4;
-constexpr int kAskedLocal = 0, kAskedAccount = 1, kAskedCredential = 2, kAskedFile = 3, kAskedAfterWait = 4;
-constexpr int kHoldLeft = 0, kHoldWait = 1;
+// The beat's answered files, and the credentials answered, since it began.
+constexpr const char* kBeatAnswered = "beat_answered";
+constexpr const char* kBeatConfirmed = "beat_confirmed";
+constexpr int kAskedLocal = 0, kAskedAccount = 1, kAskedCredential = 2, kAskedFile = 3;
 
 double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 60); }
 
@@ -92,36 +92,12 @@ std::string AddressOf(const std::string& account, const std::string& credential)
     return account + "(" + credential + ")";
 }
 
-// A beat has passed for every refused account: true for those still
-// waiting, false for those whose wait ended now (one question goes; its
-// answer ends the wait or starts a longer one).
-std::map<std::string, bool> CountDownHolds(CInstance* controller) {
-    std::map<std::string, bool> held;
-    const ZVRValue holds = tovarin::sync::ControllerMap(controller, tovarin::sync::kBeatHolds);
-    for (ZVRValue key = Call(g_Func_ds_map_find_first, {holds}); KIND_OF(&key) != KIND_UNDEFINED;
-         key = Call(g_Func_ds_map_find_next, {holds, key})) {
-        const ZVRValue hold = Call(g_Func_ds_map_find_value, {holds, key});
-        const double left = Number(Element(hold, kHoldLeft), 0) - 1;
-        const double wait = Number(Element(hold, kHoldWait), 0);
-        // A wait that ended starts again as it was, so that no other
-        // question goes while the one after the wait is on its way.
-        Call(g_Func_ds_map_set, {holds, key, Array({Num(left > 0 ? left : wait), Num(wait)})});
-        held[TextOf(key)] = left > 0;
-    }
-    return held;
-}
-
-// The service refused the credential of a question: its account's files
-// wait, twice as long as before when the question was the one asked after
-// a wait (the others of the same beat were refused for the same reason).
-void HoldAccount(CInstance* controller, const std::string& address, bool afterWait) {
-    const ZVRValue holds = tovarin::sync::ControllerMap(controller, tovarin::sync::kBeatHolds);
-    const ZVRValue hold = Call(g_Func_ds_map_find_value, {holds, Text(address)});
-    const bool holding = KIND_OF(&hold) == KIND_ARRAY;
-    if (holding && !afterWait) return;
-    const double last = holding ? Number(Element(hold, kHoldWait), 0) : 0;
-    const double wait = last <= 0 ? tovarin::sync::kFirstBeatsHeld : std::min(last * 2, tovarin::sync::kMostBeatsHeld);
-    Call(g_Func_ds_map_set, {holds, Text(address), Array({Num(wait), Num(wait)})});
+void EmptyMap(const ZVRValue& map) {
+    std::vector<ZVRValue> keys;
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {map}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {map, key}))
+        keys.push_back(key);
+    for (const ZVRValue& key : keys) Call(g_Func_ds_map_delete, {map, key});
 }
 
 void Ask(CInstance* controller) {
@@ -130,20 +106,34 @@ void Ask(CInstance* controller) {
     if (!ShowsAccountView()) return;
     if (ListSize(InstanceVariable(Me(controller), "list_of_downloads")) > 0) return;
     const ZVRValue posts = tovarin::sync::ControllerMap(controller, tovarin::sync::kBeatPosts);
-    std::set<std::string> asked;
+    std::set<std::string> asked, waiting;
     for (ZVRValue key = Call(g_Func_ds_map_find_first, {posts}); KIND_OF(&key) != KIND_UNDEFINED;
-         key = Call(g_Func_ds_map_find_next, {posts, key}))
-        asked.insert(TextOf(Element(Call(g_Func_ds_map_find_value, {posts, key}), kAskedLocal)));
-    std::map<std::string, bool> held = CountDownHolds(controller);
+         key = Call(g_Func_ds_map_find_next, {posts, key})) {
+        const ZVRValue question = Call(g_Func_ds_map_find_value, {posts, key});
+        asked.insert(TextOf(Element(question, kAskedLocal)));
+        waiting.insert(
+            AddressOf(TextOf(Element(question, kAskedAccount)), TextOf(Element(question, kAskedCredential))));
+    }
+    const ZVRValue answered = tovarin::sync::ControllerMap(controller, kBeatAnswered);
+    const ZVRValue confirmed = tovarin::sync::ControllerMap(controller, kBeatConfirmed);
+    const auto in = [](const ZVRValue& map, const std::string& key) {
+        return Truthy(Call(g_Func_ds_map_exists, {map, Text(key)}));
+    };
     const std::string slash = Slash();
     for (const CourseFile& f : CourseFiles(controller)) {
         const std::string local = f.account + slash + f.file;
         const std::string address = AddressOf(f.account, f.credential);
-        const auto hold = held.find(address);
-        if (hold != held.end() && hold->second) continue;
         std::string base;
-        if (asked.count(local) || tovarin::sync::AwaitingChanges(controller, local) ||
+        if (asked.count(local) || in(answered, local) || tovarin::sync::AwaitingChanges(controller, local) ||
             !tovarin::sync::ReadBase(local, &base))
+            continue;
+        // One question under a credential goes first in each beat, the rest
+        // once it is answered: a password changed elsewhere since the last
+        // beat then costs one refused question, not one per course.
+        if (waiting.count(address) && !in(confirmed, address)) continue;
+        // A refused credential is asked with now and then only, by whoever
+        // takes the try first (SignInVerdicts.h).
+        if (tovarin::sync::SignInRefused(controller, address) && !tovarin::sync::TakeSignInProbe(controller, address))
             continue;
         const std::string body = "action=download&url=" + address + "/" + f.file +
                                  "&base=" + tovarin::shared::contentDigest(base) +
@@ -151,12 +141,9 @@ void Ask(CInstance* controller) {
         const ZVRValue id = Call(g_Func_http_post_string,
                                  {Text(tovarin::core::ServiceAddress() + kSyncEndpoint), Text(body)}, controller);
         if (Number(id, -1) < 0) continue;
-        const bool afterWait = hold != held.end();
-        Call(g_Func_ds_map_set,
-             {posts, id,
-              Array({Text(local), Text(f.account), Text(f.credential), Text(f.file), ZVRValue::Bool(afterWait)})});
+        Call(g_Func_ds_map_set, {posts, id, Array({Text(local), Text(f.account), Text(f.credential), Text(f.file)})});
         asked.insert(local);
-        if (afterWait) hold->second = true;  // one question after a wait
+        waiting.insert(address);
     }
 }
 
@@ -177,6 +164,9 @@ void BeatStep(CInstance* controller) {
 void BeatNow(CInstance* controller) {
     if (!controller) return;
     Set(controller, kBeatStepsLeft, Num(kBeatSeconds * StepsPerSecond()));
+    // A new beat: its questions start again with one per credential.
+    EmptyMap(ControllerMap(controller, kBeatAnswered));
+    EmptyMap(ControllerMap(controller, kBeatConfirmed));
     Ask(controller);
 }
 
@@ -192,17 +182,22 @@ bool SettleBeatReply(CInstance* controller, const ZVRValue& asyncLoad) {
     const double http = Number(Call(g_Func_ds_map_find_value, {asyncLoad, Text("http_status")}), 0);
     // A question that failed, or an answer that is no list, is asked again
     // at the next beat; a refused credential (which the uploads tell of)
-    // after a wait.
+    // only now and then.
     if (status < kStatusDone || http < kHttpOkFirst || http > kHttpOkLast) return true;
     const std::string reply = TextOf(Call(g_Func_ds_map_find_value, {asyncLoad, Text("result")}));
     const std::string address =
         AddressOf(TextOf(Element(asked, kAskedAccount)), TextOf(Element(asked, kAskedCredential)));
     if (reply == kNoAccount) {
-        HoldAccount(controller, address, Truthy(Element(asked, kAskedAfterWait)));
+        NoteSignInRefused(controller, address);
         return true;
     }
     if (reply.compare(0, kDownloadList.size(), kDownloadList) != 0) return true;
-    Call(g_Func_ds_map_delete, {ControllerMap(controller, kBeatHolds), Text(address)});
+    NoteSignInAccepted(controller, address);
+    // Taken: the beat's other questions under it go now.
+    Call(g_Func_ds_map_set,
+         {ControllerMap(controller, kBeatAnswered), Element(asked, kAskedLocal), ZVRValue::Bool(true)});
+    Call(g_Func_ds_map_set, {ControllerMap(controller, kBeatConfirmed), Text(address), ZVRValue::Bool(true)});
+    Ask(controller);
     const std::string file = TextOf(Element(asked, kAskedFile));
     const std::string listed = "," + reply.substr(kDownloadList.size());
     if (listed.find("," + file + ",") == std::string::npos) return true;  // not changed

@@ -26,10 +26,12 @@
 //   password changed on another computer, a sign-in lockout, a teacher's
 //   link that ended) is not asked about on every beat: every refused
 //   question counts as a failed sign-in from this computer, and a question
-//   each beat would soon lock out even the right password typed here. Its
-//   files wait kFirstBeatsHeld beats, then one of them is asked; each
-//   refusal in a row doubles the wait, up to kMostBeatsHeld beats; an
-//   answered question ends the wait.
+//   each beat would soon lock out even the right password typed here. One
+//   question under it goes only now and then, shared with the uploads'
+//   tries (SignInVerdicts.h); an answered question ends the refusal;
+// - in each beat one question under a credential goes first and the others
+//   once it is answered, so that a password changed elsewhere since the
+//   last beat costs one refused question, not one per course file.
 #pragma once
 
 #include "runtime/core/values/ZVRValue.h"
@@ -40,9 +42,7 @@ namespace tovarin::sync {
 
 inline constexpr double kBeatSeconds = 4;
 inline constexpr const char* kBeatStepsLeft = "beat_steps_left";
-inline constexpr const char* kBeatPosts = "beat_posts";            // map: request id -> local path
-inline constexpr const char* kBeatHolds = "beat_holds";            // map: account address -> [beats left, last wait]
-inline constexpr double kFirstBeatsHeld = 2, kMostBeatsHeld = 64;  // about 4 minutes at most
+inline constexpr const char* kBeatPosts = "beat_posts";  // map: request id -> local path
 
 // Run by the controller every step: asks when the beat comes round.
 void BeatStep(CInstance* controller);

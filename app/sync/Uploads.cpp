@@ -18,6 +18,7 @@
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/sync/ServerReplies.h"
+#include "app/sync/SignInVerdicts.h"
 #include "app/sync/SyncBases.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/http/HttpClient.h"
@@ -25,6 +26,7 @@
 
 using namespace tovarin::rt;
 using tovarin::sync::ControllerMap;
+using tovarin::sync::EntryAddress;
 
 namespace {
 
@@ -71,12 +73,6 @@ std::string LocalPath(const std::string& entry, const std::string& slash) {
                                  ? entry
                                  : entry.substr(0, open) + entry.substr(close + 1);
     return slash.empty() ? path : ReplaceAll(path, "/", slash);
-}
-
-// The account address of an entry: its text up to its first ")".
-std::string AddressOf(const std::string& entry) {
-    const size_t close = entry.find(')');
-    return close == std::string::npos ? entry : entry.substr(0, close + 1);
 }
 
 std::string FileOf(const std::string& entry) {
@@ -198,8 +194,25 @@ void TellSignInRefused(CInstance* controller, const std::string& address) {
         "Tovarin cannot send " + whose + " changes right now: the service did not accept " +
             (own ? "your sign-in" : "the sign-in for " + account) +
             ". The password may have been changed on another computer, or signing in may be paused for a while "
-            "after too many tries.\n\nThe changes are kept on this computer and are sent as soon as the sign-in "
-            "works again.");
+            "after too many tries.\n\nThe changes are kept on this computer. Signing in again sends them at once; "
+            "until then Tovarin tries the old sign-in only now and then, so that it never locks you out.");
+}
+
+// An entry under a credential the service refused goes under the one
+// this program now holds for its account, when that differs and was not
+// refused; else it waits in the queue (`unsent`), but for one try now and
+// then (SignInVerdicts.h). False when it is not to be posted now.
+bool SendableCredential(CInstance* controller, std::string* entry, std::vector<std::string>* unsent) {
+    const std::string address = EntryAddress(*entry);
+    if (!tovarin::sync::SignInRefused(controller, address)) return true;
+    const std::string current = tovarin::sync::CurrentAddress(address.substr(0, address.find('(')));
+    if (!current.empty() && current != address && !tovarin::sync::SignInRefused(controller, current)) {
+        *entry = current + entry->substr(address.size());
+        return true;
+    }
+    if (tovarin::sync::TakeSignInProbe(controller, address)) return true;
+    unsent->push_back(*entry);
+    return false;
 }
 
 std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
@@ -352,9 +365,11 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     // upload's answer, a text of no service whole (below).
     if (reply == kNoAccount) {
         DebugMessage(controller, reply);
-        HoldAccount(controller, AddressOf(text));
+        // Not sent again under this credential but now and then (the
+        // drain): each try would count against the person's sign-in.
+        NoteSignInRefused(controller, EntryAddress(text));
         RequeueUpload(controller, entry);
-        TellSignInRefused(controller, AddressOf(text));
+        TellSignInRefused(controller, EntryAddress(text));
         return true;
     }
     if (BeginsWith(reply, kBaseUnknown)) {
@@ -374,8 +389,9 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
         return true;
     }
     if (BeginsWith(reply, kKept) || BeginsWith(reply, kMergedAnswer)) {
-        Forget(ControllerMap(controller, kHolds), Text(AddressOf(text)));
-        Forget(ControllerMap(controller, kToldSignIn), Text(AddressOf(text)));
+        NoteSignInAccepted(controller, EntryAddress(text));
+        Forget(ControllerMap(controller, kHolds), Text(EntryAddress(text)));
+        Forget(ControllerMap(controller, kToldSignIn), Text(EntryAddress(text)));
         Forget(ControllerMap(controller, kFileHolds), Text(local));
         Forget(ControllerMap(controller, kToldRefused), Text(local));
         Forget(ControllerMap(controller, kSendBaseWhole), Text(local));
@@ -388,7 +404,7 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     // No answer of the service's (a page of something between, a changed
     // access key): the upload waits and goes again.
     DebugMessage(controller, reply);
-    HoldAccount(controller, AddressOf(text));
+    HoldAccount(controller, EntryAddress(text));
     RequeueUpload(controller, entry);
     return true;
 }
@@ -401,6 +417,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
     (void)self, (void)other, (void)argc, (void)args;
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return result;
+    tovarin::sync::CountDownSignInProbes(controller);
     const ZVRValue me = Me(controller);
     const std::vector<std::string> entries = QueuedEntries(InstanceVariable(me, tovarin::sync::kUploadQueue));
     SetInstanceVariable(me, tovarin::sync::kUploadQueue, Array({}));
@@ -410,12 +427,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
     const std::unordered_set<std::string> held = CountDownHolds(controller, kHolds);
     const std::unordered_set<std::string> heldFiles = CountDownHolds(controller, kFileHolds);
     std::vector<std::string> unsent;
+    std::unordered_set<std::string> posted;
     bool calendarChanged = false;
     std::string text;
-    for (const std::string& entry : entries) {
+    for (std::string entry : entries) {
+        if (!SendableCredential(controller, &entry, &unsent) || !posted.insert(entry).second) continue;
         // A refused account's uploads wait their turn in the queue.
         const std::string local = LocalPath(entry, slash);
-        if (held.count(AddressOf(entry)) || heldFiles.count(local)) {
+        if (held.count(EntryAddress(entry)) || heldFiles.count(local)) {
             unsent.push_back(entry);
             continue;
         }

@@ -2,14 +2,17 @@
 // post, its request id and queue entry in the controller's map
 // "uploads_in_flight" (and, for a file that keeps a base, the text posted).
 // An upload stays until the service has kept it or can never keep it:
-// - a post that failed (no connection, an HTTP status outside 200-299) or
-//   an answer that is none of the service's is queued again for the next
-//   drain;
+// - a post that failed (no connection, an HTTP status outside 200-299) is
+//   queued again for the next drain;
 // - "SYNC:NO ACCOUNT" (a password changed elsewhere, a sign-in lockout, a
-//   link ended) is queued again and its account's uploads wait a number of
-//   drains that doubles with each such answer in a row, up to
-//   kMostDrainsHeld, so a refused credential is not tried every drain; the
+//   link ended) is queued again, but its credential is not sent again on
+//   its own: the upload goes under the account's current credential, or
+//   waits for a sign-in with one try only now and then (SignInVerdicts.h),
+//   since every refused try counts towards locking the person out; the
 //   person is told once, until an upload of that account is kept again;
+// - an answer that is none of the service's is queued again and its
+//   account's uploads wait a number of drains that doubles with each such
+//   answer in a row, up to kMostDrainsHeld;
 // - the service's answer that it no longer holds the base an upload named
 //   queues it again, to go with its base whole (SyncBases.h);
 // - "UPLOADED:ERROR <reason>" (a newer copy stored, the service's limits):
@@ -32,7 +35,8 @@ namespace tovarin::sync {
 
 inline constexpr const char* kUploadQueue = "upload_array";
 inline constexpr const char* kUploadsInFlight = "uploads_in_flight";
-// The most drains (of 90 steps each) a refused account's uploads wait.
+// The most drains (of 90 steps each) uploads wait after answers that are
+// none of the service's.
 inline constexpr int kMostDrainsHeld = 64;
 // The drains (of 90 steps each) a refused file waits: about a minute at
 // first, at most about an hour and a half.

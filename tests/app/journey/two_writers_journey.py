@@ -15,14 +15,16 @@ with the tick on the one Ann clicked; Ann's week, without her doing
 anything more, no longer shows the deleted assignment and keeps her tick
 where she put it; the teacher's view of Ann's account shows the same.
 Then wrong passwords tried at Ann's name lock her sign-in out: her next
-tick is kept on her computer, and her window says once, in her words,
-that her changes have not reached the service.
+tick is kept on her computer, her window says once, in her words, that her
+changes have not reached the service, and her programs do not try the
+refused credential again and again.
 
 Usage: two_writers_journey.py BUILD_DIR
 """
 
 import datetime
 import sys
+import time
 
 import classroom_journey as cj
 import journey as j
@@ -40,10 +42,11 @@ EDITOR_LIST_RIGHT, EXPAND_ARROW_X = 430, 414
 INK, CHIP_INK = 200, 150
 # The service's wrong sign-ins allowed from one address for one name.
 LOCKOUT_TRIES = 10
-# Refusals of Ann's name seen after the window is closed: her upload and
-# the two programs' questions go again meanwhile, each after a wait that
-# doubles (on a loaded machine, tens of seconds apart).
-REFUSALS_AFTER = 2
+# How long the journey watches Ann's name after the window is closed, and
+# the refusals it may see meanwhile: a refused credential is not tried again
+# for a long while (each try would count towards a lockout of the right
+# password), so at most the other program's first refused question comes.
+QUIET_SECONDS, REFUSALS_AFTER_AT_MOST = 40, 1
 
 
 def body(t):
@@ -156,11 +159,12 @@ def body(t):
     t.expect(not cj.done(cj.stored_rows(t.service, ANN)[0]), "the service does not hold the tick it refused")
     ann.click_word("Ok", region=(0, told.top, ann.width, ann.height))
     ann.wait_for("cannot send your changes", absent=True)
-    # Her upload (and the programs' questions about her file) go again
-    # while the lockout lasts; the window is not shown again.
+    # Her upload and the programs' questions about her file do not go again
+    # under the refused credential meanwhile; the window is not shown again.
     refused = refusals(t.service, ANN)
-    cj.wait_rows(lambda: refusals(t.service, ANN), "the service refusing Ann's name a while longer",
-                 lambda count: count >= refused + REFUSALS_AFTER, timeout=3 * j.STEP_TIMEOUT)
+    time.sleep(QUIET_SECONDS)
+    t.expect(refusals(t.service, ANN) <= refused + REFUSALS_AFTER_AT_MOST,
+             "the refused credential is not tried again and again")
     t.expect(not ann.shows("cannot send your changes"), "the lockout is said once")
     ann.save("ann-after-lockout-said")
     tj.close(t, ann)

@@ -10,7 +10,9 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
 #include "shared/ServiceDefaults.h"
+#include "shared/TextCipher.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/harness/LiveStudents.h"
 #include "tests/app/harness/SaveArea.h"
 #include "tests/app/sync/ReplyTestSupport.h"
 
@@ -262,6 +264,57 @@ TEST(ReplyDispatch, SignInTakesTheCredentialsItsPostCarried) {
     EXPECT_EQ(names, (Texts{"ann@school.org", "bo@y.net"}));
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], "action=login&url=ann@school.org(first1)&key=" + kKey);
+}
+
+// The account file read when the account loads may hold another password
+// than the one the service has just accepted (saved before the password
+// was changed on another computer, or damaged): the accepted one stays in
+// the row, or every upload of the session would go under a refused
+// password and drive the service's lockout; the file is written again with
+// it. Another account's load (a teacher opening a student's) reads its own.
+TEST(ReplyDispatch, TheAcceptedPasswordWinsOverTheAccountFiles) {
+    struct Case {
+        const char* what;
+        std::string loaded, password, queued;
+    };
+    const Case cases[] = {
+        {"the account signed in", "ann@school.org", "new2026", "ann@school.org(new2026)/account.info"},
+        {"another account", "kid@school.org", "kidpw1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveArea area;
+        area.Write("ann@school.org/account.info", livetest::StudentAccountFile("ann@school.org", "old2025", "Ann"));
+        area.Write("kid@school.org/account.info", livetest::StudentAccountFile("kid@school.org", "kidpw1", "Kid"));
+        std::string password, shown, stored;
+        Texts queued;
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            SetUpLogin("ann@school.org", "new2026");
+            Deliver({tovarin::rt::Number(tovarin::sync::PostSignIn(Controller(), "ann@school.org", "new2026")), 0,
+                     "LOGIN"});
+            if (c.loaded != "ann@school.org")
+                tovarin::rt::SetGlobal(
+                    "accounts",
+                    tovarin::rt::Array({tovarin::rt::Array({ZVRValue::Bool(true), Text(""), ZVRValue::Bool(true),
+                                                            Text(c.loaded), Text("x"), ZVRValue::Bool(true)})}));
+            tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array", tovarin::rt::Array({}));
+            apptest::Script(ktl_Script_sc_load_account);
+            const ZVRValue row = tovarin::rt::Element(tovarin::rt::Global("accounts"), 0);
+            password = TextOf(tovarin::rt::Element(row, 4));
+            shown = TextOf(tovarin::rt::Element(row, 1));
+            const ZVRValue queue = Field("upload_array");
+            for (int i = 0; i < tovarin::rt::Length(queue); ++i) {
+                const std::string entry = TextOf(tovarin::rt::Element(queue, i));
+                if (entry.find("/account.info") != std::string::npos) queued.push_back(entry);
+            }
+        });
+        EXPECT_EQ(password, c.password);
+        EXPECT_FALSE(shown.empty()) << "the rest of the row comes from the file";
+        const std::string file = area.Read(c.loaded + "/account.info");
+        EXPECT_NE(file.find(tovarin::sync::SafeForServer(tovarin::shared::encipher(c.password))), std::string::npos)
+            << file;
+        EXPECT_EQ(queued, c.queued.empty() ? Texts{} : Texts{c.queued});
+    }
 }
 
 // The sign-in's own download refused: the sign-in ends at once with the

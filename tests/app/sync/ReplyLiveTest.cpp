@@ -16,6 +16,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
+#include "app/sync/SignInVerdicts.h"
 #include "app/sync/SyncBeat.h"
 #include "app/sync/SyncStamp.h"
 #include "app/sync/Uploads.h"
@@ -397,11 +398,11 @@ void HoldPassword(const std::string& password) {
 
 // A credential the service refuses is not asked with on every beat: each
 // refused question counts as a failed sign-in from this computer, and one a
-// beat would soon lock out even the right password typed here. The wait
-// doubles after each refusal (questions on beats 1, 3 and 7 of 12). The
-// wait is the refused credential's: the password typed again is asked
-// with at the next beat, and on every beat after.
-TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
+// beat would soon lock out even the right password typed here. Refused
+// once, it is not asked with again for a long wait (none of 12 beats). The
+// refusal is the credential's: the password typed again is asked with at
+// the next beat, and on every beat after.
+TEST(ReplyLive, ARefusedCredentialIsNotAskedWithAgainForALongWhile) {
     ServerProcess server;
     const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
     ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
@@ -436,28 +437,72 @@ TEST(ReplyLive, ARefusedCredentialWaitsLongerOnTheBeatAfterEachRefusal) {
         ASSERT_TRUE(Beat(frames));
         askedAfterAnswer = BeatQuestions(posts, address + "/c1.course") - answeredOnce;
     });
-    EXPECT_EQ(askedOn, (std::vector<int>{1, 3, 7})) << "asked again after 2, then 4 beats";
+    EXPECT_EQ(askedOn, (std::vector<int>{1})) << "asked once, then not within the wait";
     EXPECT_EQ(beatsToAnswer, 1) << "another credential does not wait for the refused one";
     EXPECT_EQ(askedAfterAnswer, 2u) << "the file is asked about on every beat again";
 }
 
-// A sign-in lockout that ends: the questions refused during it wait, and
-// the first one answered with the same credential ends the wait, so that
-// the beat asks on every beat again.
+// A password changed on another computer between two beats costs one
+// refused question, however many courses the beat asks about: the first
+// question under a credential goes alone, the others once it is answered.
+// Twelve refused at once would lock the name out here at once.
+TEST(ReplyLive, ARefusedPasswordCostsOneQuestionWhateverTheCourses) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_EQ(server.postFields("/php/login.php?", {{"action", "new"}, {"argument0", name}, {"argument1", password}}),
+              "USER CREATED");
+    Upload(server, address, "account.info", StudentAccountFile(name, password, "Kim"));
+    constexpr int kCourses = 12;
+    for (int i = 1; i <= kCourses; ++i)
+        Upload(server, address, "c" + std::to_string(i) + ".course", TwoAssignments(202600000100).dump());
+    pickertest::LiveArea area(server);
+    const auto questions = [](const BuiltinSpy& posts, const std::string& under) {
+        size_t n = 0;
+        for (int i = 1; i <= kCourses; ++i) n += BeatQuestions(posts, under + "/c" + std::to_string(i) + ".course");
+        return n;
+    };
+    size_t accepted = 0, refused = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        StartSignIn(name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+        // The courses the load saved go up first: a file with an upload
+        // waiting is not asked about.
+        ASSERT_TRUE(WaitUntil(frames, [] {
+            return tovarin::rt::Length(Field("upload_array")) == 0 &&
+                   tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) == 0;
+        }));
+        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+        BuiltinSpy posts("http_post_string", true);
+        ASSERT_TRUE(Beat(frames));
+        accepted = questions(posts, address);
+        HoldPassword("changed1");
+        ASSERT_TRUE(Beat(frames));
+        refused = questions(posts, name + "(changed1)");
+    });
+    EXPECT_EQ(accepted, size_t(kCourses)) << "every course is asked about in one beat";
+    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(server.postFields("/php/login.php?", {{"action", "login"}, {"url", address}}).substr(0, 5), "LOGIN");
+}
+
+// A sign-in lockout that ends: the questions refused during it wait, one
+// question goes once the long wait for a try is over, and its answer ends
+// the refusal, so that the beat asks on every beat again.
 TEST(ReplyLive, TheBeatAsksOnEveryBeatAgainOnceALockoutEnds) {
     ServerProcess server({{"fail_limit_per_name_and_address", "2"}, {"fail_window_seconds", "3"}});
     const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
     ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
     pickertest::LiveArea area(server);
     bool held = false, heldUntilAnswered = false;
-    size_t askedWhileHeld = 0, heldBeats = 0, askedAfterAnswer = 0;
+    size_t askedWhileHeld = 9, askedAfterAnswer = 0;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
         StartSignIn(name, password);
         ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
         ASSERT_TRUE(WaitUntil(frames, InACalendarView));
         BuiltinSpy posts("http_post_string", true);
         const auto holding = [&] {
-            return tovarin::rt::Truthy(tovarin::rt::Call(g_Func_ds_map_exists, {Field("beat_holds"), Text(address)}));
+            return tovarin::rt::Truthy(
+                tovarin::rt::Call(g_Func_ds_map_exists, {Field(tovarin::sync::kRefusedSignIns), Text(address)}));
         };
         ASSERT_TRUE(WaitUntil(frames, [&] { return BeatQuestions(posts, address + "/c1.course") >= 1; }));
         ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
@@ -466,23 +511,68 @@ TEST(ReplyLive, TheBeatAsksOnEveryBeatAgainOnceALockoutEnds) {
             server.postFields("/php/login.php?", {{"action", "login"}, {"url", name + "(wrong1)"}});
         ASSERT_TRUE(Beat(frames));
         held = holding();
-        // Beats until a question is answered again, once the lockout is over.
         const size_t before = BeatQuestions(posts, address + "/c1.course");
-        while (holding() && heldBeats < 5000) {
-            ASSERT_TRUE(Beat(frames));
-            ++heldBeats;
-        }
-        heldUntilAnswered = !holding();
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(Beat(frames));
         askedWhileHeld = BeatQuestions(posts, address + "/c1.course") - before;
+        // The lockout's window passes, and then the wait for a try (drains
+        // driven here, not waited for).
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        for (int i = 0; i < int(tovarin::sync::kDrainsBetweenProbes); ++i) Script(ktl_Script_sc_upload_array);
+        heldUntilAnswered = WaitUntil(frames, [&] { return Beat(frames) && !holding(); });
         const size_t answeredOnce = BeatQuestions(posts, address + "/c1.course");
         ASSERT_TRUE(Beat(frames));
         ASSERT_TRUE(Beat(frames));
         askedAfterAnswer = BeatQuestions(posts, address + "/c1.course") - answeredOnce;
     });
-    EXPECT_TRUE(held) << "the refused question starts a wait";
-    ASSERT_TRUE(heldUntilAnswered) << "the wait ends with an answered question";
-    EXPECT_LT(askedWhileHeld, heldBeats) << "fewer questions than beats while refused";
+    EXPECT_TRUE(held) << "the refused question is noted";
+    ASSERT_TRUE(heldUntilAnswered) << "the refusal ends with an answered question";
+    EXPECT_EQ(askedWhileHeld, 0u) << "nothing asked while refused";
     EXPECT_EQ(askedAfterAnswer, 2u) << "asked about on every beat again";
+}
+
+// A save queued under the password the program held before (changed on
+// another computer since) beside the signed-in one: through as many drains
+// as it takes the uploads' old back-off to try it ten times, the service
+// checks the old password once, the save lands under the password the
+// service took, and that password still signs in from this address.
+TEST(ReplyLive, AnUploadUnderAnOldPasswordNeverLocksOutTheRightOne) {
+    ServerProcess server;
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
+    pickertest::LiveArea area(server);
+    const std::string saved = "{\"sync_time\":[202600000500],\"tiers\":[]}";
+    // Ten tries of the old back-off (1, 2, 4 ... 64 drains apart) take 265 drains.
+    constexpr int kDrains = 300;
+    size_t refusedPosts = 0;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        StartSignIn(name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+        // The beat's questions under the right password would forgive the
+        // failures in between: put off, so that only the uploads ask.
+        tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+        BuiltinSpy posts("http_post_string", true);
+        area.Write(name + "/c1.ag", saved);
+        ZVRValue queue = tovarin::rt::InstanceVariable(ControllerId(), "upload_array");
+        if (KIND_OF(&queue) != KIND_ARRAY) queue = tovarin::rt::Array({});
+        tovarin::rt::SetElement(queue, tovarin::rt::Length(queue), Text(name + "(old2025)/c1.ag"));
+        tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array", queue);
+        const auto settled = [] {
+            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) == 0;
+        };
+        for (int i = 0; i < kDrains; ++i) {
+            Script(ktl_Script_sc_upload_array);
+            ASSERT_TRUE(WaitUntil(frames, settled));
+        }
+        for (const std::string& call : posts.Calls())
+            refusedPosts += call.find("action=upload&url=" + name + "(old2025)/") != std::string::npos;
+    });
+    EXPECT_EQ(refusedPosts, 1u) << "the old password is checked once";
+    const auto stored = server.get("/php/hidden/accounts/" + address + "/c1.ag");
+    EXPECT_EQ(stored ? stored->body : "<none>", saved) << "the save lands under the password the service took";
+    EXPECT_EQ(server.postFields("/php/login.php?", {{"action", "login"}, {"url", address}}).substr(0, 5), "LOGIN")
+        << "the right password still signs in from this address";
 }
 
 // A teacher's open dashboard takes in, on the beat, what a student wrote

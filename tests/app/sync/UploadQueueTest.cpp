@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Scripts.h"
+#include "app/sync/SignInVerdicts.h"
 #include "app/sync/Uploads.h"
 #include "shared/ContentDigest.h"
 #include "shared/ServiceDefaults.h"
@@ -216,7 +217,7 @@ TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
         queued = Queued();
         statements = Statements();
         keptBase = area.Read("sync_bases/eve@x.org/e.course");
-        // The next drain sends the base whole; the refused accounts wait it out.
+        // The next drain sends the base whole; the refused accounts wait.
         Script(ktl_Script_sc_upload_array);
         for (size_t i = 5; i < SyncPosts().size(); ++i) secondDrain.push_back(SyncPosts()[i].body);
         ASSERT_EQ(SyncPosts().size(), 6u);
@@ -225,10 +226,6 @@ TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
         afterWhole = area.Read("sync_bases/cat@x.org/c.course");
         Script(ktl_Script_sc_upload_array);
         for (size_t i = 6; i < SyncPosts().size(); ++i) thirdDrain.push_back(SyncPosts()[i].body);
-        // Refused again: the account now waits two drains.
-        for (const HarnessRequest& r : SyncPosts())
-            if (!r.answered && r.body.find(refused) != std::string::npos)
-                Harness_Answer(r.id, HarnessReply{200, 0, "SYNC:NO ACCOUNT"});
         frames(1);
         const size_t before = SyncPosts().size();
         Script(ktl_Script_sc_upload_array);
@@ -241,7 +238,7 @@ TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
     // (The answers arrive in an order of their own.)
     std::sort(queued.begin(), queued.end());
     std::sort(thirdDrain.begin(), thirdDrain.end());
-    // The refused file too, to go again once its wait is over.
+    // The refused file too: its local copy holds changes the service has not.
     EXPECT_EQ(queued, (Texts{refused, tooLarge, baseGone, notOurs}));
     // The file's refusal, and the sign-in's.
     ASSERT_EQ(statements.size(), 2u);
@@ -252,9 +249,111 @@ TEST(UploadDrain, NoAnswerDropsAnUploadThatMayStillPass) {
     EXPECT_EQ(keptBase, "E");
     EXPECT_EQ(secondDrain, (Texts{WithBase(baseGone, "LOCAL", "BASE", true)}));
     EXPECT_EQ(afterWhole, "LOCAL");
-    EXPECT_EQ(thirdDrain, (Texts{Body(refused, "A"), Body(notOurs, "D")}));
+    // The answer of no service's goes again after its wait; the refused
+    // credential (no other is known for its account) is not tried again
+    // for a long while.
+    EXPECT_EQ(thirdDrain, (Texts{Body(notOurs, "D")}));
     EXPECT_TRUE(heldAgain.empty());
-    EXPECT_EQ(sentWhole, Body(refused, "A"));
+    EXPECT_EQ(sentWhole, "");
+}
+
+// A stand-in for the service that knows one password per account: an
+// upload under any other is refused, as a failed sign-in it counts.
+struct CredentialService {
+    std::vector<std::string> accepted;  // account addresses, "name(password)"
+    int refusedChecks = 0;
+    Texts kept;  // the entries it kept, with what they carried
+
+    static std::string EntryOf(const std::string& body) {
+        const size_t from = body.find("url=") + 4;
+        return body.substr(from, body.find("&text=") - from);
+    }
+    // Answers every post on its way; false when there was none.
+    bool AnswerAll(const HarnessFrames& frames) {
+        bool any = false;
+        for (const HarnessRequest& r : SyncPosts()) {
+            if (r.answered) continue;
+            any = true;
+            const std::string entry = EntryOf(r.body);
+            const std::string address = entry.substr(0, entry.find(')') + 1);
+            if (std::find(accepted.begin(), accepted.end(), address) == accepted.end()) {
+                ++refusedChecks;
+                Harness_Answer(r.id, HarnessReply{200, 0, "SYNC:NO ACCOUNT"});
+            } else {
+                const size_t text = r.body.find("&text=") + 6;
+                kept.push_back(entry + " " + r.body.substr(text, r.body.find("&sync_id=") - text));
+                Harness_Answer(r.id, HarnessReply{200, 0, "UPLOADED:" + entry.substr(entry.rfind('/') + 1)});
+            }
+        }
+        if (any) frames(1);
+        return any;
+    }
+};
+
+ZVRValue AccountRow(const std::string& name, const std::string& password) {
+    return Array(
+        {ZVRValue::Bool(true), Text("Ann"), ZVRValue::Bool(true), Text(name), Text(password), ZVRValue::Bool(true)});
+}
+
+// An upload queued under a credential the service refuses (an old
+// password, a password changed on another computer) is not tried again
+// drain after drain: every try is a failed sign-in, and ten within the
+// service's window lock the name out at this address, the right password
+// with it. Over two long waits, with saves under the accepted credential
+// landing all along, the refused credential is tried once when another one
+// is known for the account (the upload goes under that one), and no more
+// than once a wait when none is, until the person signs in again. The file
+// refused first lands all the same.
+TEST(UploadDrain, ARefusedCredentialNeverAddsUpToALockout) {
+    struct Case {
+        const char* what;
+        std::string held;  // the password of the account's row
+        int refusedChecks;
+    };
+    const double drains = 2 * tovarin::sync::kDrainsBetweenProbes + 10;
+    for (const Case& c :
+         {Case{"another password is held now", "new", 1}, Case{"the password held is the refused one", "old", 3}}) {
+        SCOPED_TRACE(c.what);
+        SaveArea area;
+        area.Write("ann@x.org/a.course", "A");
+        area.Write("ann@x.org/b.course", "B0");
+        CredentialService service;
+        service.accepted = {"ann@x.org(new)"};
+        int savesSent = 0, refusedAfterSignIn = 0;
+        Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+            tovarin::rt::SetGlobal("accounts", Array({AccountRow("ann@x.org", c.held)}));
+            Queue({"ann@x.org(old)/a.course", "ann@x.org(new)/b.course"});
+            for (int d = 0; d < int(drains); ++d) {
+                if (d % 100 == 50) {
+                    // A save under the accepted credential, as a second
+                    // program signed in with it would make.
+                    area.Write("ann@x.org/b.course", "B" + std::to_string(d));
+                    Texts queued = Queued();
+                    queued.push_back("ann@x.org(new)/b.course");
+                    Queue(queued);
+                    ++savesSent;
+                }
+                Script(ktl_Script_sc_upload_array);
+                service.AnswerAll(frames);
+            }
+            // Signed in again with the password the service takes.
+            const int before = service.refusedChecks;
+            tovarin::rt::SetGlobal("accounts", Array({AccountRow("ann@x.org", "new")}));
+            for (int d = 0; d < 3; ++d) {
+                Script(ktl_Script_sc_upload_array);
+                service.AnswerAll(frames);
+            }
+            refusedAfterSignIn = service.refusedChecks - before;
+        });
+        EXPECT_EQ(service.refusedChecks, c.refusedChecks);
+        EXPECT_EQ(refusedAfterSignIn, 0);
+        EXPECT_NE(std::find(service.kept.begin(), service.kept.end(), "ann@x.org(new)/a.course A"), service.kept.end())
+            << "the file refused first lands under the accepted credential";
+        const std::string lastSave = "ann@x.org(new)/b.course B" + std::to_string(int(drains) / 100 * 100 - 50);
+        EXPECT_NE(std::find(service.kept.begin(), service.kept.end(), lastSave), service.kept.end())
+            << "every save under the accepted credential lands";
+        EXPECT_GE(int(service.kept.size()), savesSent);
+    }
 }
 
 // Drains the queue `times` times; the posts made meanwhile.
@@ -337,12 +436,12 @@ TEST(UploadDrain, ARefusedSignInIsSaidOnceUntilAnUploadIsKept) {
         Script(ktl_Script_sc_upload_array);
         answerAll("SYNC:NO ACCOUNT");
         once = Statements();
-        // Held one drain, then sent and refused again.
-        DrainTimes(2);
+        // Tried once more after the long wait, and refused again.
+        DrainTimes(int(tovarin::sync::kDrainsBetweenProbes));
         answerAll("SYNC:NO ACCOUNT");
         stillOnce = Statements();
         // Kept after the lockout ends; a later refusal is said again.
-        DrainTimes(3);
+        DrainTimes(int(tovarin::sync::kDrainsBetweenProbes));
         answerAll("UPLOADED:a.ag");
         Queue({"ann@x.org(pw)/a.ag"});
         Script(ktl_Script_sc_upload_array);
