@@ -1040,6 +1040,9 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     G.ForgetLastClassName();
     const bool tearDownHere = s_sweep.deferred && SweepTeardown::Available();
     SweepTeardown teardown;
+    // The plain dead's slots go back in runs (ZVSlot::freeSlotInRun): no
+    // slot is taken meanwhile, and any other release ends the run first.
+    ZVSlot<ZVObjectBase>::FreeRun slotRun;
     while (s_sweep.next > 0) {
         // The listed objects were not read since they were made: the ones a
         // few places further down the list are asked for now, and when they
@@ -1061,31 +1064,37 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             if (s_sweep.deferred && tearDownHere && ZVObjectBase::IsPlainInline(obj)) {
                 // No weak reference to clear, nothing but inline values to
                 // release; its few members count as no more work (UnitsOf is 1).
-                g_slotObjects.freeSlot(obj->m_slot);
+                g_slotObjects.freeSlotInRun(obj->m_slot, slotRun);
                 obj->m_slot = -1;
                 teardown.TearDownPlainInline(obj);
-            } else if (s_sweep.deferred) {
-                obj->PreFree();
-                g_slotObjects.freeSlot(obj->m_slot);
-                obj->m_slot = -1;
-                if (tearDownHere && ZVObjectBase::IsRecycledKind(obj->m_kind)) {
-                    units = UnitsOf(obj);
-                    teardown.TearDown(obj);
-                } else {
-                    AddObjectToGCFreeList(obj);
-                }
             } else {
-                units = UnitsOf(obj);
-                ZVObjectBase::Free(obj, true);
+                // Any other release may reach the slot table: the run ends first.
+                g_slotObjects.endRun(slotRun);
+                if (s_sweep.deferred) {
+                    obj->PreFree();
+                    g_slotObjects.freeSlot(obj->m_slot);
+                    obj->m_slot = -1;
+                    if (tearDownHere && ZVObjectBase::IsRecycledKind(obj->m_kind)) {
+                        units = UnitsOf(obj);
+                        teardown.TearDown(obj);
+                    } else {
+                        AddObjectToGCFreeList(obj);
+                    }
+                } else {
+                    units = UnitsOf(obj);
+                    ZVObjectBase::Free(obj, true);
+                }
             }
             ++G.m_freed;
         }
         if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) {
+            g_slotObjects.endRun(slotRun);
             teardown.EndRun();
             g_GCsweepElapsedTime += g_GCClock() - ts;
             return PauseSweep(G, stepStart);
         }
     }
+    g_slotObjects.endRun(slotRun);
     teardown.EndRun();
     int64_t t1 = g_GCClock();
     if (s_sweep.phase == SweepPhase::Free) {

@@ -261,8 +261,6 @@ void SweepTeardown::TearDown(ZVObjectBase* obj) {
 
 void SweepTeardown::BeginRun() { LOCK_RVALUE_MUTEX(); }
 
-void ZVObjectBase_ThreadFreePlainInline(ZVObjectBase* obj) { ZVObjectBase::ThreadFreePlainInline(obj, &g_GCContext); }
-
 void SweepTeardown::EndRun() {
     if (m_inHold == 0) return;
     UNLOCK_RVALUE_MUTEX();

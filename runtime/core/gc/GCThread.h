@@ -81,9 +81,6 @@ inline void AddObjectToGCFreeList(ZVObjectBase* obj) {
 }
 // The most objects a batch or a sweep tears down under one hold of the value lock.
 constexpr int32_t kObjectsPerValueLockHold = 256;
-// ZVObjectBase::ThreadFreePlainInline on the main thread's context; only
-// inside a SweepTeardown run, which holds the value lock.
-void ZVObjectBase_ThreadFreePlainInline(ZVObjectBase* obj);
 // With no collector thread to hand it to, a sweep on the main thread tears a
 // dead struct (any recycled kind) down as it frees it, as the batch would
 // have straight after the sweep: each object and its map are read once
@@ -103,11 +100,14 @@ public:
     // weak references.
     void TearDown(ZVObjectBase* obj);
     // The same for an object for which ZVObjectBase::IsPlainInline holds
-    // (its weak references are then already clear), in one step.
-    void TearDownPlainInline(ZVObjectBase* obj) {
+    // (its weak references are then already clear), in one step: its
+    // ThreadFreePlainInline on the main thread's context, in line (a
+    // template only so that this header needs no object's definition).
+    template <typename Object>
+    void TearDownPlainInline(Object* obj) {
         if (m_inHold == 0) BeginRun();
         ++m_inHold;
-        ZVObjectBase_ThreadFreePlainInline(obj);
+        Object::ThreadFreePlainInline(obj, &g_GCContext);
         if (m_inHold == kObjectsPerValueLockHold) EndRun();
     }
     void EndRun();

@@ -52,6 +52,37 @@ public:
         m_pBits[slot >> 5] &= ~(1u << (slot & 31));
         --m_count;
     }
+    // A run of slots being freed from the highest down, as a sweep frees
+    // them: see freeSlotInRun.
+    struct FreeRun {
+        int32_t first = -1;  // the run's lowest slot so far; -1: no run
+        int32_t last = -1;
+    };
+    // freeSlot for a sweep, which frees its dead from the highest slot down:
+    // the slot is emptied and counted out at once, but a run of consecutive
+    // slots joins the free ranges (and the lowest free slot) once, when it
+    // ends (a slot that does not continue it, or endRun). Once the run has
+    // ended the table is exactly as freeSlot would have left it slot by
+    // slot: consecutive slots freed from the top down join one range either
+    // way. Until then no slot may be taken (the run's slots are in no range).
+    void freeSlotInRun(int32_t slot, FreeRun& run) {
+        if (slot < 0 || slot >= m_capacity || !IsUsed(slot)) return;
+        m_pObjects[slot] = nullptr;
+        m_pBits[slot >> 5] &= ~(1u << (slot & 31));
+        --m_count;
+        if (slot + 1 != run.first) {
+            endRun(run);
+            run.last = slot;
+        }
+        run.first = slot;
+    }
+    // Ends the run under way: its slots join the free ranges.
+    void endRun(FreeRun& run) {
+        if (run.first < 0) return;
+        if (!JoinLastRange(run.first, run.last)) PushRange(run.first, run.last);
+        if (run.first < m_lowestFree) m_lowestFree = run.first;
+        run = FreeRun{};
+    }
     // Moves the object in `from` to the empty slot `to` (compaction).
     void moveSlot(int32_t from, int32_t to);
     // Forgets every free range and keeps one: `first` to the last slot.

@@ -150,19 +150,6 @@ void ZVObjectBase::ThreadFree(ZVObjectBase* obj, bool flag, GCContext* context) 
     ParkFreed(obj, kind);
 }
 
-void ZVObjectBase::ParkFreed(ZVObjectBase* obj, int32_t kind) {
-    ZVObjectBase* head = g_pObjectGCFreeList[kind];
-    obj->m_pNext = head;
-    obj->m_pPrev = nullptr;
-    // The back link is set now, while the previous head is still in the
-    // cache, rather than by a walk over every freed object afterwards.
-    if (head)
-        head->m_pPrev = obj;
-    else
-        g_pObjectGCFreeListTail[kind] = obj;
-    g_pObjectGCFreeList[kind] = obj;
-}
-
 void ZVObjectBase::Free(bool) {
     PreFree();
     FreeVars(this, true, nullptr);
@@ -242,10 +229,12 @@ void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context, int mai
     vars.ForgetInline();
 }
 
-// ReleaseInlineVarsInRun's release of the inline cells from `first` on; out
-// of line, as a dead literal's cells rarely need more than
-// ReleasePlainCellsInRun below gives them.
-__attribute__((noinline)) void ReleaseInlineVarsInRunFrom(ObjectVars& vars, GCContext* context, int32_t first) {
+}  // namespace
+
+// The plain teardown's release of the inline cells from `first` on (see
+// ThreadFreePlainInline); out of line, as a dead literal's cells rarely need
+// more than the teardown gives them in line.
+void ZVObjectBase::ReleaseInlineCellsInRunFrom(ObjectVars& vars, GCContext* context, int32_t first) {
     const int32_t count = vars.InlineCount();
     for (int32_t i = first; i < count; ++i) {
         RValue* cell = vars.InlineCell(i);
@@ -263,54 +252,6 @@ __attribute__((noinline)) void ReleaseInlineVarsInRunFrom(ObjectVars& vars, GCCo
         }
         FREE_RValue(cell);
     }
-}
-
-// The part of ReleaseInlineVarsInRun that calls nothing: cells with nothing
-// to give back, and strings that other values still share, counted down in
-// place. Returns the index of the first cell that needs more (or the count).
-inline int32_t ReleasePlainCellsInRun(ObjectVars& vars) {
-    const int32_t count = vars.InlineCount();
-    RValue* const cells = vars.InlineCells();
-    for (int32_t i = 0; i < count; ++i) {
-        RValue* cell = cells + i;
-        if (!KIND_IN_RELEASE_SET(cell->kind)) continue;
-        if (KIND_OF(cell) != KIND_STRING) return i;
-        RefString* text = cell->pRefString;
-        if (text == nullptr || text->m_refCount <= 1) return i;
-        --text->m_refCount;
-    }
-    return count;
-}
-
-// ReleaseInlineVars(obj, true, context, 1) for a sweep's teardown run, which
-// holds the value lock (SweepTeardown::TearDownPlainInline is the only
-// caller): a string that other values still share loses its one count here,
-// which is all its drop would do under the lock it would only re-enter; the
-// last count, an array and anything else go as they do there. A cell whose
-// value holds nothing to give back (a number, undefined, a boolean) and a
-// string counted down are left as they are rather than cleared: the cells
-// are forgotten with the object's variables, nothing reads a cell past the
-// inline count, and the next member added there is written whole
-// (ObjectVars::AddInline).
-void ReleaseInlineVarsInRun(ZVObjectBase* obj, GCContext* context) {
-    ObjectVars& vars = obj->m_zvvarsMap;
-    const int32_t plain = ReleasePlainCellsInRun(vars);
-    if (plain < vars.InlineCount()) ReleaseInlineVarsInRunFrom(vars, context, plain);
-    vars.ForgetInline();
-}
-
-}  // namespace
-
-// Runs only inside a hold of the value lock (a sweep's teardown run): the
-// shared strings its values hold are counted down in place under it.
-void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
-    KESTOVA_ASSERT(IsPlainInline(obj) && IsMainThread());
-    // What ThreadFree does for such an object: its own release is only its
-    // variables' (FreeVars' inline branch, the object kept), and the object
-    // joins the freed list of its kind.
-    ReleaseInlineVarsInRun(obj, context);
-    obj->m_pPrototype = nullptr;
-    ParkFreed(obj, OBJECT_KIND_STRUCT);
 }
 
 void ZVObjectBase::FreeVars(ZVObjectBase* obj, bool flag, GCContext* context) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "runtime/core/objects/ObjectVars.h"
+#include "runtime/core/values/String.h"
 
 struct RValue;
 class StructVarsMap;
@@ -90,7 +91,8 @@ public:
     // ThreadFree of an object for which IsPlainInline holds, on the main
     // thread, in one step: its inline values released (arrays listed on
     // `context` as ThreadFree lists them) and the object parked on the
-    // freed list, with the same result as ThreadFree.
+    // freed list, with the same result as ThreadFree. In line, for the
+    // sweep that tears its dead down one after another (below).
     static void ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context);
     static void PreFree(ZVObjectBase* obj) { obj->PreFree(); }
     static RValue* GetDispose(ZVObjectBase* obj) { return obj->GetDispose(); }
@@ -254,6 +256,9 @@ private:
     // Puts a released object of a recycled kind at the head of the
     // collector's freed list of `kind`.
     static void ParkFreed(ZVObjectBase* obj, int32_t kind);
+    // ThreadFreePlainInline's release of the inline cells from `first` on,
+    // those that need more than a count taken off a shared string.
+    static void ReleaseInlineCellsInRunFrom(ObjectVars& vars, GCContext* context, int32_t first);
     RValue* CellForAdd(const char* name);
     RValue* CellForAdd(int id);
 };
@@ -262,5 +267,48 @@ private:
 // through m_pNext); the main thread moves them onto ms_pFreeList.
 extern ZVObjectBase* g_pObjectGCFreeList[OBJECT_KIND_MAX];
 extern ZVObjectBase* g_pObjectGCFreeListTail[OBJECT_KIND_MAX];
+inline void ZVObjectBase::ParkFreed(ZVObjectBase* obj, int32_t kind) {
+    ZVObjectBase* head = g_pObjectGCFreeList[kind];
+    obj->m_pNext = head;
+    obj->m_pPrev = nullptr;
+    // The back link is set now, while the previous head is still in the
+    // cache, rather than by a walk over every freed object afterwards.
+    if (head)
+        head->m_pPrev = obj;
+    else
+        g_pObjectGCFreeListTail[kind] = obj;
+    g_pObjectGCFreeList[kind] = obj;
+}
+
+// Runs only inside a hold of the value lock (a sweep's teardown run): the
+// shared strings its values hold are counted down in place under it, which
+// is all their drop would do under the lock it would only re-enter; the last
+// count, an array and anything else go as ThreadFree's release takes them.
+// A cell whose value holds nothing to give back (a number, undefined, a
+// boolean) and a string counted down are left as they are rather than
+// cleared: the cells are forgotten with the object's variables, nothing
+// reads a cell past the inline count, and the next member added there is
+// written whole. The object itself needs nothing more: its own release is
+// only its variables' (FreeVars' inline branch, the object kept), and it
+// joins the freed list of its kind.
+inline void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
+    ObjectVars& vars = obj->m_zvvarsMap;
+    const int32_t count = vars.InlineCount();
+    RValue* const cells = vars.InlineCells();
+    int32_t i = 0;
+    for (; i < count; ++i) {
+        RValue* cell = cells + i;
+        if (!KIND_IN_RELEASE_SET(cell->kind)) continue;
+        if (KIND_OF(cell) != KIND_STRING) break;
+        RefString* text = cell->pRefString;
+        if (text == nullptr || text->m_refCount <= 1) break;
+        --text->m_refCount;
+    }
+    if (i < count) ReleaseInlineCellsInRunFrom(vars, context, i);
+    vars.ForgetInline();
+    obj->m_pPrototype = nullptr;
+    ParkFreed(obj, OBJECT_KIND_STRUCT);
+}
+
 // The variable id of "@@Dispose@@", -1 until the collector looks it up.
 extern int32_t g_disposeSlotID;

@@ -115,19 +115,17 @@ public:
         cell->kind = kind;
         return cell;
     }
-    // Adds `id`, known to be absent, inline as variable number `index` of a
-    // run filling an object that had none (index is InlineCount(), there is
-    // room and no map), and returns its cell unwritten: the caller writes
-    // the whole cell before anything can read it. The count comes from the
-    // caller's index rather than being read back after the previous cell's
-    // stores, which the compiler must otherwise assume changed it. One stamp:
-    // the clock moves only when a reader seals it, so a second load of it
-    // here would store the same value again.
-    RValue* AddInlineAt(uint32_t index, int id) {
+    // Adds `count` ids, known distinct, inline into an object that has no
+    // variable (room for them, no map) in one run, and returns their cells
+    // unwritten, in the ids' order: the caller writes each whole before
+    // anything can read it. `ids` holds kInline entries; those past `count`
+    // are copied too (the room's ids past the count are never read), so the
+    // copy is of a fixed size.
+    RValue* AddInlineRun(const int32_t* ids, uint32_t count) {
         NoteChange();
-        IdsAt()[index] = id;
-        m_count = index + 1;
-        return CellsAt() + index;
+        __builtin_memcpy(IdsAt(), ids, kInline * sizeof(int32_t));
+        m_count = static_cast<uint16_t>(count);
+        return CellsAt();
     }
     // Calls f(id, cell) for every variable, in no particular order, without
     // making a map (the collector's walks).

@@ -257,11 +257,13 @@ int LiteralMemberSlot(ZVObjectBase* obj, const RValue& name) {
 // A literal's call site as a whole: the slots of all its member names and,
 // when they are distinct and fit a new map's first table, the entry each one
 // lands in there. A call site is known by its name records (constant, one
-// per site, alive for the whole run), checked one by one on every use.
+// per site), compared by address on every use. The plan holds a count on
+// each of its records, so none of them can be freed and another record
+// made at its address while the plan stands; a constant record's text never
+// changes while it lives, so the same record means the same names.
 struct LiteralPlan {
     static constexpr int kMaxMembers = 8;
-    const RefString* records[kMaxMembers];
-    const char* texts[kMaxMembers];
+    RefString* records[kMaxMembers];
     int32_t slots[kMaxMembers];
     uint8_t entries[kMaxMembers];
     int32_t argc;
@@ -270,6 +272,8 @@ struct LiteralPlan {
     bool placed;
 };
 LiteralPlan s_literalPlans[128];
+// A plan's slots are copied inline whole (ObjectVars::AddInlineRun).
+static_assert(LiteralPlan::kMaxMembers >= ObjectVars::kInline);
 
 // A literal's arguments as the built-in table hands them over (an array of
 // values) and as compiled calls hold them (the caller's own values, reached
@@ -286,13 +290,20 @@ struct ArgPointers {
 template <typename Args>
 bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
     if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
-    for (int k = 0; 2 * k + 1 < argc; ++k) {
+    const int count = argc / 2;
+    for (int k = 0; k < count; ++k) {
         const RValue& name = args[2 * k];
-        if (KIND_OF(&name) != KIND_STRING || name.pRefString != p.records[k] || p.records[k]->m_thing != p.texts[k] ||
-            !p.records[k]->isConstant())
-            return false;
+        if (name.pRefString != p.records[k] || KIND_OF(&name) != KIND_STRING) return false;
     }
     return true;
+}
+
+// Puts `plan` in the table's place `p`: its records gain the plan's count
+// before the plan it replaces lets go of its own (a record in both stays).
+void InstallPlan(LiteralPlan& p, const LiteralPlan& plan) {
+    for (int k = 0; k < plan.argc / 2; ++k) plan.records[k]->inc();
+    for (int k = 0; k < p.argc / 2; ++k) p.records[k]->dec();
+    p = plan;
 }
 
 // The plan of the literal whose arguments are `args`, made on first use; null
@@ -309,20 +320,19 @@ const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const Args& args
     LiteralPlan plan{};
     for (int k = 0; k < count; ++k) {
         const RValue& name = args[2 * k];
-        const RefString* r = name.pRefString;
+        RefString* r = name.pRefString;
         if (KIND_OF(&name) != KIND_STRING || r == nullptr || !r->isConstant() || r->m_thing == nullptr) return nullptr;
         plan.records[k] = r;
-        plan.texts[k] = r->m_thing;
     }
     for (int k = 0; k < count; ++k) {
-        plan.slots[k] = Code_Variable_FindAlloc_Slot_From_Name(obj, plan.texts[k]);
+        plan.slots[k] = Code_Variable_FindAlloc_Slot_From_Name(obj, plan.records[k]->m_thing);
         if (plan.slots[k] < 0) return nullptr;
     }
     plan.placed = StructVarsMap::FirstTableLayout(plan.slots, count, plan.entries);
     plan.argc = argc;
     // A plan is kept only while no look-up since could have changed a slot.
     plan.epoch = g_variableNamesEpoch;
-    p = plan;
+    InstallPlan(p, plan);
     return &p;
 }
 
@@ -350,16 +360,14 @@ inline void FillFreshCell(RValue* cell, const RValue& value) {
     cell->flags = kLiteralMemberFlags;
 }
 
-// Member number `index` of a literal filling an object with no variables,
-// added inline and filled: as AddInline followed by FillFreshCell. The value
-// is read before the cell is made, and the whole cell is written on every
-// path before anything else can read it (the value may lie anywhere, and a
-// read of it after the cell's stores, or a call before the cell is whole,
-// would make the compiler keep an empty value written first).
-inline void AddInlineFilled(ObjectVars& vars, uint32_t index, int32_t slot, const RValue& value) {
+// A member's value stored into an inline cell just made for it (as
+// FillFreshCell). The value is read before the cell's stores, and the whole
+// cell is written on every path before anything else can read it (the
+// value may lie anywhere, and a read of it after the stores would make the
+// compiler keep an empty value written first).
+inline void FillNewCell(RValue* cell, const RValue& value) {
     const uint32_t kind = value.kind;
     const int64_t payload = value.v64;
-    RValue* cell = vars.AddInlineAt(index, slot);
     cell->v64 = payload;
     cell->kind = kind;
     cell->flags = kLiteralMemberFlags;
@@ -393,7 +401,8 @@ void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int arg
         if (plan->placed && count <= ObjectVars::kInline && vars.IsInline() && vars.InlineCount() == 0) {
             // Known distinct names into an object with no variables: each
             // goes inline, in the order given.
-            for (int k = 0; k < count; ++k) AddInlineFilled(vars, uint32_t(k), plan->slots[k], args[2 * k + 1]);
+            RValue* cells = vars.AddInlineRun(plan->slots, uint32_t(count));
+            for (int k = 0; k < count; ++k) FillNewCell(cells + k, args[2 * k + 1]);
         } else if (plan->placed && map && map->IsFreshFirstTable()) {
             // Known distinct names into an empty table: each goes straight
             // to its entry, where the members' probes would have put it.

@@ -22,7 +22,18 @@ namespace {
 // What a dead struct holds besides its number members.
 // StringThenArray: a shared string and, after it in the same struct, the
 // array, whose release needs more than the string's count.
-enum class Holds { Numbers, String, Array, LiveStruct, WeakRefToIt, PastInlineRoom, StringThenArray };
+// EveryOtherPastInlineRoom: every other dead struct has a map, so the
+// one-step releases and the general ones alternate along a run of slots.
+enum class Holds {
+    Numbers,
+    String,
+    Array,
+    LiveStruct,
+    WeakRefToIt,
+    PastInlineRoom,
+    StringThenArray,
+    EveryOtherPastInlineRoom
+};
 
 struct Case {
     const char* name;
@@ -71,7 +82,9 @@ TEST_P(PlainStructRelease, SurvivorsStayPutAndTheDeadGiveBackWhatTheyHeld) {
         for (int s = 0; s < kSurvivors; ++s) {
             for (int d = 0; d < kDeadPerSurvivor; ++d) {
                 ZVObjectBase* dead = NewStruct();
-                const int members = c.holds == Holds::PastInlineRoom ? kPastInlineMembers : kInlineMembers;
+                const bool pastInline =
+                    c.holds == Holds::PastInlineRoom || (c.holds == Holds::EveryOtherPastInlineRoom && d % 2 == 1);
+                const int members = pastInline ? kPastInlineMembers : kInlineMembers;
                 for (int id = kFirstId; id < kFirstId + members; ++id) Store(dead, id, Number(id + d));
                 switch (c.holds) {
                     case Holds::String:
@@ -160,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(WhatTheDeadHold, PlainStructRelease,
                                            Case{"Array", Holds::Array}, Case{"LiveStruct", Holds::LiveStruct},
                                            Case{"WeakRefToIt", Holds::WeakRefToIt},
                                            Case{"PastInlineRoom", Holds::PastInlineRoom},
-                                           Case{"StringThenArray", Holds::StringThenArray}),
+                                           Case{"StringThenArray", Holds::StringThenArray},
+                                           Case{"EveryOtherPastInlineRoom", Holds::EveryOtherPastInlineRoom}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -82,6 +82,64 @@ TEST_F(SlotTable, FreedSlotsComeBackLastFreedFirstAndARunFreedDownwardTakesOneRa
     }
 }
 
+// A sweep frees its plain dead in runs (freeSlotInRun, endRun): once a run
+// has ended the table must be exactly what freeing slot by slot leaves, in
+// its ranges, lowest free slot, count, bits and entries, whatever the order
+// of the slots: runs downward, upward, with gaps, slots already free, slots
+// out of the table, and runs that meet a range already there.
+TEST_F(SlotTable, FreeingInRunsLeavesTheTableSlotBySlotFreeingLeaves) {
+    struct Case {
+        std::vector<int32_t> before;  // freed slot by slot first (ranges already there)
+        std::vector<int32_t> freed;
+    } cases[] = {
+        {{}, {40, 39, 38, 37, 36, 35}},
+        {{}, {10, 11, 12}},
+        {{}, {20, 19, 18, 5, 4, 30, 29, 17}},
+        {{}, {7, 6, 8, 5}},
+        {{}, {9, 8, 8, 7, -1, 6, 64, 5}},
+        {{41}, {40, 39, 38}},
+        {{50, 49}, {48, 47, 20, 19}},
+        {{3}, {63, 62, 3, 2, 1, 0}},
+        {{}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.freed));
+        ZVSlot<ZVObjectBase> bySlot;
+        bySlot.Init(64);
+        table.Init(64);
+        for (int i = 0; i < 64; ++i) {
+            bySlot.allocSlot(Fake(uintptr_t(i) + 1));
+            table.allocSlot(Fake(uintptr_t(i) + 1));
+        }
+        for (int32_t s : c.before) {
+            bySlot.freeSlot(s);
+            table.freeSlot(s);
+        }
+        ZVSlot<ZVObjectBase>::FreeRun run;
+        for (int32_t s : c.freed) {
+            bySlot.freeSlot(s);
+            table.freeSlotInRun(s, run);
+            // Each slot is out of the table as soon as it is freed.
+            if (s >= 0 && s < 64) {
+                EXPECT_EQ(table.Get(s), nullptr) << s;
+                EXPECT_FALSE(table.IsUsed(s)) << s;
+            }
+        }
+        table.endRun(run);
+        table.endRun(run);  // a second end changes nothing
+        EXPECT_EQ(table.m_count, bySlot.m_count);
+        EXPECT_EQ(table.m_lowestFree, bySlot.m_lowestFree);
+        ASSERT_EQ(table.m_numRanges, bySlot.m_numRanges);
+        for (int32_t i = 0; i < 2 * table.m_numRanges; ++i) EXPECT_EQ(table.m_pRanges[i], bySlot.m_pRanges[i]) << i;
+        for (int32_t s = 0; s < 64; ++s) {
+            EXPECT_EQ(table.Get(s), bySlot.Get(s)) << s;
+            EXPECT_EQ(table.IsUsed(s), bySlot.IsUsed(s)) << s;
+        }
+        // And both hand the slots out again in the same order.
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(table.allocSlot(Fake(100)), bySlot.allocSlot(Fake(100))) << i;
+    }
+}
+
 TEST_F(SlotTable, RefusesOffTheMainThreadWithTheAllocationReport) {
     SetMainThread();
     static std::string printed;

@@ -330,6 +330,92 @@ std::vector<int> MemberOrder(const ZVObjectBase* obj) {
     return order;
 }
 
+// The member order of a struct whose members `ids` were added in turn: the
+// order of a map built by inserting them one by one.
+std::vector<int> InsertOrder(const std::vector<int>& ids) {
+    StructVarsMap reference;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (!reference.Find(ids[i])) reference.Insert(ids[i], reinterpret_cast<RValue*>(uintptr_t(16 * (i + 1))));
+    std::vector<int> order;
+    for (int32_t i = 0; i < reference.m_curSize; ++i)
+        if (reference.m_elements[i].hash != 0) order.push_back(reference.m_elements[i].k);
+    return order;
+}
+
+// A call site's names are known by their records alone. When a unit lets
+// its constant records go and new ones take their place (the allocator
+// hands the same addresses back), the new names must be the members: a
+// site must never fill a literal by the names of records that are gone.
+TEST(StructLiteral, ASiteWhoseRecordsAreReplacedTakesTheNewNames) {
+    const std::vector<std::pair<const char*, const char*>> rounds = {
+        {"gone_a", "gone_b"}, {"next_a", "next_b"}, {"gone_b", "gone_a"}, {"last_a", "last_b"}};
+    for (LiteralEntry entry : {LiteralEntry::Copies, LiteralEntry::Pointers}) {
+        for (const auto& [first, second] : rounds) {
+            RValue names[2] = {Kind(KIND_UNDEFINED), Kind(KIND_UNDEFINED)};
+            ZVConstString(&names[0], first);
+            ZVConstString(&names[1], second);
+            for (int use = 0; use < 2; ++use) {
+                std::vector<RValue> args = {names[0], Real(1 + use), names[1], Real(2 + use)};
+                RValue result = Kind(KIND_UNDEFINED);
+                MakeLiteral(result, args, entry);
+                ZVObjectBase* s = result.pObj;
+                ASSERT_NE(s->FindValue(first), nullptr) << first;
+                EXPECT_EQ(s->FindValue(first)->val, 1.0 + use) << first;
+                ASSERT_NE(s->FindValue(second), nullptr) << second;
+                EXPECT_EQ(s->FindValue(second)->val, 2.0 + use) << second;
+                EXPECT_EQ(s->m_zvvarsMap->m_numUsed, 2) << first;
+                const int32_t firstId = Code_Variable_Find_Slot_From_Name(s, first);
+                const int32_t secondId = Code_Variable_Find_Slot_From_Name(s, second);
+                EXPECT_EQ(MemberOrder(s), InsertOrder({firstId, secondId})) << first;
+                ZVObjectBase::Free(s, true);
+            }
+            FREE_RValue(&names[0]);
+            FREE_RValue(&names[1]);
+        }
+    }
+}
+
+// One site's records in other shapes: the same first name with more, fewer
+// or other names after it, and a name that is not a string in its place.
+TEST(StructLiteral, TheSameFirstRecordInOtherShapesMakesEachShape) {
+    RValue a = Kind(KIND_UNDEFINED), b = Kind(KIND_UNDEFINED), c = Kind(KIND_UNDEFINED);
+    ZVConstString(&a, "shape_a");
+    ZVConstString(&b, "shape_b");
+    ZVConstString(&c, "shape_c");
+    struct Case {
+        std::vector<RValue> args;
+        std::vector<const char*> members;
+    };
+    const std::vector<Case> cases = {
+        {{a, Real(1), b, Real(2), c, Real(3)}, {"shape_a", "shape_b", "shape_c"}},
+        {{a, Real(1), b, Real(2)}, {"shape_a", "shape_b"}},
+        {{a, Real(1), c, Real(3), b, Real(2)}, {"shape_a", "shape_c", "shape_b"}},
+        {{a, Real(1), b, Real(2), c}, {"shape_a", "shape_b"}},
+        {{a, Real(1), Real(7), Real(2), c, Real(3)}, {"shape_a", "shape_c"}},
+        {{a, Real(1), b, Real(2), c, Real(3)}, {"shape_a", "shape_b", "shape_c"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (LiteralEntry entry : {LiteralEntry::Copies, LiteralEntry::Pointers}) {
+            std::vector<RValue> args = cases[i].args;
+            RValue result = Kind(KIND_UNDEFINED);
+            MakeLiteral(result, args, entry);
+            ZVObjectBase* s = result.pObj;
+            std::vector<int> expected;
+            for (const char* name : cases[i].members) {
+                const RValue* cell = s->FindValue(name);
+                ASSERT_NE(cell, nullptr) << "case " << i << ", " << name;
+                EXPECT_EQ(cell->val, double(name[6] - 'a' + 1)) << "case " << i << ", " << name;
+                expected.push_back(Code_Variable_Find_Slot_From_Name(s, name));
+            }
+            EXPECT_EQ(MemberOrder(s), InsertOrder(expected)) << "case " << i;
+            ZVObjectBase::Free(s, true);
+        }
+    }
+    FREE_RValue(&a);
+    FREE_RValue(&b);
+    FREE_RValue(&c);
+}
+
 // Literals of up to sixteen members, with repeated names, made through the
 // built-in: every member reads back its last value, and the members are
 // listed in the order a map built entry by entry through Insert lists them.
