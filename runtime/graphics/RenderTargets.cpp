@@ -63,7 +63,35 @@ bool FramebufferComplete(GLenum* status) {
     return *status == GL_FRAMEBUFFER_COMPLETE;
 }
 
+// Attaches a depth record's texture (or its depth and stencil buffers) to
+// the bound framebuffer; true when it was a texture.
+bool AttachDepthToBound(const Texture* depth) {
+    bool texture = false;
+    if (depth->texture >= 0) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER,
+                               g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_TEXTURE_2D, GLuint(depth->texture), 0);
+        GLErrorCheck("CGL_FRAMEBUFFER_TEXTURE2D");
+        texture = true;
+    } else if (depth->depthBuffer >= 0) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, GLuint(depth->depthBuffer));
+        GLErrorCheck("CGL_FRAMEBUFFER_RENDERBUFFER");
+    }
+    if (depth->stencilBuffer >= 0) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, GLuint(depth->stencilBuffer));
+        GLErrorCheck("CGL_FRAMEBUFFER_RENDERBUFFER");
+    }
+    return texture;
+}
+
 }  // namespace
+
+void AttachDepthToTarget(const Texture* colour, const Texture* depth) {
+    if (!colour || colour->framebuffer < 0 || !depth || (depth->flags & TEX_DEPTH) == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(colour->framebuffer));
+    AttachDepthToBound(depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_CurrentFrameBuffer));
+}
 
 void _SetupRenderTargetFBO(Texture* t, int width, int height) {
     if (!t || t->texture < 0) return;
@@ -243,24 +271,7 @@ bool SetRenderTarget(int index, Texture* t, Texture* depth) {
             g_RenderTargetActive = -1;
         }
         Texture* source = depth ? depth : t;
-        if (source->flags & TEX_DEPTH) {
-            if (source->texture >= 0) {
-                glFramebufferTexture2D(GL_FRAMEBUFFER,
-                                       g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                       GL_TEXTURE_2D, GLuint(source->texture), 0);
-                GLErrorCheck("CGL_FRAMEBUFFER_TEXTURE2D");
-                g_CurrentDepthTexture = source->texture;
-            } else if (source->depthBuffer >= 0) {
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                          GLuint(source->depthBuffer));
-                GLErrorCheck("CGL_FRAMEBUFFER_RENDERBUFFER");
-            }
-            if (source->stencilBuffer >= 0) {
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                          GLuint(source->stencilBuffer));
-                GLErrorCheck("CGL_FRAMEBUFFER_RENDERBUFFER");
-            }
-        }
+        if ((source->flags & TEX_DEPTH) && AttachDepthToBound(source)) g_CurrentDepthTexture = source->texture;
     }
     GLenum status = 0;
     if (!FramebufferComplete(&status)) dbg_csol.Output("Framebuffer error: 0x%x\n", status);

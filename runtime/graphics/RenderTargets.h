@@ -39,6 +39,9 @@ extern int32_t g_CurrentDepthTexture;
 extern DBGContext g_DBG_context;
 
 void _SetupRenderTargetFBO(Texture* texture, int width, int height);
+// Attaches the depth record to the colour target's framebuffer, leaving the
+// current binding as it was (nothing when either is missing).
+void AttachDepthToTarget(const Texture* colour, const Texture* depth);
 // Saves the current binding; false when all 100 entries are in use.
 bool pushRenderBufferStack();
 // count - 1 (not below 0); the old count.

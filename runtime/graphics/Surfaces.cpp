@@ -120,7 +120,13 @@ bool ValidSize(int width, int height) {
     return width > 0 && height > 0 && width <= Graphics::GetMaxTextureSize() && height <= Graphics::GetMaxTextureSize();
 }
 
-int Create(int width, int height, int id, int format, bool special) {
+// The application surface is stored in the window's channel order, so that
+// showing it one texel to a pixel is a row copy (CopyOntoWindowOneToOne), but
+// only with a depth attachment from the start: a software driver may take
+// another path for draws into a blue-first target without depth or stencil,
+// and that path's pixels are not those of the red-first target. Every other
+// surface keeps the red-first order.
+int Create(int width, int height, int id, int format, bool special, bool application = false) {
     RSurface* record = nullptr;
     if (id < 0) {
         // A size the device cannot make would give a texture without a
@@ -141,7 +147,9 @@ int Create(int width, int height, int id, int format, bool special) {
             return FailCreate(id);
         }
     }
-    const int colour = GR_Texture_Create_Empty(width, height, true, special, format);
+    application = application || id == g_ApplicationSurface;
+    const bool blueFirst = application && !special && g_createsurfacedepthbuffers == 1;
+    const int colour = GR_Texture_Create_Empty(width, height, true, special, format, blueFirst);
     if (colour < 0) return FailCreate(id);
     int depth = -1;
     if (g_createsurfacedepthbuffers == 1) {
@@ -150,6 +158,11 @@ int Create(int width, int height, int id, int format, bool special) {
             GR_Texture_Free(colour);
             return FailCreate(id);
         }
+    }
+    if (blueFirst) {
+        const Texture* stored = GR_Texture_Get_Surface(colour);
+        if (stored && (stored->flags & TEX_BLUE_FIRST))
+            AttachDepthToTarget(stored, depth >= 0 ? GR_Texture_Get_Surface(depth) : nullptr);
     }
     record->texture = colour;
     record->textureDepth = depth;
@@ -187,6 +200,10 @@ const char* GetSurfaceFormatName(int format) { return TextureFormat_Name(format)
 bool GR_Surface_Is_Format_Supported(int format) { return format == 6 || (format >= 9 && format <= 15); }
 
 int GR_Surface_Create(int width, int height, int id, int format) { return Create(width, height, id, format, false); }
+
+int GR_Surface_Create_Application(int width, int height) {
+    return Create(width, height, -1, eTextureFormat_A8R8G8B8, false, true);
+}
 
 int GR_Surface_Create_Special(int width, int height, int id, int kind) {
     const int format = kind == 1 ? eTextureFormat_R8 : (kind == 2 ? eTextureFormat_R8G8 : 0);

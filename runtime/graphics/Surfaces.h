@@ -51,6 +51,9 @@ extern int64_t g_SurfaceTargetBinds;
 const char* GetSurfaceFormatName(int format);
 bool GR_Surface_Is_Format_Supported(int format);
 int GR_Surface_Create(int width, int height, int id, int format);
+// The application surface: 8-bit colour, stored blue first with its depth
+// attached when surfaces get depth and the device allows it.
+int GR_Surface_Create_Application(int width, int height);
 int GR_Surface_Create_Special(int width, int height, int id, int kind);
 bool GR_Surface_Exists(int id);
 RSurface* GR_Surface_Get(int id);

@@ -121,9 +121,12 @@ int AllocTexture() {
     return id;
 }
 
-int GR_Texture_Create_Empty(int width, int height, bool renderTarget, bool special, int format) {
+int GR_Texture_Create_Empty(int width, int height, bool renderTarget, bool special, int format, bool blueFirst) {
     const int id = AllocTexture();
-    int flags = renderTarget ? (TEXCREATE_RENDER_TARGET | (special ? TEXCREATE_SPECIAL : 0)) : 0;
+    int flags =
+        renderTarget
+            ? (TEXCREATE_RENDER_TARGET | (special ? TEXCREATE_SPECIAL : 0) | (blueFirst ? TEXCREATE_BLUE_FIRST : 0))
+            : 0;
     if (format == 7 || format == 8) flags |= TEXCREATE_DEPTH;
     Texture* tex = Graphics::CreateTexture(width, height, 0, flags, format);
     return Attach(id, tex, width, height, tex ? tex->width : width, tex ? tex->height : height);

@@ -46,7 +46,9 @@ enum eTextureFormat : int32_t {
 const char* TextureFormat_Name(int format);
 
 int AllocTexture();
-int GR_Texture_Create_Empty(int width, int height, bool renderTarget, bool special, int format);
+// blueFirst: an 8-bit colour target stored in the window's channel order
+// where the device allows it (the texture's TEX_BLUE_FIRST says whether).
+int GR_Texture_Create_Empty(int width, int height, bool renderTarget, bool special, int format, bool blueFirst = false);
 int GR_Texture_Create_From_File(const void* data, int length);
 // The game data's form: null bytes make a 1 x 1 slot without a texture (an external file).
 int GR_Texture_Create(const void* data, int size, bool unused, bool scalable);

@@ -72,7 +72,7 @@ bool KeepApplicationSurface() {
         }
         if (g_ApplicationSurface < 0 || !GR_Surface_Exists(g_ApplicationSurface)) {
             g_creatingApplicationSurface = true;
-            const int id = GR_Surface_Create(g_ApplicationWidth, g_ApplicationHeight, -1, eTextureFormat_A8R8G8B8);
+            const int id = GR_Surface_Create_Application(g_ApplicationWidth, g_ApplicationHeight);
             g_creatingApplicationSurface = false;
             g_ApplicationSurface = id >= 0 ? id : kNoApplicationSurface;
             wind_regionwidth = g_ApplicationWidth;
@@ -346,8 +346,13 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int w, int h, bool 
             rw = rh * r;
         }
     }
-    GR_Surface_DrawStretched(surface, rx, ry, rw, rh, 0xFFFFFF, 1);
-    Graphics::NoteWholeTargetCopy(rx, ry, rw, rh);
+    // Drawn with the neutral states, a copy of one texel to a pixel is a blit.
+    const RTexture* slot = GR_Texture_Get_NoLoad(GR_Surface_Get_Texture(surface));
+    const Texture* texture = slot && !slot->placeholder ? slot->pTexture : nullptr;
+    if (!neutralStates || !Graphics::CopyOntoWindowOneToOne(texture, rx, ry, rw, rh)) {
+        GR_Surface_DrawStretched(surface, rx, ry, rw, rh, 0xFFFFFF, 1);
+        Graphics::NoteWholeTargetCopy(rx, ry, rw, rh);
+    }
     Graphics::Flush();
     if (neutralStates) {
         g_States.Force();

@@ -14,6 +14,7 @@
 #define glBlendEquationSeparate(...) GLLoggedCall<&::glBlendEquationSeparate>::Call(__VA_ARGS__)
 #define glBlendFunc(...) GLLoggedCall<&::glBlendFunc>::Call(__VA_ARGS__)
 #define glBlendFuncSeparate(...) GLLoggedCall<&::glBlendFuncSeparate>::Call(__VA_ARGS__)
+#define glBlitFramebuffer(...) GLLoggedCall<&::glBlitFramebuffer>::Call(__VA_ARGS__)
 #define glBufferData(...) GLLoggedCall<&::glBufferData>::Call(__VA_ARGS__)
 #define glCheckFramebufferStatus(...) GLLoggedCall<&::glCheckFramebufferStatus>::Call(__VA_ARGS__)
 #define glClear(...) GLLoggedCall<&::glClear>::Call(__VA_ARGS__)

@@ -506,6 +506,14 @@ template <>
 struct Track<&::glBegin> {
     static void On(GLenum) { GLCommandLog::TrackDraw(); }
 };
+// A blit writes its draw framebuffer as a draw does (the caller blits colour
+// only, with the tests and blending that could keep a pixel off).
+template <>
+struct Track<&::glBlitFramebuffer> {
+    static void On(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) {
+        GLCommandLog::TrackDraw();
+    }
+};
 template <>
 struct Track<&::glDrawBuffer> {
     static void On(GLenum) { GLCommandLog::TrackBufferChoice(true); }

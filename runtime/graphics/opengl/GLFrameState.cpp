@@ -77,6 +77,8 @@ const std::unordered_map<GLCommandLog::Replayer, Kind>& Kinds() {
     static const std::unordered_map<GLCommandLog::Replayer, Kind> kinds = {
         {&GLLoggedCall<&::glDrawArrays>::Replay, {Effect::Draw, kNoSlot}},
         {&GLLoggedCall<&::glClear>::Replay, {Effect::None, kNoSlot}},
+        // Writes pixels, as a clear does, and sets no state.
+        {&GLLoggedCall<&::glBlitFramebuffer>::Replay, {Effect::None, kNoSlot}},
         {&GLLoggedCall<&::glBegin>::Replay, {Effect::None, kNoSlot}},
         {&GLLoggedCall<&::glEnd>::Replay, {Effect::None, kNoSlot}},
         {&GLLoggedCall<&::glVertex2d>::Replay, {Effect::None, kNoSlot}},

@@ -20,6 +20,7 @@
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/graphics/opengl/ShaderManager.h"
 
 int32_t g_SrcBlend = GL_SRC_ALPHA, g_DestBlend = GL_ONE_MINUS_SRC_ALPHA;
 int32_t g_SrcBlendAlpha = GL_SRC_ALPHA, g_DestBlendAlpha = GL_ONE_MINUS_SRC_ALPHA;
@@ -612,6 +613,68 @@ void NoteWholeTargetCopy(float x, float y, float width, float height) {
             insideDepth = insideDepth && std::abs(zc) < a[15];
         }
     if (coversX && coversY && insideDepth) GLCommandLog::NoteWholeTargetDraw(false);
+}
+
+namespace {
+
+// How far a corner may lie from the pixel grid and still be taken as on it:
+// well under the smallest step that could move a pixel centre across a texel.
+constexpr float kOnGrid = 1.0f / 1024.0f;
+
+bool OnGrid(float v) { return std::abs(v - std::round(v)) <= kOnGrid; }
+
+uint64_t g_oneToOneCopies = 0;
+
+}  // namespace
+
+uint64_t OneToOneWindowCopies() { return g_oneToOneCopies; }
+
+bool CopyOntoWindowOneToOne(const Texture* texture, float x, float y, float width, float height) {
+    constexpr uint32_t kAllChannels = 15, kLinear = 1;
+    // Only a target stored in the window's channel order is copied as rows;
+    // from another order the driver converts each pixel and saves nothing.
+    if (!g_GraphicsInitialised || g_IsGLES || g_RenderTargetActive != 1 || !texture || texture->framebuffer < 0 ||
+        (texture->flags & TEX_BLUE_FIRST) == 0 || texture->width <= 0 || texture->height <= 0)
+        return false;
+    // The neutral states leave the rest of what could keep or change a
+    // fragment off: every channel is written, and nothing is cut off.
+    if (!WholeTargetCovered() || g_States.GetRenderState(eRS_ColorWriteEnable) != kAllChannels) return false;
+    // Point sampling: each pixel centre then lies inside the texel of its own
+    // index, and the sample is that texel's value.
+    if (g_States.GetSamplerState(0, eSS_MagFilter) == kLinear || g_States.GetSamplerState(0, eSS_MinFilter) == kLinear)
+        return false;
+    if (width != float(texture->width) || height != float(texture->height)) return false;
+    zvMatrix world, view, projection, m;
+    GetMatrix(MATRIX_WORLD, world.m);
+    GetMatrix(MATRIX_VIEW, view.m);
+    GetMatrix(MATRIX_PROJECTION, projection.m);
+    m.Multiply(world, view);
+    m.Multiply(m, projection);
+    const float* a = m.m;
+    if (a[1] != 0 || a[4] != 0 || a[3] != 0 || a[7] != 0 || a[8] != 0 || a[9] != 0 || a[11] != 0 || a[15] <= 0)
+        return false;
+    for (float cx : {x, x + width})
+        for (float cy : {y, y + height}) {
+            const float zc = cx * a[2] + cy * a[6] + GR_Depth * a[10] + a[14];
+            if (!(std::abs(zc) < a[15])) return false;
+        }
+    // The rectangle's edges in the window's pixels (the viewport is the window).
+    const float W = float(TargetWidth()), H = float(TargetHeight());
+    const auto pixelX = [&](float v) { return ((v * a[0] + a[12]) / a[15] + 1.0f) * 0.5f * W; };
+    const auto pixelY = [&](float v) { return ((v * a[5] + a[13]) / a[15] + 1.0f) * 0.5f * H; };
+    // The texture's first column and row lie at the rectangle's x and y edges.
+    const float x0 = pixelX(x), x1 = pixelX(x + width), y0 = pixelY(y), y1 = pixelY(y + height);
+    if (!OnGrid(x0) || !OnGrid(x1) || !OnGrid(y0) || !OnGrid(y1)) return false;
+    const int X0 = int(std::round(x0)), X1 = int(std::round(x1)), Y0 = int(std::round(y0)), Y1 = int(std::round(y1));
+    if (std::abs(X1 - X0) != texture->width || std::abs(Y1 - Y0) != texture->height) return false;
+    Flush();
+    NoteWholeTargetCopy(x, y, width, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(texture->framebuffer));
+    glBlitFramebuffer(0, 0, texture->width, texture->height, X0, Y0, X1, Y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The window is the target: it is the framebuffer bound for both.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ++g_oneToOneCopies;
+    return true;
 }
 
 void Clear(uint32_t colour, float depth, int stencil, int flags) {

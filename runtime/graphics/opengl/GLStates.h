@@ -116,6 +116,19 @@ bool ClearInsteadOfWholeTargetFill(uint32_t colour);
 // log may take it for a clear if blending is off, and leave out a colour
 // clear of the window that it overwrites.
 void NoteWholeTargetCopy(float x, float y, float width, float height);
+// Copies a colour target stored blue first (TEX_BLUE_FIRST, the window's
+// order) onto the window as a framebuffer blit when drawing it as a textured
+// rectangle through the current matrices would
+// put each texel on exactly one pixel, unchanged. Called with the neutral
+// states set (no blending, depth, stencil or alpha test, fog or lighting, the
+// built-in shader); it checks the rest: the rectangle is the texture's size
+// and its corners fall on the pixel grid, point sampling, every channel
+// written, the viewport and scissor box the whole window. True when it
+// copied (the rectangle is not to be drawn); a software driver then moves
+// the rows as memory instead of running its per-pixel path.
+bool CopyOntoWindowOneToOne(const Texture* texture, float x, float y, float width, float height);
+// The copies made so (tests).
+uint64_t OneToOneWindowCopies();
 void DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2, float ty2,
               uint32_t colour);
 // The frustum of the view needs recomputing (set when view or projection change).

@@ -22,6 +22,7 @@
 #include "runtime/graphics/opengl/GLHeaders.h"
 #include "runtime/graphics/opengl/GLStates.h"
 #include "runtime/graphics/opengl/RenderTargetPool.h"
+#include "runtime/graphics/opengl/ShaderManager.h"
 #include "runtime/graphics/view/OpenGLUtility.h"
 
 #ifndef GL_HALF_FLOAT_OES
@@ -135,13 +136,29 @@ void DeleteDeviceObjects(Texture* t) {
         }
 }
 
+constexpr int kEightBitRGBA = 6;
+
+// A target stored blue first has the same values in each channel as one
+// stored red first: every upload, read-back and sample names its channels
+// and the device converts. Only where the two orders meet in memory, as a
+// framebuffer copy onto the window, does the order show, as a cheap row copy
+// instead of a conversion. The internal format is left unsized, so that the
+// device follows the order of the (absent) data given.
+void RenderTargetFormat(const Texture* t, int* internal, GLenum* pf, GLenum* type) {
+    ConvertTexFormat(t->format, internal, pf, type);
+    if (t->flags & TEX_BLUE_FIRST) {
+        *internal = GL_RGBA;
+        *pf = GL_BGRA;
+    }
+}
+
 // The pool key of a colour target or depth texture made now with the
 // record's size and format (the internal format the device gives it).
 PooledTargetKey ColourKey(const Texture* t) {
     int internal = 0;
     GLenum pf = 0, type = 0;
-    ConvertTexFormat(t->format, &internal, &pf, &type);
-    return {PooledTargetKind::kColour, t->width, t->height, internal};
+    RenderTargetFormat(t, &internal, &pf, &type);
+    return {PooledTargetKind::kColour, t->width, t->height, internal, (t->flags & TEX_BLUE_FIRST) != 0};
 }
 
 PooledTargetKey DepthKey(const Texture* t) {
@@ -535,9 +552,10 @@ Texture* CreateTexture(int width, int height, int mipCount, int flags, int forma
         return t;
     }
     if (flags & TEXCREATE_RENDER_TARGET) {
+        if ((flags & TEXCREATE_BLUE_FIRST) && format == kEightBitRGBA && !g_IsGLES) t->flags |= TEX_BLUE_FIRST;
         int internal = 0;
         GLenum pf = 0, type = 0;
-        ConvertTexFormat(format, &internal, &pf, &type);
+        RenderTargetFormat(t, &internal, &pf, &type);
         // A kept target of this size and format is cleared as a new one is.
         if (!TakeAndBind(t, ColourKey(t))) {
             GenerateAndBind(t);
@@ -781,7 +799,7 @@ void _CreateTexture(Texture* t, bool blankFirst, int mode, const void* pixels, i
     } else if (!t->pixels) {
         int internal = 0;
         GLenum pf = 0, type = 0;
-        ConvertTexFormat(t->format, &internal, &pf, &type);
+        RenderTargetFormat(t, &internal, &pf, &type);
         GenerateAndBind(t);
         glTexImage2D(GL_TEXTURE_2D, 0, internal, t->width, t->height, 0, pf, type, nullptr);
         GLErrorCheck("CreateTexture");

@@ -16,6 +16,7 @@ enum eTextureRecordFlags : uint32_t {
     TEX_DEPTH = 0x200,           // depth texture
     TEX_OWN_MIPS = 0x400,        // the image carries its own mip chain (DDS)
     TEX_DECODE_FAILED = 0x1000,  // its image could not be decoded; not retried until flushed
+    TEX_BLUE_FIRST = 0x2000,     // a colour target stored in the window's channel order (blue first)
 };
 
 // Creation flags of Graphics::CreateTexture.
@@ -23,6 +24,9 @@ enum eTextureFlags : int {
     TEXCREATE_RENDER_TARGET = 2,
     TEXCREATE_DEPTH = 4,
     TEXCREATE_SPECIAL = 8,
+    // An 8-bit colour target stored blue first, as the window is, where the
+    // device allows it (desktop OpenGL); TEX_BLUE_FIRST then marks it.
+    TEXCREATE_BLUE_FIRST = 0x10,
     TEXCREATE_NO_STORAGE = 0x80,
 };
 

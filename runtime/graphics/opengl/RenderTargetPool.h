@@ -28,12 +28,14 @@ enum class PooledTargetKind : uint8_t {
     kDepthTexture,  // a depth texture (packed depth-stencil or depth only)
 };
 
-// What a record's objects are pooled under: kind, size and GL internal format.
+// What a record's objects are pooled under: kind, size, GL internal format
+// and, for an unsized format the device stores either way, the channel order.
 struct PooledTargetKey {
     PooledTargetKind kind = PooledTargetKind::kColour;
     int32_t width = 0;
     int32_t height = 0;
     int32_t internalFormat = 0;
+    bool blueFirst = false;
     bool operator==(const PooledTargetKey&) const = default;
 };
 

@@ -15,12 +15,14 @@
 #include "runtime/graphics/Primitives.h"
 #include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/layers/RoomDraw.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
 #include "tests/support/HeadlessDrawing.h"
@@ -638,6 +640,157 @@ TEST_F(CommandLogTest, DepthAndStencilClearsNothingTestsRunOnlyWhenSomethingMay)
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &colour);
     glDeleteRenderbuffers(1, &depthStencil);
+}
+
+// The application surface copied onto the window with the neutral states (as
+// the frame shows it) is blitted where drawing it as a rectangle would put
+// each texel on one pixel unchanged, and drawn otherwise. Either way, every
+// byte of the window, alpha included, is what drawing the same picture from a
+// surface stored red first as a rectangle gives, over a window holding green
+// and a depth that would hide a depth-tested draw; held by the log, the
+// blitted frame is the same, and its repeat is dropped.
+TEST_F(CommandLogSurfaceTest, ACopyOneTexelToAPixelIsBlittedWithTheBytesOfTheRectangle) {
+    enum Surface { kSquare, kWindowSized, kRedFirstSquare };
+    enum Turn { kUpright, kHalfPixelOff, kQuarterTurn, kMirrored };
+    struct Case {
+        const char* what;
+        Surface surface;
+        int x, y, width, height;
+        bool keepAspect;
+        Turn turn;
+        uint32_t filter;  // 1 for linear
+        uint32_t channels;
+        bool scissored;  // a scissor box smaller than the window
+        bool blitted;
+    };
+    constexpr uint32_t kPoint = 0, kLinear = 1, kAll = 15, kColourOnly = 7;
+    constexpr int kMark = 40;
+    const Case cases[] = {
+        {"over the whole window", kWindowSized, 0, 0, kWidth, kHeight, false, kUpright, kPoint, kAll, false, true},
+        {"one texel to a pixel", kSquare, 100, 60, kSide, kSide, false, kUpright, kPoint, kAll, false, true},
+        {"at the window's corner", kSquare, 0, 0, kSide, kSide, false, kUpright, kPoint, kAll, false, true},
+        {"letterboxed on whole pixels", kSquare, 100, 60, kSide + 40, kSide, true, kUpright, kPoint, kAll, false, true},
+        {"mirrored", kWindowSized, 0, 0, kWidth, kHeight, false, kMirrored, kPoint, kAll, false, true},
+        {"half a pixel off the grid", kWindowSized, 0, 0, kWidth, kHeight, false, kHalfPixelOff, kPoint, kAll, false,
+         false},
+        {"a quarter turn", kSquare, 100, 60, kSide, kSide, false, kQuarterTurn, kPoint, kAll, false, false},
+        {"stretched", kSquare, 100, 60, 2 * kSide, kSide, false, kUpright, kPoint, kAll, false, false},
+        {"filtered", kWindowSized, 0, 0, kWidth, kHeight, false, kUpright, kLinear, kAll, false, false},
+        {"alpha not written", kWindowSized, 0, 0, kWidth, kHeight, false, kUpright, kPoint, kColourOnly, false, false},
+        {"scissored", kWindowSized, 0, 0, kWidth, kHeight, false, kUpright, kPoint, kAll, true, false},
+        {"stored red first", kRedFirstSquare, 100, 60, kSide, kSide, false, kUpright, kPoint, kAll, false, false},
+    };
+    // Each picture twice: stored blue first (as the application surface is)
+    // and red first (as every other surface is), the same texels in each:
+    // translucent and opaque ones, a different one in two corners.
+    GLCommandLog::SetEnabled(false);
+    const int square = GR_Surface_Create_Application(kSide, kSide);
+    const int windowSized = GR_Surface_Create_Application(kWidth, kHeight);
+    const int redSquare = m_surface;
+    const int redWindowSized = GR_Surface_Create(kWidth, kHeight, -1, kSurfaceFormat);
+    ASSERT_GE(square, 0);
+    ASSERT_GE(windowSized, 0);
+    ASSERT_GE(redWindowSized, 0);
+    for (int surface : {square, windowSized, redSquare, redWindowSized}) {
+        const float w = float(GR_Surface_Get_Width(surface)), h = float(GR_Surface_Get_Height(surface));
+        ZVKTL_surface_set_target_ext(0, surface, -1);
+        GR_Draw_Clear_Alpha(0x3060A0, 0.5f);
+        ZVKTL_draw_set_colour(kRed);
+        ZVKTL_draw_rectangle(0, 0, 3, 3, false);
+        ZVKTL_draw_set_colour(kGreen);
+        ZVKTL_draw_rectangle(w - 4, h - 6, w - 1, h - 1, false);
+        ZVKTL_surface_reset_target();
+        Graphics::Flush();
+    }
+    const auto shown = [&](Surface s) { return s == kSquare ? square : s == kWindowSized ? windowSized : redSquare; };
+    const auto redTwin = [&](Surface s) { return s == kWindowSized ? redWindowSized : redSquare; };
+    // Each frame starts from the window holding green, a depth that would
+    // hide a depth-tested draw, and a red mark at `mark`.
+    const auto prepare = [](const Case& c, int mark) {
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        GR_Draw_Clear_Ext(true, kGreen, true, -1.0f, true, 0);
+        ZVKTL_draw_set_colour(kRed);
+        ZVKTL_draw_rectangle(float(mark), 8, float(mark + 8), 16, false);
+        Graphics::Flush();
+        float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        if (c.turn == kHalfPixelOff) world[12] = 0.5f;
+        if (c.turn == kQuarterTurn) {
+            // (x, y) to (x0 + y0 - y, y0 - x0 + x): about the rectangle's corner.
+            world[0] = world[5] = 0;
+            world[1] = 1, world[4] = -1;
+            world[12] = float(c.x + c.y), world[13] = float(c.y - c.x);
+        }
+        if (c.turn == kMirrored) world[0] = -1, world[12] = float(kWidth);
+        Graphics::SetMatrix(MATRIX_WORLD, world);
+        g_States.SetSamplerState(0, eSS_MagFilter, c.filter);
+        g_States.SetSamplerState(0, eSS_MinFilter, c.filter);
+        g_States.SetRenderState(eRS_ColorWriteEnable, c.channels);
+        if (c.scissored) Graphics::ScissorRect(0, 0, kWidth - 1, kHeight);
+        Graphics::Flush();
+    };
+    const auto restore = [] {
+        float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        Graphics::SetMatrix(MATRIX_WORLD, identity);
+        g_States.SetSamplerState(0, eSS_MagFilter, 0);
+        g_States.SetSamplerState(0, eSS_MinFilter, 0);
+        g_States.SetRenderState(eRS_ColorWriteEnable, 15);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        Graphics::Flush();
+    };
+    // The rectangle as the frame drew it before there was a blit.
+    const auto drawAsRectangle = [&](const Case& c, int surface, int mark) {
+        prepare(c, mark);
+        static const int kNeutral[] = {eRS_CullMode,         eRS_ZEnable,         eRS_Lighting,     eRS_FogEnable,
+                                       eRS_AlphaBlendEnable, eRS_AlphaTestEnable, eRS_StencilEnable};
+        for (int state : kNeutral) Graphics::SetRenderState(state, 0);
+        Shader_Set(nullptr);
+        FlushShader();
+        float x = float(c.x), y = float(c.y), w = float(c.width), h = float(c.height);
+        if (c.keepAspect && w > h) {
+            x += (w - h) / 2;
+            w = h;
+        }
+        GR_Surface_DrawStretched(surface, x, y, w, h, 0xFFFFFF, 1);
+        Graphics::Flush();
+        g_States.Force();
+        restore();
+    };
+    const auto copy = [&](const Case& c, int mark) {
+        prepare(c, mark);
+        RenderSurface_AspectAdjusted(shown(c.surface), c.x, c.y, c.width, c.height, c.keepAspect, true);
+        restore();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawAsRectangle(c, redTwin(c.surface), kMark);
+        const auto rectangle = Pixels();
+        // The blue-first picture drawn as a rectangle reads as the red-first one.
+        drawAsRectangle(c, shown(c.surface), kMark);
+        EXPECT_EQ(Pixels(), rectangle);
+        const uint64_t blits = Graphics::OneToOneWindowCopies();
+        copy(c, kMark);
+        EXPECT_EQ(Graphics::OneToOneWindowCopies() - blits, c.blitted ? 1u : 0u);
+        EXPECT_EQ(Pixels(), rectangle);
+        if (!c.blitted) continue;
+        // Held, the blitted frames are drawn and dropped as the rectangle's
+        // were, and show the same bytes.
+        const auto held = [&](const std::function<void(int)>& draw) {
+            GLCommandLog::ResetForTest();
+            GLCommandLog::SetEnabled(true);
+            std::vector<bool> drawn;
+            for (int mark : {kMark - 30, kMark, kMark, kMark, kMark}) {
+                GLCommandLog::BeginFrame();
+                draw(mark);
+                drawn.push_back(GLCommandLog::EndFrame(true));
+            }
+            GLCommandLog::SetEnabled(false);
+            return drawn;
+        };
+        const std::vector<bool> asRectangle = held([&](int mark) { drawAsRectangle(c, redTwin(c.surface), mark); });
+        EXPECT_EQ(held([&](int mark) { copy(c, mark); }), asRectangle);
+        EXPECT_FALSE(asRectangle.back()) << "the repeats are dropped";
+        EXPECT_EQ(Pixels(), rectangle);
+    }
 }
 
 TEST_F(CommandLogTest, OffEveryFrameIsDrawn) {

@@ -18,7 +18,9 @@
 #include "runtime/data/Hash.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/RenderTargets.h"
+#include "runtime/graphics/ScreenGrab.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
 #include "runtime/graphics/TextureDraw.h"
@@ -749,6 +751,167 @@ TEST_F(SurfacesTest, ThePoolIsBoundedAndEmptiedByAContextLoss) {
     EXPECT_EQ(RenderTargetPool_Bytes(), 0u);
     EXPECT_FALSE(glIsTexture(large[2]));
     EXPECT_FALSE(glIsTexture(names.back()));
+}
+
+// The depth texture attached to a surface's framebuffer (0 for none).
+GLuint AttachedDepth(int s) {
+    const Texture* t = GR_Texture_Get_Surface(GR_Surface_Get_Texture(s));
+    GLint name = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t->framebuffer));
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &name);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_CurrentFrameBuffer));
+    return GLuint(name);
+}
+
+bool BlueFirst(int s) { return (GR_Texture_Get_Surface(GR_Surface_Get_Texture(s))->flags & TEX_BLUE_FIRST) != 0; }
+
+// The application surface alone is stored blue first, and only with its own
+// depth attached from the start, through a resize too: a draw into a
+// blue-first target without depth may take another path in the driver.
+// Kept objects of one order never serve a surface of the other.
+TEST_F(SurfacesTest, OnlyTheApplicationSurfaceIsStoredBlueFirstAndThenWithItsDepthAttached) {
+    const int plain = GR_Surface_Create(32, 16, -1, 6);
+    EXPECT_FALSE(BlueFirst(plain));
+    const int app = GR_Surface_Create_Application(32, 16);
+    ASSERT_GE(app, 0);
+    EXPECT_TRUE(BlueFirst(app));
+    EXPECT_NE(AttachedDepth(app), 0u);
+    EXPECT_EQ(AttachedDepth(app), DepthName(app)) << "before it was ever a target";
+    g_ApplicationSurface = app;
+    ASSERT_TRUE(GR_Surface_Resize(app, 40, 24));
+    EXPECT_TRUE(BlueFirst(app));
+    EXPECT_EQ(AttachedDepth(app), DepthName(app));
+
+    // Freed, its objects go to the next application surface of its size only.
+    const GLuint blueName = ColourName(app);
+    GR_Surface_Free(app, true);
+    g_ApplicationSurface = kNoApplicationSurface;
+    const int other = GR_Surface_Create(40, 24, -1, 6);
+    EXPECT_NE(ColourName(other), blueName);
+    EXPECT_FALSE(BlueFirst(other));
+    const int again = GR_Surface_Create_Application(40, 24);
+    EXPECT_EQ(ColourName(again), blueName);
+    EXPECT_TRUE(BlueFirst(again));
+    EXPECT_EQ(AttachedDepth(again), DepthName(again));
+
+    // Without depth buffers it is stored as every other surface is.
+    g_createsurfacedepthbuffers = 0;
+    const int noDepth = GR_Surface_Create_Application(32, 16);
+    g_createsurfacedepthbuffers = 1;
+    EXPECT_FALSE(BlueFirst(noDepth));
+    EXPECT_EQ(AttachedDepth(noDepth), 0u);
+}
+
+// A surface stored blue first holds, reads back, copies and shows the same
+// bytes as one stored red first, whatever is drawn into it and however it is
+// drawn out. The first copy, from one blue-first surface into another that
+// has never been a target, shows the fault of a blue-first target without
+// depth: the driver's other path leaves it with other bytes.
+TEST_F(SurfacesTest, ABlueFirstSurfaceHoldsAndShowsTheBytesOfARedFirstOne) {
+    constexpr int kW = 24, kH = 16;
+    const int blue = GR_Surface_Create_Application(kW, kH);
+    const int red = GR_Surface_Create(kW, kH, -1, 6);
+    ASSERT_TRUE(BlueFirst(blue));
+    // A picture of translucent, distinct texels to draw with.
+    const int picture = GR_Surface_Create(8, 8, -1, 6);
+    std::vector<uint32_t> texels(64), start(size_t(kW) * kH);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint32_t(0x40302010u + i * 0x03070B0Du);
+    for (size_t i = 0; i < start.size(); ++i) start[i] = uint32_t(0x80FF4020u ^ (i * 0x01020305u));
+    Texture* pictureTexture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(picture));
+    Graphics::Surface_SetRect(texels.data(), pictureTexture, 0, 0, 8, 8);
+    // The same picture stored blue first.
+    const int bluePicture = GR_Surface_Create_Application(8, 8);
+    Texture* bluePictureTexture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(bluePicture));
+    Graphics::Surface_SetRect(texels.data(), bluePictureTexture, 0, 0, 8, 8);
+    const auto into = [](int s, const std::function<void()>& draw) {
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, s, -1));
+        draw();
+        Graphics::Flush();
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+    };
+    struct Case {
+        const char* what;
+        std::function<void(int)> draw;
+    };
+    const std::vector<Case> cases = {
+        // First, before it has been a target (and had a depth attached by it).
+        {"a copy into it from a blue-first surface",
+         [&](int s) {
+             Graphics::SurfaceCopy(GR_Texture_Get_Surface(GR_Surface_Get_Texture(s)), 3, 2, bluePictureTexture, 1, 1, 6,
+                                   6);
+         }},
+        {"a copy into it",
+         [&](int s) {
+             Graphics::SurfaceCopy(GR_Texture_Get_Surface(GR_Surface_Get_Texture(s)), 3, 2, pictureTexture, 1, 1, 6, 6);
+         }},
+        {"a blue-first surface drawn into it",
+         [&](int s) { into(s, [&] { GR_Surface_DrawStretched(bluePicture, 2, 1, 8, 8, 0xFFFFFF, 1); }); }},
+        {"a tinted texture blended in off the pixel grid",
+         [&](int s) { into(s, [&] { GR_Surface_DrawStretched(picture, 1.5f, 0.25f, 19, 13, 0x80C0FF, 0.6f); }); }},
+        {"written in", [](int) {}},
+        {"an opaque rectangle", [&](int s) { into(s, [] { Rectangle(2, 2, 9, 7, kRed); }); }},
+        {"a translucent rectangle",
+         [&](int s) {
+             into(s, [] {
+                 ZVKTL_draw_set_alpha(0.4f);
+                 Rectangle(1, 3, 20, 12, 0x2080C0u);
+                 ZVKTL_draw_set_alpha(1);
+             });
+         }},
+    };
+    const auto bytes = [](uint8_t* p, size_t n) {
+        std::vector<uint8_t> v;
+        if (p) v.assign(p, p + n);
+        MemoryManager::Free(p);
+        return v;
+    };
+    const size_t n = size_t(kW) * kH * 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int s : {blue, red}) {
+            Graphics::Surface_SetRect(start.data(), GR_Texture_Get_Surface(GR_Surface_Get_Texture(s)), 0, 0, kW, kH);
+            c.draw(s);
+        }
+        Texture* b = GR_Texture_Get_Surface(GR_Surface_Get_Texture(blue));
+        Texture* r = GR_Texture_Get_Surface(GR_Surface_Get_Texture(red));
+        const std::vector<uint8_t> held = bytes(Graphics::Surface_GrabRect(r, 0, 0, kW, kH), n);
+        ASSERT_EQ(held.size(), n);
+        EXPECT_EQ(bytes(Graphics::Surface_GrabRect(b, 0, 0, kW, kH), n), held);
+        EXPECT_EQ(bytes(Graphics::Texture_GrabRect(b, 0, 0, kW, kH), n), held);
+        EXPECT_EQ(bytes(Graphics::Surface_GrabRect(b, 5, 3, 1, 1), 4),
+                  std::vector<uint8_t>(held.begin() + (3 * kW + 5) * 4, held.begin() + (3 * kW + 5) * 4 + 4));
+        // Read as the current target, as a screenshot of it is.
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, blue, -1));
+        int format = 0;
+        uint8_t* grabbed = Graphics::GrabScreenRect(kW, kH, 0, 0, kW, kH, &format);
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+        std::vector<uint8_t> screen(grabbed, grabbed + n);
+        delete[] grabbed;
+        EXPECT_EQ(screen, held);
+        // Drawn out: copied into a red-first surface, and onto the window
+        // stretched, tinted, filtered and blended over green.
+        std::vector<uint8_t> copies[2], shown[2];
+        for (int i : {0, 1}) {
+            const int source = i == 0 ? blue : red;
+            const int copy = GR_Surface_Create(kW, kH, -1, 6);
+            Texture* target = GR_Texture_Get_Surface(GR_Surface_Get_Texture(copy));
+            Graphics::SurfaceCopy(target, 0, 0, GR_Texture_Get_Surface(GR_Surface_Get_Texture(source)), 0, 0, kW, kH);
+            copies[i] = bytes(Graphics::Surface_GrabRect(target, 0, 0, kW, kH), n);
+            GR_Surface_Free(copy, false);
+            GR_Draw_Clear(kGreen);
+            g_States.SetSamplerState(0, eSS_MagFilter, 1);
+            g_States.SetSamplerState(0, eSS_MinFilter, 1);
+            GR_Surface_DrawStretched(source, 10.5f, 20.25f, 77, 53, 0xC0FF80, 0.7f);
+            GR_Surface_DrawStretched(source, 100, 20, kW, kH, 0xFFFFFF, 1);
+            Graphics::Flush();
+            g_States.SetSamplerState(0, eSS_MagFilter, 0);
+            g_States.SetSamplerState(0, eSS_MinFilter, 0);
+            shown[i] = Pixels();
+        }
+        EXPECT_EQ(copies[0], copies[1]);
+        EXPECT_TRUE(shown[0] == shown[1]) << "the window shows the same bytes";
+    }
 }
 
 }  // namespace
