@@ -6,6 +6,7 @@
 #include "app/core/HeldFields.h"
 #include "app/core/InstanceFields.h"
 #include "runtime/builtins/world/InstanceFunctions.h"
+#include "runtime/core/code/BuiltinValueCalls.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -30,28 +31,12 @@ CompiledFuncRef** Tovarin_BuiltinRefs() {
 namespace tovarin::rt {
 
 ZVRValue Call(CompiledFuncRef& function, std::initializer_list<ZVRValue> args, CInstance* self) {
-    // Built-ins may write to their arguments, so each gets a copy. Almost
-    // every call passes a handful: those copies live on the stack, as the
-    // application makes many thousands of such calls a frame.
-    constexpr size_t kInlineArgs = 8;
+    // The list's values are already the call's own (each element is made
+    // for the call), so the built-in reads them as they are: a copy of each
+    // would only retain and release its string or array once more, in the
+    // many thousands of such calls a frame makes.
     ZVRValue result;
-    if (args.size() <= kInlineArgs) {
-        ZVRValue copies[kInlineArgs];
-        ZVRValue* pointers[kInlineArgs];
-        int n = 0;
-        for (const ZVRValue& a : args) {
-            copies[n] = a;
-            pointers[n] = &copies[n];
-            ++n;
-        }
-        ZVKTL_CallLegacyFunction(self, self, result, n, function.id, n == 0 ? nullptr : pointers);
-        return result;
-    }
-    std::vector<ZVRValue> copies(args);
-    std::vector<ZVRValue*> pointers;
-    pointers.reserve(copies.size());
-    for (ZVRValue& a : copies) pointers.push_back(&a);
-    ZVKTL_CallLegacyFunction(self, self, result, int(pointers.size()), function.id, pointers.data());
+    ZVKTL_CallBuiltinWithValues(self, self, result, int(args.size()), function.id, args.begin());
     return result;
 }
 
