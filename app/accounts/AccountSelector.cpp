@@ -33,8 +33,8 @@ namespace {
 // Free room on each side of what the panel holds, as around the name field.
 constexpr double kPanelMargin = 10;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 

@@ -169,6 +169,24 @@ ZVRValue BuiltinVariable(const char* name, CInstance* self) {
     return result;
 }
 
+ZVRValue BuiltinVariable(const FieldName& name, CInstance* self) {
+    ZVRValue result;
+    bool builtin = false;
+    int id = name.Slot(false, &builtin);
+    if (!builtin) id = Code_Variable_Find(name.Text());
+    ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
+    Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
+    return result;
+}
+
+namespace {
+const FieldName kMouseXVariable("mouse_x"), kMouseYVariable("mouse_y"), kRoomVariable("room");
+}  // namespace
+
+double MouseXSeenBy(CInstance* self) { return Number(BuiltinVariable(kMouseXVariable, self)); }
+double MouseYSeenBy(CInstance* self) { return Number(BuiltinVariable(kMouseYVariable, self)); }
+double RoomSeenBy(CInstance* self) { return Number(BuiltinVariable(kRoomVariable, self), -1); }
+
 void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& body) {
     // The visited instances are collected first, so the body may destroy them.
     std::vector<CInstance*> visited;

@@ -476,6 +476,16 @@ void SetElement(ZVRValue& array, int index, const ZVRValue& value);
 
 // A built-in variable (`debug_mode`, `room`) as seen from the instance.
 ZVRValue BuiltinVariable(const char* name, CInstance* self = nullptr);
+class FieldName;  // InstanceFields.h
+// The same through a held name, which keeps the variable's id between reads.
+ZVRValue BuiltinVariable(const FieldName& name, CInstance* self = nullptr);
+// `mouse_x`, `mouse_y` and `room` as numbers, as seen from the instance (the
+// pointer's place in the room, or on the GUI layer for an instance on it):
+// the widgets ask for them every frame, each of hundreds of them.
+double MouseXSeenBy(CInstance* self);
+double MouseYSeenBy(CInstance* self);
+// -1 when there is no room.
+double RoomSeenBy(CInstance* self);
 
 // instance_number and instance_find as the built-ins answer them, with no
 // self or other, called directly: the passes ask for the first instance of

@@ -37,7 +37,7 @@ constexpr const char* kPages[] = {"Edit", "Generate", "Import", "Share with Stud
 constexpr const char* kEventColumns[] = {"start_date",  "end_date", "start_time", "end_time", "title",
                                          "description", "calendar", "recover",    "save"};
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 bool Same(double a, double b) { return ZVNumbersEqual(a, b); }
 
 // Held names of what the tabs read in every frame.

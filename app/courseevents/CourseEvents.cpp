@@ -14,7 +14,7 @@ using namespace tovarin::rt;
 
 double Ehm() { return Number(Global("event_height_max")); }
 double Hm() { return Number(Global("height_mid")); }
-int Room(CInstance* self) { return int(Number(BuiltinVariable("room", self), -1)); }
+int Room(CInstance* self) { return int(RoomSeenBy(self)); }
 
 bool Active(const ZVRValue& id) {
     double n = 0;

@@ -260,9 +260,9 @@ void RowClick(CInstance* self, double my) {
 
 namespace tovarin::courseevents {
 
-double RoomOf(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double RoomOf(CInstance* self) { return RoomSeenBy(self); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 std::string CellText(CInstance* self, const ZVRValue& value) {
     if (KIND_OF(&value) == KIND_STRING) return TextOf(value);

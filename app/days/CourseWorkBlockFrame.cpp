@@ -48,8 +48,8 @@ Rect CornerButton(const AreaFrame& a, CInstance* block) {
     return r;
 }
 
-double PointerX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double PointerY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double PointerX(CInstance* self) { return MouseXSeenBy(self); }
+double PointerY(CInstance* self) { return MouseYSeenBy(self); }
 
 bool PointerOverBlock(const AreaFrame& a, CInstance* block) {
     const double mx = PointerX(block), my = PointerY(block);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kAccountName = 3, kAccountPassword = 4;
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 CInstance* Controller() { return FirstInstance(kObjectPersistent); }
 ZVRValue AccountField(int field) { return Element(Element(Global("accounts"), 0), field); }
 

@@ -34,7 +34,7 @@ constexpr double kAboutWidth = 266, kAboutPicture = 256;
 constexpr int kRowStudentFlag = 2;
 constexpr int kPermissionTimes = 3, kPermissionSkew = 4;
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 
 // The overlay rooms whose dialog the window frames; elsewhere (a window made
 // by code in another room) it keeps the place it was made at.

@@ -56,8 +56,8 @@ bool Exists(const ZVRValue& instance) {
 
 int ObjectOf(CInstance* instance) { return instance ? int(Number(BuiltinVariable("object_index", instance), -1)) : -1; }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 bool PanelOpen(int panelObject) {
     CInstance* panel = FirstInstance(panelObject);

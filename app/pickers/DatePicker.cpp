@@ -43,8 +43,8 @@ constexpr double kNoLimit = -1;
 
 bool Between(double lo, double v, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
 double G(const char* name) { return Number(Global(name)); }
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 
 // The picker's dates are calendar days (day numbers), the same in every zone.

@@ -29,8 +29,8 @@ constexpr double kDefaultSeparation = -1;
 
 double G(const char* name) { return Number(Global(name)); }
 double Mid() { return G("height_mid"); }
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 // lo <= v <= hi with the runtime's tolerant comparisons.
 bool Between(double lo, double v, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }

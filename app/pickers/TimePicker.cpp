@@ -24,8 +24,8 @@ namespace {
 // The AM and PM click zones: fixed offsets from the pop-up's middle, 20 px high.
 constexpr double kZoneNear = 5, kZoneFar = 35, kZoneHeight = 20;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 void SetModified(CInstance* self, int which) {
     ZVRValue modified = FieldOf(self, "modified");

@@ -14,9 +14,9 @@ bool MessageWindowOpen() {
            Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
 }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
-double CurrentRoom(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
+double CurrentRoom(CInstance* self) { return RoomSeenBy(self); }
 double LineHeight() { return Number(Global("event_height_max")); }
 
 void SetColour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }

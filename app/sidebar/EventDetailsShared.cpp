@@ -110,8 +110,8 @@ double TextWidth(const std::string& text) {
     return Number(Call(g_Func_string_width, {Text(text)}));
 }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 bool Exists(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }
 
 }  // namespace tovarin::eventdetails

@@ -40,8 +40,8 @@ constexpr double kGripLow = 2, kGripHigh = 4;
 constexpr double kBackdropMargin = 5;
 constexpr double kDayView = 1, kWeekView = 7;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
 void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }

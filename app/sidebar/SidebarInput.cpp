@@ -31,8 +31,8 @@ constexpr int kAlarmBottomLimit = 0;
 constexpr double kBottomLimitSteps = 2;
 constexpr int kEventSaveView = 0;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
 // Held names of what the Step reads of its widgets in every step.

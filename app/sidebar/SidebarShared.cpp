@@ -20,7 +20,7 @@ bool Restricted() { return StudentAccount() && !Truthy(Global("loaded_student_fr
 
 bool Permitted(int permission) { return !Restricted() || Truthy(Element(Global("permissions"), permission)); }
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 
 bool InRoom(CInstance* self, int room) { return Room(self) == double(room); }
 

@@ -19,8 +19,8 @@ namespace tovarin::text {
 
 namespace {
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 

@@ -96,8 +96,8 @@ bool OverBox(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, sel
 
 bool PointerOn(CInstance* self) { return OverBox(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)); }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
     const double h = NumberField(self, "h");

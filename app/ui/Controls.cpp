@@ -27,8 +27,8 @@ bool Inside(double px, double py, CInstance* box) {
            AtMost(py, y + NumberField(box, kBoxH));
 }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 

@@ -36,8 +36,8 @@ constexpr double kSidebarMargin = 5;
 // A toolbar with no menu open.
 constexpr double kNoMenu = -1;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 double Timer(CInstance* self) { return Number(Call(g_Func_get_timer, {}, self)); }
 
 bool FieldIs(CInstance* instance, const char* name, double value) { return FieldOf(instance, name) == Num(value); }

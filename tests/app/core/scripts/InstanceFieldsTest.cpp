@@ -3,8 +3,10 @@
 // holds another name later, and when a new run registers names afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -386,6 +388,118 @@ TEST(OwnCellRuns, ARunWritesWhatFieldByFieldWritesDoWhileTheTableGrows) {
             for (int j = 0; j < kNew; ++j)
                 EXPECT_EQ(tovarin::rt::Number(byName(freshNames[size_t(j)].c_str())), 100.0 * (k + 1) + j) << j;
         }
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using tovarin::rt::FieldName;
+
+// What a read gave, comparable across reads: the kind, and the text or bits.
+struct Seen {
+    uint32_t kind;
+    std::string text;
+    int64_t bits;
+    bool operator==(const Seen&) const = default;
+};
+Seen SeenOf(const ZVRValue& v) {
+    const bool text = KIND_OF(&v) == KIND_STRING;
+    return {KIND_OF(&v), text ? tovarin::rt::TextOf(v) : "", text ? 0 : int64_t(v.v64)};
+}
+std::ostream& operator<<(std::ostream& out, const Seen& s) { return out << s.kind << ":" << s.text << ":" << s.bits; }
+
+// A held name reads an instance's built-in straight from its getter. The
+// same held name, read from instances of different objects, from a struct
+// whose own variables carry built-ins' names, and in a run that registers
+// the other names in another order, must give what the general read by slot
+// gives: the same kind and value, and the same number with a fallback.
+TEST(HeldFieldNames, ReadsOfBuiltInsAgreeWithTheGeneralRead) {
+    static const FieldName names[] = {
+        FieldName("x"),
+        FieldName("y"),
+        FieldName("id"),
+        FieldName("object_index"),
+        FieldName("depth"),
+        FieldName("visible"),
+        FieldName("image_index"),
+        FieldName("sprite_index"),
+        FieldName("mouse_x"),
+        FieldName("held_builtin_test_plain"),
+        FieldName("held_builtin_test_text"),
+        FieldName("held_builtin_test_never"),
+    };
+    for (bool swapped : {false, true}) {
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            std::vector<CInstance*> holders;
+            std::vector<double> objects;
+            tovarin::rt::ForEachWith(ZVRValue{-3.0}, [&](CInstance* instance) {
+                const double object = NumberField(instance, "object_index", -1);
+                if (holders.size() < 4 && std::find(objects.begin(), objects.end(), object) == objects.end()) {
+                    holders.push_back(instance);
+                    objects.push_back(object);
+                }
+            });
+            ASSERT_GE(holders.size(), 2u) << "instances of two objects";
+            ZVRValue record;
+            ZVSetInstance(&record);
+            tovarin::rt::SetInstanceVariable(record, "x", ZVRValue{77.0});
+            tovarin::rt::SetInstanceVariable(record, "visible", tovarin::rt::Text("a struct's own"));
+            holders.push_back(reinterpret_cast<CInstance*>(record.pObj));
+            for (size_t k = 0; k < holders.size(); ++k) {
+                const char* first = swapped ? "held_builtin_test_text" : "held_builtin_test_plain";
+                const char* second = swapped ? "held_builtin_test_plain" : "held_builtin_test_text";
+                SetField(holders[k], first, swapped ? tovarin::rt::Text("t" + std::to_string(k)) : ZVRValue{1.0 + k});
+                SetField(holders[k], second, swapped ? ZVRValue{1.0 + k} : tovarin::rt::Text("t" + std::to_string(k)));
+            }
+            for (size_t k = 0; k < holders.size(); ++k) {
+                auto* obj = reinterpret_cast<ZVObjectBase*>(holders[k]);
+                for (const FieldName& name : names) {
+                    const std::string what =
+                        std::string(name.Text()) +
+                        (k + 1 == holders.size() ? " of the struct" : " of instance " + std::to_string(k));
+                    const ZVRValue general =
+                        tovarin::rt::SlotValue(obj, tovarin::rt::VariableSlotOf(name.Text(), false));
+                    EXPECT_EQ(SeenOf(FieldOf(holders[k], name)), SeenOf(general)) << what;
+                    EXPECT_EQ(NumberField(holders[k], name, -5), tovarin::rt::Number(general, -5)) << what;
+                }
+            }
+            const ZVRValue structX = FieldOf(holders.back(), names[0]);
+            EXPECT_EQ(tovarin::rt::Number(structX), 77) << "a struct's own x, not an instance's";
+        });
+    }
+}
+
+// The built-in variables read through a held name give what the read by
+// text gives, from an instance and from the global scope, for the pointer's
+// built-ins, the room's, an instance's own and a name that is none of them.
+TEST(HeldFieldNames, BuiltInVariablesAgreeWithTheReadByText) {
+    static const FieldName names[] = {FieldName("mouse_x"),
+                                      FieldName("mouse_y"),
+                                      FieldName("room"),
+                                      FieldName("room_width"),
+                                      FieldName("id"),
+                                      FieldName("x"),
+                                      FieldName("held_builtin_test_none")};
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        CInstance* instance = AnyInstance();
+        ASSERT_NE(instance, nullptr);
+        Harness_Act("[{\"pointer\": [123, 45]}]");
+        frames(1);
+        for (CInstance* self : {instance, static_cast<CInstance*>(nullptr)}) {
+            for (const FieldName& name : names) {
+                EXPECT_EQ(SeenOf(tovarin::rt::BuiltinVariable(name, self)),
+                          SeenOf(tovarin::rt::BuiltinVariable(name.Text(), self)))
+                    << name.Text() << (self ? " of an instance" : " globally");
+            }
+        }
+        EXPECT_EQ(tovarin::rt::MouseXSeenBy(instance),
+                  tovarin::rt::Number(tovarin::rt::BuiltinVariable("mouse_x", instance)));
+        EXPECT_EQ(tovarin::rt::MouseYSeenBy(instance),
+                  tovarin::rt::Number(tovarin::rt::BuiltinVariable("mouse_y", instance)));
+        EXPECT_EQ(tovarin::rt::RoomSeenBy(instance),
+                  tovarin::rt::Number(tovarin::rt::BuiltinVariable("room", instance), -1));
     });
 }
 
