@@ -84,7 +84,7 @@ double Number(const ZVRValue& value, double fallback) {
     return NumberOf(value, &out) ? out : fallback;
 }
 
-bool Truthy(const ZVRValue& value) { return Number(value, 0) > 0.5; }
+bool Truthy(const ZVRValue& value) { return Number(value, 0) > kTruthyAbove; }
 
 // Globals are read and written by their kept slot straight on the global
 // object: the built-in by name would make a text value and search the

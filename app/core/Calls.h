@@ -448,6 +448,8 @@ double Number(const ZVRValue& value, double fallback = 0);
 // A value as a number: numbers as they are, a text that is wholly a number
 // as that number, anything else 0 (rows that come from the service).
 double NumberIn(const ZVRValue& value);
+// A value is true when its number is above this.
+inline constexpr double kTruthyAbove = 0.5;
 bool Truthy(const ZVRValue& value);
 // `text` with every `from` replaced by `to`, left to right; an empty `from`
 // replaces nothing.

@@ -349,13 +349,16 @@ const RValue* OwnField(CInstance* instance, const FieldName& name) {
 }
 
 const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold) {
-    const RValue* own = instance ? OwnField(instance, name) : nullptr;
+    const RValue* own = instance ? OwnFieldInLine(instance, name) : nullptr;
     if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
     hold = FieldOf(instance, name);
     return hold;
 }
 
 bool FlagField(CInstance* instance, const FieldName& name) {
+    // The widgets' flags are mostly numbers of their own, read in place.
+    const RValue* own = instance ? OwnFieldInLine(instance, name) : nullptr;
+    if (own && KIND_OF(own) == KIND_NUMBER) return own->val > kTruthyAbove;
     ZVRValue hold;
     return Truthy(FieldInPlace(instance, name, hold));
 }
