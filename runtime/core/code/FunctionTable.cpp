@@ -311,8 +311,7 @@ ZVRValue& ZVKTL_CallBuiltinWithValues(CInstance* self, CInstance* other, ZVRValu
     // A routine may overwrite its arguments: it gets copies, the caller's values stay.
     RValue* copies =
         argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
-    // One value at a time, in line: the calls pass a handful.
-    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], static_cast<const RValue*>(values + i), sizeof(RValue));
+    if (argc > 0) std::memcpy(copies, static_cast<const RValue*>(values), sizeof(RValue) * static_cast<size_t>(argc));
     return CallOverCopies(self, other, result, argc, id, copies);
 }
 
