@@ -98,6 +98,15 @@ ZVRValue Global(const char* name) {
     return SlotValue(g_pGlobal, slot);
 }
 
+ZVRValue Global(const FieldName& name) {
+    bool builtin = false;
+    if (g_pGlobal) name.Slot(false, &builtin);
+    if (!g_pGlobal || builtin) return Call(g_Func_variable_global_get, {Text(name.Text())});
+    // The global object's variable as the read by slot gives it, its cell
+    // found first where the held name found it last.
+    return VariableByName(g_pGlobal, name);
+}
+
 void SetGlobal(const char* name, const ZVRValue& value) {
     bool builtin = false;
     const int slot = g_pGlobal ? VariableSlotOf(name, true, &builtin) : -1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/InstanceFields.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -456,6 +457,8 @@ bool Truthy(const ZVRValue& value);
 std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to);
 
 ZVRValue Global(const char* name);
+// The same through a held name (`Global("primary"_held)`).
+ZVRValue Global(const FieldName& name);
 void SetGlobal(const char* name, const ZVRValue& value);
 bool GlobalExists(const char* name);
 
@@ -478,7 +481,6 @@ void SetElement(ZVRValue& array, int index, const ZVRValue& value);
 
 // A built-in variable (`debug_mode`, `room`) as seen from the instance.
 ZVRValue BuiltinVariable(const char* name, CInstance* self = nullptr);
-class FieldName;  // InstanceFields.h
 // The same through a held name, which keeps the variable's id between reads.
 ZVRValue BuiltinVariable(const FieldName& name, CInstance* self = nullptr);
 // `mouse_x`, `mouse_y` and `room` as numbers, as seen from the instance (the

@@ -504,3 +504,42 @@ TEST(HeldFieldNames, BuiltInVariablesAgreeWithTheReadByText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Globals read through literal held names, against the read by text: in two
+// runs that register the names in the other order (a held slot kept from the
+// first run would read the other name), for a name read before it exists
+// and then set, for a text, and for built-ins of either scope, which take
+// the by-name built-in as before.
+TEST(HeldFieldNames, GlobalsReadThroughLiteralNamesFollowEachRun) {
+    EXPECT_EQ(&"held_global_test_one"_held, &"held_global_test_one"_held) << "one held name for one text";
+    EXPECT_NE(&"held_global_test_one"_held, &"held_global_test_two"_held);
+    for (bool swapped : {false, true}) {
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            const ZVRValue before = tovarin::rt::Global("held_global_test_late"_held);
+            EXPECT_EQ(KIND_OF(&before), KIND_UNDEFINED) << "not there yet";
+            tovarin::rt::SetGlobal(swapped ? "held_global_test_two" : "held_global_test_one",
+                                   ZVRValue{swapped ? 2.0 : 1.0});
+            tovarin::rt::SetGlobal(swapped ? "held_global_test_one" : "held_global_test_two",
+                                   ZVRValue{swapped ? 1.0 : 2.0});
+            tovarin::rt::SetGlobal("held_global_test_late", tovarin::rt::Text("late"));
+            struct Case {
+                const tovarin::rt::FieldName& held;
+                const char* text;
+            };
+            const Case cases[] = {{"held_global_test_one"_held, "held_global_test_one"},
+                                  {"held_global_test_two"_held, "held_global_test_two"},
+                                  {"held_global_test_late"_held, "held_global_test_late"},
+                                  {"held_global_test_never"_held, "held_global_test_never"},
+                                  {"room_width"_held, "room_width"},
+                                  {"x"_held, "x"}};
+            for (const Case& c : cases)
+                EXPECT_EQ(SeenOf(tovarin::rt::Global(c.held)), SeenOf(tovarin::rt::Global(c.text))) << c.text;
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global("held_global_test_one"_held)), 1);
+            EXPECT_EQ(tovarin::rt::TextOf(tovarin::rt::Global("held_global_test_late"_held)), "late");
+        });
+    }
+}
+
+}  // namespace
