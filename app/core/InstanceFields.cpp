@@ -300,22 +300,17 @@ void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
 }
 
 ZVRValue FieldOf(CInstance* instance, const FieldName& name) {
-    ZVRValue out;
-    if (!instance) return out;
+    if (!instance) return ZVRValue();
     auto* obj = reinterpret_cast<ZVObjectBase*>(instance);
     const int slot = name.Slot(false);
-    // The instance's own variable copied whole, as the general read copies it.
-    if (const RValue* own = PeekOwnCell(obj, slot, &name.EntryHint());
-        own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) {
-        COPY_RValue(&out, own);
-        return out;
-    }
     if (InstanceBuiltin(obj, slot)) {
+        ZVRValue out;
         ReadBuiltinInto(instance, slot, &out);
         return out;
     }
-    ReadSlotInto(obj, slot, &out);
-    return out;
+    // The instance's own variable (an array included) taken as the general
+    // read takes it, found where the held name found it last.
+    return ReadVariable(obj, slot, &name.EntryHint());
 }
 
 double NumberField(CInstance* instance, const FieldName& name, double fallback) {
