@@ -473,25 +473,31 @@ TEST(HeldFieldNames, ReadsOfBuiltInsAgreeWithTheGeneralRead) {
 
 // The built-in variables read through a held name give what the read by
 // text gives, from an instance and from the global scope, for the pointer's
-// built-ins, the room's, an instance's own and a name that is none of them.
+// built-ins, the room's, an instance's own (from an instance only: the
+// global scope has none) and a name that is none of them.
 TEST(HeldFieldNames, BuiltInVariablesAgreeWithTheReadByText) {
-    static const FieldName names[] = {FieldName("mouse_x"),
-                                      FieldName("mouse_y"),
-                                      FieldName("room"),
-                                      FieldName("room_width"),
-                                      FieldName("id"),
-                                      FieldName("x"),
-                                      FieldName("held_builtin_test_none")};
+    struct Case {
+        tovarin::rt::FieldName name;
+        bool instanceOnly;
+    };
+    static const Case cases[] = {{tovarin::rt::FieldName("mouse_x"), false},
+                                 {tovarin::rt::FieldName("mouse_y"), false},
+                                 {tovarin::rt::FieldName("room"), false},
+                                 {tovarin::rt::FieldName("room_width"), false},
+                                 {tovarin::rt::FieldName("id"), true},
+                                 {tovarin::rt::FieldName("x"), true},
+                                 {tovarin::rt::FieldName("held_builtin_test_none"), false}};
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         CInstance* instance = AnyInstance();
         ASSERT_NE(instance, nullptr);
         Harness_Act("[{\"pointer\": [123, 45]}]");
         frames(1);
         for (CInstance* self : {instance, static_cast<CInstance*>(nullptr)}) {
-            for (const FieldName& name : names) {
-                EXPECT_EQ(SeenOf(tovarin::rt::BuiltinVariable(name, self)),
-                          SeenOf(tovarin::rt::BuiltinVariable(name.Text(), self)))
-                    << name.Text() << (self ? " of an instance" : " globally");
+            for (const Case& c : cases) {
+                if (c.instanceOnly && !self) continue;
+                EXPECT_EQ(SeenOf(tovarin::rt::BuiltinVariable(c.name, self)),
+                          SeenOf(tovarin::rt::BuiltinVariable(c.name.Text(), self)))
+                    << c.name.Text() << (self ? " of an instance" : " globally");
             }
         }
         EXPECT_EQ(tovarin::rt::MouseXSeenBy(instance),
