@@ -83,7 +83,7 @@ std::string DefaultName(CInstance* self) {
     std::string display = TextOf(AccountField(0, 1));
     const size_t blank = display.find(' ');
     if (blank != std::string::npos) display[blank] = '_';
-    return "Tovarin_" + TextOf(Element(Global("month_3"), month - 1)) + "_" + year + "_" + display;
+    return "Tovarin_" + TextOf(Element(Global("month_3"_held), month - 1)) + "_" + year + "_" + display;
 }
 
 enum class Archive { kNothingToCarry, kStarted, kNotWritten };

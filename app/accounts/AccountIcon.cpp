@@ -24,7 +24,7 @@ ZVRValue& ktl_Object_ob_account_Create_0(CInstance* self, CInstance*, ZVRValue& 
     Set(self, "description", Text(""));
     Set(self, "show_description", ZVRValue::Bool(false));
     Set(self, "w", Num(kBoxWidth));
-    Set(self, "color", Global("accent"));
+    Set(self, "color", Global("accent"_held));
     return result;
 }
 
@@ -39,23 +39,23 @@ ZVRValue& ktl_Object_ob_account_Mouse_11(CInstance* self, CInstance*, ZVRValue& 
 }
 
 ZVRValue& ktl_Object_ob_account_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     Call(g_Func_draw_sprite_ext,
          {BuiltinVariable("sprite_index", self), BuiltinVariable("image_index", self), Num(x), Num(y), Num(1), Num(1),
-          Num(0), FieldOf(self, "color"), Num(1)},
+          Num(0), FieldOf(self, "color"_held), Num(1)},
          self);
-    if (!FlagField(self, "show_description")) return result;
-    const ZVRValue description = FieldOf(self, "description");
-    const double w = NumberField(self, "w");
+    if (!FlagField(self, "show_description"_held)) return result;
+    const ZVRValue description = FieldOf(self, "description"_held);
+    const double w = NumberField(self, "w"_held);
     const double h =
         Number(Call(g_Func_string_height_ext, {description, Num(kFontSpacing), Num(w - kWrapMargin)}, self));
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     const double left = x + kOffset, top = y + kOffset;
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
     Box(self, left, top, left + w, top + h, false);
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
     Box(self, left, top, left + w, top + h, true);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
     Call(g_Func_draw_text_ext, {Num(left + kTextInset), Num(top), description, Num(kFontSpacing), Num(w - kWrapMargin)},
          self);
     return result;

@@ -27,7 +27,7 @@ namespace {
 constexpr double kGrowBuffer = 1;
 
 bool TakePress(CInstance* button) {
-    if (!button || !FlagField(button, "pressed")) return false;
+    if (!button || !FlagField(button, "pressed"_held)) return false;
     SetField(button, "pressed", ZVRValue::Bool(false));
     return true;
 }
@@ -37,12 +37,14 @@ void OpenNameField(CInstance* self) {
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kWidgetLayerTop), Num(kObjectTextLine)}, self);
     CInstance* f = InstanceOf(field);
     if (!f) return;
-    const double X = NumberField(self, "x"), Y = NumberField(self, "y"), W = NumberField(self, "dropdown_w");
+    const double X = NumberField(self, "x"_held), Y = NumberField(self, "y"_held),
+                 W = NumberField(self, "dropdown_w"_held);
     const double w = W - 20;
-    const ZVRValue name = Element(Element(FieldOf(self, "list"), 0), 1);
+    const ZVRValue name = Element(Element(FieldOf(self, "list"_held), 0), 1);
     SetField(f, "w", Num(w));
     SetField(f, "x", Num(std::floor(X + (W - w) / 2)));
-    SetField(f, "y", Num(std::floor(Y + NumberField(self, "h") + NumberField(self, "account_image_big") + 20)));
+    SetField(f, "y",
+             Num(std::floor(Y + NumberField(self, "h"_held) + NumberField(self, "account_image_big"_held) + 20)));
     SetField(f, "draw_to_surface", Me(self));
     SetField(f, "text_actual", Text(TextOf(name)));
     SetField(f, "text_initial", Text("Your name..."));
@@ -56,7 +58,7 @@ void OpenNameField(CInstance* self) {
 void LeaveAccount(CInstance* self, bool forget) {
     CommitNameField(self);
     StoreShownName(self);
-    if (Truthy(Global("loaded_student_from_teacher")) && !forget) {
+    if (Truthy(Global("loaded_student_from_teacher"_held)) && !forget) {
         RunScript(ktl_Script_sc_return_to_teacher, self);
         return;
     }
@@ -71,15 +73,15 @@ void LeaveAccount(CInstance* self, bool forget) {
 void FollowNameField(CInstance* self) {
     CInstance* field = LiveWidget(self, "account_name_text_id");
     if (!field) return;
-    const ZVRValue typed = FieldOf(field, "text_actual");
-    if (FlagField(field, "change") && !TextOf(typed).empty()) {
-        ZVRValue list = FieldOf(self, "list");
+    const ZVRValue typed = FieldOf(field, "text_actual"_held);
+    if (FlagField(field, "change"_held) && !TextOf(typed).empty()) {
+        ZVRValue list = FieldOf(self, "list"_held);
         ZVRValue first = Element(list, 0);
         SetElement(first, 1, typed);
         SetElement(list, 0, first);
         Set(self, "list", list);
     }
-    if (!FlagField(field, "active")) {
+    if (!FlagField(field, "active"_held)) {
         Call(g_Func_instance_destroy, {Me(field)}, self);
         Set(self, "account_name_text_id", Num(kNoInstance));
     }
@@ -90,13 +92,13 @@ void FollowNameField(CInstance* self) {
 namespace tovarin::accounts {
 
 void SavePendingPicture(CInstance* self) {
-    if (!FlagField(self, "save_surface")) return;
+    if (!FlagField(self, "save_surface"_held)) return;
     Set(self, "save_surface", ZVRValue::Bool(false));
-    const double side = NumberField(self, "account_image_big");
+    const double side = NumberField(self, "account_image_big"_held);
     const ZVRValue surface = PictureSurfaceAsTarget(self, side);
     Call(g_Func_draw_sprite_stretched_ext,
-         {Element(Element(FieldOf(self, "list"), 0), 0), Num(0), Num(0), Num(0), Num(side), Num(side), Num(0xFFFFFF),
-          Num(1)},
+         {Element(Element(FieldOf(self, "list"_held), 0), 0), Num(0), Num(0), Num(0), Num(side), Num(side),
+          Num(0xFFFFFF), Num(1)},
          self);
     Call(g_Func_surface_reset_target, {}, self);
     std::string path;
@@ -112,9 +114,9 @@ void SavePendingPicture(CInstance* self) {
 }  // namespace tovarin::accounts
 
 ZVRValue& ktl_Object_ob_account_selector_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (!FlagField(self, "dropdown")) return result;
+    if (!FlagField(self, "dropdown"_held)) return result;
     CInstance* forget = LiveWidget(self, "sign_out_id");
-    const bool forgetPressed = forget && FlagField(forget, "pressed");
+    const bool forgetPressed = forget && FlagField(forget, "pressed"_held);
     if (TakePress(LiveWidget(self, "edit_account_name_id"))) {
         if (!LiveWidget(self, "account_name_text_id")) OpenNameField(self);
         return result;
@@ -137,12 +139,12 @@ ZVRValue& ktl_Object_ob_account_selector_Step_0(CInstance* self, CInstance*, ZVR
 ZVRValue& ktl_Object_ob_account_selector_Other_60(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue load = BuiltinVariable("async_load", self);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {load, Text("id")}, self);
-    const ZVRValue pending = Element(Element(FieldOf(self, "list"), 0), 0);
+    const ZVRValue pending = Element(Element(FieldOf(self, "list"_held), 0), 0);
     double loaded = -1, expected = -2;
     if (!NumberOf(id, &loaded) || !NumberOf(pending, &expected) || loaded != expected) return result;
     if (Number(Call(g_Func_ds_map_find_value, {load, Text("status")}, self), -1) < 0) return result;
     if (AccountRows() > 0) {
-        ZVRValue accounts = Global("accounts");
+        ZVRValue accounts = Global("accounts"_held);
         ZVRValue first = Element(accounts, 0);
         SetElement(first, 0, ZVRValue::Bool(true));
         SetElement(accounts, 0, first);

@@ -61,8 +61,8 @@ struct Pen {
     // A frame of the overlay shapes, first hiding what lies under it in the
     // background colour, then tinted in the accent at `alpha`.
     void Shape(double frame, double x, double y, double side, double alpha) const {
-        Stretched(Num(kSpriteProfileFrame), frame, x, y, side, Global("primary"), 1);
-        Stretched(Num(kSpriteProfileFrame), frame, x, y, side, Global("accent"), alpha);
+        Stretched(Num(kSpriteProfileFrame), frame, x, y, side, Global("primary"_held), 1);
+        Stretched(Num(kSpriteProfileFrame), frame, x, y, side, Global("accent"_held), alpha);
     }
 };
 
@@ -70,9 +70,9 @@ struct Pen {
 void Spinner(const Pen& p, double x, double y, double scale) {
     Call(g_Func_draw_sprite_ext,
          {Num(kSpriteLoading), Num(kSpinnerFrame), Num(x), Num(y), Num(scale), Num(scale),
-          Num(-Number(Global("angle"))), Global("accent"), Num(1)},
+          Num(-Number(Global("angle"_held))), Global("accent"_held), Num(1)},
          p.self);
-    double angle = Number(Global("angle")) + Number(Global("angle_increment"));
+    double angle = Number(Global("angle"_held)) + Number(Global("angle_increment"_held));
     if (angle > kAngleWrap) angle -= kAngleWrap;
     SetGlobal("angle", Num(angle));
 }
@@ -80,12 +80,13 @@ void Spinner(const Pen& p, double x, double y, double scale) {
 void DrawPanel(CInstance* self) {
     const Pen p{self};
     // The panel may be wider than the header above it (PanelWidth).
-    const double w = NumberField(self, "dropdown_w"), h = NumberField(self, "h"), dh = NumberField(self, "dropdown_h");
-    const double big = NumberField(self, "account_image_big");
-    const double cx = NumberField(self, "center_x"), cy = NumberField(self, "center_y");
-    const double highlight = Number(Global("alpha_highlight"));
-    const ZVRValue primary = Global("primary"), accent = Global("accent");
-    ZVRValue surface = FieldOf(self, "surface");
+    const double w = NumberField(self, "dropdown_w"_held), h = NumberField(self, "h"_held),
+                 dh = NumberField(self, "dropdown_h"_held);
+    const double big = NumberField(self, "account_image_big"_held);
+    const double cx = NumberField(self, "center_x"_held), cy = NumberField(self, "center_y"_held);
+    const double highlight = Number(Global("alpha_highlight"_held));
+    const ZVRValue primary = Global("primary"_held), accent = Global("accent"_held);
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self)) &&
         Number(Call(g_Func_surface_get_width, {surface}, self)) != w + 1) {
         Call(g_Func_surface_free, {surface}, self);
@@ -127,18 +128,18 @@ void DrawPanel(CInstance* self) {
     p.Stretched(Num(kSpriteProfileFrame), kDiscFrame, left, top, big, primary, 1);
     p.Colour(accent);
     for (int k = 0; k * kRingStep < kRingWidth; ++k) p.Ring(cx, cy, big / 2 + k * kRingStep);
-    if (FlagField(self, "save_loading")) Spinner(p, cx + 1, cy + 1, (big + 4) / kSpinnerSize);
+    if (FlagField(self, "save_loading"_held)) Spinner(p, cx + 1, cy + 1, (big + 4) / kSpinnerSize);
 
-    const double b = 1, E = Number(Global("event_height_max"));
+    const double b = 1, E = Number(Global("event_height_max"_held));
     const double R = cx + big / 2, B = cy + big / 2;
     p.Colour(PointerOnBigPicture(self) ? Call(g_Func_merge_colour, {primary, accent, Num(highlight * 2)}, self)
                                        : primary);
     p.Box(R - E - b - 1, B - E - b, R + b - 1, B + b);
-    p.Stretched(Num(kSpritePictureBadge), kBadgeFrame, R - E, B - E, E, Global("primary_inverse"), 1);
+    p.Stretched(Num(kSpritePictureBadge), kBadgeFrame, R - E, B - E, E, Global("primary_inverse"_held), 1);
 
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     if (!LiveWidget(self, "account_name_text_id")) {
-        p.Colour(Global("primary_inverse"));
+        p.Colour(Global("primary_inverse"_held));
         p.Font("font_button_bold");
         Call(g_Func_draw_text, {Num(std::floor(w / 2)), Num(std::floor(h + big + 20)), Text(Greeting(self))}, self);
         p.Font("font_main");
@@ -165,7 +166,7 @@ void DrawHeaderName(CInstance* self, double x, double y, const ZVRValue& name, d
 
 ZVRValue& ktl_Object_ob_account_selector_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     SavePendingPicture(self);
-    if (FlagField(self, "dropdown")) DrawPanel(self);
+    if (FlagField(self, "dropdown"_held)) DrawPanel(self);
     return result;
 }
 
@@ -173,22 +174,22 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     const Pen p{self};
     const double x = NumberField(self, kX), y = NumberField(self, kY);
     const double w = NumberField(self, kW), h = NumberField(self, kH);
-    const double row = Number(Global("event_height_max")), highlight = Number(Global("alpha_highlight"));
+    const double row = Number(Global("event_height_max"_held)), highlight = Number(Global("alpha_highlight"_held));
     const double xTop = x + row * 2 + 10;
     SetFieldIfChanged(self, kXTop, Num(xTop));
     const double pictureX = x + w - h;
     p.Stretched(ShownPicture(self), kPictureFrame, pictureX, y, h + 1, Num(kWhite), 1);
     if (FlagField(self, kSaveLoading)) Spinner(p, x + w - h / 2, y + h / 2, (h + 1) / kSpinnerSize);
-    if (PointerOnHeader(self) && !TextMenuOpen() && !Truthy(Global("loaded_student_from_teacher")))
+    if (PointerOnHeader(self) && !TextMenuOpen() && !Truthy(Global("loaded_student_from_teacher"_held)))
         p.Alpha(1 - highlight * 2);
-    p.Colour(Global("accent"));
+    p.Colour(Global("accent"_held));
     p.Box(xTop, y, x + w - h, y + h);
-    p.Stretched(Num(kSpriteProfileFrame), kHeaderCornerFrame, pictureX, y, h + 1, Global("primary"), 1);
-    p.Stretched(Num(kSpriteProfileFrame), kHeaderCornerFrame, pictureX, y, h + 1, Global("accent"),
+    p.Stretched(Num(kSpriteProfileFrame), kHeaderCornerFrame, pictureX, y, h + 1, Global("primary"_held), 1);
+    p.Stretched(Num(kSpriteProfileFrame), kHeaderCornerFrame, pictureX, y, h + 1, Global("accent"_held),
                 Number(Call(g_Func_draw_get_alpha, {}, self)));
     p.Alpha(1);
     p.Shape(kCornerFrame, pictureX, y, h + 1, highlight);
-    p.Colour(RunScript(ktl_Script_sc_text_color, self, {Global("accent")}));
+    p.Colour(RunScript(ktl_Script_sc_text_color, self, {Global("accent"_held)}));
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     p.Font("font_button");
     // The shown name as text (held as text, it is drawn as it is held).

@@ -59,9 +59,9 @@ void ShowPage(CInstance* self, int page) {
 
 void SignIn(CInstance* self) {
     const std::string email = TypedText(self, "username_id"), password = TypedText(self, "password_id");
-    const std::string held = TextOf(FieldOf(self, "teacher_login_username"));
+    const std::string held = TextOf(FieldOf(self, "teacher_login_username"_held));
     if (!email.empty() && email == held) {
-        if (password == TextOf(FieldOf(self, "teacher_login_password")))
+        if (password == TextOf(FieldOf(self, "teacher_login_password"_held)))
             Call(g_Func_event_user, {Num(kUserSignInSaved)}, self);
         else
             Statement(self, "Login", "The password is invalid");
@@ -129,11 +129,11 @@ void CreateUser(CInstance* self) {
 // The raw pixels of the picked picture's surface as the account's
 // "profile.png".
 void SavePicture(CInstance* self, const std::string& folder) {
-    const ZVRValue surface = FieldOf(self, "surface_to_save");
+    const ZVRValue surface = FieldOf(self, "surface_to_save"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return;
     const ZVRValue buffer = Call(g_Func_buffer_create, {Num(1), Num(kBufferGrow), Num(1)}, self);
     Call(g_Func_buffer_get_surface, {buffer, surface, Num(0)}, self);
-    Call(g_Func_buffer_save, {buffer, Text(folder + TextOf(Global("slash")) + "profile.png")}, self);
+    Call(g_Func_buffer_save, {buffer, Text(folder + TextOf(Global("slash"_held)) + "profile.png")}, self);
     Call(g_Func_buffer_delete, {buffer}, self);
 }
 
@@ -152,7 +152,7 @@ void SavePicture(CInstance* self, const std::string& folder) {
 // load (a new account without this file would keep it the same way).
 void GrantOwnAccountEverything(CInstance* self) {
     Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kGlobalsLayer), Num(kObjectGlobals)}, self);
-    const ZVRValue defaults = Global("permissions_default");
+    const ZVRValue defaults = Global("permissions_default"_held);
     ZVRValue permissions = Array({});
     for (int i = 0; i < Length(defaults); ++i) SetElement(permissions, i, ZVRValue::Bool(true));
     SetGlobal("permissions", permissions);
@@ -165,13 +165,13 @@ void Finish(CInstance* self) {
     const int n = AccountRows();
     const std::string first = TypedText(self, "first_name_id"), last = TypedText(self, "last_name_id");
     const std::string name = Lower(TypedText(self, "username_id"));
-    ZVRValue accounts = n > 0 ? Global("accounts") : Array({});
+    ZVRValue accounts = n > 0 ? Global("accounts"_held) : Array({});
     SetElement(accounts, n,
                Array({ZVRValue::Bool(false), Text(last.empty() ? first : first + " " + last), ZVRValue::Bool(true),
                       Text(name), Text(TypedText(self, "password_id")), ZVRValue::Bool(true)}));
     SetGlobal("accounts", accounts);
     if (n != 0) SwapWithFirstAccount(n);
-    const ZVRValue image = FieldOf(self, "image");
+    const ZVRValue image = FieldOf(self, "image"_held);
     if (Number(image, -1) != -1) {
         MarkFirstAccountPictured();
         SavePicture(self, name);
@@ -189,7 +189,7 @@ void Finish(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_login_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    switch (int(NumberField(self, "mode", -1))) {
+    switch (int(NumberField(self, "mode"_held, -1))) {
         case kPageSignIn:
             if (TakePress(self, "login_id"))
                 SignIn(self);

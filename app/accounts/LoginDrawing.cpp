@@ -65,14 +65,14 @@ bool SpriteExists(CInstance* self, const ZVRValue& sprite) {
 
 void DrawRow(const Canvas& c, CInstance* self, int i, double W, double r, double H, bool windowOpen) {
     const double top = RowTop(self, i), side = 2 * H, left = W / 2 - r;
-    const double highlight = 2 * Number(Global("alpha_highlight"));
+    const double highlight = 2 * Number(Global("alpha_highlight"_held));
     const bool hovered = !windowOpen && PointerInRow(self, i);
     if (hovered) {
         c.Alpha(highlight);
         c.Box(left, top, W / 2 + r, top + side);
         c.Alpha(1);
     }
-    const ZVRValue row = Element(FieldOf(self, "list"), i);
+    const ZVRValue row = Element(FieldOf(self, "list"_held), i);
     const ZVRValue picture = Element(row, 0);
     if (Number(picture, -1) != kSpriteProfileDefault && SpriteExists(self, picture))
         c.Stretched(picture, kCurrentFrame, left + 10, top, side, side, Num(0xFFFFFF), 1);
@@ -80,7 +80,8 @@ void DrawRow(const Canvas& c, CInstance* self, int i, double W, double r, double
         c.Stretched(Num(kSpriteProfileDefault), kDefaultFrame, left + 10, top, side, side, Num(0xFFFFFF), 1);
     c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, left + 10, top, side, side, Num(kDarkRed), 1);
     if (hovered)
-        c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, left + 10, top, side, side, Global("primary"), highlight);
+        c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, left + 10, top, side, side, Global("primary"_held),
+                    highlight);
     c.HAlign(kAlignLeft);
     c.Colour(OnRed(self));
     c.Font("font_button");
@@ -91,18 +92,18 @@ void DrawRow(const Canvas& c, CInstance* self, int i, double W, double r, double
 // The new account's picture: the picked image (kept in the surface that
 // Finish saves) or the default, its frame, ring and badge.
 void DrawPicture(const Canvas& c, CInstance* self, double H) {
-    const double cx = NumberField(self, "center_x"), cy = NumberField(self, "center_y");
+    const double cx = NumberField(self, "center_x"_held), cy = NumberField(self, "center_y"_held);
     const double half = kPictureSide / 2;
-    const ZVRValue image = FieldOf(self, "image");
+    const ZVRValue image = FieldOf(self, "image"_held);
     if (Number(image, -1) != -1 && SpriteExists(self, image)) {
-        ZVRValue surface = FieldOf(self, "surface_to_save");
+        ZVRValue surface = FieldOf(self, "surface_to_save"_held);
         if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
             surface = Call(g_Func_surface_create, {Num(kPictureSide), Num(kPictureSide)}, self);
             Set(self, "surface_to_save", surface);
         }
         Call(g_Func_surface_set_target, {surface}, self);
         c.Alpha(1);
-        Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+        Call(g_Func_draw_clear_alpha, {Global("primary"_held), Num(0)}, self);
         c.Stretched(image, kCurrentFrame, 0, 0, kPictureSide, kPictureSide, Num(0xFFFFFF), 1);
         Call(g_Func_surface_reset_target, {}, self);
         c.Stretched(image, kCurrentFrame, cx - half, cy - half, kPictureSide, kPictureSide, Num(0xFFFFFF), 1);
@@ -111,34 +112,36 @@ void DrawPicture(const Canvas& c, CInstance* self, double H) {
                     Num(0xFFFFFF), 1);
     }
     c.Stretched(Num(kSpriteProfileFrame), kFrameFrame, cx - half, cy - half, kPictureSide, kPictureSide,
-                Global("primary"), 1);
+                Global("primary"_held), 1);
     c.Colour(Num(kDarkRed));
     for (int k = 0; k * 0.7 < 3; ++k) c.Ring(cx - 1, cy - 1, 48 + k * 0.7);
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     const bool over = mx >= cx - half && mx <= cx + half && my >= cy - half && my <= cy + half;
     c.Colour(over ? Call(g_Func_merge_colour,
-                         {Global("primary"), Num(kDarkRed), Num(2 * Number(Global("alpha_highlight")))}, self)
-                  : Global("primary"));
+                         {Global("primary"_held), Num(kDarkRed), Num(2 * Number(Global("alpha_highlight"_held)))}, self)
+                  : Global("primary"_held));
     c.Box(cx + 48 - H, cy + 49 - H, cx + 50, cy + 51);
-    c.Stretched(Num(kSpritePictureBadge), kBadgeFrame, cx + 50 - H, cy + 50 - H, H, H, Global("primary_inverse"), 1);
+    c.Stretched(Num(kSpritePictureBadge), kBadgeFrame, cx + 50 - H, cy + 50 - H, H, H, Global("primary_inverse"_held),
+                1);
 }
 
 // A spinner at (x, y) scaled by `scale`, then the shared angle advances.
 void Spinner(const Canvas& c, double x, double y, double scale) {
-    c.Colour(Global("primary"));
+    c.Colour(Global("primary"_held));
     Call(g_Func_draw_sprite_ext,
          {Num(kSpriteLoading), Num(kSpinnerFrame), Num(x), Num(y), Num(scale), Num(scale),
-          Num(-Number(Global("angle"))), Global("primary"), Num(1)},
+          Num(-Number(Global("angle"_held))), Global("primary"_held), Num(1)},
          c.self);
-    double angle = Number(Global("angle")) + Number(Global("angle_increment"));
+    double angle = Number(Global("angle"_held)) + Number(Global("angle_increment"_held));
     if (angle > kAngleWrap) angle -= kAngleWrap;
     SetGlobal("angle", Num(angle));
 }
 
 void DownloadDots(const Canvas& c, CInstance* controller, double W, double centreY, double r) {
-    const double most = NumberField(controller, "max_downloads");
+    const double most = NumberField(controller, "max_downloads"_held);
     if (!(most > 0)) return;
-    const double received = NumberField(controller, "downloaded_fully") + NumberField(controller, "download_partials");
+    const double received =
+        NumberField(controller, "downloaded_fully"_held) + NumberField(controller, "download_partials"_held);
     const double end = std::clamp(received / most, 0.0, 1.0) * 360;
     c.Colour(Num(kDarkBlue));
     for (double i = 0; i < end; i += kDotStep) {
@@ -154,8 +157,8 @@ void DownloadDots(const Canvas& c, CInstance* controller, double W, double centr
 void DrawPill(CInstance* self, bool welcome) {
     const Canvas c{self};
     const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
-    const double r = NumberField(self, "radius"), o = NumberField(self, "h_offset");
-    const double H = Number(Global("event_height_max"));
+    const double r = NumberField(self, "radius"_held), o = NumberField(self, "h_offset"_held);
+    const double H = Number(Global("event_height_max"_held));
     c.HAlign(kAlignCentre);
     c.VAlign(kAlignMiddle);
     c.Colour(Num(kDarkRed));
@@ -167,15 +170,15 @@ void DrawPill(CInstance* self, bool welcome) {
     c.Font("font_main");
     const bool windowOpen = MessageWindowOpen();
     for (int i = 0; i < SavedRows(self); ++i) {
-        c.Colour(Global("primary"));
+        c.Colour(Global("primary"_held));
         DrawRow(c, self, i, W, r, H, windowOpen);
     }
     const double lowerY = std::ceil(R / 2 + o);
     c.Colour(Num(kDarkRed));
     c.Disc(W / 2, lowerY, r);
-    c.Colour(Global("primary"));
+    c.Colour(Global("primary"_held));
     c.Disc(W / 2, lowerY, r - 10);
-    c.Colour(Global("primary_inverse"));
+    c.Colour(Global("primary_inverse"_held));
     c.HAlign(kAlignCentre);
     c.Font("font_button");
     if (!welcome) c.Words(std::floor(W / 2), std::floor(R / 2 + o - r + 2.5 * H), Text(kAddUser));
@@ -198,10 +201,10 @@ const FieldName kPillSurface("pill_surface"), kPillInputs("pill_inputs"), kPillR
 // the screen's own, set at its start and nowhere else.
 PaintInputs PillInputs(CInstance* self, const ZVRValue& surface, bool windowOpen, int rows) {
     return PaintInputs(surface, BuiltinVariable("room_width", self), BuiltinVariable("room_height", self),
-                       FieldOf(self, "radius"), FieldOf(self, "h_offset"), Global("event_height_max"),
-                       Global("primary"), Global("primary_inverse"), Global("dark_mode"), Global("alpha_highlight"),
-                       Global("font_button_bold"), Global("font_main"), Global("font_button"),
-                       ZVRValue::Bool(windowOpen), Call(g_Func_draw_get_alpha, {}, self),
+                       FieldOf(self, "radius"_held), FieldOf(self, "h_offset"_held), Global("event_height_max"_held),
+                       Global("primary"_held), Global("primary_inverse"_held), Global("dark_mode"_held),
+                       Global("alpha_highlight"_held), Global("font_button_bold"_held), Global("font_main"_held),
+                       Global("font_button"_held), ZVRValue::Bool(windowOpen), Call(g_Func_draw_get_alpha, {}, self),
                        Call(g_Func_gpu_get_blendenable, {}, self), Num(rows),
                        Num(double(Sprite_PixelGeneration(kSpriteProfileFrame))));
 }
@@ -215,7 +218,7 @@ struct RowLook {
 };
 
 RowLook LookOfRow(CInstance* self, int row, bool windowOpen) {
-    const ZVRValue account = Element(FieldOf(self, "list"), row);
+    const ZVRValue account = Element(FieldOf(self, "list"_held), row);
     const ZVRValue picture = Element(account, 0);
     const int index = int(Number(picture, -1));
     RowLook look;
@@ -268,8 +271,8 @@ void AddText(PictureBox& box, const Canvas& c, const char* font, const ZVRValue&
 PictureBox PillBox(CInstance* self) {
     const Canvas c{self};
     const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
-    const double r = NumberField(self, "radius"), o = NumberField(self, "h_offset");
-    const double H = Number(Global("event_height_max"));
+    const double r = NumberField(self, "radius"_held), o = NumberField(self, "h_offset"_held);
+    const double H = Number(Global("event_height_max"_held));
     constexpr double m = 2;
     PictureBox box;
     box.Add(W / 2 - r - m, R / 2 - o - r - m, W / 2 + r + m, R / 2 - o + r + m);
@@ -281,7 +284,7 @@ PictureBox PillBox(CInstance* self) {
     for (int i = 0; i < SavedRows(self); ++i) {
         const double top = RowTop(self, i), side = 2 * H, left = W / 2 - r;
         box.Add(left - m, top - m, W / 2 + r + 1 + m, top + side + 1 + m);
-        AddText(box, c, "font_button", Element(Element(FieldOf(self, "list"), i), 1), std::floor(left + side + 15),
+        AddText(box, c, "font_button", Element(Element(FieldOf(self, "list"_held), i), 1), std::floor(left + side + 15),
                 std::floor(top + H), false);
     }
     c.Font("font_main");
@@ -319,7 +322,7 @@ void DrawKeptPill(CInstance* self) {
     if (!box.Empty()) CopyKeptPicture(self, surface, box);
     const Canvas c{self};
     if (anyHovered) c.Alpha(1);
-    c.Colour(Global("primary_inverse"));
+    c.Colour(Global("primary_inverse"_held));
     c.HAlign(kAlignCentre);
     c.Font("font_main");
     c.VAlign(kAlignTop);
@@ -328,7 +331,7 @@ void DrawKeptPill(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const bool welcome = NumberField(self, "mode") == kPageWelcome;
+    const bool welcome = NumberField(self, "mode"_held) == kPageWelcome;
     if (!welcome && RoomDrawnLikeAKeptSurface(self)) {
         DrawKeptPill(self);
         return result;
@@ -337,11 +340,11 @@ ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& resu
     if (!welcome) return result;
     const Canvas c{self};
     const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
-    const double o = NumberField(self, "h_offset");
-    const double H = Number(Global("event_height_max"));
+    const double o = NumberField(self, "h_offset"_held);
+    const double H = Number(Global("event_height_max"_held));
     c.Font("font_button_bold");
     c.HAlign(kAlignCentre);
-    c.Colour(Global("primary_inverse"));
+    c.Colour(Global("primary_inverse"_held));
     c.Words(std::floor(W / 2), std::floor(R / 2 + o - 5.5 * H), Text("Hi, " + TypedText(self, "first_name_id") + "!"));
     c.Font("font_main");
     c.Words(std::floor(W / 2), std::floor(R / 2 + o - 4 * H), Text("Your new account has\nbeen successfully created"));
@@ -352,17 +355,17 @@ ZVRValue& ktl_Object_ob_login_Draw_0(CInstance* self, CInstance*, ZVRValue& resu
 ZVRValue& ktl_Object_ob_login_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const Canvas c{self};
     const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
-    const double r = NumberField(self, "radius"), o = NumberField(self, "h_offset");
+    const double r = NumberField(self, "radius"_held), o = NumberField(self, "h_offset"_held);
     CInstance* controller = FirstInstance(kObjectPersistent);
     const bool signingIn = controller && Alarm(controller, kFallbackAlarm) > 0;
     if (signingIn || Alarm(self, 1) > 0) {
-        const ZVRValue downloads = FieldOf(controller, "list_of_downloads");
+        const ZVRValue downloads = FieldOf(controller, "list_of_downloads"_held);
         if (signingIn && Truthy(Call(g_Func_ds_exists, {downloads, Num(2)}, self)) &&
             Number(Call(g_Func_ds_list_size, {downloads}, self)) > 0)
             DownloadDots(c, controller, W, std::ceil(R / 2 + o), r);
         Spinner(c, W / 2, std::ceil(R / 2 + o), r * 2 / kSpinnerSize);
     }
-    if (FlagField(self, "save_loading"))
-        Spinner(c, NumberField(self, "center_x"), NumberField(self, "center_y"), kPictureSide / kSpinnerSize);
+    if (FlagField(self, "save_loading"_held))
+        Spinner(c, NumberField(self, "center_x"_held), NumberField(self, "center_y"_held), kPictureSide / kSpinnerSize);
     return result;
 }

@@ -45,7 +45,7 @@ bool MoveFocus(CInstance* self, const char* from, const char* to) {
 
 void ChooseSavedRow(CInstance* self, int row) {
     Set(self, "login_index", Num(row));
-    const ZVRValue account = Element(Global("accounts"), row);
+    const ZVRValue account = Element(Global("accounts"_held), row);
     if (Truthy(Element(account, 2))) {
         Call(g_Func_event_user, {Num(kUserSignInSaved)}, self);
         return;
@@ -61,7 +61,7 @@ void ChooseSavedRow(CInstance* self, int row) {
 }
 
 bool PointerOnPicture(CInstance* self) {
-    const double cx = NumberField(self, "center_x"), cy = NumberField(self, "center_y");
+    const double cx = NumberField(self, "center_x"_held), cy = NumberField(self, "center_y"_held);
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     const double half = kPictureSide / 2;
     return mx >= cx - half && mx <= cx + half && my >= cy - half && my <= cy + half;
@@ -83,7 +83,7 @@ ZVRValue& ktl_Object_ob_login_Other_10(CInstance* self, CInstance*, ZVRValue& re
         hidden.push_back(Me(other));
     });
     for (const ZVRValue& id : hidden) Call(g_Func_instance_deactivate_object, {id}, self);
-    for (const char* widget : PageWidgets(int(NumberField(self, "mode", -1))))
+    for (const char* widget : PageWidgets(int(NumberField(self, "mode"_held, -1))))
         Call(g_Func_instance_activate_object, {Widget(self, widget)}, self);
     return result;
 }
@@ -91,11 +91,11 @@ ZVRValue& ktl_Object_ob_login_Other_10(CInstance* self, CInstance*, ZVRValue& re
 // Signs in the saved account of row `login_index` without a sign-in post:
 // its files are fetched, or it is loaded from the disk without a network.
 ZVRValue& ktl_Object_ob_login_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const int row = int(NumberField(self, "login_index", -1));
+    const int row = int(NumberField(self, "login_index"_held, -1));
     if (row != 0) SwapWithFirstAccount(row);
     Call(g_Func_instance_destroy, {Num(kObjectCalendar)}, self);
     if (Truthy(Call(g_Func_os_is_network_connected, {}, self))) {
-        const ZVRValue first = Element(Global("accounts"), 0);
+        const ZVRValue first = Element(Global("accounts"_held), 0);
         RunScript(ktl_Script_sc_download, self,
                   {Text(TextOf(Element(first, 3)) + "(" + tovarin::sync::RequestText(Element(first, 4)) + ")")});
         ForEachInstance(kObjectPersistent,
@@ -110,8 +110,8 @@ ZVRValue& ktl_Object_ob_login_Other_11(CInstance* self, CInstance*, ZVRValue& re
 // A click: the picture on the new-account page, else a saved account's row.
 ZVRValue& ktl_Object_ob_login_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (MessageWindowOpen()) return result;
-    if (NumberField(self, "mode") == kPageWelcome) {
-        if (PointerOnPicture(self) && Truthy(Global("not_a_browser")))
+    if (NumberField(self, "mode"_held) == kPageWelcome) {
+        if (PointerOnPicture(self) && Truthy(Global("not_a_browser"_held)))
             RunScript(ktl_Script_sc_get_open_filename, self,
                       {Text("Image|*.jpg;*.png"), Text(""), ZVRValue::Bool(true)});
         return result;
@@ -130,7 +130,7 @@ ZVRValue& ktl_Object_ob_login_Other_21(CInstance* self, CInstance*, ZVRValue& re
 ZVRValue& ktl_Object_ob_login_Other_60(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue load = BuiltinVariable("async_load", self);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {load, Text("id")}, self);
-    if (Number(id, -2) != NumberField(self, "image", -1)) return result;
+    if (Number(id, -2) != NumberField(self, "image"_held, -1)) return result;
     if (Number(Call(g_Func_ds_map_find_value, {load, Text("status")}, self), -1) < 0) return result;
     SetFlag(self, "finish_id", "disabled", false);
     Set(self, "save_loading", ZVRValue::Bool(false));
@@ -140,7 +140,7 @@ ZVRValue& ktl_Object_ob_login_Other_60(CInstance* self, CInstance*, ZVRValue& re
 // Enter presses the shown page's button.
 ZVRValue& ktl_Object_ob_login_KeyPress_13(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (MessageWindowOpen()) return result;
-    const int page = int(NumberField(self, "mode", -1));
+    const int page = int(NumberField(self, "mode"_held, -1));
     const char* button = page == kPageSignIn     ? "login_id"
                          : page == kPageRegister ? "create_id"
                          : page == kPageWelcome  ? "finish_id"
@@ -152,7 +152,7 @@ ZVRValue& ktl_Object_ob_login_KeyPress_13(CInstance* self, CInstance*, ZVRValue&
 // Tab moves the focus forward along the page's fields (no wrap, no way back).
 ZVRValue& ktl_Object_ob_login_KeyPress_9(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (MessageWindowOpen()) return result;
-    const int page = int(NumberField(self, "mode", -1));
+    const int page = int(NumberField(self, "mode"_held, -1));
     if (page == kPageSignIn) {
         MoveFocus(self, "username_id", "password_id");
     } else if (page == kPageRegister) {

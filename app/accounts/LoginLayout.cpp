@@ -39,8 +39,8 @@ struct Place {
 
 void ArrangeOne(CInstance* login) {
     const double W = Number(BuiltinVariable("room_width", login)), R = Number(BuiltinVariable("room_height", login));
-    const double H = Number(Global("event_height_max"));
-    const double r = NumberField(login, "radius"), o = NumberField(login, "h_offset");
+    const double H = Number(Global("event_height_max"_held));
+    const double r = NumberField(login, "radius"_held), o = NumberField(login, "h_offset"_held);
     const Place p{login, W, R, H, R / 2 + o - r};
     using std::floor;
     p.Put("username_id", floor(p.Centred("username_id")), floor(p.B + 4.5 * H));

@@ -31,13 +31,15 @@ std::string TypedText(CInstance* login, const char* field) {
     return tovarin::sync::RequestText(InstanceVariable(Widget(login, field), "text_actual"));
 }
 
-int SavedRows(CInstance* login) { return Length(FieldOf(login, "list")); }
+int SavedRows(CInstance* login) { return Length(FieldOf(login, "list"_held)); }
 
-int AccountRows() { return Truthy(Call(g_Func_is_array, {Global("accounts")})) ? Length(Global("accounts")) : 0; }
+int AccountRows() {
+    return Truthy(Call(g_Func_is_array, {Global("accounts"_held)})) ? Length(Global("accounts"_held)) : 0;
+}
 
 void SwapWithFirstAccount(int row) {
     if (row <= 0 || row >= AccountRows()) return;
-    ZVRValue accounts = Global("accounts");
+    ZVRValue accounts = Global("accounts"_held);
     ZVRValue first = Element(accounts, 0), chosen = Element(accounts, row);
     ZVRValue kept = Array({}), moved = Array({});
     for (int f = 0; f < kAccountFields; ++f) {
@@ -50,14 +52,14 @@ void SwapWithFirstAccount(int row) {
 }
 
 ZVRValue PictureSurfaceAsTarget(CInstance* self, double side) {
-    ZVRValue surface = FieldOf(self, "surface_to_save");
+    ZVRValue surface = FieldOf(self, "surface_to_save"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(side), Num(side)}, self);
         Set(self, "surface_to_save", surface);
     }
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
-    Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+    Call(g_Func_draw_clear_alpha, {Global("primary"_held), Num(0)}, self);
     return surface;
 }
 
@@ -71,7 +73,7 @@ void FinishPictureSave(CInstance* self, const ZVRValue& surface, bool written) {
 }
 
 void MarkFirstAccountPictured() {
-    ZVRValue accounts = Global("accounts");
+    ZVRValue accounts = Global("accounts"_held);
     ZVRValue first = Element(accounts, 0);
     SetElement(first, 0, ZVRValue::Bool(true));
     SetElement(accounts, 0, first);
@@ -84,13 +86,13 @@ bool MessageWindowOpen() {
 }
 
 double RowTop(CInstance* login, int row) {
-    const double h = Number(Global("event_height_max"));
+    const double h = Number(Global("event_height_max"_held));
     const double roomHeight = Number(BuiltinVariable("room_height", login));
-    return roomHeight / 2 - NumberField(login, "h_offset") + 2 * h * row + 10 * row;
+    return roomHeight / 2 - NumberField(login, "h_offset"_held) + 2 * h * row + 10 * row;
 }
 
 bool PointerInRow(CInstance* login, int row) {
-    const double h = Number(Global("event_height_max")), r = NumberField(login, "radius");
+    const double h = Number(Global("event_height_max"_held)), r = NumberField(login, "radius"_held);
     const double w = Number(BuiltinVariable("room_width", login));
     const double mx = Number(BuiltinVariable("mouse_x", login)), my = Number(BuiltinVariable("mouse_y", login));
     const double top = RowTop(login, row);
@@ -116,7 +118,7 @@ ZVRValue TextLine(CInstance* self, double w, const char* hint, double maximum, b
     const ZVRValue field = Make(self, kObjectTextLine);
     Put(field, "w", Num(w));
     Put(field, "color_accent", Num(kDarkRed));
-    Put(field, "color_text", Global("primary_inverse"));
+    Put(field, "color_text", Global("primary_inverse"_held));
     if (password) Put(field, "type", Text("password"));
     Put(field, "text_initial", Text(hint));
     Put(field, "maximum_characters", Num(maximum));
@@ -127,7 +129,7 @@ ZVRValue TextLine(CInstance* self, double w, const char* hint, double maximum, b
 ZVRValue Button(CInstance* self, double w, const char* caption, double colour) {
     const ZVRValue button = Make(self, kObjectButton);
     Put(button, "w", Num(w));
-    Put(button, "h", Global("height_mid"));
+    Put(button, "h", Global("height_mid"_held));
     Put(button, "text", Text(caption));
     Put(button, "color", Num(colour));
     return button;
@@ -135,28 +137,28 @@ ZVRValue Button(CInstance* self, double w, const char* caption, double colour) {
 
 // The page-coloured buttons on the dark red: the main font, dark red behind.
 void PageColoured(const ZVRValue& button) {
-    Put(button, "font", Global("font_main"));
-    Put(button, "color", Global("primary"));
+    Put(button, "font", Global("font_main"_held));
+    Put(button, "color", Global("primary"_held));
     Put(button, "color_background", Num(kDarkRed));
 }
 
 void MakeWidgets(CInstance* self) {
-    const double r = NumberField(self, "radius");
+    const double r = NumberField(self, "radius"_held);
     Set(self, "username_id", TextLine(self, 210, "Email", 40, false, true));
     Set(self, "password_id", TextLine(self, 200, "Password", 30, true, false));
     const ZVRValue info = Make(self, kObjectInfo);
     Put(info, "description",
         Text("At least 6 characters. Can be any combination of numbers and letters symbols except for '&', '=', and "
              "'+'."));
-    Put(info, "color", Global("primary_inverse"));
+    Put(info, "color", Global("primary_inverse"_held));
     Set(self, "password_info_id", info);
     Set(self, "login_id", Button(self, r / 1.5, "Login", kDarkRed));
     const ZVRValue add = Button(self, r / 1.5, "Register", kDarkRed);
     PageColoured(add);
     Set(self, "new_id", add);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     const double forgotWidth =
-        Number(Call(g_Func_string_width, {Text("Forgot password")}, self)) + Number(Global("event_height_max"));
+        Number(Call(g_Func_string_width, {Text("Forgot password")}, self)) + Number(Global("event_height_max"_held));
     const ZVRValue forgot = Button(self, forgotWidth, "Forgot password", kDarkRed);
     PageColoured(forgot);
     Set(self, "forgot_id", forgot);
@@ -165,7 +167,7 @@ void MakeWidgets(CInstance* self) {
     Set(self, "password_repeat_id", TextLine(self, std::floor(r * 1.65), "Repeat password", 30, true, false));
     Set(self, "create_id", Button(self, r / 1.1, "Create User", kDarkRed));
     const ZVRValue instead = Button(self, r, "Login instead", kDarkRed);
-    Put(instead, "color", Global("primary"));
+    Put(instead, "color", Global("primary"_held));
     Put(instead, "color_background", Num(kDarkRed));
     Set(self, "login_instead_id", instead);
     Set(self, "finish_id", Button(self, std::floor(r / 1.9), "Finish", kDarkRed));
@@ -174,7 +176,7 @@ void MakeWidgets(CInstance* self) {
 // The picture of a saved account: its raw 100 x 100 "profile.png" as a
 // sprite, else the default picture.
 ZVRValue SavedPicture(CInstance* self, const ZVRValue& row) {
-    const std::string path = TextOf(Element(row, 3)) + TextOf(Global("slash")) + "profile.png";
+    const std::string path = TextOf(Element(row, 3)) + TextOf(Global("slash"_held)) + "profile.png";
     if (!Truthy(Element(row, 0)) || !Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)})))
         return Num(kSpriteProfileDefault);
     const ZVRValue buffer = Call(g_Func_buffer_load, {Text(path)}, self);
@@ -195,8 +197,8 @@ ZVRValue SavedPicture(CInstance* self, const ZVRValue& row) {
 void StartDownloads(CInstance* self, const ZVRValue& row) {
     CInstance* controller = FirstInstance(kObjectPersistent);
     const std::string name = TextOf(Element(row, 3)), password = tovarin::sync::RequestText(Element(row, 4));
-    const std::string folder = name + TextOf(Global("slash"));
-    const ZVRValue list = controller ? FieldOf(controller, "list_of_downloads_login") : Num(-1);
+    const std::string folder = name + TextOf(Global("slash"_held));
+    const ZVRValue list = controller ? FieldOf(controller, "list_of_downloads_login"_held) : Num(-1);
     const std::pair<const char*, const char*> files[] = {{"profile.img", "profile_temp.img"},
                                                          {"account.info", "account_temp.info"}};
     for (const auto& [remote, local] : files) {
@@ -229,14 +231,14 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
     const int n = AccountRows();
     ZVRValue list = Num(0);
     for (int i = 0; i < n; ++i) {
-        const ZVRValue row = Element(Global("accounts"), i);
+        const ZVRValue row = Element(Global("accounts"_held), i);
         StartDownloads(self, row);
         ZVRValue circle = Array({SavedPicture(self, row)});
         for (int f = 1; f < kAccountFields; ++f) SetElement(circle, f, Element(row, f));
         SetElement(list, i, circle);
     }
     Set(self, "list", list);
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     const double radius = std::max(kRadius, std::ceil(kRadiusPerLine * line));
     Set(self, "radius", Num(radius));
     Set(self, "h_offset", Num(0));
@@ -259,7 +261,7 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
 // return to the login room makes a new set; the default picture is never
 // deleted.
 ZVRValue& ktl_Object_ob_login_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface_to_save");
+    const ZVRValue surface = FieldOf(self, "surface_to_save"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     FreeKeptSurface(self, "pill_surface");
     const auto deleteOwn = [self](const ZVRValue& sprite) {
@@ -267,9 +269,9 @@ ZVRValue& ktl_Object_ob_login_Destroy_0(CInstance* self, CInstance*, ZVRValue& r
         if (!NumberOf(sprite, &index) || index < 0 || index == kSpriteProfileDefault) return;
         if (Truthy(Call(g_Func_sprite_exists, {sprite}, self))) Call(g_Func_sprite_delete, {sprite}, self);
     };
-    const ZVRValue list = FieldOf(self, "list");
+    const ZVRValue list = FieldOf(self, "list"_held);
     for (int i = 0; i < Length(list); ++i) deleteOwn(Element(Element(list, i), 0));
-    deleteOwn(FieldOf(self, "image"));
+    deleteOwn(FieldOf(self, "image"_held));
     return result;
 }
 

@@ -20,7 +20,7 @@ constexpr int kSaveAndLoadAlarm = 0;
 
 void Register(CInstance* login) {
     const int n = AccountRows();
-    ZVRValue accounts = Global("accounts");
+    ZVRValue accounts = Global("accounts"_held);
     if (KIND_OF(&accounts) != KIND_ARRAY) accounts = Array({});
     const ZVRValue row = Array({Num(1), Text(""), Num(1), InstanceVariable(Widget(login, "username_id"), "text_actual"),
                                 InstanceVariable(Widget(login, "password_id"), "text_actual"), Num(1)});

@@ -19,7 +19,7 @@ namespace {
 // The first row of `accounts` whose account name is `name`, or -1.
 int RowOf(const std::string& name) {
     for (int i = 0; i < AccountRows(); ++i)
-        if (TextOf(Element(Element(Global("accounts"), i), 3)) == name) return i;
+        if (TextOf(Element(Element(Global("accounts"_held), i), 3)) == name) return i;
     return -1;
 }
 
@@ -35,7 +35,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_return_to_teacher) {
     Call(g_Func_room_goto, {Num(kRoomDashboard)}, self);
     SetGlobal("accounts", Array({}));
     RunScript(ktl_Script_sc_load_accounts_from_file, self);
-    const int teacher = RowOf(TextOf(Global("loaded_teacher_username")));
+    const int teacher = RowOf(TextOf(Global("loaded_teacher_username"_held)));
     if (teacher > 0) SwapWithFirstAccount(teacher);
     SetGlobal("loaded_student_from_teacher", ZVRValue::Bool(false));
     SetGlobal("loaded_teacher_username", Text(""));

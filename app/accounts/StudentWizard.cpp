@@ -39,7 +39,7 @@ ZVRValue LabelledButton(CInstance* self, const char* label, bool disabled) {
     const double h = LineHeight(self) * kButtonHeightInLines;
     Put(button, "h", Num(h));
     Put(button, "w", Num(Number(Call(g_Func_string_width, {Text(label)}, self)) + h));
-    Put(button, "color", Global("accent"));
+    Put(button, "color", Global("accent"_held));
     Put(button, "disabled", ZVRValue::Bool(disabled));
     return button;
 }
@@ -55,10 +55,10 @@ void MakeWidgets(CInstance* self) {
     Put(picker, "h", Num(m + kPickerBarGap));
     Put(picker, "d", Num(m + kPickerKnobExtra));
     Put(picker, "w", Num(kFieldWidth));
-    Put(picker, "hue", Call(g_Func_colour_get_hue, {Global("accent")}, self));
+    Put(picker, "hue", Call(g_Func_colour_get_hue, {Global("accent"_held)}, self));
     Put(picker, "saturation", Num(kPickerSaturation));
     Put(picker, "value", Num(kPickerValue));
-    Put(picker, "selection_color", Global("primary_inverse"));
+    Put(picker, "selection_color", Global("primary_inverse"_held));
     Set(self, "color_id", picker);
 
     const ZVRValue name = Make(self, kObjectTextLine);
@@ -68,12 +68,12 @@ void MakeWidgets(CInstance* self) {
     Put(name, "text_initial", Text("Your name..."));
     Put(name, "font", Num(kFontWizardText));
     Set(self, "name_id", name);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
 }
 
 // The name field takes the keyboard with its whole text selected.
 void FocusName(CInstance* self) {
-    const ZVRValue name = FieldOf(self, "name_id");
+    const ZVRValue name = FieldOf(self, "name_id"_held);
     Put(name, "cursor_position_1", Num(0));
     Put(name, "cursor_position_2", Call(g_Func_string_length, {Get(name, "text_actual")}, self));
     Put(name, "active", ZVRValue::Bool(true));
@@ -87,9 +87,9 @@ bool TakePress(const ZVRValue& button) {
 }
 
 void Back(CInstance* self) {
-    const ZVRValue back = FieldOf(self, "previous_id");
+    const ZVRValue back = FieldOf(self, "previous_id"_held);
     if (!TakePress(back)) return;
-    const int page = int(NumberField(self, "options_index"));
+    const int page = int(NumberField(self, "options_index"_held));
     // Back is disabled on the first page; a press set there by other means
     // must not leave the pages.
     if (page <= kPageColour) return;
@@ -98,16 +98,16 @@ void Back(CInstance* self) {
         Put(back, "disabled", ZVRValue::Bool(true));
     } else if (page - 1 == kPageName) {
         FocusName(self);
-        Put(FieldOf(self, "next_id"), "text", Text("Next"));
+        Put(FieldOf(self, "next_id"_held), "text", Text("Next"));
     }
 }
 
 void Done(CInstance* self) {
-    if (!Truthy(Call(g_Func_sprite_exists, {FieldOf(self, "sprite")}, self))) return;
+    if (!Truthy(Call(g_Func_sprite_exists, {FieldOf(self, "sprite"_held)}, self))) return;
     if (AccountRows() > 0) {
-        ZVRValue accounts = Global("accounts");
+        ZVRValue accounts = Global("accounts"_held);
         ZVRValue first = Element(accounts, 0);
-        SetElement(first, 1, Get(FieldOf(self, "name_id"), "text_actual"));
+        SetElement(first, 1, Get(FieldOf(self, "name_id"_held), "text_actual"));
         SetElement(accounts, 0, first);
         SetGlobal("accounts", accounts);
         RunScript(ktl_Script_sc_save_account, self);
@@ -116,21 +116,21 @@ void Done(CInstance* self) {
 }
 
 void Next(CInstance* self) {
-    const ZVRValue next = FieldOf(self, "next_id");
+    const ZVRValue next = FieldOf(self, "next_id"_held);
     if (!TakePress(next)) return;
-    const int page = int(NumberField(self, "options_index"));
+    const int page = int(NumberField(self, "options_index"_held));
     if (page >= kPagePicture) return Done(self);
-    const ZVRValue name = FieldOf(self, "name_id");
+    const ZVRValue name = FieldOf(self, "name_id"_held);
     if (page == kPageName && TextOf(Get(name, "text_actual")).empty()) {
         Put(name, "active", ZVRValue::Bool(true));
         return;
     }
     Set(self, "options_index", Num(page + 1));
-    Put(FieldOf(self, "previous_id"), "disabled", ZVRValue::Bool(false));
+    Put(FieldOf(self, "previous_id"_held), "disabled", ZVRValue::Bool(false));
     if (page + 1 == kPageName) {
         FocusName(self);
     } else {
-        ZVRValue options = FieldOf(self, "options");
+        ZVRValue options = FieldOf(self, "options"_held);
         SetElement(options, kPagePicture,
                    Text("Hi " + TextOf(Get(name, "text_actual")) + ", pick a custom profile image"));
         Set(self, "options", options);
@@ -144,7 +144,7 @@ namespace tovarin::accounts {
 
 bool PointerOnWizardPicture(CInstance* wizard) {
     const double W = Number(BuiltinVariable("room_width", wizard));
-    const double left = (W - kWizardPicture) / 2, top = NumberField(wizard, "image_yy");
+    const double left = (W - kWizardPicture) / 2, top = NumberField(wizard, "image_yy"_held);
     const double mx = Number(BuiltinVariable("mouse_x", wizard)), my = Number(BuiltinVariable("mouse_y", wizard));
     return mx >= left && mx <= left + kWizardPicture && my >= top && my <= top + kWizardPicture;
 }
@@ -183,25 +183,25 @@ ZVRValue& ktl_Object_ob_student_wizard_Create_0(CInstance* self, CInstance*, ZVR
 
 ZVRValue& ktl_Object_ob_student_wizard_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
-    const double border = NumberField(self, "border");
+    const double border = NumberField(self, "border"_held);
     Set(self, "x", Num(border));
     Set(self, "y", Num(border));
     Set(self, "w", Num(W - border * 2));
     Set(self, "h", Num(R - border * 2));
     Set(self, "w_message", Num(W / 3));
 
-    const ZVRValue back = FieldOf(self, "previous_id"), next = FieldOf(self, "next_id");
+    const ZVRValue back = FieldOf(self, "previous_id"_held), next = FieldOf(self, "next_id"_held);
     Put(back, "x", Num(W / 2 - kButtonGap - Number(Get(back, "w"))));
     Put(next, "x", Num(W / 2 + kButtonGap));
 
-    const ZVRValue picker = FieldOf(self, "color_id");
+    const ZVRValue picker = FieldOf(self, "color_id"_held);
     if (Truthy(Get(picker, "change"))) {
         const ZVRValue accent =
             Call(g_Func_make_color_hsv, {Get(picker, "hue"), Get(picker, "saturation"), Get(picker, "value")}, self);
         SetGlobal("accent", accent);
         Put(back, "color", accent);
         Put(next, "color", accent);
-        const ZVRValue name = FieldOf(self, "name_id");
+        const ZVRValue name = FieldOf(self, "name_id"_held);
         Put(name, "color_accent", accent);
         Put(name, "update", ZVRValue::Bool(true));
     }
@@ -213,8 +213,8 @@ ZVRValue& ktl_Object_ob_student_wizard_Step_0(CInstance* self, CInstance*, ZVRVa
 
 // A click: on the picture page, the picture square opens the picture panel.
 ZVRValue& ktl_Object_ob_student_wizard_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (NumberField(self, "options_index") != kPagePicture) return result;
-    if (PointerOnWizardPicture(self) && Truthy(Global("not_a_browser")))
+    if (NumberField(self, "options_index"_held) != kPagePicture) return result;
+    if (PointerOnWizardPicture(self) && Truthy(Global("not_a_browser"_held)))
         RunScript(ktl_Script_sc_get_open_filename, self, {Text(kImageFilter), Text(""), ZVRValue::Bool(true)});
     return result;
 }
@@ -225,7 +225,7 @@ ZVRValue& ktl_Object_ob_student_wizard_Other_21(CInstance* self, CInstance*, ZVR
 ZVRValue& ktl_Object_ob_student_wizard_Other_60(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue load = BuiltinVariable("async_load", self);
     const ZVRValue id = Call(g_Func_ds_map_find_value, {load, Text("id")}, self);
-    if (Number(id, -2) != NumberField(self, "sprite", -1)) return result;
+    if (Number(id, -2) != NumberField(self, "sprite"_held, -1)) return result;
     if (Number(Call(g_Func_ds_map_find_value, {load, Text("status")}, self), -1) < 0) return result;
     Set(self, "save_surface", ZVRValue::Bool(true));
     Set(self, "save_loading", ZVRValue::Bool(false));
@@ -233,7 +233,7 @@ ZVRValue& ktl_Object_ob_student_wizard_Other_60(CInstance* self, CInstance*, ZVR
 }
 
 ZVRValue& ktl_Object_ob_student_wizard_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface_to_save");
+    const ZVRValue surface = FieldOf(self, "surface_to_save"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }

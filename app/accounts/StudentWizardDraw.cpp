@@ -52,10 +52,11 @@ double Get(const ZVRValue& widget, const char* name) { return Number(InstanceVar
 // picture: written raw, then queued with the account file.
 void SavePicture(CInstance* self) {
     Set(self, "save_surface", ZVRValue::Bool(false));
-    if (!Truthy(Call(g_Func_sprite_exists, {FieldOf(self, "sprite")}, self))) return;
+    if (!Truthy(Call(g_Func_sprite_exists, {FieldOf(self, "sprite"_held)}, self))) return;
     const ZVRValue surface = PictureSurfaceAsTarget(self, kWizardPicture);
     Call(g_Func_draw_sprite_stretched,
-         {FieldOf(self, "sprite"), Num(kCurrentFrame), Num(0), Num(0), Num(kWizardPicture), Num(kWizardPicture)}, self);
+         {FieldOf(self, "sprite"_held), Num(kCurrentFrame), Num(0), Num(0), Num(kWizardPicture), Num(kWizardPicture)},
+         self);
     Call(g_Func_surface_reset_target, {}, self);
 
     // Without a signed-in row there is no folder to keep the picture in.
@@ -63,8 +64,8 @@ void SavePicture(CInstance* self) {
     if (account) {
         const ZVRValue buffer = Call(g_Func_buffer_create, {Num(1), Num(1), Num(1)}, self);
         Call(g_Func_buffer_get_surface, {buffer, surface, Num(0)}, self);
-        const ZVRValue row = Element(Global("accounts"), 0);
-        Call(g_Func_buffer_save, {buffer, Text(TextOf(Element(row, 3)) + TextOf(Global("slash")) + "profile.png")},
+        const ZVRValue row = Element(Global("accounts"_held), 0);
+        Call(g_Func_buffer_save, {buffer, Text(TextOf(Element(row, 3)) + TextOf(Global("slash"_held)) + "profile.png")},
              self);
         Call(g_Func_buffer_delete, {buffer}, self);
     }
@@ -75,22 +76,22 @@ void SavePicture(CInstance* self) {
 double DrawMessage(const Pen& p, CInstance* self, double W, double y) {
     p.Font(Num(kFontWizardText));
     p.HAlign(kAlignLeft);
-    const double wMessage = NumberField(self, "w_message"), left = (W - wMessage) / 2;
+    const double wMessage = NumberField(self, "w_message"_held), left = (W - wMessage) / 2;
     p.Words(left, y, Text("A message from your teacher:"));
     const double lh = p.M();
     y += lh + kGap;
     RunScript(ktl_Script_sc_text_multiline, self,
-              {Global("student_wizard_text"), Num(wMessage - 2 * kInset), ZVRValue::Bool(true)});
-    const ZVRValue lines = FieldOf(self, "line");
+              {Global("student_wizard_text"_held), Num(wMessage - 2 * kInset), ZVRValue::Bool(true)});
+    const ZVRValue lines = FieldOf(self, "line"_held);
     const double n = Number(RunScript(ktl_Script_sc_array_length, self, {lines}));
-    p.Colour(Call(g_Func_merge_colour, {Global("accent"), Global("primary"), Num(kMessageShade)}, self));
+    p.Colour(Call(g_Func_merge_colour, {Global("accent"_held), Global("primary"_held), Num(kMessageShade)}, self));
     p.Box(left, y, left + wMessage, y + n * lh + kGap);
-    p.Colour(Global("primary_inverse"));
-    const ZVRValue lineHeight = Global("event_height_max");
+    p.Colour(Global("primary_inverse"_held));
+    const ZVRValue lineHeight = Global("event_height_max"_held);
     SetGlobal("event_height_max", Num(lh));
     RunScript(ktl_Script_sc_draw_text_links, self,
-              {Num(left + kInset), Num(y + kInset), lines, FieldOf(self, "line_links"), Num(0), Num(0), Global("blue"),
-               ZVRValue::Bool(false), ZVRValue::Bool(true)});
+              {Num(left + kInset), Num(y + kInset), lines, FieldOf(self, "line_links"_held), Num(0), Num(0),
+               Global("blue"_held), ZVRValue::Bool(false), ZVRValue::Bool(true)});
     SetGlobal("event_height_max", lineHeight);
     return y + n * lh + kGap + lh;
 }
@@ -98,10 +99,10 @@ double DrawMessage(const Pen& p, CInstance* self, double W, double y) {
 void DrawSpinner(CInstance* self, double x, double y) {
     const double scale = (kWizardPicture + 4) / kSpinnerSize;
     Call(g_Func_draw_sprite_ext,
-         {Num(kSpriteLoading), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(-Number(Global("angle"))),
-          Global("accent"), Num(1)},
+         {Num(kSpriteLoading), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(-Number(Global("angle"_held))),
+          Global("accent"_held), Num(1)},
          self);
-    double angle = Number(Global("angle")) + Number(Global("angle_increment"));
+    double angle = Number(Global("angle"_held)) + Number(Global("angle_increment"_held));
     if (angle > kAngleWrap) angle -= kAngleWrap;
     SetGlobal("angle", Num(angle));
 }
@@ -113,29 +114,30 @@ void DrawPicturePage(const Pen& p, CInstance* self, double W, double y) {
         Call(g_Func_draw_sprite_stretched, {sprite, Num(frame), Num(left), Num(y), Num(size), Num(size)}, self);
     };
     // A pick that gave no sprite shows the default picture, not an error.
-    const ZVRValue sprite = FieldOf(self, "sprite");
+    const ZVRValue sprite = FieldOf(self, "sprite"_held);
     stretched(Truthy(Call(g_Func_sprite_exists, {sprite}, self)) ? sprite : Num(kSpriteProfileDefault), 0);
     // The frame covers the square's corners in the colour behind the
     // picture, as on the other screens, so the picture shows as a disc in
     // either theme.
     Call(g_Func_draw_sprite_stretched_ext,
-         {Num(kSpriteProfileFrame), Num(kPictureFrame), Num(left), Num(y), Num(size), Num(size), Global("primary"),
+         {Num(kSpriteProfileFrame), Num(kPictureFrame), Num(left), Num(y), Num(size), Num(size), Global("primary"_held),
           Num(1)},
          self);
-    p.Colour(Global("accent"));
+    p.Colour(Global("accent"_held));
     for (double i = kRingFrom; i < kRingTo; i += kRingStep)
         Call(g_Func_draw_circle, {Num(W / 2), Num(y + size / 2), Num(size / 2 + i), ZVRValue::Bool(true)}, self);
-    if (FlagField(self, "save_loading")) DrawSpinner(self, W / 2 + 1, y + size / 2 + 1);
+    if (FlagField(self, "save_loading"_held)) DrawSpinner(self, W / 2 + 1, y + size / 2 + 1);
 
-    const double lw = 1, bh = Number(Global("event_height_max")) * kBadgeLines;
-    p.Colour(PointerOnWizardPicture(self)
-                 ? Call(g_Func_merge_colour,
-                        {Global("primary"), Global("accent"), Num(Number(Global("alpha_highlight")) * 2)}, self)
-                 : Global("primary"));
+    const double lw = 1, bh = Number(Global("event_height_max"_held)) * kBadgeLines;
+    p.Colour(PointerOnWizardPicture(self) ? Call(g_Func_merge_colour,
+                                                 {Global("primary"_held), Global("accent"_held),
+                                                  Num(Number(Global("alpha_highlight"_held)) * 2)},
+                                                 self)
+                                          : Global("primary"_held));
     p.Box(left + size - bh - lw - 1, y + size - bh - lw, left + size + lw - 1, y + size + lw);
     Call(g_Func_draw_sprite_stretched_ext,
          {Num(kSpritePictureBadge), Num(0), Num(left + size - bh), Num(y + size - bh), Num(bh), Num(bh),
-          Global("primary_inverse"), Num(1)},
+          Global("primary_inverse"_held), Num(1)},
          self);
 }
 
@@ -143,33 +145,33 @@ void DrawPicturePage(const Pen& p, CInstance* self, double W, double y) {
 
 ZVRValue& ktl_Object_ob_student_wizard_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     static_assert(kProfileBytes == 40000);
-    if (FlagField(self, "save_surface")) SavePicture(self);
+    if (FlagField(self, "save_surface"_held)) SavePicture(self);
 
     const Pen p{self};
     const double W = Number(BuiltinVariable("room_width", self)), R = Number(BuiltinVariable("room_height", self));
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    p.Colour(Global("accent"));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    p.Colour(Global("accent"_held));
     p.Box(0, 0, W, R);
-    p.Colour(Global("primary"));
-    p.Box(x, y, x + NumberField(self, "w"), y + NumberField(self, "h"));
+    p.Colour(Global("primary"_held));
+    p.Box(x, y, x + NumberField(self, "w"_held), y + NumberField(self, "h"_held));
 
     p.Font(Num(kFontWizardTitle));
     p.HAlign(kAlignCentre);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    p.Colour(Global("primary_inverse"));
+    p.Colour(Global("primary_inverse"_held));
     double running = y * 2;
     p.Words(W / 2, running, Text("Welcome to Tovarin!"));
     running += p.M() + kGap;
-    if (!TextOf(Global("student_wizard_text")).empty()) running = DrawMessage(p, self, W, running);
+    if (!TextOf(Global("student_wizard_text"_held)).empty()) running = DrawMessage(p, self, W, running);
 
     p.HAlign(kAlignCentre);
     running = std::floor(std::max(running, R / 2));
-    const int page = int(NumberField(self, "options_index"));
-    p.Words(W / 2, running, Element(FieldOf(self, "options"), page));
+    const int page = int(NumberField(self, "options_index"_held));
+    p.Words(W / 2, running, Element(FieldOf(self, "options"_held), page));
     running += p.M() + kGap;
     Set(self, "image_yy", Num(running));
 
-    const ZVRValue picker = FieldOf(self, "color_id"), name = FieldOf(self, "name_id");
+    const ZVRValue picker = FieldOf(self, "color_id"_held), name = FieldOf(self, "name_id"_held);
     const double hidden = R + kHiddenBelow;
     if (page == kPageColour) {
         Put(picker, "x", (W - Get(picker, "w")) / 2);
@@ -188,9 +190,9 @@ ZVRValue& ktl_Object_ob_student_wizard_Draw_0(CInstance* self, CInstance*, ZVRVa
         running += kWizardPicture + kGap;
     }
 
-    Put(FieldOf(self, "previous_id"), "y", running);
-    Put(FieldOf(self, "next_id"), "y", running);
+    Put(FieldOf(self, "previous_id"_held), "y", running);
+    Put(FieldOf(self, "next_id"_held), "y", running);
     p.HAlign(kAlignLeft);
-    p.Font(Global("font_main"));
+    p.Font(Global("font_main"_held));
     return result;
 }

@@ -64,8 +64,8 @@ bool HoldsCalendar(const std::string& path) {
 ZVRValue& ktl_Object_ob_persistent_events_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue me = BuiltinVariable("id", self);
     SetInstanceVariable(me, "calendar_types",
-                        Array({Array({Text("impactful_events"), Global("impactful_id")}),
-                               Array({Text("neutral_events"), Global("neutral_id")})}));
+                        Array({Array({Text("impactful_events"), Global("impactful_id"_held)}),
+                               Array({Text("neutral_events"), Global("neutral_id"_held)})}));
     SetInstanceVariable(me, "calendar_event", Array({}));
     SetInstanceVariable(me, "earliest_course_date", Num(-1));
     SetInstanceVariable(me, "latest_course_date", Num(-1));
@@ -114,7 +114,7 @@ ZVRValue& ktl_Object_ob_persistent_events_Other_62(CInstance* self, CInstance*, 
         if (Number(Call(g_Func_ds_map_find_value, {reply, Text("http_status")}), 0) != 200) continue;
         const std::string written = TextOf(Call(g_Func_ds_map_find_value, {reply, Text("result")}));
 
-        const ZVRValue calendars = Global("google_id");
+        const ZVRValue calendars = Global("google_id"_held);
         for (int c = 0; c < Length(calendars); ++c) {
             const ZVRValue calendar = Element(calendars, c);
             const std::string uid = IdText(InstanceVariable(calendar, "unique_id"));

@@ -6,6 +6,7 @@
 #include "app/core/HeldFields.h"
 #include "app/core/InstanceFields.h"
 #include "runtime/builtins/world/InstanceFunctions.h"
+#include "runtime/core/code/BuiltinValueCalls.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -30,28 +31,12 @@ CompiledFuncRef** Tovarin_BuiltinRefs() {
 namespace tovarin::rt {
 
 ZVRValue Call(CompiledFuncRef& function, std::initializer_list<ZVRValue> args, CInstance* self) {
-    // Built-ins may write to their arguments, so each gets a copy. Almost
-    // every call passes a handful: those copies live on the stack, as the
-    // application makes many thousands of such calls a frame.
-    constexpr size_t kInlineArgs = 8;
+    // The list's values are already the call's own (each element is made
+    // for the call), so the built-in reads them as they are: a copy of each
+    // would only retain and release its string or array once more, in the
+    // many thousands of such calls a frame makes.
     ZVRValue result;
-    if (args.size() <= kInlineArgs) {
-        ZVRValue copies[kInlineArgs];
-        ZVRValue* pointers[kInlineArgs];
-        int n = 0;
-        for (const ZVRValue& a : args) {
-            copies[n] = a;
-            pointers[n] = &copies[n];
-            ++n;
-        }
-        ZVKTL_CallLegacyFunction(self, self, result, n, function.id, n == 0 ? nullptr : pointers);
-        return result;
-    }
-    std::vector<ZVRValue> copies(args);
-    std::vector<ZVRValue*> pointers;
-    pointers.reserve(copies.size());
-    for (ZVRValue& a : copies) pointers.push_back(&a);
-    ZVKTL_CallLegacyFunction(self, self, result, int(pointers.size()), function.id, pointers.data());
+    ZVKTL_CallBuiltinWithValues(self, self, result, int(args.size()), function.id, args.begin());
     return result;
 }
 
@@ -99,7 +84,7 @@ double Number(const ZVRValue& value, double fallback) {
     return NumberOf(value, &out) ? out : fallback;
 }
 
-bool Truthy(const ZVRValue& value) { return Number(value, 0) > 0.5; }
+bool Truthy(const ZVRValue& value) { return Number(value, 0) > kTruthyAbove; }
 
 // Globals are read and written by their kept slot straight on the global
 // object: the built-in by name would make a text value and search the
@@ -111,6 +96,15 @@ ZVRValue Global(const char* name) {
     const int slot = g_pGlobal ? VariableSlotOf(name, false, &builtin) : -1;
     if (!g_pGlobal || builtin) return Call(g_Func_variable_global_get, {Text(name)});
     return SlotValue(g_pGlobal, slot);
+}
+
+ZVRValue Global(const FieldName& name) {
+    bool builtin = false;
+    if (g_pGlobal) name.Slot(false, &builtin);
+    if (!g_pGlobal || builtin) return Call(g_Func_variable_global_get, {Text(name.Text())});
+    // The global object's variable as the read by slot gives it, its cell
+    // found first where the held name found it last.
+    return VariableByName(g_pGlobal, name);
 }
 
 void SetGlobal(const char* name, const ZVRValue& value) {
@@ -183,6 +177,24 @@ ZVRValue BuiltinVariable(const char* name, CInstance* self) {
     Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
     return result;
 }
+
+ZVRValue BuiltinVariable(const FieldName& name, CInstance* self) {
+    ZVRValue result;
+    bool builtin = false;
+    int id = name.Slot(false, &builtin);
+    if (!builtin) id = Code_Variable_Find(name.Text());
+    ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
+    Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
+    return result;
+}
+
+namespace {
+const FieldName kMouseXVariable("mouse_x"), kMouseYVariable("mouse_y"), kRoomVariable("room");
+}  // namespace
+
+double MouseXSeenBy(CInstance* self) { return Number(BuiltinVariable(kMouseXVariable, self)); }
+double MouseYSeenBy(CInstance* self) { return Number(BuiltinVariable(kMouseYVariable, self)); }
+double RoomSeenBy(CInstance* self) { return Number(BuiltinVariable(kRoomVariable, self), -1); }
 
 void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& body) {
     // The visited instances are collected first, so the body may destroy them.

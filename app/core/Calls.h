@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/InstanceFields.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -448,12 +449,16 @@ double Number(const ZVRValue& value, double fallback = 0);
 // A value as a number: numbers as they are, a text that is wholly a number
 // as that number, anything else 0 (rows that come from the service).
 double NumberIn(const ZVRValue& value);
+// A value is true when its number is above this.
+inline constexpr double kTruthyAbove = 0.5;
 bool Truthy(const ZVRValue& value);
 // `text` with every `from` replaced by `to`, left to right; an empty `from`
 // replaces nothing.
 std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to);
 
 ZVRValue Global(const char* name);
+// The same through a held name (`Global("primary"_held)`).
+ZVRValue Global(const FieldName& name);
 void SetGlobal(const char* name, const ZVRValue& value);
 bool GlobalExists(const char* name);
 
@@ -476,6 +481,15 @@ void SetElement(ZVRValue& array, int index, const ZVRValue& value);
 
 // A built-in variable (`debug_mode`, `room`) as seen from the instance.
 ZVRValue BuiltinVariable(const char* name, CInstance* self = nullptr);
+// The same through a held name, which keeps the variable's id between reads.
+ZVRValue BuiltinVariable(const FieldName& name, CInstance* self = nullptr);
+// `mouse_x`, `mouse_y` and `room` as numbers, as seen from the instance (the
+// pointer's place in the room, or on the GUI layer for an instance on it):
+// the widgets ask for them every frame, each of hundreds of them.
+double MouseXSeenBy(CInstance* self);
+double MouseYSeenBy(CInstance* self);
+// -1 when there is no room.
+double RoomSeenBy(CInstance* self);
 
 // instance_number and instance_find as the built-ins answer them, with no
 // self or other, called directly: the passes ask for the first instance of

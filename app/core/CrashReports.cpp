@@ -44,7 +44,7 @@ std::string Report(const ZVRValue& error, const ZVRValue& info) {
     text += "Date Time: " + UtcNowText() + "\n";
     text += "Version: " + GlobalText("version") + "\n";
     const double room = Number(BuiltinVariable("room"), -1);
-    const ZVRValue accounts = GlobalExists("accounts") ? Global("accounts") : ZVRValue{};
+    const ZVRValue accounts = GlobalExists("accounts") ? Global("accounts"_held) : ZVRValue{};
     if (room != kRoomLogin && Length(accounts) >= 1)
         text += "Account: " + AsText(Element(Element(accounts, 0), 3)) + "\n";
     text += "Room: " + AsText(Call(g_Func_room_get_name, {Num(room)})) + "\n\n";

@@ -21,7 +21,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_date_to_text) {
     (void)self;
     // A calendar day (a day number), the same date in every zone.
     const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(Number(Argument(argc, args, 0), -1));
-    const std::string name = TextOf(Element(Global("month"), date.month - 1));
+    const std::string name = TextOf(Element(Global("month"_held), date.month - 1));
     return Return(result, Text(name + " " + NumberText(date.day)));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_date_to_text)

@@ -37,7 +37,7 @@ ZVRValue& ktl_Object_ob_persistent_Alarm_6(CInstance* self, CInstance*, ZVRValue
     const double room = Number(BuiltinVariable("room"), -1);
     const bool calendarView = room == kRoomDays || room == kRoomMonth || room == kRoomYear;
 
-    double today = Number(Global("today"), -1);
+    double today = Number(Global("today"_held), -1);
     if (!Same(today, day)) {
         today = day;
         SetGlobal("today", Num(day));
@@ -62,11 +62,11 @@ ZVRValue& ktl_Object_ob_persistent_Alarm_6(CInstance* self, CInstance*, ZVRValue
     }
 
     const ZVRValue overdue = InstanceVariable(me, "list_of_tasks_to_get_back_on_track");
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     const bool student = Length(accounts) >= 1 && Truthy(Element(Element(accounts, 0), 2));
     if ((newDay || Truthy(InstanceVariable(me, "list_of_tasks_to_get_back_on_track_first_time"))) && calendarView &&
         Length(overdue) >= 1 && student) {
-        SetInstanceVariable(me, "window_color", Global("accent"));
+        SetInstanceVariable(me, "window_color", Global("accent"_held));
         SetInstanceVariable(me, "window_title", Text("Let's catch up!"));
         RunScript(ktl_Script_sc_save_courses, self);
         RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(kRoomBackOnTrack)});

@@ -62,12 +62,12 @@ void ReadableAccent(double hue, bool dark, double* saturation, double* value) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_fonts_set) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue row = Element(Global("fonts"), FontRow(Global("font_size")));
+    const ZVRValue row = Element(Global("fonts"_held), FontRow(Global("font_size"_held)));
     SetGlobal("font_main", Element(row, 0));
     SetGlobal("font_main_bold", Element(row, 1));
     SetGlobal("font_button", Element(row, 2));
     SetGlobal("font_button_bold", Element(row, 3));
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     const double m = Number(Call(g_Func_string_height, {Text("M")}, self));
 
     const double heightMax = std::floor(m);
@@ -86,7 +86,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_fonts_set) {
     // The records' bars follow the new line height. A record shown as bars
     // only keeps a bar's height: given the two-line height, its chips would
     // open a second line until the room laid itself out again.
-    const ZVRValue bar = Global("event_height_min");
+    const ZVRValue bar = Global("event_height_min"_held);
     const double barHeight = Number(bar);
     auto resize = [&](const ZVRValue& record) {
         SetInstanceVariable(record, "event_height_bar", bar);
@@ -106,7 +106,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_fonts_set)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dark_mode) {
     (void)other, (void)argc, (void)args;
-    const bool dark = Truthy(Global("dark_mode"));
+    const bool dark = Truthy(Global("dark_mode"_held));
     if (dark) {
         SetGlobal("primary", Num(kDarkPrimary));
         SetGlobal("primary_inverse", Call(g_Func_merge_colour, {Num(16777215), Num(8421504), Num(0.25)}));
@@ -116,7 +116,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dark_mode) {
     }
     // The user's accent keeps its hue; the theme gives saturation and value,
     // as far as the accent still reads on the page.
-    const double hue = Number(Call(g_Func_colour_get_hue, {Global("accent")}), 0);
+    const double hue = Number(Call(g_Func_colour_get_hue, {Global("accent"_held)}), 0);
     double saturation = kAccentSaturation, value = kLightAccentValue;
     ReadableAccent(hue, dark, &saturation, &value);
     SetGlobal("accent_saturation", Num(saturation));
@@ -126,7 +126,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dark_mode) {
         SetGlobal("blue", Call(g_Func_merge_colour, {Num(16711680), Num(16777215), Num(0.4)}));
         SetGlobal("alpha_highlight", Num(0.2));
         const ZVRValue background = Call(g_Func_layer_background_get_id, {Text("Background")}, self);
-        Call(g_Func_layer_background_blend, {background, Global("primary")}, self);
+        Call(g_Func_layer_background_blend, {background, Global("primary"_held)}, self);
     } else {
         // The room keeps its tint until the next room start repaints it.
         SetGlobal("blue", Num(16711680));

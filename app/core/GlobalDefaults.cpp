@@ -138,7 +138,8 @@ ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance*, ZVRValue& 
     SetGlobal("primary_inverse", Num(0));
     SetGlobal("accent_saturation", Num(150));
     SetGlobal("accent_value", Num(95));
-    SetGlobal("accent", Call(g_Func_make_color_hsv, {Num(135), Global("accent_saturation"), Global("accent_value")}));
+    SetGlobal("accent",
+              Call(g_Func_make_color_hsv, {Num(135), Global("accent_saturation"_held), Global("accent_value"_held)}));
     SetGlobal("blue", Num(16711680));
     if (!GlobalExists("dark_mode")) SetGlobal("dark_mode", No());
     RunScript(ktl_Script_sc_dark_mode, self);
@@ -151,12 +152,12 @@ ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance*, ZVRValue& 
     SetGlobal("permissions_default", permissionsDefault);
     // A separate copy: the preferences change `permissions` alone.
     SetGlobal("permissions", Array({}));
-    Call(g_Func_array_copy, {Global("permissions"), Num(0), Global("permissions_default"), Num(0),
-                             Num(Length(Global("permissions_default")))});
+    Call(g_Func_array_copy, {Global("permissions"_held), Num(0), Global("permissions_default"_held), Num(0),
+                             Num(Length(Global("permissions_default"_held)))});
     SetGlobal("skew_year", Num(0));
     SetGlobal("skew_course", Num(0));
     SetGlobal("skew_week", Num(0));
-    SetGlobal("skew_h", Num(Number(Global("height_mid")) * 4));
+    SetGlobal("skew_h", Num(Number(Global("height_mid"_held)) * 4));
     SetGlobal("skew_sensitivity_year", Num(0.5));
     SetGlobal("skew_sensitivity_course", Num(0.5));
     SetGlobal("skew_sensitivity_week", Num(0.5));
@@ -186,7 +187,7 @@ ZVRValue& ktl_Object_ob_globals_Create_0(CInstance* self, CInstance*, ZVRValue& 
 
     // The view picker's scratch list: the same list for the whole run.
     if (GlobalExists("calendar_files"))
-        Call(g_Func_ds_list_clear, {Global("calendar_files")});
+        Call(g_Func_ds_list_clear, {Global("calendar_files"_held)});
     else
         SetGlobal("calendar_files", Call(g_Func_ds_list_create, {}));
 

@@ -123,6 +123,22 @@ void WriteGeneral(ZVObjectBase* obj, int slot, const ZVRValue& value) {
     Variable_SetValue_Direct(obj, slot, ARRAY_INDEX_NONE, &copy);
 }
 
+// The read of an instance's built-in variable (`x`, `id`, ...) into `out`
+// (undefined before, and left so when the getter gives nothing), as the
+// general read does it: that read's first step for such a slot on an
+// instance is this very getter call, whatever else holds.
+void ReadBuiltinInto(CInstance* instance, int slot, ZVRValue* out) {
+    const BuiltinVarFn getter = builtin_variables[slot].f_getroutine;
+    RValue v;
+    SET_UNDEFINED(&v);
+    const bool ok = getter && getter(instance, ARRAY_INDEX_NONE, &v);
+    if (!ok || KIND_OF(&v) == KIND_UNSET) {
+        if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
+        return;
+    }
+    static_cast<RValue&>(*out) = v;
+}
+
 }  // namespace
 
 RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
@@ -285,21 +301,32 @@ void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
 
 ZVRValue FieldOf(CInstance* instance, const FieldName& name) {
     if (!instance) return ZVRValue();
-    // The instance's own variable copied whole, as the general read copies it.
-    if (const RValue* own = OwnField(instance, name); own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) {
+    auto* obj = reinterpret_cast<ZVObjectBase*>(instance);
+    const int slot = name.Slot(false);
+    if (InstanceBuiltin(obj, slot)) {
         ZVRValue out;
-        COPY_RValue(&out, own);
+        ReadBuiltinInto(instance, slot, &out);
         return out;
     }
-    return SlotValue(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false));
+    // The instance's own variable (an array included) taken as the general
+    // read takes it, found where the held name found it last.
+    return ReadVariable(obj, slot, &name.EntryHint());
 }
 
 double NumberField(CInstance* instance, const FieldName& name, double fallback) {
-    // A number held by the instance itself is read in place; anything else
-    // (a built-in, a string, a missing variable) as the general read does.
+    // A number held by the instance itself is read in place, and an
+    // instance's built-in straight from its getter; anything else (a string,
+    // a missing variable) as the general read does.
     if (instance) {
-        const RValue* own = PeekOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
+        auto* obj = reinterpret_cast<ZVObjectBase*>(instance);
+        const int slot = name.Slot(false);
+        const RValue* own = PeekOwnCell(obj, slot, &name.EntryHint());
         if (own && KIND_OF(own) == KIND_NUMBER) return own->val;
+        if (InstanceBuiltin(obj, slot)) {
+            ZVRValue out;
+            ReadBuiltinInto(instance, slot, &out);
+            return Number(out, fallback);
+        }
     }
     return Number(FieldOf(instance, name), fallback);
 }
@@ -317,13 +344,16 @@ const RValue* OwnField(CInstance* instance, const FieldName& name) {
 }
 
 const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold) {
-    const RValue* own = instance ? OwnField(instance, name) : nullptr;
+    const RValue* own = instance ? OwnFieldInLine(instance, name) : nullptr;
     if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
     hold = FieldOf(instance, name);
     return hold;
 }
 
 bool FlagField(CInstance* instance, const FieldName& name) {
+    // The widgets' flags are mostly numbers of their own, read in place.
+    const RValue* own = instance ? OwnFieldInLine(instance, name) : nullptr;
+    if (own && KIND_OF(own) == KIND_NUMBER) return own->val > kTruthyAbove;
     ZVRValue hold;
     return Truthy(FieldInPlace(instance, name, hold));
 }

@@ -3,6 +3,7 @@
 // is run per read, which matters in loops over many widgets every step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -65,6 +66,34 @@ private:
     mutable uint32_t entry_ = 0;
 };
 
+// A variable name written in the source, as a template argument: each
+// different text names one held name for the whole program.
+template <size_t N>
+struct NameLiteral {
+    constexpr NameLiteral(const char (&text)[N]) {  // NOLINT: made from a literal on purpose
+        for (size_t i = 0; i < N; ++i) this->text[i] = text[i];
+    }
+    char text[N];
+};
+
+// The held name of a text literal, made once for every site that writes the
+// same text: `"x"_held` reads and writes as the literal "x" does, without
+// finding the slot by the text at each call.
+template <NameLiteral name>
+const FieldName& HeldName() {
+    static const FieldName held(name.text);
+    return held;
+}
+
+}  // namespace tovarin::rt
+
+template <tovarin::rt::NameLiteral name>
+const tovarin::rt::FieldName& operator""_held() {
+    return tovarin::rt::HeldName<name>();
+}
+
+namespace tovarin::rt {
+
 // The variable `name` of `obj` as the by-name built-in reads it (its kept
 // slot, as VariableSlotOf gives it), undefined when unset, for no object or
 // for an unknown name.
@@ -99,10 +128,10 @@ void SetField(CInstance* instance, const FieldName& name, const ZVRValue& value)
 void SetFieldIfChanged(CInstance* instance, const FieldName& name, const ZVRValue& value);
 // Whether SetFieldIfChanged(instance, name, value) would leave the cell.
 bool FieldHoldsExactly(CInstance* instance, const FieldName& name, const ZVRValue& value);
-// An instance's `id` as `NumberField(instance, "id")` reads it, without the
+// An instance's `id` as `NumberField(instance, "id"_held)` reads it, without the
 // built-in's getter; `instance` is an instance (not null, not a struct).
 double IdOf(CInstance* instance);
-// The instance's `id` as `FieldOf(instance, "id")` reads it (a reference to
+// The instance's `id` as `FieldOf(instance, "id"_held)` reads it (a reference to
 // the instance), without the built-in's getter; `instance` is an instance.
 ZVRValue IdValue(CInstance* instance);
 // The instance's own cell of a variable that is not a built-in, to be read

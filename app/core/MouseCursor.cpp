@@ -56,8 +56,8 @@ bool OverSmartText(const Mouse& m, Widget chip) {
 // a level's right edge belongs to it, its bottom edge does not.
 bool OverContextMenu(const Mouse& m, Widget menu) {
     if (m.x == Get(menu, "x") - 1 && m.y == Get(menu, "y") - 1) return true;
-    const ZVRValue path = FieldOf(menu, "context_menu_path");
-    const ZVRValue sizes = FieldOf(menu, "context_menu_path_sizes");
+    const ZVRValue path = FieldOf(menu, "context_menu_path"_held);
+    const ZVRValue sizes = FieldOf(menu, "context_menu_path_sizes"_held);
     for (int i = 0; i < Length(path); ++i) {
         const ZVRValue s = Element(sizes, i);
         const double x = Number(Element(s, 0)), y = Number(Element(s, 1)), w = Number(Element(s, 2)),
@@ -69,7 +69,7 @@ bool OverContextMenu(const Mouse& m, Widget menu) {
 
 bool InResizeCorner(const Mouse& m, Widget window) {
     if (!Flag(window, "resizable")) return false;
-    const double e = Number(Global("event_height_min"));
+    const double e = Number(Global("event_height_min"_held));
     const double right = Get(window, "x") + Get(window, "w"), bottom = Get(window, "y") + Get(window, "h");
     const double reach = 1.5 * e + 2;
     return Truthy(Call(g_Func_point_in_triangle, {Num(m.x), Num(m.y), Num(right - reach), Num(bottom), Num(right),
@@ -148,7 +148,7 @@ double ChooseCursor(CInstance* self) {
         return kBeam;
     if (Any(kTextMultiline, [](Widget i) { return MouseOn(i) && !FlagField(i, readonly); })) return kBeam;
     if (Any(kWindow, [&](Widget i) { return InResizeCorner(m, i); })) return kDiagonal;
-    if (!TextOf(FieldOf(self, "url_link")).empty()) return kHand;
+    if (!TextOf(FieldOf(self, "url_link"_held)).empty()) return kHand;
     return DragCursor();
 }
 
@@ -166,6 +166,6 @@ ZVRValue& ktl_Object_ob_persistent_Step_0(CInstance* self, CInstance*, ZVRValue&
 // Nothing to do on a desktop: there is no on-screen keyboard to follow.
 ZVRValue& ktl_Object_ob_persistent_Step_2(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     (void)self;
-    if (Truthy(Global("not_a_virtual_keyboard"))) return result;
+    if (Truthy(Global("not_a_virtual_keyboard"_held))) return result;
     return result;
 }

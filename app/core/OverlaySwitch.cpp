@@ -30,11 +30,11 @@ void Save(ScriptFn script, CInstance* self) {
 }
 
 void SwitchRoom(CInstance* self) {
-    const ZVRValue target = Global("screenshot_room");
+    const ZVRValue target = Global("screenshot_room"_held);
     const double targetRoom = Number(target, -1);
     if (!CalendarRoom(targetRoom)) {
         // The replaced screenshot is never shown again.
-        const double old = Number(Global("screenshot"), -1);
+        const double old = Number(Global("screenshot"_held), -1);
         if (old >= 0 && old == g_ownScreenshot && Truthy(Call(g_Func_sprite_exists, {Num(old)})))
             Call(g_Func_sprite_delete, {Num(old)});
         const ZVRValue shot =
@@ -61,8 +61,8 @@ void DrawBanner(CInstance* self, const ZVRValue& text) {
     const double left = Alarm(self, 10);
     const double roomWidth = Number(BuiltinVariable("room_width"), 0);
     const double roomHeight = Number(BuiltinVariable("room_height"), 0);
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
-    const double height = 2 * Number(Global("height_mid"), 0);
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    const double height = 2 * Number(Global("height_mid"_held), 0);
     const double spriteWidth = Number(Call(g_Func_sprite_get_width, {Num(kBannerSprite)}), 1);
     const double scale = height / spriteWidth;
     const double textWidth = Number(Call(g_Func_string_width, {text}), 0);
@@ -72,8 +72,8 @@ void DrawBanner(CInstance* self, const ZVRValue& text) {
     double alpha = 1;
     if (left > 5 * speed - speed) alpha = std::clamp(1 - (left - 5 * speed + speed) / speed, 0.0, 1.0);
     if (left < speed) alpha = std::clamp(left / speed, 0.0, 1.0);
-    const double barAlpha = (1 - 2 * Number(Global("alpha_highlight"), 0)) * alpha;
-    const ZVRValue bar = Global("primary_inverse");
+    const double barAlpha = (1 - 2 * Number(Global("alpha_highlight"_held), 0)) * alpha;
+    const ZVRValue bar = Global("primary_inverse"_held);
     Call(g_Func_draw_sprite_ext,
          {Num(kBannerSprite), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(0), bar, Num(barAlpha)}, self);
     Call(g_Func_draw_sprite_ext,
@@ -83,7 +83,7 @@ void DrawBanner(CInstance* self, const ZVRValue& text) {
     x += textWidth;
     Call(g_Func_draw_sprite_ext,
          {Num(kBannerSprite), Num(0), Num(x), Num(y), Num(scale), Num(scale), Num(180), bar, Num(barAlpha)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Call(g_Func_draw_set_halign, {Num(1)});
     Call(g_Func_draw_set_valign, {Num(1)});
     Call(g_Func_draw_set_alpha, {Num(alpha)});
@@ -91,7 +91,7 @@ void DrawBanner(CInstance* self, const ZVRValue& text) {
     Call(g_Func_draw_set_alpha, {Num(1)});
     Call(g_Func_draw_set_halign, {Num(0)});
     Call(g_Func_draw_set_valign, {Num(0)});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_notification_text) {
 TOVARIN_GLOBAL_SCRIPT(sc_notification_text)
 
 ZVRValue& ktl_Object_ob_persistent_Draw_75(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Truthy(Global("get_screenshot"))) SwitchRoom(self);
+    if (Truthy(Global("get_screenshot"_held))) SwitchRoom(self);
     const ZVRValue text = InstanceVariable(BuiltinVariable("id", self), "notification_text");
     // Only a text shows a banner; undefined or the empty text do not.
     if (KIND_OF(&text) == KIND_STRING && !TextOf(text).empty()) DrawBanner(self, text);

@@ -46,7 +46,7 @@ bool PlainFileName(const std::string& name) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue today = Global("today");
+    const ZVRValue today = Global("today"_held);
     Set(self, "text_in_corner", Text(""));
     Set(self, "clipboard_text", Text(""));
     Set(self, "upload_array", Array({}));
@@ -60,7 +60,7 @@ ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValu
     SetAlarm(self, 6, 15 * StepsPerSecond());  // the first day-change check
     Set(self, "course_id", Num(-4));
     Set(self, "course_file", Text(""));
-    Set(self, "window_color", Global("accent"));
+    Set(self, "window_color", Global("accent"_held));
     Set(self, "window_title", Text(""));
     Set(self, "earliest_course_date", Num(0));
     Set(self, "latest_course_date", Num(0));
@@ -85,10 +85,10 @@ ZVRValue& ktl_Object_ob_persistent_Create_0(CInstance* self, CInstance*, ZVRValu
     constexpr double kCourseDays = 30;
     Set(self, "course_end", Num(Number(today) + kCourseDays));
     Set(self, "course_color", Call(g_Func_make_color_hsv, {Call(g_Func_random, {Num(255)}), Num(185), Num(185)}));
-    Set(self, "course_weekdays", Global("weekday_off_default"));
-    Set(self, "course_start_time", Global("school_start_time_default"));
-    Set(self, "course_end_time", Global("school_end_time_default"));
-    Set(self, "days_to_get_back_on_track", Global("days_to_get_back_on_track_default"));
+    Set(self, "course_weekdays", Global("weekday_off_default"_held));
+    Set(self, "course_start_time", Global("school_start_time_default"_held));
+    Set(self, "course_end_time", Global("school_end_time_default"_held));
+    Set(self, "days_to_get_back_on_track", Global("days_to_get_back_on_track_default"_held));
     Set(self, "course_assignments_per_day", Num(1));
     Set(self, "schedule_type", Text("automatic"));
     Set(self, "schedule_advanced_data", Call(g_Func_ds_list_create, {}));
@@ -121,8 +121,8 @@ ZVRValue& ktl_Object_ob_persistent_Destroy_0(CInstance* self, CInstance*, ZVRVal
 ZVRValue& ktl_Object_ob_persistent_Other_2(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Call(g_Func_math_set_epsilon, {Num(0.0001)});
     const std::string key = tovarin::core::ServiceAccessKey();
-    Post("/php/update.php?", "action=update_check&version=" + TextOf(Call(g_Func_string, {Global("version")})) +
-                                 "&os=" + TextOf(Global("os_name")) + "&key=" + key);
+    Post("/php/update.php?", "action=update_check&version=" + TextOf(Call(g_Func_string, {Global("version"_held)})) +
+                                 "&os=" + TextOf(Global("os_name"_held)) + "&key=" + key);
     if (Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text("crash_current.txt")}))) {
         std::string report;
         const ZVRValue handle = Call(g_Func_file_text_open_read, {Text("crash_current.txt")});
@@ -156,13 +156,13 @@ ZVRValue& ktl_Object_ob_persistent_Other_3(CInstance* self, CInstance*, ZVRValue
 }
 
 ZVRValue& ktl_Object_ob_persistent_Other_4(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Truthy(Global("dark_mode"))) {
+    if (Truthy(Global("dark_mode"_held))) {
         const ZVRValue background = Call(g_Func_layer_background_get_id, {Text("Background")}, self);
-        Call(g_Func_layer_background_blend, {background, Global("primary")}, self);
+        Call(g_Func_layer_background_blend, {background, Global("primary"_held)}, self);
     }
     // Narrow rooms hide the sidebar; only the views' own controls show it again.
-    if (Truthy(Global("calendar_course_selector_show")) &&
-        Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width")))
+    if (Truthy(Global("calendar_course_selector_show"_held)) &&
+        Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"_held)))
         SetGlobal("calendar_course_selector_show", No());
 
     const double room = CurrentRoom();
@@ -179,15 +179,15 @@ ZVRValue& ktl_Object_ob_persistent_Other_4(CInstance* self, CInstance*, ZVRValue
     tovarin::storage::ShowPendingUpdateNote(self);
     tovarin::pickers::ShowStatementAfterRestart(self);
 
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     if (Length(accounts) < 1) return result;
     const ZVRValue account = Element(accounts, 0);
     if (Truthy(Element(account, 2)) && room == kRoomDashboard) Call(g_Func_room_goto, {Num(kRoomMonth)}, self);
 
     // Files the service holds older copies of: the signed-in account's are
     // queued again, in the form the save scripts queue them.
-    const ZVRValue outdated = Global("files_outdated_on_server");
-    const std::string slash = TextOf(Global("slash"));
+    const ZVRValue outdated = Global("files_outdated_on_server"_held);
+    const std::string slash = TextOf(Global("slash"_held));
     const std::string own = TextOf(Element(account, 3)) + slash;
     const std::string password = TextOf(Element(account, 4));
     for (int i = 0; i < Number(Call(g_Func_ds_list_size, {outdated})); ++i) {
@@ -242,7 +242,7 @@ ZVRValue& ktl_Object_ob_persistent_Other_25(CInstance* self, CInstance*, ZVRValu
 ZVRValue& ktl_Object_ob_persistent_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue layer = Call(g_Func_layer_get_id, {Text("Background")}, self);
     const ZVRValue background = Call(g_Func_layer_background_get_id, {layer}, self);
-    Call(g_Func_layer_background_sprite, {background, Global("screenshot")}, self);
+    Call(g_Func_layer_background_sprite, {background, Global("screenshot"_held)}, self);
     return result;
 }
 

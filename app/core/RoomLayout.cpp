@@ -82,10 +82,10 @@ void PlaceDetailPanels(const ZVRValue& view, double sx, double sy) {
 
 // The wide text of an add button when it fits, else the short one.
 std::string ButtonText(const ZVRValue& button, const std::string& wide, const std::string& narrow) {
-    Call(g_Func_draw_set_font, {Global("font_button")});
+    Call(g_Func_draw_set_font, {Global("font_button"_held)});
     const double needed = Number(Call(g_Func_string_width, {Text(wide)})) + G("event_height_max");
     const std::string text = Get(button, "w") >= needed ? wide : narrow;
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     return text;
 }
 
@@ -135,9 +135,9 @@ void PlaceSidebar(const ZVRValue& bar, bool shown, double threshold, double room
             Put(addCalendar, "y", roomHeight - Get(addCalendar, "h") - 5);
         }
     }
-    const bool student = Truthy(Element(Element(Global("accounts"), 0), 2));
+    const bool student = Truthy(Element(Element(Global("accounts"_held), 0), 2));
     if (student) return;
-    const std::string course = TextOf(Call(g_Func_string, {Global("terminology_course")}));
+    const std::string course = TextOf(Call(g_Func_string, {Global("terminology_course"_held)}));
     if (InstanceOf(addCourse))
         SetInstanceVariable(addCourse, "text",
                             Text(ButtonText(addCourse, "Add " + course + " Template", "Add " + course + "...")));
@@ -154,7 +154,7 @@ void PlaceSidebar(const ZVRValue& bar, bool shown, double threshold, double room
 void PlaceIconToolbar(double roomWidth) {
     const ZVRValue bar = Call(g_Func_instance_find, {Num(kMenuBar), Num(0)});
     if (!InstanceOf(bar)) return;
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     double titlesEnd = Get(bar, "x");
     const ZVRValue menus = InstanceVariable(bar, "menu");
     for (int i = 0; i < Length(menus); ++i)
@@ -212,7 +212,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_general_arrange_objects) {
         SetGlobal("calendar_course_selector_show", ZVRValue::Bool(false));
     else if (previous < threshold && roomWidth >= threshold)
         SetGlobal("calendar_course_selector_show", ZVRValue::Bool(true));
-    const bool shown = Truthy(Global("calendar_course_selector_show"));
+    const bool shown = Truthy(Global("calendar_course_selector_show"_held));
 
     PlaceDetailPanels(view, sx, sy);
 

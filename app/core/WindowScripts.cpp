@@ -8,7 +8,7 @@ using namespace tovarin::rt;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_window_set_caption) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue account = Element(Global("accounts"), 0);
+    const ZVRValue account = Element(Global("accounts"_held), 0);
     const ZVRValue name = Element(account, 1);
     // No signed-in account (or a damaged row) has no caption of its own.
     std::string caption;

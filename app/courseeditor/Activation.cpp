@@ -41,24 +41,24 @@ void Place(CInstance* widget, double x, double y) {
     Set(widget, "y", Num(y));
 }
 
-double Bottom(CInstance* widget) { return NumberField(widget, "y") + NumberField(widget, "h") + kGap; }
+double Bottom(CInstance* widget) { return NumberField(widget, "y"_held) + NumberField(widget, "h"_held) + kGap; }
 
 }  // namespace
 
 namespace tovarin::courseeditor {
 
 RowArrays::RowArrays(CInstance* editor)
-    : title(FieldOf(editor, "title_id")),
-      description(FieldOf(editor, "description_id")),
-      tasks(FieldOf(editor, "tasks_id")),
-      time(FieldOf(editor, "weight_time_id")),
-      mark(FieldOf(editor, "weight_mark_id")),
-      due(FieldOf(editor, "due_date_id")) {}
+    : title(FieldOf(editor, "title_id"_held)),
+      description(FieldOf(editor, "description_id"_held)),
+      tasks(FieldOf(editor, "tasks_id"_held)),
+      time(FieldOf(editor, "weight_time_id"_held)),
+      mark(FieldOf(editor, "weight_mark_id"_held)),
+      due(FieldOf(editor, "due_date_id"_held)) {}
 
 void ActivateRow(CInstance* editor, const RowArrays& a, int row, double top) {
-    const double left = NumberField(editor, "x") + kInset;
-    const double width = NumberField(editor, "item_width");
-    const double line = Number(Global("event_height_max"));
+    const double left = NumberField(editor, "x"_held) + kInset;
+    const double width = NumberField(editor, "item_width"_held);
+    const double line = Number(Global("event_height_max"_held));
     auto widget = [&](const ZVRValue& array) { return Wake(Element(array, row), editor); };
 
     CInstance* title = widget(a.title);
@@ -75,7 +75,7 @@ void ActivateRow(CInstance* editor, const RowArrays& a, int row, double top) {
     if (tasks) {
         Place(tasks, left, description ? Bottom(description) : top);
         Set(tasks, "w", Num(width - 2 * kInset - line - kInset));
-        const ZVRValue items = FieldOf(tasks, "ds_list_ids");
+        const ZVRValue items = FieldOf(tasks, "ds_list_ids"_held);
         for (int j = 0; j < Length(items); ++j) Wake(Element(items, j), editor);
         Call(g_Func_event_user, {Num(kChecklistLayout)}, tasks);
     }
@@ -85,7 +85,8 @@ void ActivateRow(CInstance* editor, const RowArrays& a, int row, double top) {
     if (mark) Place(mark, left, time ? Bottom(time) : top);
     CInstance* due = widget(a.due);
     if (due)
-        Place(due, NumberField(editor, "x") + width / 2 - NumberField(due, "w_min") / 2, mark ? Bottom(mark) : top);
+        Place(due, NumberField(editor, "x"_held) + width / 2 - NumberField(due, "w_min"_held) / 2,
+              mark ? Bottom(mark) : top);
 }
 
 // The task items sleep while the checklist that lists them is still awake.
@@ -108,7 +109,7 @@ void DeactivateRow(CInstance* editor, const RowArrays& a, int row, const RowWidg
     const ZVRValue tasks = Element(a.tasks, row);
     CInstance* checklist = w.tasks;
     if (!checklist) return;
-    const ZVRValue items = FieldOf(checklist, "ds_list_ids");
+    const ZVRValue items = FieldOf(checklist, "ds_list_ids"_held);
     for (int j = 0; j < Length(items); ++j) Sleep(Element(items, j), editor);
     Sleep(checklist, tasks, editor);
 }
@@ -139,16 +140,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_due_date_clamp) {
     const double date = Number(Argument(argc, args, 0));
     CInstance* course = InstanceOf(Argument(argc, args, 1));
     const int row = int(Number(Argument(argc, args, 2)));
-    const ZVRValue content = FieldOf(course, "course_content");
+    const ZVRValue content = FieldOf(course, "course_content"_held);
     auto due = [&](int i) { return Number(Element(Element(content, i), kDue), kNoDate); };
-    double low = NumberField(course, "course_start");
+    double low = NumberField(course, "course_start"_held);
     for (int i = std::min(row, Length(content)) - 1; i >= 0; --i)
         if (due(i) != kNoDate) {
             low = due(i);
             break;
         }
-    double high = TextOf(FieldOf(course, "schedule_type")) == "manual" ? std::numeric_limits<double>::infinity()
-                                                                       : NumberField(course, "course_end");
+    double high = TextOf(FieldOf(course, "schedule_type"_held)) == "manual" ? std::numeric_limits<double>::infinity()
+                                                                            : NumberField(course, "course_end"_held);
     for (int i = std::max(row + 1, 0); i < Length(content); ++i)
         if (due(i) != kNoDate) {
             high = due(i);

@@ -28,7 +28,7 @@ constexpr double kRed = 255;
 constexpr double kLit = 1, kDim = 0.5;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
-double Line() { return Number(Global("event_height_max")); }
+double Line() { return Number(Global("event_height_max"_held)); }
 
 // An icon's place on the owner's surface.
 struct Icon {
@@ -45,18 +45,19 @@ struct Placed {
 
 std::vector<Placed> Icons(CInstance* self, CInstance* owner) {
     const double e = Line();
-    const double sx = NumberField(self, "x") - NumberField(owner, "x");
-    const double oy = NumberField(owner, "y");
-    const double colour = NumberField(self, "color");
-    const ZVRValue items = FieldOf(self, "ds_list_ids");
+    const double sx = NumberField(self, "x"_held) - NumberField(owner, "x"_held);
+    const double oy = NumberField(owner, "y"_held);
+    const double colour = NumberField(self, "color"_held);
+    const ZVRValue items = FieldOf(self, "ds_list_ids"_held);
     std::vector<Placed> icons;
     for (int j = 0; j < Length(items); ++j) {
         CInstance* field = InstanceOf(Element(items, j));
         if (!field) continue;
-        const double fw = NumberField(field, "w"), fy = NumberField(field, "y"), fh = NumberField(field, "h");
+        const double fw = NumberField(field, "w"_held), fy = NumberField(field, "y"_held),
+                     fh = NumberField(field, "h"_held);
         if (icons.empty())
             icons.push_back(
-                {{sx + e + kInset + fw + kInset, NumberField(self, "y") - oy, kSpriteAdd, colour}, -1, true});
+                {{sx + e + kInset + fw + kInset, NumberField(self, "y"_held) - oy, kSpriteAdd, colour}, -1, true});
         icons.push_back({{sx + e + kInset + fw + kInset, fy + fh - oy - e / 2 + kInset, kSpriteAdd, colour}, j, true});
         icons.push_back({{sx, fy - oy, kSpriteRemove, kRed}, j, false});
     }
@@ -67,7 +68,7 @@ std::vector<Placed> Icons(CInstance* self, CInstance* owner) {
 bool Over(CInstance* self, CInstance* owner, const Icon& icon) {
     const double e = Line();
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    const double left = NumberField(owner, "x") + icon.left, top = NumberField(owner, "y") + icon.top;
+    const double left = NumberField(owner, "x"_held) + icon.left, top = NumberField(owner, "y"_held) + icon.top;
     return mx >= left && mx <= left + e && my >= top && my <= top + e &&
            Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
@@ -85,11 +86,11 @@ ZVRValue Edit(CInstance* self, const ZVRValue& text, F change) {
 
 void Insert(CInstance* self, int at) {
     Call(g_Func_event_user, {Num(kChecklistWriteBack)}, self);
-    Set(self, "ds_list_string", Edit(self, FieldOf(self, "ds_list_string"), [&](const ZVRValue& l) {
+    Set(self, "ds_list_string", Edit(self, FieldOf(self, "ds_list_string"_held), [&](const ZVRValue& l) {
             Call(g_Func_ds_list_insert, {l, Num(at), Text("")}, self);
         }));
     Set(self, "activate_index", Num(at));
-    Set(self, "ds_progress_string", Edit(self, FieldOf(self, "ds_progress_string"), [&](const ZVRValue& l) {
+    Set(self, "ds_progress_string", Edit(self, FieldOf(self, "ds_progress_string"_held), [&](const ZVRValue& l) {
             Call(g_Func_ds_list_insert, {l, Num(at), Bool(false)}, self);
         }));
     Call(g_Func_event_user, {Num(kChecklistBuild)}, self);
@@ -99,13 +100,13 @@ void Insert(CInstance* self, int at) {
 void RestoreCodes(CInstance* field) { Set(field, "text", tovarin::text::TextWithChipCodes(field)); }
 
 void Remove(CInstance* self, int task) {
-    const ZVRValue items = FieldOf(self, "ds_list_ids");
+    const ZVRValue items = FieldOf(self, "ds_list_ids"_held);
     if (Length(items) == 1) {
         CInstance* field = InstanceOf(Element(items, 0));
         Set(field, "text", Text(""));
         Set(field, "change", Bool(true));
         Set(field, "update", Bool(true));
-        Set(self, "ds_progress_string", Global("one_false_entry_ds_list_string"));
+        Set(self, "ds_progress_string", Global("one_false_entry_ds_list_string"_held));
         Call(g_Func_event_user, {Num(kChecklistWriteBack)}, self);
         return;
     }
@@ -116,10 +117,10 @@ void Remove(CInstance* self, int task) {
     for (int k = 0; k < Length(items); ++k)
         if (k != task)
             if (CInstance* field = InstanceOf(Element(items, k)))
-                Call(g_Func_ds_list_add, {names, FieldOf(field, "text")}, self);
+                Call(g_Func_ds_list_add, {names, FieldOf(field, "text"_held)}, self);
     Set(self, "ds_list_string", Call(g_Func_ds_list_write, {names}, self));
     Call(g_Func_ds_list_destroy, {names}, self);
-    Set(self, "ds_progress_string", Edit(self, FieldOf(self, "ds_progress_string"), [&](const ZVRValue& l) {
+    Set(self, "ds_progress_string", Edit(self, FieldOf(self, "ds_progress_string"_held), [&](const ZVRValue& l) {
             Call(g_Func_ds_list_delete, {l, Num(task)}, self);
         }));
     Call(g_Func_event_user, {Num(kChecklistBuild)}, self);
@@ -132,7 +133,7 @@ bool WindowOpen() { return FirstInstance(kObjectWindowQuestion) || FirstInstance
 // Global left press: at most one icon acts.
 ZVRValue& ktl_Object_ob_ce_list_of_tasks_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (WindowOpen()) return result;
-    CInstance* owner = InstanceOf(FieldOf(self, "draw_to_surface"));
+    CInstance* owner = InstanceOf(FieldOf(self, "draw_to_surface"_held));
     if (!owner) return result;
     for (const Placed& p : Icons(self, owner)) {
         if (!Over(self, owner, p.icon)) continue;
@@ -147,13 +148,13 @@ ZVRValue& ktl_Object_ob_ce_list_of_tasks_Mouse_53(CInstance* self, CInstance*, Z
 
 // Draw: the icons on the owner's surface.
 ZVRValue& ktl_Object_ob_ce_list_of_tasks_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue ownerId = FieldOf(self, "draw_to_surface");
+    const ZVRValue ownerId = FieldOf(self, "draw_to_surface"_held);
     if (!Truthy(Call(g_Func_instance_exists, {ownerId}, self))) return result;
     CInstance* owner = InstanceOf(ownerId);
     const double e = Line();
     const std::vector<Placed> icons = Icons(self, owner);
-    Call(g_Func_surface_set_target, {FieldOf(owner, "surface")}, self);
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
+    Call(g_Func_surface_set_target, {FieldOf(owner, "surface"_held)}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
     for (const Placed& p : icons)
         Call(g_Func_draw_sprite_stretched_ext,
              {Num(p.icon.sprite), Num(0), Num(p.icon.left), Num(p.icon.top), Num(e), Num(e), Num(p.icon.colour),

@@ -77,7 +77,7 @@ struct Painter {
 };
 
 void DrawEmptyHint(const Painter& p) {
-    const std::string course = TextOf(Call(g_Func_string_lower, {Global("terminology_course")}, p.self));
+    const std::string course = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, p.self));
     p.Align(kAlignCentre, kAlignMiddle);
     p.Colour(G("primary_inverse"));
     const std::string hint = "Get started by adding events to your " + course +
@@ -128,10 +128,10 @@ void DrawRow(const Painter& p, int i, double t, const ZVRValue& row, double d, b
     p.Colour(G("primary_inverse"));
     CInstance* time = InstanceOf(Element(FieldOf(p.self, "weight_time_id"), i));
     if (time && Truthy(Call(g_Func_instance_exists, {Me(time)}, p.self))) {
-        const double hx = std::floor(NumberField(time, "w") + kHintGap);
-        p.Text(hx, std::floor(NumberField(time, "y") - p.y + e / 2), ::Text("(Approximate time in minutes)"));
+        const double hx = std::floor(NumberField(time, "w"_held) + kHintGap);
+        p.Text(hx, std::floor(NumberField(time, "y"_held) - p.y + e / 2), ::Text("(Approximate time in minutes)"));
         CInstance* mark = InstanceOf(Element(FieldOf(p.self, "weight_mark_id"), i));
-        p.Text(hx, std::floor(NumberField(mark, "y") - p.y + e / 2), ::Text("(Grade weight)"));
+        p.Text(hx, std::floor(NumberField(mark, "y"_held) - p.y + e / 2), ::Text("(Grade weight)"));
     }
     p.Line(0, std::floor(t + p.ih), p.iw, std::floor(t + p.ih));
     p.Colour(kRed);
@@ -165,7 +165,7 @@ void DrawGhost(const Painter& p, const ZVRValue& list, const ZVRValue& dropdown)
 // The surface exists and has the editor's size; a new or resized one
 // asks for a repaint.
 ZVRValue KeepSurface(CInstance* self, double w, double h) {
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
         Set(self, "surface", surface);
@@ -184,32 +184,32 @@ ZVRValue KeepSurface(CInstance* self, double w, double h) {
 // Draw Begin: the list painted into the editor's surface.
 ZVRValue& ktl_Object_ob_course_editor_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const Painter p{self,
-                    NumberField(self, "x"),
-                    NumberField(self, "y"),
-                    std::max(1.0, NumberField(self, "w")),
-                    std::max(1.0, NumberField(self, "h")),
-                    NumberField(self, "item_width"),
-                    NumberField(self, "item_height"),
+                    NumberField(self, "x"_held),
+                    NumberField(self, "y"_held),
+                    std::max(1.0, NumberField(self, "w"_held)),
+                    std::max(1.0, NumberField(self, "h"_held)),
+                    NumberField(self, "item_width"_held),
+                    NumberField(self, "item_height"_held),
                     Number(BuiltinVariable("mouse_x", self)),
                     Number(BuiltinVariable("mouse_y", self))};
     const ZVRValue surface = KeepSurface(self, p.w, p.h);
     if (p.mx >= p.x + p.iw - p.ih && p.mx <= p.x + p.w && p.my >= p.y && p.my <= p.y + p.h)
         Set(self, "update", Bool(true));
-    const bool dragging = FlagField(self, "dragging");
-    if (!FlagField(self, "update") && !dragging) return result;
+    const bool dragging = FlagField(self, "dragging"_held);
+    if (!FlagField(self, "update"_held) && !dragging) return result;
     bool again = false;
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {Global("primary")}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_clear, {Global("primary"_held)}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     p.Align(kAlignLeft, kAlignMiddle);
-    const ZVRValue list = FieldOf(self, "list");
-    const ZVRValue dropdown = FieldOf(self, "dropdown");
+    const ZVRValue list = FieldOf(self, "list"_held);
+    const ZVRValue dropdown = FieldOf(self, "dropdown"_held);
     const int rows = KIND_OF(&list) == KIND_ARRAY ? Length(list) : 0;
     if (rows == 0) {
         DrawEmptyHint(p);
     } else {
-        const double offset = NumberField(self, "draw_y_offset");
-        const int selected = int(NumberField(self, "selected"));
+        const double offset = NumberField(self, "draw_y_offset"_held);
+        const int selected = int(NumberField(self, "selected"_held));
         double above = 0;
         for (int i = 0; i < rows; ++i) {
             const double d = Number(Element(dropdown, i));
@@ -230,16 +230,17 @@ ZVRValue& ktl_Object_ob_course_editor_Draw_72(CInstance* self, CInstance*, ZVRVa
     }
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", Bool(again));
-    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"))) Call(g_Func_event_user, {Num(0)}, bar);
+    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"_held))) Call(g_Func_event_user, {Num(0)}, bar);
     return result;
 }
 
 // Draw End: the surface on the screen with its outline.
 ZVRValue& ktl_Object_ob_course_editor_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(x), Num(y)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(x), Num(y)}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
     Call(g_Func_draw_rectangle,
-         {Num(x), Num(y), Num(x + NumberField(self, "w")), Num(y + NumberField(self, "h")), Bool(true)}, self);
+         {Num(x), Num(y), Num(x + NumberField(self, "w"_held)), Num(y + NumberField(self, "h"_held)), Bool(true)},
+         self);
     return result;
 }

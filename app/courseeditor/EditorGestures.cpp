@@ -32,20 +32,20 @@ double Mouse(CInstance* self, const char* axis) { return Number(BuiltinVariable(
 
 bool Pressed(CInstance* tabs, const char* button) {
     CInstance* b = tabs ? InstanceOf(FieldOf(tabs, button)) : nullptr;
-    return b && FlagField(b, "pressed");
+    return b && FlagField(b, "pressed"_held);
 }
 
 struct Box {
     double x, y, h, width, item;
 };
 Box BoxOf(CInstance* self) {
-    return {NumberField(self, "x"), NumberField(self, "y"), NumberField(self, "h"), NumberField(self, "item_width"),
-            NumberField(self, "item_height")};
+    return {NumberField(self, "x"_held), NumberField(self, "y"_held), NumberField(self, "h"_held),
+            NumberField(self, "item_width"_held), NumberField(self, "item_height"_held)};
 }
 
-double Dropdown(CInstance* self, int i) { return Number(Element(FieldOf(self, "dropdown"), i)); }
+double Dropdown(CInstance* self, int i) { return Number(Element(FieldOf(self, "dropdown"_held), i)); }
 void SetDropdown(CInstance* self, int i, double v) {
-    ZVRValue d = FieldOf(self, "dropdown");
+    ZVRValue d = FieldOf(self, "dropdown"_held);
     SetElement(d, i, Num(v));
     Set(self, "dropdown", d);
 }
@@ -56,17 +56,18 @@ void Expand(CInstance* self, int i, double top, bool all) {
     const RowArrays a(self);
     const RowWidgets w = ResolveRow(a, i);
     if (!all) FocusField(w.title);
-    SetDropdown(self, i, NumberField(self, "dropdown_height"));
-    double height = NumberField(self, "dropdown_height") + NumberField(w.description, "h") + NumberField(w.tasks, "h") -
-                    Number(Global("event_height_max")) - NumberField(self, "default_ob_ce_list_of_tasks_height");
+    SetDropdown(self, i, NumberField(self, "dropdown_height"_held));
+    double height = NumberField(self, "dropdown_height"_held) + NumberField(w.description, "h") +
+                    NumberField(w.tasks, "h") - Number(Global("event_height_max"_held)) -
+                    NumberField(self, "default_ob_ce_list_of_tasks_height"_held);
     if (w.due && NumberField(w.due, "mode") > 0)
         height += NumberField(w.due, "h_gap") + NumberField(w.due, "h") + kDateGap;
     if (height != Dropdown(self, i)) SetDropdown(self, i, height);
     const double bottom = top + b.item + Dropdown(self, i);
     if (!all && bottom > b.y + b.h) {
-        const double off = NumberField(self, "draw_y_offset");
+        const double off = NumberField(self, "draw_y_offset"_held);
         Set(self, "draw_y_offset",
-            Num(Clamp(off - (bottom - (b.y + b.h)), b.h - NumberField(self, "surface_total_h") - Dropdown(self, i),
+            Num(Clamp(off - (bottom - (b.y + b.h)), b.h - NumberField(self, "surface_total_h"_held) - Dropdown(self, i),
                       0)));
     }
 }
@@ -74,8 +75,8 @@ void Expand(CInstance* self, int i, double top, bool all) {
 void Collapse(CInstance* self, int i) {
     const Box b = BoxOf(self);
     Set(self, "draw_y_offset",
-        Num(Clamp(NumberField(self, "draw_y_offset"), b.h - NumberField(self, "surface_total_h") + Dropdown(self, i),
-                  0)));
+        Num(Clamp(NumberField(self, "draw_y_offset"_held),
+                  b.h - NumberField(self, "surface_total_h"_held) + Dropdown(self, i), 0)));
     SetDropdown(self, i, 0);
     RunScript(ktl_Script_sc_course_editor_deactivate, self, {Num(i)});
 }
@@ -85,10 +86,10 @@ bool OnDelete(CInstance* self, int i, double top) {
     const Box b = BoxOf(self);
     const double d = Dropdown(self, i);
     if (d <= 0) return false;
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     const double width = Number(Call(g_Func_string_width, {Text(kDeleteItem)}, self));
     return Mouse(self, "mouse_x") >= b.x + b.width - width - kDeleteMargin &&
-           Mouse(self, "mouse_y") >= top + b.item + d - Number(Global("event_height_max")) &&
+           Mouse(self, "mouse_y") >= top + b.item + d - Number(Global("event_height_max"_held)) &&
            Truthy(RunScript(ktl_Script_sc_mouse, self));
 }
 
@@ -102,9 +103,9 @@ ZVRValue& ktl_Object_ob_course_editor_Other_21(CInstance* self, CInstance*, ZVRV
     const Box b = BoxOf(self);
     const double mx = Mouse(self, "mouse_x"), my = Mouse(self, "mouse_y");
     if (!all && !(mx >= b.x && mx <= b.x + b.width && my >= b.y && my <= b.y + b.h)) return result;
-    double top = b.y + NumberField(self, "draw_y_offset");
+    double top = b.y + NumberField(self, "draw_y_offset"_held);
     bool deleted = false;
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) {
         if (all || (my >= top && my <= top + b.item + Dropdown(self, i))) {
             Set(self, "selected", Num(i));
             if (all || (mx >= b.x + b.width - b.item && my <= top + b.item)) {
@@ -126,10 +127,10 @@ ZVRValue& ktl_Object_ob_course_editor_Other_21(CInstance* self, CInstance*, ZVRV
     }
     if (!deleted) return result;
     Call(g_Func_event_user, {Num(kEventDelete)}, self);
-    const int rows = Length(FieldOf(self, "list"));
-    Set(self, "selected", Num(std::min(NumberField(self, "selected"), double(rows - 1))));
+    const int rows = Length(FieldOf(self, "list"_held));
+    Set(self, "selected", Num(std::min(NumberField(self, "selected"_held), double(rows - 1))));
     Set(self, "draw_y_offset",
-        Num(Clamp(NumberField(self, "draw_y_offset"), b.h - NumberField(self, "surface_total_h"), 0)));
+        Num(Clamp(NumberField(self, "draw_y_offset"_held), b.h - NumberField(self, "surface_total_h"_held), 0)));
     return result;
 }
 
@@ -137,11 +138,11 @@ ZVRValue& ktl_Object_ob_course_editor_Other_21(CInstance* self, CInstance*, ZVRV
 ZVRValue& ktl_Object_ob_course_editor_Other_23(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     CInstance* gestures = FirstInstance(kObjectGestures);
     if (!gestures) return result;
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
     const Box b = BoxOf(self);
     if (px < b.x || px > b.x + b.width - b.item || py < b.y || py > b.y + b.h) return result;
-    double top = b.y + NumberField(self, "draw_y_offset");
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
+    double top = b.y + NumberField(self, "draw_y_offset"_held);
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) {
         if (py >= top && py <= top + b.item) {
             Set(self, "selected", Num(i));
             Set(self, "dragging", Bool(true));
@@ -156,12 +157,12 @@ ZVRValue& ktl_Object_ob_course_editor_Other_23(CInstance* self, CInstance*, ZVRV
 // User event 14: the dragged row changes place with the row whose header
 // top is within half a header of its own; one place per exchange.
 ZVRValue& ktl_Object_ob_course_editor_Other_24(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (!FlagField(self, "dragging")) return result;
+    if (!FlagField(self, "dragging"_held)) return result;
     const Box b = BoxOf(self);
-    const double g = Mouse(self, "mouse_y") + NumberField(self, "y_offset");
-    double top = b.y + NumberField(self, "draw_y_offset");
+    const double g = Mouse(self, "mouse_y") + NumberField(self, "y_offset"_held);
+    double top = b.y + NumberField(self, "draw_y_offset"_held);
     int target = -1;
-    ZVRValue list = FieldOf(self, "list");
+    ZVRValue list = FieldOf(self, "list"_held);
     for (int i = 0; i < Length(list); ++i) {
         if (g >= top - b.item / 2 && g <= top + b.item / 2) {
             target = i;
@@ -171,7 +172,7 @@ ZVRValue& ktl_Object_ob_course_editor_Other_24(CInstance* self, CInstance*, ZVRV
     }
     if (target < 0) return result;
     RunScript(ktl_Script_sc_show_debug_message, self, {Num(target)});
-    const int selected = int(NumberField(self, "selected"));
+    const int selected = int(NumberField(self, "selected"_held));
     if (target == selected || selected < 0 || selected >= Length(list)) return result;
     const ZVRValue moved = Element(list, target);
     SetElement(list, target, Element(list, selected));
@@ -187,7 +188,7 @@ ZVRValue& ktl_Object_ob_course_editor_Other_24(CInstance* self, CInstance*, ZVRV
 
 // User event 15: the drop ends the drag; the order stays in the working copy.
 ZVRValue& ktl_Object_ob_course_editor_Other_25(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (!FlagField(self, "dragging")) return result;
+    if (!FlagField(self, "dragging"_held)) return result;
     Set(self, "dragging", Bool(false));
     Set(self, "update", Bool(true));
     return result;

@@ -25,7 +25,7 @@ constexpr int kFocusAlarm = 1;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
-bool Open(CInstance* self, int i) { return Number(Element(FieldOf(self, "dropdown"), i)) != 0; }
+bool Open(CInstance* self, int i) { return Number(Element(FieldOf(self, "dropdown"_held), i)) != 0; }
 bool Active(const ZVRValue& id) { return FlagField(InstanceOf(id), "active"); }
 ZVRValue Tasks(const RowArrays& a, int i) { return InstanceVariable(Element(a.tasks, i), "ds_list_ids"); }
 
@@ -100,7 +100,7 @@ ZVRValue& ktl_Object_ob_course_editor_KeyPress_9(CInstance* self, CInstance*, ZV
     const bool back = Truthy(Call(g_Func_keyboard_check, {Num(kKeyShift)}, self));
     Set(self, "shift_action", Bool(back));
     const RowArrays a(self);
-    const int rows = Length(FieldOf(self, "list"));
+    const int rows = Length(FieldOf(self, "list"_held));
     if (back)
         Backward(self, a, rows);
     else
@@ -112,7 +112,7 @@ ZVRValue& ktl_Object_ob_course_editor_KeyPress_9(CInstance* self, CInstance*, ZV
 // checklist keeps its width (it is reached through `with`); name and
 // description fields are set directly, asleep or not.
 ZVRValue& ktl_Object_ob_course_editor_Other_15(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue width = Num(NumberField(self, "item_width") - kFieldInset);
+    const ZVRValue width = Num(NumberField(self, "item_width"_held) - kFieldInset);
     const RowArrays a(self);
     for (int i = 0; i < Length(a.title); ++i)
         if (CInstance* title = InstanceOf(Element(a.title, i))) Set(title, "w", width);
@@ -129,7 +129,7 @@ ZVRValue& ktl_Object_ob_course_editor_Other_15(CInstance* self, CInstance*, ZVRV
 // User event 7: every row widget destroyed, sleeping ones woken first; the
 // id arrays stay as they are.
 ZVRValue& ktl_Object_ob_course_editor_Other_17(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) {
         RunScript(ktl_Script_sc_course_editor_activate, self, {Num(i), Num(0)});
         const RowArrays a(self);
         for (const ZVRValue* ids : {&a.title, &a.description, &a.tasks, &a.time, &a.mark, &a.due})

@@ -35,21 +35,21 @@ void CopyFields(CInstance* from, CInstance* to) {
 
 // The working copy: rows of 14 values, and per row collapsed or expanded.
 void FillWorkingCopy(CInstance* self, CInstance* controller) {
-    CInstance* record = InstanceOf(FieldOf(controller, "course_id"));
+    CInstance* record = InstanceOf(FieldOf(controller, "course_id"_held));
     ZVRValue list = Array({}), dropdown = Array({});
-    if (FlagField(controller, "load_course_from_temporary")) {
-        const ZVRValue rows = FieldOf(controller, "course_content");
-        const ZVRValue heights = FieldOf(controller, "dropdown");
+    if (FlagField(controller, "load_course_from_temporary"_held)) {
+        const ZVRValue rows = FieldOf(controller, "course_content"_held);
+        const ZVRValue heights = FieldOf(controller, "dropdown"_held);
         for (int i = 0; i < Length(rows); ++i) {
             SetElement(list, i, CompleteRow(Element(rows, i)));
             SetElement(dropdown, i, Num(Number(Element(heights, i))));
         }
         for (const char* name : kTexts) Set(self, name, FieldOf(controller, name));
-        if (record) Set(record, "color", FieldOf(controller, "course_color"));
+        if (record) Set(record, "color", FieldOf(controller, "course_color"_held));
         for (const char* name : kSettings) Set(self, name, FieldOf(controller, name));
     } else {
-        const ZVRValue rows = FieldOf(record, "course_content");
-        const double expand = NumberField(controller, "course_event_expand", -1);
+        const ZVRValue rows = FieldOf(record, "course_content"_held);
+        const double expand = NumberField(controller, "course_event_expand"_held, -1);
         for (int i = 0; i < Length(rows); ++i) {
             SetElement(list, i, CompleteRow(Element(rows, i)));
             SetElement(dropdown, i, Bool(i == expand));
@@ -74,14 +74,15 @@ ZVRValue& ktl_Object_ob_course_editor_Create_0(CInstance* self, CInstance*, ZVRV
     Set(self, "alarm_1_from_adding", Bool(false));
     if (CInstance* controller = Controller()) FillWorkingCopy(self, controller);
 
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     Set(self, "w", Num(kStartWidth));
     Set(self, "h", Num(kStartHeight));
-    Set(self, "item_height", Global("height_mid"));
+    Set(self, "item_height", Global("height_mid"_held));
     Set(self, "item_width", Num(kStartWidth));
     const ZVRValue bar = Call(
         g_Func_instance_create_layer,
-        {Num(NumberField(self, "x") + kStartWidth), FieldOf(self, "y"), Text("la_10"), Num(kObjectScrollbar)}, self);
+        {Num(NumberField(self, "x"_held) + kStartWidth), FieldOf(self, "y"_held), Text("la_10"), Num(kObjectScrollbar)},
+        self);
     Set(self, "scrollbar_id", bar);
     SetInstanceVariable(bar, "h", Num(kStartHeight));
     SetInstanceVariable(bar, "parent_id", Me(self));
@@ -108,13 +109,13 @@ ZVRValue& ktl_Object_ob_course_editor_Create_0(CInstance* self, CInstance*, ZVRV
 // Destroy: every widget the editor made, its rows woken first (sleeping
 // instances are out of reach of the destroy's own loops), and the bar.
 ZVRValue& ktl_Object_ob_course_editor_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
-    const ZVRValue top = FieldOf(self, "y");
+    const ZVRValue top = FieldOf(self, "y"_held);
     auto destroy = [&](const ZVRValue& id) {
         if (Exists(id)) Call(g_Func_instance_destroy, {id}, self);
     };
-    const int rows = Length(FieldOf(self, "list"));
+    const int rows = Length(FieldOf(self, "list"_held));
     for (int i = 0; i < rows; ++i) {
         RunScript(ktl_Script_sc_course_editor_activate, self, {Num(i), top});
         auto id = [&](const char* array) { return Element(FieldOf(self, array), i); };
@@ -127,7 +128,7 @@ ZVRValue& ktl_Object_ob_course_editor_Destroy_0(CInstance* self, CInstance*, ZVR
         destroy(id("weight_mark_id"));
         destroy(id("due_date_id"));
     }
-    destroy(FieldOf(self, "scrollbar_id"));
+    destroy(FieldOf(self, "scrollbar_id"_held));
     return result;
 }
 
@@ -140,27 +141,27 @@ ZVRValue& ktl_Object_ob_course_editor_Alarm_0(CInstance* self, CInstance*, ZVRVa
 // Alarm 1: the widget the focus moved to takes it and comes into view, its
 // top when the focus went backwards, else its bottom.
 ZVRValue& ktl_Object_ob_course_editor_Alarm_1(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue target = FieldOf(self, "active_instance");
+    const ZVRValue target = FieldOf(self, "active_instance"_held);
     CInstance* widget = InstanceOf(target);
     if (!widget) return result;
     FocusField(widget);
-    const double y = NumberField(self, "y"), h = NumberField(self, "h");
-    const double itemHeight = NumberField(self, "item_height");
-    const int index = int(NumberField(self, "active_index"));
-    const ZVRValue dropdown = FieldOf(self, "dropdown");
-    double off = NumberField(self, "draw_y_offset");
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
+    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
+    const double itemHeight = NumberField(self, "item_height"_held);
+    const int index = int(NumberField(self, "active_index"_held));
+    const ZVRValue dropdown = FieldOf(self, "dropdown"_held);
+    double off = NumberField(self, "draw_y_offset"_held);
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) {
         if (i == index) {
             RunScript(ktl_Script_sc_course_editor_activate, self, {Num(i), Num(y + off + itemHeight)});
             break;
         }
         off += itemHeight + Number(Element(dropdown, i));
     }
-    double offset = NumberField(self, "draw_y_offset");
-    if (FlagField(self, "shift_action"))
-        offset -= std::min(NumberField(widget, "y") - y - kFocusMargin, 0.0);
+    double offset = NumberField(self, "draw_y_offset"_held);
+    if (FlagField(self, "shift_action"_held))
+        offset -= std::min(NumberField(widget, "y"_held) - y - kFocusMargin, 0.0);
     else
-        offset += std::min(y + h - NumberField(widget, "y") - NumberField(widget, "h") - kFocusMargin, 0.0);
+        offset += std::min(y + h - NumberField(widget, "y"_held) - NumberField(widget, "h"_held) - kFocusMargin, 0.0);
     Set(self, "draw_y_offset", Num(offset));
     return result;
 }

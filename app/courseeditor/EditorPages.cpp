@@ -100,12 +100,12 @@ void TearDown(CInstance* self, double page) {
 
 ZVRValue ToggleButton(CInstance* self, const std::string& text, double x, double y) {
     const ZVRValue b = MakeWidget(self, kObjectButton, "la_10", x, y);
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     SetInstanceVariable(b, "text", Text(text));
     SetInstanceVariable(b, "w", Num(ButtonTextWidth(self, text) + 2 * line));
-    SetInstanceVariable(b, "h", Global("height_mid"));
-    SetInstanceVariable(b, "color", Global("accent"));
-    SetInstanceVariable(b, "font", Global("font_button"));
+    SetInstanceVariable(b, "h", Global("height_mid"_held));
+    SetInstanceVariable(b, "color", Global("accent"_held));
+    SetInstanceVariable(b, "font", Global("font_button"_held));
     return b;
 }
 
@@ -115,14 +115,14 @@ ZVRValue NewCounter(CInstance* self, const ZVRValue& number, double low, double 
     SetInstanceVariable(c, "number_min", Num(low));
     SetInstanceVariable(c, "number_max", Num(high));
     SetInstanceVariable(c, "change", Bool(true));
-    SetInstanceVariable(c, "w", Num(kCounterLines * Number(Global("event_height_max"))));
+    SetInstanceVariable(c, "w", Num(kCounterLines * Number(Global("event_height_max"_held))));
     return c;
 }
 
 ZVRValue NewDatePicker(CInstance* self, const ZVRValue& date) {
     const ZVRValue p = MakeWidget(self, kObjectDatePicker);
     SetInstanceVariable(p, "date", date);
-    SetInstanceVariable(p, "color_accent", Global("accent"));
+    SetInstanceVariable(p, "color_accent", Global("accent"_held));
     return p;
 }
 
@@ -130,14 +130,14 @@ ZVRValue NewDatePicker(CInstance* self, const ZVRValue& date) {
 ZVRValue NewEditor(CInstance* self) {
     const ZVRValue editor = MakeWidget(self, kObjectCourseEditor);
     CInstance* e = InstanceOf(editor);
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     const double w = kEditorLines * line;
     Set(e, "w", Num(w));
     Set(e, "item_width", Num(w));
-    if (CInstance* window = DialogWindow()) Set(e, "h", Num(NumberField(window, "h") - kWindowMargin - 2 * line));
-    if (CInstance* bar = InstanceOf(FieldOf(e, "scrollbar_id"))) {
-        Set(bar, "x", Num(NumberField(e, "x") + w));
-        Set(bar, "h", FieldOf(e, "h"));
+    if (CInstance* window = DialogWindow()) Set(e, "h", Num(NumberField(window, "h"_held) - kWindowMargin - 2 * line));
+    if (CInstance* bar = InstanceOf(FieldOf(e, "scrollbar_id"_held))) {
+        Set(bar, "x", Num(NumberField(e, "x"_held) + w));
+        Set(bar, "h", FieldOf(e, "h"_held));
     }
     return editor;
 }
@@ -145,16 +145,16 @@ ZVRValue NewEditor(CInstance* self) {
 // The course's weekday flags mark days without course work: a ticked box
 // is a course day.
 ZVRValue WeekdayBoxes(CInstance* editor) {
-    const ZVRValue flags = FieldOf(editor, "course_weekdays");
-    const ZVRValue letters = Global("weekday_letter");
+    const ZVRValue flags = FieldOf(editor, "course_weekdays"_held);
+    const ZVRValue letters = Global("weekday_letter"_held);
     ZVRValue boxes = Array({});
     for (int i = 0; i < kDaysPerWeek; ++i)
-        SetElement(boxes, i, Array({Bool(!Truthy(Element(flags, i))), Element(letters, i), Global("accent")}));
+        SetElement(boxes, i, Array({Bool(!Truthy(Element(flags, i))), Element(letters, i), Global("accent"_held)}));
     return boxes;
 }
 
 void BuildEditPage(CInstance* self) {
-    const ZVRValue accent = Global("accent");
+    const ZVRValue accent = Global("accent"_held);
     const ZVRValue editorId = NewEditor(self);
     CInstance* editor = InstanceOf(editorId);
     Set(self, "course_editor_id", editorId);
@@ -162,34 +162,34 @@ void BuildEditPage(CInstance* self) {
 
     const ZVRValue description = MakeWidget(self, kObjectTextMultiline);
     SetInstanceVariable(description, "w", Num(kFieldWidth));
-    SetInstanceVariable(description, "text", FieldOf(editor, "course_description"));
+    SetInstanceVariable(description, "text", FieldOf(editor, "course_description"_held));
     SetInstanceVariable(description, "text_initial", Text("Add course description"));
     SetInstanceVariable(description, "color_accent", accent);
     SetInstanceVariable(description, "change", Bool(true));
     Set(self, "course_description_id", description);
 
     const ZVRValue publish = MakeWidget(self, kObjectButton);
-    SetInstanceVariable(publish, "h", Global("height_mid"));
+    SetInstanceVariable(publish, "h", Global("height_mid"_held));
     SetInstanceVariable(publish, "outline", accent);
-    SetInstanceVariable(publish, "color", Global("primary"));
+    SetInstanceVariable(publish, "color", Global("primary"_held));
     SetInstanceVariable(publish, "color_background", accent);
     Set(self, "publish_button_id", publish);
 
     const ZVRValue name = MakeWidget(self, kObjectTextLine);
     SetInstanceVariable(name, "w", Num(kFieldWidth));
-    SetInstanceVariable(name, "text_actual", FieldOf(editor, "course_name"));
+    SetInstanceVariable(name, "text_actual", FieldOf(editor, "course_name"_held));
     SetInstanceVariable(name, "text_initial", Text("Add course name"));
     SetInstanceVariable(name, "color_accent", accent);
     Set(self, "course_name_id", name);
 
-    const double right = NumberField(self, "x") + NumberField(self, "w"), top = NumberField(self, "y");
+    const double right = NumberField(self, "x"_held) + NumberField(self, "w"_held), top = NumberField(self, "y"_held);
     Set(self, "toggle_schedule_automatic_id", ToggleButton(self, "Automatic", right, top));
     Set(self, "toggle_schedule_manual_id", ToggleButton(self, "Manual", right, top));
-    Set(self, "course_start_id", NewDatePicker(self, FieldOf(editor, "course_start")));
-    Set(self, "course_end_id", NewDatePicker(self, FieldOf(editor, "course_end")));
+    Set(self, "course_start_id", NewDatePicker(self, FieldOf(editor, "course_start"_held)));
+    Set(self, "course_end_id", NewDatePicker(self, FieldOf(editor, "course_end"_held)));
     Set(self, "course_shift_button_id", StandardButton(self, "Shift all dates"));
     Set(self, "course_assignments_per_day_id",
-        NewCounter(self, FieldOf(editor, "course_assignments_per_day"), kPerDayMin, kPerDayMax));
+        NewCounter(self, FieldOf(editor, "course_assignments_per_day"_held), kPerDayMin, kPerDayMax));
 
     const ZVRValue past = MakeWidget(self, kObjectCheckbox);
     const std::string pastText = "Allow changes to modify completed assignments";
@@ -207,7 +207,7 @@ void BuildEditPage(CInstance* self) {
     SetInstanceVariable(weekdays, "boxes", WeekdayBoxes(editor));
     Set(self, "course_weekdays_id", weekdays);
     Set(self, "back_on_track_id",
-        NewCounter(self, FieldOf(editor, "days_to_get_back_on_track"), kBackOnTrackMin, kBackOnTrackMax));
+        NewCounter(self, FieldOf(editor, "days_to_get_back_on_track"_held), kBackOnTrackMin, kBackOnTrackMax));
 
     RunScript(ktl_Script_sc_publish_course_button_update, self);
     Call(g_Func_event_user, {Num(kTabsScheduleType)}, self);
@@ -217,17 +217,17 @@ void BuildEditPage(CInstance* self) {
 
 // A widget's scroll bar moved to its right edge and given its height.
 void PlaceScrollbar(CInstance* owner) {
-    CInstance* bar = InstanceOf(FieldOf(owner, "scrollbar_id"));
+    CInstance* bar = InstanceOf(FieldOf(owner, "scrollbar_id"_held));
     if (!bar) return;
-    Set(bar, "x", Num(NumberField(owner, "x") + NumberField(owner, "w")));
-    Set(bar, "h", FieldOf(owner, "h"));
+    Set(bar, "x", Num(NumberField(owner, "x"_held) + NumberField(owner, "w"_held)));
+    Set(bar, "h", FieldOf(owner, "h"_held));
 }
 
 void BuildGeneratePage(CInstance* self) {
-    const double line = Number(Global("event_height_max")), mid = Number(Global("height_mid"));
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double line = Number(Global("event_height_max"_held)), mid = Number(Global("height_mid"_held));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     CInstance* window = DialogWindow();
-    const double windowH = window ? NumberField(window, "h") : 0;
+    const double windowH = window ? NumberField(window, "h"_held) : 0;
 
     const double genX = kGeneratorLeft, genY = mid + 2 * line + kGeneratorBelowTabs;
     Set(self, "assignment_generator_id_offset_x", Num(genX));
@@ -235,20 +235,22 @@ void BuildGeneratePage(CInstance* self) {
     const ZVRValue generatorId = MakeWidget(self, kObjectGenerator, "la_10", x + genX, y + genY);
     CInstance* generator = InstanceOf(generatorId);
     Set(self, "assignment_generator_id", generatorId);
-    Set(generator, "w", FieldOf(self, "assignment_generator_width"));
+    Set(generator, "w", FieldOf(self, "assignment_generator_width"_held));
     Set(generator, "h", Num(windowH - genY - line - kWindowMargin));
-    Set(generator, "item_width", Num(NumberField(generator, "w") - (NumberField(generator, "tiers") - 1) * line));
+    Set(generator, "item_width",
+        Num(NumberField(generator, "w"_held) - (NumberField(generator, "tiers"_held) - 1) * line));
     PlaceScrollbar(generator);
 
-    const double previewX = kPreviewGap + NumberField(generator, "w") + 2 * line + kPreviewAfterGenerator;
+    const double previewX = kPreviewGap + NumberField(generator, "w"_held) + 2 * line + kPreviewAfterGenerator;
     const double previewY = genY + mid + kPreviewBelowGenerator;
     Set(self, "assignment_preview_id_offset_x", Num(previewX));
     Set(self, "assignment_preview_id_offset_y", Num(previewY));
     const ZVRValue previewId = MakeWidget(self, kObjectGeneratorPreview, "la_10", x + previewX, y + previewY);
     CInstance* preview = InstanceOf(previewId);
     Set(self, "assignment_preview_id", previewId);
-    Set(preview, "w", FieldOf(self, "assignment_preview_width"));
-    Set(preview, "h", Num(NumberField(generator, "y") + NumberField(generator, "h") - NumberField(preview, "y")));
+    Set(preview, "w", FieldOf(self, "assignment_preview_width"_held));
+    Set(preview, "h",
+        Num(NumberField(generator, "y"_held) + NumberField(generator, "h"_held) - NumberField(preview, "y"_held)));
     PlaceScrollbar(preview);
 
     const double countX =
@@ -260,7 +262,7 @@ void BuildGeneratePage(CInstance* self) {
     SetInstanceVariable(count, "number", Num(kCountStart));
     SetInstanceVariable(count, "number_min", Num(kCountMin));
     SetInstanceVariable(count, "number_max", Num(kCountMax));
-    SetInstanceVariable(count, "color_accent", Global("accent"));
+    SetInstanceVariable(count, "color_accent", Global("accent"_held));
     Set(self, "assignment_count_id", count);
 
     const double infoX = kInfoLeft, infoY = mid + kInfoBelowTabs;
@@ -271,7 +273,7 @@ void BuildGeneratePage(CInstance* self) {
     SetInstanceVariable(info, "description",
                         Text("Types give unique characteristics to different kinds of assignments such as "
                              "exercises, quizzes, labs, reviews, tests, etc."));
-    SetInstanceVariable(info, "color", Global("primary"));
+    SetInstanceVariable(info, "color", Global("primary"_held));
     Set(self, "assignment_type_info_id", info);
 
     Set(self, "assignment_generate_id", StandardButton(self, "Generate " + CourseWord()));
@@ -288,7 +290,7 @@ void BuildImportPage(CInstance* self) {
     const std::string word = CourseWordLower(self);
     Set(self, "import_button_id", StandardButton(self, "Import " + word));
     const ZVRValue remove = DeleteButton(self, "Delete " + word);
-    SetInstanceVariable(remove, "outline", Global("accent"));
+    SetInstanceVariable(remove, "outline", Global("accent"_held));
     SetInstanceVariable(remove, "disabled", Bool(true));
     Set(self, "delete_button_id", remove);
 }
@@ -300,9 +302,9 @@ ZVRValue MakeWidget(CInstance* self, int object, const char* layer, double x, do
 }
 
 double ButtonTextWidth(CInstance* self, const std::string& text) {
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     const double w = Number(Call(g_Func_string_width, {Text(text)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     return w;
 }
 
@@ -313,21 +315,21 @@ ZVRValue StandardButton(CInstance* self, const std::string& text) {
 }
 
 void StyleAsStandard(CInstance* self, const ZVRValue& b, const std::string& text) {
-    const ZVRValue accent = Global("accent");
+    const ZVRValue accent = Global("accent"_held);
     SetInstanceVariable(b, "text", Text(text));
-    SetInstanceVariable(b, "h", Global("height_mid"));
-    SetInstanceVariable(b, "w", Num(ButtonTextWidth(self, text) + Number(Global("event_height_max"))));
+    SetInstanceVariable(b, "h", Global("height_mid"_held));
+    SetInstanceVariable(b, "w", Num(ButtonTextWidth(self, text) + Number(Global("event_height_max"_held))));
     SetInstanceVariable(b, "outline", accent);
-    SetInstanceVariable(b, "color", Global("primary"));
+    SetInstanceVariable(b, "color", Global("primary"_held));
     SetInstanceVariable(b, "color_background", accent);
 }
 
 ZVRValue DeleteButton(CInstance* self, const std::string& text) {
     const ZVRValue b = MakeWidget(self, kObjectButton);
-    const ZVRValue accent = Global("accent");
+    const ZVRValue accent = Global("accent"_held);
     SetInstanceVariable(b, "text", Text(text));
-    SetInstanceVariable(b, "h", Global("height_mid"));
-    SetInstanceVariable(b, "w", Num(ButtonTextWidth(self, text) + Number(Global("event_height_max"))));
+    SetInstanceVariable(b, "h", Global("height_mid"_held));
+    SetInstanceVariable(b, "w", Num(ButtonTextWidth(self, text) + Number(Global("event_height_max"_held))));
     SetInstanceVariable(b, "color",
                         Call(g_Func_make_color_hsv,
                              {Num(0), Call(g_Func_colour_get_saturation, {accent}, self),
@@ -336,9 +338,9 @@ ZVRValue DeleteButton(CInstance* self, const std::string& text) {
     return b;
 }
 
-std::string CourseWord() { return TextOf(Global("terminology_course")); }
+std::string CourseWord() { return TextOf(Global("terminology_course"_held)); }
 std::string CourseWordLower(CInstance* self) {
-    return TextOf(Call(g_Func_string_lower, {Global("terminology_course")}, self));
+    return TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self));
 }
 
 void LayOutWindows(CInstance* self) {
@@ -351,9 +353,9 @@ CInstance* DialogWindow() { return FirstInstance(kObjectDialogWindow); }
 
 std::string OpenCourseFile() {
     CInstance* controller = Controller();
-    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id")) : nullptr;
+    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id"_held)) : nullptr;
     if (!course) return "";
-    const ZVRValue id = FieldOf(course, "unique_id");
+    const ZVRValue id = FieldOf(course, "unique_id"_held);
     return (KIND_OF(&id) == KIND_STRING ? TextOf(id) : TextOf(Call(g_Func_string, {id}))) + ".course";
 }
 
@@ -363,8 +365,8 @@ using namespace tovarin::courseeditor;
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_11) {
     (void)other, (void)argc, (void)args;
-    TearDown(self, Number(FieldOf(self, "selection_was"), -1));
-    const double page = Number(FieldOf(self, "selection"), -1);
+    TearDown(self, Number(FieldOf(self, "selection_was"_held), -1));
+    const double page = Number(FieldOf(self, "selection"_held), -1);
     if (page == kPageEdit || page == kPageGenerate || page == kPageImport) {
         Set(self, "expand_all_button_id", StandardButton(self, "Expand All"));
         Set(self, "collapse_all_button_id", StandardButton(self, "Collapse All"));
@@ -377,7 +379,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_11) {
         BuildImportPage(self);
     else if (page == kPageShare)
         BuildSharePage(self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     LayOutWindows(self);
     return result;
 }

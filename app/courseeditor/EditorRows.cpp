@@ -55,7 +55,7 @@ ZVRValue MakeTitle(CInstance* self, const ZVRValue& row) {
     const ZVRValue w = Create(self, kObjectTextLine);
     Put(w, "text_actual", Element(row, kName));
     Put(w, "text_initial", Text("Add name"));
-    Put(w, "color_accent", Global("accent"));
+    Put(w, "color_accent", Global("accent"_held));
     Put(w, "draw_to_surface", Me(self));
     return w;
 }
@@ -63,18 +63,18 @@ ZVRValue MakeDescription(CInstance* self, const ZVRValue& row) {
     const ZVRValue w = Create(self, kObjectTextMultiline);
     Put(w, "text", Element(row, kDescription));
     Put(w, "text_initial", Text("Add description"));
-    Put(w, "color_accent", Global("accent"));
+    Put(w, "color_accent", Global("accent"_held));
     Put(w, "draw_to_surface", Me(self));
     return w;
 }
 ZVRValue MakeCounter(CInstance* self, const ZVRValue& row, bool time) {
     const ZVRValue w = Create(self, kObjectCounter);
-    Put(w, "w", Num(Number(Global("event_height_max")) * kCounterLines));
+    Put(w, "w", Num(Number(Global("event_height_max"_held)) * kCounterLines));
     Put(w, "number", Element(row, time ? kTime : kMark));
     Put(w, "number_min", Num(time ? kTimeMin : kMarkMin));
     Put(w, "number_max", Num(time ? kTimeMax : kMarkMax));
     if (time) Put(w, "increment", Num(kTimeStep));
-    Put(w, "color_accent", Global("accent"));
+    Put(w, "color_accent", Global("accent"_held));
     Put(w, "draw_to_surface", Me(self));
     if (!time) Put(w, "zero_is_not_graded", Bool(true));
     return w;
@@ -88,7 +88,7 @@ ZVRValue MakeDueDate(CInstance* self, const ZVRValue& row) {
         Put(w, "date", due);
     Put(w, "allow_no_date", Bool(true));
     Put(w, "allow_no_date_text", Text("No due date"));
-    Put(w, "color_accent", Global("accent"));
+    Put(w, "color_accent", Global("accent"_held));
     Put(w, "draw_to_surface", Me(self));
     return w;
 }
@@ -97,7 +97,7 @@ ZVRValue MakeChecklist(CInstance* self, const ZVRValue& names, const ZVRValue& p
     if (width > 0) Put(w, "w", Num(width));
     Put(w, "ds_list_string", names);
     Put(w, "ds_progress_string", progress);
-    Put(w, "color", Global("accent"));
+    Put(w, "color", Global("accent"_held));
     Put(w, "draw_to_surface", Me(self));
     Call(g_Func_event_user, {Num(kChecklistBuild)}, InstanceOf(w));
     return w;
@@ -120,7 +120,7 @@ void Insert(CInstance* self, const char* array, int index, const ZVRValue& value
 // would miss the sleeping rows' widgets and take fields that others own
 // there (the shift window's amount field can stand over the list).
 void DestroyRowWidgets(CInstance* self) {
-    const int rows = Length(FieldOf(self, "title_id"));
+    const int rows = Length(FieldOf(self, "title_id"_held));
     for (int i = 0; i < rows; ++i) {
         for (const char* array : kWidgetArrays) {
             const ZVRValue id = Element(FieldOf(self, array), i);
@@ -142,20 +142,20 @@ void DestroyRowWidgets(CInstance* self) {
 // User event 0: the settings and every row, read from the widgets, into the
 // course record; then every course file is saved.
 ZVRValue& ktl_Object_ob_course_editor_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue list = FieldOf(self, "list");
+    const ZVRValue list = FieldOf(self, "list"_held);
     const ZVRValue below = Num(Number(BuiltinVariable("room_width", self)) + kBelowRoom);
     for (int i = 0; i < Length(list); ++i) RunScript(ktl_Script_sc_course_editor_activate, self, {Num(i), below});
     CInstance* controller = Controller();
-    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id")) : nullptr;
+    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id"_held)) : nullptr;
     if (course && Exists(Me(course))) {
         for (const char* name : kSettings) Set(course, name, FieldOf(self, name));
-        const double start = NumberField(self, "course_start"), end = NumberField(self, "course_end");
+        const double start = NumberField(self, "course_start"_held), end = NumberField(self, "course_end"_held);
         CInstance* tabs = FirstInstance(kObjectViewPicker);
-        const ZVRValue past = tabs ? FieldOf(tabs, "course_change_past_id") : Num(kNoInstance);
+        const ZVRValue past = tabs ? FieldOf(tabs, "course_change_past_id"_held) : Num(kNoInstance);
         const bool allow = Exists(past) && Truthy(InstanceVariable(past, "value"));
         ZVRValue content = Array({});
         for (int i = 0; i < Length(list); ++i) {
-            Call(g_Func_event_user, {Num(kChecklistWriteBack)}, InstanceOf(Element(FieldOf(self, "tasks_id"), i)));
+            Call(g_Func_event_user, {Num(kChecklistWriteBack)}, InstanceOf(Element(FieldOf(self, "tasks_id"_held), i)));
             bool allDone = false;
             ZVRValue row = ReadBackRow(self, i, start, end, &allDone);
             if (allDone && !allow) {
@@ -176,11 +176,12 @@ ZVRValue& ktl_Object_ob_course_editor_Other_10(CInstance* self, CInstance*, ZVRV
 // User event 1: a new row after the selected one (at the top when none),
 // open, its name selected and focused, scrolled into view.
 ZVRValue& ktl_Object_ob_course_editor_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const int index = std::clamp(int(NumberField(self, "selected", -1)) + 1, 0, Length(FieldOf(self, "list")));
+    const int index =
+        std::clamp(int(NumberField(self, "selected"_held, -1)) + 1, 0, Length(FieldOf(self, "list"_held)));
     const ZVRValue row = NewRow(index);
     Insert(self, "list", index, row);
-    Insert(self, "dropdown", index, FieldOf(self, "dropdown_height"));
-    const double itemWidth = NumberField(self, "item_width");
+    Insert(self, "dropdown", index, FieldOf(self, "dropdown_height"_held));
+    const double itemWidth = NumberField(self, "item_width"_held);
 
     const ZVRValue title = MakeTitle(self, row);
     Insert(self, "title_id", index, title);
@@ -201,10 +202,10 @@ ZVRValue& ktl_Object_ob_course_editor_Other_11(CInstance* self, CInstance*, ZVRV
     FocusField(InstanceOf(title));
     Put(title, "update", Bool(true));
 
-    const double y = NumberField(self, "y"), h = NumberField(self, "h");
-    const double itemHeight = NumberField(self, "item_height");
-    const ZVRValue dropdown = FieldOf(self, "dropdown");
-    double offset = NumberField(self, "draw_y_offset");
+    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
+    const double itemHeight = NumberField(self, "item_height"_held);
+    const ZVRValue dropdown = FieldOf(self, "dropdown"_held);
+    double offset = NumberField(self, "draw_y_offset"_held);
     for (int j = 0; j < index; ++j) offset += itemHeight + Number(Element(dropdown, j));
     Put(title, "y", Num(y + offset + itemHeight + kNameTop));
     Set(self, "alarm_1_from_adding", Bool(true));
@@ -212,7 +213,7 @@ ZVRValue& ktl_Object_ob_course_editor_Other_11(CInstance* self, CInstance*, ZVRV
 
     const double a = Number(InstanceVariable(title, "y")) - kNameTop;
     const double detail = Number(Element(dropdown, index));
-    double scroll = NumberField(self, "draw_y_offset");
+    double scroll = NumberField(self, "draw_y_offset"_held);
     if (a - itemHeight < y)
         scroll -= std::min(0.0, a - itemHeight - y);
     else if (a + detail > y + h)
@@ -225,8 +226,8 @@ ZVRValue& ktl_Object_ob_course_editor_Other_11(CInstance* self, CInstance*, ZVRV
 // User event 2: the selected row goes, the others keep their order; the
 // widgets are built again.
 ZVRValue& ktl_Object_ob_course_editor_Other_12(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue list = FieldOf(self, "list"), dropdown = FieldOf(self, "dropdown");
-    const int selected = int(NumberField(self, "selected", -1));
+    const ZVRValue list = FieldOf(self, "list"_held), dropdown = FieldOf(self, "dropdown"_held);
+    const int selected = int(NumberField(self, "selected"_held, -1));
     ZVRValue rows = Array({}), heights = Array({});
     int kept = 0;
     for (int i = 0; i < Length(list); ++i) {
@@ -244,7 +245,7 @@ ZVRValue& ktl_Object_ob_course_editor_Other_12(CInstance* self, CInstance*, ZVRV
 // User event 3: one set of widgets per row of `list`, made afresh.
 ZVRValue& ktl_Object_ob_course_editor_Other_13(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     DestroyRowWidgets(self);
-    ZVRValue list = FieldOf(self, "list");
+    ZVRValue list = FieldOf(self, "list"_held);
     const int rows = Length(list);
     for (int i = 0; i < rows; ++i) {
         const ZVRValue complete = CompleteRow(Element(list, i));
@@ -262,10 +263,10 @@ ZVRValue& ktl_Object_ob_course_editor_Other_13(CInstance* self, CInstance*, ZVRV
     for (int i = 0; i < rows; ++i) SetElement(dues, i, MakeDueDate(self, Element(list, i)));
     for (int i = 0; i < rows; ++i) {
         const ZVRValue row = Element(list, i);
-        const bool blank = TextOf(Element(row, kTasks)) == TextOf(Global("blank_ds_list_string"));
+        const bool blank = TextOf(Element(row, kTasks)) == TextOf(Global("blank_ds_list_string"_held));
         SetElement(tasks, i,
-                   MakeChecklist(self, blank ? Global("one_blank_entry_ds_list_string") : Element(row, kTasks),
-                                 blank ? Global("one_false_entry_ds_list_string") : Element(row, kProgress), 0));
+                   MakeChecklist(self, blank ? Global("one_blank_entry_ds_list_string"_held) : Element(row, kTasks),
+                                 blank ? Global("one_false_entry_ds_list_string"_held) : Element(row, kProgress), 0));
     }
     Set(self, "title_id", titles);
     Set(self, "description_id", descriptions);

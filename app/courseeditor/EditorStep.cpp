@@ -31,27 +31,29 @@ bool Take(CInstance* widget, const char* flag) {
 }
 
 void SetSlot(CInstance* self, int row, int slot, const ZVRValue& value) {
-    ZVRValue list = FieldOf(self, "list");
+    ZVRValue list = FieldOf(self, "list"_held);
     ZVRValue r = Element(list, row);
     SetElement(r, slot, value);
     SetElement(list, row, r);
     Set(self, "list", list);
 }
 
-void Scroll(CInstance* self, double by) { Set(self, "draw_y_offset", Num(NumberField(self, "draw_y_offset") + by)); }
+void Scroll(CInstance* self, double by) {
+    Set(self, "draw_y_offset", Num(NumberField(self, "draw_y_offset"_held) + by));
+}
 
 // The list buttons of the tab bar, each read afresh.
 void ServeButtons(CInstance* self, CInstance* tabs) {
-    if (CInstance* b = InstanceOf(FieldOf(tabs, "expand_all_button_id")); b && FlagField(b, "pressed")) {
+    if (CInstance* b = InstanceOf(FieldOf(tabs, "expand_all_button_id"_held)); b && FlagField(b, "pressed"_held)) {
         Call(g_Func_event_user, {Num(kEventClick)}, self);
         Set(b, "pressed", Bool(false));
     }
-    if (CInstance* b = InstanceOf(FieldOf(tabs, "collapse_all_button_id")); b && FlagField(b, "pressed")) {
+    if (CInstance* b = InstanceOf(FieldOf(tabs, "collapse_all_button_id"_held)); b && FlagField(b, "pressed"_held)) {
         Call(g_Func_event_user, {Num(kEventClick)}, self);
         Set(b, "pressed", Bool(false));
     }
-    if (CInstance* b = InstanceOf(FieldOf(tabs, "add_item_button_id")); b && FlagField(b, "pressed")) {
-        Set(self, "add_item_location", Num(Length(FieldOf(self, "list"))));
+    if (CInstance* b = InstanceOf(FieldOf(tabs, "add_item_button_id"_held)); b && FlagField(b, "pressed"_held)) {
+        Set(self, "add_item_location", Num(Length(FieldOf(self, "list"_held))));
         Call(g_Func_event_user, {Num(kEventInsert)}, self);
         Set(b, "pressed", Bool(false));
         const ZVRValue text = RunScript(ktl_Script_sc_get_manual_end_date_text_for_ce, self);
@@ -61,12 +63,12 @@ void ServeButtons(CInstance* self, CInstance* tabs) {
 
 // The publish button asks first; the question window saves and uploads.
 void AskToPublish(CInstance* self, CInstance* tabs, CInstance* controller) {
-    CInstance* button = InstanceOf(FieldOf(tabs, "publish_button_id"));
-    if (!button || !FlagField(button, "pressed") || FirstInstance(kObjectWindowQuestion)) return;
+    CInstance* button = InstanceOf(FieldOf(tabs, "publish_button_id"_held));
+    if (!button || !FlagField(button, "pressed"_held) || FirstInstance(kObjectWindowQuestion)) return;
     const ZVRValue q =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowQuestion)}, self);
-    const std::string t = TextOf(Call(g_Func_string_lower, {Global("terminology_course")}, self));
-    if (FlagField(controller, "is_in_library")) {
+    const std::string t = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self));
+    if (FlagField(controller, "is_in_library"_held)) {
         SetInstanceVariable(q, "title", Text("Update published " + t));
         SetInstanceVariable(q, "text",
                             Text("Are you sure you want to update this published " + t + " for others to use?"));
@@ -85,65 +87,68 @@ void AskToPublish(CInstance* self, CInstance* tabs, CInstance* controller) {
 // An opened picker offers the dates between the course's first and last
 // day and the due dates of the rows above and below.
 void BoundPicker(CInstance* self, CInstance* picker, int i) {
-    const double y = NumberField(self, "y"), h = NumberField(self, "h");
-    const double ph = NumberField(picker, "h");
-    Scroll(self, std::min(y + h - NumberField(picker, "y") - ph - NumberField(picker, "h_min") -
-                              NumberField(picker, "h_gap") - (ph - NumberField(picker, "header_h")) / 6 - kMargin,
-                          0.0));
-    const ZVRValue list = FieldOf(self, "list");
+    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
+    const double ph = NumberField(picker, "h"_held);
+    Scroll(self,
+           std::min(y + h - NumberField(picker, "y"_held) - ph - NumberField(picker, "h_min"_held) -
+                        NumberField(picker, "h_gap"_held) - (ph - NumberField(picker, "header_h"_held)) / 6 - kMargin,
+                    0.0));
+    const ZVRValue list = FieldOf(self, "list"_held);
     auto due = [&](int j) { return Number(Element(Element(list, j), kDue), kNoDate); };
-    double low = NumberField(self, "course_start");
+    double low = NumberField(self, "course_start"_held);
     for (int j = 0; j < i; ++j) low = std::max(low, due(j) == kNoDate ? -kInfinity : due(j));
-    double high = NumberField(self, "course_end");
+    double high = NumberField(self, "course_end"_held);
     for (int j = i + 1; j < Length(list); ++j) high = std::min(high, due(j) == kNoDate ? kInfinity : due(j));
     Set(picker, "date_min", Num(low));
     Set(picker, "date_max", Num(high));
-    Set(picker, "view_date", Num(std::min(high, std::max(low, NumberField(picker, "view_date")))));
+    Set(picker, "view_date", Num(std::min(high, std::max(low, NumberField(picker, "view_date"_held)))));
 }
 
 void PollRow(CInstance* self, const RowWidgets& w, int i) {
-    const double y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
     if (CInstance* title = w.title; Take(title, "change")) {
-        SetSlot(self, i, kName, FieldOf(title, "text_actual"));
+        SetSlot(self, i, kName, FieldOf(title, "text_actual"_held));
         Set(self, "update", Bool(true));
     }
-    if (CInstance* description = w.description; description && FlagField(description, "change")) {
-        const ZVRValue text = FieldOf(description, "text");
-        RunScript(ktl_Script_sc_text_multiline, description, {text, FieldOf(description, "w"), Bool(true)});
-        const double th = Number(Call(g_Func_string_height, {Text("M")}, self)) * Length(FieldOf(description, "line"));
-        Scroll(self, std::min(y + h - NumberField(description, "y") - th - kMargin, 0.0));
+    if (CInstance* description = w.description; description && FlagField(description, "change"_held)) {
+        const ZVRValue text = FieldOf(description, "text"_held);
+        RunScript(ktl_Script_sc_text_multiline, description, {text, FieldOf(description, "w"_held), Bool(true)});
+        const double th =
+            Number(Call(g_Func_string_height, {Text("M")}, self)) * Length(FieldOf(description, "line"_held));
+        Scroll(self, std::min(y + h - NumberField(description, "y"_held) - th - kMargin, 0.0));
         Set(description, "change", Bool(false));
         SetSlot(self, i, kDescription, text);
     }
-    if (CInstance* tasks = w.tasks; tasks && FlagField(tasks, "change")) {
-        Scroll(self, std::min(y + h - NumberField(tasks, "y") - NumberField(tasks, "h") - kMargin, 0.0));
+    if (CInstance* tasks = w.tasks; tasks && FlagField(tasks, "change"_held)) {
+        Scroll(self, std::min(y + h - NumberField(tasks, "y"_held) - NumberField(tasks, "h"_held) - kMargin, 0.0));
         Set(tasks, "change", Bool(false));
     }
-    if (CInstance* time = w.time; Take(time, "change")) SetSlot(self, i, kTime, FieldOf(time, "number"));
-    if (CInstance* mark = w.mark; Take(mark, "change")) SetSlot(self, i, kMark, FieldOf(mark, "number"));
+    if (CInstance* time = w.time; Take(time, "change")) SetSlot(self, i, kTime, FieldOf(time, "number"_held));
+    if (CInstance* mark = w.mark; Take(mark, "change")) SetSlot(self, i, kMark, FieldOf(mark, "number"_held));
     CInstance* picker = w.due;
     if (Take(picker, "dropdown_changed_to_down")) BoundPicker(self, picker, i);
     if (Take(picker, "dropdown_changed_to_up")) Set(self, "update", Bool(true));
     if (Take(picker, "change")) {
-        SetSlot(self, i, kDue, FlagField(picker, "allow_no_date_value") ? Num(kNoDate) : FieldOf(picker, "date"));
+        SetSlot(self, i, kDue,
+                FlagField(picker, "allow_no_date_value"_held) ? Num(kNoDate) : FieldOf(picker, "date"_held));
         Set(self, "update", Bool(true));
     }
 }
 
 // The detail area of every expanded row as its widgets now stand.
 void SizeDetails(CInstance* self, const std::vector<RowWidgets>& widgets) {
-    ZVRValue dropdown = FieldOf(self, "dropdown");
-    const double line = Number(Global("event_height_max"));
+    ZVRValue dropdown = FieldOf(self, "dropdown"_held);
+    const double line = Number(Global("event_height_max"_held));
     const double base =
-        NumberField(self, "dropdown_height") - line - NumberField(self, "default_ob_ce_list_of_tasks_height");
+        NumberField(self, "dropdown_height"_held) - line - NumberField(self, "default_ob_ce_list_of_tasks_height"_held);
     bool changed = false;
     const int rows = std::min(Length(dropdown), int(widgets.size()));
     for (int i = 0; i < rows; ++i) {
         if (Number(Element(dropdown, i)) == 0) continue;
         const RowWidgets& w = widgets[size_t(i)];
         double height = base + NumberField(w.description, "h") + NumberField(w.tasks, "h");
-        if (CInstance* picker = w.due; NumberField(picker, "mode") > 0)
-            height += NumberField(picker, "h_gap") + NumberField(picker, "h") + line;
+        if (CInstance* picker = w.due; NumberField(picker, "mode"_held) > 0)
+            height += NumberField(picker, "h_gap"_held) + NumberField(picker, "h"_held) + line;
         if (Number(Element(dropdown, i)) != height) {
             SetElement(dropdown, i, Num(height));
             changed = true;
@@ -168,7 +173,7 @@ ZVRValue& ktl_Object_ob_course_editor_Step_0(CInstance* self, CInstance*, ZVRVal
     // Each widget is looked up once per step: polling, sizing and the pass
     // read it, and none of them destroys an instance.
     const RowArrays arrays(self);
-    const int rows = Length(FieldOf(self, "list"));
+    const int rows = Length(FieldOf(self, "list"_held));
     std::vector<RowWidgets> widgets;
     widgets.reserve(size_t(rows));
     for (int i = 0; i < rows; ++i) {
@@ -177,12 +182,12 @@ ZVRValue& ktl_Object_ob_course_editor_Step_0(CInstance* self, CInstance*, ZVRVal
     }
     SizeDetails(self, widgets);
 
-    if (FlagField(self, "update") || FlagField(self, "dragging") || FlagField(self, "first_step")) {
+    if (FlagField(self, "update"_held) || FlagField(self, "dragging"_held) || FlagField(self, "first_step"_held)) {
         Set(self, "first_step", Bool(false));
-        const double y = NumberField(self, "y"), h = NumberField(self, "h");
-        const double itemHeight = NumberField(self, "item_height");
-        const ZVRValue dropdown = FieldOf(self, "dropdown");
-        double off = NumberField(self, "draw_y_offset");
+        const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
+        const double itemHeight = NumberField(self, "item_height"_held);
+        const ZVRValue dropdown = FieldOf(self, "dropdown"_held);
+        double off = NumberField(self, "draw_y_offset"_held);
         for (int i = 0; i < Length(dropdown); ++i) {
             const double detail = Number(Element(dropdown, i));
             if (detail != 0 && -(itemHeight + detail) <= off && off <= h)

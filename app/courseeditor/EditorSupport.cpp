@@ -21,9 +21,9 @@ bool Exists(const ZVRValue& id) {
 
 ZVRValue NewRow(int index) {
     const ZVRValue name = Text("Assignment " + TextOf(Call(g_Func_string, {Num(index + 1)})));
-    return Array({name, Text(""), Global("default_time_weight"), Num(kNoDate), Global("default_mark_weight"),
-                  Global("one_false_entry_ds_list_string"), Num(kNoDate), Num(0), Text(""), Num(-1),
-                  Global("one_blank_entry_ds_list_string"), Num(0), Num(0), Num(0)});
+    return Array({name, Text(""), Global("default_time_weight"_held), Num(kNoDate), Global("default_mark_weight"_held),
+                  Global("one_false_entry_ds_list_string"_held), Num(kNoDate), Num(0), Text(""), Num(-1),
+                  Global("one_blank_entry_ds_list_string"_held), Num(0), Num(0), Num(0)});
 }
 
 ZVRValue CompleteRow(const ZVRValue& row) {
@@ -93,7 +93,7 @@ ZVRValue ReadBackRow(CInstance* editor, int i, double start, double end, bool* a
     CInstance* mark = widget("weight_mark_id");
     CInstance* due = widget("due_date_id");
     CInstance* tasks = widget("tasks_id");
-    const ZVRValue old = CompleteRow(Element(FieldOf(editor, "list"), i));
+    const ZVRValue old = CompleteRow(Element(FieldOf(editor, "list"_held), i));
     // A row without its widgets (none built yet) keeps its working values.
     auto shown = [&](CInstance* widget, const char* field, int slot) {
         return widget ? FieldOf(widget, field) : Element(old, slot);
@@ -102,13 +102,14 @@ ZVRValue ReadBackRow(CInstance* editor, int i, double start, double end, bool* a
     SetElement(row, kName, shown(title, "text_actual", kName));
     SetElement(row, kDescription, shown(description, "text", kDescription));
     SetElement(row, kTime, shown(time, "number", kTime));
-    const bool noDate = due ? FlagField(due, "allow_no_date_value") : Number(Element(old, kDue), kNoDate) == kNoDate;
-    const double date = due ? NumberField(due, "date") : Number(Element(old, kDue));
+    const bool noDate =
+        due ? FlagField(due, "allow_no_date_value"_held) : Number(Element(old, kDue), kNoDate) == kNoDate;
+    const double date = due ? NumberField(due, "date"_held) : Number(Element(old, kDue));
     // A manual course's end is what planning made of it (its last planned
     // day, or the planning range's estimate while the course is still
     // empty), not a limit anyone set: it never cuts a picked due date, just
     // as the due-date picker's own limits leave it open.
-    const bool manual = TextOf(FieldOf(editor, "schedule_type")) == "manual";
+    const bool manual = TextOf(FieldOf(editor, "schedule_type"_held)) == "manual";
     const double last = manual ? std::numeric_limits<double>::infinity() : end;
     SetElement(row, kDue, noDate ? Num(kNoDate) : Num(std::min(last, std::max(start, date))));
     SetElement(row, kMark, shown(mark, "number", kMark));

@@ -67,7 +67,7 @@ CInstance* OpenQuestion(CInstance* self, const std::string& title, const std::st
 // The due dates of the editor's rows that have one.
 template <typename F>
 void ForEachDueDate(CInstance* editor, F body) {
-    const ZVRValue rows = FieldOf(editor, "list");
+    const ZVRValue rows = FieldOf(editor, "list"_held);
     for (int i = 0; i < Length(rows); ++i) {
         const double due = Number(Element(Element(rows, i), kDue), kNoDate);
         if (due != kNoDate) body(due);
@@ -78,8 +78,8 @@ void ForEachDueDate(CInstance* editor, F body) {
 // before the course's end, lowered to the earliest due date; else the
 // earliest due date, or no limit.
 double StartLimit(CInstance* editor) {
-    if (TextOf(FieldOf(editor, "schedule_type")) == "automatic") {
-        double limit = NumberField(editor, "course_end") - 1;
+    if (TextOf(FieldOf(editor, "schedule_type"_held)) == "automatic") {
+        double limit = NumberField(editor, "course_end"_held) - 1;
         ForEachDueDate(editor, [&](double due) { limit = std::min(limit, due); });
         return limit;
     }
@@ -91,14 +91,14 @@ double StartLimit(CInstance* editor) {
 // The end picker's lower limit: the day after the start, raised to the
 // latest due date.
 double EndLimit(CInstance* editor) {
-    double limit = NumberField(editor, "course_start") + 1;
+    double limit = NumberField(editor, "course_start"_held) + 1;
     ForEachDueDate(editor, [&](double due) { limit = std::max(limit, due); });
     return limit;
 }
 
 void ToggleWeekday(CInstance* self, CInstance* editor, CInstance* boxesWidget, double toggled) {
     ZVRValue boxes = FieldOf(boxesWidget, "boxes");
-    ZVRValue flags = FieldOf(editor, "course_weekdays");
+    ZVRValue flags = FieldOf(editor, "course_weekdays"_held);
     const int d = int(toggled);
     if (d >= 0 && d < Length(boxes) && toggled == std::floor(toggled))
         SetElement(flags, d, Bool(!Truthy(Element(Element(boxes, d), 0))));
@@ -117,7 +117,7 @@ void ToggleWeekday(CInstance* self, CInstance* editor, CInstance* boxesWidget, d
 }
 
 void OpenShiftWindow(CInstance* self) {
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     const std::string word = CourseWordLower(self);
     CInstance* q = OpenQuestion(self, "Shift all dates",
                                 "How many days would you like to shift the " + word +
@@ -126,7 +126,7 @@ void OpenShiftWindow(CInstance* self) {
     Set(q, "w", Num(line * kShiftWindowLines));
     const ZVRValue field = MakeWidget(self, kObjectTextLine, "la_11");
     SetInstanceVariable(field, "draw_to_surface", Me(q));
-    SetInstanceVariable(field, "color_accent", Global("accent"));
+    SetInstanceVariable(field, "color_accent", Global("accent"_held));
     SetInstanceVariable(field, "maximum_characters", Num(kShiftMaxCharacters));
     SetInstanceVariable(field, "type", Text("all"));
     SetInstanceVariable(field, "type_specific", Text("negative_digits"));
@@ -143,12 +143,12 @@ void OpenShiftWindow(CInstance* self) {
 void ServeEditPage(CInstance* self) {
     CInstance* editor = Widget(self, "course_editor_id");
     if (CInstance* name = Widget(self, "course_name_id"); TakeFlag(name, "change") && editor)
-        Set(editor, "course_name", FieldOf(name, "text_actual"));
+        Set(editor, "course_name", FieldOf(name, "text_actual"_held));
     if (CInstance* d = Widget(self, "course_description_id"); TakeFlag(d, "change")) {
-        const ZVRValue text = FieldOf(d, "text");
+        const ZVRValue text = FieldOf(d, "text"_held);
         if (editor) Set(editor, "course_description", text);
-        RunScript(ktl_Script_sc_text_multiline, d, {text, FieldOf(d, "w"), Bool(true)});
-        Set(d, "h", Num(Number(Call(g_Func_string_height, {Text("M")}, self)) * Length(FieldOf(d, "line"))));
+        RunScript(ktl_Script_sc_text_multiline, d, {text, FieldOf(d, "w"_held), Bool(true)});
+        Set(d, "h", Num(Number(Call(g_Func_string_height, {Text("M")}, self)) * Length(FieldOf(d, "line"_held))));
         LayOutWindows(self);
     }
     if (TakeFlag(Widget(self, "toggle_schedule_automatic_id"), "pressed") && editor) {
@@ -165,12 +165,12 @@ void ServeEditPage(CInstance* self) {
     if (TakeFlag(start, "dropdown_changed_to_down") && editor) Set(start, "date_max", Num(StartLimit(editor)));
     if (TakeFlag(end, "dropdown_changed_to_down") && editor) Set(end, "date_min", Num(EndLimit(editor)));
     if (TakeFlag(start, "change") && editor) {
-        Set(editor, "course_start", FieldOf(start, "date"));
+        Set(editor, "course_start", FieldOf(start, "date"_held));
         Call(g_Func_event_user, {Num(kEventBuild)}, editor);
         RefreshEndDateText(self);
     }
     if (TakeFlag(end, "change") && editor) {
-        Set(editor, "course_end", FieldOf(end, "date"));
+        Set(editor, "course_end", FieldOf(end, "date"_held));
         Call(g_Func_event_user, {Num(kEventBuild)}, editor);
     }
     if (CInstance* perDay = Widget(self, "course_assignments_per_day_id"); TakeFlag(perDay, "change") && editor) {
@@ -178,14 +178,14 @@ void ServeEditPage(CInstance* self) {
         RefreshEndDateText(self);
     }
     if (CInstance* days = Widget(self, "course_weekdays_id")) {
-        const double toggled = NumberField(days, "change", kNoChangeIndex);
+        const double toggled = NumberField(days, "change"_held, kNoChangeIndex);
         if (toggled >= 0) {
             Set(days, "change", Num(kNoChangeIndex));
             if (editor) ToggleWeekday(self, editor, days, toggled);
         }
     }
     if (CInstance* back = Widget(self, "back_on_track_id"); TakeFlag(back, "change") && editor) {
-        Set(editor, "days_to_get_back_on_track", FieldOf(back, "number"));
+        Set(editor, "days_to_get_back_on_track", FieldOf(back, "number"_held));
         RefreshEndDateText(self);
         // Its note wraps to the row's room, in as many lines as the new
         // number's words take, which moves the rows below.
@@ -202,13 +202,13 @@ void ServeEditPage(CInstance* self) {
 
 bool CourseHasRows() {
     CInstance* controller = Controller();
-    return controller && Length(FieldOf(controller, "course_content")) > 0;
+    return controller && Length(FieldOf(controller, "course_content"_held)) > 0;
 }
 
 void ServeGeneratePage(CInstance* self) {
     if (CInstance* count = Widget(self, "assignment_count_id"); TakeFlag(count, "change")) {
         if (CInstance* preview = Widget(self, "assignment_preview_id")) {
-            Set(preview, "item_count", FieldOf(count, "number"));
+            Set(preview, "item_count", FieldOf(count, "number"_held));
             Call(g_Func_event_user, {Num(0)}, preview);
         }
     }
@@ -225,7 +225,7 @@ void ServeGeneratePage(CInstance* self) {
 bool PreviewLoaded() {
     CInstance* preview = FirstInstance(kObjectCoursePreview);
     if (!preview) return false;
-    const ZVRValue list = FieldOf(preview, "list");
+    const ZVRValue list = FieldOf(preview, "list"_held);
     return !(KIND_OF(&list) != KIND_ARRAY && Number(list, 0) == 0);
 }
 
@@ -253,7 +253,7 @@ void ServeImportPage(CInstance* self) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Step_0) {
     (void)other, (void)argc, (void)args;
     if (Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor) return result;
-    const double page = Number(FieldOf(self, "selection"), -1);
+    const double page = Number(FieldOf(self, "selection"_held), -1);
     if (page == kPageEdit)
         ServeEditPage(self);
     else if (page == kPageGenerate)

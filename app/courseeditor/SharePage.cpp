@@ -34,31 +34,32 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 // The state of one student's copy before it is named: the comparison's
 // text (empty when the copy equals the course) or "Not shared".
 ZVRValue CopyState(CInstance* self, CInstance* student, const std::string& file) {
-    const ZVRValue courses = FieldOf(student, "courses");
+    const ZVRValue courses = FieldOf(student, "courses"_held);
     for (int i = 0; i < Length(courses); ++i) {
         const ZVRValue entry = Element(courses, i);
         if (KIND_OF(&entry) != KIND_STRING || TextOf(entry) != file) continue;
-        const std::string slash = TextOf(Global("slash"));
-        const std::string teacher = TextOf(Element(Element(Global("accounts"), 0), 3));
-        return RunScript(ktl_Script_sc_courses_are_identical, self,
-                         {Text(teacher + slash + file), Text(TextOf(FieldOf(student, "username")) + slash + file)});
+        const std::string slash = TextOf(Global("slash"_held));
+        const std::string teacher = TextOf(Element(Element(Global("accounts"_held), 0), 3));
+        return RunScript(
+            ktl_Script_sc_courses_are_identical, self,
+            {Text(teacher + slash + file), Text(TextOf(FieldOf(student, "username"_held)) + slash + file)});
     }
     return Text(kNotShared);
 }
 
 double OrderOf(const ZVRValue& row) {
     CInstance* student = InstanceOf(Element(row, kShareStudent));
-    return student ? NumberField(student, "order") : 0;
+    return student ? NumberField(student, "order"_held) : 0;
 }
 
 void FillPanel(CInstance* self, CInstance* panel) {
     CInstance* window = DialogWindow();
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     Set(panel, "header_visible", Bool(false));
     Set(panel, "version", Text(kShareVersion));
     if (window) {
-        Set(panel, "w", Num(NumberField(window, "w") - kWindowMargin));
-        Set(panel, "h", Num(NumberField(window, "h") - kWindowMargin - 2 * line));
+        Set(panel, "w", Num(NumberField(window, "w"_held) - kWindowMargin));
+        Set(panel, "h", Num(NumberField(window, "h"_held) - kWindowMargin - 2 * line));
     }
     const ZVRValue panelId = Me(panel);
     std::vector<ZVRValue> students;
@@ -76,7 +77,7 @@ void FillPanel(CInstance* self, CInstance* panel) {
         const ZVRValue button = MakeWidget(self, kObjectButton);
         rows.push_back(Array({student, button, CopyState(self, InstanceOf(student), file)}));
     }
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     // Equal orders may come out either way, as the sidebar leaves them.
     std::sort(rows.begin(), rows.end(), [](const ZVRValue& a, const ZVRValue& b) { return OrderOf(a) < OrderOf(b); });
 
@@ -94,7 +95,7 @@ void FillPanel(CInstance* self, CInstance* panel) {
         const ZVRValue own = Element(row, kShareButton);
         StyleAsStandard(self, own, "Add to student's account");
         SetInstanceVariable(own, "draw_to_surface", panelId);
-        SetInstanceVariable(own, "h", Num(std::floor(Number(Global("height_mid")))));
+        SetInstanceVariable(own, "h", Num(std::floor(Number(Global("height_mid"_held)))));
         SetInstanceVariable(own, "disabled", Bool(state != kNotShared));
         SetElement(share, int(i), row);
     }
@@ -103,7 +104,7 @@ void FillPanel(CInstance* self, CInstance* panel) {
     Set(panel, "max_share_width", Num(widest));
 }
 
-bool IsSharePanel(CInstance* panel) { return TextOf(FieldOf(panel, "version")) == kShareVersion; }
+bool IsSharePanel(CInstance* panel) { return TextOf(FieldOf(panel, "version"_held)) == kShareVersion; }
 
 }  // namespace
 
@@ -121,7 +122,7 @@ void TearDownSharePage(CInstance* self) {
     for (const ZVRValue& p : panels) {
         CInstance* panel = InstanceOf(p);
         if (!panel) continue;
-        const ZVRValue share = FieldOf(panel, "share_id"), infos = FieldOf(panel, "share_info_id");
+        const ZVRValue share = FieldOf(panel, "share_id"_held), infos = FieldOf(panel, "share_info_id"_held);
         for (int i = 0; i < Length(share); ++i) {
             const ZVRValue button = Element(Element(share, i), kShareButton);
             if (InstanceOf(button)) Call(g_Func_instance_destroy, {button}, self);
@@ -138,11 +139,11 @@ void ServeShareRows(CInstance* self) {
         if (!panel && InstanceOf(p) && IsSharePanel(InstanceOf(p))) panel = InstanceOf(p);
     });
     if (!panel) return;
-    ZVRValue share = FieldOf(panel, "share_id");
+    ZVRValue share = FieldOf(panel, "share_id"_held);
     for (int i = 0; i < Length(share); ++i) {
         ZVRValue row = Element(share, i);
         CInstance* button = InstanceOf(Element(row, kShareButton));
-        if (!button || !FlagField(button, "pressed")) continue;
+        if (!button || !FlagField(button, "pressed"_held)) continue;
         Set(button, "pressed", Bool(false));
         const std::string file = OpenCourseFile();
         const ZVRValue student = Element(row, kShareStudent);
@@ -154,13 +155,13 @@ void ServeShareRows(CInstance* self) {
         Set(panel, "share_id", share);
         Set(button, "disabled", Bool(true));
         if (CInstance* s = InstanceOf(student)) {
-            ZVRValue courses = FieldOf(s, "courses");
+            ZVRValue courses = FieldOf(s, "courses"_held);
             if (KIND_OF(&courses) != KIND_ARRAY) courses = Array({});
             SetElement(courses, Length(courses), Text(file));
             Set(s, "courses", courses);
         }
         const double width = Number(Call(g_Func_string_width, {Text(kShared)}, self));
-        Set(panel, "max_share_width", Num(std::max(NumberField(panel, "max_share_width"), width)));
+        Set(panel, "max_share_width", Num(std::max(NumberField(panel, "max_share_width"_held), width)));
         Set(panel, "update", Bool(true));
         return;
     }

@@ -51,14 +51,14 @@ constexpr const char* kWidgetIds[] = {"expand_all_button_id",
                                       "course_assignments_per_day_id",
                                       "scrollbar_id"};
 
-bool StudentAccount() { return Truthy(Element(Element(Global("accounts"), 0), kAccountIsStudent)); }
+bool StudentAccount() { return Truthy(Element(Element(Global("accounts"_held), 0), kAccountIsStudent)); }
 
 // The labels' widths in font_button, summed; the main font afterwards.
 double LabelWidths(CInstance* self, const ZVRValue& menu) {
     double sum = 0;
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     for (int i = 0; i < Length(menu); ++i) sum += Number(Call(g_Func_string_width, {Element(menu, i)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     return sum;
 }
 
@@ -72,29 +72,29 @@ void PlaceInDashboard(CInstance* self) {
     if (Number(BuiltinVariable("room", self), -1) != kRoomDashboard) return;
     if (tovarin::core::InstalledRoomLayoutScripts().dashboard) return;
     const double roomWidth = Number(BuiltinVariable("room_width", self));
-    const double w = Number(FieldOf(self, "w"));
-    const bool narrow = roomWidth < Number(Global("calendar_view_picker_show_room_width"));
-    Set(self, "x", Num(narrow ? roomWidth : roomWidth - w - Number(Global("height_mid")) / 2));
-    Set(self, "y", Num(Number(Global("event_height_max")) + 5));
+    const double w = Number(FieldOf(self, "w"_held));
+    const bool narrow = roomWidth < Number(Global("calendar_view_picker_show_room_width"_held));
+    Set(self, "x", Num(narrow ? roomWidth : roomWidth - w - Number(Global("height_mid"_held)) / 2));
+    Set(self, "y", Num(Number(Global("event_height_max"_held)) + 5));
 }
 
 void EditorPages(CInstance* self) {
     CInstance* controller = Controller();
-    if (controller && Truthy(FieldOf(controller, "new_course"))) Set(self, "selection", Num(2));
+    if (controller && Truthy(FieldOf(controller, "new_course"_held))) Set(self, "selection", Num(2));
     ZVRValue menu = Array({Text("Edit"), Text("Generate"), Text("Import")});
     if (!StudentAccount()) Append(menu, "Share with Students");
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     const double gap = line;
     Set(self, "menu", menu);
-    Set(self, "h", Global("height_mid"));
+    Set(self, "h", Global("height_mid"_held));
     Set(self, "gap", Num(gap));
     Set(self, "w", Num(gap * (Length(menu) - 1)));
-    const double extraTiers = (Number(Global("default_tiers")) - 1) * line;
+    const double extraTiers = (Number(Global("default_tiers"_held)) - 1) * line;
     Set(self, "assignment_generator_width",
         Num(Number(Call(g_Func_string_width, {Text("Type 8 name:")}, self)) + extraTiers + kGeneratorExtraWidth));
     Set(self, "assignment_preview_width", Num(line * kPreviewLines + extraTiers));
     Call(g_Func_event_user, {Num(kEventBuildPage)}, self);
-    Set(self, "w", Num(Number(FieldOf(self, "w")) + LabelWidths(self, menu)));
+    Set(self, "w", Num(Number(FieldOf(self, "w"_held)) + LabelWidths(self, menu)));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr const char* kPages[] = {"Edit", "Generate", "Import", "Share with Stud
 constexpr const char* kEventColumns[] = {"start_date",  "end_date", "start_time", "end_time", "title",
                                          "description", "calendar", "recover",    "save"};
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 bool Same(double a, double b) { return ZVNumbersEqual(a, b); }
 
 // Held names of what the tabs read in every frame.
@@ -108,7 +108,7 @@ const std::vector<KeptTab>& KeptLayout(CInstance* self) {
     static Kept kept;
     Bits font, gap, x;
     const bool plain =
-        BitsOf(Global("font_button"), &font) && BitsOf(FieldOf(self, kGap), &gap) && BitsOf(FieldOf(self, kX), &x);
+        BitsOf(Global("font_button"_held), &font) && BitsOf(FieldOf(self, kGap), &gap) && BitsOf(FieldOf(self, kX), &x);
     const RefDynamicArrayOfRValue* menu = ArrayIn(FieldOf(self, kMenu));
     if (kept.made && plain && kept.run == g_variableNamesEpoch && menu && menu == kept.menu &&
         ArrayUnchangedSince(menu, kept.seal) && font == kept.font && gap == kept.gap && x == kept.x &&
@@ -141,10 +141,10 @@ int PageNumber(const std::string& label) {
 
 bool IsCurrent(CInstance* self, const std::string& label, int index) {
     const double room = Room(self);
-    if (Same(room, kRoomCourseEditor)) return Same(Number(FieldOf(self, "selection"), -1), index);
+    if (Same(room, kRoomCourseEditor)) return Same(Number(FieldOf(self, "selection"_held), -1), index);
     if (label == "Day" || label == "Week") {
         CInstance* days = FirstInstance(kObjectDays);
-        const double shown = days ? Number(FieldOf(days, "days"), -1) : -1;
+        const double shown = days ? Number(FieldOf(days, "days"_held), -1) : -1;
         return Same(room, kRoomDays) && Same(shown, label == "Day" ? kDayView : kWeekView);
     }
     if (label == "Month") return Same(room, kRoomMonth);
@@ -166,7 +166,7 @@ void GoToView(CInstance* self, double room, double days) {
     SetInstanceVariable(id, "view_room", Num(room));
     if (days > 0) SetInstanceVariable(id, "days", Num(days));
     Call(g_Func_event_user, {Num(kEventSaveView)}, self);
-    Call(g_Func_room_goto, {FieldOf(controller, "view_room")}, self);
+    Call(g_Func_room_goto, {FieldOf(controller, "view_room"_held)}, self);
 }
 
 void ActOn(CInstance* self, const std::string& label) {
@@ -179,13 +179,13 @@ void ActOn(CInstance* self, const std::string& label) {
     if (label == "Week" || label == "Day") {
         const double days = label == "Week" ? kWeekView : kDayView;
         CInstance* controller = Controller();
-        const double shown = controller ? Number(FieldOf(controller, "days"), -1) : -1;
+        const double shown = controller ? Number(FieldOf(controller, "days"_held), -1) : -1;
         if (!(Same(room, kRoomDays) && Same(shown, days))) GoToView(self, kRoomDays, days);
         return;
     }
     const int page = PageNumber(label);
-    if (page < 0 || Same(Number(FieldOf(self, "selection"), -1), page)) return;
-    Set(self, "selection_was", FieldOf(self, "selection"));
+    if (page < 0 || Same(Number(FieldOf(self, "selection"_held), -1), page)) return;
+    Set(self, "selection_was", FieldOf(self, "selection"_held));
     Set(self, "selection", Num(page));
     Call(g_Func_event_user, {Num(kEventBuildPage)}, self);
 }
@@ -204,8 +204,8 @@ void WriteBack(ZVRValue& store, const ZVRValue& box) {
 // A schedule toggle shown as chosen or not.
 void ShowToggle(const ZVRValue& toggle, bool chosen) {
     if (!Exists(toggle)) return;
-    const ZVRValue accent = Global("accent");
-    SetInstanceVariable(toggle, "color", chosen ? accent : Global("primary"));
+    const ZVRValue accent = Global("accent"_held);
+    SetInstanceVariable(toggle, "color", chosen ? accent : Global("primary"_held));
     SetInstanceVariable(toggle, "outline", chosen ? Num(-1) : accent);
     SetInstanceVariable(toggle, "color_background", chosen ? Num(-1) : accent);
 }
@@ -229,7 +229,7 @@ ZVRValue& ktl_Object_ob_view_picker_Alarm_0(CInstance* self, CInstance*, ZVRValu
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
     (void)other, (void)argc, (void)args;
     if (WindowOpen()) return result;
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
     std::string hit;
     bool found = false;
@@ -240,17 +240,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Mouse_53) {
         break;
     }
     if (found) ActOn(self, hit);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     return result;
 }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue accent = Global("accent");
+    const ZVRValue accent = Global("accent"_held);
     Call(g_Func_draw_set_colour, {accent}, self);
     Call(g_Func_draw_set_halign, {Num(0)}, self);
     Call(g_Func_draw_set_valign, {Num(1)}, self);
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     const double y = Number(FieldOf(self, kY)), h = Number(FieldOf(self, kH));
     const double gap = Number(FieldOf(self, kGap));
     const double px = Number(BuiltinVariable("mouse_x", self)), py = Number(BuiltinVariable("mouse_y", self));
@@ -266,17 +266,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Draw_73) {
         } else {
             if (Inside(self, tab.left, tab.right, px, py)) {
                 Call(g_Func_draw_set_colour, {accent}, self);
-                Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
+                Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)}, self);
                 Call(g_Func_draw_rectangle, {box[0], box[1], box[2], box[3], box[4]}, self);
                 Call(g_Func_draw_set_alpha, {Num(1)}, self);
             }
-            Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+            Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
         }
         const ZVRValue text = tab.heldAsText ? ElementInPlace(menu, i) : Text(tab.label);
         Call(g_Func_draw_text, {Num(std::floor(tab.left + gap / 2)), Num(std::floor(y + h / 2)), text}, self);
     }
     Call(g_Func_draw_set_valign, {Num(0)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     return result;
 }
 
@@ -302,7 +302,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_10) {
 // and only the date controls that type uses awake.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_12) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue editor = FieldOf(self, "course_editor_id");
+    const ZVRValue editor = FieldOf(self, "course_editor_id"_held);
     if (!InstanceOf(editor)) return result;
     const std::string type = TextOf(InstanceVariable(editor, "schedule_type"));
     struct Shown {
@@ -317,12 +317,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_view_picker_Other_12) {
         shown = {false, false, false, false, false, false};
     else
         return result;
-    ShowToggle(FieldOf(self, "toggle_schedule_automatic_id"), shown.automatic);
-    ShowToggle(FieldOf(self, "toggle_schedule_manual_id"), shown.manual);
-    ShowControl(FieldOf(self, "course_start_id"), shown.start);
-    ShowControl(FieldOf(self, "course_end_id"), shown.end);
-    ShowControl(FieldOf(self, "course_shift_button_id"), shown.shift);
-    ShowControl(FieldOf(self, "course_assignments_per_day_id"), shown.perDay);
+    ShowToggle(FieldOf(self, "toggle_schedule_automatic_id"_held), shown.automatic);
+    ShowToggle(FieldOf(self, "toggle_schedule_manual_id"_held), shown.manual);
+    ShowControl(FieldOf(self, "course_start_id"_held), shown.start);
+    ShowControl(FieldOf(self, "course_end_id"_held), shown.end);
+    ShowControl(FieldOf(self, "course_shift_button_id"_held), shown.shift);
+    ShowControl(FieldOf(self, "course_assignments_per_day_id"_held), shown.perDay);
     ForEachInstance(kObjectDialogWindow, [&](const ZVRValue& window) {
         Call(g_Func_event_user, {Num(kUserEventWindowLayout)}, InstanceOf(window));
     });

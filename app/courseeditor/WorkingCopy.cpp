@@ -21,7 +21,7 @@ constexpr const char* kThen[] = {"course_weekdays",           "course_start_time
 void RefreshNames(CInstance* self, CInstance* tasks) {
     if (!tasks) return;
     const ZVRValue names = Call(g_Func_ds_list_create, {}, self);
-    const ZVRValue items = FieldOf(tasks, "ds_list_ids");
+    const ZVRValue items = FieldOf(tasks, "ds_list_ids"_held);
     for (int j = 0; j < Length(items); ++j)
         Call(g_Func_ds_list_add, {names, FieldOf(InstanceOf(Element(items, j)), "text")}, self);
     Set(tasks, "ds_list_string", Call(g_Func_ds_list_write, {names}, self));
@@ -34,19 +34,19 @@ void RefreshNames(CInstance* self, CInstance* tasks) {
 ZVRValue& ktl_Object_ob_course_editor_Other_14(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     CInstance* controller = Controller();
     if (!controller) return result;
-    CInstance* record = InstanceOf(FieldOf(controller, "course_id"));
+    CInstance* record = InstanceOf(FieldOf(controller, "course_id"_held));
     Set(controller, "load_course_from_temporary", ZVRValue::Bool(true));
     for (const char* name : kFirst) Set(controller, name, FieldOf(self, name));
-    if (record) Set(controller, "course_color", FieldOf(record, "color"));
+    if (record) Set(controller, "course_color", FieldOf(record, "color"_held));
     for (const char* name : kThen) Set(controller, name, FieldOf(self, name));
     // Due dates are limited to the dates last saved; an editor with no saved
     // course behind it limits them to its own.
     CInstance* dates = record ? record : self;
-    const double start = NumberField(dates, "course_start"), end = NumberField(dates, "course_end");
-    const ZVRValue dropdown = FieldOf(self, "dropdown");
+    const double start = NumberField(dates, "course_start"_held), end = NumberField(dates, "course_end"_held);
+    const ZVRValue dropdown = FieldOf(self, "dropdown"_held);
     ZVRValue content = Array({}), heights = Array({});
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
-        RefreshNames(self, InstanceOf(Element(FieldOf(self, "tasks_id"), i)));
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) {
+        RefreshNames(self, InstanceOf(Element(FieldOf(self, "tasks_id"_held), i)));
         SetElement(content, i, ReadBackRow(self, i, start, end, nullptr));
         SetElement(heights, i, Element(dropdown, i));
     }

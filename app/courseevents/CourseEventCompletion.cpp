@@ -44,8 +44,8 @@ CInstance* Sleeping(CInstance* panel, const char* handle) {
 void Wake(CInstance* panel, CInstance* widget, const char* offset) {
     Call(g_Func_instance_activate_object, {Me(widget)});
     const std::string base(offset);
-    SetField(widget, "x", Num(NumberField(panel, "x") + NumberField(panel, (base + "_offset_x").c_str())));
-    SetField(widget, "y", Num(NumberField(panel, "y") + NumberField(panel, (base + "_offset_y").c_str())));
+    SetField(widget, "x", Num(NumberField(panel, "x"_held) + NumberField(panel, (base + "_offset_x").c_str())));
+    SetField(widget, "y", Num(NumberField(panel, "y"_held) + NumberField(panel, (base + "_offset_y").c_str())));
 }
 
 // Writes a cell of the item's row, re-plans and follows the chip; false
@@ -64,13 +64,13 @@ bool WriteAndReplan(CInstance* panel, int column, const ZVRValue& value) {
 // The course's dates hold today: its first or last day when today lies
 // outside them.
 double CompletionDay(CInstance* record) {
-    const double today = Number(Global("today"));
+    const double today = Number(Global("today"_held));
     if (!record) return today;
-    return Clamp(today, NumberField(record, "course_start"), NumberField(record, "course_end"));
+    return Clamp(today, NumberField(record, "course_start"_held), NumberField(record, "course_end"_held));
 }
 
 bool DoneAll(CInstance* panel) {
-    const ZVRValue list = FieldOf(panel, "tasks_id");
+    const ZVRValue list = FieldOf(panel, "tasks_id"_held);
     return Active(list) && FlagField(InstanceOf(list), "done_all");
 }
 
@@ -120,22 +120,22 @@ void WriteBack(CInstance* panel) {
     if (!chip) return;
     const ZVRValue row = ItemRow(ChipCourse(chip), ChipItem(chip));
     if (CInstance* date = Widget(panel, "completed_date_id")) {
-        const double picked = NumberField(date, "date");
+        const double picked = NumberField(date, "date"_held);
         if (std::fabs(Number(Element(row, kColumnCompletedDate), kNoDate) - picked) > kEpsilon)
             if (!WriteAndReplan(panel, kColumnCompletedDate, Num(picked))) return;
     }
     if (CInstance* time = Widget(panel, "completed_time_id")) {
         const double minutes =
-            EncodeTime(NumberField(time, "hour"), NumberField(time, "minute"), FlagField(time, "pm"));
+            EncodeTime(NumberField(time, "hour"_held), NumberField(time, "minute"_held), FlagField(time, "pm"_held));
         chip = Chip(panel);
         const double stored = Number(ItemCell(ChipCourse(chip), ChipItem(chip), kColumnCompletedTime), -1);
         if (stored != minutes)
             if (!WriteAndReplan(panel, kColumnCompletedTime, Num(minutes))) return;
     }
-    if (CInstance* grade = Widget(panel, "grade_id"); grade && FlagField(grade, "change")) {
+    if (CInstance* grade = Widget(panel, "grade_id"); grade && FlagField(grade, "change"_held)) {
         SetField(grade, "change", Bool(false));
         chip = Chip(panel);
-        SetItemCell(ChipCourse(chip), ChipItem(chip), kColumnGrade, FieldOf(grade, "number"));
+        SetItemCell(ChipCourse(chip), ChipItem(chip), kColumnGrade, FieldOf(grade, "number"_held));
     }
 }
 
@@ -161,7 +161,7 @@ void FollowTicks(const ZVRValue& course, int item, bool doneAll) {
 }
 
 void TrackCompletionRow(CInstance* panel) {
-    const double old = NumberField(panel, "offset_after_date");
+    const double old = NumberField(panel, "offset_after_date"_held);
     if (!Chip(panel)) {
         SetField(panel, "offset_after_date", Num(0));
         return;
@@ -169,11 +169,11 @@ void TrackCompletionRow(CInstance* panel) {
     double offset = 0;
     if (CInstance* date = Widget(panel, "completed_date_id")) {
         offset = Ehm();
-        CInstance* time = InstanceOf(FieldOf(panel, "completed_time_id"));
-        if (NumberField(date, "mode") == kDateOpen)
-            offset += NumberField(date, "h_gap") + NumberField(date, "h");
-        else if (time && NumberField(time, "mode") > 0)
-            offset += NumberField(time, "h_gap") + NumberField(time, "h");
+        CInstance* time = InstanceOf(FieldOf(panel, "completed_time_id"_held));
+        if (NumberField(date, "mode"_held) == kDateOpen)
+            offset += NumberField(date, "h_gap"_held) + NumberField(date, "h"_held);
+        else if (time && NumberField(time, "mode"_held) > 0)
+            offset += NumberField(time, "h_gap"_held) + NumberField(time, "h"_held);
     }
     SetField(panel, "offset_after_date", Num(offset));
     if (offset != old) {
@@ -184,7 +184,7 @@ void TrackCompletionRow(CInstance* panel) {
 
 void FollowCompletion(CInstance* panel) {
     CInstance* chip = Chip(panel);
-    if (!chip || !Active(FieldOf(panel, "tasks_id"))) return;
+    if (!chip || !Active(FieldOf(panel, "tasks_id"_held))) return;
     if (DoneAll(panel))
         ShowWidgets(panel, chip);
     else if (!HideWidgets(panel))
@@ -195,22 +195,22 @@ void FollowCompletion(CInstance* panel) {
 void PressEditButton(CInstance* panel) {
     CInstance* button = Widget(panel, "edit_id");
     CInstance* chip = Chip(panel);
-    if (!button || !chip || !FlagField(button, "pressed")) return;
+    if (!button || !chip || !FlagField(button, "pressed"_held)) return;
     SetField(button, "pressed", Bool(false));
     CInstance* controller = FirstInstance(kObjectPersistent);
     const ZVRValue course = ChipCourse(chip);
     CInstance* record = InstanceOf(course);
     if (!controller || !record) return;
     SetField(controller, "course_id", course);
-    SetField(controller, "window_color", FieldOf(record, "color"));
-    SetField(controller, "window_title", FieldOf(record, "course_name"));
+    SetField(controller, "window_color", FieldOf(record, "color"_held));
+    SetField(controller, "window_title", FieldOf(record, "course_name"_held));
     SetField(controller, "load_course_from_temporary", Bool(false));
     SetField(controller, "new_course", Bool(false));
     SetField(controller, "course_event_expand", Num(ChipItem(chip)));
     ZVRValue order = Array({});
     int n = 0;
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) {
-        const ZVRValue rows = FieldOf(sidebar, "list");
+        const ZVRValue rows = FieldOf(sidebar, "list"_held);
         for (int i = 0; i < Length(rows); ++i) {
             const ZVRValue entry = Element(Element(rows, i), 2);
             CInstance* holder = InstanceOf(entry);
@@ -228,7 +228,7 @@ void PressEditButton(CInstance* panel) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Step_0) {
     (void)other, (void)argc, (void)args;
     TrackCompletionRow(self);
-    if (Chip(self) && !Active(FieldOf(self, "tasks_id"))) OpenPanel(self);
+    if (Chip(self) && !Active(FieldOf(self, "tasks_id"_held))) OpenPanel(self);
     FollowCompletion(self);
     PressEditButton(self);
     return result;

@@ -39,19 +39,20 @@ constexpr const char* kSampleDate = "MMM 00, 0000";
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 double StringWidth(const char* text) {
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     return Number(Call(g_Func_string_width, {Text(text)}));
 }
 
 ZVRValue Child(CInstance* panel, double dx, double dy, int object) {
-    return Call(g_Func_instance_create_layer,
-                {Num(NumberField(panel, "x") + dx), Num(NumberField(panel, "y") + dy), Text("la_12"), Num(object)},
-                panel);
+    return Call(
+        g_Func_instance_create_layer,
+        {Num(NumberField(panel, "x"_held) + dx), Num(NumberField(panel, "y"_held) + dy), Text("la_12"), Num(object)},
+        panel);
 }
 
 bool MayEdit() {
-    if (Truthy(Global("loaded_student_from_teacher"))) return true;
-    return Truthy(Element(Global("permissions"), kEditPermission));
+    if (Truthy(Global("loaded_student_from_teacher"_held))) return true;
+    return Truthy(Element(Global("permissions"_held), kEditPermission));
 }
 
 bool PointerIn(CInstance* self, double x1, double y1, double x2, double y2) {
@@ -60,7 +61,7 @@ bool PointerIn(CInstance* self, double x1, double y1, double x2, double y2) {
 }
 
 bool InCloseBox(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     return PointerIn(self, x + w - Hm(), y, x + w, y + Hm());
 }
 
@@ -77,11 +78,11 @@ namespace tovarin::courseevents {
 
 CInstance* Chip(CInstance* panel) {
     if (!panel) return nullptr;
-    const ZVRValue chip = FieldOf(panel, "active_event");
+    const ZVRValue chip = FieldOf(panel, "active_event"_held);
     return Active(chip) ? InstanceOf(chip) : nullptr;
 }
-ZVRValue ChipCourse(CInstance* chip) { return FieldOf(chip, "course"); }
-int ChipItem(CInstance* chip) { return int(NumberField(chip, "course_item", -1)); }
+ZVRValue ChipCourse(CInstance* chip) { return FieldOf(chip, "course"_held); }
+int ChipItem(CInstance* chip) { return int(NumberField(chip, "course_item"_held, -1)); }
 
 double Clamp(double v, double low, double high) { return v < low ? low : (v > high ? high : v); }
 
@@ -98,8 +99,8 @@ void OpenPanel(CInstance* self) {
     const ZVRValue course = ChipCourse(chip);
     CInstance* record = InstanceOf(course);
     const ZVRValue row = ItemRow(course, ChipItem(chip));
-    const double ehm = Ehm(), w = NumberField(self, "w");
-    const ZVRValue colour = record ? FieldOf(record, "color") : Global("accent");
+    const double ehm = Ehm(), w = NumberField(self, "w"_held);
+    const ZVRValue colour = record ? FieldOf(record, "color"_held) : Global("accent"_held);
     SetField(self, "open", Bool(true));
 
     const ZVRValue described = Element(row, kColumnDescription);
@@ -107,12 +108,12 @@ void OpenPanel(CInstance* self) {
         "Description: " +
         (KIND_OF(&described) == KIND_STRING ? TextOf(described) : TextOf(Call(g_Func_string, {described})));
     SetField(self, "description", Text(text));
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     RunScript(ktl_Script_sc_text_multiline, self, {Text(text), Num(w - 10), Bool(true)});
-    const ZVRValue lines = FieldOf(self, "line");
+    const ZVRValue lines = FieldOf(self, "line"_held);
     SetField(self, "description_h", Num(KIND_OF(&lines) == KIND_ARRAY ? Length(lines) * ehm : 0));
 
-    const double listY = 4 * ehm + NumberField(self, "description_h") + 10;
+    const double listY = 4 * ehm + NumberField(self, "description_h"_held) + 10;
     SetField(self, "tasks_id_offset_x", Num(kInset));
     SetField(self, "tasks_id_offset_y", Num(listY));
     const ZVRValue tasks = Child(self, kInset, listY, kObjectTaskList);
@@ -123,7 +124,7 @@ void OpenPanel(CInstance* self) {
     SetField(list, "ds_progress_string", Element(row, kColumnProgress));
     UserEvent(list, kUserScrollbar);
     UserEvent(list, kUserRebuild);
-    const double T = NumberField(list, "h");
+    const double T = NumberField(list, "h"_held);
 
     SetField(self, "completed_date_id_offset_x", Num(w / 2 - StringWidth(kSampleDate) - 5));
     SetField(self, "completed_date_id_offset_y", Num(listY + T));
@@ -132,14 +133,15 @@ void OpenPanel(CInstance* self) {
     SetField(self, "grade_id_offset_x", Num(10 + StringWidth("Grade: ")));
     SetField(self, "grade_id_offset_y", Num(listY + T + ehm));
 
-    const ZVRValue date = Child(self, NumberField(self, "completed_date_id_offset_x"), listY + T, kObjectDatePicker);
+    const ZVRValue date =
+        Child(self, NumberField(self, "completed_date_id_offset_x"_held), listY + T, kObjectDatePicker);
     SetField(self, "completed_date_id", date);
     CInstance* datePicker = InstanceOf(date);
     const double stored = Number(Element(row, kColumnCompletedDate), kNoDate);
     if (stored != kNoDate) SetField(datePicker, "date", Num(stored));
     if (record) {
-        SetField(datePicker, "date_min", FieldOf(record, "course_start"));
-        SetField(datePicker, "date_max", FieldOf(record, "course_end"));
+        SetField(datePicker, "date_min", FieldOf(record, "course_start"_held));
+        SetField(datePicker, "date_max", FieldOf(record, "course_end"_held));
     }
     SetField(datePicker, "color_accent", colour);
 
@@ -154,7 +156,7 @@ void OpenPanel(CInstance* self) {
     SetField(timePicker, "pm", Bool(pm));
     SetField(timePicker, "color_accent", colour);
 
-    const ZVRValue grade = Child(self, NumberField(self, "grade_id_offset_x"), listY + T + ehm, kObjectCounter);
+    const ZVRValue grade = Child(self, NumberField(self, "grade_id_offset_x"_held), listY + T + ehm, kObjectCounter);
     SetField(self, "grade_id", grade);
     CInstance* counter = InstanceOf(grade);
     SetField(counter, "number", Element(row, kColumnGrade));
@@ -173,7 +175,7 @@ void OpenPanel(CInstance* self) {
     SetField(button, "color", colour);
     SetField(button, "disabled", Bool(!MayEdit()));
 
-    if (!FlagField(list, "done_all"))
+    if (!FlagField(list, "done_all"_held))
         for (const ZVRValue& widget : {date, time, grade}) Call(g_Func_instance_deactivate_object, {widget});
     UserEvent(self, kUserRelayout);
     SetAlarm(self, 0, 1);
@@ -188,7 +190,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Create_0) {
     SetField(self, "open", Bool(false));
     SetField(self, "w", Num(kWidthLines * ehm));
     SetField(self, "h_initial", Num(Hm() + 3 * ehm + 5));
-    SetField(self, "h", FieldOf(self, "h_initial"));
+    SetField(self, "h", FieldOf(self, "h_initial"_held));
     for (const char* handle : {"tasks_id", "completed_date_id", "completed_time_id", "grade_id", "edit_id"})
         SetField(self, handle, Num(kNoInstance));
     for (const char* offset :
@@ -205,11 +207,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Create_0) {
     // Just behind the layer its children are made on, so that they show over it.
     SetField(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {Text("la_12")}, self)) + 1));
 
-    const ZVRValue view = FieldOf(self, "object");
+    const ZVRValue view = FieldOf(self, "object"_held);
     double id = 0;
     const bool named = KIND_OF(&view) == KIND_REF || (NumberOf(view, &id) && id >= 0);
     if (!named || !Truthy(Call(g_Func_instance_exists, {view}))) SetField(self, "object", Num(kNoInstance));
-    const ZVRValue window = FieldOf(self, "object_window");
+    const ZVRValue window = FieldOf(self, "object_window"_held);
     if (KIND_OF(&window) == KIND_UNDEFINED) SetField(self, "object_window", Num(kNoObject));
     if (CInstance* month = FirstInstance(kObjectMonth)) {
         SetField(self, "object", Me(month));
@@ -222,8 +224,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Create_0) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Mouse_53) {
     (void)other, (void)argc, (void)args;
     if (!Chip(self)) return result;
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    if (!PointerIn(self, x, y, x + NumberField(self, "w"), y + NumberField(self, "h"))) Close(self);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    if (!PointerIn(self, x, y, x + NumberField(self, "w"_held), y + NumberField(self, "h"_held))) Close(self);
     return result;
 }
 
@@ -233,17 +235,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_10) {
     (void)other, (void)argc, (void)args;
     if (CInstance* controller = FirstInstance(kObjectPersistent))
         SetField(controller, "ban_create_new_event", Bool(true));
-    Destroy(FieldOf(self, "tasks_id"));
+    Destroy(FieldOf(self, "tasks_id"_held));
     for (const char* handle : {"completed_date_id", "completed_time_id", "grade_id"}) {
         const ZVRValue widget = FieldOf(self, handle);
         if (!InstanceOf(widget)) continue;
         if (!Active(widget)) Call(g_Func_instance_activate_object, {widget});
         Destroy(widget);
     }
-    Destroy(FieldOf(self, "edit_id"));
+    Destroy(FieldOf(self, "edit_id"_held));
     for (const char* handle : {"tasks_id", "completed_date_id", "completed_time_id", "grade_id", "edit_id"})
         SetField(self, handle, Num(kNoInstance));
-    SetField(self, "h", FieldOf(self, "h_initial"));
+    SetField(self, "h", FieldOf(self, "h_initial"_held));
     SetField(self, "draw_connector", Bool(false));
     SetField(self, "open", Bool(false));
     SetField(self, "offset_after_date", Num(0));
@@ -255,7 +257,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_10) {
 // User event 11 (a click): the close box closes the panel.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_21) {
     (void)other, (void)argc, (void)args;
-    if (Chip(self) && FlagField(self, "open") && InCloseBox(self)) Close(self);
+    if (Chip(self) && FlagField(self, "open"_held) && InCloseBox(self)) Close(self);
     return result;
 }
 
@@ -264,9 +266,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_23) {
     (void)other, (void)argc, (void)args;
     CInstance* gestures = FirstInstance(kObjectGestures);
     if (!Chip(self) || !gestures) return result;
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    if (x <= px && px <= x + NumberField(self, "w") - Hm() && y <= py && py <= y + Hm()) {
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    if (x <= px && px <= x + NumberField(self, "w"_held) - Hm() && y <= py && py <= y + Hm()) {
         SetField(self, "dragging", Bool(true));
         SetField(self, "x_offset", Num(px - x));
         SetField(self, "y_offset", Num(py - y));
@@ -277,10 +279,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_23) {
 // User event 14: the panel follows the pointer, kept inside the month view.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_24) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "dragging") || !FlagField(self, "open")) return result;
-    SetField(self, "h", Num(NumberField(self, "h_initial") + NumberField(self, "offset_after_date")));
-    SetField(self, "x", Num(Number(BuiltinVariable("mouse_x", self)) - NumberField(self, "x_offset")));
-    SetField(self, "y", Num(Number(BuiltinVariable("mouse_y", self)) - NumberField(self, "y_offset")));
+    if (!FlagField(self, "dragging"_held) || !FlagField(self, "open"_held)) return result;
+    SetField(self, "h", Num(NumberField(self, "h_initial"_held) + NumberField(self, "offset_after_date"_held)));
+    SetField(self, "x", Num(Number(BuiltinVariable("mouse_x", self)) - NumberField(self, "x_offset"_held)));
+    SetField(self, "y", Num(Number(BuiltinVariable("mouse_y", self)) - NumberField(self, "y_offset"_held)));
     UserEvent(self, kUserRelayout);
     UserEvent(self, kPanelConnector);
     return result;

@@ -32,11 +32,11 @@ constexpr double kCloseRed = 200;  // red 200, green 0, blue 0
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 double ChecklistHeight(CInstance* panel) {
-    CInstance* list = InstanceOf(FieldOf(panel, "tasks_id"));
-    return list ? NumberField(list, "h") : 0;
+    CInstance* list = InstanceOf(FieldOf(panel, "tasks_id"_held));
+    return list ? NumberField(list, "h"_held) : 0;
 }
 
-bool DateShown(CInstance* panel) { return Active(FieldOf(panel, "completed_date_id")); }
+bool DateShown(CInstance* panel) { return Active(FieldOf(panel, "completed_date_id"_held)); }
 
 void Move(CInstance* widget, double x, double y) {
     SetField(widget, "x", Num(x));
@@ -47,11 +47,13 @@ void Move(CInstance* widget, double x, double y) {
 void ClampIntoMonth(CInstance* panel) {
     CInstance* month = FirstInstance(kObjectMonth);
     if (!month) return;
-    const double mx = NumberField(month, "x"), my = NumberField(month, "y");
-    SetField(panel, "x",
-             Num(Clamp(NumberField(panel, "x"), mx, mx + NumberField(month, "w") - NumberField(panel, "w"))));
-    SetField(panel, "y",
-             Num(Clamp(NumberField(panel, "y"), my, my + NumberField(month, "h") - NumberField(panel, "h"))));
+    const double mx = NumberField(month, "x"_held), my = NumberField(month, "y"_held);
+    SetField(
+        panel, "x",
+        Num(Clamp(NumberField(panel, "x"_held), mx, mx + NumberField(month, "w"_held) - NumberField(panel, "w"_held))));
+    SetField(
+        panel, "y",
+        Num(Clamp(NumberField(panel, "y"_held), my, my + NumberField(month, "h"_held) - NumberField(panel, "h"_held))));
 }
 
 void Rectangle(double x1, double y1, double x2, double y2, bool outline) {
@@ -64,7 +66,7 @@ double Width(const char* text) { return Number(Call(g_Func_string_width, {Text(t
 void Row(double x, double y, const char* label, const char* gap, const ZVRValue& colour, const ZVRValue& value) {
     Call(g_Func_draw_set_colour, {colour});
     Label(x, y, Text(label));
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Label(x + Width(gap), y, value);
 }
 
@@ -77,17 +79,18 @@ bool ChipBoxOf(CInstance* chip, ChipBox* box) {
     CInstance* course = InstanceOf(ChipCourse(chip));
     if (!chip || !month || !course) return false;
     double dy = 0;
-    const double shown = NumberField(month, "show_more", -1);
-    if (shown != -1 && NumberField(chip, "start_date") - NumberField(month, "view_start_date") == shown)
+    const double shown = NumberField(month, "show_more"_held, -1);
+    if (shown != -1 && NumberField(chip, "start_date"_held) - NumberField(month, "view_start_date"_held) == shown)
         if (CInstance* window = FirstInstance(kObjectMonthDayWindow))
-            dy = NumberField(window, "y") - NumberField(window, "y_start");
-    const double mx = NumberField(month, "x"), height = NumberField(course, "event_height");
-    box->top = NumberField(month, "y") - NumberField(month, "header_h") + NumberField(chip, "draw_y") + dy;
+            dy = NumberField(window, "y"_held) - NumberField(window, "y_start"_held);
+    const double mx = NumberField(month, "x"_held), height = NumberField(course, "event_height"_held);
+    box->top =
+        NumberField(month, "y"_held) - NumberField(month, "header_h"_held) + NumberField(chip, "draw_y"_held) + dy;
     box->bottom = box->top + height;
     box->middle = box->top + height / 2;
-    box->left = mx + NumberField(chip, "draw_x");
-    box->right = box->left + NumberField(chip, "w") - NumberField(chip, "indent");
-    box->centre = mx + NumberField(chip, "draw_x") + NumberField(chip, "w") / 2;
+    box->left = mx + NumberField(chip, "draw_x"_held);
+    box->right = box->left + NumberField(chip, "w"_held) - NumberField(chip, "indent"_held);
+    box->centre = mx + NumberField(chip, "draw_x"_held) + NumberField(chip, "w"_held) / 2;
     return true;
 }
 
@@ -97,20 +100,21 @@ bool ChipBoxOf(CInstance* chip, ChipBox* box) {
 // kept in the month view, and every child at its place.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_13) {
     (void)other, (void)argc, (void)args;
-    const double ehm = Ehm(), below = NumberField(self, "offset_after_date");
-    double h = NumberField(self, "h_initial") + below + ChecklistHeight(self) + NumberField(self, "description_h");
+    const double ehm = Ehm(), below = NumberField(self, "offset_after_date"_held);
+    double h =
+        NumberField(self, "h_initial"_held) + below + ChecklistHeight(self) + NumberField(self, "description_h"_held);
     if (DateShown(self)) {
         h += ehm;
         if (below > ehm) h += ehm;
     }
     SetField(self, "h", Num(h));
     ClampIntoMonth(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    if (CInstance* list = InstanceOf(FieldOf(self, "tasks_id"))) {
-        Move(list, x + NumberField(self, "tasks_id_offset_x"), y + NumberField(self, "tasks_id_offset_y"));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    if (CInstance* list = InstanceOf(FieldOf(self, "tasks_id"_held))) {
+        Move(list, x + NumberField(self, "tasks_id_offset_x"_held), y + NumberField(self, "tasks_id_offset_y"_held));
         if (CInstance* bar =
-                Active(FieldOf(list, "scrollbar_id")) ? InstanceOf(FieldOf(list, "scrollbar_id")) : nullptr)
-            Move(bar, NumberField(list, "x") + NumberField(list, "w"), NumberField(list, "y"));
+                Active(FieldOf(list, "scrollbar_id"_held)) ? InstanceOf(FieldOf(list, "scrollbar_id"_held)) : nullptr)
+            Move(bar, NumberField(list, "x"_held) + NumberField(list, "w"_held), NumberField(list, "y"_held));
         UserEvent(list, kUserLayout);
     }
     for (const char* handle : {"completed_date_id", "completed_time_id", "grade_id"}) {
@@ -120,8 +124,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_13) {
         if (base == "grade_id" && below > ehm) wy += below;
         Move(InstanceOf(FieldOf(self, handle)), x + NumberField(self, (base + "_offset_x").c_str()), wy);
     }
-    if (CInstance* edit = InstanceOf(FieldOf(self, "edit_id")))
-        Move(edit, x + NumberField(self, "w") - ehm - 5, y + Hm() + 5);
+    if (CInstance* edit = InstanceOf(FieldOf(self, "edit_id"_held)))
+        Move(edit, x + NumberField(self, "w"_held) - ehm - 5, y + Hm() + 5);
     return result;
 }
 
@@ -132,9 +136,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Alarm_0) {
     ChipBox box;
     CInstance* month = FirstInstance(kObjectMonth);
     if (!ChipBoxOf(Chip(self), &box) || !month) return result;
-    const double my = NumberField(month, "y");
-    const double y = std::max(NumberField(self, "y"), box.bottom);
-    SetField(self, "y", Num(Clamp(y, my, my + NumberField(month, "h") - NumberField(self, "h"))));
+    const double my = NumberField(month, "y"_held);
+    const double y = std::max(NumberField(self, "y"_held), box.bottom);
+    SetField(self, "y", Num(Clamp(y, my, my + NumberField(month, "h"_held) - NumberField(self, "h"_held))));
     UserEvent(self, kUserRelayout);
     return result;
 }
@@ -145,8 +149,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Other_11) {
     (void)other, (void)argc, (void)args;
     ChipBox c;
     if (!ChipBoxOf(Chip(self), &c)) return result;
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool line = true;
     if (y > c.bottom) {
@@ -176,20 +180,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Draw_0) {
     CInstance* course = chip ? InstanceOf(ChipCourse(chip)) : nullptr;
     if (!course) return result;
     const ZVRValue row = ItemRow(ChipCourse(chip), ChipItem(chip));
-    const ZVRValue colour = FieldOf(course, "color");
+    const ZVRValue colour = FieldOf(course, "color"_held);
     const double ehm = Ehm(), hm = Hm();
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
-    const double h = NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
+    const double h = NumberField(self, "h"_held);
 
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Rectangle(x, y, x + w, y + h, false);
     Call(g_Func_draw_set_colour, {colour});
     Rectangle(x, y, x + w, y + h, true);
     Rectangle(x, y, x + w, y + hm, false);
-    if (FlagField(self, "draw_connector"))
+    if (FlagField(self, "draw_connector"_held))
         Call(g_Func_draw_line_width,
-             {FieldOf(self, "draw_connector_x1"), FieldOf(self, "draw_connector_y1"),
-              FieldOf(self, "draw_connector_x2"), FieldOf(self, "draw_connector_y2"), Num(kConnectorWidth)});
+             {FieldOf(self, "draw_connector_x1"_held), FieldOf(self, "draw_connector_y1"_held),
+              FieldOf(self, "draw_connector_x2"_held), FieldOf(self, "draw_connector_y2"_held), Num(kConnectorWidth)});
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     if (x + w - hm <= mx && mx <= x + w && y <= my && my <= y + hm) {
         Call(g_Func_draw_set_colour, {Num(kCloseRed)});
@@ -198,12 +202,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Draw_0) {
 
     const ZVRValue onHeader = RunScript(ktl_Script_sc_text_color, self, {colour});
     Call(g_Func_draw_set_colour, {onHeader});
-    Call(g_Func_draw_set_font, {Global("font_button")});
+    Call(g_Func_draw_set_font, {Global("font_button"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
-    const ZVRValue name = RunScript(ktl_Script_sc_text_clip, self, {FieldOf(course, "course_name"), Num(w - hm - 10)});
+    const ZVRValue name =
+        RunScript(ktl_Script_sc_text_clip, self, {FieldOf(course, "course_name"_held), Num(w - hm - 10)});
     Label(x + kInset, y + hm / 2, name);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     const double q = hm / 4;
     Call(g_Func_draw_line_width, {Num(x + w - hm + q), Num(y + q), Num(x + w - q), Num(y + hm - q), Num(kCrossWidth)});
     Call(g_Func_draw_line_width, {Num(x + w - q), Num(y + q), Num(x + w - hm + q), Num(y + hm - q), Num(kCrossWidth)});
@@ -211,24 +216,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Draw_0) {
     double p = y + ehm + 10;
     Row(x + kInset, p, "Name:", "Name: ", colour, Call(g_Func_string, {Element(row, kColumnName)}));
     p += ehm;
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     RunScript(ktl_Script_sc_draw_text_links, self,
-              {Num(x + kInset), Num(p), FieldOf(self, "line"), FieldOf(self, "line_links"), Num(0), Num(0),
-               Global("blue"), Bool(false), Bool(true)});
-    Call(g_Func_draw_set_colour, {Global("primary")});
+              {Num(x + kInset), Num(p), FieldOf(self, "line"_held), FieldOf(self, "line_links"_held), Num(0), Num(0),
+               Global("blue"_held), Bool(false), Bool(true)});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Rectangle(x + kInset, p, x + kInset + Width("Description:"), p + ehm, false);
     Call(g_Func_draw_set_colour, {colour});
     Label(x + kInset, p, Text("Description:"));
-    p += NumberField(self, "description_h");
+    p += NumberField(self, "description_h"_held);
     Row(x + kInset, p, "Expected time:", "Expected time: ", colour,
         RunScript(ktl_Script_sc_time_duration_to_text, self, {Element(row, kColumnEstimate)}));
     p += ehm;
     Row(x + kInset, p, "Mark weight:", "Mark weight: ", colour, Call(g_Func_string, {Element(row, kColumnMarkWeight)}));
     p += ehm + ChecklistHeight(self);
     if (DateShown(self)) {
-        const double below = NumberField(self, "offset_after_date");
+        const double below = NumberField(self, "offset_after_date"_held);
         p += below + (below > ehm ? ehm : 0);
-        Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+        Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
         Label(x + kInset, p, Text("Grade:"));
     }
     return result;

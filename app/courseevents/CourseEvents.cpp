@@ -12,9 +12,9 @@ namespace tovarin::courseevents {
 
 using namespace tovarin::rt;
 
-double Ehm() { return Number(Global("event_height_max")); }
-double Hm() { return Number(Global("height_mid")); }
-int Room(CInstance* self) { return int(Number(BuiltinVariable("room", self), -1)); }
+double Ehm() { return Number(Global("event_height_max"_held)); }
+double Hm() { return Number(Global("height_mid"_held)); }
+int Room(CInstance* self) { return int(RoomSeenBy(self)); }
 
 bool Active(const ZVRValue& id) {
     double n = 0;
@@ -36,7 +36,7 @@ void Destroy(const ZVRValue& id) {
 ZVRValue ItemRow(const ZVRValue& course, int item) {
     CInstance* record = InstanceOf(course);
     if (!record || item < 0) return {};
-    return Element(FieldOf(record, "course_content"), item);
+    return Element(FieldOf(record, "course_content"_held), item);
 }
 
 ZVRValue ItemCell(const ZVRValue& course, int item, int column) { return Element(ItemRow(course, item), column); }
@@ -44,7 +44,7 @@ ZVRValue ItemCell(const ZVRValue& course, int item, int column) { return Element
 void SetItemCell(const ZVRValue& course, int item, int column, const ZVRValue& value) {
     CInstance* record = InstanceOf(course);
     if (!record || item < 0) return;
-    ZVRValue content = FieldOf(record, "course_content");
+    ZVRValue content = FieldOf(record, "course_content"_held);
     if (item >= Length(content)) return;
     ZVRValue row = Element(content, item);
     if (KIND_OF(&row) != KIND_ARRAY) return;
@@ -64,7 +64,8 @@ bool ReplanAndRepoint(CInstance* panel, const ZVRValue& course, double item) {
     ZVRValue found = Num(kNoInstance);
     ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
         if (Number(found) != kNoInstance) return;
-        if (Number(FieldOf(chip, "course"), -1) == Number(course, -2) && NumberField(chip, "course_item", -1) == item)
+        if (Number(FieldOf(chip, "course"_held), -1) == Number(course, -2) &&
+            NumberField(chip, "course_item"_held, -1) == item)
             found = Me(chip);
     });
     if (!panel) return false;

@@ -42,8 +42,8 @@ void Report(CInstance* self, const std::string& text) { RunScript(ktl_Script_sc_
 // The `unique_id` of the course open in the editor, for the reports.
 std::string OpenCourseId() {
     CInstance* controller = FirstInstance(kObjectPersistent);
-    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id")) : nullptr;
-    return course ? CellText(controller, FieldOf(course, "unique_id")) : "";
+    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id"_held)) : nullptr;
+    return course ? CellText(controller, FieldOf(course, "unique_id"_held)) : "";
 }
 
 ZVRValue Unescaped(CInstance* self, const ZVRValue& value) {
@@ -78,7 +78,7 @@ ZVRValue PreviewRow(CInstance* self, const ZVRValue& content, int i) {
         SetElement(row, c, escaped ? Unescaped(self, value) : value);
     }
     SetElement(row, kTasksValue,
-               size >= kPreviewRowValues ? ListItem(stored, kTasksValue) : Global("blank_ds_list_string"));
+               size >= kPreviewRowValues ? ListItem(stored, kTasksValue) : Global("blank_ds_list_string"_held));
     return row;
 }
 
@@ -126,15 +126,15 @@ CInstance* TabsButton(const char* field) {
 }
 bool Pressed(const char* field) {
     CInstance* button = TabsButton(field);
-    return button && FlagField(button, "pressed");
+    return button && FlagField(button, "pressed"_held);
 }
 void Release(const char* field) {
     if (CInstance* button = TabsButton(field)) SetField(button, "pressed", Bool(false));
 }
 
 bool PointerInPanel(CInstance* self, double mx, double my) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    return x <= mx && mx <= x + NumberField(self, "w") && y <= my && my <= y + NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    return x <= mx && mx <= x + NumberField(self, "w"_held) && y <= my && my <= y + NumberField(self, "h"_held);
 }
 
 double Height(const ZVRValue& dropdown, int i) { return Number(Element(dropdown, i)); }
@@ -143,19 +143,20 @@ double Height(const ZVRValue& dropdown, int i) { return Number(Element(dropdown,
 // once, a body that ends below the panel scrolls into view (never past the
 // end of the content).
 void Open(CInstance* self, ZVRValue& dropdown, int i, double t, bool all) {
-    const double open = NumberField(self, "dropdown_height");
+    const double open = NumberField(self, "dropdown_height"_held);
     SetElement(dropdown, i, Num(open));
-    const double ih = NumberField(self, "item_height"), y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double ih = NumberField(self, "item_height"_held), y = NumberField(self, "y"_held),
+                 h = NumberField(self, "h"_held);
     if (all || t + ih + open <= y + h) return;
-    const double offset = NumberField(self, "draw_y_offset") - (t + ih + open - (y + h));
-    Set(self, "draw_y_offset", Num(ClampScroll(offset, h - NumberField(self, "surface_total_h") - open, 0)));
+    const double offset = NumberField(self, "draw_y_offset"_held) - (t + ih + open - (y + h));
+    Set(self, "draw_y_offset", Num(ClampScroll(offset, h - NumberField(self, "surface_total_h"_held) - open, 0)));
 }
 
 void Close(CInstance* self, ZVRValue& dropdown, int i) {
-    const double h = NumberField(self, "h");
+    const double h = NumberField(self, "h"_held);
     Set(self, "draw_y_offset",
-        Num(ClampScroll(NumberField(self, "draw_y_offset"),
-                        h - NumberField(self, "surface_total_h") + Height(dropdown, i), 0)));
+        Num(ClampScroll(NumberField(self, "draw_y_offset"_held),
+                        h - NumberField(self, "surface_total_h"_held) + Height(dropdown, i), 0)));
     SetElement(dropdown, i, Num(0));
 }
 
@@ -171,8 +172,8 @@ ZVRValue& ktl_Object_ob_course_preview_Create_0(CInstance* self, CInstance*, ZVR
     Set(self, "loaded_assignment_generator", Text(""));
     Set(self, "w", Num(kStartWidth));
     Set(self, "h", Num(kStartHeight));
-    Set(self, "item_height", Global("height_mid"));
-    Set(self, "dropdown_height", Num(Number(Global("event_height_max")) * kOpenLines + kOpenExtra));
+    Set(self, "item_height", Global("height_mid"_held));
+    Set(self, "dropdown_height", Num(Number(Global("event_height_max"_held)) * kOpenLines + kOpenExtra));
     Set(self, "draw_y_offset", Num(0));
     Set(self, "surface_total_h", Num(0));
     Set(self, "surface", Num(kNoSurface));
@@ -181,7 +182,8 @@ ZVRValue& ktl_Object_ob_course_preview_Create_0(CInstance* self, CInstance*, ZVR
     Set(self, "selected", Num(0));
     const ZVRValue bar = Call(
         g_Func_instance_create_layer,
-        {Num(NumberField(self, "x") + kStartWidth), FieldOf(self, "y"), Text("la_10"), Num(kObjectScrollbar)}, self);
+        {Num(NumberField(self, "x"_held) + kStartWidth), FieldOf(self, "y"_held), Text("la_10"), Num(kObjectScrollbar)},
+        self);
     SetInstanceVariable(bar, "h", Num(kStartHeight));
     SetInstanceVariable(bar, "parent_id", Me(self));
     Set(self, "scrollbar_id", bar);
@@ -189,9 +191,9 @@ ZVRValue& ktl_Object_ob_course_preview_Create_0(CInstance* self, CInstance*, ZVR
 }
 
 ZVRValue& ktl_Object_ob_course_preview_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
-    DestroyWidget(self, FieldOf(self, "scrollbar_id"));
+    DestroyWidget(self, FieldOf(self, "scrollbar_id"_held));
     return result;
 }
 
@@ -214,7 +216,7 @@ ZVRValue& ktl_Object_ob_course_preview_Step_0(CInstance* self, CInstance*, ZVRVa
 // User event 0: the download in `library_download`.
 ZVRValue& ktl_Object_ob_course_preview_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const std::string u = OpenCourseId();
-    const std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "library_download")));
+    const std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "library_download"_held)));
     const ZVRValue course = DecodeJson(parts.front());
     bool replaced = false;
     if (Number(course, -1) == -1) {
@@ -231,7 +233,7 @@ ZVRValue& ktl_Object_ob_course_preview_Other_10(CInstance* self, CInstance*, ZVR
         // be imported with it (a course left on view keeps its own).
         Set(self, "loaded_assignment_generator", Text(""));
     CInstance* tabs = Tabs();
-    if (tabs && FlagField(tabs, "expand_all_import_preview")) {
+    if (tabs && FlagField(tabs, "expand_all_import_preview"_held)) {
         if (CInstance* expand = TabsButton("expand_all_button_id")) {
             SetField(expand, "pressed", Bool(true));
             Call(g_Func_event_user, {Num(kEventClick)}, self);
@@ -248,11 +250,11 @@ ZVRValue& ktl_Object_ob_course_preview_Other_21(CInstance* self, CInstance*, ZVR
     const double mx = MouseX(self), my = MouseY(self);
     const bool anyAll = Pressed("expand_all_button_id") || Pressed("collapse_all_button_id");
     if (!anyAll && !PointerInPanel(self, mx, my)) return result;
-    ZVRValue dropdown = FieldOf(self, "dropdown");
-    const int rows = Length(FieldOf(self, "list"));
-    const double ih = NumberField(self, "item_height");
-    const double x = NumberField(self, "x"), w = NumberField(self, "w");
-    double t = NumberField(self, "y") + NumberField(self, "draw_y_offset");
+    ZVRValue dropdown = FieldOf(self, "dropdown"_held);
+    const int rows = Length(FieldOf(self, "list"_held));
+    const double ih = NumberField(self, "item_height"_held);
+    const double x = NumberField(self, "x"_held), w = NumberField(self, "w"_held);
+    double t = NumberField(self, "y"_held) + NumberField(self, "draw_y_offset"_held);
     for (int i = 0; i < rows; ++i) {
         const bool ea = Pressed("expand_all_button_id"), ca = Pressed("collapse_all_button_id");
         const bool all = ea || ca;
@@ -283,11 +285,11 @@ ZVRValue& ktl_Object_ob_course_preview_Other_21(CInstance* self, CInstance*, ZVR
 ZVRValue& ktl_Object_ob_course_preview_Other_22(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double mx = MouseX(self), my = MouseY(self);
     if (!PointerInPanel(self, mx, my)) return result;
-    ZVRValue dropdown = FieldOf(self, "dropdown");
-    const int rows = Length(FieldOf(self, "list"));
-    const double ih = NumberField(self, "item_height");
-    const double x = NumberField(self, "x"), w = NumberField(self, "w");
-    double t = NumberField(self, "y") + NumberField(self, "draw_y_offset");
+    ZVRValue dropdown = FieldOf(self, "dropdown"_held);
+    const int rows = Length(FieldOf(self, "list"_held));
+    const double ih = NumberField(self, "item_height"_held);
+    const double x = NumberField(self, "x"_held), w = NumberField(self, "w"_held);
+    double t = NumberField(self, "y"_held) + NumberField(self, "draw_y_offset"_held);
     for (int i = 0; i < rows; ++i) {
         if (t <= my && my <= t + ih + Height(dropdown, i)) {
             Set(self, "selected", Num(i));

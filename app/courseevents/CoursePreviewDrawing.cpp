@@ -47,8 +47,8 @@ void Line(CInstance* self, double x1, double y1, double x2, double y2) {
 // text adds none. ty ends below the last line.
 void Wrapped(CInstance* self, const std::string& text, double x, double& ty, double line) {
     RunScript(ktl_Script_sc_text_multiline, self,
-              {tovarin::rt::Text(text), Num(NumberField(self, "w") - kWrapMargin), Bool(true)});
-    const ZVRValue lines = FieldOf(self, "line");
+              {tovarin::rt::Text(text), Num(NumberField(self, "w"_held) - kWrapMargin), Bool(true)});
+    const ZVRValue lines = FieldOf(self, "line"_held);
     const int n = Length(lines);
     if (n == 0 || (n == 1 && TextOf(Element(Element(lines, 0), 0)).empty())) return;
     for (int k = 0; k < n; ++k) {
@@ -63,7 +63,7 @@ void Wrapped(CInstance* self, const std::string& text, double x, double& ty, dou
 double Body(CInstance* self, const ZVRValue& row, double ty, double line) {
     const double t0 = ty - kBodyGap;
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    Colour(self, Global("primary_inverse"));
+    Colour(self, Global("primary_inverse"_held));
     Wrapped(self, TextOf(Element(row, kDescription)), kIndent, ty, line);
     Text(self, kIndent, ty, "Estimated time: " + CellText(self, Element(row, kTime)));
     ty += line;
@@ -75,7 +75,7 @@ double Body(CInstance* self, const ZVRValue& row, double ty, double line) {
         ty += line;
     }
     const ZVRValue tasks = Element(row, kTasks);
-    if (!(tasks == Global("blank_ds_list_string"))) {
+    if (!(tasks == Global("blank_ds_list_string"_held))) {
         Text(self, kIndent, ty, "Tasks:");
         ty += line;
         const ZVRValue list = Call(g_Func_ds_list_create, {}, self);
@@ -89,13 +89,13 @@ double Body(CInstance* self, const ZVRValue& row, double ty, double line) {
 }
 
 void ToggleSquare(CInstance* self, double rt, bool open, const ZVRValue& ink, double line) {
-    const double w = NumberField(self, "w"), ih = NumberField(self, "item_height");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double w = NumberField(self, "w"_held), ih = NumberField(self, "item_height"_held);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const double mx = MouseX(self), my = MouseY(self);
-    const double strength = Number(Global("alpha_highlight")) * 2;
+    const double strength = Number(Global("alpha_highlight"_held)) * 2;
     if (x + w - ih <= mx && mx <= x + w && y + rt <= my && my <= y + rt + ih) {
         Colour(self, Call(g_Func_merge_colour,
-                          {Global("primary"), Global("accent"), Num(open ? 1 - strength : strength)}, self));
+                          {Global("primary"_held), Global("accent"_held), Num(open ? 1 - strength : strength)}, self));
         Rect(self, w - ih, rt, w, rt + ih);
     }
     const double c = line / 4, cx = w - ih / 2, cy = rt + ih / 2;
@@ -107,15 +107,16 @@ void ToggleSquare(CInstance* self, double rt, bool open, const ZVRValue& ink, do
         Call(g_Func_draw_triangle,
              {Num(cx - c), Num(cy - c), Num(cx + c), Num(cy - c), Num(cx), Num(cy + c), Bool(false)}, self);
     if (open) {
-        Colour(self, Global("primary_inverse"));
+        Colour(self, Global("primary_inverse"_held));
         Line(self, 0, rt + ih, w, rt + ih);
     }
 }
 
 void DrawRows(CInstance* self, const ZVRValue& rows, double line) {
-    ZVRValue dropdown = FieldOf(self, "dropdown");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h"), ih = NumberField(self, "item_height");
-    const double offset = NumberField(self, "draw_y_offset");
+    ZVRValue dropdown = FieldOf(self, "dropdown"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held),
+                 ih = NumberField(self, "item_height"_held);
+    const double offset = NumberField(self, "draw_y_offset"_held);
     const int n = Length(rows);
     double above = 0;  // the bodies of the rows drawn so far
     for (int i = 0; i < n; ++i) {
@@ -123,8 +124,9 @@ void DrawRows(CInstance* self, const ZVRValue& rows, double line) {
         const double rt = std::floor(offset + i * ih) + above;
         const bool open = Number(Element(dropdown, i)) > 0;
         const ZVRValue header =
-            open ? Global("accent")
-                 : Call(g_Func_merge_colour, {Global("primary"), Global("accent"), Global("alpha_highlight")}, self);
+            open ? Global("accent"_held)
+                 : Call(g_Func_merge_colour,
+                        {Global("primary"_held), Global("accent"_held), Global("alpha_highlight"_held)}, self);
         Colour(self, header);
         Rect(self, 0, rt, w, rt + ih);
         Colour(self, Num(kGripColour));
@@ -146,19 +148,19 @@ void DrawRows(CInstance* self, const ZVRValue& rows, double line) {
 }
 
 void DrawEmpty(CInstance* self) {
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    Colour(self, Global("primary_inverse"));
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    Colour(self, Global("primary_inverse"_held));
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignCentre)}, self);
-    const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course")}, self));
+    const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self));
     Call(g_Func_draw_text_ext,
          {Num(std::floor(w / 2)), Num(std::floor(h / 2)), tovarin::rt::Text("Preview of imported " + word),
           Num(kDefaultSeparation), Num(w - kWrapMargin)},
          self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
 }
 
 }  // namespace
@@ -166,33 +168,36 @@ void DrawEmpty(CInstance* self) {
 // Draw Begin: the surface kept and, when needed, redrawn.
 ZVRValue& ktl_Object_ob_course_preview_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = KeepSurface(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), ih = NumberField(self, "item_height");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), ih = NumberField(self, "item_height"_held);
     const double mx = MouseX(self), my = MouseY(self);
     // The squares' hover highlight follows the pointer.
-    if (x + w - ih <= mx && mx <= x + w && y <= my && my <= y + NumberField(self, "h")) Set(self, "update", Bool(true));
-    if (!FlagField(self, "update")) return result;
+    if (x + w - ih <= mx && mx <= x + w && y <= my && my <= y + NumberField(self, "h"_held))
+        Set(self, "update", Bool(true));
+    if (!FlagField(self, "update"_held)) return result;
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {Global("primary")}, self);
-    const ZVRValue rows = FieldOf(self, "list");
+    Call(g_Func_draw_clear, {Global("primary"_held)}, self);
+    const ZVRValue rows = FieldOf(self, "list"_held);
     if (Length(rows) > 0)
-        DrawRows(self, rows, Number(Global("event_height_max")));
+        DrawRows(self, rows, Number(Global("event_height_max"_held)));
     else
         DrawEmpty(self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", Bool(false));
-    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"))) Call(g_Func_event_user, {Num(kBarLayout)}, bar);
+    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"_held)))
+        Call(g_Func_event_user, {Num(kBarLayout)}, bar);
     return result;
 }
 
 // Draw End: the surface on the screen, framed.
 ZVRValue& ktl_Object_ob_course_preview_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const ZVRValue surface = FieldOf(self, "surface");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
         Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
-    Colour(self, Global("primary_inverse"));
+    Colour(self, Global("primary_inverse"_held));
     Call(g_Func_draw_rectangle,
-         {Num(x), Num(y), Num(x + NumberField(self, "w")), Num(y + NumberField(self, "h")), Bool(true)}, self);
+         {Num(x), Num(y), Num(x + NumberField(self, "w"_held)), Num(y + NumberField(self, "h"_held)), Bool(true)},
+         self);
     return result;
 }

@@ -136,13 +136,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_push_course_to_student) {
     CInstance* student = InstanceOf(Argument(argc, args, 1));
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!student || !controller) return Return(result, ZVRValue::Bool(false));
-    const std::string username = TextOf(FieldOf(student, "username"));
+    const std::string username = TextOf(FieldOf(student, "username"_held));
     if (!PlainName(username) || !PlainName(file) || !EndsWith(file, kCourseEnding)) {
         Report(self, "refused course share " + username + " " + file);
         return Return(result, ZVRValue::Bool(false));
     }
     const std::string slash = Slash();
-    const std::string account = username + "(" + TextOf(FieldOf(student, "password")) + ")/";
+    const std::string account = username + "(" + TextOf(FieldOf(student, "password"_held)) + ")/";
 
     const std::string text = StudentCourseText(controller);
     const ZVRValue handle = RunScript(ktl_Script_sc_file_text_open_write, controller, {Text(username + slash + file)});
@@ -170,18 +170,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_publish_course_button_update) {
     (void)other, (void)argc, (void)args;
     if (Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor) return result;
     CInstance* tabs = FirstInstance(kObjectViewPicker);
-    if (!tabs || Number(FieldOf(tabs, "selection"), -1) != kPageEdit) return result;
-    const ZVRValue button = FieldOf(tabs, "publish_button_id");
+    if (!tabs || Number(FieldOf(tabs, "selection"_held), -1) != kPageEdit) return result;
+    const ZVRValue button = FieldOf(tabs, "publish_button_id"_held);
     if (!InstanceOf(button) || !Truthy(Call(g_Func_instance_exists, {button}, self))) return result;
     CInstance* controller = FirstInstance(kObjectPersistent);
-    const bool published = controller && FlagField(controller, "is_in_library");
-    const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course")}, self));
+    const bool published = controller && FlagField(controller, "is_in_library"_held);
+    const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self));
     const std::string text = (published ? "Update published " : "Publish ") + word;
     SetInstanceVariable(button, "text", Text(text));
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     const double width = Number(Call(g_Func_string_width, {Text(text)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
-    SetInstanceVariable(button, "w", Num(width + Number(Global("event_height_max"))));
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    SetInstanceVariable(button, "w", Num(width + Number(Global("event_height_max"_held))));
     ForEachInstance(kObjectDialogWindow,
                     [&](const ZVRValue& window) { Call(g_Func_event_user, {Num(kWindowLayout)}, InstanceOf(window)); });
     return result;

@@ -45,7 +45,7 @@ std::string ProposedName(CInstance* self) {
     std::string display = TextOf(AccountField(0, kDisplayName));
     const size_t blank = display.find(' ');
     if (blank != std::string::npos) display[blank] = '_';
-    return display + "_Tovarin_" + TextOf(Element(Global("month_3"), month - 1)) + "_" + year;
+    return display + "_Tovarin_" + TextOf(Element(Global("month_3"_held), month - 1)) + "_" + year;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ ZVRValue UndoneProgress(CInstance* self, const ZVRValue& tasks) {
     const int n = int(Number(Call(g_Func_ds_list_size, {list}, self)));
     Call(g_Func_ds_list_clear, {list}, self);
     for (int k = 0; k < n; ++k) Call(g_Func_ds_list_add, {list, ZVRValue::Bool(false)}, self);
-    const ZVRValue text = n > 0 ? Call(g_Func_ds_list_write, {list}, self) : Global("blank_ds_list_string");
+    const ZVRValue text = n > 0 ? Call(g_Func_ds_list_write, {list}, self) : Global("blank_ds_list_string"_held);
     Call(g_Func_ds_list_destroy, {list}, self);
     return text;
 }
@@ -86,9 +86,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_import_course) {
     if (!preview || !controller) return result;
     ForEachInstance(kObjectViewPicker, [&](const ZVRValue& tabsId) {
         CInstance* tabs = InstanceOf(tabsId);
-        const ZVRValue generator = FieldOf(preview, "loaded_assignment_generator");
+        const ZVRValue generator = FieldOf(preview, "loaded_assignment_generator"_held);
         if (!TextOf(generator).empty()) Set(controller, "loaded_assignment_generator", generator);
-        const ZVRValue rows = FieldOf(preview, "list");
+        const ZVRValue rows = FieldOf(preview, "list"_held);
         if (KIND_OF(&rows) != KIND_ARRAY) return;
         ZVRValue content = Array({});
         ZVRValue dropdown = Array({});
@@ -102,14 +102,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_import_course) {
         }
         Set(controller, "course_content", content);
         Set(controller, "dropdown", Length(rows) > 0 ? dropdown : Num(0));
-        Set(controller, "course_name", FieldOf(preview, "course_name"));
-        Set(controller, "course_description", FieldOf(preview, "course_description"));
+        Set(controller, "course_name", FieldOf(preview, "course_name"_held));
+        Set(controller, "course_description", FieldOf(preview, "course_description"_held));
         Set(controller, "load_course_from_temporary", ZVRValue::Bool(true));
         // The id came from the library's reply: escaped, it cannot add a field.
-        const ZVRValue id = FieldOf(preview, "course_server_name_for_increment");
+        const ZVRValue id = FieldOf(preview, "course_server_name_for_increment"_held);
         Post(self, "/php/library.php?",
              "action=library_increment&course_id=" + TextOf(RunScript(ktl_Script_sc_safe_for_server, self, {id})));
-        Set(tabs, "selection_was", FieldOf(tabs, "selection"));
+        Set(tabs, "selection_was", FieldOf(tabs, "selection"_held));
         Set(tabs, "selection", Num(kPageEdit));
         Call(g_Func_event_user, {Num(kTabsBuildPage)}, tabs);
     });
@@ -122,10 +122,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_delete_course) {
     if (Number(BuiltinVariable("room", self), -1) != kRoomCourseEditor) return result;
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return result;
-    const ZVRValue course = FieldOf(controller, "course_id");
+    const ZVRValue course = FieldOf(controller, "course_id"_held);
     CInstance* record = InstanceOf(course);
     if (record && Truthy(Call(g_Func_instance_exists, {course}, self))) {
-        const std::string id = TextOf(FieldOf(record, "unique_id"));
+        const std::string id = TextOf(FieldOf(record, "unique_id"_held));
         const std::string account = TextOf(AccountField(0, 3)) + "(" + TextOf(AccountField(0, 4)) + ")/";
         Post(self, "/php/sync.php?", "action=remove&url=" + account + id + ".course");
         Post(self, "/php/sync.php?", "action=remove&url=" + account + id + ".ag");
@@ -135,7 +135,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_delete_course) {
         if (AccountFilePath(self, id + ".ag", &path)) DeleteIfThere(self, path);
         Call(g_Func_instance_destroy, {course}, self);
     }
-    Call(g_Func_room_goto, {FieldOf(controller, "view_room")}, self);
+    Call(g_Func_room_goto, {FieldOf(controller, "view_room"_held)}, self);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_delete_course)

@@ -55,7 +55,7 @@ ZVRValue GridGet(const ZVRValue& grid, int column, int row) {
 int GridHeight(const ZVRValue& grid) { return int(Number(Call(g_Func_ds_grid_height, {grid}))); }
 int GridWidth(const ZVRValue& grid) { return int(Number(Call(g_Func_ds_grid_width, {grid}))); }
 
-CInstance* SearchField(CInstance* self) { return InstanceOf(FieldOf(self, "search_id")); }
+CInstance* SearchField(CInstance* self) { return InstanceOf(FieldOf(self, "search_id"_held)); }
 
 void Report(CInstance* self, const std::string& text) { RunScript(ktl_Script_sc_corrupt, self, {Text(text)}); }
 
@@ -101,7 +101,7 @@ std::vector<std::vector<ZVRValue>> CompleteRows(CInstance* self, const ZVRValue&
 
 // A new grid in place of the loaded one (if any).
 ZVRValue NewLibraryGrid(CInstance* self, int width, int height) {
-    const ZVRValue old = FieldOf(self, "ds_grid_library");
+    const ZVRValue old = FieldOf(self, "ds_grid_library"_held);
     if (Number(old, kNoGrid) != kNoGrid) Call(g_Func_ds_grid_destroy, {old}, self);
     const ZVRValue grid = Call(g_Func_ds_grid_create, {Num(width), Num(height)}, self);
     Set(self, "ds_grid_library", grid);
@@ -129,11 +129,11 @@ int ExtraSearchColumn(CInstance* self) {
 }
 
 void Search(CInstance* self) {
-    const ZVRValue library = FieldOf(self, "ds_grid_library");
-    const ZVRValue displayed = FieldOf(self, "ds_grid_displayed");
+    const ZVRValue library = FieldOf(self, "ds_grid_library"_held);
+    const ZVRValue displayed = FieldOf(self, "ds_grid_displayed"_held);
     SetField(SearchField(self), "change", Bool(false));
     const int rows = GridHeight(library), width = GridWidth(library);
-    const int shown = Length(FieldOf(self, "columns"));
+    const int shown = Length(FieldOf(self, "columns"_held));
     const int extra = ExtraSearchColumn(self);
     std::string q = TextOf(Call(g_Func_string_lower, {FieldOf(SearchField(self), "text_actual")}, self));
     ZVRValue keep = Array({});
@@ -183,20 +183,20 @@ bool MessageWindowOpen() {
 
 // A click on the header band: the covered column sorts the shown rows.
 void HeaderClick(CInstance* self, double mx) {
-    ZVRValue widths = FieldOf(self, "columns_width");
-    ZVRValue ascending = FieldOf(self, "columns_ascending");
-    double cx = NumberField(self, "x");
+    ZVRValue widths = FieldOf(self, "columns_width"_held);
+    ZVRValue ascending = FieldOf(self, "columns_ascending"_held);
+    double cx = NumberField(self, "x"_held);
     for (int i = 0; i < Length(widths); ++i) {
         const double cw = Number(Element(widths, i));
         if (cx <= mx && mx < cx + cw) {
-            if (NumberField(self, "columns_ascending_current") != i) {
+            if (NumberField(self, "columns_ascending_current"_held) != i) {
                 Set(self, "columns_ascending_current", Num(i));
             } else {
                 SetElement(ascending, i, Bool(!Truthy(Element(ascending, i))));
                 Set(self, "columns_ascending", ascending);
             }
-            Call(g_Func_ds_grid_sort, {FieldOf(self, "ds_grid_displayed"), Num(i), Bool(Truthy(Element(ascending, i)))},
-                 self);
+            Call(g_Func_ds_grid_sort,
+                 {FieldOf(self, "ds_grid_displayed"_held), Num(i), Bool(Truthy(Element(ascending, i)))}, self);
             Set(self, "update", Bool(true));
             return;
         }
@@ -210,11 +210,11 @@ void HeaderClick(CInstance* self, double mx) {
 void FollowOwner(const std::string& owner) {
     CInstance* tabs = FirstInstance(kObjectViewPicker);
     if (!tabs) return;
-    const ZVRValue button = FieldOf(tabs, "delete_button_id");
+    const ZVRValue button = FieldOf(tabs, "delete_button_id"_held);
     if (!InstanceOf(button)) return;
     bool disabled = owner != TextOf(AccountField(0, 3));
-    if (disabled && Truthy(Global("loaded_student_from_teacher")))
-        disabled = owner != TextOf(Global("loaded_teacher_username"));
+    if (disabled && Truthy(Global("loaded_student_from_teacher"_held)))
+        disabled = owner != TextOf(Global("loaded_teacher_username"_held));
     SetInstanceVariable(button, "disabled", Bool(disabled));
 }
 
@@ -234,11 +234,12 @@ void Download(CInstance* self, const std::string& id) {
 }
 
 void RowClick(CInstance* self, double my) {
-    const ZVRValue displayed = FieldOf(self, "ds_grid_displayed");
-    const double line = Number(Global("event_height_max"), 1);
-    const double r = std::floor((my - NumberField(self, "y") - NumberField(self, "draw_y_offset")) / line);
+    const ZVRValue displayed = FieldOf(self, "ds_grid_displayed"_held);
+    const double line = Number(Global("event_height_max"_held), 1);
+    const double r = std::floor((my - NumberField(self, "y"_held) - NumberField(self, "draw_y_offset"_held)) / line);
     // While loading the shown grid holds no course (nothing to pick).
-    if (Number(FieldOf(self, "ds_grid_library"), kNoGrid) == kNoGrid || FlagField(self, "no_search_results")) return;
+    if (Number(FieldOf(self, "ds_grid_library"_held), kNoGrid) == kNoGrid || FlagField(self, "no_search_results"_held))
+        return;
     if (r < 0 || r >= GridHeight(displayed)) return;
     const int row = int(r);
     const double room = RoomOf(self);
@@ -260,9 +261,9 @@ void RowClick(CInstance* self, double my) {
 
 namespace tovarin::courseevents {
 
-double RoomOf(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double RoomOf(CInstance* self) { return RoomSeenBy(self); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 std::string CellText(CInstance* self, const ZVRValue& value) {
     if (KIND_OF(&value) == KIND_STRING) return TextOf(value);
@@ -280,9 +281,9 @@ void DestroyWidget(CInstance* self, const ZVRValue& id) {
 }
 
 ZVRValue KeepSurface(CInstance* self) {
-    if (tovarin::ui::KeepSurfaceAt(self, NumberField(self, "w"), NumberField(self, "h")))
+    if (tovarin::ui::KeepSurfaceAt(self, NumberField(self, "w"_held), NumberField(self, "h"_held)))
         Set(self, "update", ZVRValue::Bool(true));
-    return FieldOf(self, "surface");
+    return FieldOf(self, "surface"_held);
 }
 
 double ClampScroll(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
@@ -320,45 +321,46 @@ ZVRValue& ktl_Object_ob_data_viewer_Create_0(CInstance* self, CInstance*, ZVRVal
     SetInstanceVariable(search, "text_actual", Text(""));
     SetInstanceVariable(search, "text_initial",
                         Text(RoomOf(self) == kRoomDashboard ? kPromptDashboard : kPromptLibrary));
-    SetInstanceVariable(search, "color_accent", Global("accent"));
+    SetInstanceVariable(search, "color_accent", Global("accent"_held));
     Set(self, "search_id", search);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_data_viewer_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
-    DestroyWidget(self, FieldOf(self, "search_id"));
-    DestroyWidget(self, FieldOf(self, "scrollbar_id"));
-    const ZVRValue library = FieldOf(self, "ds_grid_library");
+    DestroyWidget(self, FieldOf(self, "search_id"_held));
+    DestroyWidget(self, FieldOf(self, "scrollbar_id"_held));
+    const ZVRValue library = FieldOf(self, "ds_grid_library"_held);
     if (Number(library, kNoGrid) != kNoGrid) Call(g_Func_ds_grid_destroy, {library}, self);
-    Call(g_Func_ds_grid_destroy, {FieldOf(self, "ds_grid_displayed")}, self);
+    Call(g_Func_ds_grid_destroy, {FieldOf(self, "ds_grid_displayed"_held)}, self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_data_viewer_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(true));
-    double angle = Number(Global("angle")) + Number(Global("angle_increment"));
+    double angle = Number(Global("angle"_held)) + Number(Global("angle_increment"_held));
     if (angle > kAngleWrap) angle -= kAngleWrap;
     SetGlobal("angle", Num(angle));
     CInstance* search = SearchField(self);
-    if (search && FlagField(search, "change") && Number(FieldOf(self, "ds_grid_library"), kNoGrid) != kNoGrid)
+    if (search && FlagField(search, "change"_held) && Number(FieldOf(self, "ds_grid_library"_held), kNoGrid) != kNoGrid)
         Search(self);
     return result;
 }
 
 // One step after a search, once the new rows are drawn and measured.
 ZVRValue& ktl_Object_ob_data_viewer_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double h = NumberField(self, "h"), total = NumberField(self, "surface_total_h");
-    Set(self, "draw_y_offset", Num(std::floor(ClampScroll(NumberField(self, "draw_y_offset"), h - total, 0))));
+    const double h = NumberField(self, "h"_held), total = NumberField(self, "surface_total_h"_held);
+    Set(self, "draw_y_offset", Num(std::floor(ClampScroll(NumberField(self, "draw_y_offset"_held), h - total, 0))));
     Set(self, "update", Bool(true));
-    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"))) Call(g_Func_event_user, {Num(kEventLoad)}, bar);
+    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"_held)))
+        Call(g_Func_event_user, {Num(kEventLoad)}, bar);
     return result;
 }
 
 // User event 0: the library's list (the reply without its keyword).
 ZVRValue& ktl_Object_ob_data_viewer_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue map = DecodeJson(TextOf(FieldOf(self, "raw_content")));
+    const ZVRValue map = DecodeJson(TextOf(FieldOf(self, "raw_content"_held)));
     const ZVRValue rows = ReplyRows(self, map);
     if (IsUndefined(rows)) {
         Report(self, "failed library load");
@@ -384,10 +386,10 @@ ZVRValue& ktl_Object_ob_data_viewer_Other_10(CInstance* self, CInstance*, ZVRVal
     }
     DestroyMap(map);
     Set(self, "columns", Array({Text("Course"), Text("Downloads"), Text("Uploader")}));
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     const double downloads = TextWidth(self, "Downloads") + line, uploader = TextWidth(self, kUploaderSample);
     Set(self, "columns_width",
-        Array({Num(NumberField(self, "w") - downloads - uploader), Num(downloads), Num(uploader)}));
+        Array({Num(NumberField(self, "w"_held) - downloads - uploader), Num(downloads), Num(uploader)}));
     Set(self, "columns_ascending", Array({Bool(true), Bool(true), Bool(true)}));
     Loaded(self, grid);
     return result;
@@ -395,7 +397,7 @@ ZVRValue& ktl_Object_ob_data_viewer_Other_10(CInstance* self, CInstance*, ZVRVal
 
 // User event 1: the ready-made calendars' list.
 ZVRValue& ktl_Object_ob_data_viewer_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue map = DecodeJson(TextOf(FieldOf(self, "raw_content")));
+    const ZVRValue map = DecodeJson(TextOf(FieldOf(self, "raw_content"_held)));
     const ZVRValue rows = ReplyRows(self, map);
     if (IsUndefined(rows)) {
         Report(self, "failed calendar list load");
@@ -409,7 +411,7 @@ ZVRValue& ktl_Object_ob_data_viewer_Other_11(CInstance* self, CInstance*, ZVRVal
             Call(g_Func_ds_grid_set, {grid, Num(c), Num(double(i)), calendars[i][size_t(c)]}, self);
     DestroyMap(map);
     Set(self, "columns", Array({Text("Name")}));
-    Set(self, "columns_width", Array({FieldOf(self, "w")}));
+    Set(self, "columns_width", Array({FieldOf(self, "w"_held)}));
     Set(self, "columns_ascending", Array({Bool(true)}));
     Loaded(self, grid);
     return result;
@@ -419,8 +421,8 @@ ZVRValue& ktl_Object_ob_data_viewer_Other_11(CInstance* self, CInstance*, ZVRVal
 ZVRValue& ktl_Object_ob_data_viewer_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (MessageWindowOpen()) return result;
     const double mx = MouseX(self), my = MouseY(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
-    const double line = Number(Global("event_height_max"));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
+    const double line = Number(Global("event_height_max"_held));
     if (x <= mx && mx <= x + w && y - line <= my && my < y) {
         HeaderClick(self, mx);
         return result;

@@ -35,8 +35,8 @@ constexpr int kStudentField = 0, kButtonField = 1, kStateField = 2;
 
 // Name, or "Name (user)" when the account name is another text.
 std::string RowText(CInstance* student) {
-    const std::string name = TextOf(FieldOf(student, "name"));
-    const std::string username = TextOf(FieldOf(student, "username"));
+    const std::string name = TextOf(FieldOf(student, "name"_held));
+    const std::string username = TextOf(FieldOf(student, "username"_held));
     return name == username ? name : name + " (" + username + ")";
 }
 
@@ -46,9 +46,9 @@ double HoveredRow(CInstance* self, const ZVRValue& rows) {
     for (int i = 0; i < Length(rows); ++i) {
         CInstance* button = InstanceOf(Element(Element(rows, i), kButtonField));
         if (!button) continue;
-        const double top = NumberField(button, "y");
+        const double top = NumberField(button, "y"_held);
         if (ZVNumbersGreaterEqual(pointer, top - kBand) &&
-            ZVNumbersLessEqual(pointer, top + NumberField(button, "h") + kBand))
+            ZVNumbersLessEqual(pointer, top + NumberField(button, "h"_held) + kBand))
             return i;
     }
     return kNoItem;
@@ -63,15 +63,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_course_sharewithstudents) {
     (void)other;
     double y = Number(Argument(argc, args, 1)) + kMargin;
     if (!self) return Return(result, Num(y));
-    const ZVRValue rows = FieldOf(self, "share_id");
-    const ZVRValue infos = FieldOf(self, "share_info_id");
+    const ZVRValue rows = FieldOf(self, "share_id"_held);
+    const ZVRValue infos = FieldOf(self, "share_info_id"_held);
     const double item = HoveredRow(self, rows);
     Set(self, "item", Num(item));
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
 
-    const double left = NumberField(self, "x"), top = NumberField(self, "y"), w = NumberField(self, "w");
-    const double column = NumberField(self, "max_share_width");
-    const double h = Number(Global("height_mid"));
+    const double left = NumberField(self, "x"_held), top = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
+    const double column = NumberField(self, "max_share_width"_held);
+    const double h = Number(Global("height_mid"_held));
     const double iconW = Number(Call(g_Func_sprite_get_width, {Num(kSpriteInfo)}, self));
     const double iconH = Number(Call(g_Func_sprite_get_height, {Num(kSpriteInfo)}, self));
     for (int i = 0; i < Length(rows); ++i) {
@@ -79,22 +79,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_course_sharewithstudents) {
         CInstance* student = InstanceOf(Element(row, kStudentField));
         CInstance* button = InstanceOf(Element(row, kButtonField));
         if (i == item && button) {
-            const double band = NumberField(button, "y") - top;
+            const double band = NumberField(button, "y"_held) - top;
             Call(g_Func_draw_set_colour,
                  {Call(g_Func_merge_colour,
-                       {Global("primary"), Global("accent"), Num(2 * Number(Global("alpha_highlight")))}, self)},
+                       {Global("primary"_held), Global("accent"_held), Num(2 * Number(Global("alpha_highlight"_held)))},
+                       self)},
                  self);
             Call(g_Func_draw_rectangle,
                  {Num(0), Num(band - kBand), Num(w), Num(band + h + kBand), ZVRValue::Bool(false)}, self);
         }
-        Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+        Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
         Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
         const double middle = y + std::floor(h / 2);
         if (student) Call(g_Func_draw_text, {Num(kMargin), Num(middle), Text(RowText(student))}, self);
         Call(g_Func_draw_text, {Num(w - column - iconW - 2 * kMargin), Num(middle), Element(row, kStateField)}, self);
         Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
         if (button) {
-            SetField(button, "x", Num(left + w - column - NumberField(button, "w") - iconW - 3 * kMargin));
+            SetField(button, "x", Num(left + w - column - NumberField(button, "w"_held) - iconW - 3 * kMargin));
             SetField(button, "y", Num(top + y));
         }
         if (CInstance* info = InstanceOf(Element(infos, i))) {

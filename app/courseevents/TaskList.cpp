@@ -37,13 +37,13 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 // The scroll bar's wrap: narrower while one stands beside the list.
 double WrapWidth(CInstance* self, bool forBar) {
-    const double w = NumberField(self, "w") - Ehm() - kTextIndent;
-    return forBar && Active(FieldOf(self, "scrollbar_id")) ? w - kScrollbarRoom : w;
+    const double w = NumberField(self, "w"_held) - Ehm() - kTextIndent;
+    return forBar && Active(FieldOf(self, "scrollbar_id"_held)) ? w - kScrollbarRoom : w;
 }
 
 // A task's text as a string, the list's font set to measure it with.
 ZVRValue InTheListsFont(const ZVRValue& text) {
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     return KIND_OF(&text) == KIND_STRING ? text : Call(g_Func_string, {text});
 }
 
@@ -99,7 +99,7 @@ std::vector<ZVRValue> IndexValues(const std::vector<int>& indices) {
 const FieldName kTasksText("tasks_text"), kTasksOpen("tasks_uncompleted"), kTasksDone("tasks_completed");
 
 void DestroyBoxes(CInstance* self) {
-    const ZVRValue boxes = FieldOf(self, "checkbox_list");
+    const ZVRValue boxes = FieldOf(self, "checkbox_list"_held);
     for (int i = 0; i < Length(boxes); ++i) Destroy(Element(boxes, i));
 }
 
@@ -119,13 +119,13 @@ std::vector<ZVRValue> ReadList(const ZVRValue& text) {
 }
 
 std::vector<ZVRValue> Tasks(CInstance* list) {
-    std::vector<ZVRValue> tasks = ReadList(FieldOf(list, "ds_list_string"));
+    std::vector<ZVRValue> tasks = ReadList(FieldOf(list, "ds_list_string"_held));
     if (tasks.empty()) tasks.push_back(Text(""));
     return tasks;
 }
 
 std::vector<bool> Progress(CInstance* list, size_t count) {
-    const std::vector<ZVRValue> flags = ReadList(FieldOf(list, "ds_progress_string"));
+    const std::vector<ZVRValue> flags = ReadList(FieldOf(list, "ds_progress_string"_held));
     std::vector<bool> done(count, false);
     for (size_t i = 0; i < count && i < flags.size(); ++i) done[i] = Number(flags[i], 0) == 1;
     return done;
@@ -134,29 +134,29 @@ std::vector<bool> Progress(CInstance* list, size_t count) {
 int WrapLines(CInstance* list, const ZVRValue& text, double width) {
     const ZVRValue shown = InTheListsFont(text);
     RunScript(ktl_Script_sc_text_multiline, list, {shown, Num(width), Bool(true)});
-    return std::max(1, Length(FieldOf(list, "line")));
+    return std::max(1, Length(FieldOf(list, "line"_held)));
 }
 
 ZVRValue HostItemHolder(CInstance* list) {
     if (Room(list) == kRoomMonth) {
         CInstance* panel = Panel();
-        return panel ? FieldOf(panel, "active_event") : Num(kNoInstance);
+        return panel ? FieldOf(panel, "active_event"_held) : Num(kNoInstance);
     }
-    return FieldOf(list, "day_course_event_id");
+    return FieldOf(list, "day_course_event_id"_held);
 }
 
 ZVRValue HostCourse(CInstance* list) {
     const ZVRValue holder = HostItemHolder(list);
     CInstance* host = InstanceOf(holder);
-    return host ? FieldOf(host, "course") : Num(kNoInstance);
+    return host ? FieldOf(host, "course"_held) : Num(kNoInstance);
 }
 
 }  // namespace tovarin::courseevents
 
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
-    SetField(self, "ds_list_string", Global("one_blank_entry_ds_list_string"));
-    SetField(self, "ds_progress_string", Global("one_blank_entry_ds_list_string"));
+    SetField(self, "ds_list_string", Global("one_blank_entry_ds_list_string"_held));
+    SetField(self, "ds_progress_string", Global("one_blank_entry_ds_list_string"_held));
     SetField(self, "tasks_text", Array({}));
     SetField(self, "tasks_uncompleted", Array({}));
     SetField(self, "tasks_completed", Array({}));
@@ -173,7 +173,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* s
     SetField(self, "hover", Bool(false));
     SetField(self, "paint_count", Num(0));
     SetField(self, "boxes_drawn", Bool(false));
-    SetField(self, "course_color", Global("primary"));
+    SetField(self, "course_color", Global("primary"_held));
     SetField(self, "line", Array({}));
     SetField(self, "line_links", Array({}));
     SetField(self, "day_course_event_id", Num(kNoInstance));
@@ -185,10 +185,10 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* s
 
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                      ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
     DestroyBoxes(self);
-    Destroy(FieldOf(self, "scrollbar_id"));
+    Destroy(FieldOf(self, "scrollbar_id"_held));
     return result;
 }
 
@@ -196,10 +196,10 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Destroy_0(CInstance* 
 // scroll offset down, unticked tasks first.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_10(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), width = WrapWidth(self, false);
-    double top = NumberField(self, "draw_y_offset");
-    const ZVRValue boxes = FieldOf(self, "checkbox_list"), texts = FieldOf(self, "tasks_text");
-    const ZVRValue open = FieldOf(self, "tasks_uncompleted"), done = FieldOf(self, "tasks_completed");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), width = WrapWidth(self, false);
+    double top = NumberField(self, "draw_y_offset"_held);
+    const ZVRValue boxes = FieldOf(self, "checkbox_list"_held), texts = FieldOf(self, "tasks_text"_held);
+    const ZVRValue open = FieldOf(self, "tasks_uncompleted"_held), done = FieldOf(self, "tasks_completed"_held);
     int k = 0;
     for (const ZVRValue& group : {open, done}) {
         for (int i = 0; i < Length(group); ++i, ++k) {
@@ -222,11 +222,12 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
 
     const double total = ContentHeight(tasks, WrapWidth(self, true));
     SetField(self, "surface_total_h", Num(total));
-    SetField(self, "h", Num(std::min(total, NumberField(self, "h_max"))));
-    if (CInstance* bar = Active(FieldOf(self, "scrollbar_id")) ? InstanceOf(FieldOf(self, "scrollbar_id")) : nullptr) {
-        SetField(bar, "h", FieldOf(self, "h"));
-        SetField(bar, "x", Num(NumberField(self, "x") + NumberField(self, "w")));
-        SetField(bar, "y", FieldOf(self, "y"));
+    SetField(self, "h", Num(std::min(total, NumberField(self, "h_max"_held))));
+    if (CInstance* bar =
+            Active(FieldOf(self, "scrollbar_id"_held)) ? InstanceOf(FieldOf(self, "scrollbar_id"_held)) : nullptr) {
+        SetField(bar, "h", FieldOf(self, "h"_held));
+        SetField(bar, "x", Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)));
+        SetField(bar, "y", FieldOf(self, "y"_held));
         UserEvent(bar, 0);
     }
 
@@ -238,28 +239,29 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
     SetField(self, "done_all", Bool(open.empty()));
 
     const size_t count = open.size() + done.size();
-    const bool fresh = NumberField(self, "checkbox_list_length") != double(count);
+    const bool fresh = NumberField(self, "checkbox_list_length"_held) != double(count);
     if (fresh) {
         SetField(self, "checkbox_list_length", Num(double(count)));
         DestroyBoxes(self);
         SetField(self, "checkbox_list", Array({}));
     }
     CInstance* course = InstanceOf(HostCourse(self));
-    ZVRValue boxes = FieldOf(self, "checkbox_list");
+    ZVRValue boxes = FieldOf(self, "checkbox_list"_held);
     std::vector<int> order = open;
     order.insert(order.end(), done.begin(), done.end());
     for (size_t k = 0; k < order.size(); ++k) {
         if (fresh)
-            SetElement(boxes, int(k),
-                       Call(g_Func_instance_create_layer,
-                            {FieldOf(self, "x"), FieldOf(self, "y"), Text("la_9"), Num(kObjectCheckbox)}, self));
+            SetElement(
+                boxes, int(k),
+                Call(g_Func_instance_create_layer,
+                     {FieldOf(self, "x"_held), FieldOf(self, "y"_held), Text("la_9"), Num(kObjectCheckbox)}, self));
         CInstance* box = InstanceOf(Element(boxes, int(k)));
         if (!box) continue;
         SetField(box, "value", Bool(flags[size_t(order[k])]));
         SetField(box, "update", Bool(true));
-        SetField(box, "w", FieldOf(box, "h"));
+        SetField(box, "w", FieldOf(box, "h"_held));
         SetField(box, "draw_to_surface", Me(self));
-        if (course) SetField(box, "color_accent", FieldOf(course, "color"));
+        if (course) SetField(box, "color_accent", FieldOf(course, "color"_held));
     }
     SetField(self, "checkbox_list", boxes);
     return result;
@@ -270,15 +272,15 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_11(CInstance* s
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_12(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
     const double total = ContentHeight(Tasks(self), WrapWidth(self, false));
-    const double limit = NumberField(self, "h_max");
-    const bool has = Active(FieldOf(self, "scrollbar_id"));
+    const double limit = NumberField(self, "h_max"_held);
+    const bool has = Active(FieldOf(self, "scrollbar_id"_held));
     if (has && total <= limit) {
-        Destroy(FieldOf(self, "scrollbar_id"));
+        Destroy(FieldOf(self, "scrollbar_id"_held));
         SetField(self, "scrollbar_id", Num(kNoInstance));
     } else if (!has && total > limit) {
         const ZVRValue bar = Call(g_Func_instance_create_layer,
-                                  {Num(NumberField(self, "x") + NumberField(self, "w")), FieldOf(self, "y"),
-                                   Text("la_12"), Num(kObjectScrollbar)},
+                                  {Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)),
+                                   FieldOf(self, "y"_held), Text("la_12"), Num(kObjectScrollbar)},
                                   self);
         SetInstanceVariable(bar, "h", Num(limit));
         SetInstanceVariable(bar, "parent_id", Me(self));

@@ -42,21 +42,21 @@ constexpr const char* kNoTaskLabel = "Completed";
 double TickedColour(CInstance* self) {
     using tovarin::core::ColourBits;
     return double(tovarin::core::ReadableShade(ColourBits(kTickedGrey),
-                                               ColourBits(Number(Global("primary_inverse"), 0)),
-                                               ColourBits(NumberField(self, "course_color"))));
+                                               ColourBits(Number(Global("primary_inverse"_held), 0)),
+                                               ColourBits(NumberField(self, "course_color"_held))));
 }
 
 bool PointerOver(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
 // The list has no tasks of its own: its one box stands for the whole item.
 bool NoTasks(CInstance* self) {
-    const ZVRValue texts = FieldOf(self, "tasks_text");
+    const ZVRValue texts = FieldOf(self, "tasks_text"_held);
     return Length(texts) == 1 && TextOf(Element(texts, 0)).empty();
 }
 
 // One group of tasks from `top` down; the next group's top.
 double DrawGroup(CInstance* self, const ZVRValue& group, double top, bool ticked) {
-    const double ehm = Ehm(), left = ehm + kTextIndent, width = NumberField(self, "w") - ehm - kTextIndent;
+    const double ehm = Ehm(), left = ehm + kTextIndent, width = NumberField(self, "w"_held) - ehm - kTextIndent;
     if (NoTasks(self) && Length(group) == 1) {
         if (ticked)
             RunScript(ktl_Script_sc_draw_text_strikethrough, self, {Num(left), Num(top), Text(kNoTaskLabel)});
@@ -64,30 +64,32 @@ double DrawGroup(CInstance* self, const ZVRValue& group, double top, bool ticked
             Call(g_Func_draw_text, {Num(left), Num(top), Text(kNoTaskLabel)});
         return top + ehm + kTaskGap;
     }
-    const ZVRValue texts = FieldOf(self, "tasks_text");
+    const ZVRValue texts = FieldOf(self, "tasks_text"_held);
     const ZVRValue links =
-        ticked ? Call(g_Func_merge_colour, {Global("blue"), Num(TickedColour(self)), Num(kLinkShade)}) : Global("blue");
+        ticked ? Call(g_Func_merge_colour, {Global("blue"_held), Num(TickedColour(self)), Num(kLinkShade)})
+               : Global("blue"_held);
     for (int i = 0; i < Length(group); ++i) {
         const int lines = WrapLines(self, Element(texts, int(Number(Element(group, i)))), width);
-        RunScript(ktl_Script_sc_draw_text_links, self,
-                  {Num(left), Num(top), FieldOf(self, "line"), FieldOf(self, "line_links"), FieldOf(self, "x"),
-                   FieldOf(self, "y"), links, ZVRValue::Bool(ticked), ZVRValue::Bool(true)});
+        RunScript(
+            ktl_Script_sc_draw_text_links, self,
+            {Num(left), Num(top), FieldOf(self, "line"_held), FieldOf(self, "line_links"_held), FieldOf(self, "x"_held),
+             FieldOf(self, "y"_held), links, ZVRValue::Bool(ticked), ZVRValue::Bool(true)});
         top += lines * ehm + kTaskGap;
     }
     return top;
 }
 
-void CountPaint(CInstance* self) { SetField(self, "paint_count", Num(NumberField(self, "paint_count") + 1)); }
+void CountPaint(CInstance* self) { SetField(self, "paint_count", Num(NumberField(self, "paint_count"_held) + 1)); }
 
 // Everything a picture painted without the pointer over the list is made
 // of: the surface and size, the colours, font and row height, the tasks
 // with their groups, the scroll offset and the place links are measured at.
 PaintInputs PictureInputs(CInstance* self) {
-    return PaintInputs(FieldOf(self, "surface"), FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "course_color"),
-                       Global("font_main"), Global("primary_inverse"), Global("blue"), Global("event_height_max"),
-                       FieldOf(self, "tasks_text"), FieldOf(self, "tasks_uncompleted"),
-                       FieldOf(self, "tasks_completed"), FieldOf(self, "draw_y_offset"), FieldOf(self, "x"),
-                       FieldOf(self, "y"));
+    return PaintInputs(FieldOf(self, "surface"_held), FieldOf(self, "w"_held), FieldOf(self, "h"_held),
+                       FieldOf(self, "course_color"_held), Global("font_main"_held), Global("primary_inverse"_held),
+                       Global("blue"_held), Global("event_height_max"_held), FieldOf(self, "tasks_text"_held),
+                       FieldOf(self, "tasks_uncompleted"_held), FieldOf(self, "tasks_completed"_held),
+                       FieldOf(self, "draw_y_offset"_held), FieldOf(self, "x"_held), FieldOf(self, "y"_held));
 }
 
 // Exactly the same value, arrays compared element by element.
@@ -117,19 +119,20 @@ void Redraw(CInstance* self) {
     // Asked to repaint with nothing changed since a picture painted without
     // the pointer over the list, the surface holds that picture already,
     // the boxes' pictures in it included: the count stays, so they stay.
-    const bool hovered = FlagField(self, "hover");
+    const bool hovered = FlagField(self, "hover"_held);
     const PaintInputs inputs = PictureInputs(self);
-    if (!hovered && PaintedFrom(inputs, FieldOf(self, "painted_inputs"))) return;
+    if (!hovered && PaintedFrom(inputs, FieldOf(self, "painted_inputs"_held))) return;
     CountPaint(self);
     SetField(self, "painted_inputs", hovered ? ZVRValue{} : inputs.ToArray());
-    Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
-    Call(g_Func_draw_clear, {FieldOf(self, "course_color")});
-    Call(g_Func_draw_set_font, {Global("font_main")});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)});
+    Call(g_Func_draw_clear, {FieldOf(self, "course_color"_held)});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    double top = DrawGroup(self, FieldOf(self, "tasks_uncompleted"), NumberField(self, "draw_y_offset"), false);
+    double top =
+        DrawGroup(self, FieldOf(self, "tasks_uncompleted"_held), NumberField(self, "draw_y_offset"_held), false);
     Call(g_Func_draw_set_colour, {Num(TickedColour(self))});
-    DrawGroup(self, FieldOf(self, "tasks_completed"), top, true);
+    DrawGroup(self, FieldOf(self, "tasks_completed"_held), top, true);
     Call(g_Func_surface_reset_target, {});
     if (!PointerOver(self)) SetField(self, "hover", ZVRValue::Bool(false));
 }
@@ -179,7 +182,7 @@ void DrawInto(CInstance* self, int hostObject) {
     // they settled, from the first frame on.
     const ZVRValue blending = pane ? Call(g_Func_gpu_get_blendenable, {}) : ZVRValue{};
     if (pane) Call(g_Func_gpu_set_blendenable, {ZVRValue::Bool(false)});
-    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(left), Num(top)});
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(left), Num(top)});
     if (pane) Call(g_Func_gpu_set_blendenable, {blending});
     Call(g_Func_surface_reset_target, {});
     if (!pane) return;
@@ -230,7 +233,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_0(CInstance* sel
             DrawInto(self, kObjectDaysBottom);
             break;
         default:
-            Call(g_Func_draw_surface, {FieldOf(self, "surface"), FieldOf(self, "x"), FieldOf(self, "y")});
+            Call(g_Func_draw_surface,
+                 {FieldOf(self, "surface"_held), FieldOf(self, "x"_held), FieldOf(self, "y"_held)});
     }
     return result;
 }

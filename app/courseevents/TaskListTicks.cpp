@@ -32,7 +32,7 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 bool CalendarEventOpen() {
     CInstance* details = FirstInstance(kObjectEventDetails);
-    return details && Active(FieldOf(details, "active_event"));
+    return details && Active(FieldOf(details, "active_event"_held));
 }
 
 // The pointer lies outside the visible area of the catch-up window's panel.
@@ -40,8 +40,8 @@ bool OutsideScrollable(CInstance* self) {
     CInstance* panel = FirstInstance(kObjectScrollable);
     if (!panel) return false;
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    const double x = NumberField(panel, "x"), y = NumberField(panel, "y");
-    return mx < x || mx > x + NumberField(panel, "w") || my < y || my > y + NumberField(panel, "h");
+    const double x = NumberField(panel, "x"_held), y = NumberField(panel, "y"_held);
+    return mx < x || mx > x + NumberField(panel, "w"_held) || my < y || my > y + NumberField(panel, "h"_held);
 }
 
 void PlayReward(CInstance* self) {
@@ -51,8 +51,8 @@ void PlayReward(CInstance* self) {
 
 // The progress the boxes show, in task order, as a list text.
 ZVRValue ProgressText(CInstance* self) {
-    const ZVRValue boxes = FieldOf(self, "checkbox_list");
-    const ZVRValue open = FieldOf(self, "tasks_uncompleted"), done = FieldOf(self, "tasks_completed");
+    const ZVRValue boxes = FieldOf(self, "checkbox_list"_held);
+    const ZVRValue open = FieldOf(self, "tasks_uncompleted"_held), done = FieldOf(self, "tasks_completed"_held);
     std::vector<bool> flags(size_t(Length(boxes)), false);
     int k = 0;
     for (const ZVRValue& group : {open, done})
@@ -72,11 +72,12 @@ ZVRValue ProgressText(CInstance* self) {
 void ShowOnPartials(CInstance* self, const ZVRValue& holder) {
     CInstance* host = InstanceOf(holder);
     if (!host) return;
-    const double course = NumberField(host, "course", -1), item = NumberField(host, "course_item", -1);
+    const double course = NumberField(host, "course"_held, -1), item = NumberField(host, "course_item"_held, -1);
     bool matched = false;
     ForEachWith(Num(kObjectDayCourseEventPartial), [&](CInstance* partial) {
-        if (NumberField(partial, "course", -2) != course || NumberField(partial, "course_item", -2) != item) return;
-        SetField(partial, "ds_progress_string", FieldOf(self, "ds_progress_string"));
+        if (NumberField(partial, "course"_held, -2) != course || NumberField(partial, "course_item"_held, -2) != item)
+            return;
+        SetField(partial, "ds_progress_string", FieldOf(self, "ds_progress_string"_held));
         matched = true;
     });
     if (matched)
@@ -87,11 +88,11 @@ void ShowOnPartials(CInstance* self, const ZVRValue& holder) {
 // The item is caught up unless it was planned for today or earlier and a
 // task is still open. A planned date that is no number counts as later.
 bool CaughtUp(CInstance* row) {
-    const ZVRValue course = FieldOf(row, "course");
-    const int item = int(NumberField(row, "course_item", -1));
+    const ZVRValue course = FieldOf(row, "course"_held);
+    const int item = int(NumberField(row, "course_item"_held, -1));
     double planned = 0;
     if (!NumberOf(ItemCell(course, item, kColumnPlannedDate), &planned)) return true;
-    if (planned > Number(Global("today")) + kEpsilon) return true;
+    if (planned > Number(Global("today"_held)) + kEpsilon) return true;
     for (const ZVRValue& flag : ReadList(ItemCell(course, item, kColumnProgress)))
         if (Number(flag, 0) != 1) return false;
     return true;
@@ -99,7 +100,7 @@ bool CaughtUp(CInstance* row) {
 
 // Wakes every row of the window with its checklist and what it keeps awake.
 void WakeRows(CInstance* controller) {
-    const ZVRValue rows = FieldOf(controller, "list_of_tasks_to_get_back_on_track_ids");
+    const ZVRValue rows = FieldOf(controller, "list_of_tasks_to_get_back_on_track_ids"_held);
     for (int i = 0; i < Length(rows); ++i) {
         const ZVRValue row = Element(rows, i);
         Call(g_Func_instance_activate_object, {row});
@@ -115,7 +116,7 @@ void DropRow(CInstance* row) {
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return;
     WakeRows(controller);
-    const double d = NumberField(row, "draw_order", -1);
+    const double d = NumberField(row, "draw_order"_held, -1);
     for (const char* name : {"list_of_tasks_to_get_back_on_track", "list_of_tasks_to_get_back_on_track_ids"}) {
         ZVRValue list = FieldOf(controller, name);
         if (d < 0 || d >= Length(list)) continue;
@@ -123,10 +124,10 @@ void DropRow(CInstance* row) {
         SetField(controller, name, list);
     }
     ForEachWith(Num(kObjectBackOnTrackRow), [&](CInstance* other) {
-        const double order = NumberField(other, "draw_order", -1);
+        const double order = NumberField(other, "draw_order"_held, -1);
         if (order == d) {
             const ZVRValue name =
-                ItemCell(FieldOf(other, "course"), int(NumberField(other, "course_item", -1)), kColumnName);
+                ItemCell(FieldOf(other, "course"_held), int(NumberField(other, "course_item"_held, -1)), kColumnName);
             RunScript(ktl_Script_sc_notification_text, other,
                       {Text("You have completed " + TextOf(Call(g_Func_string, {name})) + "!")});
             Call(g_Func_instance_destroy, {Me(other)});
@@ -139,7 +140,7 @@ void DropRow(CInstance* row) {
 }
 
 void CatchUpCheck(CInstance* self) {
-    CInstance* row = InstanceOf(FieldOf(self, "day_course_event_id"));
+    CInstance* row = InstanceOf(FieldOf(self, "day_course_event_id"_held));
     if (row) {
         SetField(row, "update", Bool(true));
         if (CaughtUp(row)) DropRow(row);
@@ -156,25 +157,25 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_21(CInstance* s
     const int room = Room(self);
     if (room == kRoomDays && CalendarEventOpen()) return result;
     const ZVRValue me = Me(self);
-    for (int i = 0; i < Length(FieldOf(self, "checkbox_list")); ++i) {
-        CInstance* box = InstanceOf(Element(FieldOf(self, "checkbox_list"), i));
+    for (int i = 0; i < Length(FieldOf(self, "checkbox_list"_held)); ++i) {
+        CInstance* box = InstanceOf(Element(FieldOf(self, "checkbox_list"_held), i));
         if (!box || !Active(Me(box))) return result;
-        if (!FlagField(box, "change")) continue;
+        if (!FlagField(box, "change"_held)) continue;
         if (room == kRoomBackOnTrack && OutsideScrollable(self)) {
             SetField(box, "change", Bool(false));
-            SetField(box, "value", Bool(!FlagField(box, "value")));
+            SetField(box, "value", Bool(!FlagField(box, "value"_held)));
             SetField(box, "update", Bool(true));
             return result;
         }
-        if (Truthy(Global("gamify")) && FlagField(box, "value")) PlayReward(self);
+        if (Truthy(Global("gamify"_held)) && FlagField(box, "value"_held)) PlayReward(self);
         SetField(box, "change", Bool(false));
 
         SetField(self, "ds_progress_string", ProgressText(self));
         const ZVRValue holder = HostItemHolder(self);
         CInstance* host = InstanceOf(holder);
-        const ZVRValue course = host ? FieldOf(host, "course") : Num(kNoInstance);
-        const double item = host ? NumberField(host, "course_item", -1) : -1;
-        SetItemCell(course, int(item), kColumnProgress, FieldOf(self, "ds_progress_string"));
+        const ZVRValue course = host ? FieldOf(host, "course"_held) : Num(kNoInstance);
+        const double item = host ? NumberField(host, "course_item"_held, -1) : -1;
+        SetItemCell(course, int(item), kColumnProgress, FieldOf(self, "ds_progress_string"_held));
 
         UserEvent(self, kUserRebuild);
         UserEvent(self, kUserLayout);
@@ -184,7 +185,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_21(CInstance* s
             if (host) SetField(host, "update", Bool(true));
             CInstance* panel = Panel();
             if (!ReplanAndRepoint(panel, course, item)) return result;
-            CInstance* chip = InstanceOf(FieldOf(panel, "active_event"));
+            CInstance* chip = InstanceOf(FieldOf(panel, "active_event"_held));
             SetField(chip, "update", Bool(true));
             UserEvent(panel, kPanelConnector);
             // The checklist goes with a closed panel; the next box is read afresh.
@@ -195,7 +196,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_21(CInstance* s
         // completion itself; from any other view the tick does, so that the
         // panel opened later shows when it was done (storing the ticks alone
         // left it at 12:00 AM).
-        FollowTicks(course, int(item), FlagField(self, "done_all"));
+        FollowTicks(course, int(item), FlagField(self, "done_all"_held));
         ShowOnPartials(self, holder);
         if (room == kRoomBackOnTrack) {
             CatchUpCheck(self);
@@ -204,8 +205,8 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Other_21(CInstance* s
         }
         return result;
     }
-    if (FlagField(self, "update")) {
-        const ZVRValue boxes = FieldOf(self, "checkbox_list");
+    if (FlagField(self, "update"_held)) {
+        const ZVRValue boxes = FieldOf(self, "checkbox_list"_held);
         for (int i = 0; i < Length(boxes); ++i) SetField(InstanceOf(Element(boxes, i)), "update", Bool(true));
     }
     return result;

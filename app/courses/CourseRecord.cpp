@@ -27,7 +27,7 @@ constexpr double kNoOrder = -1;
 ZVRValue& ktl_Object_ob_course_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue me = Me(self);
     auto set = [&](const char* name, const ZVRValue& v) { SetInstanceVariable(me, name, v); };
-    const ZVRValue today = Global("today");
+    const ZVRValue today = Global("today"_held);
     set("order", Num(kNoOrder));
     set("course_ai_dates", Array({}));
     set("course_ai_percents", Num(0));
@@ -41,24 +41,24 @@ ZVRValue& ktl_Object_ob_course_Create_0(CInstance* self, CInstance*, ZVRValue& r
     set("start_times", Array({}));
     set("end_times", Array({}));
     // A copy: the course's days change apart from the account's defaults.
-    const ZVRValue defaults = Global("weekday_off_default");
+    const ZVRValue defaults = Global("weekday_off_default"_held);
     ZVRValue weekdays = Array({});
     for (int k = 0; k < Length(defaults); ++k) SetElement(weekdays, k, Element(defaults, k));
     set("course_weekdays", weekdays);
-    set("course_start_time", Global("school_start_time_default"));
-    set("course_end_time", Global("school_end_time_default"));
+    set("course_start_time", Global("school_start_time_default"_held));
+    set("course_end_time", Global("school_end_time_default"_held));
     set("course_assignments_per_day", Num(1));
     set("unique_id", Text(""));
     set("color", Call(g_Func_make_color_hsv, {Call(g_Func_random, {Num(kHueRange)}), Num(kSaturation), Num(kValue)}));
     set("bars_only", ZVRValue::Bool(false));
-    const double bar = Number(Global("event_height_min"));
+    const double bar = Number(Global("event_height_min"_held));
     set("event_height_bar", Num(bar));
     set("event_height_original", Num(bar * 2 + 2));
     set("event_height", Num(bar * 2 + 2));
     set("course_content", Array({}));
     set("time_free_array", Array({}));
     set("time_free_array_skew", Array({}));
-    set("days_to_get_back_on_track", Global("days_to_get_back_on_track_default"));
+    set("days_to_get_back_on_track", Global("days_to_get_back_on_track_default"_held));
     set("schedule_type", Text("manual"));
     set("schedule_advanced_data", Call(g_Func_ds_list_create, {}, self));
     set("show", ZVRValue::Bool(true));
@@ -72,8 +72,8 @@ ZVRValue& ktl_Object_ob_course_Destroy_0(CInstance* self, CInstance*, ZVRValue& 
     auto destroyList = [&](const ZVRValue& list) {
         if (Truthy(Call(g_Func_ds_exists, {list, Num(kDsTypeList)}, self))) Call(g_Func_ds_list_destroy, {list}, self);
     };
-    destroyList(FieldOf(self, "schedule_advanced_data"));
-    for (int i = 0; i < Length(FieldOf(self, "time_free_array")); ++i)
-        destroyList(Element(FieldOf(self, "time_free_array"), i));
+    destroyList(FieldOf(self, "schedule_advanced_data"_held));
+    for (int i = 0; i < Length(FieldOf(self, "time_free_array"_held)); ++i)
+        destroyList(Element(FieldOf(self, "time_free_array"_held), i));
     return result;
 }

@@ -260,7 +260,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_assignments_data) {
     Set(self, "assignments_completed_id_array", Array({}));
 
     CInstance* dashboard = Screen();
-    Gathering g{self, dashboard ? InstanceVariable(Me(dashboard), "known_colors") : Array({}), Number(Global("today"))};
+    Gathering g{self, dashboard ? InstanceVariable(Me(dashboard), "known_colors") : Array({}),
+                Number(Global("today"_held))};
     const std::string slash = Slash();
     CInstance* sidebar = FirstInstance(kObjectSidebar);
     const ZVRValue list = sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});

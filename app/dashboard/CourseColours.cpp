@@ -50,7 +50,7 @@ ZVRValue ColourAt(CInstance* self, const ZVRValue& colours, int j, const ZVRValu
 }
 
 void AddStudent(CInstance* self, const std::string& folder, const ZVRValue& ownColour, ZVRValue& pairs) {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     const ZVRValue map = DecodeFirstLine(self, folder + slash + kColourFile);
     if (Number(map, -1) < 0) return;
     const ZVRValue colours = Call(g_Func_ds_map_find_value, {map, Text("colors")}, self);
@@ -74,14 +74,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_dashboard_known_colors) {
     (void)other, (void)argc, (void)args;
     ZVRValue pairs = Array({});
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) {
-        const ZVRValue list = FieldOf(sidebar, "list");
+        const ZVRValue list = FieldOf(sidebar, "list"_held);
         const int rows = int(Number(RunScript(ktl_Script_sc_array_length, self, {list})));
         for (int i = 0; i < rows; ++i) {
             const ZVRValue record = Element(Element(list, i), kRowRecord);
             if (!Exists(record) || !Truthy(InstanceVariable(record, "show"))) continue;
             const std::string folder = TextOf(InstanceVariable(record, "username"));
             if (!Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(folder)}))) continue;
-            if (!FileExists(self, folder + TextOf(Global("slash")) + kColourFile)) continue;
+            if (!FileExists(self, folder + TextOf(Global("slash"_held)) + kColourFile)) continue;
             AddStudent(self, folder, InstanceVariable(record, "color"), pairs);
         }
     }

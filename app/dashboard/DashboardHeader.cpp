@@ -36,12 +36,12 @@ void Align(double h, double v) {
 
 void ResetText() {
     Align(kAlignLeft, kAlignTop);
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
 }
 
 void Title(CInstance* self, double x, double y, const std::string& text) {
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Align(kAlignCentre, kAlignMiddle);
     Call(g_Func_draw_text, {Num(std::floor(x)), Num(std::floor(y)), Text(text)}, self);
     ResetText();
@@ -55,21 +55,22 @@ void Band(CInstance* self, const ZVRValue& colour, double x1, double y1, double 
 void DrawPanelHeader(CInstance* self, double roomWidth) {
     CInstance* panel = FirstInstance(kObjectScrollable);
     if (!panel) return;
-    const std::string version = TextOf(FieldOf(panel, "version"));
-    const double x = NumberField(panel, "x"), y = NumberField(panel, "y");
-    const double w = NumberField(panel, "w"), h = NumberField(panel, "h"), header = NumberField(panel, "header_h");
-    const ZVRValue colour = FieldOf(panel, "color");
+    const std::string version = TextOf(FieldOf(panel, "version"_held));
+    const double x = NumberField(panel, "x"_held), y = NumberField(panel, "y"_held);
+    const double w = NumberField(panel, "w"_held), h = NumberField(panel, "h"_held),
+                 header = NumberField(panel, "header_h"_held);
+    const ZVRValue colour = FieldOf(panel, "color"_held);
     const double cx = x + (roomWidth - x) / 2, cy = y - header / 2;
     if (version == "assignments") {
         Band(self, colour, x, y - header, roomWidth, y);
-        if (Number(FieldOf(panel, "scrollbar_id"), kNoInstance) == kNoInstance)
+        if (Number(FieldOf(panel, "scrollbar_id"_held), kNoInstance) == kNoInstance)
             Call(g_Func_draw_line, {Num(x + w), Num(y), Num(x + w), Num(y + h)}, self);
         Title(self, cx, cy, "Assignments & Marking");
     } else if (version == "today") {
-        const ZVRValue forward = Element(FieldOf(self, "navigation_buttons_array"), 2);
+        const ZVRValue forward = Element(FieldOf(self, "navigation_buttons_array"_held), 2);
         const double edge = Get(forward, "x") + Get(forward, "w");
         Band(self, colour, edge, y - header, roomWidth, y);
-        Title(self, cx, cy, DayTitle(self, NumberField(self, "date_showing"), Number(Global("today"))));
+        Title(self, cx, cy, DayTitle(self, NumberField(self, "date_showing"_held), Number(Global("today"_held))));
     }
 }
 
@@ -79,9 +80,10 @@ double tovarin::dashboard::RoomDateLeft(double roomWidth) {
     CInstance* sidebar = FirstInstance(kObjectSidebar);
     double left = 0;
     if (sidebar && roomWidth >= GlobalNumber("calendar_course_selector_show_room_width"))
-        left = NumberField(sidebar, "x") - kGap + GlobalNumber("ob_calendar_course_selector_width") + kSidebarMargin;
+        left =
+            NumberField(sidebar, "x"_held) - kGap + GlobalNumber("ob_calendar_course_selector_width") + kSidebarMargin;
     if (sidebar) {
-        const ZVRValue menu = FieldOf(sidebar, "menu_id");
+        const ZVRValue menu = FieldOf(sidebar, "menu_id"_held);
         if (Exists(menu)) left = std::max(left, Get(menu, "x") + Get(menu, "w") + kGap);
     }
     return left;
@@ -91,9 +93,9 @@ std::string tovarin::dashboard::RoomHeaderDate(CInstance* screen, double roomWid
     CInstance* picker = FirstInstance(kObjectViewPicker);
     if (!picker) return "";
     // The refresh button follows the date, so the date leaves it its width.
-    const ZVRValue refresh = screen ? FieldOf(screen, "refresh_id") : ZVRValue{};
+    const ZVRValue refresh = screen ? FieldOf(screen, "refresh_id"_held) : ZVRValue{};
     const double button = Exists(refresh) ? Get(refresh, "w") + kGap : 0;
-    const double available = NumberField(picker, "x") - RoomDateLeft(roomWidth) - button;
+    const double available = NumberField(picker, "x"_held) - RoomDateLeft(roomWidth) - button;
     // The local date it is now, as the day number the date forms read.
     const double now = Number(Call(g_Func_date_current_datetime, {}));
     return FittingHeaderDate(tovarin::core::LocalDayNumber(tovarin::core::LocalDateAt(now)), available);
@@ -108,20 +110,21 @@ void DrawRoomDate(CInstance* self, double roomWidth) {
     if (!picker) return;
     const std::string text = RoomHeaderDate(self, roomWidth);
     if (text.empty()) return;
-    Call(g_Func_draw_set_colour, {Global("accent")}, self);
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)}, self);
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Align(kAlignLeft, kAlignMiddle);
-    const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual");
+    const double y = 2 * GlobalNumber("event_height_max") + NumberField(picker, "h_visual"_held);
     Call(g_Func_draw_text, {Num(RoomDateLeft(roomWidth)), Num(y), Text(text)}, self);
     ResetText();
 }
 
 void DrawWaitingSpinner(CInstance* self, double roomWidth, double roomHeight) {
-    if (Exists(FieldOf(self, "progress_button_id")) || FlagField(self, "calendar_course_selector_is_empty")) return;
+    if (Exists(FieldOf(self, "progress_button_id"_held)) || FlagField(self, "calendar_course_selector_is_empty"_held))
+        return;
     const double start = GlobalNumber("x_start");
     Call(g_Func_draw_sprite_ext,
          {Num(kSpriteLoading), Num(0), Num(start + (roomWidth - start) / 2), Num(roomHeight / 2), Num(1), Num(1),
-          Num(-GlobalNumber("angle")), Global("accent"), Num(1)},
+          Num(-GlobalNumber("angle")), Global("accent"_held), Num(1)},
          self);
 }
 
@@ -138,11 +141,11 @@ ZVRValue& ktl_Object_ob_dashboard_Draw_0(CInstance* self, CInstance*, ZVRValue& 
 
 // While a refresh runs the refresh icon turns in place of its button.
 ZVRValue& ktl_Object_ob_dashboard_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (!FlagField(self, "refresh")) return result;
-    const ZVRValue button = FieldOf(self, "refresh_id");
+    if (!FlagField(self, "refresh"_held)) return result;
+    const ZVRValue button = FieldOf(self, "refresh_id"_held);
     if (!Exists(button)) return result;
     const double x = Get(button, "x"), y = Get(button, "y"), w = Get(button, "w"), h = Get(button, "h");
-    Band(self, Global("primary"), x, y, x + w, y + h);
+    Band(self, Global("primary"_held), x, y, x + w, y + h);
     const ZVRValue sprite = InstanceVariable(button, "sprite");
     const double sw = Number(Call(g_Func_sprite_get_width, {sprite}), 1);
     const double sh = Number(Call(g_Func_sprite_get_height, {sprite}), 1);

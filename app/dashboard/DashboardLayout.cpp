@@ -50,7 +50,7 @@ std::string& DatePlacedAfter() {
 // header draws, which leaves the button its room before the view tabs) and
 // the sidebar's menu button.
 void PlaceRefresh(CInstance* screen, const Room& room) {
-    const ZVRValue refresh = FieldOf(screen, "refresh_id");
+    const ZVRValue refresh = FieldOf(screen, "refresh_id"_held);
     const std::string date = RoomHeaderDate(screen, room.width);
     DatePlacedAfter() = date;
     // The date starts where the header draws it (right of the menu button
@@ -58,7 +58,7 @@ void PlaceRefresh(CInstance* screen, const Room& room) {
     const double left = std::max(room.start, RoomDateLeft(room.width));
     double x = left + (date.empty() ? 0 : tovarin::daysview::TextWidth("font_button_bold", date + " "));
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) {
-        const ZVRValue menu = FieldOf(sidebar, "menu_id");
+        const ZVRValue menu = FieldOf(sidebar, "menu_id"_held);
         if (Exists(menu)) x = std::max(x, Get(menu, "x") + Get(menu, "w") + kGap);
     }
     Put(refresh, "x", x);
@@ -161,7 +161,7 @@ Room RoomOf(CInstance* screen) {
 }  // namespace
 
 void tovarin::dashboard::RefreshFollowsTheDate(CInstance* screen) {
-    const ZVRValue refresh = FieldOf(screen, "refresh_id");
+    const ZVRValue refresh = FieldOf(screen, "refresh_id"_held);
     if (!Exists(refresh)) return;
     const Room room = RoomOf(screen);
     if (RoomHeaderDate(screen, room.width) != DatePlacedAfter()) PlaceRefresh(screen, room);
@@ -174,26 +174,26 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_dashboard_arrange_objects) {
     RunScript(ktl_Script_sc_rm_general_arrange_objects, screen, {Me(screen)});
     const Room room = RoomOf(screen);
     PlaceRefresh(screen, room);
-    if (!Exists(FieldOf(screen, "progress_button_id"))) return result;
+    if (!Exists(FieldOf(screen, "progress_button_id"_held))) return result;
 
     double top = std::floor(Get(tovarin::daysview::FirstOf(kObjectViewPicker), "y") +
                             GlobalNumber("general_header_height") + kGap);
-    top = PlaceViewButtons(FieldOf(screen, "list_of_buttons"), room, top);
+    top = PlaceViewButtons(FieldOf(screen, "list_of_buttons"_held), room, top);
 
-    const ZVRValue panel = FieldOf(screen, "surface_scrollable_id");
+    const ZVRValue panel = FieldOf(screen, "surface_scrollable_id"_held);
     if (!Exists(panel)) return result;
     Put(panel, "x", room.start - kGap);
     Put(panel, "y", std::floor(top + Get(panel, "header_h")));
     Put(panel, "w", std::floor(room.width - Get(panel, "x")));
     const std::string version = TextOf(InstanceVariable(panel, "version"));
-    if (version == "today") PlaceNavigation(FieldOf(screen, "navigation_buttons_array"), panel);
-    const ZVRValue filters = FieldOf(screen, "filter_buttons_array");
+    if (version == "today") PlaceNavigation(FieldOf(screen, "navigation_buttons_array"_held), panel);
+    const ZVRValue filters = FieldOf(screen, "filter_buttons_array"_held);
     if (version == "assignments" && Length(filters) > 0) PlaceFilters(filters, panel, room, top);
     Put(panel, "h", std::floor(room.height - Get(panel, "y")));
     // The panel sizes and redraws its surface now, before a scroll bar narrows it.
     Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawBegin)}, InstanceOf(panel));
     FitScrollbar(panel);
-    PlaceInfo(FieldOf(screen, "dashboard_info_id"), panel);
+    PlaceInfo(FieldOf(screen, "dashboard_info_id"_held), panel);
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_rm_dashboard_arrange_objects)

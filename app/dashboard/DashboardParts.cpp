@@ -70,8 +70,8 @@ CInstance* Screen() { return FirstInstance(kObjectDashboard); }
 void SetSelected(const ZVRValue& button, bool selected) {
     if (!Exists(button)) return;
     SetInstanceVariable(button, "color", Global(selected ? "primary" : "accent"));
-    SetInstanceVariable(button, "outline", selected ? Global("accent") : Num(kNoColour));
-    SetInstanceVariable(button, "color_background", selected ? Global("accent") : Num(kNoColour));
+    SetInstanceVariable(button, "outline", selected ? Global("accent"_held) : Num(kNoColour));
+    SetInstanceVariable(button, "color_background", selected ? Global("accent"_held) : Num(kNoColour));
 }
 
 std::string HeaderDate(double datetime, int form) {
@@ -88,10 +88,10 @@ std::string FittingHeaderDate(double datetime, double available) {
     // changed. Measuring leaves the drawing font at `font_main`, so a kept
     // answer does too.
     KeptDate& kept = LastDate();
-    const double font = Number(Global("font_button_bold"), std::numeric_limits<double>::quiet_NaN());
+    const double font = Number(Global("font_button_bold"_held), std::numeric_limits<double>::quiet_NaN());
     if (kept.valid && kept.run == g_variableNamesEpoch && kept.datetime == datetime && kept.available == available &&
         kept.font == font && kept.names.Unchanged()) {
-        Call(g_Func_draw_set_font, {Global("font_main")});
+        Call(g_Func_draw_set_font, {Global("font_main"_held)});
         return kept.text;
     }
     kept.names.Take();

@@ -36,7 +36,7 @@ ZVRValue& ktl_Object_ob_dashboard_Create_0(CInstance* self, CInstance*, ZVRValue
         SetField(self, list, Array({}));
     RunScript(ktl_Script_sc_rm_general_arrange_objects, self, {me});
     SetField(self, "calendar_course_selector_is_empty", No());
-    SetField(self, "date_showing", Global("today"));
+    SetField(self, "date_showing", Global("today"_held));
     SetField(self, "filter", Text(""));
     SetField(self, "surface_scrollable_id", Num(kNoInstance));
     const ZVRValue refresh = Make(self, kObjectButton, kRefreshLayer);
@@ -46,15 +46,15 @@ ZVRValue& ktl_Object_ob_dashboard_Create_0(CInstance* self, CInstance*, ZVRValue
     SetInstanceVariable(refresh, "h", Num(side));
     SetInstanceVariable(refresh, "image", Yes());
     SetInstanceVariable(refresh, "sprite", Num(kSpriteRefresh));
-    SetInstanceVariable(refresh, "color", Global("accent"));
+    SetInstanceVariable(refresh, "color", Global("accent"_held));
     SetField(self, "refresh", No());
     return result;
 }
 
 ZVRValue& ktl_Object_ob_dashboard_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     RunScript(ktl_Script_sc_dashboard_known_colors, self);
-    if (Exists(FieldOf(self, "progress_button_id"))) {
-        const ZVRValue panel = FieldOf(self, "surface_scrollable_id");
+    if (Exists(FieldOf(self, "progress_button_id"_held))) {
+        const ZVRValue panel = FieldOf(self, "surface_scrollable_id"_held);
         const ZVRValue version = Exists(panel) ? InstanceVariable(panel, "version") : Text("");
         RunScript(ktl_Script_sc_change_dashboard_view, self, {version});
         return result;
@@ -67,15 +67,15 @@ ZVRValue& ktl_Object_ob_dashboard_Other_10(CInstance* self, CInstance*, ZVRValue
         SetField(self, view.buttonField, button);
         SetInstanceVariable(button, "text", Text(view.caption));
         SetInstanceVariable(button, "w", Num(tovarin::daysview::TextWidth("font_button", view.caption) + 2 * row));
-        SetInstanceVariable(button, "color", Global("accent"));
+        SetInstanceVariable(button, "color", Global("accent"_held));
         SetElement(buttons, i++, button);
     }
     SetField(self, "list_of_buttons", buttons);
     SetField(self, "surface_scrollable_id", Make(self, kObjectScrollable, kWidgetLayer));
     const ZVRValue info = Make(self, kObjectInfo, kWidgetLayer);
     SetField(self, "dashboard_info_id", info);
-    SetInstanceVariable(info, "color", Global("primary"));
+    SetInstanceVariable(info, "color", Global("primary"_held));
     // The next Step takes this as a press: the screen always opens on the day's schedule.
-    SetInstanceVariable(FieldOf(self, "today_button_id"), "pressed", Yes());
+    SetInstanceVariable(FieldOf(self, "today_button_id"_held), "pressed", Yes());
     return result;
 }

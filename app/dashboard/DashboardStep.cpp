@@ -50,21 +50,21 @@ void PollViewButtons(CInstance* self, const ZVRValue& panel) {
         const std::string shown = Exists(panel) ? TextOf(InstanceVariable(panel, "version")) : "";
         if (shown != view.name) {
             RunScript(ktl_Script_sc_change_dashboard_view, self, {Text(view.name)});
-            Recolour(FieldOf(self, "list_of_buttons"), button);
+            Recolour(FieldOf(self, "list_of_buttons"_held), button);
         }
         return;  // one view button a step
     }
 }
 
 void PollFilterButtons(CInstance* self) {
-    const ZVRValue filters = FieldOf(self, "filter_buttons_array");
+    const ZVRValue filters = FieldOf(self, "filter_buttons_array"_held);
     ZVRValue chosen = Num(kNoInstance);
     for (int i = 0; i < Length(filters); ++i) {
         const ZVRValue button = Element(filters, i);
         if (!TakePress(button)) continue;
-        const ZVRValue panel = FieldOf(self, "surface_scrollable_id");
+        const ZVRValue panel = FieldOf(self, "surface_scrollable_id"_held);
         const ZVRValue version = InstanceVariable(button, "version");
-        if (TextOf(FieldOf(self, "filter")) != TextOf(version) && Exists(panel))
+        if (TextOf(FieldOf(self, "filter"_held)) != TextOf(version) && Exists(panel))
             SetInstanceVariable(panel, "draw_y_offset", Num(0));
         SetField(self, "filter", version);
         if (Exists(panel)) SetInstanceVariable(panel, "update", Yes());
@@ -72,16 +72,16 @@ void PollFilterButtons(CInstance* self) {
         RunScript(ktl_Script_sc_rm_dashboard_arrange_objects, self);
         chosen = button;
     }
-    if (Exists(chosen)) Recolour(FieldOf(self, "filter_buttons_array"), chosen);
+    if (Exists(chosen)) Recolour(FieldOf(self, "filter_buttons_array"_held), chosen);
 }
 
 void PollNavigationButtons(CInstance* self) {
-    const ZVRValue buttons = FieldOf(self, "navigation_buttons_array");
+    const ZVRValue buttons = FieldOf(self, "navigation_buttons_array"_held);
     for (int i = 0; i < Length(buttons); ++i) {
         const ZVRValue button = Element(buttons, i);
         if (!TakePress(button)) continue;
         const std::string version = TextOf(InstanceVariable(button, "version"));
-        const double shown = NumberField(self, "date_showing"), today = Number(Global("today"));
+        const double shown = NumberField(self, "date_showing"_held), today = Number(Global("today"_held));
         if (version == kNavigationToday) {
             if (ZVNumbersEqual(shown, today)) continue;  // already there: nothing to reload
             SetField(self, "date_showing", Num(today));
@@ -92,7 +92,7 @@ void PollNavigationButtons(CInstance* self) {
         } else if (version == kNavigationForward) {
             SetField(self, "date_showing", Num(shown + 1));
         }
-        const ZVRValue panel = FieldOf(self, "surface_scrollable_id");
+        const ZVRValue panel = FieldOf(self, "surface_scrollable_id"_held);
         if (CInstance* on = InstanceOf(panel); on && Exists(panel)) {
             SetField(on, "update", Yes());
             RunWithOther(ktl_Script_sc_dashboard_today_data, on, self);
@@ -102,11 +102,11 @@ void PollNavigationButtons(CInstance* self) {
 
 // The first changed row of the assignments panel goes to its student.
 void SyncOneGrade(CInstance* self) {
-    const ZVRValue panelId = FieldOf(self, "surface_scrollable_id");
+    const ZVRValue panelId = FieldOf(self, "surface_scrollable_id"_held);
     CInstance* panel = Exists(panelId) ? InstanceOf(panelId) : nullptr;
     if (!panel) return;
-    const ZVRValue fields = FieldOf(panel, "assignments_grade_id_array");
-    const ZVRValue boxes = FieldOf(panel, "assignments_completed_id_array");
+    const ZVRValue fields = FieldOf(panel, "assignments_grade_id_array"_held);
+    const ZVRValue boxes = FieldOf(panel, "assignments_completed_id_array"_held);
     for (int row = 0; row < Length(fields); ++row) {
         const ZVRValue field = Element(fields, row), box = Element(boxes, row);
         // The flags first: a row with neither set is passed over without
@@ -132,7 +132,7 @@ void SyncOneGrade(CInstance* self) {
         RunWithOther(ktl_Script_sc_push_grade_to_student, panel, self,
                      {InstanceVariable(field, "course_file"), InstanceVariable(field, "course_event_index"), grade,
                       InstanceVariable(field, "username_connected")});
-        ZVRValue rows = FieldOf(panel, "assignments_array");
+        ZVRValue rows = FieldOf(panel, "assignments_array"_held);
         ZVRValue assignment = Element(rows, row);
         if (KIND_OF(&assignment) == KIND_ARRAY) {
             SetElement(assignment, kAssignmentGradeColumn, grade);
@@ -149,17 +149,17 @@ void SyncOneGrade(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_dashboard_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (TakePress(FieldOf(self, "refresh_id")) && !FlagField(self, "refresh")) {
+    if (TakePress(FieldOf(self, "refresh_id"_held)) && !FlagField(self, "refresh"_held)) {
         SetField(self, "refresh", Yes());
         RunScript(ktl_Script_sc_download_dashboard, self);
     }
-    if (!Exists(FieldOf(self, "progress_button_id")) || FlagField(self, "refresh")) {
-        double angle = Number(Global("angle")) + Number(Global("angle_increment"));
+    if (!Exists(FieldOf(self, "progress_button_id"_held)) || FlagField(self, "refresh"_held)) {
+        double angle = Number(Global("angle"_held)) + Number(Global("angle_increment"_held));
         if (angle > kFullTurn) angle -= kFullTurn;
         SetGlobal("angle", Num(angle));
     } else {
         SetGlobal("angle", Num(0));
-        PollViewButtons(self, FieldOf(self, "surface_scrollable_id"));
+        PollViewButtons(self, FieldOf(self, "surface_scrollable_id"_held));
         PollFilterButtons(self);
         PollNavigationButtons(self);
     }

@@ -44,7 +44,7 @@ void DropGroup(CInstance* self, const char* field) {
 void Gather(CInstance* self, CInstance* panel, ScriptFn script) { RunWithOther(script, panel, self); }
 
 void DisableInfo(CInstance* self) {
-    const ZVRValue info = FieldOf(self, "dashboard_info_id");
+    const ZVRValue info = FieldOf(self, "dashboard_info_id"_held);
     if (Exists(info)) SetInstanceVariable(info, "disabled", Yes());
 }
 
@@ -64,7 +64,7 @@ void ShowProgress(CInstance* self, CInstance* panel) {
     SetField(panel, "header_text", Text("Progress Timeline"));
     SetField(panel, "update", Yes());
     Gather(self, panel, ktl_Script_sc_dashboard_progress_data);
-    const ZVRValue info = FieldOf(self, "dashboard_info_id");
+    const ZVRValue info = FieldOf(self, "dashboard_info_id"_held);
     if (!Exists(info)) return;
     SetInstanceVariable(info, "disabled", No());
     SetInstanceVariable(info, "description", Text(kProgressDescription));
@@ -81,7 +81,7 @@ void ShowToday(CInstance* self, CInstance* panel) {
     const double mid = GlobalNumber("height_mid");
     for (int i = 0; i < Length(buttons); ++i) {
         const ZVRValue button = Element(buttons, i);
-        SetInstanceVariable(button, "color", Global("accent"));
+        SetInstanceVariable(button, "color", Global("accent"_held));
         SetInstanceVariable(button, "draw_end", Yes());
         const std::string version = TextOf(InstanceVariable(button, "version"));
         if (version == kNavigationToday) {
@@ -89,7 +89,7 @@ void ShowToday(CInstance* self, CInstance* panel) {
             const double padding = GlobalNumber("event_height_min") * kTodayPaddingHalfRows;
             SetInstanceVariable(button, "w", Num(tovarin::daysview::TextWidth("font_button", "Today") + padding));
             SetInstanceVariable(button, "h", Num(mid));
-            SetInstanceVariable(button, "font", Global("font_button"));
+            SetInstanceVariable(button, "font", Global("font_button"_held));
         } else {
             SetInstanceVariable(button, "w", Num(mid));
             SetInstanceVariable(button, "h", Num(mid));
@@ -125,7 +125,7 @@ void ShowAssignments(CInstance* self, CInstance* panel) {
     RunWithOther(ktl_Script_sc_dashboard_assignments_button_titles, self, self);
     // The first visit opens on the work waiting to be marked, else on the
     // overdue work, else on everything; a filter chosen once stays.
-    if (TextOf(FieldOf(self, "filter")).empty()) {
+    if (TextOf(FieldOf(self, "filter"_held)).empty()) {
         const char* first = !AnyCaption(buttons, kNothingToMark)    ? "needs_marking"
                             : !AnyCaption(buttons, kNothingOverdue) ? "overdue"
                                                                     : "all";
@@ -133,10 +133,10 @@ void ShowAssignments(CInstance* self, CInstance* panel) {
         // The rows were picked for no filter yet: picked again for this one.
         RunWithOther(ktl_Script_sc_dashboard_assignments_button_titles, self, self);
     }
-    const std::string filter = TextOf(FieldOf(self, "filter"));
+    const std::string filter = TextOf(FieldOf(self, "filter"_held));
     for (int i = 0; i < Length(buttons); ++i) {
         const ZVRValue button = Element(buttons, i);
-        SetInstanceVariable(button, "color", Global("accent"));
+        SetInstanceVariable(button, "color", Global("accent"_held));
         SetSelected(button, TextOf(InstanceVariable(button, "version")) == filter);
     }
     DisableInfo(self);
@@ -147,7 +147,7 @@ void ShowAssignments(CInstance* self, CInstance* panel) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_change_dashboard_view) {
     (void)other;
     const std::string view = TextOf(Argument(argc, args, 0));
-    Destroy(self, FieldOf(self, "surface_scrollable_id"));
+    Destroy(self, FieldOf(self, "surface_scrollable_id"_held));
     DropGroup(self, "filter_buttons_array");
     DropGroup(self, "navigation_buttons_array");
     const ZVRValue panelId = Make(self, kObjectScrollable, kWidgetLayer);

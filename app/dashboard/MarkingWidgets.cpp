@@ -43,7 +43,7 @@ ZVRValue GradeField(CInstance* panel, int r, const ZVRValue& row, const ZVRValue
     SetInstanceVariable(field, "course_file", Element(InstanceVariable(me, "assignments_course_file"), r));
     SetInstanceVariable(field, "course_event_index", Element(row, 4));
     SetInstanceVariable(field, "username_connected", Element(InstanceVariable(me, "assignments_username"), r));
-    SetInstanceVariable(field, "w", Num(std::floor(kGradeFieldRows * Number(Global("event_height_max")))));
+    SetInstanceVariable(field, "w", Num(std::floor(kGradeFieldRows * Number(Global("event_height_max"_held)))));
     SetInstanceVariable(field, "text_actual", graded ? Call(g_Func_string, {grade}) : Text(""));
     SetInstanceVariable(field, "disabled", Bool(!Truthy(Element(row, kRowMarks))));
     return field;
@@ -56,7 +56,7 @@ ZVRValue CompletedBox(CInstance* panel, const ZVRValue& field, const ZVRValue& c
     SetInstanceVariable(box, "value", Bool(!TextOf(InstanceVariable(field, "text_actual")).empty()));
     SetInstanceVariable(box, "text", Text("Completed"));
     const double label = Number(Call(g_Func_string_width, {Text("Completed")}));
-    SetInstanceVariable(box, "w", Num(label + Number(Global("event_height_max")) + kBoxLabelGap + kBoxLabelGap));
+    SetInstanceVariable(box, "w", Num(label + Number(Global("event_height_max"_held)) + kBoxLabelGap + kBoxLabelGap));
     return box;
 }
 

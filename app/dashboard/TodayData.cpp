@@ -107,9 +107,9 @@ ZVRValue CopyList(const ZVRValue& source) {
 }
 
 ZVRValue SettingsRow(CInstance* self, const Person& person) {
-    ZVRValue breaks = CopyArray(Global("breaks"));
-    ZVRValue weekdays = CopyArray(Global("weekday_off_default"));
-    ZVRValue start = Global("school_start_time_default"), end = Global("school_end_time_default");
+    ZVRValue breaks = CopyArray(Global("breaks"_held));
+    ZVRValue weekdays = CopyArray(Global("weekday_off_default"_held));
+    ZVRValue start = Global("school_start_time_default"_held), end = Global("school_end_time_default"_held);
     std::string line;
     const std::string path = person.folder + "preferences.info";
     if (!Truthy(RunScript(ktl_Script_sc_file_exists, self, {Text(path)}))) {
@@ -197,7 +197,7 @@ void ReadCalendarUncached(Pass& pass, const Person& person, const std::string& p
             double from = 0, to = 0;
             if (!NumberOf(ListItem(row, 0), &from) || !NumberOf(ListItem(row, 1), &to)) continue;
             if (from > pass.day || to < pass.day) continue;
-            const ZVRValue color = KnownColor(pass, Global("accent"),
+            const ZVRValue color = KnownColor(pass, Global("accent"_held),
                                               [&](const std::string& k) { return k + "_events" == folder + group; });
             Append(pass.today,
                    Array({Num(person.index), Text(path), Text(group), color, Num(kCalendarEvent), CopyList(row)}));
@@ -261,7 +261,7 @@ void ReadCalendar(Pass& pass, const Person& person, const std::string& path, con
         if (!kept->groups[t].present) continue;
         for (const KeptCalendarRow& row : kept->groups[t].rows) {
             if (!row.hasFrom || !row.hasTo || row.from > pass.day || row.to < pass.day) continue;
-            const ZVRValue color = KnownColor(pass, Global("accent"),
+            const ZVRValue color = KnownColor(pass, Global("accent"_held),
                                               [&](const std::string& k) { return k + "_events" == folder + group; });
             const ZVRValue record = NewList();
             for (const KeptValue& v : row.values) ListAdd(record, MadeValue(v));
@@ -322,7 +322,7 @@ void ReadImported(Pass& pass, const Person& person, const std::string& path, con
         const tovarin::sync::IcalEvent& e = item.event;
         if (e.startDate > pass.day || e.endDate < pass.day) continue;
         const std::string& calendar = item.calendar;
-        const ZVRValue color = KnownColor(pass, Global("accent"), [&](const std::string& k) {
+        const ZVRValue color = KnownColor(pass, Global("accent"_held), [&](const std::string& k) {
             return k == folder + "g_" + calendar || k == folder + calendar;
         });
         const ZVRValue record = NewList({Num(e.startDate), Num(e.endDate), Num(e.startMinute), Num(e.endMinute),

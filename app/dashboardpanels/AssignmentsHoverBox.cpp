@@ -35,8 +35,9 @@ enum HoverElement { kName = 0, kStudent = 1, kCourse = 2, kTitle = 3, kDescripti
 bool Hidden(CInstance* self) {
     if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
-    return Truthy(Global("calendar_course_selector_show")) &&
-           Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"));
+    return Truthy(Global("calendar_course_selector_show"_held)) &&
+           Number(BuiltinVariable("room_width", self)) <
+               Number(Global("calendar_course_selector_show_room_width"_held));
 }
 
 // Refills a list from a written form; a missing form leaves it empty.
@@ -89,12 +90,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments_end) {
         Set(self, "item_old", Num(item));
     }
 
-    const double E = Number(Global("event_height_max"));
+    const double E = Number(Global("event_height_max"_held));
     const ZVRValue courses = InstanceVariable(Me(dashboard), "courses_id");
     const double coursesWidth =
         Truthy(Call(g_Func_instance_exists, {courses})) ? Number(InstanceVariable(courses, "w")) : 0;
     const double width = std::max(coursesWidth, kNarrowestBox);
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     RunScript(ktl_Script_sc_text_multiline, self, {Text(Compose(row, tasks)), Num(width - 2 * kPad)});
     const ZVRValue lines = InstanceVariable(me, "line");
     const double height = std::floor(2 * kPad + Length(lines) * E);
@@ -109,15 +110,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments_end) {
     const double top = std::floor(placed ? std::min(fieldY + kTopNudge, lowest) : lowest);
 
     const ZVRValue record = Element(SidebarRow(row), 2);
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Box(left, top, left + width, top + height, false);
     if (InstanceOf(record)) {
         Call(g_Func_draw_set_colour, {InstanceVariable(record, "color")});
-        Call(g_Func_draw_set_alpha, {Global("alpha_highlight")});
+        Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)});
         Box(left, top, left + width, top + height, false);
     }
     Call(g_Func_draw_set_alpha, {Num(1)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Box(left, top, left + width, top + height, true);
     for (int k = 0; k < Length(lines); ++k)
         Call(g_Func_draw_text, {Num(left + kPad), Num(top + kPad + k * E), Element(Element(lines, k), 0)});

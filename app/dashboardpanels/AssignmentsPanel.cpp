@@ -126,8 +126,8 @@ std::string DueText(double planned, double today, double available) {
     const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(planned);
     const int month = date.month;
     const std::string day = std::to_string(date.day);
-    const std::string full = TextOf(Element(Global("month"), month - 1));
-    const std::string brief = TextOf(Element(Global("month_3"), month - 1));
+    const std::string full = TextOf(Element(Global("month"_held), month - 1));
+    const std::string brief = TextOf(Element(Global("month_3"_held), month - 1));
     for (const std::string& text : {prefix + full + " " + day, prefix + brief + " " + day})
         if (Width(text) <= available) return text;
     return brief + " " + day;
@@ -140,7 +140,7 @@ std::string StatusText(CInstance* self, const ZVRValue& row, const ZVRValue& fie
     if (TextOf(mark).empty()) {
         double planned = 0;
         if (!tovarin::dashboard::IsPlannedDay(Element(row, kRowPlanned), &planned)) return "";
-        return DueText(planned, Number(Global("today")), available);
+        return DueText(planned, Number(Global("today"_held)), available);
     }
     if (Truthy(InstanceVariable(field, "disabled"))) return "Done";
     return TextOf(RunScript(ktl_Script_sc_grade_letter, self, {Call(g_Func_real, {mark})}));
@@ -189,7 +189,7 @@ void DrawRow(Panel& p, Walk& walk, int i, const ZVRValue& row) {
         if (i > 0) {
             const double lineY = std::floor(walk.y + p.mid / 2);
             if (InView(p, lineY, lineY)) {
-                Colour(Global("accent"));
+                Colour(Global("accent"_held));
                 Call(g_Func_draw_line_width,
                      {Num(2 * p.mid), Num(lineY), Num(p.w - 2 * p.mid), Num(lineY), Num(kSeparatorWidth)});
             }
@@ -197,12 +197,12 @@ void DrawRow(Panel& p, Walk& walk, int i, const ZVRValue& row) {
         }
         walk.student = username;
         if (InView(p, walk.y, walk.y + E)) {
-            Colour(Global("primary_inverse"));
-            Call(g_Func_draw_set_font, {Global("font_button_bold")});
+            Colour(Global("primary_inverse"_held));
+            Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
             Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
             Call(g_Func_draw_text,
                  {Num(std::floor(p.w / 2)), Num(walk.y), Text(StudentField(p.sidebar, student, "name"))});
-            Call(g_Func_draw_set_font, {Global("font_main")});
+            Call(g_Func_draw_set_font, {Global("font_main"_held)});
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         }
         walk.y += E + kGap;
@@ -239,7 +239,7 @@ void DrawRow(Panel& p, Walk& walk, int i, const ZVRValue& row) {
     }
     const ZVRValue field = Element(p.fields, r), box = Element(p.boxes, r);
 
-    const ZVRValue base = Call(g_Func_merge_colour, {Global("primary"), colour, Global("alpha_highlight")});
+    const ZVRValue base = Call(g_Func_merge_colour, {Global("primary"_held), colour, Global("alpha_highlight"_held)});
     ZVRValue band = base;
     if (hovered) {
         band = RunScript(ktl_Script_sc_color_selected_darker, p.self, {base});
@@ -302,8 +302,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
                     Number(InstanceVariable(me, "y")),
                     Number(InstanceVariable(me, "w")),
                     Number(InstanceVariable(me, "h")),
-                    Number(Global("event_height_max")),
-                    Number(Global("height_mid")),
+                    Number(Global("event_height_max"_held)),
+                    Number(Global("height_mid"_held)),
                     InstanceVariable(me, "assignments_array"),
                     InstanceVariable(me, "assignments_color"),
                     InstanceVariable(me, "assignments_grade_id_array"),
@@ -322,7 +322,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments) {
         },
         // The drawing stopped part-way: the text settings go back to the panel's.
         [] {
-            Call(g_Func_draw_set_font, {Global("font_main")});
+            Call(g_Func_draw_set_font, {Global("font_main"_held)});
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         });
     return Return(result, Num(walk.y));

@@ -47,7 +47,8 @@ std::string DateText(const ZVRValue& when) {
     double d = 0;
     if (!NumberOf(when, &d)) return "";
     const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(d);
-    return Shown(Element(Global("month"), date.month - 1)) + " " + Shown(Num(date.day)) + ", " + Shown(Num(date.year));
+    return Shown(Element(Global("month"_held), date.month - 1)) + " " + Shown(Num(date.day)) + ", " +
+           Shown(Num(date.year));
 }
 
 ZVRValue Rows(CInstance* self) {
@@ -75,7 +76,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_courses) {
     const ZVRValue list = sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
     const ZVRValue rows = Rows(self);
     const ZVRValue buttons = InstanceVariable(me, "edit_id");
-    const double eventHeight = Number(Global("event_height_max"));
+    const double eventHeight = Number(Global("event_height_max"_held));
     const double indent = std::floor(eventHeight);
     const double px = Number(InstanceVariable(me, "x")), py = Number(InstanceVariable(me, "y"));
     const double w = Number(InstanceVariable(me, "w"));
@@ -84,15 +85,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_courses) {
     double current = kNoStudent;
     for (int i = 0; i < Length(rows); ++i) {
         const ZVRValue row = Element(rows, i);
-        Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+        Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
         const double student = Number(Element(row, kStudent), kNoStudent);
         if (student != current) {
             current = student;
             const std::string name =
                 student >= 0 && student < Length(list) ? Shown(Element(Element(list, int(student)), kNameOfRow)) : "";
-            Call(g_Func_draw_set_font, {Global("font_main_bold")});
+            Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
             DrawWrapped(kMargin, y, name, w - kWrapInset);
-            Call(g_Func_draw_set_font, {Global("font_main")});
+            Call(g_Func_draw_set_font, {Global("font_main"_held)});
             y += TextHeight(name, w - kWrapInset);
         }
         const std::string line = Shown(Element(row, kName)) + " (" + DateText(Element(row, kStart)) + " - " +

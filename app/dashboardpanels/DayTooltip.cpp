@@ -113,8 +113,9 @@ bool Hidden(CInstance* self, const ZVRValue& row) {
     if (Length(row) == 0) return true;
     if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
-    return Truthy(Global("calendar_course_selector_show")) &&
-           Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"));
+    return Truthy(Global("calendar_course_selector_show"_held)) &&
+           Number(BuiltinVariable("room_width", self)) <
+               Number(Global("calendar_course_selector_show_room_width"_held));
 }
 
 }  // namespace
@@ -124,14 +125,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_tooltip_details) {
     const ZVRValue row = Argument(argc, args, 0);
     if (Hidden(self, row)) return result;
     const Texts t = TextsOf(self, row);
-    const double E = Number(Global("event_height_max"));
+    const double E = Number(Global("event_height_max"_held));
     const double widest = kWidestRows * E;
 
-    Call(g_Func_draw_set_font, {Global("font_main_bold")});
+    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
     const double headerWidth = Number(Call(g_Func_string_width_ext, {Text(t.header), Num(-1), Num(widest - 10)}));
     const double headerHeight = Number(Call(g_Func_string_height_ext, {Text(t.header), Num(-1), Num(widest - 10)}));
     double content = headerWidth;
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     std::vector<BoxLine> lines;
     for (const std::string& l : Wrapped(self, t.body, widest - 10)) {
         lines.push_back({l, kBody});
@@ -153,18 +154,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_tooltip_details) {
     if (y != my + kCursorGapY) y = my - h - kCursorGapY;
 
     const ZVRValue colour = Element(row, 3);
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), ZVRValue::Bool(false)});
     Call(g_Func_draw_set_colour, {colour});
     Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), ZVRValue::Bool(true)});
 
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
-    Call(g_Func_draw_set_font, {Global("font_main_bold")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
+    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
     y += kPad;
     Call(g_Func_draw_text_ext, {Num(x + kPad), Num(y), Text(t.header), Num(-1), Num(w - 10)});
     y += Number(Call(g_Func_string_height_ext, {Text(t.header), Num(-1), Num(w - 10)})) + kPad;
 
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     const ZVRValue flags = Element(row, 7);
     int task = 0;
     for (const BoxLine& l : lines) {
@@ -172,7 +173,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_tooltip_details) {
         if (l.type == kTaskStart) {
             y += kPad;
             const double bx = x + kPad;
-            Call(g_Func_draw_set_colour, {Global("primary")});
+            Call(g_Func_draw_set_colour, {Global("primary"_held)});
             Call(g_Func_draw_rectangle, {Num(bx), Num(y), Num(bx + E), Num(y + E), ZVRValue::Bool(false)});
             Call(g_Func_draw_set_colour, {colour});
             Call(g_Func_draw_rectangle, {Num(x + 6), Num(y + 1), Num(x + 4 + E), Num(y + E - 1), ZVRValue::Bool(true)});
@@ -185,7 +186,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_tooltip_details) {
             ++task;
         }
         if (l.type != kBody) {
-            Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+            Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
             Call(g_Func_draw_text, {Num(x + kPad + E + 5), Num(y), Text(l.text)});
         }
         y += E;

@@ -165,12 +165,13 @@ size_t DrawCourseRows(CInstance* self, const Data& d, const Layout& L, const std
 Layout LayoutOf(CInstance* self) {
     Layout L;
     L.w = Number(InstanceVariable(Me(self), "w"));
-    L.hm = Number(Global("height_mid"));
-    L.E = Number(Global("event_height_max"));
+    L.hm = Number(Global("height_mid"_held));
+    L.E = Number(Global("event_height_max"_held));
     L.R = L.hm * kLargeRadiusRows;
     L.r = L.hm * kSmallRadiusRows;
     L.G = L.E * 2;
-    L.track = Call(g_Func_merge_colour, {Global("primary"), Global("accent"), Global("alpha_highlight")});
+    L.track =
+        Call(g_Func_merge_colour, {Global("primary"_held), Global("accent"_held), Global("alpha_highlight"_held)});
     return L;
 }
 
@@ -207,15 +208,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades) {
         previous = user;
         if (i > 0) {
             const double line = std::floor(Y + L.hm / 2);
-            Call(g_Func_draw_set_colour, {Global("accent")});
+            Call(g_Func_draw_set_colour, {Global("accent"_held)});
             Call(g_Func_draw_line_width,
                  {Num(L.hm * 2), Num(line), Num(L.w - L.hm * 2), Num(line), Num(kSeparatorWidth)});
             Y += L.hm;
         }
-        Call(g_Func_draw_set_colour, {Global("primary_inverse")});
-        Call(g_Func_draw_set_font, {Global("font_button_bold")});
+        Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
+        Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
         CentredText(std::floor(L.w / 2), Y, TextOf(Element(d.names, i)));
-        Call(g_Func_draw_set_font, {Global("font_main")});
+        Call(g_Func_draw_set_font, {Global("font_main"_held)});
         Y += L.E + kGap;
         y0 = Y;
         std::vector<int> pending;
@@ -235,8 +236,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades_end) {
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
     const double roomW = Number(BuiltinVariable("room_width", self));
     const double roomH = Number(BuiltinVariable("room_height", self));
-    if (Truthy(Global("calendar_course_selector_show")) &&
-        roomW < Number(Global("calendar_course_selector_show_room_width")))
+    if (Truthy(Global("calendar_course_selector_show"_held)) &&
+        roomW < Number(Global("calendar_course_selector_show_room_width"_held)))
         return result;
 
     const ZVRValue me = Me(self);
@@ -256,16 +257,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades_end) {
     const std::string text = TextOf(Element(InstanceVariable(me, "grades_course_name"), k)) + "\n" +
                              TextOf(Call(g_Func_string, {Element(count, 0)})) + " out of " +
                              TextOf(Call(g_Func_string, {Element(count, 1)})) + " graded";
-    const double E = Number(Global("event_height_max"));
+    const double E = Number(Global("event_height_max"_held));
     const double bw = std::min(Width(text) + kBoxPad * 2, E * kBoxWidestRows);
     const double bh = Number(Call(g_Func_string_height_ext, {Text(text), Num(-1), Num(bw)}));
     const double bx = std::min(Number(mx) + kBoxCursorGap, roomW - bw);
     const double by = std::min(Number(my) + kBoxCursorGap, roomH - bh);
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Call(g_Func_draw_rectangle, {Num(bx), Num(by), Num(bx + bw), Num(by + bh), ZVRValue::Bool(false)});
     Call(g_Func_draw_set_colour, {Element(InstanceVariable(me, "grades_color"), k)});
     Call(g_Func_draw_rectangle, {Num(bx), Num(by), Num(bx + bw), Num(by + bh), ZVRValue::Bool(true)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_text_ext, {Num(bx + kBoxPad), Num(by), Text(text), Num(-1), Num(bw)});
     return result;
 }

@@ -137,11 +137,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_insight) {
     const ZVRValue list = sidebar ? InstanceVariable(Me(sidebar), "list") : Array({});
     const ZVRValue courses = InstanceVariable(me, "insight_courses");
     const ZVRValue assignments = InstanceVariable(me, "insight_assignments");
-    const double eventHeight = Number(Global("event_height_max"));
+    const double eventHeight = Number(Global("event_height_max"_held));
     const double wrap = Number(InstanceVariable(me, "w")) - kWrapInset;
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     std::string previous;
     for (int c = 0; c < Length(courses); ++c) {
         const ZVRValue course = Element(courses, c);
@@ -149,10 +149,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_insight) {
         const std::string courseName = TextIfText(Element(course, kCourse));
         if (name != previous) {
             previous = name;
-            Call(g_Func_draw_set_colour, {Global("primary_inverse")});
-            Call(g_Func_draw_set_font, {Global("font_main_bold")});
+            Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
+            Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
             Call(g_Func_draw_text, {Num(kMargin), Num(y), Text(name)});
-            Call(g_Func_draw_set_font, {Global("font_main")});
+            Call(g_Func_draw_set_font, {Global("font_main"_held)});
             y += eventHeight;
         }
         std::vector<ZVRValue> own;
@@ -162,7 +162,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_insight) {
                 own.push_back(row);
         }
         const std::string text = kIndent + courseName + ": " + name + SchedulePhrase(own) + GradeSentences(self, own);
-        Call(g_Func_draw_set_font, {Global("font_main")});
+        Call(g_Func_draw_set_font, {Global("font_main"_held)});
         Call(g_Func_draw_text_ext, {Num(kMargin), Num(y), Text(text), Num(kDefaultSeparation), Num(wrap)});
         y += Number(Call(g_Func_string_height_ext, {Text(text), Num(kDefaultSeparation), Num(wrap)})) + kParagraphGap;
     }

@@ -77,9 +77,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_progress_circle) {
     const bool ring = Truthy(Call(g_Func_surface_exists, {surface}));
     if (ring) {
         Call(g_Func_surface_set_target, {surface});
-        Call(g_Func_draw_clear, {Global("primary")});
+        Call(g_Func_draw_clear, {Global("primary"_held)});
         SweepSectors(ends, colours, radius, thickness);
-        Call(g_Func_draw_set_colour, {Global("primary")});
+        Call(g_Func_draw_set_colour, {Global("primary"_held)});
         Call(g_Func_draw_circle, {Num(radius - 1), Num(radius - 1), Num(radius - thickness), ZVRValue::Bool(false)});
         Call(g_Func_surface_reset_target, {});
         // Without the shader (not compiled here) the ring keeps its square edges.
@@ -89,14 +89,14 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_progress_circle) {
         if (keepDisc) Call(g_Func_shader_reset, {});
     }
 
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Call(g_Func_draw_text, {Num(x), Num(y), text});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
 
     if (ring) Call(g_Func_surface_free, {surface});
     return result;

@@ -29,8 +29,9 @@ constexpr double kPointerGap = 10;
 bool Hidden(CInstance* self) {
     if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
-    return Truthy(Global("calendar_course_selector_show")) &&
-           Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"));
+    return Truthy(Global("calendar_course_selector_show"_held)) &&
+           Number(BuiltinVariable("room_width", self)) <
+               Number(Global("calendar_course_selector_show_room_width"_held));
 }
 
 // The index into the progress arrays of the first course strip under the
@@ -66,16 +67,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress_end) {
     const ZVRValue text =
         Text(TextOf(Element(Element(rows, k), 0)) + "\nFrom " + date("progress_start") + " to " + date("progress_end"));
     const double tw = std::min(Number(Call(g_Func_string_width, {text})) + 2 * kPad,
-                               Number(Global("event_height_max")) * kWidestRows);
+                               Number(Global("event_height_max"_held)) * kWidestRows);
     const double th = Number(Call(g_Func_string_height_ext, {text, Num(-1), Num(tw)}));
     const double tx = std::min(mx + kPointerGap, Number(BuiltinVariable("room_width", self)) - tw);
     const double ty = std::min(my + kPointerGap, Number(BuiltinVariable("room_height", self)) - th);
 
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Call(g_Func_draw_rectangle, {Num(tx), Num(ty), Num(tx + tw), Num(ty + th), ZVRValue::Bool(false)});
     Call(g_Func_draw_set_colour, {Element(InstanceVariable(me, "progress_color"), k)});
     Call(g_Func_draw_rectangle, {Num(tx), Num(ty), Num(tx + tw), Num(ty + th), ZVRValue::Bool(true)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_text_ext, {Num(tx + kPad), Num(ty), text, Num(-1), Num(tw)});
     return result;
 }

@@ -170,8 +170,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_progress) {
     double y = Number(Argument(argc, args, 1));
     CInstance* sidebar = FirstInstance(kObjectSidebar);
     Panel p{self,
-            {Number(InstanceVariable(me, "w")), Number(Global("event_height_max")), Number(Global("height_mid")),
-             Global("primary"), Global("primary_inverse"), Global("accent"), Global("alpha_highlight"), ZVRValue()},
+            {Number(InstanceVariable(me, "w")), Number(Global("event_height_max"_held)),
+             Number(Global("height_mid"_held)), Global("primary"_held), Global("primary_inverse"_held),
+             Global("accent"_held), Global("alpha_highlight"_held), ZVRValue()},
             InstanceVariable(me, "progress_array"),
             InstanceVariable(me, "progress_start"),
             InstanceVariable(me, "progress_end"),

@@ -110,7 +110,7 @@ void Create(CInstance* self, const EffectRecipe& recipe) {
         const EmitterRecipe& e = recipe.emitters[n];
         SetField(self, Numbered("_pemit", n).c_str(), MakeEmitter(e, systems[e.system], types[e.type], roomW, roomH));
     }
-    const double header = Number(Global("event_height_max"));
+    const double header = Number(Global("event_height_max"_held));
     for (size_t n = 0; n < systems.size(); ++n) {
         const PositionRecipe& p = recipe.positions[n];
         const double y = roomH * p.yShare + (p.belowHeader ? header : 0);
@@ -135,7 +135,7 @@ void StopStreams(CInstance* self, const EffectRecipe& recipe) {
 void DrawEnd(CInstance* self, const EffectRecipe& recipe) {
     ForEachSystem(self, recipe, [](const char*, const ZVRValue& ps) { Call(g_Func_part_system_drawit, {ps}); });
     if (!recipe.picture) return;
-    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha")});
+    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha"_held)});
     Call(g_Func_draw_sprite, {Num(kSpriteReward), Num(0), Num(RoomWidth(self) / 2), Num(RoomHeight(self) / 2)}, self);
     Call(g_Func_draw_set_alpha, {Num(1)});
 }
@@ -211,6 +211,6 @@ TOVARIN_REWARD_STOP(4)
 // Effect 1's picture fades a little every step, below 0 too.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_gamify_type_1_Step_0) {
     (void)other, (void)argc, (void)args;
-    SetField(self, "alpha", Num(Number(FieldOf(self, "alpha")) - tovarin::rewards::kPictureFade));
+    SetField(self, "alpha", Num(Number(FieldOf(self, "alpha"_held)) - tovarin::rewards::kPictureFade));
     return result;
 }

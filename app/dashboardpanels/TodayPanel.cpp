@@ -137,8 +137,8 @@ std::vector<Block> Place(const std::vector<Item>& items, const ZVRValue& setting
         size_t next = g;
         while (next < items.size() && items[next].person == items[g].person) ++next;
         const ZVRValue set = SettingsOf(settings, items[g].person);
-        double rangeStart = Number(Element(set, 3), Number(Global("school_start_time_default")));
-        double rangeEnd = Number(Element(set, 4), Number(Global("school_end_time_default")));
+        double rangeStart = Number(Element(set, 3), Number(Global("school_start_time_default"_held)));
+        double rangeEnd = Number(Element(set, 4), Number(Global("school_end_time_default"_held)));
         for (const Block& b : blocks) current = std::max(current, b.y2);
         if (!firstGroup) current += L.M + L.E + L.e;
         current += L.E + kLineGap;
@@ -228,8 +228,9 @@ std::string TimeText(CInstance* self, double minute) {
 
 void HourScale(CInstance* self, const Layout& L, double rangeStart, double rangeEnd, double bottom) {
     const double s = L.W / (rangeEnd - rangeStart);
-    Call(g_Func_draw_set_colour, {Call(g_Func_merge_colour, {Global("primary_inverse"), Global("primary"), Num(0.5)})});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_colour,
+         {Call(g_Func_merge_colour, {Global("primary_inverse"_held), Global("primary"_held), Num(0.5)})});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     const double first = std::ceil(rangeStart / kMinutesPerHour) * kMinutesPerHour;
     const double last = std::floor(rangeEnd / kMinutesPerHour) * kMinutesPerHour;
     if (last < first) return;
@@ -279,15 +280,16 @@ void DrawGroup(CInstance* self, const Layout& L, const std::vector<Block>& block
     for (size_t i = from; i < to; ++i) bottom = std::max(bottom, blocks[i].y2);
     const double s = L.W / (rangeEnd - rangeStart);
 
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     Call(g_Func_draw_text, {Num(std::floor(L.W / 2)), Num(std::floor(top - L.E - kLineGap)), Text(PersonName(person))});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
 
-    Call(g_Func_draw_set_colour, {Global("accent")});
-    Call(g_Func_draw_set_alpha, {Num(std::clamp(Number(Global("alpha_highlight")) * kHatchAlphaFactor, 0.0, 1.0))});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
+    Call(g_Func_draw_set_alpha,
+         {Num(std::clamp(Number(Global("alpha_highlight"_held)) * kHatchAlphaFactor, 0.0, 1.0))});
     const ZVRValue weekdays = Element(set, 2);
     const int weekday = tovarin::core::WeekdayOf(L.day);
     if (Truthy(Element(weekdays, weekday))) {
@@ -299,14 +301,14 @@ void DrawGroup(CInstance* self, const Layout& L, const std::vector<Block>& block
             Hatch(bounds[k] * s - offset, bounds[k + 1] * s - offset, top, bottom);
     }
     Call(g_Func_draw_set_alpha, {Num(1)});
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Fill(0, bottom, L.W, L.H);
 
     const double n = MinuteNow();
     marks->push_back({std::floor((n - rangeStart) * s), top, bottom});
 
     if (more) {
-        Call(g_Func_draw_set_colour, {Global("accent")});
+        Call(g_Func_draw_set_colour, {Global("accent"_held)});
         const double y = std::floor(bottom + L.M / 2) + L.E + L.e;
         Call(g_Func_draw_line_width, {Num(2 * L.M), Num(y), Num(L.W - 2 * L.M), Num(y), Num(kSeparatorWidth)});
     }
@@ -346,8 +348,9 @@ void DrawBlock(CInstance* self, const Layout& L, const Block& b, const Item& it,
     const ZVRValue surface = Call(g_Func_surface_create, {Num(width), Num(L.E + 1)});
     surfaces->push_back(surface);
     Call(g_Func_surface_set_target, {surface});
-    Call(g_Func_draw_clear, {Call(g_Func_merge_colour, {Global("primary"), it.colour, Global("alpha_highlight")})});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_clear,
+         {Call(g_Func_merge_colour, {Global("primary"_held), it.colour, Global("alpha_highlight"_held)})});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     if (b.x2 - b.x1 >= kNoTextWidth) Call(g_Func_draw_text, {Num(kTextInset), Num(0), clipped});
     Call(g_Func_surface_reset_target, {});
     if (width > 1) Call(g_Func_draw_surface, {surface, Num(b.x1), Num(b.y1)});
@@ -441,10 +444,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_today) {
     Set(self, "area_drawn", Array({}));
     Set(self, "tooltip_array", Num(-1));
     CInstance* dashboard = FirstInstance(kObjectDashboard);
-    const Layout L{
-        Number(Global("event_height_max")), Number(Global("event_height_min")),
-        Number(Global("height_mid")),       Number(InstanceVariable(me, "w")),
-        Number(InstanceVariable(me, "h")),  dashboard ? Number(InstanceVariable(Me(dashboard), "date_showing")) : 0};
+    const Layout L{Number(Global("event_height_max"_held)),
+                   Number(Global("event_height_min"_held)),
+                   Number(Global("height_mid"_held)),
+                   Number(InstanceVariable(me, "w")),
+                   Number(InstanceVariable(me, "h")),
+                   dashboard ? Number(InstanceVariable(Me(dashboard), "date_showing")) : 0};
     const ZVRValue today = InstanceVariable(me, "today_array");
     const ZVRValue settings = InstanceVariable(me, "settings_array");
     std::vector<Item> items;
@@ -469,7 +474,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_today) {
         g = next;
     }
 
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     const double px = Number(InstanceVariable(me, "x")), py = Number(InstanceVariable(me, "y"));
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     for (const Block& b : blocks) {
@@ -477,7 +482,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_today) {
         if (mx >= px + b.x1 && mx <= px + b.x2 && my >= py + b.y1 && my <= py + b.y2)
             Set(self, "tooltip_array", Element(today, b.row));
     }
-    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
     for (const Mark& m : marks) {
         Call(g_Func_draw_line_width, {Num(m.x), Num(m.top - kLineGap), Num(m.x), Num(m.bottom + 1), Num(kMarkWidth)});
         Triangle(m.x - L.E / 2, m.bottom + L.E, m.x + L.E / 2, m.bottom + L.E, m.x, m.bottom);

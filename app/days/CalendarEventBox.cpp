@@ -31,20 +31,20 @@ const EventBoxScripts& GetEventBoxScripts() { return g_scripts; }
 bool PanelShowsEvent() {
     CInstance* panel = FirstInstance(kObjectEventDetails);
     if (!panel) return false;
-    return Truthy(Call(g_Func_instance_exists, {FieldOf(panel, "active_event")}));
+    return Truthy(Call(g_Func_instance_exists, {FieldOf(panel, "active_event"_held)}));
 }
 
 ZVRValue PanelEvent() {
     CInstance* panel = FirstInstance(kObjectEventDetails);
-    return panel ? FieldOf(panel, "active_event") : ZVRValue{kNoInstance};
+    return panel ? FieldOf(panel, "active_event"_held) : ZVRValue{kNoInstance};
 }
 
 }  // namespace tovarin::days
 
 namespace {
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 

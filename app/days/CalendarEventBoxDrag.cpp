@@ -47,10 +47,10 @@ DragView ReadView() {
     v.snap = NumberField(v.strip, "dragging_snap");
     v.least = NumberField(v.strip, "dragging_min");
     CInstance* controller = FirstInstance(kObjectDays);
-    v.days = NumberField(controller, "days", 1);
-    v.firstDay = NumberField(controller, "view_start_date");
-    v.schoolRange = TextOf(Global("day_display_type")) == "school";
-    v.schoolStart = Number(Global("school_start_time_default"));
+    v.days = NumberField(controller, "days"_held, 1);
+    v.firstDay = NumberField(controller, "view_start_date"_held);
+    v.schoolRange = TextOf(Global("day_display_type"_held)) == "school";
+    v.schoolStart = Number(Global("school_start_time_default"_held));
     return v;
 }
 
@@ -67,7 +67,7 @@ bool SameRecord(const ZVRValue& a, const ZVRValue& b) {
 void WriteBack(CInstance* self, CInstance* strip) {
     const EventBoxScripts& scripts = GetEventBoxScripts();
     RunScript(scripts.update, self);
-    if (!SameRecord(FieldOf(self, "calendar"), Global("neutral_id")))
+    if (!SameRecord(FieldOf(self, "calendar"_held), Global("neutral_id"_held)))
         RunScript(scripts.replan, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
     else
         RunScript(scripts.layout, self);
@@ -88,14 +88,15 @@ double ShownColumn(const DragView& v, double mx) { return Clamp(ColumnAt(mx, v.f
 
 // Returns whether the box changed.
 bool MoveStart(CInstance* self, const DragView& v, double mx) {
-    const double startDate = NumberField(self, "start_date"), endDate = NumberField(self, "end_date");
+    const double startDate = NumberField(self, "start_date"_held), endDate = NumberField(self, "end_date"_held);
     if (v.OneDay()) {
         double t = EdgeMinute(v, mx);
-        const double upper = startDate != endDate ? kLastMinute - v.least : NumberField(self, "end_time") - v.least;
+        const double upper =
+            startDate != endDate ? kLastMinute - v.least : NumberField(self, "end_time"_held) - v.least;
         // An event shorter than the least length keeps its start at midnight
         // rather than before it.
         t = std::max(0.0, Clamp(t, 0, upper));
-        if (t == NumberField(self, "start_time")) return false;
+        if (t == NumberField(self, "start_time"_held)) return false;
         SetField(self, "start_time", Num(t));
         return true;
     }
@@ -106,12 +107,12 @@ bool MoveStart(CInstance* self, const DragView& v, double mx) {
 }
 
 bool MoveEnd(CInstance* self, const DragView& v, double mx) {
-    const double startDate = NumberField(self, "start_date"), endDate = NumberField(self, "end_date");
+    const double startDate = NumberField(self, "start_date"_held), endDate = NumberField(self, "end_date"_held);
     if (v.OneDay()) {
         double t = EdgeMinute(v, mx);
-        const double lower = endDate != startDate ? 0 : NumberField(self, "start_time") + v.least;
+        const double lower = endDate != startDate ? 0 : NumberField(self, "start_time"_held) + v.least;
         t = Clamp(t, lower, kLastMinute);
-        if (t == NumberField(self, "end_time")) return false;
+        if (t == NumberField(self, "end_time"_held)) return false;
         SetField(self, "end_time", Num(t));
         return true;
     }
@@ -134,20 +135,20 @@ bool MoveWhole(CInstance* self, const DragView& v, double mx) {
     if (v.OneDay()) {
         // No school offset: only the difference counts.
         const double t = Clamp(SnappedMinute(std::floor((mx - v.frame.x) / v.minuteW), v.snap), 0, kLastMinute);
-        const double delta = t - NumberField(self, "change_from_time");
+        const double delta = t - NumberField(self, "change_from_time"_held);
         if (delta == 0) return false;
-        SetField(self, "start_time", Num(NumberField(self, "start_time") + delta));
-        SetField(self, "end_time", Num(NumberField(self, "end_time") + delta));
+        SetField(self, "start_time", Num(NumberField(self, "start_time"_held) + delta));
+        SetField(self, "end_time", Num(NumberField(self, "end_time"_held) + delta));
         CarryOverMidnight(self, "start_time", "start_date");
         CarryOverMidnight(self, "end_time", "end_date");
         SetField(self, "change_from_time", Num(t));
         return true;
     }
     const double d = v.firstDay + ColumnAt(mx, v.frame.x, v.dayW);
-    const double delta = d - NumberField(self, "change_from_date");
+    const double delta = d - NumberField(self, "change_from_date"_held);
     if (delta == 0) return false;
-    SetField(self, "start_date", Num(NumberField(self, "start_date") + delta));
-    SetField(self, "end_date", Num(NumberField(self, "end_date") + delta));
+    SetField(self, "start_date", Num(NumberField(self, "start_date"_held) + delta));
+    SetField(self, "end_date", Num(NumberField(self, "end_date"_held) + delta));
     SetField(self, "change_from_date", Num(d));
     return true;
 }
@@ -162,7 +163,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_23) {
     (void)other, (void)argc, (void)args;
     if (PanelShowsEvent()) return result;
     const std::vector<Piece> pieces = PiecesOf(self);
-    if (pieces.empty() || FlagField(self, "readonly")) return result;
+    if (pieces.empty() || FlagField(self, "readonly"_held)) return result;
     const DragView v = ReadView();
     if (!v.frame.Holds(Number(BuiltinVariable("mouse_x", self)), Number(BuiltinVariable("mouse_y", self))))
         return result;
@@ -170,7 +171,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_23) {
     SetFlag(self, "change_end", false);
     SetFlag(self, "change_middle", false);
     CInstance* gestures = FirstInstance(kObjectGestures);
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
     const Grab grab = GrabAt(v.frame, pieces, PieceHeight(self), px, py);
     if (!grab.Any()) return result;
     SetFlag(self, "change_start", grab.start);
@@ -189,8 +190,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_23) {
 // Drag move: the first grabbed part, in the order start, whole, end.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_24) {
     (void)other, (void)argc, (void)args;
-    const bool start = FlagField(self, "change_start"), middle = FlagField(self, "change_middle"),
-               end = FlagField(self, "change_end");
+    const bool start = FlagField(self, "change_start"_held), middle = FlagField(self, "change_middle"_held),
+               end = FlagField(self, "change_end"_held);
     if (!start && !middle && !end) return result;
     const DragView v = ReadView();
     if (!Scaled(v)) return result;
@@ -203,7 +204,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_24) {
 // Drop: the store already holds the moves; the file is written once.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Other_25) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "change_start") && !FlagField(self, "change_middle") && !FlagField(self, "change_end"))
+    if (!FlagField(self, "change_start"_held) && !FlagField(self, "change_middle"_held) &&
+        !FlagField(self, "change_end"_held))
         return result;
     RunScript(GetEventBoxScripts().save, self);
     // The panel cannot open during a drag; should it show an event anyway,

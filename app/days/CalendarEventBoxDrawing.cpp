@@ -43,8 +43,8 @@ bool Highlighted(CInstance* self, CInstance* strip) {
     const ZVRValue me = Me(self), shown = PanelEvent();
     if (Same(shown, me)) return true;
     if (Truthy(Call(g_Func_instance_exists, {shown}))) return false;
-    const ZVRValue dragging = FieldOf(strip, "dragging");
-    return Same(dragging, me) || (FlagField(self, "mouse_hover") && Same(dragging, Num(kNotDragged)));
+    const ZVRValue dragging = FieldOf(strip, "dragging"_held);
+    return Same(dragging, me) || (FlagField(self, "mouse_hover"_held) && Same(dragging, Num(kNotDragged)));
 }
 
 // A one-pixel grip line over the pixels from (x1, y1) to (x2, y2), both
@@ -112,34 +112,34 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Draw_72) {
     if (!strip) return result;
     if (!state.update && !FlagField(strip, updateName)) return result;
     const std::vector<Piece> pieces = PiecesOf(self);
-    const ZVRValue surface = FieldOf(strip, "surface");
+    const ZVRValue surface = FieldOf(strip, "surface"_held);
     // A lost surface is made again by the strip, which then asks every box
     // to paint; until then the request stays.
     if (!Truthy(Call(g_Func_surface_exists, {surface}))) return result;
     SetField(self, "update", ZVRValue::Bool(false));
 
-    CInstance* calendar = InstanceOf(FieldOf(self, "calendar"));
-    const ZVRValue colour = FieldOf(calendar, "color");
+    CInstance* calendar = InstanceOf(FieldOf(self, "calendar"_held));
+    const ZVRValue colour = FieldOf(calendar, "color"_held);
     ZVRValue base = colour;
-    if (NumberField(self, "end_date") < Number(Global("today")))
-        base = Call(g_Func_merge_colour, {colour, Global("primary"), Num(kFadeToBackground)});
+    if (NumberField(self, "end_date"_held) < Number(Global("today"_held)))
+        base = Call(g_Func_merge_colour, {colour, Global("primary"_held), Num(kFadeToBackground)});
 
     Look look;
     look.fill = Highlighted(self, strip) ? RunScript(ktl_Script_sc_color_selected, self, {base}) : base;
     look.text = RunScript(ktl_Script_sc_text_color, self, {colour});
-    look.height = NumberField(calendar, "event_height");
-    look.offset = NumberField(strip, "draw_y_offset");
-    look.indent = NumberField(self, "indent");
-    look.titles = !FlagField(calendar, "bars_only");
-    look.grips = !FlagField(self, "readonly");
-    look.title = FieldOf(self, "title");
+    look.height = NumberField(calendar, "event_height"_held);
+    look.offset = NumberField(strip, "draw_y_offset"_held);
+    look.indent = NumberField(self, "indent"_held);
+    look.titles = !FlagField(calendar, "bars_only"_held);
+    look.grips = !FlagField(self, "readonly"_held);
+    look.title = FieldOf(self, "title"_held);
 
     Call(g_Func_surface_set_target, {surface});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     // The title in the main font, top-aligned and opaque, whatever the
     // events before left current.
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_alpha, {Num(1)});
     for (const Piece& piece : pieces) PaintPiece(self, piece, look);
     Call(g_Func_surface_reset_target, {});

@@ -130,8 +130,9 @@ double Entry(const ZVRValue& array, double index) { return Number(Element(array,
 // The planned time: the end's text, in the one-day view start-end; none for
 // an item whose planned times both say "no time".
 std::string PlannedTime(CInstance* self, CInstance* course, bool oneDay) {
-    const double item = NumberField(self, "course_item");
-    const double start = Entry(FieldOf(course, "start_times"), item), end = Entry(FieldOf(course, "end_times"), item);
+    const double item = NumberField(self, "course_item"_held);
+    const double start = Entry(FieldOf(course, "start_times"_held), item),
+                 end = Entry(FieldOf(course, "end_times"_held), item);
     if (start == kNoTime && end == kNoTime) return "";
     std::string t = TimeText(self, end);
     if (oneDay) t = TimeText(self, start) + "-" + t;
@@ -139,11 +140,11 @@ std::string PlannedTime(CInstance* self, CInstance* course, bool oneDay) {
 }
 
 std::string NameText(CInstance* self, CInstance* course, bool oneDay) {
-    const std::string title = TextOf(FieldOf(self, "title"));
+    const std::string title = TextOf(FieldOf(self, "title"_held));
     if (!oneDay) return title;
     const std::string estimate =
         TextOf(RunScript(ktl_Script_sc_time_duration_to_text, self, {Num(ItemCell(self, kColumnEstimate, 0))}));
-    return title + " (" + TextOf(FieldOf(course, "course_name")) + ") ~ " + estimate;
+    return title + " (" + TextOf(FieldOf(course, "course_name"_held)) + ") ~ " + estimate;
 }
 
 void DrawText(double x, double y, const std::string& text) { Call(g_Func_draw_text, {Num(x), Num(y), Text(text)}); }
@@ -187,8 +188,8 @@ struct CardLook {
 // grade line, into the current target, card rows moved up by `top`.
 void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kind& kind, const CardLook& look,
                double top) {
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double hm = Number(Global("height_mid"));
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double hm = Number(Global("height_mid"_held));
     const bool oneDay = NumberField(FirstInstance(kObjectDays), "days", 1) == kOneDay;
     Call(g_Func_draw_clear, {look.background});
 
@@ -197,7 +198,7 @@ void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kin
     Fill(1, 1 - top, w - 1, hm - 1 - top);
     Call(g_Func_draw_set_alpha, {Num(1)});
 
-    if (NumberField(self, "start_date") < Number(Global("today")) && look.behind) {
+    if (NumberField(self, "start_date"_held) < Number(Global("today"_held)) && look.behind) {
         Call(g_Func_draw_set_colour, {Num(kOverdueRed)});
         Outline(1, 1 - top, w - 2, h - 2 - top);
     }
@@ -212,21 +213,21 @@ void PaintCard(CInstance* self, const AreaFrame& a, CInstance* course, const Kin
     Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {onBand})});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_font, {Global("font_main_bold")});
+    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
     std::string label;
     if (kind.partial)
-        label = FlagField(self, "first") ? "Start" : "Continue";
+        label = FlagField(self, "first"_held) ? "Start" : "Continue";
     else
         label = PlannedTime(self, course, oneDay);
     DrawText(kInset, hm / 2 - top, label);
     const double tw = Width(label + " ");
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     DrawText(kInset + tw, hm / 2 - top, NameText(self, course, oneDay));
 
     if (!kind.partial) CornerIcon(self, a, look.colour, look.band, w, hm, top);
 
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     // The grade line belongs to the full card, with or without its task list.
     if (!kind.partial && look.graded) {
         Call(g_Func_draw_set_halign, {Num(kAlignRight)});
@@ -268,9 +269,9 @@ void Paint(CInstance* self, const Kind& kind) {
     SetField(self, "update", ZVRValue::Bool(false));
 
     const double w = NumberField(self, kPaintW);
-    const double hm = Number(Global("height_mid")), row = Number(Global("event_height_max"));
-    const ZVRValue colour = FieldOf(course, "color"), primary = Global("primary");
-    const double alpha = Number(Global("alpha_highlight"));
+    const double hm = Number(Global("height_mid"_held)), row = Number(Global("event_height_max"_held));
+    const ZVRValue colour = FieldOf(course, "color"_held), primary = Global("primary"_held);
+    const double alpha = Number(Global("alpha_highlight"_held));
 
     ZVRValue band = over ? RunScript(ktl_Script_sc_color_selected_darker, self, {colour}) : colour;
     CInstance* tasks = kind.partial ? nullptr : InstanceOf(FieldOf(self, kPaintTasksId));
@@ -301,7 +302,7 @@ void Paint(CInstance* self, const Kind& kind) {
 
     // The description is laid out in the card's text font, and only again
     // when its text, the width or that font changed since the last paint.
-    const ZVRValue font = Global("font_main"), description = FieldOf(self, kPaintDescription);
+    const ZVRValue font = Global("font_main"_held), description = FieldOf(self, kPaintDescription);
     Call(g_Func_draw_set_font, {font});
     if (NumberField(self, kPaintLineW, -1) != w - 10 || NumberField(self, kPaintLineFont, -1) != Number(font) ||
         TextOf(FieldOf(self, kPaintLineText)) != TextOf(description)) {
@@ -317,17 +318,17 @@ void Paint(CInstance* self, const Kind& kind) {
         if (shown) {
             Call(g_Func_draw_set_valign, {Num(kAlignTop)});
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-            Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+            Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
             RunScript(ktl_Script_sc_draw_text_links, self,
                       {Num(kInset), Num(ty - top), lines, FieldOf(self, kPaintLineLinks),
                        Num(a.x + NumberField(self, kPaintX)), Num(a.y + NumberField(self, kPaintY) + top),
-                       Global("blue"), ZVRValue::Bool(false), ZVRValue::Bool(true)});
+                       Global("blue"_held), ZVRValue::Bool(false), ZVRValue::Bool(true)});
         }
     }
     if (tasks) {
         SetField(tasks, "y", Num(listY));
-        if (CInstance* bar = InstanceOf(FieldOf(tasks, "scrollbar_id"))) {
-            SetField(bar, "x", Num(NumberField(tasks, "x") + NumberField(tasks, "w")));
+        if (CInstance* bar = InstanceOf(FieldOf(tasks, "scrollbar_id"_held))) {
+            SetField(bar, "x", Num(NumberField(tasks, "x"_held) + NumberField(tasks, "w"_held)));
             SetField(bar, "y", Num(listY));
         }
         // The boxes stand where the list now stands, before the next mouse

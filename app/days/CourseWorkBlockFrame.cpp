@@ -38,18 +38,18 @@ Rect BlockRect(const AreaFrame& a, CInstance* block) {
 
 Rect TitleBand(const AreaFrame& a, CInstance* block) {
     Rect r = BlockRect(a, block);
-    r.bottom = r.top + Number(Global("height_mid"));
+    r.bottom = r.top + Number(Global("height_mid"_held));
     return r;
 }
 
 Rect CornerButton(const AreaFrame& a, CInstance* block) {
     Rect r = TitleBand(a, block);
-    r.left = r.right - Number(Global("height_mid"));
+    r.left = r.right - Number(Global("height_mid"_held));
     return r;
 }
 
-double PointerX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double PointerY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double PointerX(CInstance* self) { return MouseXSeenBy(self); }
+double PointerY(CInstance* self) { return MouseYSeenBy(self); }
 
 bool PointerOverBlock(const AreaFrame& a, CInstance* block) {
     const double mx = PointerX(block), my = PointerY(block);
@@ -58,9 +58,9 @@ bool PointerOverBlock(const AreaFrame& a, CInstance* block) {
 
 namespace {
 ZVRValue ItemRow(CInstance* block) {
-    CInstance* course = InstanceOf(FieldOf(block, "course"));
+    CInstance* course = InstanceOf(FieldOf(block, "course"_held));
     if (!course) return {};
-    return Element(FieldOf(course, "course_content"), int(NumberField(block, "course_item", -1)));
+    return Element(FieldOf(course, "course_content"_held), int(NumberField(block, "course_item"_held, -1)));
 }
 }  // namespace
 
@@ -69,10 +69,10 @@ double ItemCell(CInstance* block, int column, double fallback) {
 }
 
 void SetItemCell(CInstance* block, int column, const ZVRValue& value) {
-    CInstance* course = InstanceOf(FieldOf(block, "course"));
-    const int index = int(NumberField(block, "course_item", -1));
+    CInstance* course = InstanceOf(FieldOf(block, "course"_held));
+    const int index = int(NumberField(block, "course_item"_held, -1));
     if (!course || index < 0) return;
-    ZVRValue content = FieldOf(course, "course_content");
+    ZVRValue content = FieldOf(course, "course_content"_held);
     if (index >= Length(content)) return;
     ZVRValue row = Element(content, index);
     SetElement(row, column, value);

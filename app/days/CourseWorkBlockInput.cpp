@@ -58,7 +58,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_23) {
     SetField(self, "change", ZVRValue::Bool(false));
     const AreaFrame a = ReadArea();
     CInstance* gestures = FirstInstance(kObjectGestures);
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
     if (TitleBand(a, self).Holds(px, py) && a.Holds(PointerX(self), PointerY(self)))
         SetField(self, "change", ZVRValue::Bool(true));
     return result;
@@ -66,19 +66,19 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_23) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_24) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "change")) return result;
+    if (!FlagField(self, "change"_held)) return result;
     const AreaFrame a = ReadArea();
     CInstance* controller = FirstInstance(kObjectDays);
-    const double days = NumberField(controller, "days", 1);
+    const double days = NumberField(controller, "days"_held, 1);
     // A pointer left of the area counts as the first column, right of it as
     // the last; an area without width has only the first.
     double column = a.dayW > 0 ? std::floor((PointerX(self) - a.x) / a.dayW) : 0;
     column = std::clamp(column, 0.0, std::max(0.0, days - 1));
-    double day = NumberField(controller, "view_start_date") + column;
+    double day = NumberField(controller, "view_start_date"_held) + column;
     day = Number(RunScript(ktl_Script_sc_due_date_clamp, self,
-                           {Num(day), FieldOf(self, "course"), FieldOf(self, "course_item")}),
+                           {Num(day), FieldOf(self, "course"_held), FieldOf(self, "course_item"_held)}),
                  day);
-    if (day == NumberField(self, "start_date")) return result;
+    if (day == NumberField(self, "start_date"_held)) return result;
     SetField(self, "start_date", Num(day));
     SetItemCell(self, kColumnDue, Num(day));
     Replan(self);
@@ -87,6 +87,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_24) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_course_event_Other_25) {
     (void)other, (void)argc, (void)args;
-    if (FlagField(self, "change") && !PanelShowsEvent()) SetField(self, "change", ZVRValue::Bool(false));
+    if (FlagField(self, "change"_held) && !PanelShowsEvent()) SetField(self, "change", ZVRValue::Bool(false));
     return result;
 }

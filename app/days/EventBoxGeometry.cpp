@@ -134,7 +134,7 @@ Rect PieceRect(const StripFrame& strip, const Piece& piece, double height, doubl
     return r;
 }
 
-double PieceHeight(CInstance* box) { return NumberField(InstanceOf(FieldOf(box, "calendar")), "event_height"); }
+double PieceHeight(CInstance* box) { return NumberField(InstanceOf(FieldOf(box, "calendar"_held)), "event_height"); }
 
 Grab GrabAt(const StripFrame& strip, const std::vector<Piece>& pieces, double height, double px, double py) {
     Grab grab;

@@ -110,7 +110,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_year_arrange_objects) {
         Put(year, "square_w", (roomWidth - x) / kColumns - gap * (kColumns - 1) / kColumns);
         PlaceNavigation(year);
         PlaceYearControls(year, picker);
-        Call(g_Func_draw_set_font, {Global("font_main")});
+        Call(g_Func_draw_set_font, {Global("font_main"_held)});
         const double y = std::floor(Get(picker, "y") + GlobalNumber("general_header_height") + kRowGap);
         const double h = roomHeight - y;
         Put(year, "y", y);

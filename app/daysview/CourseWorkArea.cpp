@@ -151,8 +151,8 @@ void PaintBackdrop(CInstance* self) {
     const double w = Get(me, "w"), h = Get(me, "h"), days = std::max(1.0, Get(me, "days"));
     const ZVRValue controller = FirstOf(kObjectDays);
     Call(g_Func_surface_set_target, {Field(me, "surface")});
-    Call(g_Func_draw_clear, {Global("primary")});
-    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_clear, {Global("primary"_held)});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Call(g_Func_draw_set_alpha, {Num(HatchAlpha())});
     const double first = Get(controller, "view_start_date");
     for (int i = 0; i < int(Get(controller, "days")); ++i)
@@ -225,8 +225,9 @@ void DrawSummary(CInstance* self) {
         };
         text = "You have " + duration(free) + " to finish " + duration(work) + " of school work";
     }
-    Call(g_Func_draw_set_colour, {std::floor(free) < std::floor(work) ? Num(kPureRed) : Global("primary_inverse")});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_colour,
+         {std::floor(free) < std::floor(work) ? Num(kPureRed) : Global("primary_inverse"_held)});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
     Call(g_Func_draw_text,
          {Num(Get(me, "x") + Get(me, "w") / 2), Num(Get(me, "y") - GlobalNumber("event_height_max")), Text(text)});
@@ -291,7 +292,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_73) {
     const ZVRValue me = Me(self);
     const double x = Get(me, "x"), y = Get(me, "y");
     Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
-    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Call(g_Func_draw_line, {Num(x), Num(y), Num(x + Get(me, "w")), Num(y)});
     if (Get(FirstOf(kObjectDays), "days") == 1 && Truthy(Field(me, "show_string"))) DrawSummary(self);
     Set(self, "update", ZVRValue::Bool(false));

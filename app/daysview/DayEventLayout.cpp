@@ -46,33 +46,33 @@ bool ReadGeometry(DaysGeometry* g) {
     if (!days) return false;
     CInstance* top = FirstInstance(kObjectDaysTop);
     // A whole day number; a fraction would put day columns between the masks.
-    g->viewStart = std::floor(NumberField(days, "view_start_date"));
-    g->days = int(NumberField(days, "days", 1));
-    g->panelWidth = NumberField(top, "w");
-    g->minuteWidth = NumberField(top, "minute_w");
-    g->wholeDay = TextOf(Global("day_display_type")) == "24";
-    g->schoolStart = Number(Global("school_start_time_default"), 540);
-    g->schoolEnd = Number(Global("school_end_time_default"), 960);
-    g->heightMin = Number(Global("event_height_min"));
-    g->heightMax = Number(Global("event_height_max"));
-    g->itemsMax = int(Number(Global("items_max"), 24));
+    g->viewStart = std::floor(NumberField(days, "view_start_date"_held));
+    g->days = int(NumberField(days, "days"_held, 1));
+    g->panelWidth = NumberField(top, "w"_held);
+    g->minuteWidth = NumberField(top, "minute_w"_held);
+    g->wholeDay = TextOf(Global("day_display_type"_held)) == "24";
+    g->schoolStart = Number(Global("school_start_time_default"_held), 540);
+    g->schoolEnd = Number(Global("school_end_time_default"_held), 960);
+    g->heightMin = Number(Global("event_height_min"_held));
+    g->heightMax = Number(Global("event_height_max"_held));
+    g->itemsMax = int(Number(Global("items_max"_held), 24));
     return g->days >= 1;
 }
 
 EventBox ReadBox(CInstance* instance, bool withBars) {
     EventBox box;
     box.instance = instance;
-    box.startDate = NumberField(instance, "start_date", -1);
-    box.endDate = NumberField(instance, "end_date", -1);
-    box.startTime = NumberField(instance, "start_time");
-    box.endTime = NumberField(instance, "end_time");
-    CInstance* calendar = InstanceOf(FieldOf(instance, "calendar"));
-    box.barsOnly = FlagField(calendar, "bars_only");
-    const ZVRValue height = FieldOf(calendar, "event_height");
-    box.oneLine = KIND_OF(&height) != KIND_UNDEFINED && Number(height) == Number(Global("event_height_min"));
-    box.row = NumberField(instance, "offset_y");
+    box.startDate = NumberField(instance, "start_date"_held, -1);
+    box.endDate = NumberField(instance, "end_date"_held, -1);
+    box.startTime = NumberField(instance, "start_time"_held);
+    box.endTime = NumberField(instance, "end_time"_held);
+    CInstance* calendar = InstanceOf(FieldOf(instance, "calendar"_held));
+    box.barsOnly = FlagField(calendar, "bars_only"_held);
+    const ZVRValue height = FieldOf(calendar, "event_height"_held);
+    box.oneLine = KIND_OF(&height) != KIND_UNDEFINED && Number(height) == Number(Global("event_height_min"_held));
+    box.row = NumberField(instance, "offset_y"_held);
     if (withBars) {
-        const ZVRValue records = FieldOf(instance, "draw_array");
+        const ZVRValue records = FieldOf(instance, "draw_array"_held);
         for (int i = 0; i < Length(records); ++i) {
             const ZVRValue r = Element(records, i);
             if (Length(r) < kRecordSize) break;  // [-1]: not shown
@@ -194,14 +194,14 @@ void LayoutWeekBox(EventBox& box, std::vector<int64_t>& fill, const DaysGeometry
 }
 
 std::vector<int64_t> ReadFill(CInstance* days, int columns) {
-    const ZVRValue stored = FieldOf(days, "calendar_fill");
+    const ZVRValue stored = FieldOf(days, "calendar_fill"_held);
     std::vector<int64_t> fill(size_t(std::max(columns, 0)), 0);
     for (int c = 0; c < columns && c < Length(stored); ++c) fill[size_t(c)] = MaskOf(Element(stored, c));
     return fill;
 }
 
 void WriteFill(CInstance* days, const std::vector<int64_t>& fill) {
-    ZVRValue stored = FieldOf(days, "calendar_fill");
+    ZVRValue stored = FieldOf(days, "calendar_fill"_held);
     if (KIND_OF(&stored) != KIND_ARRAY) stored = Array({});
     for (size_t c = 0; c < fill.size(); ++c) SetElement(stored, int(c), ZVRValue::Int64(fill[c]));
     SetField(days, "calendar_fill", stored);

@@ -52,11 +52,11 @@ void MakeHeaderControls(CInstance* self) {
         Set(self, "toggle_school_id", school);
         Set(self, "toggle_24_id", whole);
         // The first step takes this as a press and applies the stored range.
-        const bool schoolRange = TextOf(Global("day_display_type")) == "school";
+        const bool schoolRange = TextOf(Global("day_display_type"_held)) == "school";
         SetInstanceVariable(schoolRange ? school : whole, "pressed", ZVRValue::Bool(true));
     }
     Set(self, "only_due_dates_id",
-        MakeCheckbox(self, x, y, kControlLayer, "Only show due dates", Global("only_due_dates_in_day_view")));
+        MakeCheckbox(self, x, y, kControlLayer, "Only show due dates", Global("only_due_dates_in_day_view"_held)));
 }
 
 }  // namespace
@@ -83,13 +83,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Create_0) {
     const int days = ShownDays();
     Set(self, "days", Num(days));
     Set(self, "w", Num(kStartWidth));
-    Set(self, "h", Global("event_height_max"));
+    Set(self, "h", Global("event_height_max"_held));
     Set(self, "day_w", Num(kStartWidth / days));
     Set(self, "days_title", Text(""));
     Set(self, "title_below", ZVRValue::Bool(false));
     Set(self, "only_redraw", ZVRValue::Bool(false));
     Set(self, "event_list", Call(g_Func_ds_grid_create, {Num(2), Num(1)}));
-    Set(self, "month_calendar_grid", Call(g_Func_ds_grid_create, {Global("items_max"), Num(kMonthGridRows)}));
+    Set(self, "month_calendar_grid", Call(g_Func_ds_grid_create, {Global("items_max"_held), Num(kMonthGridRows)}));
     Set(self, "calendar_fill", Num(0));
     Set(self, "view_start_date", Num(FirstShownDay(Number(Persistent("view_date")), days)));
 

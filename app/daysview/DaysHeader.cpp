@@ -48,7 +48,7 @@ double Reserved(CInstance* self) {
     const ZVRValue me = Me(self);
     double reserved = WidthOrZero(InstanceVariable(me, "only_due_dates_id"));
     if (Get(me, "days") == 1)
-        reserved += KeptWidth(Global("font_button"), "Zoom:") + kZoomGap +
+        reserved += KeptWidth(Global("font_button"_held), "Zoom:") + kZoomGap +
                     WidthOrZero(InstanceVariable(me, "toggle_school_id")) +
                     WidthOrZero(InstanceVariable(me, "toggle_24_id")) + kToggleGap;
     return reserved;
@@ -128,12 +128,12 @@ void DrawText(double x, double y, const std::string& text) { Call(g_Func_draw_te
 // The hour axis of the day view: labels in the upper row, ticks in the lower.
 void DrawHourAxis(double x, double y, double w, double h, double rowHeight) {
     double start = 0, end = kHoursPerDay * kMinutesPerHour;
-    if (TextOf(Global("day_display_type")) == "school") {
+    if (TextOf(Global("day_display_type"_held)) == "school") {
         start = GlobalNumber("school_start_time_default");
         end = GlobalNumber("school_end_time_default");
     }
     // Measured in the main font, which the header sets before its axis.
-    for (const AxisLabel& label : HourAxis(start, end, w, KeptWidth(Global("font_main"), "12PM"))) {
+    for (const AxisLabel& label : HourAxis(start, end, w, KeptWidth(Global("font_main"_held), "12PM"))) {
         const double align = label.align == AxisAlign::Left    ? kAlignLeft
                              : label.align == AxisAlign::Right ? kAlignRight
                                                                : kAlignCentre;
@@ -235,7 +235,7 @@ std::string HourLabel(int hour) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
     (void)other, (void)argc, (void)args;
     const ZVRValue me = Me(self);
-    const ZVRValue font = Global("font_button_bold");
+    const ZVRValue font = Global("font_button_bold"_held);
     const bool beside = ControlsBesideTitle(me);
     const TitleInputs in{int(Get(me, "days")),
                          Get(me, "view_start_date"),
@@ -272,9 +272,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
     Call(g_Func_event_user, {Num(0)}, self);
     const ZVRValue me = Me(self);
     const ZVRValue forward = InstanceVariable(me, "forward_id");
-    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Align(kAlignLeft, kAlignMiddle);
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     const ZVRValue lead = InstanceVariable(me, Get(me, "days") == 1 ? "toggle_school_id" : "only_due_dates_id");
     if (Truthy(InstanceVariable(me, "title_below")) && InstanceOf(lead))
         DrawText(std::floor(Get(me, "x") + kTitleGap), std::floor(Get(lead, "y") + Get(lead, "h") / 2),
@@ -283,9 +283,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
         DrawText(std::floor(Get(forward, "x") + Get(forward, "w") + kTitleGap),
                  std::floor(Get(forward, "y") + Get(forward, "h") / 2), TextOf(InstanceVariable(me, "days_title")));
 
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
     const double row = GlobalNumber("event_height_max");
     const int days = int(Get(me, "days"));

@@ -29,12 +29,12 @@ constexpr double kLengthWeight = 0.9;
 // The sort key: the number as the `string` built-in writes it (two decimals
 // unless whole), then the title. Compared as text.
 std::string SortKey(CInstance* box) {
-    const double start = NumberField(box, "start_date", -1), end = NumberField(box, "end_date", -1);
+    const double start = NumberField(box, "start_date"_held, -1), end = NumberField(box, "end_date"_held, -1);
     // A box ending before it starts counts as one day rather than dividing by nothing.
     const double length = std::max(end - start + 1, 1.0);
-    const double order = NumberField(InstanceOf(FieldOf(box, "calendar")), "order");
+    const double order = NumberField(InstanceOf(FieldOf(box, "calendar"_held)), "order");
     const double key = start + kLengthWeight / length + order * kOrderWeight;
-    return TextOf(Call(g_Func_string, {Num(key)})) + TextOf(FieldOf(box, "title"));
+    return TextOf(Call(g_Func_string, {Num(key)})) + TextOf(FieldOf(box, "title"_held));
 }
 
 struct Sorted {
@@ -44,7 +44,7 @@ struct Sorted {
 
 // Mirrors the ordered boxes into the controller's sort table, when it has one.
 void FillSortTable(CInstance* days, const std::vector<Sorted>& rows) {
-    const ZVRValue grid = FieldOf(days, "event_list");
+    const ZVRValue grid = FieldOf(days, "event_list"_held);
     if (KIND_OF(&grid) != KIND_UNDEFINED && Truthy(Call(g_Func_ds_exists, {grid, Num(kDsTypeGrid)}))) {
         Call(g_Func_ds_grid_resize, {grid, Num(2), Num(double(rows.size()))});
         Call(g_Func_ds_grid_clear, {grid, Num(0)});

@@ -39,7 +39,7 @@ double CompactTitleWidth(const ZVRValue& days) {
         // The weekday of the first shown day with the date navigated to.
         const ZVRValue persistent = FirstOf(kObjectPersistent);
         const DayParts v = PartsOf(InstanceOf(persistent) ? Get(persistent, "view_date") : first);
-        title = TextOf(Element(Global("weekday_3"), s.weekday)) + ", " + MonthName("month_3", v.month) + " " +
+        title = TextOf(Element(Global("weekday_3"_held), s.weekday)) + ", " + MonthName("month_3", v.month) + " " +
                 std::to_string(v.day);
     }
     return Number(Call(g_Func_string_width, {Text(title)}));
@@ -56,7 +56,7 @@ void PlaceHeaderControls(const ZVRValue& days, const ZVRValue& picker, double zo
     const ZVRValue school = oneDay ? InstanceVariable(days, "toggle_school_id") : ZVRValue{};
     const ZVRValue whole = oneDay ? InstanceVariable(days, "toggle_24_id") : ZVRValue{};
 
-    Call(g_Func_draw_set_font, {Global("font_button_bold")});
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
     const double needed =
         oneDay ? zoomLabel + kRowGap + Width(school) + Width(whole) + kToggleGap + Width(check) : Width(check);
     const double title = CompactTitleWidth(days);
@@ -154,7 +154,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_days_arrange_objects) {
                        InstanceVariable(days, "forward_id"));
     const double zoomLabel = TextWidth("font_button", "Zoom:");
     PlaceHeaderControls(days, picker, zoomLabel);
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Put(days, "y", GlobalNumber("general_header_height") - rowHeight);
 
     const double topY = Get(days, "y") + Get(days, "h");

@@ -76,12 +76,12 @@ void ShowNewDays(CInstance* self) {
 }
 
 void Choose(const ZVRValue& chosen, const ZVRValue& other) {
-    SetInstanceVariable(chosen, "color", Global("accent"));
+    SetInstanceVariable(chosen, "color", Global("accent"_held));
     Put(chosen, "outline", kNoColour);
     Put(chosen, "color_background", kNoColour);
-    SetInstanceVariable(other, "color", Global("primary"));
-    SetInstanceVariable(other, "outline", Global("accent"));
-    SetInstanceVariable(other, "color_background", Global("accent"));
+    SetInstanceVariable(other, "color", Global("primary"_held));
+    SetInstanceVariable(other, "outline", Global("accent"_held));
+    SetInstanceVariable(other, "color_background", Global("accent"_held));
 }
 
 void ApplyRange(CInstance* self, bool school) {
@@ -99,14 +99,14 @@ void ApplyRange(CInstance* self, bool school) {
 }
 
 bool MayChangeDueDates() {
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     const ZVRValue first = KIND_OF(&accounts) == KIND_ARRAY && Length(accounts) > 0 ? Element(accounts, 0) : ZVRValue{};
     const bool student =
         KIND_OF(&first) == KIND_ARRAY && Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
-    const ZVRValue permissions = Global("permissions");
+    const ZVRValue permissions = Global("permissions"_held);
     const bool allowed = KIND_OF(&permissions) == KIND_ARRAY && Length(permissions) > kPermissionDueDates &&
                          Truthy(Element(permissions, kPermissionDueDates));
-    return !student || allowed || Truthy(Global("loaded_student_from_teacher"));
+    return !student || allowed || Truthy(Global("loaded_student_from_teacher"_held));
 }
 
 }  // namespace

@@ -35,16 +35,16 @@ void WriteBack(const ZVRValue& box) {
 
 // A student in his own account: the only account the permissions restrict.
 bool Restricted() {
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     if (KIND_OF(&accounts) != KIND_ARRAY || Length(accounts) == 0) return false;
     const ZVRValue first = Element(accounts, 0);
     const bool student =
         KIND_OF(&first) == KIND_ARRAY && Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
-    return student && !Truthy(Global("loaded_student_from_teacher"));
+    return student && !Truthy(Global("loaded_student_from_teacher"_held));
 }
 
 bool Permission(int which) {
-    const ZVRValue permissions = Global("permissions");
+    const ZVRValue permissions = Global("permissions"_held);
     return KIND_OF(&permissions) == KIND_ARRAY && which < Length(permissions) && Truthy(Element(permissions, which));
 }
 
@@ -112,7 +112,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_10) {
     shown.earliest = Get(holder, "earliest_course_date"), shown.latest = Get(holder, "latest_course_date");
     shown.schoolStart = GlobalNumber("school_start_time_default");
     shown.schoolEnd = GlobalNumber("school_end_time_default");
-    shown.wholeDay = TextOf(Global("day_display_type")) == "24";
+    shown.wholeDay = TextOf(Global("day_display_type"_held)) == "24";
     // The store and its length are read anew for every row: a box's Create
     // may touch the store.
     for (int i = 0;; ++i) {

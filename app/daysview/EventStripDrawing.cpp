@@ -46,7 +46,7 @@ SchoolDay School() {
     return {0, kMinutesPerDay};
 }
 
-bool SchoolRange() { return TextOf(Global("day_display_type")) == "school"; }
+bool SchoolRange() { return TextOf(Global("day_display_type"_held)) == "school"; }
 
 const FieldName kDrawArray("draw_array"), kCalendar("calendar"), kEventHeight("event_height");
 
@@ -134,7 +134,7 @@ void KeepSurface(CInstance* self) {
     Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
     Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"))));
     const SchoolDay school = School();
-    const double minutes = TextOf(Global("day_display_type")) != "24"
+    const double minutes = TextOf(Global("day_display_type"_held)) != "24"
                                ? school.end - school.start
                                : Get(FirstOf(kObjectDays), "days") * kMinutesPerDay;
     Set(self, "minute_w", Num(w / std::max(1.0, minutes)));
@@ -145,7 +145,7 @@ void KeepSurface(CInstance* self) {
 // The shown day's stretches outside school, from the globals.
 std::vector<double> OutsideSchoolToday() {
     const SchoolDay school = School();
-    const ZVRValue list = Global("breaks");
+    const ZVRValue list = Global("breaks"_held);
     std::vector<double> breaks;
     const int count = KIND_OF(&list) == KIND_ARRAY ? Length(list) : 0;
     for (int k = 0; k < count; ++k) breaks.push_back(Number(Element(list, k)));
@@ -174,8 +174,8 @@ void Repaint(CInstance* self) {
     const double first = Get(controller, "view_start_date"), shown = Get(controller, "days");
 
     Call(g_Func_surface_set_target, {Field(me, "surface")});
-    Call(g_Func_draw_clear, {Global("primary")});
-    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_clear, {Global("primary"_held)});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Call(g_Func_draw_set_alpha, {Num(HatchAlpha())});
     for (int i = 0; i < int(days); ++i)
         if (DayOff(first + i)) HatchBand(w / days * i, w / days, h);
@@ -238,20 +238,20 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
     const ZVRValue me = Me(self);
     const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
     Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
-    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Call(g_Func_draw_line, {Num(x), Num(y + h), Num(x + w), Num(y + h)});
     const ZVRValue controller = FirstOf(kObjectDays);
     if (Get(controller, "days") == 1) {
         const ZVRValue school = Field(controller, "toggle_school_id");
         const double labelW = TextWidth("font_button", "Zoom:");
-        Call(g_Func_draw_set_font, {Global("font_button")});
+        Call(g_Func_draw_set_font, {Global("font_button"_held)});
         Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
-        Call(g_Func_draw_set_colour, {Global("accent")});
+        Call(g_Func_draw_set_colour, {Global("accent"_held)});
         Call(g_Func_draw_text,
              {Num(Get(school, "x") - labelW - kZoomGap), Num(Get(school, "y") + Get(school, "h") / 2), Text("Zoom:")});
         Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-        Call(g_Func_draw_set_font, {Global("font_main")});
+        Call(g_Func_draw_set_font, {Global("font_main"_held)});
         if (GlobalNumber("today") - Get(controller, "view_start_date") == 0) DrawCurrentTime(me);
     }
     Set(self, "update", ZVRValue::Bool(false));
@@ -269,7 +269,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_73) {
     if (idx < 0 || idx >= days) return result;
     const double x = Get(me, "x"), y = Get(me, "y"), dayW = Get(me, "day_w");
     const double bottom = Number(BuiltinVariable("room_height"));
-    Call(g_Func_draw_set_colour, {Global("accent")});
+    Call(g_Func_draw_set_colour, {Global("accent"_held)});
     for (int i = -kSelectionFrame; i <= kSelectionFrame; ++i)
         Call(g_Func_draw_rectangle, {Num(x + dayW * idx - i), Num(y - i), Num(x + dayW * (idx + 1) + i),
                                      Num(bottom + i), ZVRValue::Bool(true)});

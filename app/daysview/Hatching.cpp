@@ -49,7 +49,7 @@ std::vector<double> OutsideSchool(double schoolStart, double schoolEnd, const st
 double HatchAlpha() { return std::clamp(GlobalNumber("alpha_highlight") * kHighlightTimes, 0.0, 1.0); }
 
 bool DayOff(double date) {
-    const ZVRValue week = Global("weekday_off_default");
+    const ZVRValue week = Global("weekday_off_default"_held);
     const int weekday = core::WeekdayOf(date);
     return KIND_OF(&week) == KIND_ARRAY && weekday >= 0 && weekday < Length(week) && Truthy(Element(week, weekday));
 }

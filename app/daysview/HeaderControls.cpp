@@ -41,7 +41,7 @@ ZVRValue FirstOf(int object) { return FindInstance(object, 0); }
 
 double TextWidth(const char* font, const std::string& text) {
     const double width = KeptWidth(Global(font), text);
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     return width;
 }
 
@@ -50,8 +50,8 @@ ZVRValue MakeTextButton(CInstance* owner, double x, double y, const char* layer,
     SetInstanceVariable(button, "text", Text(text));
     Put(button, "w", TextWidth("font_button", text) + Rows(2));
     Put(button, "h", Rows(2));
-    SetInstanceVariable(button, "color", Global("accent"));
-    SetInstanceVariable(button, "font", Global("font_button_bold"));
+    SetInstanceVariable(button, "color", Global("accent"_held));
+    SetInstanceVariable(button, "font", Global("font_button_bold"_held));
     return button;
 }
 
@@ -61,7 +61,7 @@ ZVRValue MakeImageButton(CInstance* owner, double x, double y, const char* layer
     Put(button, "h", Rows(2));
     SetInstanceVariable(button, "image", ZVRValue::Bool(true));
     Put(button, "sprite", sprite);
-    SetInstanceVariable(button, "color", Global("accent"));
+    SetInstanceVariable(button, "color", Global("accent"_held));
     return button;
 }
 
@@ -72,9 +72,9 @@ ZVRValue MakeCheckbox(CInstance* owner, double x, double y, const char* layer, c
     const double h = Rows(2) - 10;
     Put(box, "h", h);
     Put(box, "w", TextWidth("font_button", text) + h + 5);
-    SetInstanceVariable(box, "color", Global("accent"));
-    SetInstanceVariable(box, "color_accent", Global("accent"));
-    SetInstanceVariable(box, "font", Global("font_button"));
+    SetInstanceVariable(box, "color", Global("accent"_held));
+    SetInstanceVariable(box, "color_accent", Global("accent"_held));
+    SetInstanceVariable(box, "font", Global("font_button"_held));
     SetInstanceVariable(box, "value", value);
     return box;
 }
@@ -98,7 +98,7 @@ void PlaceNavigationRow(const ZVRValue& today, const ZVRValue& back, const ZVRVa
 bool NeedsTwoRows(double available, double needed) { return available - (needed + 5) <= kCompareEpsilon; }
 
 bool PointerOverSidebar(double mx, double my) {
-    if (!Truthy(Global("calendar_course_selector_show"))) return false;
+    if (!Truthy(Global("calendar_course_selector_show"_held))) return false;
     const double left = Get(FirstOf(kObjectSidebar), "x") - kSidebarBand;
     const double width = GlobalNumber("ob_calendar_course_selector_width");
     return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= GlobalNumber("event_height_max") &&

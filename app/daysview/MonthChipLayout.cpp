@@ -41,13 +41,13 @@ namespace tovarin::daysview {
 MonthChipPlacer::MonthChipPlacer(CInstance* month)
     : month_(month),
       viewStart_(NumberField(month, kViewStartDate)),
-      heightMin_(Number(Global("event_height_min"))),
-      heightMax_(Number(Global("event_height_max"))),
+      heightMin_(Number(Global("event_height_min"_held))),
+      heightMax_(Number(Global("event_height_max"_held))),
       shown_(NumberField(month, kItemsMaxShown)),
       w_(NumberField(month, kW)),
       h_(NumberField(month, kH)),
       headerH_(NumberField(month, kHeaderH)),
-      itemsMax_(int(Number(Global("items_max"), 24))) {}
+      itemsMax_(int(Number(Global("items_max"_held), 24))) {}
 
 const MonthChipPlacer::CourseShape& MonthChipPlacer::ShapeOf(CInstance* course) {
     for (const CourseShape& s : shapes_)

@@ -33,7 +33,8 @@ ZVRValue ActiveEvent() { return InstanceVariable(FirstOf(kObjectEventDetails), "
 double DayUnderPointer(CInstance* self) {
     const ZVRValue controller = FirstOf(kObjectDays);
     const double days = std::max(1.0, Of(controller, "days"));
-    const double column = std::floor((MouseX(self) - NumberField(self, "x")) / (NumberField(self, "w") / days));
+    const double column =
+        std::floor((MouseX(self) - NumberField(self, "x"_held)) / (NumberField(self, "w"_held) / days));
     return std::floor(Of(controller, "view_start_date") + std::min(column, days - 1));
 }
 
@@ -41,13 +42,14 @@ double DayUnderPointer(CInstance* self) {
 // a piece that holds the event's end loses its box's indent on the right.
 bool OnABox(CInstance* self) {
     const double mx = MouseX(self), my = MouseY(self);
-    const double left = NumberField(self, "x"), top = NumberField(self, "y") + NumberField(self, "draw_y_offset");
+    const double left = NumberField(self, "x"_held),
+                 top = NumberField(self, "y"_held) + NumberField(self, "draw_y_offset"_held);
     bool hit = false;
     ForEachWith(Num(kObjectDayEvent), [&](CInstance* box) {
         if (hit) return;
-        const ZVRValue pieces = FieldOf(box, "draw_array");
-        const double indent = NumberField(box, "indent");
-        const double height = Of(FieldOf(box, "calendar"), "event_height");
+        const ZVRValue pieces = FieldOf(box, "draw_array"_held);
+        const double indent = NumberField(box, "indent"_held);
+        const double height = Of(FieldOf(box, "calendar"_held), "event_height");
         for (int i = 0; i < Length(pieces); ++i) {
             const ZVRValue e = Element(pieces, i);
             const double x = Number(Element(e, kPieceLeft));
@@ -66,7 +68,7 @@ bool OnABox(CInstance* self) {
 
 // A neutral event only re-lays the shown days out; any other re-plans.
 void AfterChange(CInstance* self, const ZVRValue& calendar) {
-    if (Number(calendar, -1) != Number(Global("neutral_id"), -2))
+    if (Number(calendar, -1) != Number(Global("neutral_id"_held), -2))
         RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
     else
         RunScript(ktl_Script_sc_ob_day_process_drawing, self);
@@ -105,8 +107,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_23) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_24) {
     (void)other, (void)argc, (void)args;
-    const double anchor = NumberField(self, "original_date");
-    if (!FlagField(self, "mouse_still_down") || anchor == kNoAnchor) return result;
+    const double anchor = NumberField(self, "original_date"_held);
+    if (!FlagField(self, "mouse_still_down"_held) || anchor == kNoAnchor) return result;
     const ZVRValue event = ActiveEvent();
     if (!Exists(event)) return result;
     const double day = DayUnderPointer(self);

@@ -51,9 +51,9 @@ constexpr double kImportedSaturation = 185, kImportedValue = 185, kHueTop = 255;
 constexpr int kGeneratorTab = 1;
 constexpr int kWriteBack = 0;
 
-ZVRValue AccountField(int field) { return Element(Element(Global("accounts"), 0), field); }
+ZVRValue AccountField(int field) { return Element(Element(Global("accounts"_held), 0), field); }
 std::string Slash() {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     return slash.empty() ? "/" : slash;
 }
 
@@ -77,7 +77,7 @@ bool CalendarKnown(const std::string& id) {
 
 // A new imported calendar record at the end of `google_id`; its index.
 int AddCalendarRecord(CInstance* window, const std::string& id) {
-    ZVRValue list = Global("google_id");
+    ZVRValue list = Global("google_id"_held);
     const int n = int(Number(RunScript(ktl_Script_sc_array_length, window, {list})));
     if (KIND_OF(&list) != KIND_ARRAY) list = Array({});
     const ZVRValue record = MakeControl(window, kObjectCalendar);
@@ -101,7 +101,7 @@ void Download(CInstance* window, int n, const std::string& address, const std::s
              {Text(address), Text(TextOf(AccountField(kAccountName)) + Slash() + id + "_new.ics")}, window);
     CInstance* holder = FirstInstance(kObjectPersistentEvents);
     if (!holder) return;
-    ZVRValue files = FieldOf(holder, "file");
+    ZVRValue files = FieldOf(holder, "file"_held);
     if (KIND_OF(&files) != KIND_ARRAY) files = Array({});
     SetElement(files, n, request);
     SetField(holder, "file", files);
@@ -144,10 +144,10 @@ std::string FeedAddress(const std::string& text) {
 // False when the typed text was refused (a message says what the field
 // takes).
 bool AddTypedFeed(CInstance* window) {
-    CInstance* field = InstanceOf(FieldOf(window, "google_ical_id"));
+    CInstance* field = InstanceOf(FieldOf(window, "google_ical_id"_held));
     if (!field) return true;
     // A pasted address may carry its "@" encoded.
-    std::string text = TextOf(FieldOf(field, "text_actual"));
+    std::string text = TextOf(FieldOf(field, "text_actual"_held));
     const size_t encoded = text.find("%40");
     if (encoded != std::string::npos) text.replace(encoded, 3, "@");
     SetField(field, "text_actual", Text(text));
@@ -184,9 +184,9 @@ bool AddTypedFeed(CInstance* window) {
 void AddPickedCalendar(CInstance* window) {
     CInstance* viewer = FirstInstance(kObjectDataViewer);
     if (!viewer) return;
-    const ZVRValue grid = FieldOf(viewer, "ds_grid_library");
+    const ZVRValue grid = FieldOf(viewer, "ds_grid_library"_held);
     if (Number(grid, -1) == -1 || !Truthy(Call(g_Func_ds_exists, {grid, Num(kDsTypeGrid)}, window))) return;
-    const ZVRValue selected = FieldOf(viewer, "selection_id_text");
+    const ZVRValue selected = FieldOf(viewer, "selection_id_text"_held);
     const int rows = int(Number(Call(g_Func_ds_grid_height, {grid}, window)));
     for (int i = 0; i < rows; ++i) {
         const ZVRValue cell = Call(g_Func_ds_grid_get, {grid, Num(kCataloguePathColumn), Num(i)}, window);
@@ -204,7 +204,7 @@ void AddPickedCalendar(CInstance* window) {
 // The generator's last known text: the one loaded for the dialog, else the
 // first line of its file, else nothing.
 std::string GeneratorText(CInstance* window, CInstance* controller, const std::string& path) {
-    const std::string loaded = controller ? TextOf(FieldOf(controller, "loaded_assignment_generator")) : "";
+    const std::string loaded = controller ? TextOf(FieldOf(controller, "loaded_assignment_generator"_held)) : "";
     if (!loaded.empty()) return loaded;
     if (!Truthy(Call(g_Func_file_exists, {Text(path)}, window))) return "";
     const ZVRValue file = Call(g_Func_file_text_open_read, {Text(path)}, window);
@@ -216,7 +216,7 @@ std::string GeneratorText(CInstance* window, CInstance* controller, const std::s
 
 void RewriteGenerator(CInstance* window, CInstance* controller, CInstance* course) {
     const std::string account = TextOf(AccountField(kAccountName));
-    const std::string file = TextOf(Call(g_Func_string, {FieldOf(course, "unique_id")}, window)) + ".ag";
+    const std::string file = TextOf(Call(g_Func_string, {FieldOf(course, "unique_id"_held)}, window)) + ".ag";
     const std::string path = account + Slash() + file;
     const std::string text = GeneratorText(window, controller, path);
     const ZVRValue handle = RunScript(ktl_Script_sc_file_text_open_write, window, {Text(path)});
@@ -253,9 +253,9 @@ void AddCalendars(CInstance* window) {
 
 void ConfirmCourseEditor(CInstance* window) {
     CInstance* controller = FirstInstance(kObjectPersistent);
-    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id")) : nullptr;
+    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id"_held)) : nullptr;
     CInstance* tabs = FirstInstance(kObjectViewPicker);
-    if (tabs && NumberField(tabs, "selection", -1) == kGeneratorTab) {
+    if (tabs && NumberField(tabs, "selection"_held, -1) == kGeneratorTab) {
         RunScript(ktl_Script_sc_save_assignment_generator, window, {ZVRValue::Bool(true)});
     } else if (course) {
         RewriteGenerator(window, controller, course);

@@ -127,7 +127,7 @@ void EditTab(const Tabs& t) {
     CInstance* automatic = t["toggle_schedule_automatic_id"];
     PutXY(automatic, std::floor(Get(manual, "x") + Get(manual, "w")), std::floor(Get(manual, "y")));
 
-    const bool byDates = TextOf(FieldOf(list, "schedule_type")) == "automatic";
+    const bool byDates = TextOf(FieldOf(list, "schedule_type"_held)) == "automatic";
     CInstance* start = t["course_start_id"];
     PutXY(start, column + t.Measure(t.word + (byDates ? " dates: " : " start: ")),
           std::floor(Get(automatic, "y") + m + 5));
@@ -229,7 +229,7 @@ void ImportTab(const Tabs& t) {
         CInstance* bar = ControlOf(table, "scrollbar_id");
         PutXY(bar, tx + tw, std::floor(ty));
         Put(bar, "h", std::floor(th));
-        ZVRValue columns = FieldOf(table, "columns_width");
+        ZVRValue columns = FieldOf(table, "columns_width"_held);
         if (Truthy(Call(g_Func_is_array, {columns}))) {
             // The first column takes what the other two leave, at least 50.
             const double rest = tw - Number(Element(columns, 1)) - Number(Element(columns, 2));
@@ -275,8 +275,8 @@ void LayOutCourseEditor(const LayoutFrame& f) {
         CInstance* bar = InstanceOf(id);
         if (!bar) return;
         PutXY(bar, f.x + f.w - Get(bar, "w") - Get(bar, "gap") - 5, f.y + f.mid + 5);
-        const Tabs t{f, bar, TextOf(Global("terminology_course"))};
-        switch (int(Number(FieldOf(bar, "selection"), -1))) {
+        const Tabs t{f, bar, TextOf(Global("terminology_course"_held))};
+        switch (int(Number(FieldOf(bar, "selection"_held), -1))) {
             case kTabEdit:
                 EditTab(t);
                 break;

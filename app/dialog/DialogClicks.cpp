@@ -24,14 +24,14 @@ namespace {
 
 constexpr int kAccountName = 3, kAccountPassword = 4;
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 CInstance* Controller() { return FirstInstance(kObjectPersistent); }
-ZVRValue AccountField(int field) { return Element(Element(Global("accounts"), 0), field); }
+ZVRValue AccountField(int field) { return Element(Element(Global("accounts"_held), 0), field); }
 
 bool InCloseSquare(CInstance* self) {
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
-    const double header = NumberField(self, "header_h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
+    const double header = NumberField(self, "header_h"_held);
     return x + w - header <= mx && mx <= x + w && y <= my && my <= y + header;
 }
 
@@ -39,15 +39,15 @@ bool InCloseSquare(CInstance* self) {
 // come back; the accent and the school day stay as last chosen. A window
 // that never received the grade editor's copy leaves the table alone.
 void UndoPreferences(CInstance* self) {
-    const ZVRValue grades = FieldOf(self, "grade_ranges");
+    const ZVRValue grades = FieldOf(self, "grade_ranges"_held);
     if (KIND_OF(&grades) == KIND_ARRAY) SetGlobal("grade_ranges", grades);
-    SetGlobal("dark_mode", FieldOf(self, "dark_mode"));
+    SetGlobal("dark_mode", FieldOf(self, "dark_mode"_held));
     RunScript(ktl_Script_sc_dark_mode, self);
 }
 
 void DiscardNewCourse(CInstance* self) {
     CInstance* controller = Controller();
-    if (controller && FlagField(controller, "new_course")) RunScript(ktl_Script_sc_delete_course, self);
+    if (controller && FlagField(controller, "new_course"_held)) RunScript(ktl_Script_sc_delete_course, self);
 }
 
 // The close square and Cancel: the same in every room that has Cancel.
@@ -81,15 +81,15 @@ namespace tovarin::dialog {
 
 void ReturnToView(CInstance* window) {
     CInstance* controller = Controller();
-    if (controller) Call(g_Func_room_goto, {FieldOf(controller, "view_room")}, window);
+    if (controller) Call(g_Func_room_goto, {FieldOf(controller, "view_room"_held)}, window);
 }
 
 // The student's account name is an e-mail address, or for a student
 // without one the teacher's account name, "#" and a name of letters and
 // digits; it is sent in lower case. The dialog stays open either way.
 void AddStudent(CInstance* window) {
-    CInstance* field = InstanceOf(FieldOf(window, "email_id"));
-    const std::string text = field ? TextOf(FieldOf(field, "text_actual")) : std::string();
+    CInstance* field = InstanceOf(FieldOf(window, "email_id"_held));
+    const std::string text = field ? TextOf(FieldOf(field, "text_actual"_held)) : std::string();
     bool sent = false;
     if (!text.empty()) {
         const std::string teacher = TextOf(AccountField(kAccountName));
@@ -102,15 +102,15 @@ void AddStudent(CInstance* window) {
         }
         if (!name.empty()) {
             sent = true;
-            CInstance* welcome = InstanceOf(FieldOf(window, "welcome_id"));
-            CInstance* quiet = InstanceOf(FieldOf(window, "email_to_student_suppress_id"));
+            CInstance* welcome = InstanceOf(FieldOf(window, "welcome_id"_held));
+            CInstance* quiet = InstanceOf(FieldOf(window, "email_to_student_suppress_id"_held));
             const std::string body =
                 "action=create_student&email=" + TextOf(Call(g_Func_string_lower, {Text(name)}, window)) +
                 "&teacher=" + teacher + "&account=" + teacher + "(" + TextOf(AccountField(kAccountPassword)) +
                 ")&welcome=" +
-                TextOf(
-                    RunScript(ktl_Script_sc_safe_for_server, window, {welcome ? FieldOf(welcome, "text") : Text("")})) +
-                "&student_no_email=" + (quiet && FlagField(quiet, "value") ? "TRUE" : "FALSE") +
+                TextOf(RunScript(ktl_Script_sc_safe_for_server, window,
+                                 {welcome ? FieldOf(welcome, "text"_held) : Text("")})) +
+                "&student_no_email=" + (quiet && FlagField(quiet, "value"_held) ? "TRUE" : "FALSE") +
                 "&key=" + tovarin::core::ServiceAccessKey();
             Call(g_Func_http_post_string, {Text(tovarin::core::ServiceAddress() + "/php/students.php?"), Text(body)},
                  window);
@@ -132,12 +132,12 @@ ZVRValue& ktl_Object_ob_window_Other_21(CInstance* self, CInstance*, ZVRValue& r
         return result;
     }
     if (room == kRoomAbout) return result;
-    CInstance* ok = InstanceOf(FieldOf(self, "button_0"));
-    CInstance* cancel = InstanceOf(FieldOf(self, "button_1"));
-    if (ok && FlagField(ok, "pressed")) {
+    CInstance* ok = InstanceOf(FieldOf(self, "button_0"_held));
+    CInstance* cancel = InstanceOf(FieldOf(self, "button_1"_held));
+    if (ok && FlagField(ok, "pressed"_held)) {
         SetField(ok, "pressed", ZVRValue::Bool(false));
         Confirm(self, room);
-    } else if (cancel && FlagField(cancel, "pressed") && CancelLeaves(room)) {
+    } else if (cancel && FlagField(cancel, "pressed"_held) && CancelLeaves(room)) {
         Close(self, room);
     }
     return result;

@@ -16,10 +16,10 @@ using namespace tovarin::rt;
 
 namespace tovarin::dialog {
 
-double LineHeight() { return Number(Global("event_height_max")); }
-double HalfLine() { return Number(Global("event_height_min")); }
-double ButtonHeight() { return Number(Global("height_mid")); }
-double CurveHeight() { return Number(Global("skew_h")); }
+double LineHeight() { return Number(Global("event_height_max"_held)); }
+double HalfLine() { return Number(Global("event_height_min"_held)); }
+double ButtonHeight() { return Number(Global("height_mid"_held)); }
+double CurveHeight() { return Number(Global("skew_h"_held)); }
 
 ZVRValue MakeControl(CInstance* window, int object) {
     return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kControlsLayer), Num(object)}, window);
@@ -36,16 +36,17 @@ double TextWidth(CInstance* self, const std::string& text) {
 void FitCheckbox(const ZVRValue& box) {
     CInstance* target = InstanceOf(box);
     if (!target) return;
-    const double width = Number(Call(g_Func_string_width, {FieldOf(target, "text")}, target));
-    SetField(target, "w", Num(width + 2 * NumberField(target, "h")));
+    const double width = Number(Call(g_Func_string_width, {FieldOf(target, "text"_held)}, target));
+    SetField(target, "w", Num(width + 2 * NumberField(target, "h"_held)));
 }
 
 void FitButton(const ZVRValue& button) {
     CInstance* target = InstanceOf(button);
     if (!target) return;
-    Call(g_Func_draw_set_font, {Global("font_button")}, target);
-    SetField(target, "w", Num(Number(Call(g_Func_string_width, {FieldOf(target, "text")}, target)) + ButtonHeight()));
-    Call(g_Func_draw_set_font, {Global("font_main")}, target);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, target);
+    SetField(target, "w",
+             Num(Number(Call(g_Func_string_width, {FieldOf(target, "text"_held)}, target)) + ButtonHeight()));
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, target);
 }
 
 }  // namespace tovarin::dialog
@@ -62,7 +63,7 @@ constexpr int kChecklistParse = 1, kChecklistMeasure = 2;
 
 ZVRValue WindowColour() {
     CInstance* controller = FirstInstance(kObjectPersistent);
-    return controller ? FieldOf(controller, "window_color") : ZVRValue{};
+    return controller ? FieldOf(controller, "window_color"_held) : ZVRValue{};
 }
 
 ZVRValue AsText(const ZVRValue& value) { return KIND_OF(&value) == KIND_STRING ? value : Call(g_Func_string, {value}); }
@@ -71,7 +72,7 @@ ZVRValue AsText(const ZVRValue& value) { return KIND_OF(&value) == KIND_STRING ?
 // user was dragging when the view closed takes the drag's flag over.
 void BuildBackOnTrack(CInstance* window) {
     MakeControl(window, kObjectScrollable);
-    const double w = NumberField(window, "w"), h = NumberField(window, "h");
+    const double w = NumberField(window, "w"_held), h = NumberField(window, "h"_held);
     ForEachInstance(kObjectScrollable, [&](const ZVRValue& panel) {
         SetInstanceVariable(panel, "header_visible", ZVRValue::Bool(false));
         SetInstanceVariable(panel, "version", Text("back_on_track"));
@@ -82,7 +83,7 @@ void BuildBackOnTrack(CInstance* window) {
     if (!controller) return;
     SetField(controller, "list_of_tasks_to_get_back_on_track_ids", Array({}));
     for (int i = 0;; ++i) {
-        const ZVRValue items = FieldOf(controller, "list_of_tasks_to_get_back_on_track");
+        const ZVRValue items = FieldOf(controller, "list_of_tasks_to_get_back_on_track"_held);
         if (i >= int(Number(RunScript(ktl_Script_sc_array_length, window, {items})))) break;
         const ZVRValue entry = Element(items, i);
         const ZVRValue course = Element(entry, 0);
@@ -90,25 +91,25 @@ void BuildBackOnTrack(CInstance* window) {
         CInstance* record = InstanceOf(course);
         if (!record) continue;  // a course closed since the list was made has no row to show
         const int at = int(Number(item));
-        const ZVRValue content = Element(FieldOf(record, "course_content"), at);
+        const ZVRValue content = Element(FieldOf(record, "course_content"_held), at);
         const ZVRValue row = MakeControl(window, kObjectBackOnTrackRow);
-        ZVRValue ids = FieldOf(controller, "list_of_tasks_to_get_back_on_track_ids");
+        ZVRValue ids = FieldOf(controller, "list_of_tasks_to_get_back_on_track_ids"_held);
         Call(g_Func_array_push, {ids, row});
         SetField(controller, "list_of_tasks_to_get_back_on_track_ids", ids);
 
         // A course re-planned since the list was made may hold no former due
         // date for the row: the title then names none rather than failing.
-        const ZVRValue wasDue = Element(FieldOf(record, "course_dates_was_due"), at);
+        const ZVRValue wasDue = Element(FieldOf(record, "course_dates_was_due"_held), at);
         double dueDay = 0;
         const bool hasDue = NumberOf(wasDue, &dueDay);
         const std::string dueText =
             hasDue ? " Was due on " + TextOf(AsText(RunScript(ktl_Script_sc_date_to_text, window, {wasDue}))) : "";
-        const double share = Number(Element(Element(FieldOf(record, "course_ai_percents"), at), 0));
-        SetInstanceVariable(row, "start_date", Element(FieldOf(record, "course_ai_dates"), at));
+        const double share = Number(Element(Element(FieldOf(record, "course_ai_percents"_held), at), 0));
+        SetInstanceVariable(row, "start_date", Element(FieldOf(record, "course_ai_dates"_held), at));
         SetInstanceVariable(row, "time_weight", Num(share * Number(Element(content, kContentMinutes))));
         SetInstanceVariable(row, "title",
                             Text(TextOf(AsText(Element(content, kContentName))) + " (" +
-                                 TextOf(AsText(FieldOf(record, "course_name"))) + ")" + dueText));
+                                 TextOf(AsText(FieldOf(record, "course_name"_held))) + ")" + dueText));
         SetInstanceVariable(row, "description", Element(content, kContentDescription));
         SetInstanceVariable(row, "course", BuiltinVariable("id", record));
         SetInstanceVariable(row, "course_item", item);
@@ -121,7 +122,7 @@ void BuildBackOnTrack(CInstance* window) {
             RunUserEvent(tasks, kChecklistMeasure);
             RunUserEvent(tasks, kChecklistParse);
         }
-        const ZVRValue drag = Global("course_drag");
+        const ZVRValue drag = Global("course_drag"_held);
         if (Length(drag) >= 1 && Number(Element(drag, 0), -1) == Number(BuiltinVariable("id", record), -2) &&
             Number(Element(drag, 1), -1) == Number(item, -2)) {
             SetInstanceVariable(row, "change", ZVRValue::Bool(true));
@@ -133,7 +134,7 @@ void BuildBackOnTrack(CInstance* window) {
 void BuildAddCalendars(CInstance* window) {
     const ZVRValue field = MakeControl(window, kObjectTextLine);
     SetField(window, "google_ical_id", field);
-    SetInstanceVariable(field, "w", Num(NumberField(window, "w") - kFieldMargin));
+    SetInstanceVariable(field, "w", Num(NumberField(window, "w"_held) - kFieldMargin));
     SetInstanceVariable(field, "maximum_characters", Num(kFieldCharacters));
     SetInstanceVariable(field, "text_actual", Text(""));
     SetInstanceVariable(field, "text_initial", Text("Google Calendar public iCal address"));
@@ -153,7 +154,7 @@ void BuildCourseEditor(CInstance* window) {
 
 void BuildAddStudent(CInstance* window) {
     const ZVRValue colour = WindowColour();
-    const double w = NumberField(window, "w") - kFieldMargin;
+    const double w = NumberField(window, "w"_held) - kFieldMargin;
     const ZVRValue box = MakeControl(window, kObjectCheckbox);
     SetField(window, "email_to_student_suppress_id", box);
     SetInstanceVariable(box, "text", Text("Don't send email to student"));
@@ -182,7 +183,7 @@ void BuildAddStudent(CInstance* window) {
 
 // Only the desktop program can update itself.
 void BuildAbout(CInstance* window) {
-    if (!Truthy(Global("not_a_browser"))) return;
+    if (!Truthy(Global("not_a_browser"_held))) return;
     const ZVRValue button = MakeControl(window, kObjectButton);
     SetField(window, "updates_check_id", button);
     SetInstanceVariable(button, "text", Text("Check for updates"));

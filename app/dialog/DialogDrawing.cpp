@@ -44,7 +44,7 @@ bool Exists(CInstance* self, int object) { return Truthy(Call(g_Func_instance_ex
 
 void Veil(const DrawFrame& f) {
     CInstance* self = f.window;
-    Colour(self, Global("primary"));
+    Colour(self, Global("primary"_held));
     Call(g_Func_draw_set_alpha, {Num(0.5)}, self);
     Rectangle(self, 0, 0, Number(BuiltinVariable("room_width", self)), Number(BuiltinVariable("room_height", self)),
               false);
@@ -53,21 +53,21 @@ void Veil(const DrawFrame& f) {
 
 void Body(const DrawFrame& f, double room, double header) {
     CInstance* self = f.window;
-    Colour(self, room == kRoomBackOnTrack ? Num(kRed) : Global("primary"));
+    Colour(self, room == kRoomBackOnTrack ? Num(kRed) : Global("primary"_held));
     Rectangle(self, f.x, f.y, f.x + f.w, f.y + f.h, false);
-    Colour(self, FieldOf(self, "color"));
+    Colour(self, FieldOf(self, "color"_held));
     Rectangle(self, f.x, f.y, f.x + f.w, f.y + f.h, true);
     Rectangle(self, f.x, f.y, f.x + f.w, f.y + header, false);
 }
 
 void Title(const DrawFrame& f, double header) {
     CInstance* self = f.window;
-    Colour(self, TextColourOn(self, FieldOf(self, "color")));
-    Font(self, Global("font_button"));
+    Colour(self, TextColourOn(self, FieldOf(self, "color"_held)));
+    Font(self, Global("font_button"_held));
     HAlign(self, kAlignLeft);
     VAlign(self, kAlignMiddle);
-    DrawText(self, std::floor(f.x + 5), std::floor(f.y + header / 2), TextOf(FieldOf(self, "title")));
-    Font(self, Global("font_main"));
+    DrawText(self, std::floor(f.x + 5), std::floor(f.y + header / 2), TextOf(FieldOf(self, "title"_held)));
+    Font(self, Global("font_main"_held));
     VAlign(self, kAlignTop);
 }
 
@@ -79,7 +79,7 @@ void CloseBox(const DrawFrame& f, double header) {
         !Exists(self, kObjectWindowStatement)) {
         Colour(self, Num(kRed));
         Rectangle(self, left, f.y, right, f.y + header, false);
-        Colour(self, TextColourOn(self, FieldOf(self, "color")));
+        Colour(self, TextColourOn(self, FieldOf(self, "color"_held)));
     }
     const double q = header / 4;
     Call(g_Func_draw_line_width, {Num(left + q), Num(f.y + q), Num(right - q), Num(f.y + header - q), Num(2)}, self);
@@ -131,8 +131,8 @@ namespace {
 // Vertical lines in the accent colour between the three break columns,
 // each reaching down past an open clock face beside it.
 void BreakSeparators(CInstance* self) {
-    const ZVRValue pickers = FieldOf(self, "break_start_time_id");
-    const ZVRValue boxes = FieldOf(self, "break_enabled_id");
+    const ZVRValue pickers = FieldOf(self, "break_start_time_id"_held);
+    const ZVRValue boxes = FieldOf(self, "break_enabled_id"_held);
     CInstance* first = InstanceOf(Element(pickers, 0));
     const double b = Get(first, "y") + Get(first, "h_min");
     double bottom[2] = {b, b};
@@ -142,7 +142,7 @@ void BreakSeparators(CInstance* self) {
         if (i <= 1) bottom[0] += g;
         if (i >= 1) bottom[1] += g;
     }
-    Colour(self, Global("accent"));
+    Colour(self, Global("accent"_held));
     for (int i = 1; i < kBreakColumns; ++i) {
         CInstance* before = InstanceOf(Element(pickers, i - 1));
         CInstance* picker = InstanceOf(Element(pickers, i));
@@ -162,18 +162,18 @@ void BreakSeparators(CInstance* self) {
 void PreferencesTexts(const DrawFrame& f) {
     CInstance* self = f.window;
     const double e = f.line;
-    Colour(self, Global("primary_inverse"));
+    Colour(self, Global("primary_inverse"_held));
     HAlign(self, kAlignLeft);
     CInstance* list = Ctl(self, "navigation_id");
     const double n = std::floor(Get(list, "x") + Get(list, "w") + 5);
     // The page's texts scroll with its controls.
     const double top = Get(list, "y") + Get(self, "draw_y_offset"), wrap = PreferencesTextWidth(self);
-    const std::string page = TextOf(Element(FieldOf(list, "items"), int(Get(list, "selected"))));
+    const std::string page = TextOf(Element(FieldOf(list, "items"_held), int(Get(list, "selected"))));
     const auto above = [&](const char* field, const std::string& text) {
         CInstance* c = Ctl(self, field);
         DrawText(self, Get(c, "x"), Get(c, "y") - e, text);
     };
-    const std::string t = Lower(self, TextOf(FieldOf(self, "terminology_course")));
+    const std::string t = Lower(self, TextOf(FieldOf(self, "terminology_course"_held)));
     const std::string intro = PreferencesIntro(page, t);
     if (!intro.empty()) DrawTextWrapped(self, n, top, intro, wrap);
     if (page == "User interface") {
@@ -181,11 +181,11 @@ void PreferencesTexts(const DrawFrame& f) {
         above("font_size_id", "Font size:");
         above("terminology_id", "Terminology for 'course':");
         CInstance* size = Ctl(self, "font_size_id");
-        Font(self, FieldOf(self, "font_temp"));
+        Font(self, FieldOf(self, "font_temp"_held));
         VAlign(self, kAlignMiddle);
         DrawText(self, std::floor(Get(size, "x") + Get(size, "w") + 5), std::floor(Get(size, "y") + Get(size, "h") / 2),
                  "Example size");
-        Font(self, Global("font_main"));
+        Font(self, Global("font_main"_held));
         VAlign(self, kAlignTop);
     } else if (page == "Global time settings") {
         CInstance* days = Ctl(self, "weekday_id");
@@ -194,8 +194,9 @@ void PreferencesTexts(const DrawFrame& f) {
         above("min_time_slot_id", "Minimum time slot to do school work in minutes:");
         DrawText(self, Get(Ctl(self, "school_end_time_id"), "x") - MeasureWidth(self, " - "),
                  Get(Ctl(self, "school_start_time_id"), "y"), " -");
-        const ZVRValue boxes = FieldOf(self, "break_enabled_id"), durations = FieldOf(self, "break_duration_id"),
-                       pickers = FieldOf(self, "break_start_time_id");
+        const ZVRValue boxes = FieldOf(self, "break_enabled_id"_held),
+                       durations = FieldOf(self, "break_duration_id"_held),
+                       pickers = FieldOf(self, "break_start_time_id"_held);
         DrawText(self, Get(days, "x"), Get(InstanceOf(Element(boxes, 0)), "y") - e, "Schedule daily breaks:");
         for (int i = 0; i < kBreakColumns; ++i) {
             CInstance* duration = InstanceOf(Element(durations, i));
@@ -210,7 +211,7 @@ void PreferencesTexts(const DrawFrame& f) {
         DrawText(self, n, std::floor(Get(Ctl(self, "skew_path_week_id"), "y") - e),
                  "Skew the workload over each week:");
     } else if (page == "Grading") {
-        const std::string warning = GradingWarning(self, Global("grade_ranges"));
+        const std::string warning = GradingWarning(self, Global("grade_ranges"_held));
         if (warning != "Warning:\n") {
             CInstance* grades = Ctl(self, "grades_id");
             Colour(self, Num(kWarningRed));
@@ -224,7 +225,7 @@ void PreferencesTexts(const DrawFrame& f) {
 // title strip or the foot buttons.
 void ClippedToPage(const DrawFrame& f, void (*draw)(const DrawFrame&)) {
     CInstance* self = f.window;
-    if (!FlagField(self, "page_scrolls")) return draw(f);
+    if (!FlagField(self, "page_scrolls"_held)) return draw(f);
     const ZVRValue kept = Call(g_Func_gpu_get_scissor, {}, self);
     const double top = Get(self, "page_top"), bottom = Get(self, "page_bottom");
     Call(g_Func_gpu_set_scissor, {Num(std::floor(f.x)), Num(top), Num(std::floor(f.w)), Num(bottom - top)}, self);
@@ -234,9 +235,9 @@ void ClippedToPage(const DrawFrame& f, void (*draw)(const DrawFrame&)) {
 
 void Grip(const DrawFrame& f) {
     CInstance* self = f.window;
-    if (!FlagField(self, "resizable")) return;
+    if (!FlagField(self, "resizable"_held)) return;
     Colour(self, Num(kGripGrey));
-    const double l = Number(Global("event_height_min"));
+    const double l = Number(Global("event_height_min"_held));
     for (int i = 1; i <= 2; ++i) Line(self, f.x + f.w - i * l / 2, f.y + f.h - 2, f.x + f.w - 2, f.y + f.h - i * l / 2);
 }
 
@@ -268,11 +269,11 @@ ZVRValue& ktl_Object_ob_window_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     RefitToRoom(self);
     DrawFrame f;
     f.window = self;
-    f.x = NumberField(self, "x"), f.y = NumberField(self, "y");
-    f.w = NumberField(self, "w"), f.h = NumberField(self, "h");
-    f.line = Number(Global("event_height_max"));
-    f.mid = Number(Global("height_mid"));
-    const double header = NumberField(self, "header_h");
+    f.x = NumberField(self, "x"_held), f.y = NumberField(self, "y"_held);
+    f.w = NumberField(self, "w"_held), f.h = NumberField(self, "h"_held);
+    f.line = Number(Global("event_height_max"_held));
+    f.mid = Number(Global("height_mid"_held));
+    const double header = NumberField(self, "header_h"_held);
     const double room = Number(BuiltinVariable("room", self), -1);
     Veil(f);
     Body(f, room, header);

@@ -41,7 +41,7 @@ void PlaceButtons(const LayoutFrame& f) {
 // The list of overdue work below the explanation, which wraps at the
 // panel's width as it stood before this run.
 void LayOutBackOnTrack(const LayoutFrame& f) {
-    const std::string message = TextOf(Global("message_to_get_back_on_track"));
+    const std::string message = TextOf(Global("message_to_get_back_on_track"_held));
     ForEachInstance(kObjectScrollable, [&](const ZVRValue& id) {
         CInstance* panel = InstanceOf(id);
         if (!panel) return;
@@ -90,7 +90,7 @@ void LayOutAddStudent(const LayoutFrame& f) {
         "Your student can log in with this email address. A password will also be send to their email when their "
         "account is created.\nA username can be used instead of an email address. If you do this they can login "
         "as " +
-        TextOf(Element(Element(Global("accounts"), 0), 3)) + "#username.";
+        TextOf(Element(Element(Global("accounts"_held), 0), 3)) + "#username.";
     CInstance* box = ControlOf(f.window, "email_to_student_suppress_id");
     PutXY(box, f.x + 5, f.Top());
     CInstance* email = ControlOf(f.window, "email_id");
@@ -110,7 +110,7 @@ void LayOutAddStudent(const LayoutFrame& f) {
 
 // The update button, centred, 2E + 5 above the bottom edge (desktop only).
 void LayOutAbout(const LayoutFrame& f) {
-    if (!Truthy(Global("not_a_browser"))) return;
+    if (!Truthy(Global("not_a_browser"_held))) return;
     CInstance* button = ControlOf(f.window, "updates_check_id");
     PutXY(button, std::floor(f.x + (f.w - Get(button, "w")) / 2), std::floor(f.y + f.h - 2 * f.line - 5));
 }
@@ -169,13 +169,13 @@ ZVRValue& ktl_Object_ob_window_Other_13(CInstance* self, CInstance*, ZVRValue& r
     using namespace tovarin::dialog;
     LayoutFrame f;
     f.window = self;
-    f.x = NumberField(self, "x"), f.y = NumberField(self, "y");
-    f.w = NumberField(self, "w"), f.h = NumberField(self, "h");
-    f.line = Number(Global("event_height_max"));
-    f.mid = Number(Global("height_mid"));
+    f.x = NumberField(self, "x"_held), f.y = NumberField(self, "y"_held);
+    f.w = NumberField(self, "w"_held), f.h = NumberField(self, "h"_held);
+    f.line = Number(Global("event_height_max"_held));
+    f.mid = Number(Global("height_mid"_held));
     // Labels are measured in the font they are drawn in.
     const ZVRValue found = Call(g_Func_draw_get_font, {}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     LayOut(f, Number(BuiltinVariable("room", self), -1));
     Call(g_Func_draw_set_font, {found}, self);
     return result;

@@ -67,7 +67,7 @@ void EditTabTexts(const DrawFrame& f, CInstance* tabs, const std::string& word) 
         CInstance* perDay = Ctl(tabs, "course_assignments_per_day_id");
         LabelBefore(self, perDay, "Assignments per day: ", "Assignments per day: ", std::floor(Get(perDay, "y")));
         DrawTextWrapped(self, std::floor(Get(perDay, "x") + Get(perDay, "w") + 5), std::floor(Get(perDay, "y")),
-                        "(Last day: " + TextOf(FieldOf(self, "end_date_text")) + ")",
+                        "(Last day: " + TextOf(FieldOf(self, "end_date_text"_held)) + ")",
                         right - Get(perDay, "x") - Get(perDay, "w") - 5);
     }
 }
@@ -104,9 +104,9 @@ void DrawAboutTexts(const DrawFrame& f) {
     const double s = kAboutPicture;
     Call(g_Func_draw_sprite_stretched,
          {Num(kSpriteAbout), Num(0), Num(f.x + (f.w - s) / 2), Num(f.y + f.mid + 5), Num(s), Num(s)}, self);
-    Colour(self, Global("primary_inverse"));
+    Colour(self, Global("primary_inverse"_held));
     HAlign(self, kAlignCentre);
-    const std::string version = TextOf(Call(g_Func_string, {Global("version")}, self));
+    const std::string version = TextOf(Call(g_Func_string, {Global("version"_held)}, self));
     DrawText(self, std::floor(f.x + f.w / 2), std::floor(f.y + f.mid + s + 5 + 3 * f.line + 20),
              "Version " + VersionText(version));
 }
@@ -115,10 +115,10 @@ void DrawCourseEditorTexts(const DrawFrame& f) {
     CInstance* self = f.window;
     CInstance* tabs = FirstInstance(kObjectViewPicker);
     if (!tabs) return;
-    const std::string word = TextOf(Global("terminology_course"));
-    const int tab = int(Number(FieldOf(tabs, "selection"), -1));
+    const std::string word = TextOf(Global("terminology_course"_held));
+    const int tab = int(Number(FieldOf(tabs, "selection"_held), -1));
     if (tab < 0 || tab > 3) return;
-    Colour(self, Global("primary_inverse"));
+    Colour(self, Global("primary_inverse"_held));
     if (tab == 0) {
         EditTabTexts(f, tabs, word);
     } else {
@@ -136,7 +136,7 @@ void DrawCourseEditorTexts(const DrawFrame& f) {
 void DrawOtherDialogTexts(const DrawFrame& f, double room) {
     CInstance* self = f.window;
     if (room == kRoomAddCalendars) {
-        Colour(self, Global("primary_inverse"));
+        Colour(self, Global("primary_inverse"_held));
         CInstance* address = Ctl(self, "google_ical_id");
         DrawText(self, std::floor(Get(address, "x")), std::floor(Get(address, "y") - f.line),
                  "View your Google Calendar from Tovarin:");
@@ -144,8 +144,8 @@ void DrawOtherDialogTexts(const DrawFrame& f, double room) {
         DrawText(self, std::floor(Get(list, "x")), std::floor(Get(list, "y") - 3 * f.line),
                  "Add one of our ready to go calendars:");
     } else if (room == kRoomAddStudent) {
-        Colour(self, Global("primary_inverse"));
-        const std::string account = TextOf(Element(Element(Global("accounts"), 0), 3));
+        Colour(self, Global("primary_inverse"_held));
+        const std::string account = TextOf(Element(Element(Global("accounts"_held), 0), 3));
         DrawTextWrapped(self, f.x + 5, f.y + f.line + f.mid + 10,
                         "Your student can log in with this email address. A password will also be send to their "
                         "email when their account is created.\nA username can be used instead of an email address. "
@@ -157,9 +157,9 @@ void DrawOtherDialogTexts(const DrawFrame& f, double room) {
                         "time they login. You can even include urls to a welcome video.",
                         f.w - 10);
     } else if (room == kRoomBackOnTrack) {
-        Colour(self, Global("primary"));
+        Colour(self, Global("primary"_held));
         DrawTextWrapped(self, std::floor(f.x + 5), std::floor(f.y + f.mid + 5),
-                        TextOf(Global("message_to_get_back_on_track")), f.w - 10);
+                        TextOf(Global("message_to_get_back_on_track"_held)), f.w - 10);
     }
 }
 

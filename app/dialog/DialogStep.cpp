@@ -55,10 +55,10 @@ std::string CallText(CompiledFuncRef& function, const std::string& text, CInstan
 // The window and the controller take the accent's hue at the theme's
 // saturation and value.
 void FollowAccent(CInstance* window) {
-    const ZVRValue colour = Call(
-        g_Func_make_color_hsv,
-        {Call(g_Func_colour_get_hue, {Global("accent")}, window), Global("accent_saturation"), Global("accent_value")},
-        window);
+    const ZVRValue colour = Call(g_Func_make_color_hsv,
+                                 {Call(g_Func_colour_get_hue, {Global("accent"_held)}, window),
+                                  Global("accent_saturation"_held), Global("accent_value"_held)},
+                                 window);
     if (CInstance* controller = FirstInstance(kObjectPersistent)) SetField(controller, "window_color", colour);
     SetField(window, "color", colour);
 }
@@ -67,10 +67,11 @@ void ApplyAccent(CInstance* window) {
     CInstance* picker = Control(window, "accent_color_id");
     // The picker clears its own flag when the button is released: while the
     // user drags, the colour follows in every step.
-    if (!picker || !FlagField(picker, "change")) return;
-    SetGlobal("accent",
-              Call(g_Func_make_color_hsv,
-                   {FieldOf(picker, "hue"), FieldOf(picker, "saturation"), FieldOf(picker, "value")}, window));
+    if (!picker || !FlagField(picker, "change"_held)) return;
+    SetGlobal(
+        "accent",
+        Call(g_Func_make_color_hsv,
+             {FieldOf(picker, "hue"_held), FieldOf(picker, "saturation"_held), FieldOf(picker, "value"_held)}, window));
     RunScript(ktl_Script_sc_dark_mode, window);
     FollowAccent(window);
     if (CInstance* list = Control(window, "navigation_id")) SetField(list, "update", Yes());
@@ -80,14 +81,14 @@ void ApplyAccent(CInstance* window) {
 void ApplyFontSize(CInstance* window) {
     CInstance* counter = Control(window, "font_size_id");
     if (!TakeFlag(counter, "change")) return;
-    const int row = int(NumberField(counter, "number", kDefaultFontSize)) - kSmallestFontSize;
-    SetField(window, "font_temp", Element(Element(Global("fonts"), row), 0));
+    const int row = int(NumberField(counter, "number"_held, kDefaultFontSize)) - kSmallestFontSize;
+    SetField(window, "font_temp", Element(Element(Global("fonts"_held), row), 0));
 }
 
 void ApplyDarkMode(CInstance* window) {
     CInstance* box = Control(window, "dark_mode_id");
     if (!TakeFlag(box, "change")) return;
-    SetGlobal("dark_mode", FieldOf(box, "value"));
+    SetGlobal("dark_mode", FieldOf(box, "value"_held));
     RunScript(ktl_Script_sc_dark_mode, window);
     FollowAccent(window);
     RunUserEvent(Me(window), kEventRecolour);
@@ -97,7 +98,7 @@ void ApplyDarkMode(CInstance* window) {
 void ApplyTerm(CInstance* window) {
     CInstance* field = Control(window, "terminology_id");
     if (!TakeFlag(field, "change")) return;
-    const std::string typed = TextOf(FieldOf(field, "text_actual"));
+    const std::string typed = TextOf(FieldOf(field, "text_actual"_held));
     const double length = Number(Call(g_Func_string_length, {Text(typed)}, window));
     std::string word =
         TextOf(Call(g_Func_string_upper, {Call(g_Func_string_copy, {Text(typed), Num(1), Num(1)}, window)}, window)) +
@@ -117,9 +118,9 @@ void ApplyTerm(CInstance* window) {
 
 void KeepASchoolDay(CInstance* window) {
     CInstance* grid = Control(window, "weekday_id");
-    if (!grid || NumberField(grid, "change", kNoChange) < 0) return;
+    if (!grid || NumberField(grid, "change"_held, kNoChange) < 0) return;
     SetField(grid, "change", Num(kNoChange));
-    ZVRValue boxes = FieldOf(grid, "boxes");
+    ZVRValue boxes = FieldOf(grid, "boxes"_held);
     for (int d = 0; d < kDaysPerWeek; ++d)
         if (Truthy(Element(Element(boxes, d), kBoxTicked))) return;
     ZVRValue monday = Element(boxes, kMonday);
@@ -128,8 +129,8 @@ void KeepASchoolDay(CInstance* window) {
     SetField(grid, "boxes", boxes);
 }
 
-double StoredStart() { return Number(Global("school_start_time_default")); }
-double StoredEnd() { return Number(Global("school_end_time_default")); }
+double StoredStart() { return Number(Global("school_start_time_default"_held)); }
+double StoredEnd() { return Number(Global("school_end_time_default"_held)); }
 
 // A picker moved the start: the end follows so that the day lasts at least
 // 15 minutes, and both stay inside the day.
@@ -176,7 +177,7 @@ void ApplyTimes(CInstance* window) {
 
 void CopyShareLink(CInstance* window) {
     if (!TakeFlag(Control(window, "share_calendar_button_id"), "pressed")) return;
-    const ZVRValue account = Element(Element(Global("accounts"), 0), 3);
+    const ZVRValue account = Element(Element(Global("accounts"_held), 0), 3);
     const std::string id =
         TextOf(Call(g_Func_string_lettersdigits, {Call(g_Func_base64_encode, {account}, window)}, window));
     Call(g_Func_clipboard_set_text, {Text(tovarin::core::PublicCalendarAddress() + "/public_calendars/" + id + ".ics")},
@@ -195,12 +196,13 @@ void KeepPermissionsConsistent(CInstance* window) {
     CInstance* edit = ControlAt(window, "permissions_id", kEditCourses);
     CInstance* dates = ControlAt(window, "permissions_id", kChangeDueDates);
     if (!add || !edit || !dates) return;
-    if (TakeFlag(add, "change") && FlagField(add, "value")) {
+    if (TakeFlag(add, "change") && FlagField(add, "value"_held)) {
         SetBox(edit, true);
         SetBox(dates, true);
     }
     for (CInstance* needed : {edit, dates})
-        if (TakeFlag(needed, "change") && !(FlagField(edit, "value") && FlagField(dates, "value"))) SetBox(add, false);
+        if (TakeFlag(needed, "change") && !(FlagField(edit, "value"_held) && FlagField(dates, "value"_held)))
+            SetBox(add, false);
 }
 
 void StepPreferences(CInstance* window) {
@@ -213,7 +215,7 @@ void StepPreferences(CInstance* window) {
     // The page's scroll bar (or the wheel) moved a page too tall for the
     // window.
     if (TakeFlag(window, "update")) RunUserEvent(Me(window), kEventLayout);
-    const ZVRValue title = Element(FieldOf(list, "items"), int(NumberField(list, "selected", -1)));
+    const ZVRValue title = Element(FieldOf(list, "items"_held), int(NumberField(list, "selected"_held, -1)));
     const std::string page = KIND_OF(&title) == KIND_STRING ? TextOf(title) : std::string();
     if (page == "User interface") {
         ApplyAccent(window);
@@ -230,13 +232,13 @@ void StepPreferences(CInstance* window) {
 }
 
 void CheckForUpdates(CInstance* window) {
-    if (!Truthy(Global("not_a_browser"))) return;
+    if (!Truthy(Global("not_a_browser"_held))) return;
     if (!TakeFlag(Control(window, "updates_check_id"), "pressed")) return;
     SetGlobal("show_update_result", Yes());
-    const std::string version = TextOf(Call(g_Func_string, {Global("version")}, window));
+    const std::string version = TextOf(Call(g_Func_string, {Global("version"_held)}, window));
     Call(g_Func_http_post_string,
          {Text(tovarin::core::ServiceAddress() + "/php/update.php?"),
-          Text("action=update_check&version=" + version + "&os=" + TextOf(Global("os_name")) +
+          Text("action=update_check&version=" + version + "&os=" + TextOf(Global("os_name"_held)) +
                "&key=" + tovarin::core::ServiceAccessKey())},
          window);
 }
@@ -248,11 +250,12 @@ void FitWelcome(CInstance* window) {
     CInstance* welcome = Control(window, "welcome_id");
     if (!TakeFlag(welcome, "change")) return;
     RunScript(ktl_Script_sc_text_multiline, welcome,
-              {FieldOf(welcome, "text"), FieldOf(welcome, "w"), ZVRValue::Bool(true)});
-    const double lines = Length(FieldOf(welcome, "line"));
+              {FieldOf(welcome, "text"_held), FieldOf(welcome, "w"_held), ZVRValue::Bool(true)});
+    const double lines = Length(FieldOf(welcome, "line"_held));
     SetField(welcome, "h", Num(Number(Call(g_Func_string_height, {Text("M")}, welcome)) * lines));
-    const double top = NumberField(window, "y");
-    const double wanted = NumberField(welcome, "y") - top + NumberField(welcome, "h") + ButtonHeight() + kWelcomeMargin;
+    const double top = NumberField(window, "y"_held);
+    const double wanted =
+        NumberField(welcome, "y"_held) - top + NumberField(welcome, "h"_held) + ButtonHeight() + kWelcomeMargin;
     SetField(window, "h", Num(HeightLeftBelow(window, top, wanted)));
     RunUserEvent(Me(window), kEventLayout);
 }

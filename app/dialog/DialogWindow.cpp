@@ -34,7 +34,7 @@ constexpr double kAboutWidth = 266, kAboutPicture = 256;
 constexpr int kRowStudentFlag = 2;
 constexpr int kPermissionTimes = 3, kPermissionSkew = 4;
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 
 // The overlay rooms whose dialog the window frames; elsewhere (a window made
 // by code in another room) it keeps the place it was made at.
@@ -88,12 +88,12 @@ void StandardSize(CInstance* self) {
 }
 
 void KeepOpeningSize(CInstance* self) {
-    SetField(self, "w_start", FieldOf(self, "w"));
-    SetField(self, "h_start", FieldOf(self, "h"));
+    SetField(self, "w_start", FieldOf(self, "w"_held));
+    SetField(self, "h_start", FieldOf(self, "h"_held));
 }
 
 void MakeButtons(CInstance* self) {
-    const ZVRValue colour = FieldOf(self, "color");
+    const ZVRValue colour = FieldOf(self, "color"_held);
     const char* texts[] = {"OK", "Cancel"};
     const char* names[] = {"button_0", "button_1"};
     for (int i = 0; i < 2; ++i) {
@@ -118,7 +118,7 @@ void PostCourseStatus(CInstance* self) {
     Post(self, "/php/library.php?", "action=status&course_id=" + id + ".course");
 }
 
-bool StudentAccount() { return Truthy(Element(Element(Global("accounts"), 0), kRowStudentFlag)); }
+bool StudentAccount() { return Truthy(Element(Element(Global("accounts"_held), 0), kRowStudentFlag)); }
 
 // The preferences' page list, with the pages this account may open.
 void MakePageList(CInstance* self) {
@@ -127,8 +127,8 @@ void MakePageList(CInstance* self) {
     SetInstanceVariable(list, "w", Num(TextWidth(self, "Student Permissions") + 10));
     SetInstanceVariable(list, "h", Num(Field(self, "h") - ButtonHeight() - 10));
     const bool student = StudentAccount();
-    const bool byTeacher = Truthy(Global("loaded_student_from_teacher"));
-    const ZVRValue permissions = Global("permissions");
+    const bool byTeacher = Truthy(Global("loaded_student_from_teacher"_held));
+    const ZVRValue permissions = Global("permissions"_held);
     const ZVRValue rows = ControllerField("temp_list_of_ccs_ordered");
     const struct {
         const char* name;
@@ -159,7 +159,7 @@ void SizeForRoom(CInstance* self, double room) {
     if (room == kRoomBackOnTrack) {
         StandardSize(self);
         KeepOpeningSize(self);
-        const ZVRValue ok = FieldOf(self, "button_0"), cancel = FieldOf(self, "button_1");
+        const ZVRValue ok = FieldOf(self, "button_0"_held), cancel = FieldOf(self, "button_1"_held);
         SetInstanceVariable(ok, "visible", ZVRValue::Bool(false));
         SetInstanceVariable(cancel, "text", Text("Done"));
         RunUserEvent(Me(self), kEventBuildControls);  // before the window is placed
@@ -170,7 +170,7 @@ void SizeForRoom(CInstance* self, double room) {
     }
     if (room == kRoomPreferences) {
         StandardSize(self);
-        SetField(self, "dark_mode", Global("dark_mode"));
+        SetField(self, "dark_mode", Global("dark_mode"_held));
     } else if (room == kRoomCourseEditor) {
         SetSize(self, std::floor(59 * line), std::floor(35 * line));
         KeepOpeningSize(self);
@@ -181,14 +181,14 @@ void SizeForRoom(CInstance* self, double room) {
     } else if (room == kRoomAbout) {
         double h = std::floor(ButtonHeight() + kAboutPicture + 5 + 5 * line + 40);
         // The row of the "Check for updates" button.
-        if (Truthy(Global("not_a_browser"))) h += std::floor(2 * line + 10 + 5);
+        if (Truthy(Global("not_a_browser"_held))) h += std::floor(2 * line + 10 + 5);
         SetSize(self, kAboutWidth, h);
         RunUserEvent(Me(self), kEventBuildControls);  // before the window is placed
     } else if (room == kRoomBlankDialog) {
         SetSize(self, kBlankWidth, kBlankHeight);
     } else if (room == kRoomAddCalendars) {
         SetSize(self, 30 * line, 19 * line);
-        SetInstanceVariable(FieldOf(self, "button_0"), "text", Text("Add"));
+        SetInstanceVariable(FieldOf(self, "button_0"_held), "text", Text("Add"));
     }
 }
 
@@ -197,7 +197,7 @@ void BuildAfterPlacing(CInstance* self, double room) {
     if (room == kRoomPrint || room == kRoomCourseEditor || room == kRoomAddStudent) {
         RunUserEvent(Me(self), kEventBuildControls);
     } else if (room == kRoomPreferences) {
-        SetField(self, "terminology_course", Global("terminology_course"));
+        SetField(self, "terminology_course", Global("terminology_course"_held));
         MakePageList(self);
         RunUserEvent(Me(self), kEventBuildControls);
         RunUserEvent(Me(self), kEventShowPage);
@@ -253,7 +253,7 @@ void tovarin::dialog::RefitToRoom(CInstance* self) {
         SetField(self, "h_start", Num(std::min(Field(self, "h_start"), Field(self, "h"))));
     }
     Centre(self);
-    if (CInstance* list = InstanceOf(FieldOf(self, "navigation_id")))
+    if (CInstance* list = InstanceOf(FieldOf(self, "navigation_id"_held)))
         SetField(list, "h", Num(Field(self, "h") - ButtonHeight() - 10));
     RunUserEvent(Me(self), kEventLayout);
 }
@@ -271,7 +271,7 @@ ZVRValue& ktl_Object_ob_window_Destroy_0(CInstance*, CInstance*, ZVRValue& resul
 ZVRValue& ktl_Object_ob_window_Other_23(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     CInstance* gestures = FirstInstance(kObjectGestures);
     if (!gestures) return result;
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
     const double x = Field(self, "x"), y = Field(self, "y"), w = Field(self, "w"), h = Field(self, "h");
     const double header = Field(self, "header_h");
     if (x <= px && px <= x + w - header && y <= py && py <= y + header) {
@@ -280,7 +280,7 @@ ZVRValue& ktl_Object_ob_window_Other_23(CInstance* self, CInstance*, ZVRValue& r
         SetField(self, "y_offset", Num(py - y));
         return result;
     }
-    if (!FlagField(self, "resizable")) return result;
+    if (!FlagField(self, "resizable"_held)) return result;
     const double grip = 3 * HalfLine() / 2 + 2;
     const bool inTriangle = Truthy(
         Call(g_Func_point_in_triangle,
@@ -300,19 +300,19 @@ ZVRValue& ktl_Object_ob_window_Other_23(CInstance* self, CInstance*, ZVRValue& r
 ZVRValue& ktl_Object_ob_window_Other_24(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     const double mid = ButtonHeight();
-    if (FlagField(self, "dragging")) {
+    if (FlagField(self, "dragging"_held)) {
         const double w = Field(self, "w");
         SetField(self, "x", Num(Clamp(mx - Field(self, "x_offset"), 2 * mid - w, RoomWidth(self) - 2 * mid)));
         SetField(self, "y", Num(Clamp(my - Field(self, "y_offset"), LineHeight(), RoomHeight(self) - mid)));
         RunUserEvent(Me(self), kEventLayout);
-    } else if (FlagField(self, "resizing")) {
+    } else if (FlagField(self, "resizing"_held)) {
         SetField(self, "w",
                  Num(Clamp(mx - Field(self, "x_offset"), Field(self, "w_start"), RoomWidth(self) - kRoomMargin)));
         SetField(self, "h",
                  Num(Clamp(my - Field(self, "y_offset"), Field(self, "h_start"), RoomHeight(self) - kRoomMargin)));
         // The user's size is the one a later refit keeps.
-        SetField(self, "w_wanted", FieldOf(self, "w"));
-        SetField(self, "h_wanted", FieldOf(self, "h"));
+        SetField(self, "w_wanted", FieldOf(self, "w"_held));
+        SetField(self, "h_wanted", FieldOf(self, "h"_held));
         RunUserEvent(Me(self), kEventLayout);
     }
     return result;

@@ -36,7 +36,7 @@ double WidestLine(CInstance* self, const std::string& text) {
 
 EditorHead UnderBar(CInstance* bar, double y, double mid) {
     EditorHead head;
-    head.y = NumberField(bar, "y") + NumberField(bar, "h") + kUnderGap;
+    head.y = NumberField(bar, "y"_held) + NumberField(bar, "h"_held) + kUnderGap;
     head.drop = head.y - (y + mid + kMargin);
     return head;
 }
@@ -57,7 +57,7 @@ std::string EditorHeadText(CInstance* self, int tab, const std::string& word) {
 
 EditorHead TextHead(CInstance* self, CInstance* bar, double x, double y, double w, double mid,
                     const std::string& text) {
-    const double beside = (bar ? NumberField(bar, "x") : x + w) - (x + kMargin) - kBarGap;
+    const double beside = (bar ? NumberField(bar, "x"_held) : x + w) - (x + kMargin) - kBarGap;
     if (!bar || WidestLine(self, text) <= beside) return {y + mid + kMargin, std::max(beside, 1.0), 0};
     EditorHead head = UnderBar(bar, y, mid);
     head.wrap = w - 2 * kMargin;
@@ -67,7 +67,7 @@ EditorHead TextHead(CInstance* self, CInstance* bar, double x, double y, double 
 }
 
 EditorHead RowHead(CInstance* bar, double x, double y, double mid, double width) {
-    if (!bar || x + kMargin + width + kBarGap <= NumberField(bar, "x")) return {y + mid + kMargin, width, 0};
+    if (!bar || x + kMargin + width + kBarGap <= NumberField(bar, "x"_held)) return {y + mid + kMargin, width, 0};
     EditorHead head = UnderBar(bar, y, mid);
     head.wrap = width;
     return head;

@@ -38,16 +38,16 @@ void Wake(CInstance* window, const ZVRValue& control) {
 }
 
 ZVRValue GradeRows(CInstance* window) {
-    CInstance* grades = InstanceOf(FieldOf(window, "grades_id"));
-    return grades ? FieldOf(grades, "array_of_ranges_ids") : ZVRValue{};
+    CInstance* grades = InstanceOf(FieldOf(window, "grades_id"_held));
+    return grades ? FieldOf(grades, "array_of_ranges_ids"_held) : ZVRValue{};
 }
 
 // Step 1: every awake instance but the window's frame and the persistent
 // ones goes to sleep. The gesture dispatcher stays awake too: it lives in
 // the room and carries every click of the dialog, its page list included.
 void SleepOthers(CInstance* window) {
-    const ZVRValue keep[] = {Me(window), FieldOf(window, "navigation_id"), FieldOf(window, "button_0"),
-                             FieldOf(window, "button_1"), FieldOf(window, "page_scrollbar_id")};
+    const ZVRValue keep[] = {Me(window), FieldOf(window, "navigation_id"_held), FieldOf(window, "button_0"_held),
+                             FieldOf(window, "button_1"_held), FieldOf(window, "page_scrollbar_id"_held)};
     std::vector<ZVRValue> sleeping;
     ForEachWith(Num(kAllInstances), [&](CInstance* other) {
         if (Truthy(BuiltinVariable("persistent", other))) return;
@@ -75,8 +75,9 @@ std::vector<ZVRValue> tovarin::dialog::PreferencesPageControls(CInstance* window
             field(name);
     } else if (page == "Global time settings") {
         for (const char* name : {"weekday_id", "min_time_slot_id", "min_time_slot_info_id"}) field(name);
-        const ZVRValue enabled = FieldOf(window, "break_enabled_id"), durations = FieldOf(window, "break_duration_id"),
-                       starts = FieldOf(window, "break_start_time_id");
+        const ZVRValue enabled = FieldOf(window, "break_enabled_id"_held),
+                       durations = FieldOf(window, "break_duration_id"_held),
+                       starts = FieldOf(window, "break_start_time_id"_held);
         for (int i = 0; i < kBreaks; ++i) {
             controls.push_back(Element(enabled, i));
             controls.push_back(Element(durations, i));
@@ -91,18 +92,18 @@ std::vector<ZVRValue> tovarin::dialog::PreferencesPageControls(CInstance* window
         const ZVRValue rows = GradeRows(window);
         for (int i = 0; i < Length(rows); ++i) each(Element(rows, i));
     } else if (page == "Share Calendar") {
-        each(FieldOf(window, "share_calendar_ids"));
+        each(FieldOf(window, "share_calendar_ids"_held));
         field("share_calendar_button_id");
     } else if (page == "Student Permissions") {
-        each(FieldOf(window, "permissions_id"));
+        each(FieldOf(window, "permissions_id"_held));
     }
     return controls;
 }
 
 std::string tovarin::dialog::ShownPreferencesPage(CInstance* window) {
-    CInstance* list = InstanceOf(FieldOf(window, "navigation_id"));
+    CInstance* list = InstanceOf(FieldOf(window, "navigation_id"_held));
     if (!list) return {};
-    const ZVRValue title = Element(FieldOf(list, "items"), int(NumberField(list, "selected", -1)));
+    const ZVRValue title = Element(FieldOf(list, "items"_held), int(NumberField(list, "selected"_held, -1)));
     return KIND_OF(&title) == KIND_STRING ? TextOf(title) : std::string();
 }
 
@@ -121,20 +122,20 @@ void Colour(const ZVRValue& control, std::initializer_list<Paint> fields) {
 
 void RecolourUserInterface(CInstance* window, const ZVRValue& primary, const ZVRValue& inverse, const ZVRValue& accent,
                            const ZVRValue& windowColour) {
-    Colour(FieldOf(window, "accent_color_id"), {{"color_background", primary},
-                                                {"hue", Call(g_Func_colour_get_hue, {accent}, window)},
-                                                {"saturation", Global("accent_saturation")},
-                                                {"value", Global("accent_value")},
-                                                {"selection_color", inverse},
-                                                {"update", Yes()}});
-    Colour(FieldOf(window, "font_size_id"), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
-    Colour(FieldOf(window, "gamify_id"),
+    Colour(FieldOf(window, "accent_color_id"_held), {{"color_background", primary},
+                                                     {"hue", Call(g_Func_colour_get_hue, {accent}, window)},
+                                                     {"saturation", Global("accent_saturation"_held)},
+                                                     {"value", Global("accent_value"_held)},
+                                                     {"selection_color", inverse},
+                                                     {"update", Yes()}});
+    Colour(FieldOf(window, "font_size_id"_held), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
+    Colour(FieldOf(window, "gamify_id"_held),
            {{"color", inverse}, {"color_accent", windowColour}, {"background", primary}, {"update", Yes()}});
-    Colour(FieldOf(window, "dark_mode_id"),
+    Colour(FieldOf(window, "dark_mode_id"_held),
            {{"color", inverse}, {"color_accent", windowColour}, {"background", primary}, {"update", Yes()}});
-    Colour(FieldOf(window, "terminology_id"),
+    Colour(FieldOf(window, "terminology_id"_held),
            {{"color", primary}, {"color_accent", accent}, {"color_text", inverse}, {"update", Yes()}});
-    Colour(FieldOf(window, "terminology_info_id"), {{"color", accent}});
+    Colour(FieldOf(window, "terminology_info_id"_held), {{"color", accent}});
 }
 
 // The grid keeps the ticks the user has set: a page switch or a change of
@@ -142,10 +143,10 @@ void RecolourUserInterface(CInstance* window, const ZVRValue& primary, const ZVR
 // would throw away an edit that OK, pressed on another page, still saves.
 // A day the grid does not hold yet takes the stored school days.
 void RecolourWeekdays(CInstance* window, const ZVRValue& windowColour) {
-    CInstance* grid = InstanceOf(FieldOf(window, "weekday_id"));
+    CInstance* grid = InstanceOf(FieldOf(window, "weekday_id"_held));
     if (!grid) return;
-    const ZVRValue off = Global("weekday_off_default"), letters = Global("weekday_letter");
-    ZVRValue boxes = FieldOf(grid, "boxes");
+    const ZVRValue off = Global("weekday_off_default"_held), letters = Global("weekday_letter"_held);
+    ZVRValue boxes = FieldOf(grid, "boxes"_held);
     for (int d = 0; d < kDaysPerWeek; ++d) {
         ZVRValue box = Element(boxes, d);
         const bool held = Length(box) > kBoxTicked;
@@ -161,13 +162,14 @@ void RecolourWeekdays(CInstance* window, const ZVRValue& windowColour) {
 void RecolourTimes(CInstance* window, const ZVRValue& primary, const ZVRValue& inverse, const ZVRValue& accent,
                    const ZVRValue& windowColour, const ZVRValue& ownColour) {
     RecolourWeekdays(window, windowColour);
-    Colour(FieldOf(window, "school_start_time_id"), {{"color", primary}, {"color_accent", ownColour}});
-    Colour(FieldOf(window, "school_end_time_id"), {{"color", primary}, {"color_accent", ownColour}});
-    Colour(FieldOf(window, "school_time_info_id"), {{"color", accent}});
-    Colour(FieldOf(window, "min_time_slot_id"), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
-    Colour(FieldOf(window, "min_time_slot_info_id"), {{"color", accent}});
-    const ZVRValue enabled = FieldOf(window, "break_enabled_id"), durations = FieldOf(window, "break_duration_id"),
-                   starts = FieldOf(window, "break_start_time_id");
+    Colour(FieldOf(window, "school_start_time_id"_held), {{"color", primary}, {"color_accent", ownColour}});
+    Colour(FieldOf(window, "school_end_time_id"_held), {{"color", primary}, {"color_accent", ownColour}});
+    Colour(FieldOf(window, "school_time_info_id"_held), {{"color", accent}});
+    Colour(FieldOf(window, "min_time_slot_id"_held), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
+    Colour(FieldOf(window, "min_time_slot_info_id"_held), {{"color", accent}});
+    const ZVRValue enabled = FieldOf(window, "break_enabled_id"_held),
+                   durations = FieldOf(window, "break_duration_id"_held),
+                   starts = FieldOf(window, "break_start_time_id"_held);
     for (int i = 0; i < kBreaks; ++i) {
         Colour(Element(enabled, i),
                {{"color", inverse}, {"color_accent", ownColour}, {"background", primary}, {"update", Yes()}});
@@ -180,7 +182,7 @@ void RecolourOtherPages(CInstance* window, const ZVRValue& primary, const ZVRVal
                         const ZVRValue& ownColour) {
     for (const char* name : {"skew_path_year_id", "skew_path_course_id", "skew_path_week_id"})
         Colour(FieldOf(window, name), {{"color_accent", accent}});
-    Colour(FieldOf(window, "skew_path_info_id"), {{"color", accent}});
+    Colour(FieldOf(window, "skew_path_info_id"_held), {{"color", accent}});
     const ZVRValue rows = GradeRows(window);
     for (int i = 0; i < Length(rows); ++i) {
         const ZVRValue row = Element(rows, i);
@@ -192,11 +194,11 @@ void RecolourOtherPages(CInstance* window, const ZVRValue& primary, const ZVRVal
                 Colour(Element(row, c), {{"color", primary}, {"color_accent", accent}, {"update", Yes()}});
         }
     }
-    const ZVRValue shares = FieldOf(window, "share_calendar_ids");
+    const ZVRValue shares = FieldOf(window, "share_calendar_ids"_held);
     for (int i = 0; i < Length(shares); ++i)
         Colour(Element(shares, i), {{"color", inverse}, {"background", primary}, {"update", Yes()}});
-    Colour(FieldOf(window, "share_calendar_button_id"), {{"color", accent}});
-    const ZVRValue permissions = FieldOf(window, "permissions_id");
+    Colour(FieldOf(window, "share_calendar_button_id"_held), {{"color", accent}});
+    const ZVRValue permissions = FieldOf(window, "permissions_id"_held);
     for (int i = 0; i < Length(permissions); ++i)
         Colour(Element(permissions, i),
                {{"color", inverse}, {"color_accent", ownColour}, {"background", primary}, {"update", Yes()}});
@@ -207,7 +209,7 @@ void RecolourOtherPages(CInstance* window, const ZVRValue& primary, const ZVRVal
 // User event 1: the page chosen in the page list is the one shown.
 ZVRValue& ktl_Object_ob_window_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     SleepOthers(self);
-    if (!InstanceOf(FieldOf(self, "navigation_id"))) return result;
+    if (!InstanceOf(FieldOf(self, "navigation_id"_held))) return result;
     const std::string page = ShownPreferencesPage(self);
     for (const ZVRValue& control : PreferencesPageControls(self, page)) Wake(self, control);
     // A page too tall for the window opens scrolled to its top; the layout
@@ -219,13 +221,14 @@ ZVRValue& ktl_Object_ob_window_Other_11(CInstance* self, CInstance*, ZVRValue& r
 
 // User event 2: every control takes the palette's colours and redraws.
 ZVRValue& ktl_Object_ob_window_Other_12(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue own = FieldOf(self, "color");
-    const ZVRValue primary = Global("primary"), inverse = Global("primary_inverse"), accent = Global("accent");
+    const ZVRValue own = FieldOf(self, "color"_held);
+    const ZVRValue primary = Global("primary"_held), inverse = Global("primary_inverse"_held),
+                   accent = Global("accent"_held);
     CInstance* controller = FirstInstance(kObjectPersistent);
-    const ZVRValue windowColour = controller ? FieldOf(controller, "window_color") : own;
-    Colour(FieldOf(self, "button_0"), {{"color", own}});
-    Colour(FieldOf(self, "button_1"), {{"color", own}});
-    Colour(FieldOf(self, "navigation_id"), {{"color_accent", accent}, {"update", Yes()}});
+    const ZVRValue windowColour = controller ? FieldOf(controller, "window_color"_held) : own;
+    Colour(FieldOf(self, "button_0"_held), {{"color", own}});
+    Colour(FieldOf(self, "button_1"_held), {{"color", own}});
+    Colour(FieldOf(self, "navigation_id"_held), {{"color_accent", accent}, {"update", Yes()}});
     RecolourUserInterface(self, primary, inverse, accent, windowColour);
     RecolourTimes(self, primary, inverse, accent, windowColour, own);
     RecolourOtherPages(self, primary, inverse, accent, own);

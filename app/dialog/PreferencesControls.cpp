@@ -38,7 +38,7 @@ constexpr BreakDefault kBreakDefaults[kBreaks] = {{30, 10, 15, false}, {60, 12, 
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 ZVRValue WindowColour() {
     CInstance* controller = FirstInstance(kObjectPersistent);
-    return controller ? FieldOf(controller, "window_color") : ZVRValue{};
+    return controller ? FieldOf(controller, "window_color"_held) : ZVRValue{};
 }
 
 ZVRValue Make(CInstance* window, int object, const char* name) {
@@ -81,23 +81,23 @@ void BuildUserInterface(CInstance* window) {
     const ZVRValue picker = Make(window, kObjectColourPicker, "accent_color_id");
     Put(picker, "w", Num(line * 12));
     Put(picker, "h", Num(line + 5));
-    Put(picker, "hue", Call(g_Func_colour_get_hue, {Global("accent")}, window));
-    Put(picker, "saturation", Global("accent_saturation"));
-    Put(picker, "value", Global("accent_value"));
-    Put(picker, "selection_color", Global("primary_inverse"));
+    Put(picker, "hue", Call(g_Func_colour_get_hue, {Global("accent"_held)}, window));
+    Put(picker, "saturation", Global("accent_saturation"_held));
+    Put(picker, "value", Global("accent_value"_held));
+    Put(picker, "selection_color", Global("primary_inverse"_held));
 
     // Its `change` makes the window's step apply the size on its first poll.
     const ZVRValue size = Make(window, kObjectCounter, "font_size_id");
-    Put(size, "number", Global("font_size"));
+    Put(size, "number", Global("font_size"_held));
     Put(size, "number_min", Num(kSmallestFontSize));
     Put(size, "number_max", Num(kLargestFontSize));
     Put(size, "change", Yes());
 
-    SetField(window, "gamify_id", Checkbox(window, "Celebrate on task completion", Global("gamify"), colour));
-    SetField(window, "dark_mode_id", Checkbox(window, "Dark mode", Global("dark_mode"), colour));
+    SetField(window, "gamify_id", Checkbox(window, "Celebrate on task completion", Global("gamify"_held), colour));
+    SetField(window, "dark_mode_id", Checkbox(window, "Dark mode", Global("dark_mode"_held), colour));
 
     const ZVRValue word = Make(window, kObjectTextLine, "terminology_id");
-    Put(word, "text_actual", FieldOf(window, "terminology_course"));
+    Put(word, "text_actual", FieldOf(window, "terminology_course"_held));
     Put(word, "text_initial", Text("Terminology"));
     Put(word, "type", Text("letters"));
     Put(word, "maximum_characters", Num(kTerminologyCharacters));
@@ -108,14 +108,14 @@ void BuildUserInterface(CInstance* window) {
 void BuildTimes(CInstance* window) {
     const ZVRValue colour = WindowColour();
     const ZVRValue weekdays = Make(window, kObjectCheckboxes, "weekday_id");
-    const ZVRValue off = Global("weekday_off_default"), letters = Global("weekday_letter");
+    const ZVRValue off = Global("weekday_off_default"_held), letters = Global("weekday_letter"_held);
     ZVRValue boxes = Array({});
     for (int i = 0; i < kDaysPerWeek; ++i)
         SetElement(boxes, i, Array({ZVRValue::Bool(!Truthy(Element(off, i))), Element(letters, i), colour}));
     Put(weekdays, "boxes", boxes);
 
     const ZVRValue slot = Make(window, kObjectCounter, "min_time_slot_id");
-    Put(slot, "number", Global("min_time_slot"));
+    Put(slot, "number", Global("min_time_slot"_held));
     Put(slot, "number_min", Num(5));
     Put(slot, "number_max", Num(60));
     Put(slot, "increment", Num(5));
@@ -123,7 +123,7 @@ void BuildTimes(CInstance* window) {
          "If there is a gap in your schedule smaller than this amount of time, no school work will be scheduled "
          "during that time. This allows breathing room between scheduled events.");
 
-    const ZVRValue breaks = Global("breaks");
+    const ZVRValue breaks = Global("breaks"_held);
     ZVRValue enabled = Array({}), durations = Array({}), starts = Array({});
     for (int i = 0; i < kBreaks; ++i) {
         const bool exists = Length(breaks) >= 2 * (i + 1);
@@ -151,10 +151,10 @@ void BuildTimes(CInstance* window) {
     SetField(window, "break_start_time_id", starts);
 
     const ZVRValue schoolStart = Make(window, kObjectTimePicker, "school_start_time_id");
-    SetClock(schoolStart, Number(Global("school_start_time_default")));
+    SetClock(schoolStart, Number(Global("school_start_time_default"_held)));
     Put(schoolStart, "color_accent", colour);
     const ZVRValue schoolEnd = Make(window, kObjectTimePicker, "school_end_time_id");
-    SetClock(schoolEnd, Number(Global("school_end_time_default")));
+    SetClock(schoolEnd, Number(Global("school_end_time_default"_held)));
     Put(schoolEnd, "color_accent", colour);
     Info(window, "school_time_info_id", "This will also set the zoom level of the day view.");
 }
@@ -164,9 +164,9 @@ void BuildTimes(CInstance* window) {
 void LoadCurve(CInstance* window, const ZVRValue& path, const ZVRValue& curve) {
     CInstance* target = InstanceOf(path);
     if (!target) return;
-    const ZVRValue grid = FieldOf(target, "points");
-    const double w = NumberField(target, "w");
-    const int rows = int(NumberField(target, "points_max"));
+    const ZVRValue grid = FieldOf(target, "points"_held);
+    const double w = NumberField(target, "w"_held);
+    const int rows = int(NumberField(target, "points_max"_held));
     const auto set = [&](int row, double x, const ZVRValue& y) {
         Call(g_Func_ds_grid_set, {grid, Num(kColumnX), Num(row), Num(x)}, window);
         Call(g_Func_ds_grid_set, {grid, Num(kColumnY), Num(row), y}, window);
@@ -197,21 +197,21 @@ void Axes(const ZVRValue& path, const std::string& start, const char* middle, co
 }
 
 void BuildCurves(CInstance* window, const std::string& word) {
-    const ZVRValue list = FieldOf(window, "navigation_id");
-    const double w = NumberField(window, "w") - (Number(InstanceVariable(list, "w")) + LineHeight() * 4 + 20);
+    const ZVRValue list = FieldOf(window, "navigation_id"_held);
+    const double w = NumberField(window, "w"_held) - (Number(InstanceVariable(list, "w")) + LineHeight() * 4 + 20);
     const ZVRValue year = Make(window, kObjectPath, "skew_path_year_id");
     Put(year, "w", Num(w));
-    LoadCurve(window, year, Global("skew_year"));
+    LoadCurve(window, year, Global("skew_year"_held));
     Axes(year, "January", "June/July", "December", 12);
 
     const ZVRValue course = Make(window, kObjectPath, "skew_path_course_id");
     Put(course, "w", InstanceVariable(year, "w"));
-    LoadCurve(window, course, Global("skew_course"));
+    LoadCurve(window, course, Global("skew_course"_held));
     Axes(course, word + " start", "Middle", word + " end", 2);
 
     const ZVRValue week = Make(window, kObjectPath, "skew_path_week_id");
     Put(week, "w", InstanceVariable(year, "w"));
-    LoadCurve(window, week, Global("skew_week"));
+    LoadCurve(window, week, Global("skew_week"_held));
     Axes(week, "Sunday", "Wednesday", "Saturday", 7);
     Info(window, "skew_path_info_id",
          "Click and drag any point on the graph to adjust. Double click an existing point to reset it to the middle. "
@@ -222,7 +222,7 @@ void BuildSharing(CInstance* window) {
     ZVRValue boxes = Array({});
     SetField(window, "share_calendar_ids", boxes);
     CInstance* controller = FirstInstance(kObjectPersistent);
-    const ZVRValue rows = controller ? FieldOf(controller, "temp_list_of_ccs_ordered") : ZVRValue{};
+    const ZVRValue rows = controller ? FieldOf(controller, "temp_list_of_ccs_ordered"_held) : ZVRValue{};
     for (int i = 0; i < Length(rows); ++i) {
         const ZVRValue row = Element(rows, i);
         const ZVRValue record = Element(row, kRowRecord);
@@ -251,7 +251,7 @@ void BuildPermissions(CInstance* window, const std::string& word) {
                                              "Add/delete calendars",
                                              "Change " + term + " order",
                                              "Show/hide a calendar or " + term + " or partial due dates"};
-    const ZVRValue permissions = Global("permissions");
+    const ZVRValue permissions = Global("permissions"_held);
     ZVRValue boxes = Array({});
     for (int i = 0; i < kPermissions; ++i)
         SetElement(boxes, i, Checkbox(window, texts[i], Element(permissions, i), WindowColour()));
@@ -263,7 +263,7 @@ void BuildPermissions(CInstance* window, const std::string& word) {
 namespace tovarin::dialog {
 
 void BuildPreferencesControls(CInstance* window) {
-    const std::string word = TextOf(FieldOf(window, "terminology_course"));
+    const std::string word = TextOf(FieldOf(window, "terminology_course"_held));
     BuildUserInterface(window);
     BuildTimes(window);
     BuildCurves(window, word);

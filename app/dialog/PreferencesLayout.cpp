@@ -166,7 +166,7 @@ void KeepWithin(CInstance* box, double right) {
     const double room = std::floor(right - Get(box, "x"));
     if (!box || Get(box, "w") <= room) return;
     Put(box, "w", room);
-    const ZVRValue surface = FieldOf(box, "surface");
+    const ZVRValue surface = FieldOf(box, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, box))) Call(g_Func_surface_free, {surface}, box);
     SetField(box, "update", ZVRValue::Bool(true));
 }
@@ -263,7 +263,7 @@ double ScrollbarMargin(CInstance* bar) { return bar ? Get(bar, "w") : 0; }
 double PreferencesTextWidth(CInstance* window) {
     CInstance* list = ControlOf(window, "navigation_id");
     const double width = Get(window, "w") - Get(list, "w") - 15;
-    if (!FlagField(window, "page_scrolls")) return width;
+    if (!FlagField(window, "page_scrolls"_held)) return width;
     return width - ScrollbarMargin(ControlOf(window, "page_scrollbar_id"));
 }
 

@@ -35,20 +35,21 @@ void TakeUserInterface(CInstance* window) {
     if (CInstance* picker = Control(window, "accent_color_id"))
         SetGlobal("accent",
                   Call(g_Func_make_color_hsv,
-                       {FieldOf(picker, "hue"), FieldOf(picker, "saturation"), FieldOf(picker, "value")}, window));
+                       {FieldOf(picker, "hue"_held), FieldOf(picker, "saturation"_held), FieldOf(picker, "value"_held)},
+                       window));
     if (CInstance* size = Control(window, "font_size_id")) {
-        SetGlobal("font_size", FieldOf(size, "number"));
+        SetGlobal("font_size", FieldOf(size, "number"_held));
         RunScript(ktl_Script_sc_fonts_set, window);
     }
-    if (CInstance* gamify = Control(window, "gamify_id")) SetGlobal("gamify", FieldOf(gamify, "value"));
-    if (CInstance* dark = Control(window, "dark_mode_id")) SetGlobal("dark_mode", FieldOf(dark, "value"));
-    SetGlobal("terminology_course", FieldOf(window, "terminology_course"));
+    if (CInstance* gamify = Control(window, "gamify_id")) SetGlobal("gamify", FieldOf(gamify, "value"_held));
+    if (CInstance* dark = Control(window, "dark_mode_id")) SetGlobal("dark_mode", FieldOf(dark, "value"_held));
+    SetGlobal("terminology_course", FieldOf(window, "terminology_course"_held));
 }
 
 void TakeTimes(CInstance* window) {
     if (CInstance* grid = Control(window, "weekday_id")) {
-        const ZVRValue boxes = FieldOf(grid, "boxes");
-        ZVRValue off = Global("weekday_off_default");
+        const ZVRValue boxes = FieldOf(grid, "boxes"_held);
+        ZVRValue off = Global("weekday_off_default"_held);
         if (KIND_OF(&off) != KIND_ARRAY) off = Array({});
         for (int i = 0; i < kDaysPerWeek; ++i)
             SetElement(off, i, ZVRValue::Bool(!Truthy(Element(Element(boxes, i), kBoxTicked))));
@@ -57,17 +58,18 @@ void TakeTimes(CInstance* window) {
     if (CInstance* start = Control(window, "school_start_time_id"))
         SetGlobal("school_start_time_default", PickerValue(start));
     if (CInstance* end = Control(window, "school_end_time_id")) SetGlobal("school_end_time_default", PickerValue(end));
-    if (CInstance* slot = Control(window, "min_time_slot_id")) SetGlobal("min_time_slot", FieldOf(slot, "number"));
+    if (CInstance* slot = Control(window, "min_time_slot_id")) SetGlobal("min_time_slot", FieldOf(slot, "number"_held));
 
-    const ZVRValue enabled = FieldOf(window, "break_enabled_id"), starts = FieldOf(window, "break_start_time_id"),
-                   durations = FieldOf(window, "break_duration_id");
+    const ZVRValue enabled = FieldOf(window, "break_enabled_id"_held),
+                   starts = FieldOf(window, "break_start_time_id"_held),
+                   durations = FieldOf(window, "break_duration_id"_held);
     std::vector<tovarin::dialog::BreakRow> rows;
     for (int i = 0; i < kBreakRows; ++i) {
         CInstance* on = ControlAt(enabled, i);
         CInstance* start = ControlAt(starts, i);
         CInstance* length = ControlAt(durations, i);
-        if (on && start && length && FlagField(on, "value"))
-            rows.push_back({tovarin::dialog::PickerMinutes(start), NumberField(length, "number")});
+        if (on && start && length && FlagField(on, "value"_held))
+            rows.push_back({tovarin::dialog::PickerMinutes(start), NumberField(length, "number"_held)});
     }
     ZVRValue breaks = Array({});
     for (const double minute : tovarin::dialog::MergeBreaks(rows)) SetElement(breaks, Length(breaks), Num(minute));
@@ -77,7 +79,7 @@ void TakeTimes(CInstance* window) {
 void TakeCurve(CInstance* window, const char* control, const char* global) {
     CInstance* editor = Control(window, control);
     if (!editor) return;
-    const ZVRValue path = FieldOf(editor, "path");
+    const ZVRValue path = FieldOf(editor, "path"_held);
     const int count = int(Number(Call(g_Func_path_get_number, {path}, window)));
     // A curve with no points is stored as 0, as a curve never set.
     ZVRValue points = count > 0 ? Array({}) : Num(0);
@@ -91,20 +93,21 @@ void TakeCurve(CInstance* window, const char* control, const char* global) {
 void TakeSharing(CInstance* window) {
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!controller) return;
-    const ZVRValue rows = FieldOf(controller, "temp_list_of_ccs_ordered");
-    const ZVRValue boxes = FieldOf(window, "share_calendar_ids");
+    const ZVRValue rows = FieldOf(controller, "temp_list_of_ccs_ordered"_held);
+    const ZVRValue boxes = FieldOf(window, "share_calendar_ids"_held);
     for (int i = 0; i < Length(rows); ++i) {
         CInstance* record = InstanceOf(Element(Element(rows, i), kRowRecord));
         CInstance* box = ControlAt(boxes, i);
-        if (record && box) SetField(record, "share", FieldOf(box, "value"));
+        if (record && box) SetField(record, "share", FieldOf(box, "value"_held));
     }
 }
 
 void TakePermissions(CInstance* window) {
-    const ZVRValue boxes = FieldOf(window, "permissions_id");
+    const ZVRValue boxes = FieldOf(window, "permissions_id"_held);
     ZVRValue permissions = Array({});
     for (int i = 0; i < Length(boxes); ++i)
-        if (CInstance* box = ControlAt(boxes, i)) SetElement(permissions, Length(permissions), FieldOf(box, "value"));
+        if (CInstance* box = ControlAt(boxes, i))
+            SetElement(permissions, Length(permissions), FieldOf(box, "value"_held));
     SetGlobal("permissions", permissions);
 }
 
@@ -113,8 +116,8 @@ void TakePermissions(CInstance* window) {
 namespace tovarin::dialog {
 
 double PickerMinutes(CInstance* picker) {
-    const double hour = NumberField(picker, "hour"), minute = NumberField(picker, "minute");
-    return std::fmod(hour, kHoursPerHalfDay) * kMinutesPerHour + minute + (FlagField(picker, "pm") ? kHalfDay : 0);
+    const double hour = NumberField(picker, "hour"_held), minute = NumberField(picker, "minute"_held);
+    return std::fmod(hour, kHoursPerHalfDay) * kMinutesPerHour + minute + (FlagField(picker, "pm"_held) ? kHalfDay : 0);
 }
 
 void SetPickerClock(CInstance* picker, double minutes) {

@@ -33,10 +33,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_generate_assignmnets) {
         CInstance* tabs = InstanceOf(tabsId);
         // Without a preview there is nothing to generate from: the course
         // keeps its rows rather than losing them to an empty list.
-        CInstance* preview = InstanceOf(FieldOf(tabs, "assignment_preview_id"));
+        CInstance* preview = InstanceOf(FieldOf(tabs, "assignment_preview_id"_held));
         if (!preview) return;
-        const ZVRValue rows = FieldOf(preview, "list");
-        const ZVRValue tasks = FieldOf(preview, "list_tasks_no_wrap");
+        const ZVRValue rows = FieldOf(preview, "list"_held);
+        const ZVRValue tasks = FieldOf(preview, "list_tasks_no_wrap"_held);
         ZVRValue content = Array({});
         ZVRValue dropdown = Array({});
         const ZVRValue scratch = Call(g_Func_ds_list_create, {}, self);
@@ -54,7 +54,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_button_generate_assignmnets) {
         Set(controller, "course_content", content);
         Set(controller, "dropdown", Length(rows) > 0 ? dropdown : Num(0));
         Set(controller, "load_course_from_temporary", ZVRValue::Bool(true));
-        Set(tabs, "selection_was", FieldOf(tabs, "selection"));
+        Set(tabs, "selection_was", FieldOf(tabs, "selection"_held));
         Set(tabs, "selection", Num(kPageEdit));
         Call(g_Func_event_user, {Num(kTabsBuildPage)}, tabs);
     });

@@ -71,11 +71,11 @@ std::vector<tovarin::text::WrapLine> Wrap(const std::string& text, double width,
 ZVRValue DefaultOf(Field field) {
     switch (field) {
         case kTasks:
-            return Global("one_blank_entry_ds_list_string");
+            return Global("one_blank_entry_ds_list_string"_held);
         case kMinutes:
-            return Call(g_Func_string, {Global("default_time_weight")});
+            return Call(g_Func_string, {Global("default_time_weight"_held)});
         case kWeight:
-            return Call(g_Func_string, {Global("default_mark_weight")});
+            return Call(g_Func_string, {Global("default_mark_weight"_held)});
         default:
             return Text("");
     }
@@ -89,7 +89,7 @@ struct TypePatterns {
     ZVRValue values[5];
 
     TypePatterns(CInstance* self, int types) {
-        const int named = Length(FieldOf(self, "name"));
+        const int named = Length(FieldOf(self, "name"_held));
         for (int f = 0; f < 5; ++f) {
             values[f] = FieldOf(self, kNames[f]);
             if (KIND_OF(&values[f]) != KIND_ARRAY) values[f] = Array({});
@@ -140,15 +140,15 @@ Item BuildItem(CInstance* self, const TypePatterns& types, int ty, double n, con
 }
 
 void Build(CInstance* self) {
-    const double lineH = Number(Global("event_height_max"));
-    const double width = NumberField(self, "w") - kTextInset;
-    const int types = Bounded(NumberField(self, "tiers", 1), 1, kMaxTypes);
-    const int count = Bounded(NumberField(self, "item_count"), 0, kMaxItems);
+    const double lineH = Number(Global("event_height_max"_held));
+    const double width = NumberField(self, "w"_held) - kTextInset;
+    const int types = Bounded(NumberField(self, "tiers"_held, 1), 1, kMaxTypes);
+    const int count = Bounded(NumberField(self, "item_count"_held), 0, kMaxItems);
     const TypePatterns patterns(self, types);
 
-    ZVRValue indent = FieldOf(self, "indent");
+    ZVRValue indent = FieldOf(self, "indent"_held);
     if (KIND_OF(&indent) != KIND_ARRAY) indent = Array({});
-    ZVRValue heights = FieldOf(self, "list_h");
+    ZVRValue heights = FieldOf(self, "list_h"_held);
     if (KIND_OF(&heights) != KIND_ARRAY) heights = Array({});
     ZVRValue list = Sized(count), noWrap = Sized(count);
     std::vector<double> numbers(size_t(types), 1);
@@ -185,7 +185,7 @@ void Build(CInstance* self) {
 // Clears the button's `pressed` flag; true when it was set.
 bool TakePressed(CInstance* tabs, const char* button) {
     CInstance* b = InstanceOf(FieldOf(tabs, button));
-    if (!b || !FlagField(b, "pressed")) return false;
+    if (!b || !FlagField(b, "pressed"_held)) return false;
     SetField(b, "pressed", Bool(false));
     return true;
 }
@@ -199,11 +199,11 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Create_0(CInstance* self, C
     Set(self, "item_count", Num(kStartCount));
     Set(self, "name", Text(""));
     Set(self, "description", Text(""));
-    Set(self, "tasks", Global("one_blank_entry_ds_list_string"));
-    Set(self, "time_weight", Call(g_Func_string, {Global("default_time_weight")}));
-    Set(self, "mark_weight", Call(g_Func_string, {Global("default_mark_weight")}));
+    Set(self, "tasks", Global("one_blank_entry_ds_list_string"_held));
+    Set(self, "time_weight", Call(g_Func_string, {Global("default_time_weight"_held)}));
+    Set(self, "mark_weight", Call(g_Func_string, {Global("default_mark_weight"_held)}));
     Set(self, "collapse", Bool(true));
-    Set(self, "tiers", Global("default_tiers"));
+    Set(self, "tiers", Global("default_tiers"_held));
     Set(self, "list_h", Array({}));
     Set(self, "draw_y_offset", Num(0));
     Set(self, "surface", Num(kNoSurface));
@@ -211,10 +211,10 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Create_0(CInstance* self, C
     Set(self, "update", Bool(true));
 
     const ZVRValue bar = Call(g_Func_instance_create_layer,
-                              {Num(NumberField(self, "x") + NumberField(self, "w")), FieldOf(self, "y"), Text("la_10"),
-                               Num(kObjectScrollbar)},
+                              {Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)), FieldOf(self, "y"_held),
+                               Text("la_10"), Num(kObjectScrollbar)},
                               self);
-    SetInstanceVariable(bar, "h", FieldOf(self, "h"));
+    SetInstanceVariable(bar, "h", FieldOf(self, "h"_held));
     SetInstanceVariable(bar, "parent_id", Me(self));
     Set(self, "scrollbar_id", bar);
 
@@ -227,9 +227,9 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Create_0(CInstance* self, C
 
 ZVRValue& ktl_Object_ob_assignment_generator_preview_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
-    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (Number(bar, kNoInstance) != kNoInstance && InstanceOf(bar)) {
         Call(g_Func_instance_activate_object, {bar}, self);
         Call(g_Func_instance_destroy, {bar}, self);
@@ -265,11 +265,11 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Other_10(CInstance* self, C
 // not have is not made: a half-filled row would be no course row.
 ZVRValue& ktl_Object_ob_assignment_generator_preview_Other_11(CInstance* self, CInstance*, ZVRValue& result, int,
                                                               ZVRValue**) {
-    CInstance* preview = InstanceOf(FieldOf(self, "assignment_preview_id"));
+    CInstance* preview = InstanceOf(FieldOf(self, "assignment_preview_id"_held));
     CInstance* controller = FirstInstance(kObjectPersistent);
     if (!preview || !controller) return result;
-    const ZVRValue list = FieldOf(preview, "list");
-    ZVRValue content = FieldOf(controller, "course_content");
+    const ZVRValue list = FieldOf(preview, "list"_held);
+    ZVRValue content = FieldOf(controller, "course_content"_held);
     const ZVRValue scratch = Call(g_Func_ds_list_create, {}, self);
     for (int i = 0; i < Length(list); ++i) {
         ZVRValue row = Element(content, i);

@@ -74,10 +74,10 @@ struct List {
     // number of lines it took.
     int Wrapped(double tx, double ty, const std::string& text) const {
         RunScript(ktl_Script_sc_text_multiline, self, {Text(text), Num(textW), Bool(true)});
-        const ZVRValue lines = FieldOf(self, "line");
+        const ZVRValue lines = FieldOf(self, "line"_held);
         RunScript(ktl_Script_sc_draw_text_links, self,
-                  {Num(tx), Num(ty), lines, FieldOf(self, "line_links"), Num(x), Num(y), Global("blue"), Bool(false),
-                   Bool(false)});
+                  {Num(tx), Num(ty), lines, FieldOf(self, "line_links"_held), Num(x), Num(y), Global("blue"_held),
+                   Bool(false), Bool(false)});
         return Length(lines);
     }
 };
@@ -92,7 +92,7 @@ bool NotGraded(const ZVRValue& weight) {
     return !text.empty() && end && *end == '\0' && value == 0;
 }
 
-double StoredType(CInstance* self, int item) { return Number(Element(FieldOf(self, "indent"), item), -1); }
+double StoredType(CInstance* self, int item) { return Number(Element(FieldOf(self, "indent"_held), item), -1); }
 
 // Type k's box of item i with its top-left corner at (bx, by): another
 // type's box lights under the pointer and a click on it gives the item
@@ -125,7 +125,7 @@ void TypeBox(const List& l, int i, int k, double bx, double by) {
 }
 
 int Types(CInstance* self) {
-    const double tiers = NumberField(self, "tiers", 1);
+    const double tiers = NumberField(self, "tiers"_held, 1);
     return std::isnan(tiers) || tiers < 0 ? 0 : int(std::min(tiers, 1e4));
 }
 
@@ -205,14 +205,14 @@ double Expanded(const List& l, int i, const ZVRValue& row, double cur) {
 bool KeepSurface(CInstance* self, double w, double h) { return tovarin::ui::KeepSurfaceAt(self, w, h); }
 
 void Paint(CInstance* self, const List& l) {
-    Call(g_Func_surface_set_target, {FieldOf(self, "surface")}, self);
+    Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)}, self);
     Call(g_Func_draw_clear, {Num(l.primary)}, self);
-    const double y0 = NumberField(self, "draw_y_offset");
+    const double y0 = NumberField(self, "draw_y_offset"_held);
     double cur = y0;
-    const bool collapse = FlagField(self, "collapse");
+    const bool collapse = FlagField(self, "collapse"_held);
     // The list is read again for every item: a box's click builds it anew.
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
-        const ZVRValue row = Element(FieldOf(self, "list"), i);
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) {
+        const ZVRValue row = Element(FieldOf(self, "list"_held), i);
         cur = collapse ? Collapsed(l, i, row, cur) : Expanded(l, i, row, cur);
     }
     Call(g_Func_surface_reset_target, {}, self);
@@ -225,7 +225,7 @@ void Paint(CInstance* self, const List& l) {
         Set(self, "draw_y_offset", Num(m));
         Set(self, "update", Bool(true));
     }
-    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"))) Call(g_Func_event_user, {Num(0)}, bar);
+    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"_held))) Call(g_Func_event_user, {Num(0)}, bar);
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(false));
 }
 
@@ -235,13 +235,13 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Draw_0(CInstance* self, CIn
                                                             ZVRValue**) {
     const double line = G("event_height_max");
     List l{self,
-           NumberField(self, "x"),
-           NumberField(self, "y"),
-           NumberField(self, "w"),
-           NumberField(self, "h"),
+           NumberField(self, "x"_held),
+           NumberField(self, "y"_held),
+           NumberField(self, "w"_held),
+           NumberField(self, "h"_held),
            line,
            line - kBoxShrink,
-           NumberField(self, "w") - kTextMargin,
+           NumberField(self, "w"_held) - kTextMargin,
            G("primary"),
            G("primary_inverse"),
            G("accent"),
@@ -250,8 +250,8 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Draw_0(CInstance* self, CIn
     if (KeepSurface(self, l.w, l.h)) Set(self, "update", Bool(true));
     l.inside = Truthy(RunScript(ktl_Script_sc_mouse, self));
     if (l.inside) Set(self, "hover", Bool(true));
-    if (FlagField(self, "update") || FlagField(self, "hover")) Paint(self, l);
-    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(l.x), Num(l.y)}, self);
+    if (FlagField(self, "update"_held) || FlagField(self, "hover"_held)) Paint(self, l);
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(l.x), Num(l.y)}, self);
     Call(g_Func_draw_set_colour, {Num(l.inverse)}, self);
     Call(g_Func_draw_rectangle, {Num(l.x + 1), Num(l.y + 1), Num(l.x + l.w - 2), Num(l.y + l.h - 2), Bool(true)}, self);
     return result;

@@ -41,18 +41,18 @@ constexpr const char* kWidgetLayer = "la_10";
 constexpr const char* kFirstPattern = "Assignment <basic,1,n,1>";
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
-double Line() { return Number(Global("event_height_max")); }
+double Line() { return Number(Global("event_height_max"_held)); }
 bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
 
 int TypeCount(CInstance* self) {
-    const double tiers = NumberField(self, "tiers", 1);
+    const double tiers = NumberField(self, "tiers"_held, 1);
     if (std::isnan(tiers) || tiers < 1) return 1;
     return tiers > kMaxTiers ? kMaxTiers : int(tiers);
 }
 
 ZVRValue TypeRecord(const char* name) {
-    return Array({Text(name), Text(""), Global("one_blank_entry_ds_list_string"), Global("default_time_weight"),
-                  Global("default_mark_weight")});
+    return Array({Text(name), Text(""), Global("one_blank_entry_ds_list_string"_held),
+                  Global("default_time_weight"_held), Global("default_mark_weight"_held)});
 }
 
 // A stored row that is no record of five values (a damaged file) keeps the
@@ -68,10 +68,10 @@ ZVRValue Repaired(const ZVRValue& row) {
 }
 
 void DestroyWidgets(CInstance* self) {
-    const ZVRValue rows = FieldOf(self, "list");
+    const ZVRValue rows = FieldOf(self, "list"_held);
     if (KIND_OF(&rows) != KIND_ARRAY) return;
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) {
-        const ZVRValue row = Element(FieldOf(self, "list"), i);
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) {
+        const ZVRValue row = Element(FieldOf(self, "list"_held), i);
         for (int f = 0; f < kTypeFields; ++f) {
             const ZVRValue widget = Element(row, f);
             if (Exists(widget)) Call(g_Func_instance_destroy, {widget}, self);
@@ -87,7 +87,7 @@ void SetUpName(CInstance* self, CInstance* w, const ZVRValue& record) {
     Set(w, "maximum_characters", Num(kNameCharacters));
     Set(w, "text_initial", Text("Add Name"));
     Set(w, "text_actual", RunScript(ktl_Script_sc_convert_to_smart_text, w, {Me(w), Element(record, kTypeName)}));
-    Set(w, "color_accent", Global("accent"));
+    Set(w, "color_accent", Global("accent"_held));
     Set(w, "draw_to_surface", Me(self));
     Set(w, "change", Bool(true));
 }
@@ -95,23 +95,23 @@ void SetUpName(CInstance* self, CInstance* w, const ZVRValue& record) {
 void SetUpDescription(CInstance* self, CInstance* w, const ZVRValue& record) {
     Set(w, "text", RunScript(ktl_Script_sc_convert_to_smart_text, w, {Me(w), Element(record, kTypeDescription)}));
     Set(w, "text_initial", Text("Add Description"));
-    RunScript(ktl_Script_sc_text_multiline, w, {FieldOf(w, "text"), FieldOf(w, "w"), Bool(false)});
-    Set(w, "color_accent", Global("accent"));
+    RunScript(ktl_Script_sc_text_multiline, w, {FieldOf(w, "text"_held), FieldOf(w, "w"_held), Bool(false)});
+    Set(w, "color_accent", Global("accent"_held));
     Set(w, "draw_to_surface", Me(self));
     Set(w, "change", Bool(true));
 }
 
 void SetUpTasks(CInstance* self, CInstance* w, const ZVRValue& record, int type) {
-    Set(w, "ds_progress_string", Global("one_blank_entry_ds_list_string"));
+    Set(w, "ds_progress_string", Global("one_blank_entry_ds_list_string"_held));
     Set(w, "ds_list_string", Element(record, kTypeTasks));
-    Set(w, "color", Global("accent"));
+    Set(w, "color", Global("accent"_held));
     Set(w, "draw_to_surface", Me(self));
     Set(w, "tier", Num(type));
     Call(g_Func_event_user, {Num(kTasksRebuild)}, w);
 }
 
 void SetUpCounter(CInstance* self, CInstance* w, const ZVRValue& number, double low, double high) {
-    Set(w, "color_accent", Global("accent"));
+    Set(w, "color_accent", Global("accent"_held));
     Set(w, "draw_to_surface", Me(self));
     Set(w, "number", number);
     Set(w, "number_min", Num(low));
@@ -144,7 +144,7 @@ void Rebuild(CInstance* self) {
     Set(self, "list", Num(0));
     const int tiers = TypeCount(self);
     Set(self, "tiers", Num(tiers));
-    ZVRValue data = FieldOf(self, "list_data");
+    ZVRValue data = FieldOf(self, "list_data"_held);
     if (KIND_OF(&data) != KIND_ARRAY) data = Array({});
     ZVRValue rows = Array({});
     for (int i = 0; i < tiers; ++i) {
@@ -166,7 +166,7 @@ void Rebuild(CInstance* self) {
 namespace tovarin::generator {
 
 void TellPreviewsTypeCount(CInstance* self) {
-    const ZVRValue tiers = FieldOf(self, "tiers");
+    const ZVRValue tiers = FieldOf(self, "tiers"_held);
     ForEachInstance(kObjectGeneratorPreview, [&](const ZVRValue& preview) {
         SetInstanceVariable(preview, "tiers", tiers);
         if (CInstance* p = InstanceOf(preview)) Call(g_Func_event_user, {Num(kPreviewBuild)}, p);
@@ -176,35 +176,35 @@ void TellPreviewsTypeCount(CInstance* self) {
 void AddType(CInstance* self) {
     Set(self, "draw_y_offset_adjust_to", Num(-HUGE_VAL));
     SetAlarm(self, 0, kScrollToEndSteps);
-    Set(self, "tiers", Num(NumberField(self, "tiers", 1) + 1));
+    Set(self, "tiers", Num(NumberField(self, "tiers"_held, 1) + 1));
     Call(g_Func_event_user, {Num(kEditorRebuild)}, self);
     Set(self, "update", Bool(true));
     TellPreviewsTypeCount(self);
 }
 
 CInstance* TypeWidget(CInstance* self, int type, TypeField field) {
-    const ZVRValue widget = Element(Element(FieldOf(self, "list"), type), field);
+    const ZVRValue widget = Element(Element(FieldOf(self, "list"_held), type), field);
     return Exists(widget) ? InstanceOf(widget) : nullptr;
 }
 
 }  // namespace tovarin::generator
 
 ZVRValue& ktl_Object_ob_assignment_generator_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "tiers", Global("default_tiers"));
+    Set(self, "tiers", Global("default_tiers"_held));
     Set(self, "w", Num(kStartWidth));
     Set(self, "h", Num(kStartHeight));
     Set(self, "item_height", Num(Line() * kBlockLines + kBlockGaps));
-    Set(self, "item_width", Num(kStartWidth - (NumberField(self, "tiers", 1) - 1) * Line()));
+    Set(self, "item_width", Num(kStartWidth - (NumberField(self, "tiers"_held, 1) - 1) * Line()));
     Set(self, "draw_y_offset", Num(0));
     Set(self, "surface", Num(kNoSurface));
     Set(self, "surface_total_h", Num(0));
     Set(self, "update", Bool(true));
 
     const ZVRValue bar = Call(g_Func_instance_create_layer,
-                              {Num(NumberField(self, "x") + NumberField(self, "w")), FieldOf(self, "y"),
+                              {Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)), FieldOf(self, "y"_held),
                                Text(kWidgetLayer), Num(kObjectScrollbar)},
                               self);
-    SetInstanceVariable(bar, "h", FieldOf(self, "h"));
+    SetInstanceVariable(bar, "h", FieldOf(self, "h"_held));
     SetInstanceVariable(bar, "parent_id", Me(self));
     Set(self, "scrollbar_id", bar);
 
@@ -218,9 +218,9 @@ ZVRValue& ktl_Object_ob_assignment_generator_Create_0(CInstance* self, CInstance
 
 ZVRValue& ktl_Object_ob_assignment_generator_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     DestroyWidgets(self);
-    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (Exists(bar)) Call(g_Func_instance_destroy, {bar}, self);
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -234,14 +234,14 @@ ZVRValue& ktl_Object_ob_assignment_generator_Other_11(CInstance* self, CInstance
 // User event 2: type `tier_to_delete` removed, the later ones moved up; no
 // question is asked. The only type deleted leaves one empty type.
 ZVRValue& ktl_Object_ob_assignment_generator_Other_12(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue data = FieldOf(self, "list_data");
-    const double doomed = NumberField(self, "tier_to_delete", -1);
+    ZVRValue data = FieldOf(self, "list_data"_held);
+    const double doomed = NumberField(self, "tier_to_delete"_held, -1);
     // An index that names no type deletes nothing.
     if (KIND_OF(&data) != KIND_ARRAY || !(doomed >= 0 && doomed < Length(data)) || doomed != std::floor(doomed))
         return result;
     Call(g_Func_array_delete, {data, Num(doomed), Num(1)}, self);
     Set(self, "list_data", data);
-    Set(self, "tiers", Num(std::max(NumberField(self, "tiers", 1) - 1, 1.0)));
+    Set(self, "tiers", Num(std::max(NumberField(self, "tiers"_held, 1) - 1, 1.0)));
     Call(g_Func_event_user, {Num(kEditorRebuild)}, self);
     Set(self, "update", Bool(true));
     TellPreviewsTypeCount(self);

@@ -62,7 +62,7 @@ ZVRValue RowFromList(const ZVRValue& list) {
         SetElement(row, 8, at(7));
         SetElement(row, 9, at(8));
     }
-    if (n >= 9 && n <= 10) SetElement(row, kTasksField, Global("blank_ds_list_string"));
+    if (n >= 9 && n <= 10) SetElement(row, kTasksField, Global("blank_ds_list_string"_held));
     if (n >= 9 && n <= 12)
         for (int k = n <= 11 ? 11 : 12; k < kColumns; ++k) SetElement(row, k, Num(0));
     SetElement(row, 0, Unescaped(Element(row, 0)));

@@ -30,10 +30,10 @@ constexpr double kRed = 255;
 constexpr double kLit = 1, kDim = 0.5;
 constexpr double kLayOut = 0;
 
-double Line() { return Number(Global("event_height_max")); }
+double Line() { return Number(Global("event_height_max"_held)); }
 ZVRValue Flag(bool on) { return ZVRValue::Bool(on); }
 
-ZVRValue Widgets(CInstance* self) { return FieldOf(self, "array_of_ranges_ids"); }
+ZVRValue Widgets(CInstance* self) { return FieldOf(self, "array_of_ranges_ids"_held); }
 CInstance* Widget(const ZVRValue& widgets, int row, int column) {
     return InstanceOf(Element(Element(widgets, row), column));
 }
@@ -52,7 +52,7 @@ ZVRValue TableCopy(const ZVRValue& table) {
 
 // Writes one value of row i of the global table.
 void SetTableCell(int row, int column, const ZVRValue& value) {
-    ZVRValue table = Global("grade_ranges");
+    ZVRValue table = Global("grade_ranges"_held);
     if (KIND_OF(&table) != KIND_ARRAY) return;
     ZVRValue cells = RowCopy(Element(table, row));
     SetElement(cells, column, value);
@@ -83,10 +83,10 @@ ZVRValue DeletedAt(const ZVRValue& array, int at) {
 
 void InsertEmptyRow(CInstance* self, int at) {
     Set(self, "array_of_ranges_ids", InsertedAt(Widgets(self), at));
-    SetGlobal("grade_ranges", InsertedAt(Global("grade_ranges"), at));
+    SetGlobal("grade_ranges", InsertedAt(Global("grade_ranges"_held), at));
 }
 
-double TableNumber(int row, int column) { return Number(Element(Element(Global("grade_ranges"), row), column)); }
+double TableNumber(int row, int column) { return Number(Element(Element(Global("grade_ranges"_held), row), column)); }
 
 void AddRow(CInstance* self, int row, double low, double high) {
     RunScript(ktl_Script_sc_grade_array_add_row, self, {Num(row), Num(low), Num(high), Text("")});
@@ -106,8 +106,8 @@ CInstance* DialogWindow() { return FirstInstance(kObjectDialogWindow); }
 
 double EditorWidth(CInstance* self) {
     CInstance* window = DialogWindow();
-    if (!window) return NumberField(self, "w");
-    return NumberField(window, "x") + NumberField(window, "w") - NumberField(self, "x");
+    if (!window) return NumberField(self, "w"_held);
+    return NumberField(window, "x"_held) + NumberField(window, "w"_held) - NumberField(self, "x"_held);
 }
 
 // One icon: its top-left corner and what a click on it does.
@@ -126,15 +126,15 @@ std::vector<Icon> Icons(CInstance* self) {
     std::vector<Icon> icons;
     CInstance* first = Widget(widgets, 0, kLetter);
     if (first)
-        icons.push_back(
-            {IconKind::kAdd, -1, NumberField(first, "x") + kGap + NumberField(first, "w"), NumberField(self, "y")});
+        icons.push_back({IconKind::kAdd, -1, NumberField(first, "x"_held) + kGap + NumberField(first, "w"_held),
+                         NumberField(self, "y"_held)});
     for (int i = 0; i < Length(widgets); ++i) {
         CInstance* field = Widget(widgets, i, kLetter);
         if (!field) continue;
-        const double fx = NumberField(field, "x"), fy = NumberField(field, "y");
-        icons.push_back(
-            {IconKind::kInsert, i, fx + kGap + NumberField(field, "w"), fy + NumberField(field, "h") - e / 2 + kGap});
-        icons.push_back({IconKind::kRemove, i, NumberField(self, "x"), fy});
+        const double fx = NumberField(field, "x"_held), fy = NumberField(field, "y"_held);
+        icons.push_back({IconKind::kInsert, i, fx + kGap + NumberField(field, "w"_held),
+                         fy + NumberField(field, "h"_held) - e / 2 + kGap});
+        icons.push_back({IconKind::kRemove, i, NumberField(self, "x"_held), fy});
     }
     return icons;
 }
@@ -156,7 +156,7 @@ void AddOnTop(CInstance* self) {
 void InsertBelow(CInstance* self, int row) {
     const double above = TableNumber(row, kLowest);
     InsertEmptyRow(self, row + 1);
-    const bool last = row + 2 >= Length(Global("grade_ranges"));
+    const bool last = row + 2 >= Length(Global("grade_ranges"_held));
     const double low = last ? kPercentMin : std::min(TableNumber(row + 2, kHighest) + 1, kPercentMax);
     const double high = std::max(above - 1, kPercentMin);
     AddRow(self, row + 1, low, high);
@@ -180,14 +180,14 @@ void Remove(CInstance* self, int row) {
     } else {
         for (int column : {kLowest, kHighest, kLetter}) DestroyWidget(self, Widget(widgets, row, column));
         Set(self, "array_of_ranges_ids", DeletedAt(widgets, row));
-        SetGlobal("grade_ranges", DeletedAt(Global("grade_ranges"), row));
+        SetGlobal("grade_ranges", DeletedAt(Global("grade_ranges"_held), row));
     }
     LayOut(self);
 }
 
 // Clears a widget's change flag; whether it was set.
 bool TakeChange(CInstance* widget) {
-    if (!widget || !FlagField(widget, "change")) return false;
+    if (!widget || !FlagField(widget, "change"_held)) return false;
     Set(widget, "change", Flag(false));
     return true;
 }
@@ -206,13 +206,13 @@ ZVRValue& ktl_Object_ob_grade_ranges_Create_0(CInstance* self, CInstance*, ZVRVa
     Set(self, "w", Num(EditorWidth(self)));
     Set(self, "h", Num(Line()));
     Set(self, "array_of_ranges_ids", Array({}));
-    const ZVRValue table = Global("grade_ranges");
+    const ZVRValue table = Global("grade_ranges"_held);
     for (int i = 0; i < Length(table); ++i) {
         const ZVRValue row = Element(table, i);
         RunScript(ktl_Script_sc_grade_array_add_row, self,
                   {Num(i), Element(row, kLowest), Element(row, kHighest), Element(row, kLetter)});
     }
-    if (CInstance* window = DialogWindow()) Set(window, "grade_ranges", TableCopy(Global("grade_ranges")));
+    if (CInstance* window = DialogWindow()) Set(window, "grade_ranges", TableCopy(Global("grade_ranges"_held)));
     return result;
 }
 
@@ -232,8 +232,8 @@ ZVRValue& ktl_Object_ob_grade_ranges_Step_0(CInstance* self, CInstance*, ZVRValu
         CInstance* field = Widget(widgets, i, kLetter);
         if (!low || !high) continue;
         if (TakeChange(low)) {
-            const ZVRValue value = FieldOf(low, "number");
-            if (ZVNumbersGreater(Number(value), NumberField(high, "number"))) {
+            const ZVRValue value = FieldOf(low, "number"_held);
+            if (ZVNumbersGreater(Number(value), NumberField(high, "number"_held))) {
                 Set(high, "number", value);
                 SetTableCell(i, kHighest, value);
                 Set(high, "update", Flag(true));
@@ -241,15 +241,15 @@ ZVRValue& ktl_Object_ob_grade_ranges_Step_0(CInstance* self, CInstance*, ZVRValu
             SetTableCell(i, kLowest, value);
         }
         if (TakeChange(high)) {
-            const ZVRValue value = FieldOf(high, "number");
-            if (ZVNumbersLess(Number(value), NumberField(low, "number"))) {
+            const ZVRValue value = FieldOf(high, "number"_held);
+            if (ZVNumbersLess(Number(value), NumberField(low, "number"_held))) {
                 Set(low, "number", value);
                 SetTableCell(i, kLowest, value);
                 Set(low, "update", Flag(true));
             }
             SetTableCell(i, kHighest, value);
         }
-        if (TakeChange(field)) SetTableCell(i, kLetter, FieldOf(field, "text_actual"));
+        if (TakeChange(field)) SetTableCell(i, kLetter, FieldOf(field, "text_actual"_held));
     }
     return result;
 }
@@ -259,7 +259,7 @@ ZVRValue& ktl_Object_ob_grade_ranges_Step_0(CInstance* self, CInstance*, ZVRValu
 ZVRValue& ktl_Object_ob_grade_ranges_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double e = Line();
     Set(self, "w", Num(EditorWidth(self)));
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     const double dash = Number(Call(g_Func_string_width, {Text(" - ")}, self));
     const double equals = Number(Call(g_Func_string_width, {Text(" = ")}, self));
     double offset = e / 2 + kGap;
@@ -272,12 +272,12 @@ ZVRValue& ktl_Object_ob_grade_ranges_Other_10(CInstance* self, CInstance*, ZVRVa
         Set(low, "x", Num(x + kGap + e));
         Set(low, "y", Num(y + offset));
         Set(low, "update", Flag(true));
-        Set(high, "x", Num(NumberField(low, "x") + NumberField(low, "w") + dash));
-        Set(high, "y", FieldOf(low, "y"));
+        Set(high, "x", Num(NumberField(low, "x"_held) + NumberField(low, "w"_held) + dash));
+        Set(high, "y", FieldOf(low, "y"_held));
         Set(high, "update", Flag(true));
-        Set(field, "x", Num(NumberField(high, "x") + NumberField(high, "w") + equals));
-        Set(field, "y", FieldOf(low, "y"));
-        Set(field, "w", Num((x + w) - (NumberField(field, "x") + kGap) - e - kGap));
+        Set(field, "x", Num(NumberField(high, "x"_held) + NumberField(high, "w"_held) + equals));
+        Set(field, "y", FieldOf(low, "y"_held));
+        Set(field, "w", Num((x + w) - (NumberField(field, "x"_held) + kGap) - e - kGap));
         Set(field, "update", Flag(true));
         offset += e + kRowGap;
     }
@@ -306,7 +306,7 @@ ZVRValue& ktl_Object_ob_grade_ranges_Other_21(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_grade_ranges_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue accent = Global("accent");
+    const ZVRValue accent = Global("accent"_held);
     Call(g_Func_draw_set_colour, {accent}, self);
     const ZVRValue widgets = Widgets(self);
     const Icon* insert = nullptr;
@@ -320,8 +320,12 @@ ZVRValue& ktl_Object_ob_grade_ranges_Draw_0(CInstance* self, CInstance*, ZVRValu
         CInstance* low = Widget(widgets, icon.row, kLowest);
         CInstance* high = Widget(widgets, icon.row, kHighest);
         const ZVRValue top = FieldOf(Widget(widgets, icon.row, kLetter), "y");
-        if (low) Call(g_Func_draw_text, {Num(NumberField(low, "x") + NumberField(low, "w")), top, Text(" -")}, self);
-        if (high) Call(g_Func_draw_text, {Num(NumberField(high, "x") + NumberField(high, "w")), top, Text(" =")}, self);
+        if (low)
+            Call(g_Func_draw_text, {Num(NumberField(low, "x"_held) + NumberField(low, "w"_held)), top, Text(" -")},
+                 self);
+        if (high)
+            Call(g_Func_draw_text, {Num(NumberField(high, "x"_held) + NumberField(high, "w"_held)), top, Text(" =")},
+                 self);
         if (insert) DrawIcon(self, *insert, kSpriteAdd, accent);
     }
     return result;

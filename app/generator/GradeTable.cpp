@@ -48,7 +48,7 @@ ZVRValue MakeCounter(CInstance* self, const ZVRValue& number) {
     SetInstanceVariable(counter, "number", number);
     SetInstanceVariable(counter, "number_min", Num(kPercentMin));
     SetInstanceVariable(counter, "number_max", Num(kPercentMax));
-    SetInstanceVariable(counter, "w", Num(kCounterWidthInControls * Number(Global("event_height_max"))));
+    SetInstanceVariable(counter, "w", Num(kCounterWidthInControls * Number(Global("event_height_max"_held))));
     // Set, so that the editor's next step checks the new row's range.
     SetInstanceVariable(counter, "change", ZVRValue::Bool(true));
     return counter;
@@ -62,8 +62,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_grade_letter) {
     (void)self, (void)other;
     double percentage = 0;
     if (!NumberOf(Argument(argc, args, 0), &percentage)) return Return(result, Text(""));
-    for (int i = 0; i < Length(Global("grade_ranges")); ++i) {
-        const ZVRValue row = Element(Global("grade_ranges"), i);
+    for (int i = 0; i < Length(Global("grade_ranges"_held)); ++i) {
+        const ZVRValue row = Element(Global("grade_ranges"_held), i);
         if (Holds(row, percentage)) return Return(result, Element(row, kLetter));
     }
     return Return(result, Text(""));
@@ -80,7 +80,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_grade_array_add_row) {
     const int row = int(index);
     const ZVRValue low = Argument(argc, args, 1), high = Argument(argc, args, 2), letter = Argument(argc, args, 3);
 
-    ZVRValue widgets = FieldOf(self, "array_of_ranges_ids");
+    ZVRValue widgets = FieldOf(self, "array_of_ranges_ids"_held);
     if (KIND_OF(&widgets) != KIND_ARRAY) widgets = Array({});
     SetCell(widgets, row, kLowest, MakeCounter(self, low));
     SetCell(widgets, row, kHighest, MakeCounter(self, high));
@@ -90,11 +90,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_grade_array_add_row) {
     SetInstanceVariable(field, "type", Text("all"));
     SetInstanceVariable(field, "maximum_characters", Num(kLetterLength));
     if (CInstance* controller = FirstInstance(kObjectPersistent))
-        SetInstanceVariable(field, "color_accent", FieldOf(controller, "window_color"));
+        SetInstanceVariable(field, "color_accent", FieldOf(controller, "window_color"_held));
     SetCell(widgets, row, kLetter, field);
     Set(self, "array_of_ranges_ids", widgets);
 
-    ZVRValue table = Global("grade_ranges");
+    ZVRValue table = Global("grade_ranges"_held);
     if (KIND_OF(&table) != KIND_ARRAY) table = Array({});
     SetCell(table, row, kLowest, low);
     SetCell(table, row, kHighest, high);

@@ -81,13 +81,13 @@ struct Panel {
 
 // The surface made, or resized to the panel; true when it must be painted.
 bool KeepSurface(CInstance* self) {
-    return tovarin::ui::KeepSurfaceAt(self, NumberField(self, "w"), NumberField(self, "h"));
+    return tovarin::ui::KeepSurfaceAt(self, NumberField(self, "w"_held), NumberField(self, "h"_held));
 }
 
 // The view tabs' info icon beside the first title, centred in its band.
 void PlaceInfo(const Panel& p, double top) {
     CInstance* tabs = FirstInstance(kObjectViewPicker);
-    CInstance* info = tabs ? InstanceOf(FieldOf(tabs, "assignment_type_info_id")) : nullptr;
+    CInstance* info = tabs ? InstanceOf(FieldOf(tabs, "assignment_type_info_id"_held)) : nullptr;
     if (!info) return;
     const double iw = NumberField(p.self, "item_width");
     const double spriteW = Number(Call(g_Func_sprite_get_width, {Num(kSpriteInfo)}, p.self));
@@ -97,11 +97,11 @@ void PlaceInfo(const Panel& p, double top) {
 
 double WidgetHeight(CInstance* self, int type, TypeField field) {
     CInstance* w = TypeWidget(self, type, field);
-    return w ? NumberField(w, "h") : 0;
+    return w ? NumberField(w, "h"_held) : 0;
 }
 double WidgetWidth(CInstance* self, int type, TypeField field) {
     CInstance* w = TypeWidget(self, type, field);
-    return w ? NumberField(w, "w") : 0;
+    return w ? NumberField(w, "w"_held) : 0;
 }
 
 // Type i's block from `top`; its "Delete type" may delete it at once.
@@ -181,10 +181,10 @@ double DrawAddButton(const Panel& p, double top) {
 
 void Paint(CInstance* self) {
     Panel p{self,
-            NumberField(self, "x"),
-            NumberField(self, "y"),
-            NumberField(self, "w"),
-            NumberField(self, "h"),
+            NumberField(self, "x"_held),
+            NumberField(self, "y"_held),
+            NumberField(self, "w"_held),
+            NumberField(self, "h"_held),
             Number(BuiltinVariable("mouse_x", self)),
             Number(BuiltinVariable("mouse_y", self)),
             G("primary"),
@@ -194,32 +194,32 @@ void Paint(CInstance* self) {
             G("height_mid"),
             G("event_height_max")};
     Set(self, "item_width", Num(p.w));
-    Call(g_Func_surface_set_target, {FieldOf(self, "surface")}, self);
+    Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)}, self);
     Call(g_Func_draw_clear, {Num(p.primary)}, self);
 
-    const double offset =
-        std::min(0.0, std::max(NumberField(self, "draw_y_offset"), p.h - NumberField(self, "surface_total_h")));
+    const double offset = std::min(
+        0.0, std::max(NumberField(self, "draw_y_offset"_held), p.h - NumberField(self, "surface_total_h"_held)));
     Set(self, "draw_y_offset", Num(offset));
     double top = offset;
     PlaceInfo(p, top);
-    for (int i = 0; i < Length(FieldOf(self, "list")); ++i) top = DrawType(p, i, top);
+    for (int i = 0; i < Length(FieldOf(self, "list"_held)); ++i) top = DrawType(p, i, top);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
-    if (Length(FieldOf(self, "list")) <= kMostTypesForAdd) top = DrawAddButton(p, top);
-    Set(self, "surface_total_h", Num(top - NumberField(self, "draw_y_offset")));
+    if (Length(FieldOf(self, "list"_held)) <= kMostTypesForAdd) top = DrawAddButton(p, top);
+    Set(self, "surface_total_h", Num(top - NumberField(self, "draw_y_offset"_held)));
 
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", Bool(false));
     Call(g_Func_event_user, {Num(kEditorLayout)}, self);
-    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"))) Call(g_Func_event_user, {Num(0)}, bar);
+    if (CInstance* bar = InstanceOf(FieldOf(self, "scrollbar_id"_held))) Call(g_Func_event_user, {Num(0)}, bar);
 }
 
 // A chip's surface at its place in the panel.
 void DrawChip(CInstance* self, CInstance* chip) {
-    const ZVRValue surface = FieldOf(chip, "surface");
+    const ZVRValue surface = FieldOf(chip, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return;
     Call(g_Func_draw_surface,
-         {surface, Num(NumberField(chip, "x") - NumberField(self, "x")),
-          Num(NumberField(chip, "y") - NumberField(self, "y"))},
+         {surface, Num(NumberField(chip, "x"_held) - NumberField(self, "x"_held)),
+          Num(NumberField(chip, "y"_held) - NumberField(self, "y"_held))},
          self);
 }
 
@@ -229,31 +229,32 @@ void DrawChip(CInstance* self, CInstance* chip) {
 // has been painted, as the layout at its end sets `update` again).
 ZVRValue& ktl_Object_ob_assignment_generator_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (KeepSurface(self)) Set(self, "update", Bool(true));
-    if (!FlagField(self, "update")) return result;
+    if (!FlagField(self, "update"_held)) return result;
     Paint(self);
     return result;
 }
 
 // Draw End: the chips over the widgets, the surface on the screen, a frame.
 ZVRValue& ktl_Object_ob_assignment_generator_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return result;
     Call(g_Func_surface_set_target, {surface}, self);
     CInstance* open = nullptr;
     ForEachInstance(kObjectSmartText, [&](const ZVRValue& id) {
         CInstance* chip = InstanceOf(id);
         if (!chip) return;
-        if (FlagField(chip, "dropdown"))
+        if (FlagField(chip, "dropdown"_held))
             open = chip;
         else
             DrawChip(self, chip);
     });
     if (open) DrawChip(self, open);
     Call(g_Func_surface_reset_target, {}, self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
     Call(g_Func_draw_rectangle,
-         {Num(x), Num(y), Num(x + NumberField(self, "w")), Num(y + NumberField(self, "h")), Bool(true)}, self);
+         {Num(x), Num(y), Num(x + NumberField(self, "w"_held)), Num(y + NumberField(self, "h"_held)), Bool(true)},
+         self);
     return result;
 }

@@ -32,7 +32,7 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 // Takes a widget's raised `change`; false when it was not raised.
 bool TakeChange(CInstance* widget) {
-    if (!widget || !FlagField(widget, "change")) return false;
+    if (!widget || !FlagField(widget, "change"_held)) return false;
     SetField(widget, "change", Bool(false));
     return true;
 }
@@ -50,7 +50,7 @@ ZVRValue WithCodes(CInstance* field, ZVRValue text) {
 }
 
 void StoreValue(CInstance* self, int type, TypeField field, const ZVRValue& value) {
-    ZVRValue data = FieldOf(self, "list_data");
+    ZVRValue data = FieldOf(self, "list_data"_held);
     ZVRValue row = Element(data, type);
     if (KIND_OF(&row) != KIND_ARRAY) row = Array({});
     SetElement(row, field, value);
@@ -74,7 +74,7 @@ void SendToPreviews(int type, const char* name, const ZVRValue& value) {
 void CopyName(CInstance* self, int i) {
     CInstance* field = TypeWidget(self, i, kTypeName);
     if (!TakeChange(field)) return;
-    const ZVRValue text = WithCodes(field, FieldOf(field, "text_actual"));
+    const ZVRValue text = WithCodes(field, FieldOf(field, "text_actual"_held));
     StoreValue(self, i, kTypeName, text);
     SendToPreviews(i, "name", text);
 }
@@ -82,7 +82,7 @@ void CopyName(CInstance* self, int i) {
 void CopyDescription(CInstance* self, int i) {
     CInstance* field = TypeWidget(self, i, kTypeDescription);
     if (!TakeChange(field)) return;
-    const ZVRValue text = WithCodes(field, FieldOf(field, "text"));
+    const ZVRValue text = WithCodes(field, FieldOf(field, "text"_held));
     StoreValue(self, i, kTypeDescription, text);
     // A description that grew or shrank moves the fields below it.
     Call(g_Func_event_user, {Num(kEditorLayout)}, self);
@@ -92,38 +92,38 @@ void CopyDescription(CInstance* self, int i) {
 void CopyTasks(CInstance* self, int i) {
     CInstance* tasks = TypeWidget(self, i, kTypeTasks);
     if (!tasks) return;
-    for (int j = 0; j < Length(FieldOf(tasks, "ds_list_ids")); ++j) {
+    for (int j = 0; j < Length(FieldOf(tasks, "ds_list_ids"_held)); ++j) {
         if (TakeChange(tasks)) {
             Call(g_Func_event_user, {Num(kTasksWriteBack)}, tasks);
             SetField(tasks, "change", Bool(false));
-            const ZVRValue text = FieldOf(tasks, "ds_list_string");
+            const ZVRValue text = FieldOf(tasks, "ds_list_string"_held);
             StoreValue(self, i, kTypeTasks, text);
             SendToPreviews(i, "tasks", text);
             continue;
         }
-        CInstance* line = InstanceOf(Element(FieldOf(tasks, "ds_list_ids"), j));
+        CInstance* line = InstanceOf(Element(FieldOf(tasks, "ds_list_ids"_held), j));
         if (!TakeChange(line)) continue;
         // The write-back marks the task list changed: `list_data` follows at
         // the next pass over it.
         Call(g_Func_event_user, {Num(kTasksWriteBack)}, tasks);
-        SendToPreviews(i, "tasks", FieldOf(tasks, "ds_list_string"));
+        SendToPreviews(i, "tasks", FieldOf(tasks, "ds_list_string"_held));
     }
 }
 
 void CopyCounter(CInstance* self, int i, TypeField field, const char* previewName) {
     CInstance* counter = TypeWidget(self, i, field);
     if (!TakeChange(counter)) return;
-    const ZVRValue number = FieldOf(counter, "number");
+    const ZVRValue number = FieldOf(counter, "number"_held);
     StoreValue(self, i, field, number);
     SendToPreviews(i, previewName, Call(g_Func_string, {number}, self));
 }
 
-int RowCount(CInstance* self) { return Length(FieldOf(self, "list")); }
+int RowCount(CInstance* self) { return Length(FieldOf(self, "list"_held)); }
 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_assignment_generator_Step_2(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    for (int i = 0; i < NumberField(self, "tiers", 1) && i < RowCount(self); ++i) {
+    for (int i = 0; i < NumberField(self, "tiers"_held, 1) && i < RowCount(self); ++i) {
         CopyName(self, i);
         CopyDescription(self, i);
         CopyTasks(self, i);
@@ -136,12 +136,12 @@ ZVRValue& ktl_Object_ob_assignment_generator_Step_2(CInstance* self, CInstance*,
 // User event 0: each type's band, then its five widgets one below the
 // other at the panel's left, scrolled by `draw_y_offset`.
 ZVRValue& ktl_Object_ob_assignment_generator_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double line = Number(Global("event_height_max")), band = Number(Global("height_mid"));
-    const double width = NumberField(self, "w");
+    const double line = Number(Global("event_height_max"_held)), band = Number(Global("height_mid"_held));
+    const double width = NumberField(self, "w"_held);
     Set(self, "item_width", Num(width));
-    const double left = NumberField(self, "x") + kWidgetInset;
-    double top = NumberField(self, "y") + NumberField(self, "draw_y_offset") + kTopGap;
-    for (int i = 0; i < NumberField(self, "tiers", 1) && i < RowCount(self); ++i) {
+    const double left = NumberField(self, "x"_held) + kWidgetInset;
+    double top = NumberField(self, "y"_held) + NumberField(self, "draw_y_offset"_held) + kTopGap;
+    for (int i = 0; i < NumberField(self, "tiers"_held, 1) && i < RowCount(self); ++i) {
         top += band;
         CInstance* widgets[kTypeFields];
         for (int f = 0; f < kTypeFields; ++f) widgets[f] = TypeWidget(self, i, TypeField(f));
@@ -165,6 +165,6 @@ ZVRValue& ktl_Object_ob_assignment_generator_Other_10(CInstance* self, CInstance
 
 // Alarm 0: the scroll offset an add asked for; the next redraw clamps it.
 ZVRValue& ktl_Object_ob_assignment_generator_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "draw_y_offset", FieldOf(self, "draw_y_offset_adjust_to"));
+    Set(self, "draw_y_offset", FieldOf(self, "draw_y_offset_adjust_to"_held));
     return result;
 }

@@ -101,7 +101,7 @@ void DrawContent(const Paint& p, const Content& c) {
 // the next painting corrects); false when it cannot exist.
 bool KeepOverlay(CInstance* chip, double width, double height) {
     if (!(width >= 1) || !(height >= 1)) return false;
-    const ZVRValue surface = FieldOf(chip, "surface");
+    const ZVRValue surface = FieldOf(chip, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}))) {
         if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(width) ||
             Number(Call(g_Func_surface_get_height, {surface})) != std::floor(height))
@@ -114,8 +114,9 @@ bool KeepOverlay(CInstance* chip, double width, double height) {
 
 bool Highlighted(CInstance* chip) {
     CInstance* course = FirstInstance(kObjectCourseEventDetails);
-    if (course && Number(FieldOf(course, "active_event"), kNoInstance) == NumberField(chip, "id")) return true;
-    return !AnyPanelOpen() && FlagField(chip, "mouse_hover");
+    if (course && Number(FieldOf(course, "active_event"_held), kNoInstance) == NumberField(chip, "id"_held))
+        return true;
+    return !AnyPanelOpen() && FlagField(chip, "mouse_hover"_held);
 }
 
 }  // namespace
@@ -123,39 +124,39 @@ bool Highlighted(CInstance* chip) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Draw_72) {
     (void)other, (void)argc, (void)args;
     CInstance* month = MonthView();
-    if (!month || (!FlagField(self, "update") && !FlagField(month, "update"))) return result;
-    if (!FlagField(self, "mouse_hover")) SetField(self, "update", Bool(false));
+    if (!month || (!FlagField(self, "update"_held) && !FlagField(month, "update"_held))) return result;
+    if (!FlagField(self, "mouse_hover"_held)) SetField(self, "update", Bool(false));
     Paint p{self, FrameOf(self), 0, 0, 0, {}};
     if (!p.frame.course) return result;
     if (HiddenByOverflow(p.frame, self) && !p.frame.windowDay) return result;
 
     double ox = 0, oy = 0, oz = 0;
     if (p.frame.windowDay) {
-        ox = NumberField(month, "x");
-        oy = NumberField(month, "y") - NumberField(month, "header_h");
+        ox = NumberField(month, "x"_held);
+        oy = NumberField(month, "y"_held) - NumberField(month, "header_h"_held);
         oz = p.frame.offset;
     } else {
-        const ZVRValue surface = FieldOf(month, "surface");
+        const ZVRValue surface = FieldOf(month, "surface"_held);
         // The month paints its surface first; without one there is nowhere to paint.
         if (!Truthy(Call(g_Func_surface_exists, {surface}))) return result;
         Call(g_Func_surface_set_target, {surface});
     }
-    const double L = ox + NumberField(self, "draw_x"), T = oy + NumberField(self, "draw_y") + oz;
-    p.B = NumberField(self, "w") - NumberField(self, "indent");
+    const double L = ox + NumberField(self, "draw_x"_held), T = oy + NumberField(self, "draw_y"_held) + oz;
+    p.B = NumberField(self, "w"_held) - NumberField(self, "indent"_held);
     p.H = p.frame.height;
-    p.E = Number(Global("event_height_max"));
+    p.E = Number(Global("event_height_max"_held));
     p.colour = FieldOf(p.frame.course, "color");
     const double R = L + p.B;
     const double progress = Progress(self);
-    const bool late = NumberField(self, "start_date") < Number(Global("today")) &&
+    const bool late = NumberField(self, "start_date"_held) < Number(Global("today"_held)) &&
                       ItemCell(self, kItemCompleted) == kNoDate && progress != 1;
     const bool barsOnly = FlagField(p.frame.course, "bars_only");
-    const ZVRValue primary = Global("primary");
-    const double alpha = Number(Global("alpha_highlight"));
+    const ZVRValue primary = Global("primary"_held);
+    const double alpha = Number(Global("alpha_highlight"_held));
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     const bool lit = Highlighted(self);
     const ZVRValue fill = lit ? RunScript(ktl_Script_sc_color_selected, self, {p.colour}) : p.colour;
     Colour(fill);
@@ -163,7 +164,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Draw_72) {
 
     const bool overlay = progress > 0 && KeepOverlay(self, p.B * progress, p.H);
     if (overlay) {
-        Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
+        Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)});
         const ZVRValue pale =
             lit ? Merge(RunScript(ktl_Script_sc_color_selected, self, {p.colour}), primary, 1 - 2 * alpha)
                 : Merge(primary, p.colour, alpha);
@@ -174,7 +175,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Draw_72) {
         Call(g_Func_surface_reset_target, {});
     }
     if (!barsOnly) DrawContent(p, {L, T, fill, RunScript(ktl_Script_sc_text_color, self, {p.colour}), p.colour});
-    if (overlay) Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(L), Num(T)});
+    if (overlay) Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(L), Num(T)});
 
     Colour(late ? Num(kLateRed) : primary);
     Call(g_Func_draw_rectangle, {Num(L + 1), Num(T + 1), Num(R - 1), Num(T + p.H - 1), Bool(true)});

@@ -47,29 +47,29 @@ int64_t MaskOf(const ZVRValue& value) {
 }
 int64_t CellMask(CInstance* month, double cell) {
     if (!(cell >= 0 && cell < kCells)) return 0;
-    return MaskOf(Element(FieldOf(month, "calendar_fill"), int(cell)));
+    return MaskOf(Element(FieldOf(month, "calendar_fill"_held), int(cell)));
 }
 
 bool InPanel(int object, Point p) {
     CInstance* panel = FirstInstance(object);
     if (!PanelOpen(object)) return false;
-    const double x = NumberField(panel, "x"), y = NumberField(panel, "y");
-    return p.x >= x && p.x <= x + NumberField(panel, "w") && p.y >= y && p.y <= y + NumberField(panel, "h");
+    const double x = NumberField(panel, "x"_held), y = NumberField(panel, "y"_held);
+    return p.x >= x && p.x <= x + NumberField(panel, "w"_held) && p.y >= y && p.y <= y + NumberField(panel, "h"_held);
 }
 
 bool PanelEmpty(int object) {
     CInstance* panel = FirstInstance(object);
-    return !panel || NumberField(panel, "active_event", kNoInstance) == kNoInstance;
+    return !panel || NumberField(panel, "active_event"_held, kNoInstance) == kNoInstance;
 }
 
 // The overflow label of a full cell: a band of six text rows' width round the
 // column's middle, one text row high at the top of the cell.
 bool OnOverflowLabel(CInstance* month, double cell, Point p) {
-    const double shown = NumberField(month, "items_max_shown");
+    const double shown = NumberField(month, "items_max_shown"_held);
     if (!(double(CellMask(month, cell)) >= std::pow(2.0, shown))) return false;
-    const double x = NumberField(month, "x"), y = NumberField(month, "y");
-    const double cw = NumberField(month, "w") / kColumns, ch = NumberField(month, "h") / kWeekRows;
-    const double row = Number(Global("event_height_max"));
+    const double x = NumberField(month, "x"_held), y = NumberField(month, "y"_held);
+    const double cw = NumberField(month, "w"_held) / kColumns, ch = NumberField(month, "h"_held) / kWeekRows;
+    const double row = Number(Global("event_height_max"_held));
     const int i = int(cell);
     const double middle = x + cw * (i % kColumns) + cw / 2, top = y + ch * (i / kColumns);
     return p.x >= middle - kLabelHalfRows * row && p.x <= middle + kLabelHalfRows * row && p.y >= top &&
@@ -78,22 +78,22 @@ bool OnOverflowLabel(CInstance* month, double cell, Point p) {
 
 void OpenDayWindow(CInstance* month, CInstance* window, double cell, Point p) {
     SetField(month, "show_more", Num(cell));
-    const double mx = NumberField(month, "x"), my = NumberField(month, "y");
-    const double mw = NumberField(month, "w"), mh = NumberField(month, "h");
+    const double mx = NumberField(month, "x"_held), my = NumberField(month, "y"_held);
+    const double mw = NumberField(month, "w"_held), mh = NumberField(month, "h"_held);
     const double cw = mw / kColumns, ch = mh / kWeekRows;
-    const double band = Number(Global("height_mid"));
+    const double band = Number(Global("height_mid"_held));
     const int64_t mask = CellMask(month, cell);
     // A day with no taken row (possible only with no shown rows) has no rows.
     const double rows = mask > 0 ? std::floor(std::log2(double(mask))) + 1 : 0;
-    const double h = rows * (Number(Global("event_height_min")) + kRowGap) + band + kWindowSlack;
+    const double h = rows * (Number(Global("event_height_min"_held)) + kRowGap) + band + kWindowSlack;
     const double y = my + std::floor((p.y - my) / ch) * ch - band + kWindowDrop;
     SetField(window, "visible", ZVRValue::Bool(true));
     SetField(window, "x", Num(mx + std::floor((p.x - mx) / cw) * cw - kWindowLeft));
     SetField(window, "y_start", Num(y));
     SetField(window, "h", Num(h));
     SetField(window, "y", Num(std::max(my, std::min(y, my + mh - h))));
-    SetField(window, "title", Num(tovarin::core::LocalDateOf(NumberField(month, "view_start_date") + cell).day));
-    SetField(window, "color", Global("accent"));
+    SetField(window, "title", Num(tovarin::core::LocalDateOf(NumberField(month, "view_start_date"_held) + cell).day));
+    SetField(window, "color", Global("accent"_held));
 
     Call(g_Func_instance_destroy, {Num(kObjectMonthEventDayWindow)}, month);
     for (int object : {kObjectMonthEvent, kObjectMonthCourseEvent})
@@ -108,9 +108,10 @@ bool OnSpan(CInstance* month, CInstance* window, Point p) {
         if (hit) return;
         const bool copy = IsCopy(span);
         if (copy && window)
-            SetField(span, "day_window_y_offset", Num(NumberField(window, "y") - NumberField(window, "y_start")));
+            SetField(span, "day_window_y_offset",
+                     Num(NumberField(window, "y"_held) - NumberField(window, "y_start"_held)));
         const Origin o = OriginOf(span, month);
-        const double dy = NumberField(span, "day_window_y_offset");
+        const double dy = NumberField(span, "day_window_y_offset"_held);
         for (const Segment& s : SegmentsOf(span)) {
             if (!copy && Hidden(span, s, month)) continue;
             if (InSegment(span, s, o, dy, p.x, p.y)) hit = true;
@@ -120,28 +121,31 @@ bool OnSpan(CInstance* month, CInstance* window, Point p) {
 }
 
 bool OnChip(CInstance* month, CInstance* window, Point p) {
-    const double shown = NumberField(month, "items_max_shown"), open = NumberField(month, "show_more", kNoCell);
-    const double first = NumberField(month, "view_start_date");
-    const double left0 = NumberField(month, "x"), top0 = NumberField(month, "y") - NumberField(month, "header_h");
+    const double shown = NumberField(month, "items_max_shown"_held),
+                 open = NumberField(month, "show_more"_held, kNoCell);
+    const double first = NumberField(month, "view_start_date"_held);
+    const double left0 = NumberField(month, "x"_held),
+                 top0 = NumberField(month, "y"_held) - NumberField(month, "header_h"_held);
     bool hit = false;
     ForEachWith(Num(kObjectMonthCourseEvent), [&](CInstance* chip) {
-        CInstance* course = InstanceOf(FieldOf(chip, "course"));
-        const double k = FlagField(course, "bars_only") ? 0 : 1;
-        if (hit || !(NumberField(chip, "draw_order") + k < shown)) return;
+        CInstance* course = InstanceOf(FieldOf(chip, "course"_held));
+        const double k = FlagField(course, "bars_only"_held) ? 0 : 1;
+        if (hit || !(NumberField(chip, "draw_order"_held) + k < shown)) return;
         double offset = 0;
-        if (open != kNoCell && NumberField(chip, "start_date") - first == open && window)
-            offset = NumberField(window, "y") - NumberField(window, "y_start");
-        const double left = left0 + NumberField(chip, "draw_x");
-        const double right = left + NumberField(chip, "w") - NumberField(chip, "indent");
-        const double top = top0 + NumberField(chip, "draw_y") + offset;
-        if (p.x >= left && p.x <= right && p.y >= top && p.y <= top + NumberField(course, "event_height")) hit = true;
+        if (open != kNoCell && NumberField(chip, "start_date"_held) - first == open && window)
+            offset = NumberField(window, "y"_held) - NumberField(window, "y_start"_held);
+        const double left = left0 + NumberField(chip, "draw_x"_held);
+        const double right = left + NumberField(chip, "w"_held) - NumberField(chip, "indent"_held);
+        const double top = top0 + NumberField(chip, "draw_y"_held) + offset;
+        if (p.x >= left && p.x <= right && p.y >= top && p.y <= top + NumberField(course, "event_height"_held))
+            hit = true;
     });
     return hit;
 }
 
 bool Neutral(const ZVRValue& calendar) {
     double a = 0, b = 0;
-    return NumberOf(calendar, &a) && NumberOf(Global("neutral_id"), &b) && a == b;
+    return NumberOf(calendar, &a) && NumberOf(Global("neutral_id"_held), &b) && a == b;
 }
 
 void Relay(CInstance* self, const ZVRValue& calendar) {
@@ -159,14 +163,14 @@ void Create(CInstance* self, CInstance* window, Point p) {
     if (restricted && !Permitted(kPermissionImpactful) && !Permitted(kPermissionNeutral)) return;
     if (AnyPanelOpen() || !InMonth(self, p.x, p.y)) return;
     const ZVRValue calendar =
-        !restricted || Permitted(kPermissionNeutral) ? Global("neutral_id") : Global("impactful_id");
-    const double first = NumberField(self, "view_start_date");
+        !restricted || Permitted(kPermissionNeutral) ? Global("neutral_id"_held) : Global("impactful_id"_held);
+    const double first = NumberField(self, "view_start_date"_held);
     double cell = ClickCell(self, p.x, p.y);
     if (InWindow(window, p.x, p.y)) {
-        if (p.y <= NumberField(window, "y") + Number(Global("height_mid"))) return;
-        cell = NumberField(self, "show_more", kNoCell);
+        if (p.y <= NumberField(window, "y"_held) + Number(Global("height_mid"_held))) return;
+        cell = NumberField(self, "show_more"_held, kNoCell);
     }
-    const int full = int(Number(Global("items_max_click")));
+    const int full = int(Number(Global("items_max_click"_held)));
     if (full >= 0 && full < 64 && (CellMask(self, cell) >> full & 1) != 0) return;
     if (OnSpan(self, window, p) || OnChip(self, window, p)) return;
     CInstance* record = InstanceOf(calendar);
@@ -182,8 +186,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_21) {
     (void)other, (void)argc, (void)args;
     CInstance* gestures = FirstInstance(kObjectGestures);
     Point p{MouseX(self), MouseY(self)};
-    if (gestures && NumberField(gestures, "event") == kDragStarting)
-        p = {NumberField(gestures, "start_pos_x"), NumberField(gestures, "start_pos_y")};
+    if (gestures && NumberField(gestures, "event"_held) == kDragStarting)
+        p = {NumberField(gestures, "start_pos_x"_held), NumberField(gestures, "start_pos_y"_held)};
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
     const bool overWindow = WindowVisible(window) && (InWindow(window, p.x, p.y) || InPanel(kObjectEventDetails, p) ||
                                                       InPanel(kObjectCourseEventDetails, p));
@@ -215,24 +219,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_23) {
 // the pointer, whichever comes first.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_24) {
     (void)other, (void)argc, (void)args;
-    const double origin = NumberField(self, "original_date", kNoDate);
-    if (!FlagField(self, "mouse_still_down") || origin == kNoDate) return result;
+    const double origin = NumberField(self, "original_date"_held, kNoDate);
+    if (!FlagField(self, "mouse_still_down"_held) || origin == kNoDate) return result;
     const ZVRValue active = FieldOf(FirstInstance(kObjectEventDetails), "active_event");
     CInstance* event = InstanceOf(active);
     if (!event || !Exists(active)) return result;
     const Point p{MouseX(self), MouseY(self)};
-    double day = NumberField(self, "view_start_date") + ClickCell(self, p.x, p.y);
+    double day = NumberField(self, "view_start_date"_held) + ClickCell(self, p.x, p.y);
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
     if (InWindow(window, p.x, p.y)) {
-        if (p.y <= NumberField(window, "y") + Number(Global("height_mid"))) return result;
-        day = NumberField(self, "view_start_date") + NumberField(self, "show_more");
+        if (p.y <= NumberField(window, "y"_held) + Number(Global("height_mid"_held))) return result;
+        day = NumberField(self, "view_start_date"_held) + NumberField(self, "show_more"_held);
     }
     if (!std::isfinite(day)) return result;
     const double start = std::min(day, origin), end = std::max(day, origin);
     // Moves within one day change nothing and cost no re-plan.
-    if (NumberField(event, "start_date") == start && NumberField(event, "end_date") == end) return result;
+    if (NumberField(event, "start_date"_held) == start && NumberField(event, "end_date"_held) == end) return result;
     SetField(event, "start_date", Num(start));
     SetField(event, "end_date", Num(end));
-    Relay(self, FieldOf(event, "calendar"));
+    Relay(self, FieldOf(event, "calendar"_held));
     return result;
 }

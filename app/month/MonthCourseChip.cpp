@@ -54,12 +54,12 @@ void Replan(CInstance* self) { RunScript(ktl_Script_sc_ai_change, self, {Bool(tr
 
 CInstance* VisibleWindow() {
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
-    return window && FlagField(window, "visible") ? window : nullptr;
+    return window && FlagField(window, "visible"_held) ? window : nullptr;
 }
 
 Box WindowBox(CInstance* window) {
-    const double x = NumberField(window, "x", kNaN), y = NumberField(window, "y", kNaN);
-    return {x, y, x + NumberField(window, "w", kNaN), y + NumberField(window, "h", kNaN)};
+    const double x = NumberField(window, "x"_held, kNaN), y = NumberField(window, "y"_held, kNaN);
+    return {x, y, x + NumberField(window, "w"_held, kNaN), y + NumberField(window, "h"_held, kNaN)};
 }
 
 void FreeSurface(CInstance* chip) {
@@ -163,43 +163,44 @@ namespace tovarin::month {
 ChipFrame FrameOf(CInstance* chip) {
     ChipFrame f;
     f.month = MonthView();
-    f.course = InstanceOf(FieldOf(chip, "course"));
+    f.course = InstanceOf(FieldOf(chip, "course"_held));
     f.height = NumberField(f.course, "event_height", kNaN);
     const double showMore = NumberField(f.month, "show_more", kNoCell);
-    f.windowDay = f.month && showMore != kNoCell &&
-                  NumberField(chip, "start_date", kNaN) - NumberField(f.month, "view_start_date", kNaN) == showMore;
+    f.windowDay =
+        f.month && showMore != kNoCell &&
+        NumberField(chip, "start_date"_held, kNaN) - NumberField(f.month, "view_start_date", kNaN) == showMore;
     if (f.windowDay) {
         CInstance* window = FirstInstance(kObjectMonthDayWindow);
-        f.offset = NumberField(window, "y", kNaN) - NumberField(window, "y_start", kNaN);
+        f.offset = NumberField(window, "y"_held, kNaN) - NumberField(window, "y_start"_held, kNaN);
     }
-    const double left = NumberField(f.month, "x", kNaN) + NumberField(chip, "draw_x", kNaN);
-    const double right = left + NumberField(chip, "w", kNaN) - NumberField(chip, "indent", kNaN);
+    const double left = NumberField(f.month, "x", kNaN) + NumberField(chip, "draw_x"_held, kNaN);
+    const double right = left + NumberField(chip, "w"_held, kNaN) - NumberField(chip, "indent"_held, kNaN);
     const double top = NumberField(f.month, "y", kNaN) - NumberField(f.month, "header_h", kNaN) +
-                       NumberField(chip, "draw_y", kNaN) + f.offset;
+                       NumberField(chip, "draw_y"_held, kNaN) + f.offset;
     f.rect = {left, top, right, top + f.height};
     f.reset = {right - f.height - 1, top + 1, right - 1, top + f.height - 1};
     return f;
 }
 
 bool HiddenByOverflow(const ChipFrame& frame, CInstance* chip) {
-    const double slots = NumberField(chip, "draw_order", kNaN) + (FlagField(frame.course, "bars_only") ? 0 : 1);
+    const double slots = NumberField(chip, "draw_order"_held, kNaN) + (FlagField(frame.course, "bars_only") ? 0 : 1);
     return !(slots < NumberField(frame.month, "items_max_shown", kNaN));
 }
 
 ZVRValue ItemValue(CInstance* chip, int column) {
-    CInstance* course = InstanceOf(FieldOf(chip, "course"));
-    const double index = NumberField(chip, "course_item", -1);
+    CInstance* course = InstanceOf(FieldOf(chip, "course"_held));
+    const double index = NumberField(chip, "course_item"_held, -1);
     if (!course || !(index >= 0)) return ZVRValue{};
-    return Element(Element(FieldOf(course, "course_content"), int(index)), column);
+    return Element(Element(FieldOf(course, "course_content"_held), int(index)), column);
 }
 
 double ItemCell(CInstance* chip, int column, double fallback) { return Number(ItemValue(chip, column), fallback); }
 
 void SetItemCell(CInstance* chip, int column, const ZVRValue& value) {
-    CInstance* course = InstanceOf(FieldOf(chip, "course"));
-    const double index = NumberField(chip, "course_item", -1);
+    CInstance* course = InstanceOf(FieldOf(chip, "course"_held));
+    const double index = NumberField(chip, "course_item"_held, -1);
     if (!course || !(index >= 0)) return;
-    ZVRValue content = FieldOf(course, "course_content");
+    ZVRValue content = FieldOf(course, "course_content"_held);
     if (index >= Length(content)) return;
     ZVRValue row = Element(content, int(index));
     SetElement(row, column, value);
@@ -296,7 +297,7 @@ ZVRValue& ktl_Object_ob_month_course_event_Destroy_0(CInstance* self, CInstance*
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Step_0) {
     (void)other, (void)argc, (void)args;
-    const bool was = FlagField(self, "mouse_hover");
+    const bool was = FlagField(self, "mouse_hover"_held);
     const bool over = FrameOf(self).rect.Holds(MouseX(self), MouseY(self));
     SetField(self, "mouse_hover", Bool(over));
     if (over != was) SetField(self, "update", Bool(true));
@@ -315,7 +316,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Alarm_0) {
 // Layout: a chip of the window's day draws over the window.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_10) {
     (void)other, (void)argc, (void)args;
-    const double start = NumberField(self, "depth_start");
+    const double start = NumberField(self, "depth_start"_held);
     SetField(self, "depth", Num(FrameOf(self).windowDay ? start - kWindowDepthLift : start));
     return result;
 }
@@ -340,8 +341,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_21) {
     if (!panel) return result;
     SetField(panel, "active_event", Me(self));
     const double x = NumberField(f.month, "x"), y = NumberField(f.month, "y");
-    SetField(panel, "x", Num(Clamp(mx, x, x + NumberField(f.month, "w") - NumberField(panel, "w"))));
-    SetField(panel, "y", Num(Clamp(my, y, y + NumberField(f.month, "h") - NumberField(panel, "h"))));
+    SetField(panel, "x", Num(Clamp(mx, x, x + NumberField(f.month, "w") - NumberField(panel, "w"_held))));
+    SetField(panel, "y", Num(Clamp(my, y, y + NumberField(f.month, "h") - NumberField(panel, "h"_held))));
     return result;
 }
 
@@ -351,7 +352,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_23) {
     if (!tovarin::core::MayChangeDueDates() || AnyPanelOpen()) return result;
     SetField(self, "change", Bool(false));
     CInstance* gestures = FirstInstance(kObjectGestures);
-    const double px = NumberField(gestures, "start_pos_x", kNaN), py = NumberField(gestures, "start_pos_y", kNaN);
+    const double px = NumberField(gestures, "start_pos_x"_held, kNaN),
+                 py = NumberField(gestures, "start_pos_y"_held, kNaN);
     const ChipFrame f = FrameOf(self);
     if (!f.rect.Holds(px, py)) return result;
     SetField(self, "change", Bool(true));
@@ -363,27 +365,27 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_23) {
 // window, unclamped), else the nearest cell limited by the neighbouring pins.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_24) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "change")) return result;
+    if (!FlagField(self, "change"_held)) return result;
     CInstance* month = MonthView();
     if (!month) return result;
     const double mx = MouseX(self), my = MouseY(self);
-    const double first = NumberField(month, "view_start_date");
+    const double first = NumberField(month, "view_start_date"_held);
     double target = 0;
     CInstance* window = VisibleWindow();
     if (window && WindowBox(window).Holds(mx, my)) {
-        target = first + NumberField(month, "show_more");
+        target = first + NumberField(month, "show_more"_held);
     } else {
-        const double cw = NumberField(month, "w") / kColumns, ch = NumberField(month, "h") / kWeekRows;
-        const double column = Clamp(std::floor((mx - NumberField(month, "x")) / cw), 0, kColumns - 1);
-        const double row = Clamp(std::floor((my - NumberField(month, "y")) / ch), 0, kWeekRows - 1);
+        const double cw = NumberField(month, "w"_held) / kColumns, ch = NumberField(month, "h"_held) / kWeekRows;
+        const double column = Clamp(std::floor((mx - NumberField(month, "x"_held)) / cw), 0, kColumns - 1);
+        const double row = Clamp(std::floor((my - NumberField(month, "y"_held)) / ch), 0, kWeekRows - 1);
         target = Clamp(first + row * kColumns + column, first, first + kCells - 1);
         // A grid without size has no cell under the pointer: its first day.
         if (std::isnan(target)) target = first;
         target = Number(RunScript(ktl_Script_sc_due_date_clamp, self,
-                                  {Num(target), FieldOf(self, "course"), FieldOf(self, "course_item")}),
+                                  {Num(target), FieldOf(self, "course"_held), FieldOf(self, "course_item"_held)}),
                         target);
     }
-    if (target == NumberField(self, "start_date")) return result;
+    if (target == NumberField(self, "start_date"_held)) return result;
     SetField(self, "start_date", Num(target));
     SetItemCell(self, kItemPinned, Num(target));
     Replan(self);
@@ -393,7 +395,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_24) {
 // Drop: the dates were saved by the re-plans during the drag.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Other_25) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "change") || AnyPanelOpen()) return result;
+    if (!FlagField(self, "change"_held) || AnyPanelOpen()) return result;
     CInstance* month = MonthView();
     SetField(month, "dragging", Num(-1));
     SetField(self, "change", Bool(false));

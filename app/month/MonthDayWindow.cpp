@@ -32,17 +32,17 @@ struct Box {
     bool Holds(double px, double py) const { return px >= x0 && px <= x1 && py >= y0 && py <= y1; }
 };
 
-double Band() { return Number(Global("height_mid")); }
+double Band() { return Number(Global("height_mid"_held)); }
 Box WindowBox(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    return {x, y, x + NumberField(self, "w"), y + NumberField(self, "h")};
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    return {x, y, x + NumberField(self, "w"_held), y + NumberField(self, "h"_held)};
 }
 Box TitleBand(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    return {x, y, x + NumberField(self, "w") - Band(), y + Band()};
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    return {x, y, x + NumberField(self, "w"_held) - Band(), y + Band()};
 }
 Box CloseBox(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     return {x + w - Band(), y, x + w, y + Band()};
 }
 
@@ -57,11 +57,11 @@ bool MouseInPanel(CInstance* panel) { return Truthy(RunScript(ktl_Script_sc_mous
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Create_0) {
     (void)other, (void)argc, (void)args;
-    SetField(self, "depth", Num(NumberField(self, "depth") - 1));
+    SetField(self, "depth", Num(NumberField(self, "depth"_held) - 1));
     CInstance* month = MonthView();
-    SetField(self, "w", Num(NumberField(month, "w") / kColumns + 10));
-    SetField(self, "h", Num(NumberField(month, "h") / kWeekRows));
-    SetField(self, "color", Global("primary_inverse"));
+    SetField(self, "w", Num(NumberField(month, "w"_held) / kColumns + 10));
+    SetField(self, "h", Num(NumberField(month, "h"_held) / kWeekRows));
+    SetField(self, "color", Global("primary_inverse"_held));
     SetField(self, "title", FieldOf(FirstInstance(kObjectPersistent), "window_title"));
     SetField(self, "dragging", ZVRValue::Bool(false));
     SetField(self, "x_offset", Num(0));
@@ -73,7 +73,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Create_0) {
 // Close; the caller has set the month view's `show_more` to -1.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_10) {
     (void)other, (void)argc, (void)args;
-    if (FlagField(self, "visible"))
+    if (FlagField(self, "visible"_held))
         if (CInstance* persistent = FirstInstance(kObjectPersistent))
             SetField(persistent, "ban_create_new_event", ZVRValue::Bool(true));
     SetField(self, "visible", ZVRValue::Bool(false));
@@ -86,7 +86,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_10) {
 // that belongs to the window's day holds it.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_21) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "visible")) return result;
+    if (!FlagField(self, "visible"_held)) return result;
     const double mx = MouseX(self), my = MouseY(self);
     if (CloseBox(self).Holds(mx, my)) {
         Close(self);
@@ -97,15 +97,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_21) {
     CInstance* details = FirstInstance(kObjectEventDetails);
     if (PanelOpen(kObjectEventDetails)) {
         if (!MouseInPanel(details)) close = true;
-        CInstance* from = InstanceOf(FieldOf(details, "opened_from"));
-        if (from && Exists(FieldOf(details, "opened_from")) && ObjectOf(from) == kObjectMonthEvent) close = true;
+        CInstance* from = InstanceOf(FieldOf(details, "opened_from"_held));
+        if (from && Exists(FieldOf(details, "opened_from"_held)) && ObjectOf(from) == kObjectMonthEvent) close = true;
     }
     CInstance* course = FirstInstance(kObjectCourseEventDetails);
     if (PanelOpen(kObjectCourseEventDetails)) {
         if (!MouseInPanel(course)) close = true;
         CInstance* month = MonthView();
-        const double day = NumberField(month, "view_start_date") + NumberField(month, "show_more");
-        if (NumberField(InstanceOf(FieldOf(course, "active_event")), "start_date") != day) close = true;
+        const double day = NumberField(month, "view_start_date"_held) + NumberField(month, "show_more"_held);
+        if (NumberField(InstanceOf(FieldOf(course, "active_event"_held)), "start_date") != day) close = true;
     }
     if (!PanelOpen(kObjectEventDetails) && !PanelOpen(kObjectCourseEventDetails)) close = true;
     if (close) Close(self);
@@ -116,24 +116,24 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_23) {
     (void)other, (void)argc, (void)args;
     CInstance* gestures = FirstInstance(kObjectGestures);
     if (!gestures) return result;
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
     if (!TitleBand(self).Holds(px, py)) return result;
     SetField(self, "dragging", ZVRValue::Bool(true));
-    SetField(self, "x_offset", Num(px - NumberField(self, "x")));
-    SetField(self, "y_offset", Num(py - NumberField(self, "y")));
+    SetField(self, "x_offset", Num(px - NumberField(self, "x"_held)));
+    SetField(self, "y_offset", Num(py - NumberField(self, "y"_held)));
     return result;
 }
 
 // The slide keeps the window across its cell, then inside the month view.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_24) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "dragging")) return result;
+    if (!FlagField(self, "dragging"_held)) return result;
     CInstance* month = MonthView();
-    const double band = Band(), h = NumberField(self, "h"), start = NumberField(self, "y_start");
-    const double monthY = NumberField(month, "y"), monthH = NumberField(month, "h");
+    const double band = Band(), h = NumberField(self, "h"_held), start = NumberField(self, "y_start"_held);
+    const double monthY = NumberField(month, "y"_held), monthH = NumberField(month, "h"_held);
     const auto clamp = [](double v, double lo, double hi) { return std::min(std::max(v, lo), hi); };
-    double y = clamp(MouseY(self) - NumberField(self, "y_offset"), start + band + monthH / kWeekRows - h - kCellSlack,
-                     start + band - kCellSlack);
+    double y = clamp(MouseY(self) - NumberField(self, "y_offset"_held),
+                     start + band + monthH / kWeekRows - h - kCellSlack, start + band - kCellSlack);
     y = clamp(y, monthY, monthY + monthH - h);
     SetField(self, "y", Num(y));
     return result;
@@ -148,13 +148,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Other_25) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Draw_0) {
     (void)other, (void)argc, (void)args;
     CInstance* month = MonthView();
-    const double w = NumberField(month, "w") / kColumns + 10;
+    const double w = NumberField(month, "w"_held) / kColumns + 10;
     SetField(self, "w", Num(w));
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
     const double band = Band();
-    const ZVRValue colour = FieldOf(self, "color");
+    const ZVRValue colour = FieldOf(self, "color"_held);
     const ZVRValue textColour = RunScript(ktl_Script_sc_text_color, self, {colour});
-    Call(g_Func_draw_set_colour, {Global("primary")});
+    Call(g_Func_draw_set_colour, {Global("primary"_held)});
     Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), ZVRValue::Bool(false)});
     Call(g_Func_draw_set_colour, {colour});
     Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), ZVRValue::Bool(true)});
@@ -163,9 +163,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_day_window_Draw_0) {
     Call(g_Func_draw_set_colour, {textColour});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Call(g_Func_draw_set_font, {Global("font_button")});
-    Call(g_Func_draw_text, {Num(x + kTitleInset), Num(y + band / 2), FieldOf(self, "title")});
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_button"_held)});
+    Call(g_Func_draw_text, {Num(x + kTitleInset), Num(y + band / 2), FieldOf(self, "title"_held)});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
 
     if (CloseBox(self).Holds(MouseX(self), MouseY(self))) {

@@ -31,7 +31,7 @@ constexpr const char* kRowFields[] = {"start_date",  "end_date", "start_time", "
 constexpr int kRowValues = 9;
 constexpr int kRowSave = 8;
 
-bool Shown(CInstance* calendar) { return calendar && FlagField(calendar, "show"); }
+bool Shown(CInstance* calendar) { return calendar && FlagField(calendar, "show"_held); }
 
 // The range test of a span or row: not deleted, before V + 42, ending on or after V.
 bool InRange(double start, double end, double first) {
@@ -42,13 +42,13 @@ bool InRange(double start, double end, double first) {
 // calendars; imported calendars are read-only for everybody.
 bool ReadOnlyFor(CInstance* calendar) {
     using namespace tovarin::eventdetails;
-    const std::string id = TextOf(FieldOf(calendar, "unique_id"));
+    const std::string id = TextOf(FieldOf(calendar, "unique_id"_held));
     bool readOnly = false;
     if (id == "impactful")
         readOnly = StudentRestricted() && !Permitted(kPermissionImpactful);
     else if (id == "neutral")
         readOnly = StudentRestricted() && !Permitted(kPermissionNeutral);
-    if (id != "impactful" && FlagField(calendar, "google")) readOnly = true;
+    if (id != "impactful" && FlagField(calendar, "google"_held)) readOnly = true;
     return readOnly;
 }
 
@@ -58,13 +58,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_10) {
     (void)other, (void)argc, (void)args;
     CInstance* events = FirstInstance(kObjectPersistentEvents);
     if (!events) return result;
-    ZVRValue store = FieldOf(events, "calendar_event");
+    ZVRValue store = FieldOf(events, "calendar_event"_held);
     const int rows = Length(store);
 
     // 1. Write back: the grid spans' fields reach their rows.
     ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) {
         if (ObjectOf(span) != kObjectMonthEvent) return;
-        const int index = int(NumberField(span, "calendar_event_index", -1));
+        const int index = int(NumberField(span, "calendar_event_index"_held, -1));
         if (index < 0 || index >= rows) return;
         ZVRValue row = Element(store, index);
         if (KIND_OF(&row) != KIND_ARRAY) return;
@@ -74,12 +74,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_10) {
     if (KIND_OF(&store) == KIND_ARRAY) SetField(events, "calendar_event", store);
 
     // 2. Prune (copies too).
-    const double first = NumberField(self, "view_start_date");
+    const double first = NumberField(self, "view_start_date"_held);
     std::vector<ZVRValue> gone;
     ForEachWith(Num(kObjectMonthEvent), [&](CInstance* span) {
-        const double start = NumberField(span, "start_date", kDeleted);
-        if (start == kDeleted || !Shown(InstanceOf(FieldOf(span, "calendar"))) ||
-            !InRange(start, NumberField(span, "end_date"), first))
+        const double start = NumberField(span, "start_date"_held, kDeleted);
+        if (start == kDeleted || !Shown(InstanceOf(FieldOf(span, "calendar"_held))) ||
+            !InRange(start, NumberField(span, "end_date"_held), first))
             gone.push_back(Me(span));
     });
     for (const ZVRValue& span : gone)
@@ -93,7 +93,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_10) {
         if (!Shown(calendar) || !InRange(Number(Element(row, 0), kDeleted), Number(Element(row, 1)), first)) continue;
         CInstance* span = nullptr;
         ForEachWith(Num(kObjectMonthEvent), [&](CInstance* candidate) {
-            if (!span && NumberField(candidate, "calendar_event_index", -1) == i) span = candidate;
+            if (!span && NumberField(candidate, "calendar_event_index"_held, -1) == i) span = candidate;
         });
         if (!span)
             span = InstanceOf(
@@ -106,7 +106,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Other_10) {
     }
 
     // 4. Hand over to the scheduler's entry.
-    const bool firstLayout = FlagField(events, "uninitiated");
+    const bool firstLayout = FlagField(events, "uninitiated"_held);
     if (firstLayout) SetField(events, "uninitiated", ZVRValue::Bool(false));
     RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(firstLayout), ZVRValue::Bool(firstLayout)});
     return result;

@@ -39,8 +39,8 @@ ZVRValue CellArray(CInstance* month, const char* name) {
 
 // Whether the span needs two rows: its calendar's height is not one row's.
 bool Tall(CInstance* calendar) {
-    const ZVRValue height = FieldOf(calendar, "event_height");
-    return !(KIND_OF(&height) != KIND_UNDEFINED && Number(height) == Number(Global("event_height_min")));
+    const ZVRValue height = FieldOf(calendar, "event_height"_held);
+    return !(KIND_OF(&height) != KIND_UNDEFINED && Number(height) == Number(Global("event_height_min"_held)));
 }
 
 }  // namespace
@@ -54,15 +54,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_month_event_process) {
     SetField(self, "new_row", Num(-1));
     if (!self || !month) return result;
 
-    const double first = NumberField(month, "view_start_date");
-    const double start = NumberField(self, "start_date"), end = std::floor(NumberField(self, "end_date"));
-    CInstance* calendar = InstanceOf(FieldOf(self, "calendar"));
+    const double first = NumberField(month, "view_start_date"_held);
+    const double start = NumberField(self, "start_date"_held), end = std::floor(NumberField(self, "end_date"_held));
+    CInstance* calendar = InstanceOf(FieldOf(self, "calendar"_held));
     const bool tall = Tall(calendar);
-    const double k = FlagField(calendar, "bars_only") ? 0 : 1;
-    const double shown = NumberField(month, "items_max_shown");
-    const long itemsMax = long(Number(Global("items_max"), kDefaultItemsMax));
-    const double w = NumberField(month, "w"), h = NumberField(month, "h"), headerH = NumberField(month, "header_h");
-    const double heightMin = Number(Global("event_height_min")), heightMax = Number(Global("event_height_max"));
+    const double k = FlagField(calendar, "bars_only"_held) ? 0 : 1;
+    const double shown = NumberField(month, "items_max_shown"_held);
+    const long itemsMax = long(Number(Global("items_max"_held), kDefaultItemsMax));
+    const double w = NumberField(month, "w"_held), h = NumberField(month, "h"_held),
+                 headerH = NumberField(month, "header_h"_held);
+    const double heightMin = Number(Global("event_height_min"_held)),
+                 heightMax = Number(Global("event_height_max"_held));
     ZVRValue fill = CellArray(month, "calendar_fill");
     ZVRValue overflow = CellArray(month, "calendar_overflow_count");
 

@@ -30,17 +30,18 @@ using namespace tovarin::month;
 namespace {
 
 // The grid span a span stands for: itself, or a copy's `link_id`.
-ZVRValue GridSpanOf(CInstance* span) { return IsCopy(span) ? FieldOf(span, "link_id") : Me(span); }
+ZVRValue GridSpanOf(CInstance* span) { return IsCopy(span) ? FieldOf(span, "link_id"_held) : Me(span); }
 
 bool AnyChange(CInstance* span) {
-    return FlagField(span, "change_start") || FlagField(span, "change_middle") || FlagField(span, "change_end");
+    return FlagField(span, "change_start"_held) || FlagField(span, "change_middle"_held) ||
+           FlagField(span, "change_end"_held);
 }
 
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Destroy_0) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue link = FieldOf(self, "link_id");
+    const ZVRValue link = FieldOf(self, "link_id"_held);
     if (IsCopy(self)) {
         if (CInstance* grid = InstanceOf(link); grid && Exists(link)) SetField(grid, "link_id", Num(kNoInstance));
     } else if (Exists(link)) {
@@ -55,13 +56,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Step_0) {
     if (segments.empty()) return result;
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
     if (IsCopy(self) && window)
-        SetField(self, "day_window_y_offset", Num(NumberField(window, "y") - NumberField(window, "y_start")));
-    const bool was = FlagField(self, "mouse_hover");
+        SetField(self, "day_window_y_offset", Num(NumberField(window, "y"_held) - NumberField(window, "y_start"_held)));
+    const bool was = FlagField(self, "mouse_hover"_held);
     bool hover = false;
     const double mx = MouseX(self), my = MouseY(self);
     if (IsCopy(self) || !InWindow(window, mx, my)) {
         const Origin o = OriginOf(self, MonthView());
-        const double dy = NumberField(self, "day_window_y_offset");
+        const double dy = NumberField(self, "day_window_y_offset"_held);
         for (const Segment& s : segments) hover = hover || InSegment(self, s, o, dy, mx, my);
     }
     SetField(self, "mouse_hover", ZVRValue::Bool(hover));
@@ -79,7 +80,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_21) {
     const bool copy = IsCopy(self);
     const double mx = MouseX(self), my = MouseY(self);
     const Origin o = OriginOf(self, month);
-    const double dy = NumberField(self, "day_window_y_offset");
+    const double dy = NumberField(self, "day_window_y_offset"_held);
     for (size_t i = 0; i < segments.size(); ++i) {
         if (copy ? !WindowVisible(window) : Hidden(self, segments[i], month)) continue;
         if (!copy && InWindow(window, mx, my)) break;
@@ -99,38 +100,38 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_21) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_23) {
     (void)other, (void)argc, (void)args;
     const std::vector<Segment> segments = SegmentsOf(self);
-    if (AnyPanelOpen() || segments.empty() || FlagField(self, "readonly")) return result;
+    if (AnyPanelOpen() || segments.empty() || FlagField(self, "readonly"_held)) return result;
     // A copy keeps no `readonly` of its own: its grid span's says whether the
     // event may be moved. Otherwise a press on the copy of a read-only event
     // whose drag starts with the pointer already outside the window would
     // move that event through the copy.
     if (IsCopy(self))
-        if (CInstance* grid = InstanceOf(FieldOf(self, "link_id"));
-            grid && Exists(FieldOf(self, "link_id")) && FlagField(grid, "readonly"))
+        if (CInstance* grid = InstanceOf(FieldOf(self, "link_id"_held));
+            grid && Exists(FieldOf(self, "link_id"_held)) && FlagField(grid, "readonly"_held))
             return result;
     for (const char* flag : {"change_start", "change_end", "change_middle"})
         SetField(self, flag, ZVRValue::Bool(false));
     CInstance* month = MonthView();
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
     const bool overWindow = InWindow(window, MouseX(self), MouseY(self));
-    if (overWindow && !Exists(FieldOf(self, "link_id"))) return result;
+    if (overWindow && !Exists(FieldOf(self, "link_id"_held))) return result;
     CInstance* target = self;
     if (overWindow) {
         if (IsCopy(self)) return result;
-        const double index = NumberField(self, "calendar_event_index");
+        const double index = NumberField(self, "calendar_event_index"_held);
         CInstance* found = nullptr;
         ForEachWith(Num(kObjectMonthEventDayWindow), [&](CInstance* copy) {
-            if (!found && NumberField(copy, "calendar_event_index") == index) found = copy;
+            if (!found && NumberField(copy, "calendar_event_index"_held) == index) found = copy;
         });
         if (found) target = found;
     }
     CInstance* gestures = FirstInstance(kObjectGestures);
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
     const Origin o = OriginOf(self, month);
-    const double dy = NumberField(target, "day_window_y_offset");
-    const double grab = Number(Global("event_height_max")), indent = NumberField(self, "indent");
-    const double showMore = NumberField(month, "show_more", kNoCell);
-    const double first = NumberField(month, "view_start_date");
+    const double dy = NumberField(target, "day_window_y_offset"_held);
+    const double grab = Number(Global("event_height_max"_held)), indent = NumberField(self, "indent"_held);
+    const double showMore = NumberField(month, "show_more"_held, kNoCell);
+    const double first = NumberField(month, "view_start_date"_held);
     bool start = false, end = false, middle = false;
     for (const Segment& s : segments) {
         if (Hidden(self, s, month) && !(showMore != kNoCell && s.firstCell <= showMore && showMore <= s.lastCell))
@@ -181,14 +182,14 @@ struct PointerDay {
 };
 PointerDay DayUnderPointer(CInstance* self, CInstance* month) {
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
-    const double mx = MouseX(self), my = MouseY(self), first = NumberField(month, "view_start_date");
-    if (InWindow(window, mx, my)) return {first + NumberField(month, "show_more"), false};
+    const double mx = MouseX(self), my = MouseY(self), first = NumberField(month, "view_start_date"_held);
+    if (InWindow(window, mx, my)) return {first + NumberField(month, "show_more"_held), false};
     return {first + NearestCell(month, mx, my), true};
 }
 
 bool Neutral(CInstance* self) {
     double calendar = 0, neutral = 0;
-    return NumberOf(FieldOf(self, "calendar"), &calendar) && NumberOf(Global("neutral_id"), &neutral) &&
+    return NumberOf(FieldOf(self, "calendar"_held), &calendar) && NumberOf(Global("neutral_id"_held), &neutral) &&
            calendar == neutral;
 }
 
@@ -197,7 +198,7 @@ bool Neutral(CInstance* self) {
 // from the plan) or re-planned.
 void Changed(CInstance* self, std::initializer_list<const char*> dates) {
     if (IsCopy(self))
-        if (CInstance* grid = InstanceOf(FieldOf(self, "link_id")); grid && Exists(FieldOf(self, "link_id")))
+        if (CInstance* grid = InstanceOf(FieldOf(self, "link_id"_held)); grid && Exists(FieldOf(self, "link_id"_held)))
             for (const char* date : dates) SetField(grid, date, FieldOf(self, date));
     RunScript(ktl_Script_sc_update_event, self);
     if (Neutral(self))
@@ -215,8 +216,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_24) {
     CInstance* month = MonthView();
     if (!month || !AnyChange(self)) return result;
     const PointerDay pointer = DayUnderPointer(self, month);
-    const double start = NumberField(self, "start_date"), end = NumberField(self, "end_date");
-    if (FlagField(self, "change_start")) {
+    const double start = NumberField(self, "start_date"_held), end = NumberField(self, "end_date"_held);
+    if (FlagField(self, "change_start"_held)) {
         const double day = std::min(pointer.day, end);
         if (pointer.fromGrid && Truthy(BuiltinVariable("debug_mode"))) {
             const std::string line = TextOf(Call(g_Func_string, {Num(start)})) + " " +
@@ -226,8 +227,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_24) {
         if (day == start) return result;
         SetField(self, "start_date", Num(day));
         Changed(self, {"start_date"});
-    } else if (FlagField(self, "change_middle")) {
-        const double shift = pointer.day - NumberField(self, "change_from");
+    } else if (FlagField(self, "change_middle"_held)) {
+        const double shift = pointer.day - NumberField(self, "change_from"_held);
         if (shift == 0) return result;
         SetField(self, "start_date", Num(start + shift));
         SetField(self, "end_date", Num(end + shift));

@@ -54,18 +54,18 @@ double Width(const std::string& text) { return Number(Call(g_Func_string_width, 
 std::string Str(double v) { return TextOf(Call(g_Func_string, {Num(v)})); }
 
 double MaskValue(const ZVRValue& v) { return KIND_OF(&v) == KIND_INT64 ? double(v.v64) : Number(v, 0); }
-double CellMask(CInstance* month, int i) { return MaskValue(Element(FieldOf(month, "calendar_fill"), i)); }
+double CellMask(CInstance* month, int i) { return MaskValue(Element(FieldOf(month, "calendar_fill"_held), i)); }
 double CellOverflow(CInstance* month, int i) {
-    return Number(Element(FieldOf(month, "calendar_overflow_count"), i), 0);
+    return Number(Element(FieldOf(month, "calendar_overflow_count"_held), i), 0);
 }
 // Some item of the cell lies in a row at or below the rows it shows.
 bool Overflows(CInstance* month, int i) {
-    return CellMask(month, i) >= std::pow(2.0, NumberField(month, "items_max_shown"));
+    return CellMask(month, i) >= std::pow(2.0, NumberField(month, "items_max_shown"_held));
 }
 
 // One form for every cell: the words fit, else the plus sign, else the count.
 LabelForm FormFor(double columnWidth) {
-    const double room = columnWidth - 2 * Number(Global("event_height_max"));
+    const double room = columnWidth - 2 * Number(Global("event_height_max"_held));
     if (Width("+00 more") <= room) return LabelForm::kWords;
     if (Width("+00") <= room) return LabelForm::kPlus;
     return LabelForm::kCount;
@@ -114,9 +114,9 @@ void HatchColumn(double c, double top, double bottom, double W) {
 }
 
 void PaintDaysOff(double w, double h, double headerH) {
-    Colour(Global("accent"));
-    Call(g_Func_draw_set_alpha, {Num(std::clamp(Number(Global("alpha_highlight")) * kHatchAlphaScale, 0.0, 1.0))});
-    const ZVRValue off = Global("weekday_off_default");
+    Colour(Global("accent"_held));
+    Call(g_Func_draw_set_alpha, {Num(std::clamp(Number(Global("alpha_highlight"_held)) * kHatchAlphaScale, 0.0, 1.0))});
+    const ZVRValue off = Global("weekday_off_default"_held);
     for (int c = 0; c < kColumns; ++c)
         if (Truthy(Element(off, c))) HatchColumn(c, headerH, headerH + h, w / kColumns);
 }
@@ -127,30 +127,30 @@ void PaintLines(double w, double h, double headerH) {
 }
 
 void PaintToday(CInstance* self, double w, double h, double headerH) {
-    const double d = Number(Global("today")) - NumberField(self, "view_start_date");
+    const double d = Number(Global("today"_held)) - NumberField(self, "view_start_date"_held);
     if (!(d >= 0 && d < kCells)) return;
-    const double e2 = 2 * Number(Global("event_height_max"));
+    const double e2 = 2 * Number(Global("event_height_max"_held));
     const double X = std::fmod(std::trunc(d), kColumns) * w / kColumns;
     const double Y = headerH + std::trunc(d / kColumns) * h / kWeekRows;
-    Colour(Global("accent"));
+    Colour(Global("accent"_held));
     Call(g_Func_draw_triangle, {Num(X), Num(Y), Num(X + e2), Num(Y), Num(X), Num(Y + e2), Bool(false)});
 }
 
 void PaintCells(CInstance* self, double w, double h, double headerH) {
-    const double first = NumberField(self, "view_start_date");
+    const double first = NumberField(self, "view_start_date"_held);
     const int shownMonth = tovarin::core::LocalDateOf(NumberField(FirstInstance(kObjectPersistent), "view_date")).month;
-    const double todayCell = Number(Global("today")) - first;
+    const double todayCell = Number(Global("today"_held)) - first;
     const double cw = w / kColumns, ch = h / kWeekRows;
     const LabelForm form = FormFor(cw);
     for (int i = 0; i < kCells; ++i) {
         const tovarin::core::LocalDate date = tovarin::core::LocalDateOf(first + i);
-        ZVRValue colour = date.month != shownMonth ? Num(kOtherMonthGrey) : Global("primary_inverse");
-        if (i == todayCell) colour = RunScript(ktl_Script_sc_text_color, self, {Global("accent")});
+        ZVRValue colour = date.month != shownMonth ? Num(kOtherMonthGrey) : Global("primary_inverse"_held);
+        if (i == todayCell) colour = RunScript(ktl_Script_sc_text_color, self, {Global("accent"_held)});
         Colour(colour);
         Write(cw * (i % kColumns) + kNumberInset, headerH + ch * (i / kColumns), Str(date.day));
         if (!Overflows(self, i)) continue;
         HAlign(kAlignCentre);
-        Colour(Global("blue"));
+        Colour(Global("blue"_held));
         Write(std::floor(cw * (i % kColumns) + cw / 2), std::floor(headerH + ch * (i / kColumns)),
               LabelText(form, CellOverflow(self, i)));
         HAlign(kAlignLeft);
@@ -160,19 +160,21 @@ void PaintCells(CInstance* self, double w, double h, double headerH) {
 // The month and year, the short month and year, or the short month alone:
 // the first that fits between the forward button and the view tabs.
 void PaintTitle(CInstance* self, double headerH) {
-    Colour(Global("accent"));
+    Colour(Global("accent"_held));
     VAlign(kAlignMiddle);
     Font("font_button_bold");
-    CInstance* forward = InstanceOf(FieldOf(self, "forward_id"));
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    CInstance* forward = InstanceOf(FieldOf(self, "forward_id"_held));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const double nan = std::nan("");
-    const double tx = std::floor(NumberField(forward, "x", nan) - x + NumberField(forward, "w", nan) + kTitleGap);
+    const double tx =
+        std::floor(NumberField(forward, "x"_held, nan) - x + NumberField(forward, "w"_held, nan) + kTitleGap);
     const double room = NumberField(FirstInstance(kObjectViewPicker), "x", nan) - x - tx;
-    const double ty = std::floor(NumberField(forward, "y", nan) - y + headerH + NumberField(forward, "h", nan) / 2);
+    const double ty =
+        std::floor(NumberField(forward, "y"_held, nan) - y + headerH + NumberField(forward, "h"_held, nan) / 2);
     const tovarin::core::LocalDate shown =
         tovarin::core::LocalDateOf(NumberField(FirstInstance(kObjectPersistent), "view_date"));
-    const std::string name = TextOf(Element(Global("month"), shown.month - 1));
-    const std::string abbreviation = TextOf(Element(Global("month_3"), shown.month - 1));
+    const std::string name = TextOf(Element(Global("month"_held), shown.month - 1));
+    const std::string abbreviation = TextOf(Element(Global("month_3"_held), shown.month - 1));
     const std::string year = Str(shown.year);
     for (const std::string& title : {name + " " + year, abbreviation + " " + year, abbreviation}) {
         if (Width(title) <= room) {
@@ -186,21 +188,22 @@ void PaintWeekdays(double w, double headerH) {
     Font("font_main");
     VAlign(kAlignTop);
     HAlign(kAlignCentre);
-    Colour(Global("primary_inverse"));
-    const bool shortNames = Width(TextOf(Element(Global("weekday"), kWednesday))) > w / kColumns;
+    Colour(Global("primary_inverse"_held));
+    const bool shortNames = Width(TextOf(Element(Global("weekday"_held), kWednesday))) > w / kColumns;
     const ZVRValue names = Global(shortNames ? "weekday_3" : "weekday");
-    const double y = std::floor(headerH - Number(Global("event_height_max")));
+    const double y = std::floor(headerH - Number(Global("event_height_max"_held)));
     for (int c = 0; c < kColumns; ++c) Write(w * (c + 0.5) / kColumns, y, TextOf(Element(names, c)));
 }
 
 void Repaint(CInstance* self) {
-    const double w = NumberField(self, "w"), h = NumberField(self, "h"), headerH = NumberField(self, "header_h");
-    Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
-    Call(g_Func_draw_clear, {Global("primary")});
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held),
+                 headerH = NumberField(self, "header_h"_held);
+    Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)});
+    Call(g_Func_draw_clear, {Global("primary"_held)});
     PaintDaysOff(w, h, headerH);
     Call(g_Func_draw_set_alpha, {Num(1)});
     HAlign(kAlignLeft);
-    Colour(Global("primary_inverse"));
+    Colour(Global("primary_inverse"_held));
     PaintLines(w, h, headerH);
     PaintToday(self, w, h, headerH);
     // The numbers and labels take the main font whatever drawing ran before.
@@ -218,10 +221,10 @@ void MarkLabel(CInstance* self, int i, double middle, double top, double cw, dou
     if (!form) form = FormFor(cw);
     HAlign(kAlignCentre);
     Font("font_main_bold");
-    Colour(Global("primary"));
+    Colour(Global("primary"_held));
     Call(g_Func_draw_rectangle, {Num(middle - kLabelHalfWidth * e), Num(top + 2), Num(middle + kLabelHalfWidth * e),
                                  Num(top + e - 3), Bool(false)});
-    Colour(Global("blue"));
+    Colour(Global("blue"_held));
     Write(std::floor(middle), std::floor(top), LabelText(*form, CellOverflow(self, i)));
     Font("font_main");
     HAlign(kAlignLeft);
@@ -231,7 +234,7 @@ void MarkLabel(CInstance* self, int i, double middle, double top, double cw, dou
 void MarkHoveredLabel(CInstance* self) {
     const double x = NumberField(self, kX), y = NumberField(self, kY);
     const double cw = NumberField(self, kW) / kColumns, ch = NumberField(self, kH) / kWeekRows;
-    const double e = Number(Global("event_height_max"));
+    const double e = Number(Global("event_height_max"_held));
     const double mx = MouseX(self), my = MouseY(self);
     // The label's form is measured only once the pointer is on a label: a
     // frame with the pointer elsewhere measures no text. Measured before the
@@ -261,7 +264,7 @@ void FrameSelectedDay(CInstance* self) {
     const double x = NumberField(self, kX), y = NumberField(self, kY);
     const double cw = NumberField(self, kW) / kColumns, ch = NumberField(self, kH) / kWeekRows;
     const double c = std::fmod(s, kColumns), r = std::trunc(s / kColumns);
-    Colour(Global("accent"));
+    Colour(Global("accent"_held));
     for (int j = -1; j <= 1; ++j)
         Call(g_Func_draw_rectangle, {Num(x + cw * c - j), Num(y + ch * r - j), Num(x + cw * (c + 1) + j),
                                      Num(y + ch * (r + 1) + j), Bool(true)});

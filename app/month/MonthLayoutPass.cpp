@@ -172,7 +172,7 @@ void SetCell(CDS_Grid* grid, const ZVRValue& list, int x, int y, const ZVRValue&
 
 // Writes the ordered items into the list, growing it a row at a time.
 void WriteList(CInstance* month, const std::vector<const Entry*>& items) {
-    const ZVRValue list = FieldOf(month, "event_list");
+    const ZVRValue list = FieldOf(month, "event_list"_held);
     Call(g_Func_ds_grid_clear, {list, Num(0)});
     double height = Number(Call(g_Func_ds_grid_height, {list}));
     // The handle is read again after anything the built-ins did to the grid.
@@ -195,16 +195,16 @@ void WriteList(CInstance* month, const std::vector<const Entry*>& items) {
 // The window's height down to the lowest taken row of its day; a day
 // without a taken row keeps only the title line and the margin.
 double WindowHeight(CInstance* month) {
-    const ZVRValue mask = Element(FieldOf(month, "calendar_fill"), int(NumberField(month, "show_more", -1)));
+    const ZVRValue mask = Element(FieldOf(month, "calendar_fill"_held), int(NumberField(month, "show_more"_held, -1)));
     const double rows = KIND_OF(&mask) == KIND_INT64 ? double(mask.v64) : Number(mask, 0);
-    const double pitch = Number(Global("event_height_min")) + 2, line = Number(Global("event_height_max"));
+    const double pitch = Number(Global("event_height_min"_held)) + 2, line = Number(Global("event_height_max"_held));
     if (!(rows > 0)) return line + kWindowSlack;
     return (std::floor(std::log2(rows)) + 1) * pitch + line + kWindowSlack;
 }
 
 void RefillWindow(CInstance* month) {
     CInstance* window = FirstInstance(kObjectMonthDayWindow);
-    if (!window || !FlagField(window, "visible")) return;
+    if (!window || !FlagField(window, "visible"_held)) return;
     SetField(window, "h", Num(WindowHeight(month)));
     Call(g_Func_instance_destroy, {Num(kObjectMonthEventDayWindow)}, month);
     std::vector<CInstance*> items;

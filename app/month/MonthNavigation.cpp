@@ -36,23 +36,23 @@ bool ModalOpen() { return InstanceCount(kObjectWindowQuestion) > 0 || InstanceCo
 bool PointerOverOpenMenu(double mx, double my) {
     bool over = false;
     ForEachWith(Num(kObjectToolbarText), [&](CInstance* bar) {
-        const double open = NumberField(bar, "selected_1", kNoMenu);
+        const double open = NumberField(bar, "selected_1"_held, kNoMenu);
         if (open == kNoMenu || over) return;
-        const double x = NumberField(bar, "xx2"), y = NumberField(bar, "y"), h = NumberField(bar, "h");
-        const double w = Number(Element(FieldOf(bar, "w2"), int(open)));
-        const int entries = Length(Element(FieldOf(bar, "menu"), int(open)));
+        const double x = NumberField(bar, "xx2"_held), y = NumberField(bar, "y"_held), h = NumberField(bar, "h"_held);
+        const double w = Number(Element(FieldOf(bar, "w2"_held), int(open)));
+        const int entries = Length(Element(FieldOf(bar, "menu"_held), int(open)));
         if (mx >= x && mx <= x + w && my >= y + h && my <= y + h + h * (entries - 1)) over = true;
     });
     return over;
 }
 
 bool OverShownSidebar(double mx, double my) {
-    if (!Truthy(Global("calendar_course_selector_show"))) return false;
+    if (!Truthy(Global("calendar_course_selector_show"_held))) return false;
     CInstance* sidebar = FirstInstance(kObjectSidebar);
     if (!sidebar) return false;
-    const double left = NumberField(sidebar, "x") - kSidebarBand;
-    const double width = Number(Global("ob_calendar_course_selector_width"));
-    return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= Number(Global("event_height_max")) &&
+    const double left = NumberField(sidebar, "x"_held) - kSidebarBand;
+    const double width = Number(Global("ob_calendar_course_selector_width"_held));
+    return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= Number(Global("event_height_max"_held)) &&
            my <= Number(BuiltinVariable("room_height"));
 }
 
@@ -87,14 +87,14 @@ bool Pressed(CInstance* self, const FieldName& button) {
 bool Take(CInstance* self, const char* button) {
     const ZVRValue id = FieldOf(self, button);
     CInstance* b = InstanceOf(id);
-    if (!b || !FlagField(b, "pressed") || !Exists(id)) return false;
+    if (!b || !FlagField(b, "pressed"_held) || !Exists(id)) return false;
     SetField(b, "pressed", ZVRValue::Bool(false));
     return true;
 }
 
 // Recomputes the first cell from the view date; the old first cell.
 double Recompute(CInstance* self) {
-    const double old = NumberField(self, "view_start_date");
+    const double old = NumberField(self, "view_start_date"_held);
     const double viewDate = NumberField(FirstInstance(kObjectPersistent), "view_date");
     SetField(self, "view_start_date", Num(FirstCellDay(viewDate)));
     return old;
@@ -114,7 +114,7 @@ void ShowNewWeeks(CInstance* self) {
 void MoveMonths(CInstance* self, int months) {
     CInstance* persistent = FirstInstance(kObjectPersistent);
     if (!persistent) return;
-    SetField(persistent, "view_date", Num(StepMonth(NumberField(persistent, "view_date"), months)));
+    SetField(persistent, "view_date", Num(StepMonth(NumberField(persistent, "view_date"_held), months)));
     Recompute(self);
     ShowNewWeeks(self);
 }
@@ -139,11 +139,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Step_0) {
         return result;
     if (ModalOpen() || PointerOverOpenMenu(MouseX(self), MouseY(self))) return result;
     if (Take(self, "today_id")) {
-        SetAlarm(self, kAlarmOutline, Number(Global("show_day_selection_time")));
+        SetAlarm(self, kAlarmOutline, Number(Global("show_day_selection_time"_held)));
         SetField(self, "show_day_selection", ZVRValue::Bool(true));
         if (CInstance* persistent = FirstInstance(kObjectPersistent))
-            SetField(persistent, "view_date", Global("today"));
-        if (Recompute(self) != NumberField(self, "view_start_date")) ShowNewWeeks(self);
+            SetField(persistent, "view_date", Global("today"_held));
+        if (Recompute(self) != NumberField(self, "view_start_date"_held)) ShowNewWeeks(self);
         RunScript(ktl_Script_sc_save_view, self);
     }
     for (const auto& [button, months] : {std::pair{"back_id", -1}, std::pair{"forward_id", 1}}) {

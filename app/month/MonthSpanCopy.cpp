@@ -41,7 +41,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_10) {
     SetField(self, "link_id", Num(kNoInstance));
     CInstance* month = MonthView();
     if (!month) return result;
-    const double day = NumberField(month, "show_more", kNoCell);
+    const double day = NumberField(month, "show_more"_held, kNoCell);
     if (day == kNoCell) return result;
     const Segment* covering = nullptr;
     for (const Segment& s : segments)
@@ -55,17 +55,18 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_10) {
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kCopyLayer), Num(kObjectMonthEventDayWindow)}, self);
     CInstance* copy = InstanceOf(made);
     if (!copy) return result;
-    SetField(copy, "depth", Num(NumberField(copy, "depth") - kCopyRaise));
+    SetField(copy, "depth", Num(NumberField(copy, "depth"_held) - kCopyRaise));
     const int cell = int(day), column = cell % kColumns, week = cell / kColumns;
-    const double x = NumberField(month, "x"), y = NumberField(month, "y");
-    const double w = NumberField(month, "w"), h = NumberField(month, "h");
-    const double pitch = Number(Global("event_height_min")) + kRowGap;
-    SetField(copy, "draw_array",
-             Array({Array({Num(std::ceil(x + w / kColumns * column) + 1),
-                           Num(y + h / kWeekRows * week + covering->row * pitch + Number(Global("event_height_max"))),
-                           Num(w / kColumns), ZVRValue::Bool(covering->before || covering->firstCell < day),
-                           ZVRValue::Bool(covering->after || covering->lastCell > day), Num(covering->row),
-                           Num(covering->firstCell), Num(covering->lastCell)})}));
+    const double x = NumberField(month, "x"_held), y = NumberField(month, "y"_held);
+    const double w = NumberField(month, "w"_held), h = NumberField(month, "h"_held);
+    const double pitch = Number(Global("event_height_min"_held)) + kRowGap;
+    SetField(
+        copy, "draw_array",
+        Array({Array({Num(std::ceil(x + w / kColumns * column) + 1),
+                      Num(y + h / kWeekRows * week + covering->row * pitch + Number(Global("event_height_max"_held))),
+                      Num(w / kColumns), ZVRValue::Bool(covering->before || covering->firstCell < day),
+                      ZVRValue::Bool(covering->after || covering->lastCell > day), Num(covering->row),
+                      Num(covering->firstCell), Num(covering->lastCell)})}));
     for (const char* field : kCopied) SetField(copy, field, FieldOf(self, field));
     SetField(copy, "link_id", Me(self));
     SetField(self, "link_id", made);
@@ -75,12 +76,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Other_10) {
 // The copy's end step: either one under the pointer lights both.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_day_window_Step_2) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue link = FieldOf(self, "link_id");
+    const ZVRValue link = FieldOf(self, "link_id"_held);
     CInstance* grid = InstanceOf(link);
     if (!grid || !Exists(link)) return result;
-    if (FlagField(self, "mouse_hover"))
+    if (FlagField(self, "mouse_hover"_held))
         SetField(grid, "mouse_hover", ZVRValue::Bool(true));
-    else if (FlagField(grid, "mouse_hover"))
+    else if (FlagField(grid, "mouse_hover"_held))
         SetField(self, "mouse_hover", ZVRValue::Bool(true));
     return result;
 }

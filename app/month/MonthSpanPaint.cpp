@@ -45,13 +45,13 @@ bool Same(const ZVRValue& a, const ZVRValue& b) {
 bool Lit(CInstance* self, CInstance* month) {
     const ZVRValue me = Me(self);
     CInstance* panel = FirstInstance(kObjectEventDetails);
-    const ZVRValue shown = FieldOf(panel, "active_event");
+    const ZVRValue shown = FieldOf(panel, "active_event"_held);
     if (Same(shown, me)) return true;
     if (!AnyPanelOpen()) {
-        const ZVRValue dragging = FieldOf(month, "dragging");
-        if (Same(dragging, me) || (FlagField(self, "mouse_hover") && Same(dragging, Num(-1)))) return true;
+        const ZVRValue dragging = FieldOf(month, "dragging"_held);
+        if (Same(dragging, me) || (FlagField(self, "mouse_hover"_held) && Same(dragging, Num(-1)))) return true;
     }
-    return IsCopy(self) && Exists(shown) && Same(FieldOf(panel, "opened_from"), me);
+    return IsCopy(self) && Exists(shown) && Same(FieldOf(panel, "opened_from"_held), me);
 }
 
 // A one-pixel line over the pixels from (x1, y1) to (x2, y2), both ends
@@ -90,12 +90,12 @@ void Texts(CInstance* self, const Segment& s, double Y, const Look& look) {
     Call(g_Func_draw_set_colour, {look.text});
     double tw = 0;
     if (!TextOf(look.time).empty()) {
-        Call(g_Func_draw_set_font, {Global("font_main_bold")});
+        Call(g_Func_draw_set_font, {Global("font_main_bold"_held)});
         Call(g_Func_draw_text, {Num(X), Num(Y), look.time});
         tw = Number(Call(g_Func_string_width, {Text(TextOf(look.time) + " ")}));
     }
     // Our rule: the title is always in the main font, also without a time.
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     const ZVRValue title = RunScript(ktl_Script_sc_text_clip, self, {look.title, Num(W - kTextClipMargin - tw)});
     Call(g_Func_draw_text, {Num(X + tw), Num(Y), title});
 }
@@ -125,36 +125,36 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Draw_72) {
     CInstance* month = MonthView();
     if (segments.empty() || !month) return result;
     const bool copy = IsCopy(self);
-    if (!copy && !FlagField(self, "update") && !FlagField(month, "update")) return result;
-    const ZVRValue surface = FieldOf(month, "surface");
+    if (!copy && !FlagField(self, "update"_held) && !FlagField(month, "update"_held)) return result;
+    const ZVRValue surface = FieldOf(month, "surface"_held);
     // The month makes its surface in its own draw begin, before the spans;
     // until it is live the request stays.
     if (!copy && !Truthy(Call(g_Func_surface_exists, {surface}))) return result;
     SetField(self, "update", ZVRValue::Bool(false));
-    const double startTime = NumberField(self, "start_time"), endTime = NumberField(self, "end_time");
+    const double startTime = NumberField(self, "start_time"_held), endTime = NumberField(self, "end_time"_held);
     SetField(self, "indent", Num(endTime == kLastMinute ? kIndentOpenEnd : kIndentEnd));
 
-    CInstance* calendar = InstanceOf(FieldOf(self, "calendar"));
-    const ZVRValue colour = FieldOf(calendar, "color");
+    CInstance* calendar = InstanceOf(FieldOf(self, "calendar"_held));
+    const ZVRValue colour = FieldOf(calendar, "color"_held);
     ZVRValue base = colour;
-    if (NumberField(self, "end_date") < Number(Global("today")))
-        base = Call(g_Func_merge_colour, {colour, Global("primary"), Num(kFadeToPage)});
+    if (NumberField(self, "end_date"_held) < Number(Global("today"_held)))
+        base = Call(g_Func_merge_colour, {colour, Global("primary"_held), Num(kFadeToPage)});
     Look look;
     look.fill = Lit(self, month) ? RunScript(ktl_Script_sc_color_selected, self, {base}) : base;
     look.text = RunScript(ktl_Script_sc_text_color, self, {colour});
-    look.title = FieldOf(self, "title");
+    look.title = FieldOf(self, "title"_held);
     const bool allDay = startTime == 0 && endTime == kLastMinute;
     look.time = allDay ? Text("") : RunScript(ktl_Script_sc_time_to_text, self, {Num(startTime)});
-    look.height = NumberField(calendar, "event_height");
-    look.offset = NumberField(self, "day_window_y_offset");
-    look.indent = NumberField(self, "indent");
-    const bool barsOnly = FlagField(calendar, "bars_only");
+    look.height = NumberField(calendar, "event_height"_held);
+    look.offset = NumberField(self, "day_window_y_offset"_held);
+    look.indent = NumberField(self, "indent"_held);
+    const bool barsOnly = FlagField(calendar, "bars_only"_held);
     look.texts = !barsOnly;
-    look.grips = !FlagField(self, "readonly");
+    look.grips = !FlagField(self, "readonly"_held);
 
     if (!copy) Call(g_Func_surface_set_target, {surface});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    const double shown = NumberField(month, "items_max_shown");
+    const double shown = NumberField(month, "items_max_shown"_held);
     for (const Segment& s : segments) {
         if (!copy && !(barsOnly ? s.row < shown : s.row + 1 < shown)) continue;
         const double Y = s.top + look.offset;

@@ -20,7 +20,7 @@ constexpr int kSegmentValues = 8;
 
 std::vector<Segment> SegmentsOf(CInstance* span) {
     std::vector<Segment> out;
-    const ZVRValue rows = FieldOf(span, "draw_array");
+    const ZVRValue rows = FieldOf(span, "draw_array"_held);
     for (int i = 0; i < Length(rows); ++i) {
         const ZVRValue r = Element(rows, i);
         if (Number(Element(r, 0), -1) == -1 && Length(r) < kSegmentValues) break;
@@ -34,46 +34,47 @@ bool IsCopy(CInstance* span) { return ObjectOf(span) == kObjectMonthEventDayWind
 
 Origin OriginOf(CInstance* span, CInstance* month) {
     if (IsCopy(span) || !month) return {};
-    return {NumberField(month, "x"), NumberField(month, "y") - NumberField(month, "header_h")};
+    return {NumberField(month, "x"_held), NumberField(month, "y"_held) - NumberField(month, "header_h"_held)};
 }
 
-double SpanHeight(CInstance* span) { return NumberField(InstanceOf(FieldOf(span, "calendar")), "event_height"); }
+double SpanHeight(CInstance* span) { return NumberField(InstanceOf(FieldOf(span, "calendar"_held)), "event_height"); }
 
 bool InSegment(CInstance* span, const Segment& s, Origin o, double dy, double px, double py) {
-    const double right = o.x + s.left + s.width - (s.after ? 0 : NumberField(span, "indent"));
+    const double right = o.x + s.left + s.width - (s.after ? 0 : NumberField(span, "indent"_held));
     const double top = o.y + s.top + dy;
     return px >= o.x + s.left && px <= right && py >= top && py <= top + SpanHeight(span);
 }
 
 bool Hidden(CInstance* span, const Segment& s, CInstance* month) {
-    const double k = FlagField(InstanceOf(FieldOf(span, "calendar")), "bars_only") ? 0 : 1;
-    return s.row + k >= NumberField(month, "items_max_shown");
+    const double k = FlagField(InstanceOf(FieldOf(span, "calendar"_held)), "bars_only") ? 0 : 1;
+    return s.row + k >= NumberField(month, "items_max_shown"_held);
 }
 
-bool WindowVisible(CInstance* window) { return window && FlagField(window, "visible"); }
+bool WindowVisible(CInstance* window) { return window && FlagField(window, "visible"_held); }
 
 bool InWindow(CInstance* window, double px, double py) {
     if (!WindowVisible(window)) return false;
-    const double x = NumberField(window, "x"), y = NumberField(window, "y");
-    return px >= x && px <= x + NumberField(window, "w") && py >= y && py <= y + NumberField(window, "h");
+    const double x = NumberField(window, "x"_held), y = NumberField(window, "y"_held);
+    return px >= x && px <= x + NumberField(window, "w"_held) && py >= y && py <= y + NumberField(window, "h"_held);
 }
 
 bool InMonth(CInstance* month, double px, double py) {
     if (!month) return false;
-    const double x = NumberField(month, "x"), y = NumberField(month, "y");
-    return px >= x && px <= x + NumberField(month, "w") && py >= y && py <= y + NumberField(month, "h");
+    const double x = NumberField(month, "x"_held), y = NumberField(month, "y"_held);
+    return px >= x && px <= x + NumberField(month, "w"_held) && py >= y && py <= y + NumberField(month, "h"_held);
 }
 
 double ClickCell(CInstance* month, double px, double py) {
-    const double c = std::min(std::floor((px - NumberField(month, "x")) / (NumberField(month, "w") / kColumns)),
-                              double(kColumns - 1));
-    const double r = std::floor((py - NumberField(month, "y")) / (NumberField(month, "h") / kWeekRows));
+    const double c =
+        std::min(std::floor((px - NumberField(month, "x"_held)) / (NumberField(month, "w"_held) / kColumns)),
+                 double(kColumns - 1));
+    const double r = std::floor((py - NumberField(month, "y"_held)) / (NumberField(month, "h"_held) / kWeekRows));
     return std::min(c + kColumns * r, double(kCells - 1));
 }
 
 double NearestCell(CInstance* month, double px, double py) {
-    const double c = std::floor((px - NumberField(month, "x")) / (NumberField(month, "w") / kColumns));
-    const double r = std::floor((py - NumberField(month, "y")) / (NumberField(month, "h") / kWeekRows));
+    const double c = std::floor((px - NumberField(month, "x"_held)) / (NumberField(month, "w"_held) / kColumns));
+    const double r = std::floor((py - NumberField(month, "y"_held)) / (NumberField(month, "h"_held) / kWeekRows));
     // A grid of no size gives no number: the first cell.
     const double cc = std::isnan(c) ? 0 : std::clamp(c, 0.0, double(kColumns - 1));
     const double rr = std::isnan(r) ? 0 : std::clamp(r, 0.0, double(kWeekRows - 1));

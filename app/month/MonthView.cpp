@@ -56,12 +56,12 @@ bool Exists(const ZVRValue& instance) {
 
 int ObjectOf(CInstance* instance) { return instance ? int(Number(BuiltinVariable("object_index", instance), -1)) : -1; }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 bool PanelOpen(int panelObject) {
     CInstance* panel = FirstInstance(panelObject);
-    return panel && Exists(FieldOf(panel, "active_event"));
+    return panel && Exists(FieldOf(panel, "active_event"_held));
 }
 
 bool AnyPanelOpen() { return PanelOpen(kObjectEventDetails) || PanelOpen(kObjectCourseEventDetails); }
@@ -80,7 +80,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
     Set(self, "surface", Num(-1));
     Set(self, "update", ZVRValue::Bool(true));
     CInstance* persistent = FirstInstance(kObjectPersistent);
-    Set(self, "view_start_date", Num(FirstCellDay(NumberField(persistent, "view_date"))));
+    Set(self, "view_start_date", Num(FirstCellDay(NumberField(persistent, "view_date"_held))));
     Set(self, "items_max_shown", Num(std::floor((kStartHeight / 6 - row) / (GlobalNumber("event_height_min") + 2))));
     Set(self, "event_list", Call(g_Func_ds_grid_create, {Num(2), Num(kEventListRows)}));
     Set(self, "calendar_fill", Zeros());
@@ -111,9 +111,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Destroy_0) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
-    const ZVRValue grid = FieldOf(self, "event_list");
+    const ZVRValue grid = FieldOf(self, "event_list"_held);
     double id = -1;
     if (NumberOf(grid, &id) && id >= 0 && Truthy(Call(g_Func_ds_exists, {grid, Num(kDsTypeGrid)})))
         Call(g_Func_ds_grid_destroy, {grid});

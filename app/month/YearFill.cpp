@@ -41,20 +41,20 @@ struct ShownCourse {
 };
 
 bool IsShownCourse(CInstance* record) {
-    return record && ObjectOf(record) == kObjectCourse && FlagField(record, "show");
+    return record && ObjectOf(record) == kObjectCourse && FlagField(record, "show"_held);
 }
 
 // The shown courses of every sidebar, in sidebar order.
 std::vector<ShownCourse> SidebarCourses() {
     std::vector<ShownCourse> courses;
     ForEachWith(Num(kObjectSidebar), [&](CInstance* sidebar) {
-        const ZVRValue list = FieldOf(sidebar, "list");
+        const ZVRValue list = FieldOf(sidebar, "list"_held);
         for (int i = 0; i < Length(list); ++i) {
             const ZVRValue record = Element(Element(list, i), kRecordColumn);
             CInstance* instance = InstanceOf(record);
             if (!IsShownCourse(instance)) continue;
-            courses.push_back(
-                {record, instance, NumberField(instance, "course_start"), NumberField(instance, "course_end")});
+            courses.push_back({record, instance, NumberField(instance, "course_start"_held),
+                               NumberField(instance, "course_end"_held)});
         }
     });
     return courses;
@@ -144,7 +144,7 @@ void CountEvents(std::vector<double>& counts, double viewStart) {
         const double start = Number(Element(row, kRowStart), kDeletedEvent);
         const double end = Number(Element(row, kRowEnd), kDeletedEvent);
         CInstance* calendar = InstanceOf(Element(row, kRowCalendar));
-        if (!calendar || !FlagField(calendar, "show") || start == kDeletedEvent) continue;
+        if (!calendar || !FlagField(calendar, "show"_held) || start == kDeletedEvent) continue;
         if (end < viewStart || start > viewStart + kYearSlots) continue;
         // Only the days inside the slots: a long event costs no more than a year.
         for (double t = start + std::max(0.0, std::ceil(viewStart - start)); t <= end; ++t) {
@@ -157,8 +157,8 @@ void CountEvents(std::vector<double>& counts, double viewStart) {
 
 void CountPlannedWork(std::vector<double>& counts, double viewStart) {
     ForEachWith(Num(kObjectCourse), [&](CInstance* course) {
-        if (!FlagField(course, "show")) return;
-        const ZVRValue dates = FieldOf(course, "course_ai_dates");
+        if (!FlagField(course, "show"_held)) return;
+        const ZVRValue dates = FieldOf(course, "course_ai_dates"_held);
         for (int i = 0; i < Length(dates); ++i) {
             const double t = Number(Element(dates, i), -1);
             if (t >= viewStart && t < viewStart + kYearSlots) counts[int(t - viewStart)] += 1;
@@ -185,7 +185,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ob_year_process_drawing) {
     const std::vector<ShownCourse> courses = SidebarCourses();
     const double earliest = NumberField(FirstInstance(kObjectPersistentEvents), "earliest_course_date");
     ForEachWith(Num(kObjectYear), [&](CInstance* year) {
-        const double viewStart = NumberField(year, "view_start_date");
+        const double viewStart = NumberField(year, "view_start_date"_held);
         std::vector<ShownCourse> sorted = courses;
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const ShownCourse& a, const ShownCourse& b) { return a.start < b.start; });

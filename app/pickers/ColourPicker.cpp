@@ -46,14 +46,14 @@ ZVRValue Hsv(CInstance* self, double hue, double saturation, double value) {
 // The picker's measures as one Draw sees them (surface coordinates).
 struct Bars {
     explicit Bars(CInstance* self)
-        : w(NumberField(self, "w")),
-          h(NumberField(self, "h")),
-          bar(NumberField(self, "h_bar")),
-          knob(NumberField(self, "d")),
-          hue(NumberField(self, "hue")),
-          saturation(NumberField(self, "saturation")),
-          value(NumberField(self, "value")),
-          valueMin(NumberField(self, "value_min")) {}
+        : w(NumberField(self, "w"_held)),
+          h(NumberField(self, "h"_held)),
+          bar(NumberField(self, "h_bar"_held)),
+          knob(NumberField(self, "d"_held)),
+          hue(NumberField(self, "hue"_held)),
+          saturation(NumberField(self, "saturation"_held)),
+          value(NumberField(self, "value"_held)),
+          valueMin(NumberField(self, "value_min"_held)) {}
 
     double Left() const { return knob / 2 + 1; }
     double Right() const { return w - knob / 2 - 1; }
@@ -86,7 +86,7 @@ void DrawSegments(CInstance* self, const Bars& b, double top, double bottom, Sha
 }
 
 void DrawKnob(CInstance* self, const Bars& b, double x, double y, bool emphasised) {
-    SetColour(self, Global("primary"));
+    SetColour(self, Global("primary"_held));
     Circle(self, x, y, b.knob / 2 + (emphasised ? 2 : 1), false);
     SetColour(self, Hsv(self, b.hue, b.saturation, b.value));
     Circle(self, x, y, b.knob / 2, false);
@@ -95,8 +95,8 @@ void DrawKnob(CInstance* self, const Bars& b, double x, double y, bool emphasise
 void Paint(CInstance* self) {
     const Bars b(self);
     const bool pointer = Script(ktl_Script_sc_mouse, self);
-    const bool upper = ZVNumbersLessEqual(MouseY(self), NumberField(self, "y") + b.h / 2);
-    const bool twoBars = FieldOf(self, "secondary_value") != Num(kOneBar);
+    const bool upper = ZVNumbersLessEqual(MouseY(self), NumberField(self, "y"_held) + b.h / 2);
+    const bool twoBars = FieldOf(self, "secondary_value"_held) != Num(kOneBar);
     const bool hueDrag = Flag(self, "primary_change"), valueDrag = Flag(self, "secondary_change");
 
     const double hueY = b.bar / 2 + kBarInset;
@@ -118,8 +118,8 @@ void Paint(CInstance* self) {
 // A lost surface is made a pixel larger each way and marked for a redraw;
 // one of another size is brought to the picker's size, also with a redraw.
 ZVRValue KeepSurface(CInstance* self) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    ZVRValue surface = FieldOf(self, "surface"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
         Set(self, "surface", surface);
@@ -134,8 +134,8 @@ ZVRValue KeepSurface(CInstance* self) {
 
 // Where along the bars the pointer lies: 0 at the left end, 1 at the right.
 double PointerFraction(CInstance* self) {
-    const double d = NumberField(self, "d");
-    return ((MouseX(self) - NumberField(self, "x")) - d / 2) / (NumberField(self, "w") - d);
+    const double d = NumberField(self, "d"_held);
+    return ((MouseX(self) - NumberField(self, "x"_held)) - d / 2) / (NumberField(self, "w"_held) - d);
 }
 
 double Clamp(double v, double low, double high) { return std::min(std::max(v, low), high); }
@@ -156,7 +156,7 @@ ZVRValue& ktl_Object_ob_color_picker_Create_0(CInstance* self, CInstance*, ZVRVa
     Set(self, "h_bar", Num(line));
     Set(self, "h", Num(line));
     Set(self, "d", Num(line + kKnobExtra));
-    Set(self, "color_background", Global("primary"));
+    Set(self, "color_background", Global("primary"_held));
     Set(self, "alpha", Num(1));
     SetFlag(self, "update", true);
     SetFlag(self, "hover", false);
@@ -168,7 +168,7 @@ ZVRValue& ktl_Object_ob_color_picker_Create_0(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_color_picker_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -185,8 +185,8 @@ ZVRValue& ktl_Object_ob_color_picker_Mouse_53(CInstance* self, CInstance*, ZVRVa
     if (MessageWindowOpen()) return result;
     if (!Script(ktl_Script_sc_mouse, self) || !Script(ktl_Script_sc_mouse_in_surface, self)) return result;
     SetFlag(self, "change", true);
-    const bool lower = FieldOf(self, "secondary_value") != Num(kOneBar) &&
-                       ZVNumbersGreater(MouseY(self), NumberField(self, "y") + NumberField(self, "h") / 2);
+    const bool lower = FieldOf(self, "secondary_value"_held) != Num(kOneBar) &&
+                       ZVNumbersGreater(MouseY(self), NumberField(self, "y"_held) + NumberField(self, "h"_held) / 2);
     SetFlag(self, lower ? "secondary_change" : "primary_change", true);
     return result;
 }
@@ -199,7 +199,7 @@ ZVRValue& ktl_Object_ob_color_picker_Mouse_50(CInstance* self, CInstance*, ZVRVa
         SetFlag(self, "update", true);
     }
     if (Flag(self, "secondary_change")) {
-        const double low = NumberField(self, "value_min");
+        const double low = NumberField(self, "value_min"_held);
         Set(self, "value", Num(Clamp(low + PointerFraction(self) * (kScale - low), low, kScale)));
         SetFlag(self, "update", true);
     }
@@ -221,7 +221,7 @@ ZVRValue& ktl_Object_ob_color_picker_Draw_0(CInstance* self, CInstance*, ZVRValu
     const ZVRValue surface = KeepSurface(self);
     if (Flag(self, "update") || Flag(self, "hover")) {
         Call(g_Func_surface_set_target, {surface}, self);
-        Call(g_Func_draw_clear, {FieldOf(self, "color_background")}, self);
+        Call(g_Func_draw_clear, {FieldOf(self, "color_background"_held)}, self);
         Paint(self);
         Call(g_Func_surface_reset_target, {}, self);
         SetFlag(self, "update", false);
@@ -229,15 +229,15 @@ ZVRValue& ktl_Object_ob_color_picker_Draw_0(CInstance* self, CInstance*, ZVRValu
         if (!Script(ktl_Script_sc_mouse, self)) SetFlag(self, "hover", false);
     }
 
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
     CInstance* host = Truthy(Call(g_Func_instance_exists, {hostId}, self)) ? InstanceOf(hostId) : nullptr;
-    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
-    SetAlpha(self, NumberField(self, "alpha"));
+    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface"_held)}, self);
+    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x"_held) : 0));
+    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y"_held) : 0));
+    SetAlpha(self, NumberField(self, "alpha"_held));
     Call(g_Func_draw_surface,
-         {surface, Num(NumberField(self, "x") + NumberField(self, "draw_to_surface_x")),
-          Num(NumberField(self, "y") + NumberField(self, "draw_to_surface_y"))},
+         {surface, Num(NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held)),
+          Num(NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held))},
          self);
     SetAlpha(self, 1);
     if (host) Call(g_Func_surface_reset_target, {}, self);

@@ -45,7 +45,7 @@ namespace tovarin::pickers {
 
 Menus MenusOf(CInstance* menu) {
     Menus menus;
-    const ZVRValue all = FieldOf(menu, "context_menu");
+    const ZVRValue all = FieldOf(menu, "context_menu"_held);
     for (int i = 0; i < Length(all); ++i) {
         menus.emplace_back();
         const ZVRValue row = Element(all, i);
@@ -54,10 +54,10 @@ Menus MenusOf(CInstance* menu) {
     return menus;
 }
 
-double RowHeight() { return Number(Global("event_height_max")); }
+double RowHeight() { return Number(Global("event_height_max"_held)); }
 
 Panel PanelOf(CInstance* menu, int menuIndex) {
-    const ZVRValue r = Element(FieldOf(menu, "context_menu_path_sizes"), menuIndex);
+    const ZVRValue r = Element(FieldOf(menu, "context_menu_path_sizes"_held), menuIndex);
     return {Number(Element(r, 0)), Number(Element(r, 1)), Number(Element(r, 2)), Number(Element(r, 3))};
 }
 
@@ -102,7 +102,7 @@ ZVRValue& ktl_Object_ob_context_menu_Create_0(CInstance* self, CInstance*, ZVRVa
     Set(self, "context_menu_path_sizes", Array({}));
     const double speed = Number(Call(g_Func_game_get_speed, {Num(kFramesPerSecond)}, self));
     Set(self, "delay", Num(std::floor(speed / 4)));
-    Set(self, "color_accent", Num(Truthy(Global("dark_mode")) ? kDarkAccent : kLightAccent));
+    Set(self, "color_accent", Num(Truthy(Global("dark_mode"_held)) ? kDarkAccent : kLightAccent));
     Set(self, "parent", Num(kNoInstance));
     Set(self, "destroy", ZVRValue::Bool(false));
     Set(self, "smart_text_id", Num(kNoInstance));
@@ -115,10 +115,10 @@ ZVRValue& ktl_Object_ob_context_menu_Create_0(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_context_menu_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     const Menus menus = MenusOf(self);
     const double eh = RowHeight();
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
 
     ZVRValue right = Array({});
     std::vector<Panel> panels;
@@ -164,7 +164,7 @@ ZVRValue& ktl_Object_ob_context_menu_Alarm_0(CInstance* self, CInstance*, ZVRVal
 }
 
 ZVRValue& ktl_Object_ob_context_menu_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue parent = FieldOf(self, "parent");
+    const ZVRValue parent = FieldOf(self, "parent"_held);
     if (Truthy(Call(g_Func_instance_exists, {parent}, self)))
         SetInstanceVariable(parent, "update", ZVRValue::Bool(true));
     return result;

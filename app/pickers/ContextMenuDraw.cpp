@@ -25,7 +25,7 @@ void Fill(double x1, double y1, double x2, double y2, double colour, bool outlin
 }
 
 void Label(double x, double y, const std::string& text, double align) {
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")});
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
     Call(g_Func_draw_set_halign, {Num(align)});
     Call(g_Func_draw_text, {Num(x), Num(y), Text(text)});
 }
@@ -41,14 +41,14 @@ int FirstMenuTitled(const Menus& menus, const std::string& title) {
 
 ZVRValue& ktl_Object_ob_context_menu_Draw_74(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     const Menus menus = MenusOf(self);
     const std::vector<int> open = PathOf(self, "context_menu_path");
     const std::vector<int> pending = PathOf(self, "context_menu_path_new");
-    const ZVRValue right = FieldOf(self, "context_menu_right");
+    const ZVRValue right = FieldOf(self, "context_menu_right"_held);
     const double eh = RowHeight(), margin = std::floor(eh / 2);
     const double mx = MouseX(self), my = MouseY(self);
-    const double primary = Number(Global("primary")), accent = NumberField(self, "color_accent");
+    const double primary = Number(Global("primary"_held)), accent = NumberField(self, "color_accent"_held);
 
     for (size_t i = 0; i < open.size(); ++i) {
         if (open[i] < 0 || size_t(open[i]) >= menus.size() || menus[size_t(open[i])].empty()) continue;

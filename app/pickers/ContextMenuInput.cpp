@@ -40,7 +40,7 @@ const char* CommandFlagOf(const std::string& label) {
 // The field carries the command out in its any-key press, which clears the
 // flag. A field that has gone meanwhile gets nothing.
 void SendCommand(CInstance* self, const char* flag) {
-    const ZVRValue parent = FieldOf(self, "parent");
+    const ZVRValue parent = FieldOf(self, "parent"_held);
     CInstance* field = Truthy(Call(g_Func_instance_exists, {parent}, self)) ? InstanceOf(parent) : nullptr;
     if (!field) return;
     SetInstanceVariable(parent, flag, ZVRValue::Bool(true));
@@ -58,8 +58,8 @@ void CloseFromOutside(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_context_menu_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "destroy") && ButtonReleased(self)) {
-        const ZVRValue chip = FieldOf(self, "smart_text_id");
+    if (FlagField(self, "destroy"_held) && ButtonReleased(self)) {
+        const ZVRValue chip = FieldOf(self, "smart_text_id"_held);
         if (Truthy(Call(g_Func_instance_exists, {chip}, self))) {
             SetInstanceVariable(chip, "dropdown", ZVRValue::Bool(true));
             if (CInstance* c = InstanceOf(chip)) Call(g_Func_event_user, {Num(kChipSettingsEvent)}, c);
@@ -91,7 +91,7 @@ ZVRValue& ktl_Object_ob_context_menu_Step_0(CInstance* self, CInstance*, ZVRValu
     SetPath(self, "context_menu_path_new", pending);
 
     if (pending != open) {
-        const double delay = NumberField(self, "delay");
+        const double delay = NumberField(self, "delay"_held);
         if (Alarm(self, kTimer) == -1 || pending != before) SetAlarm(self, kTimer, delay);
     }
     return result;
@@ -110,7 +110,7 @@ ZVRValue& ktl_Object_ob_context_menu_Mouse_53(CInstance* self, CInstance*, ZVRVa
     if (menu < 0 || size_t(menu) >= menus.size() || menus[size_t(menu)].size() < 2) return result;
     const int row = RowUnder(PanelOf(self, menu), my, int(menus[size_t(menu)].size()) - 1);
     const std::string label = menus[size_t(menu)][size_t(row)];
-    const std::string right = TextOf(Element(Element(FieldOf(self, "context_menu_right"), menu), row));
+    const std::string right = TextOf(Element(Element(FieldOf(self, "context_menu_right"_held), menu), row));
 
     if (right == kSubmenuMark) {
         Set(self, "destroy", ZVRValue::Bool(false));

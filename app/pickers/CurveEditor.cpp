@@ -65,14 +65,14 @@ bool Between(double lo, double v, double hi) { return LessEqual(lo, v) && LessEq
 struct Plot {
     explicit Plot(CInstance* instance)
         : self(instance),
-          x(NumberField(instance, "x")),
-          y(NumberField(instance, "y")),
-          w(NumberField(instance, "w")),
-          h(NumberField(instance, "h")),
-          radius(NumberField(instance, "radius")),
-          path(FieldOf(instance, "path")),
-          grid(int(NumberField(instance, "points", -1))),
-          slots(int(NumberField(instance, "points_max"))) {}
+          x(NumberField(instance, "x"_held)),
+          y(NumberField(instance, "y"_held)),
+          w(NumberField(instance, "w"_held)),
+          h(NumberField(instance, "h"_held)),
+          radius(NumberField(instance, "radius"_held)),
+          path(FieldOf(instance, "path"_held)),
+          grid(int(NumberField(instance, "points"_held, -1))),
+          slots(int(NumberField(instance, "points_max"_held))) {}
 
     double Middle() const { return y + h / 2; }
     double Reach() const { return radius + kPressReach; }
@@ -145,8 +145,8 @@ void Grab(CInstance* self, const Plot& plot, int slot, int index) {
     CInstance* gestures = tovarin::ui::Gestures();
     Set(self, "selected", Num(index));
     Set(self, "dragging", Num(slot));
-    Set(self, "x_offset", Num(NumberField(gestures, "start_pos_x") - plot.PointX(index)));
-    Set(self, "y_offset", Num(NumberField(gestures, "start_pos_y") - plot.PointY(index)));
+    Set(self, "x_offset", Num(NumberField(gestures, "start_pos_x"_held) - plot.PointX(index)));
+    Set(self, "y_offset", Num(NumberField(gestures, "start_pos_y"_held) - plot.PointY(index)));
     const double spacing = (plot.radius + 1) * 2;
     double low = 0, high = plot.w;
     for (int k = slot - 1; k >= 0; --k)
@@ -169,15 +169,17 @@ void Rings(CInstance* self, double x, double y, double radius) {
 }
 
 // The selected point's x, read as 0 while nothing is selected.
-double SelectedX(CInstance* self, const Plot& plot) { return plot.PointX(int(NumberField(self, "selected", kNone))); }
+double SelectedX(CInstance* self, const Plot& plot) {
+    return plot.PointX(int(NumberField(self, "selected"_held, kNone)));
+}
 
 bool IsEndPoint(const Plot& plot, double index) { return index == 0 || index == plot.PathCount() - 1; }
 
 void DrawAxes(CInstance* self, const Plot& plot) {
     Line(self, plot.x, plot.y, plot.x, plot.y + plot.h);
     Line(self, plot.x, plot.y + plot.h, plot.x + plot.w, plot.y + plot.h);
-    const double ticks = NumberField(self, "x_axis_ticks");
-    const double tickHeight = Number(Global("event_height_min"));
+    const double ticks = NumberField(self, "x_axis_ticks"_held);
+    const double tickHeight = Number(Global("event_height_min"_held));
     for (int k = 1; k <= ticks; ++k) {
         const double tx = plot.x + std::floor(plot.w / ticks * k);
         Line(self, tx, plot.y + plot.h - tickHeight, tx, plot.y + plot.h);
@@ -193,11 +195,11 @@ void DrawCurve(CInstance* self, const Plot& plot) {
 
 void DrawPoints(CInstance* self, const Plot& plot, const ZVRValue& accent) {
     const double mx = MouseX(self), my = MouseY(self);
-    const double selected = NumberField(self, "selected", kNone);
+    const double selected = NumberField(self, "selected"_held, kNone);
     const int n = plot.PathCount();
     for (int j = 0; j < n; ++j) {
         const double px = plot.x + plot.PointX(j), py = plot.Middle() + plot.PointY(j);
-        SetColour(self, Global("primary"));
+        SetColour(self, Global("primary"_held));
         Circle(self, px, py, plot.radius, false);
         SetColour(self, accent);
         Circle(self, px, py, plot.radius, true);
@@ -209,17 +211,17 @@ void DrawPoints(CInstance* self, const Plot& plot, const ZVRValue& accent) {
 void DrawLabels(CInstance* self, const Plot& plot, double lineHeight) {
     SetHalign(self, kAlignCentre);
     Call(g_Func_draw_text_transformed,
-         {Num(plot.x - lineHeight - kLabelGap), Num(plot.Middle()), FieldOf(self, "y_axis"), Num(1), Num(1),
+         {Num(plot.x - lineHeight - kLabelGap), Num(plot.Middle()), FieldOf(self, "y_axis"_held), Num(1), Num(1),
           Num(kUpright)},
          self);
     const double below = plot.y + plot.h + kLabelGap;
-    DrawText(self, plot.x + plot.w / 2, below, FieldOf(self, "x_axis_middle"));
+    DrawText(self, plot.x + plot.w / 2, below, FieldOf(self, "x_axis_middle"_held));
     SetHalign(self, kAlignRight);
-    DrawText(self, plot.x + plot.w, below, FieldOf(self, "x_axis_end"));
+    DrawText(self, plot.x + plot.w, below, FieldOf(self, "x_axis_end"_held));
     DrawText(self, plot.x - kLabelGap, plot.y, Text(kTopLabel));
     DrawText(self, plot.x - kLabelGap, plot.y + plot.h - std::floor(lineHeight / 2), Text(kBottomLabel));
     SetHalign(self, kAlignLeft);
-    DrawText(self, plot.x, below, FieldOf(self, "x_axis_start"));
+    DrawText(self, plot.x, below, FieldOf(self, "x_axis_start"_held));
 }
 
 // Where a press would add a point: circles on the curve under the pointer.
@@ -229,7 +231,7 @@ void DrawAddMarker(CInstance* self, const Plot& plot) {
         return;
     if (!plot.OnCurve(mx, my) || !plot.RoomToAdd(mx - plot.x)) return;
     if (!ZVNumbersGreater(mx, plot.x + SelectedX(self, plot) + plot.radius)) return;
-    const double highlight = Number(Global("alpha_highlight"));
+    const double highlight = Number(Global("alpha_highlight"_held));
     SetAlpha(self, 2 * highlight);
     Rings(self, mx, plot.Middle() + plot.CurveAt(mx - plot.x), plot.radius);
     SetAlpha(self, 1);
@@ -239,7 +241,7 @@ void DrawAddMarker(CInstance* self, const Plot& plot) {
 // its mark, and a ring where the pointer has run ahead of the point.
 void DrawRemovalZone(CInstance* self, const Plot& plot, const ZVRValue& accent, double lineHeight) {
     const double mx = MouseX(self), my = MouseY(self);
-    const double highlight = Number(Global("alpha_highlight"));
+    const double highlight = Number(Global("alpha_highlight"_held));
     SetColour(self, accent);
     if (ZVNumbersGreaterEqual(mx, plot.x + plot.w + kRemovalOffset)) {
         SetColour(self, Num(kRed));
@@ -274,7 +276,7 @@ ZVRValue& ktl_Object_ob_path_Create_0(CInstance* self, CInstance*, ZVRValue& res
     }
     Set(self, "points", grid);
     Set(self, "w", Num(kDefaultWidth));
-    Set(self, "h", Global("skew_h"));
+    Set(self, "h", Global("skew_h"_held));
     Set(self, "radius", Num(kDefaultRadius));
     Set(self, "selected", Num(kNone));
     Set(self, "dragging", Num(kNone));
@@ -287,14 +289,14 @@ ZVRValue& ktl_Object_ob_path_Create_0(CInstance* self, CInstance*, ZVRValue& res
     Set(self, "x_axis_middle", Text(""));
     Set(self, "x_axis_end", Text(""));
     Set(self, "x_axis_ticks", Num(1));
-    Set(self, "color_accent", Global("accent"));
+    Set(self, "color_accent", Global("accent"_held));
     Rebuild(self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_path_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Call(g_Func_ds_grid_destroy, {FieldOf(self, "points")}, self);
-    Call(g_Func_path_delete, {FieldOf(self, "path")}, self);
+    Call(g_Func_ds_grid_destroy, {FieldOf(self, "points"_held)}, self);
+    Call(g_Func_path_delete, {FieldOf(self, "path"_held)}, self);
     return result;
 }
 
@@ -334,7 +336,7 @@ ZVRValue& ktl_Object_ob_path_Mouse_53(CInstance* self, CInstance*, ZVRValue& res
         plot.SetSlot(i, kColumnY, value);
         break;
     }
-    Call(g_Func_ds_grid_sort, {FieldOf(self, "points"), Num(kColumnX), ZVRValue::Bool(true)}, self);
+    Call(g_Func_ds_grid_sort, {FieldOf(self, "points"_held), Num(kColumnX), ZVRValue::Bool(true)}, self);
     Rebuild(self);
     Grab(self, plot, plot.SlotAt(u), plot.PathIndexAt(u));
     return result;
@@ -344,16 +346,17 @@ ZVRValue& ktl_Object_ob_path_Mouse_53(CInstance* self, CInstance*, ZVRValue& res
 // (never an end point), up and down within the plot, snapping onto the
 // middle line.
 ZVRValue& ktl_Object_ob_path_Mouse_50(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double dragging = NumberField(self, "dragging", kNone);
+    const double dragging = NumberField(self, "dragging"_held, kNone);
     if (dragging == kNone) return result;
     const Plot plot(self);
     const int slot = int(dragging);
     const double mx = MouseX(self), my = MouseY(self);
-    if (!IsEndPoint(plot, NumberField(self, "selected", kNone))) {
-        const double moved = mx - NumberField(self, "x_offset");
-        plot.SetSlot(slot, kColumnX, std::min(std::max(moved, NumberField(self, "min_x")), NumberField(self, "max_x")));
+    if (!IsEndPoint(plot, NumberField(self, "selected"_held, kNone))) {
+        const double moved = mx - NumberField(self, "x_offset"_held);
+        plot.SetSlot(slot, kColumnX,
+                     std::min(std::max(moved, NumberField(self, "min_x"_held)), NumberField(self, "max_x"_held)));
     }
-    double value = std::min(std::max(my - NumberField(self, "y_offset"), -plot.h / 2), plot.h / 2);
+    double value = std::min(std::max(my - NumberField(self, "y_offset"_held), -plot.h / 2), plot.h / 2);
     if (LessEqual(std::fabs(value), kSnapDistance)) value = 0;
     RunScript(ktl_Script_sc_show_debug_message, self, {Call(g_Func_string, {Num(value)}, self)});
     plot.SetSlot(slot, kColumnY, value);
@@ -367,7 +370,7 @@ ZVRValue& ktl_Object_ob_path_Mouse_50(CInstance* self, CInstance*, ZVRValue& res
 // already ended), so the reset point keeps its rings.
 ZVRValue& ktl_Object_ob_path_Mouse_56(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const Plot plot(self);
-    const double selected = NumberField(self, "selected", kNone);
+    const double selected = NumberField(self, "selected"_held, kNone);
     if (ZVNumbersGreaterEqual(MouseX(self), plot.x + plot.w + kRemovalOffset)) {
         if (MessageWindowOpen()) return result;
         if (selected != kNone && !IsEndPoint(plot, selected)) {
@@ -378,7 +381,7 @@ ZVRValue& ktl_Object_ob_path_Mouse_56(CInstance* self, CInstance*, ZVRValue& res
             }
         }
     }
-    if (NumberField(self, "dragging", kNone) != kNone) Set(self, "selected", Num(kNone));
+    if (NumberField(self, "dragging"_held, kNone) != kNone) Set(self, "selected", Num(kNone));
     Set(self, "dragging", Num(kNone));
     return result;
 }
@@ -411,10 +414,10 @@ ZVRValue& ktl_Object_ob_path_Other_22(CInstance* self, CInstance*, ZVRValue& res
 
 ZVRValue& ktl_Object_ob_path_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const Plot plot(self);
-    const ZVRValue accent = FieldOf(self, "color_accent");
+    const ZVRValue accent = FieldOf(self, "color_accent"_held);
     const double lineHeight = LineHeight();
     const double mx = MouseX(self), my = MouseY(self);
-    const bool dragging = NumberField(self, "dragging", kNone) != kNone;
+    const bool dragging = NumberField(self, "dragging"_held, kNone) != kNone;
     // The main font, where the owner's current font would be whatever the
     // drawing before the editor left selected (on the preferences page a
     // button's larger one, or another font from one frame to the next): the
@@ -426,7 +429,7 @@ ZVRValue& ktl_Object_ob_path_Draw_0(CInstance* self, CInstance*, ZVRValue& resul
     const double labelLeft = plot.x - TextWidth(self, Text(kTopLabel)) - kLabelGap;
     if (dragging || (Between(labelLeft, mx, plot.x + plot.w + kLabelGap) &&
                      Between(plot.y - kLabelGap, my, plot.y + plot.h + lineHeight + kLabelGap))) {
-        SetAlpha(self, Number(Global("alpha_highlight")));
+        SetAlpha(self, Number(Global("alpha_highlight"_held)));
         FillRectangle(self, plot.x, plot.y, plot.x + plot.w, plot.y + plot.h);
         SetAlpha(self, 1);
     }

@@ -43,8 +43,8 @@ constexpr double kNoLimit = -1;
 
 bool Between(double lo, double v, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
 double G(const char* name) { return Number(Global(name)); }
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 ZVRValue Yes() { return ZVRValue::Bool(true); }
 
 // The picker's dates are calendar days (day numbers), the same in every zone.
@@ -57,27 +57,27 @@ std::string NumberText(double n, CInstance* self) { return TextOf(Call(g_Func_st
 double MonthKey(double date) { return YearOf(date) * 100.0 + MonthOf(date); }
 
 bool MayStepBack(CInstance* self) {
-    const double min = NumberField(self, "date_min");
+    const double min = NumberField(self, "date_min"_held);
     return min == kNoLimit ||
-           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth) > MonthKey(min + kIntoTheMonth);
+           MonthKey(NumberField(self, "view_start_date"_held) + kIntoTheMonth) > MonthKey(min + kIntoTheMonth);
 }
 
 bool MayStepForward(CInstance* self) {
-    const double max = NumberField(self, "date_max");
+    const double max = NumberField(self, "date_max"_held);
     return max == kNoLimit ||
-           MonthKey(NumberField(self, "view_start_date") + kIntoTheMonth) < MonthKey(max + kIntoTheMonth);
+           MonthKey(NumberField(self, "view_start_date"_held) + kIntoTheMonth) < MonthKey(max + kIntoTheMonth);
 }
 
 // The same day of the adjacent month, cut to its length: adding a month to
 // the 29th to 31st would pass over a shorter month (31 January to 3 March)
 // or stay in the same one (31 March back to 3 March).
 void StepMonth(CInstance* self, int months) {
-    Set(self, "view_date", Num(tovarin::core::StepLocalMonths(NumberField(self, "view_date"), months)));
+    Set(self, "view_date", Num(tovarin::core::StepLocalMonths(NumberField(self, "view_date"_held), months)));
     Set(self, "update", Yes());
 }
 
 bool WithinLimits(CInstance* self, double day) {
-    const double min = NumberField(self, "date_min"), max = NumberField(self, "date_max");
+    const double min = NumberField(self, "date_min"_held), max = NumberField(self, "date_max"_held);
     return (min == kNoLimit || ZVNumbersGreaterEqual(day, min)) && (max == kNoLimit || ZVNumbersLessEqual(day, max));
 }
 
@@ -99,7 +99,7 @@ void Rectangle(CInstance* self, double x1, double y1, double x2, double y2, bool
 }
 // A highlight: the rectangle in the accent at the highlight opacity.
 void Highlight(CInstance* self, double x1, double y1, double x2, double y2) {
-    Colour(self, FieldOf(self, "color_accent"));
+    Colour(self, FieldOf(self, "color_accent"_held));
     Alpha(self, G("alpha_highlight"));
     Rectangle(self, x1, y1, x2, y2, false);
     Alpha(self, 1);
@@ -110,14 +110,15 @@ void Highlight(CInstance* self, double x1, double y1, double x2, double y2) {
 void DrawArrow(CInstance* self, double sprite, double left, double size, bool hovered) {
     if (hovered) Highlight(self, left, 0, left + size, size);
     Call(g_Func_draw_sprite_stretched_ext,
-         {Num(sprite), Num(0), Num(left), Num(0), Num(size), Num(size), FieldOf(self, "color_accent"), Num(1)}, self);
+         {Num(sprite), Num(0), Num(left), Num(0), Num(size), Num(size), FieldOf(self, "color_accent"_held), Num(1)},
+         self);
 }
 
 void DrawDays(CInstance* self, const DatePickerGeometry& g, double first) {
-    const double date = NumberField(self, "date");
-    const bool noDate = FlagField(self, "allow_no_date_value");
-    const int viewMonth = MonthOf(NumberField(self, "view_date"));
-    const ZVRValue accent = FieldOf(self, "color_accent");
+    const double date = NumberField(self, "date"_held);
+    const bool noDate = FlagField(self, "allow_no_date_value"_held);
+    const int viewMonth = MonthOf(NumberField(self, "view_date"_held));
+    const ZVRValue accent = FieldOf(self, "color_accent"_held);
     for (int i = 0; i < kGridCells; ++i) {
         const double day = first + i;
         const double left = g.columnW * (i % kGridColumns), top = g.headerH + g.rowH * (i / kGridColumns);
@@ -131,19 +132,19 @@ void DrawDays(CInstance* self, const DatePickerGeometry& g, double first) {
         } else if (!WithinLimits(self, day)) {
             continue;
         } else {
-            Colour(self, MonthOf(day) == viewMonth ? Global("primary_inverse") : Num(kOtherMonthColour));
+            Colour(self, MonthOf(day) == viewMonth ? Global("primary_inverse"_held) : Num(kOtherMonthColour));
         }
         Call(g_Func_draw_text, {Num(tx), Num(ty), Call(g_Func_string, {label}, self)}, self);
     }
 }
 
 void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
-    const double first = FirstCellOf(NumberField(self, "view_date"));
+    const double first = FirstCellOf(NumberField(self, "view_date"_held));
     Set(self, "view_start_date", Num(first));
-    if (!Truthy(Call(g_Func_surface_set_target, {FieldOf(self, "surface")}, self))) return;
-    Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"), Num(1)}, self);
+    if (!Truthy(Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)}, self))) return;
+    Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"_held), Num(1)}, self);
     const double mx = MouseX(self), my = MouseY(self);
-    if (FlagField(self, "mouse_hover")) {
+    if (FlagField(self, "mouse_hover"_held)) {
         for (int i = 0; i < kGridCells; ++i) {
             if (!g.InCell(i, mx, my)) continue;
             if (WithinLimits(self, first + i)) {
@@ -153,22 +154,22 @@ void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
             break;
         }
     }
-    const double view = NumberField(self, "view_date");
-    Colour(self, Global("primary_inverse"));
-    Call(g_Func_draw_set_font, {Global("font_main_bold")}, self);
+    const double view = NumberField(self, "view_date"_held);
+    Colour(self, Global("primary_inverse"_held));
+    Call(g_Func_draw_set_font, {Global("font_main_bold"_held)}, self);
     Align(self, kAlignLeft, kAlignMiddle);
     const std::string title =
-        TextOf(Element(Global("month"), MonthOf(view) - 1)) + " " + NumberText(YearOf(view), self);
+        TextOf(Element(Global("month"_held), MonthOf(view) - 1)) + " " + NumberText(YearOf(view), self);
     Call(g_Func_draw_text, {Num(kTitleInset), Num(std::floor(g.arrow / 2)), Text(title)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
 
     DrawArrow(self, kSpriteBack, g.w - 2 * g.arrow, g.arrow, g.InPreviousArrow(mx, my));
     DrawArrow(self, kSpriteForward, g.w - g.arrow, g.arrow, g.InNextArrow(mx, my));
 
-    Colour(self, Global("primary_inverse"));
+    Colour(self, Global("primary_inverse"_held));
     Align(self, kAlignCentre, kAlignTop);
-    const ZVRValue letters = Global("weekday_letter");
+    const ZVRValue letters = Global("weekday_letter"_held);
     for (int i = 0; i < kGridColumns; ++i)
         Call(g_Func_draw_text, {Num(g.w * (i + 0.5) / kGridColumns), Num(g.arrow), Element(letters, i)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
@@ -179,10 +180,10 @@ void RedrawDropdown(CInstance* self, const DatePickerGeometry& g) {
 
 // "Jan 5, 2025", or the no-date text while no date is the answer.
 ZVRValue FieldText(CInstance* self) {
-    if (FlagField(self, "allow_no_date_value")) return FieldOf(self, "allow_no_date_text");
-    const double date = NumberField(self, "date");
-    return Text(TextOf(Element(Global("month_3"), MonthOf(date) - 1)) + " " + NumberText(DayOf(date), self) + ", " +
-                NumberText(YearOf(date), self));
+    if (FlagField(self, "allow_no_date_value"_held)) return FieldOf(self, "allow_no_date_text"_held);
+    const double date = NumberField(self, "date"_held);
+    return Text(TextOf(Element(Global("month_3"_held), MonthOf(date) - 1)) + " " + NumberText(DayOf(date), self) +
+                ", " + NumberText(YearOf(date), self));
 }
 
 bool PointerOnField(CInstance* self, const DatePickerGeometry& g) {
@@ -225,15 +226,15 @@ int DatePickerGeometry::CellAt(double mx, double my) const {
 
 DatePickerGeometry GeometryOf(CInstance* picker) {
     DatePickerGeometry g;
-    g.fieldX = NumberField(picker, "x");
-    g.fieldY = NumberField(picker, "y");
-    g.fieldW = NumberField(picker, "w_min");
-    g.fieldH = NumberField(picker, "h_min");
-    g.w = NumberField(picker, "w");
-    g.h = NumberField(picker, "h");
+    g.fieldX = NumberField(picker, "x"_held);
+    g.fieldY = NumberField(picker, "y"_held);
+    g.fieldW = NumberField(picker, "w_min"_held);
+    g.fieldH = NumberField(picker, "h_min"_held);
+    g.w = NumberField(picker, "w"_held);
+    g.h = NumberField(picker, "h"_held);
     g.boxX = g.fieldX - (g.w - g.fieldW) / 2;
-    g.boxY = g.fieldY + g.fieldH + NumberField(picker, "h_gap");
-    g.headerH = NumberField(picker, "header_h");
+    g.boxY = g.fieldY + g.fieldH + NumberField(picker, "h_gap"_held);
+    g.headerH = NumberField(picker, "header_h"_held);
     g.arrow = g.headerH - G("event_height_max");
     g.columnW = g.w / kGridColumns;
     g.rowH = (g.h - g.headerH) / kGridRows;
@@ -261,12 +262,12 @@ ZVRValue& ktl_Object_ob_date_picker_Create_0(CInstance* self, CInstance*, ZVRVal
     Set(self, "w", Num(w));
     Set(self, "h", Num(w - line));
     Set(self, "h_gap", Num(kFieldGap));
-    Set(self, "date", Global("today"));
+    Set(self, "date", Global("today"_held));
     Set(self, "date_min", Num(kNoLimit));
     Set(self, "date_max", Num(kNoLimit));
     Set(self, "view_start_date", Num(0));
-    Set(self, "color", Global("primary"));
-    Set(self, "color_accent", Global("accent"));
+    Set(self, "color", Global("primary"_held));
+    Set(self, "color_accent", Global("accent"_held));
     Set(self, "surface", Num(-1));
     Set(self, "update", ZVRValue::Bool(false));
     Set(self, "mode", Num(0));
@@ -286,7 +287,7 @@ ZVRValue& ktl_Object_ob_date_picker_Create_0(CInstance* self, CInstance*, ZVRVal
 }
 
 ZVRValue& ktl_Object_ob_date_picker_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -296,7 +297,7 @@ namespace {
 // The wheel steps the month over the open dropdown (not over the field or
 // the no-date row), never under a message window.
 void Wheel(CInstance* self, bool back) {
-    if (WindowOpen() || NumberField(self, "mode") != 1) return;
+    if (WindowOpen() || NumberField(self, "mode"_held) != 1) return;
     if (!GeometryOf(self).InDropdown(MouseX(self), MouseY(self))) return;
     if (back && MayStepBack(self)) StepMonth(self, -1);
     if (!back && MayStepForward(self)) StepMonth(self, 1);
@@ -319,10 +320,10 @@ ZVRValue& ktl_Object_ob_date_picker_Mouse_61(CInstance* self, CInstance*, ZVRVal
 ZVRValue& ktl_Object_ob_date_picker_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const DatePickerGeometry g = GeometryOf(self);
     const double mx = MouseX(self), my = MouseY(self);
-    if (NumberField(self, "mode") == 1) {
+    if (NumberField(self, "mode"_held) == 1) {
         if (g.InGrid(mx, my)) {
-            const ZVRValue previous = FieldOf(self, "date");
-            const double day = NumberField(self, "view_start_date") + g.CellAt(mx, my);
+            const ZVRValue previous = FieldOf(self, "date"_held);
+            const double day = NumberField(self, "view_start_date"_held) + g.CellAt(mx, my);
             Set(self, "date", WithinLimits(self, day) ? Num(day) : previous);
             Set(self, "allow_no_date_value", ZVRValue::Bool(false));
             Set(self, "change", Yes());
@@ -333,7 +334,7 @@ ZVRValue& ktl_Object_ob_date_picker_Other_21(CInstance* self, CInstance*, ZVRVal
         } else if (g.InNextArrow(mx, my)) {
             if (!MayStepForward(self)) return result;
             StepMonth(self, 1);
-        } else if (FlagField(self, "allow_no_date") && g.InNoDateRow(mx, my)) {
+        } else if (FlagField(self, "allow_no_date"_held) && g.InNoDateRow(mx, my)) {
             Set(self, "allow_no_date_value", Yes());
             Set(self, "change", Yes());
             Set(self, "update", Yes());
@@ -343,10 +344,10 @@ ZVRValue& ktl_Object_ob_date_picker_Other_21(CInstance* self, CInstance*, ZVRVal
         }
     }
     if (PointerOnField(self, g)) {
-        const double mode = 1 - NumberField(self, "mode");
+        const double mode = 1 - NumberField(self, "mode"_held);
         Set(self, "mode", Num(mode));
         Set(self, mode == 1 ? "dropdown_changed_to_down" : "dropdown_changed_to_up", Yes());
-        Set(self, "view_date", FieldOf(self, "date"));
+        Set(self, "view_date", FieldOf(self, "date"_held));
         Set(self, "update", Yes());
     }
     return result;
@@ -354,39 +355,39 @@ ZVRValue& ktl_Object_ob_date_picker_Other_21(CInstance* self, CInstance*, ZVRVal
 
 ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Align(self, kAlignCentre, kAlignTop);
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
     CInstance* host = nullptr;
     if (Number(hostId, kNoInstance) != kNoInstance && Truthy(Call(g_Func_instance_exists, {hostId}, self))) {
         host = InstanceOf(hostId);
         // A host without its surface yet shows nothing of the picker this frame.
-        const ZVRValue surface = host ? FieldOf(host, "surface") : ZVRValue{};
+        const ZVRValue surface = host ? FieldOf(host, "surface"_held) : ZVRValue{};
         if (!host || !Truthy(Call(g_Func_surface_exists, {surface}, self)) ||
             !Truthy(Call(g_Func_surface_set_target, {surface}, self))) {
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
             return result;
         }
     }
-    const double ox = host ? -NumberField(host, "x") : 0, oy = host ? -NumberField(host, "y") : 0;
+    const double ox = host ? -NumberField(host, "x"_held) : 0, oy = host ? -NumberField(host, "y"_held) : 0;
     Set(self, "draw_to_surface_x", Num(ox));
     Set(self, "draw_to_surface_y", Num(oy));
 
     const DatePickerGeometry g = GeometryOf(self);
     const double mx = MouseX(self), my = MouseY(self);
-    const bool open = NumberField(self, "mode") == 1, noDateRow = FlagField(self, "allow_no_date");
-    if (open && !Truthy(Call(g_Func_surface_exists, {FieldOf(self, "surface")}, self))) {
+    const bool open = NumberField(self, "mode"_held) == 1, noDateRow = FlagField(self, "allow_no_date"_held);
+    if (open && !Truthy(Call(g_Func_surface_exists, {FieldOf(self, "surface"_held)}, self))) {
         Set(self, "surface", Call(g_Func_surface_create, {Num(g.w), Num(g.h)}, self));
         Set(self, "update", Yes());
     }
     if (open && g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover", Yes());
-    if (open && (FlagField(self, "mouse_hover") || FlagField(self, "update"))) {
+    if (open && (FlagField(self, "mouse_hover"_held) || FlagField(self, "update"_held))) {
         RedrawDropdown(self, g);
         Set(self, "update", ZVRValue::Bool(false));
         if (!g.InOpenArea(mx, my, noDateRow)) Set(self, "mouse_hover", ZVRValue::Bool(false));
     }
 
-    const ZVRValue accent = FieldOf(self, "color_accent");
+    const ZVRValue accent = FieldOf(self, "color_accent"_held);
     const double x = g.fieldX + ox, y = g.fieldY + oy;
-    Colour(self, Global("primary_inverse"));
+    Colour(self, Global("primary_inverse"_held));
     Align(self, kAlignCentre, kAlignTop);
     Call(g_Func_draw_text, {Num(std::floor(x + g.fieldW / 2)), Num(std::floor(y)), FieldText(self)}, self);
     Colour(self, accent);
@@ -394,9 +395,9 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
          {Num(x), Num(y + g.fieldH), Num(x + g.fieldW), Num(y + g.fieldH), Num(kUnderlineWidth)}, self);
 
     const double bx = g.boxX + ox, by = g.boxY + oy;
-    const double mode = NumberField(self, "mode");
+    const double mode = NumberField(self, "mode"_held);
     if (open) {
-        Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(bx), Num(by)}, self);
+        Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(bx), Num(by)}, self);
         Colour(self, accent);
         Rectangle(self, bx, by, bx + g.w, by + g.h, true);
     }
@@ -404,10 +405,11 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
         if (g.InNoDateRow(mx, my)) Highlight(self, bx, by + g.h, bx + g.w, by + g.h + g.rowH);
         Colour(self, accent);
         Rectangle(self, bx, by + g.h, bx + g.w, by + g.h + g.rowH, true);
-        Colour(self, Global("primary_inverse"));
+        Colour(self, Global("primary_inverse"_held));
         Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
         Call(g_Func_draw_text,
-             {Num(bx + g.w / 2), Num(by + g.h + (g.h - g.headerH) / 12), FieldOf(self, "allow_no_date_text")}, self);
+             {Num(bx + g.w / 2), Num(by + g.h + (g.h - g.headerH) / 12), FieldOf(self, "allow_no_date_text"_held)},
+             self);
         Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     }
     if (mode > 0 || PointerOnField(self, g)) {

@@ -49,17 +49,17 @@ bool MainRoom(double room) {
 
 // The left edge of the square of a slot.
 double SquareLeft(CInstance* self, double slot) {
-    const double x = NumberField(self, "x"), h = NumberField(self, "h");
-    return slot > 0 ? x + (h + kGap) * (slot - 1) : x + NumberField(self, "w") - (h + kGap) * -slot;
+    const double x = NumberField(self, "x"_held), h = NumberField(self, "h"_held);
+    return slot > 0 ? x + (h + kGap) * (slot - 1) : x + NumberField(self, "w"_held) - (h + kGap) * -slot;
 }
 
-int EntryCount(CInstance* self) { return Length(FieldOf(self, "menu")); }
+int EntryCount(CInstance* self) { return Length(FieldOf(self, "menu"_held)); }
 
 // The pointer is over entry i's square: its right column and the strip's
 // bottom row excluded and included respectively.
 bool PointerOn(CInstance* self, int i) {
-    const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"), i)));
-    const double y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"_held), i)));
+    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
     const double mx = MouseX(self), my = MouseY(self);
     return ZVNumbersLessEqual(left, mx) && ZVNumbersLess(mx, left + h) && ZVNumbersLessEqual(y, my) &&
            ZVNumbersLessEqual(my, y + h);
@@ -95,7 +95,7 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Create_0(CInstance* self, CInstance*, ZVRV
 // Ctrl held (every step): P down as well prints, message window or not.
 ZVRValue& ktl_Object_ob_toolbar_icons_Keyboard_17(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (!Truthy(Call(g_Func_keyboard_check, {Num(kKeyP)}, self))) return result;
-    const ZVRValue names = FieldOf(self, "menu_name");
+    const ZVRValue names = FieldOf(self, "menu_name"_held);
     for (int i = 0; i < Length(names); ++i)
         if (TextOf(Element(names, i)) == "Print") {
             Print(self);
@@ -110,10 +110,10 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Mouse_53(CInstance* self, CInstance*, ZVRV
     Set(self, "selected", Text(""));
     for (int i = 0; i < EntryCount(self); ++i)
         if (PointerOn(self, i)) {
-            Set(self, "selected", Element(FieldOf(self, "menu_name"), i));
+            Set(self, "selected", Element(FieldOf(self, "menu_name"_held), i));
             break;
         }
-    if (!TextOf(FieldOf(self, "selected")).empty()) Call(g_Func_event_user, {Num(0)}, self);
+    if (!TextOf(FieldOf(self, "selected"_held)).empty()) Call(g_Func_event_user, {Num(0)}, self);
     return result;
 }
 
@@ -122,7 +122,7 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Mouse_53(CInstance* self, CInstance*, ZVRV
 // (the shown course files changed on the service?): a person who expects a
 // change need not wait for the beat.
 ZVRValue& ktl_Object_ob_toolbar_icons_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue selected = FieldOf(self, "selected");
+    const ZVRValue selected = FieldOf(self, "selected"_held);
     RunScript(ktl_Script_sc_show_debug_message, self, {selected});
     const std::string label = TextOf(selected);
     if (label == "Print")
@@ -139,9 +139,9 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Other_10(CInstance* self, CInstance*, ZVRV
 // Draw: the strip's background and bottom rule. The tint and the pictures
 // come in Draw End, where they lie over the menu bar's row.
 ZVRValue& ktl_Object_ob_toolbar_icons_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), h = NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
     const double right = x + Number(BuiltinVariable("room_width", self));
-    SetColour(self, Global("primary"));
+    SetColour(self, Global("primary"_held));
     FillRectangle(self, x, y, right, y + h);
     SetColour(self, Num(kLightGrey));
     Line(self, x, y + h, right, y + h);
@@ -151,13 +151,13 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Draw_0(CInstance* self, CInstance*, ZVRVal
 // Draw End: the squares' pictures, with the tint under the pointer, over the
 // menu bar's row.
 ZVRValue& ktl_Object_ob_toolbar_icons_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double y = NumberField(self, "y"), h = NumberField(self, "h");
-    const bool outside = Truthy(Global("out_of_window"));
+    const double y = NumberField(self, "y"_held), h = NumberField(self, "h"_held);
+    const bool outside = Truthy(Global("out_of_window"_held));
     for (int i = 0; i < EntryCount(self); ++i) {
-        const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"), i)));
+        const double left = SquareLeft(self, Number(Element(FieldOf(self, "menu_x"_held), i)));
         if (!outside && PointerOn(self, i)) {
-            SetColour(self, Global("accent"));
-            SetAlpha(self, Number(Global("alpha_highlight")));
+            SetColour(self, Global("accent"_held));
+            SetAlpha(self, Number(Global("alpha_highlight"_held)));
             FillRectangle(self, left, y, left + h, y + h);
             SetAlpha(self, 1);
         }
@@ -165,7 +165,7 @@ ZVRValue& ktl_Object_ob_toolbar_icons_Draw_73(CInstance* self, CInstance*, ZVRVa
         // Frame i of the toolbar's sprite pictures entry i.
         Call(g_Func_draw_sprite_stretched_ext,
              {Num(kSpriteToolbar), Num(i), Num(left + kPictureInset), Num(y + kPictureInset), Num(side), Num(side),
-              Global("primary_inverse"), Num(1)},
+              Global("primary_inverse"_held), Num(1)},
              self);
     }
     return result;

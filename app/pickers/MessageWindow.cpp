@@ -29,8 +29,8 @@ constexpr double kDefaultSeparation = -1;
 
 double G(const char* name) { return Number(Global(name)); }
 double Mid() { return G("height_mid"); }
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 // lo <= v <= hi with the runtime's tolerant comparisons.
 bool Between(double lo, double v, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
@@ -51,7 +51,7 @@ void SetFrameDefaults(CInstance* self) {
     Set(self, "h", Num(h));
     Set(self, "x", Num((Number(BuiltinVariable("room_width", self)) - w) / 2));
     Set(self, "y", Num((Number(BuiltinVariable("room_height", self)) - h) / 2));
-    Set(self, "color", Global("accent"));
+    Set(self, "color", Global("accent"_held));
     Set(self, "title", Text("Tovarin"));
     Set(self, "text", Text(""));
 }
@@ -60,18 +60,19 @@ ZVRValue MakeWindowButton(CInstance* self, const char* caption) {
     const ZVRValue button =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectButton)}, self);
     SetInstanceVariable(button, "text", Text(caption));
-    SetInstanceVariable(button, "h", Global("height_mid"));
+    SetInstanceVariable(button, "h", Global("height_mid"_held));
     SetInstanceVariable(button, "draw_to_surface", Me(self));
     return button;
 }
 
 ZVRValue MakeWindowSurface(CInstance* self) {
-    return Call(g_Func_surface_create, {Num(NumberField(self, "w") + 1), Num(NumberField(self, "h") + 1)}, self);
+    return Call(g_Func_surface_create, {Num(NumberField(self, "w"_held) + 1), Num(NumberField(self, "h"_held) + 1)},
+                self);
 }
 
 bool BeginWindowRedraw(CInstance* self, double bodyY) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    ZVRValue surface = FieldOf(self, "surface"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = MakeWindowSurface(self);
         Set(self, "surface", surface);
@@ -84,60 +85,63 @@ bool BeginWindowRedraw(CInstance* self, double bodyY) {
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
 
     const double mid = Mid();
-    const ZVRValue colour = FieldOf(self, "color");
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    const ZVRValue colour = FieldOf(self, "color"_held);
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
     Fill(self, 0, 0, w, h);
     Call(g_Func_draw_set_colour, {colour}, self);
     Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(w - 2), Num(h - 2), ZVRValue::Bool(true)}, self);
     Fill(self, 0, 0, w, mid);
 
     Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {colour})}, self);
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
-    Call(g_Func_draw_text, {Num(kTextInset), Num(std::floor(mid / 2)), AsText(FieldOf(self, "title"))}, self);
+    Call(g_Func_draw_text, {Num(kTextInset), Num(std::floor(mid / 2)), AsText(FieldOf(self, "title"_held))}, self);
 
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_draw_text_ext,
-         {Num(kTextInset), Num(bodyY), AsText(FieldOf(self, "text")), Num(kDefaultSeparation), Num(w - 2 * kTextInset)},
+         {Num(kTextInset), Num(bodyY), AsText(FieldOf(self, "text"_held)), Num(kDefaultSeparation),
+          Num(w - 2 * kTextInset)},
          self);
     return true;
 }
 
 void EndWindowRedraw(CInstance* self) {
-    const double w = NumberField(self, "w"), mid = Mid();
+    const double w = NumberField(self, "w"_held), mid = Mid();
     if (PointerOnCloseBox(self)) {
         Call(g_Func_draw_set_colour, {Num(kCloseBoxHighlight)}, self);
         Fill(self, w - mid, 0, w, mid);
     }
     const double q = mid / 4;
-    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, "color")})}, self);
+    Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, "color"_held)})}, self);
     Call(g_Func_draw_line_width, {Num(w - mid + q), Num(q), Num(w - q), Num(mid - q), Num(kCrossWidth)}, self);
     Call(g_Func_draw_line_width, {Num(w - q), Num(q), Num(w - mid + q), Num(mid - q), Num(kCrossWidth)}, self);
     Call(g_Func_surface_reset_target, {}, self);
 }
 
 void DimAndPresent(CInstance* self) {
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
     Call(g_Func_draw_set_alpha, {Num(kDimAlpha)}, self);
     Fill(self, 0, 0, Number(BuiltinVariable("room_width", self)), Number(BuiltinVariable("room_height", self)));
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return;
     Call(g_Func_draw_surface,
-         {surface, Num(std::floor(NumberField(self, "x"))), Num(std::floor(NumberField(self, "y")))}, self);
+         {surface, Num(std::floor(NumberField(self, "x"_held))), Num(std::floor(NumberField(self, "y"_held)))}, self);
 }
 
 bool PointerOnCloseBox(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w"), mid = Mid();
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held),
+                 mid = Mid();
     return Between(x + w - mid, MouseX(self), x + w) && Between(y, MouseY(self), y + mid);
 }
 
 bool StartTitleDrag(CInstance* self) {
     CInstance* gestures = tovarin::ui::Gestures();
-    const double sx = NumberField(gestures, "start_pos_x"), sy = NumberField(gestures, "start_pos_y");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w"), mid = Mid();
+    const double sx = NumberField(gestures, "start_pos_x"_held), sy = NumberField(gestures, "start_pos_y"_held);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held),
+                 mid = Mid();
     if (!(Between(x, sx, x + w - mid) && Between(y, sy, y + mid))) return false;
     Set(self, "dragging", ZVRValue::Bool(true));
     Set(self, "x_offset", Num(sx - x));
@@ -146,22 +150,24 @@ bool StartTitleDrag(CInstance* self) {
 }
 
 bool MoveDraggedWindow(CInstance* self) {
-    if (!FlagField(self, "dragging")) return false;
-    const double w = NumberField(self, "w");
+    if (!FlagField(self, "dragging"_held)) return false;
+    const double w = NumberField(self, "w"_held);
     const double roomW = Number(BuiltinVariable("room_width", self));
     const double roomH = Number(BuiltinVariable("room_height", self));
     // Clamped as `clamp` does: the high end wins when the range is empty.
     auto clampTo = [](double v, double lo, double hi) { return std::min(std::max(v, lo), hi); };
     Set(self, "x",
-        Num(clampTo(MouseX(self) - NumberField(self, "x_offset"), kDragKeepOnScreen - w, roomW - kDragKeepOnScreen)));
-    Set(self, "y", Num(clampTo(MouseY(self) - NumberField(self, "y_offset"), G("event_height_max"), roomH - Mid())));
+        Num(clampTo(MouseX(self) - NumberField(self, "x_offset"_held), kDragKeepOnScreen - w,
+                    roomW - kDragKeepOnScreen)));
+    Set(self, "y",
+        Num(clampTo(MouseY(self) - NumberField(self, "y_offset"_held), G("event_height_max"), roomH - Mid())));
     return true;
 }
 
 void EndDrag(CInstance* self) { Set(self, "dragging", ZVRValue::Bool(false)); }
 
 void FreeWindowSurface(CInstance* self) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
 }
 

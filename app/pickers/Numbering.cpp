@@ -45,20 +45,20 @@ std::string SmartCodeOf(const std::string& label) {
 }
 
 void InsertNumbering(CInstance* menu, const std::string& code) {
-    const ZVRValue parent = FieldOf(menu, "parent");
+    const ZVRValue parent = FieldOf(menu, "parent"_held);
     if (!Truthy(Call(g_Func_instance_exists, {parent}, menu))) return;
     CInstance* field = InstanceOf(parent);
-    if (!field || FlagField(field, "readonly")) return;
+    if (!field || FlagField(field, "readonly"_held)) return;
 
     // The chip comes with its parent, its code, its title and the title's
     // width in the field's font.
     const ZVRValue chip = tovarin::text::CreateSmartTextChip(parent, Text(code));
     Set(menu, "smart_text_id", chip);
 
-    const bool single = ZVNumbersEqual(NumberField(field, "object_index", -1), kObjectTextLine);
+    const bool single = ZVNumbersEqual(NumberField(field, "object_index"_held, -1), kObjectTextLine);
     const char* variable = single ? "text_actual" : "text";
     ZVRValue text = FieldOf(field, variable);
-    double anchor = NumberField(field, "cursor_position_1"), caret = NumberField(field, "cursor_position_2");
+    double anchor = NumberField(field, "cursor_position_1"_held), caret = NumberField(field, "cursor_position_2"_held);
     if (!ZVNumbersEqual(anchor, caret)) {
         text =
             Call(g_Func_string_delete, {text, Num(std::min(anchor, caret) + 1), Num(std::fabs(caret - anchor))}, field);

@@ -52,7 +52,7 @@ ZVRValue Post(CInstance* self, const char* path, const std::string& body) {
         {Text(tovarin::core::ServiceAddress() + path), Text(body + "&key=" + tovarin::core::ServiceAccessKey())}, self);
 }
 
-std::string AccountField(int field) { return TextOf(Element(Element(Global("accounts"), 0), field)); }
+std::string AccountField(int field) { return TextOf(Element(Element(Global("accounts"_held), 0), field)); }
 
 // A field of the first instance of a tab bar's button or picker.
 ZVRValue TabWidget(const char* name) {
@@ -76,7 +76,7 @@ bool ReadWholeFile(CInstance* self, const std::string& path, std::string* text) 
 // The generator text held for the open course, else the first line of its
 // ".ag" file, else empty.
 std::string GeneratorText(CInstance* self, CInstance* controller, const std::string& path) {
-    const std::string held = TextOf(FieldOf(controller, "loaded_assignment_generator"));
+    const std::string held = TextOf(FieldOf(controller, "loaded_assignment_generator"_held));
     if (!held.empty()) return held;
     if (!Truthy(Call(g_Func_file_exists, {Text(path)}, self))) return "";
     const ZVRValue file = Call(g_Func_file_text_open_read, {Text(path)}, self);
@@ -93,11 +93,11 @@ void Publish(CInstance* self) {
     ForEachInstance(kObjectCourseEditor,
                     [&](const ZVRValue& editor) { Call(g_Func_event_user, {Num(kEditorSave)}, InstanceOf(editor)); });
     CInstance* controller = FirstInstance(kObjectPersistent);
-    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id")) : nullptr;
+    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id"_held)) : nullptr;
     std::string account = AccountField(3);
-    if (Truthy(Global("loaded_student_from_teacher"))) account = TextOf(Global("loaded_teacher_username"));
-    const std::string folder = AccountField(3) + TextOf(Global("slash"));
-    const std::string id = course ? TextOf(FieldOf(course, "unique_id")) : "";
+    if (Truthy(Global("loaded_student_from_teacher"_held))) account = TextOf(Global("loaded_teacher_username"_held));
+    const std::string folder = AccountField(3) + TextOf(Global("slash"_held));
+    const std::string id = course ? TextOf(FieldOf(course, "unique_id"_held)) : "";
     std::string content;
     if (!course || !ReadWholeFile(self, folder + id + ".course", &content)) {
         RunScript(ktl_Script_sc_corrupt, self, {Text("failed publish event")});
@@ -111,8 +111,8 @@ void Publish(CInstance* self) {
     const std::string body =
         "action=upload_course_files&course_id=" + TextOf(Escaped(self, id + ".course")) +
         "&ag_id=" + TextOf(Escaped(self, id + ".ag")) +
-        "&course_name=" + TextOf(Escaped(self, TextOf(FieldOf(named, "course_name")))) +
-        "&course_description=" + TextOf(Escaped(self, TextOf(FieldOf(named, "course_description")))) +
+        "&course_name=" + TextOf(Escaped(self, TextOf(FieldOf(named, "course_name"_held)))) +
+        "&course_description=" + TextOf(Escaped(self, TextOf(FieldOf(named, "course_description"_held)))) +
         "&account=" + TextOf(Escaped(self, account)) + "&course_content=" + TextOf(Escaped(self, content)) +
         "&ag_content=" + generator;
     Post(self, kLibraryPath, body);
@@ -129,8 +129,8 @@ void SetPickerDate(const ZVRValue& picker, const ZVRValue& date) {
 void ShiftDates(double days) {
     ForEachInstance(kObjectCourseEditor, [&](const ZVRValue& editorId) {
         CInstance* editor = InstanceOf(editorId);
-        ZVRValue list = FieldOf(editor, "list");
-        const ZVRValue pickers = FieldOf(editor, "due_date_id");
+        ZVRValue list = FieldOf(editor, "list"_held);
+        const ZVRValue pickers = FieldOf(editor, "due_date_id"_held);
         for (int i = 0; i < Length(list); ++i) {
             ZVRValue row = Element(list, i);
             const ZVRValue due = Element(row, kDueDate);
@@ -141,10 +141,10 @@ void ShiftDates(double days) {
             SetPickerDate(Element(pickers, i), moved);
         }
         Set(editor, "list", list);
-        const ZVRValue start = Num(NumberField(editor, "course_start") + days);
+        const ZVRValue start = Num(NumberField(editor, "course_start"_held) + days);
         Set(editor, "course_start", start);
         SetPickerDate(TabWidget("course_start_id"), start);
-        const ZVRValue end = Num(NumberField(editor, "course_end") + days);
+        const ZVRValue end = Num(NumberField(editor, "course_end"_held) + days);
         Set(editor, "course_end", end);
         SetPickerDate(TabWidget("course_end_id"), end);
         Call(g_Func_event_user, {Num(kEditorRebuildRows)}, editor);
@@ -157,16 +157,16 @@ void ShiftDates(double days) {
 // button goes grey, at once; the reply may still put the row back.
 void RemoveFromLibrary(CInstance* self) {
     CInstance* controller = FirstInstance(kObjectPersistent);
-    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id")) : nullptr;
+    CInstance* course = controller ? InstanceOf(FieldOf(controller, "course_id"_held)) : nullptr;
     ForEachInstance(kObjectDataViewer, [&](const ZVRValue& viewerId) {
         CInstance* viewer = InstanceOf(viewerId);
-        const ZVRValue selected = FieldOf(viewer, "selection_id_text");
+        const ZVRValue selected = FieldOf(viewer, "selection_id_text"_held);
         const ZVRValue request = Post(self, kLibraryPath, "action=delete_course&course_id=" + TextOf(selected));
         if (Number(request, -1) < 0) {
             ShowFailedLibraryRemoval(self);
             return;
         }
-        const ZVRValue grid = FieldOf(viewer, "ds_grid_library");
+        const ZVRValue grid = FieldOf(viewer, "ds_grid_library"_held);
         ZVRValue removed;
         double at = -1;
         if (Truthy(Call(g_Func_ds_exists, {grid, Num(kDsTypeGrid)}, self))) {
@@ -184,7 +184,7 @@ void RemoveFromLibrary(CInstance* self) {
                 Call(g_Func_ds_grid_set_grid_region,
                      {grid, grid, Num(0), Num(at + 1), Num(width - 1), Num(height - 1), Num(0), Num(at)}, self);
                 Call(g_Func_ds_grid_resize, {grid, Num(width), Num(height - 1)}, self);
-                const ZVRValue search = FieldOf(viewer, "search_id");
+                const ZVRValue search = FieldOf(viewer, "search_id"_held);
                 if (Exists(search)) SetInstanceVariable(search, "change", ZVRValue::Bool(true));
             }
         }
@@ -197,7 +197,7 @@ void RemoveFromLibrary(CInstance* self) {
         const ZVRValue removeButton = TabWidget("delete_button_id");
         if (Exists(removeButton)) SetInstanceVariable(removeButton, "disabled", ZVRValue::Bool(true));
         bool cleared = false;
-        if (course && TextOf(selected) == TextOf(FieldOf(course, "unique_id")) + ".course") {
+        if (course && TextOf(selected) == TextOf(FieldOf(course, "unique_id"_held)) + ".course") {
             Set(controller, "is_in_library", ZVRValue::Bool(false));
             cleared = true;
         }
@@ -211,11 +211,11 @@ void RemoveFromLibrary(CInstance* self) {
 // the record and its row go; the list is saved and the dashboard rebuilt.
 void DeleteStudent(CInstance* self) {
     const std::string teacher = AccountField(3) + "(" + AccountField(4) + ")";
-    const ZVRValue selected = FieldOf(self, "selected_temp");
+    const ZVRValue selected = FieldOf(self, "selected_temp"_held);
     bool deleted = false;
     ForEachInstance(kObjectSidebar, [&](const ZVRValue& sidebarId) {
         CInstance* sidebar = InstanceOf(sidebarId);
-        ZVRValue list = FieldOf(sidebar, "list");
+        ZVRValue list = FieldOf(sidebar, "list"_held);
         double index = -1;
         if (!NumberOf(selected, &index) || index < 0 || index >= Length(list)) return;
         const ZVRValue row = Element(list, int(index));
@@ -223,8 +223,8 @@ void DeleteStudent(CInstance* self) {
         if (!student || student->i_objectindex != kObjectStudent) return;
         const ZVRValue request = Post(self, kStudentsPath,
                                       "action=remove_student&teacher_url=" + teacher +
-                                          "&student_url=" + TextOf(FieldOf(student, "username")) + "(" +
-                                          TextOf(FieldOf(student, "password")) + ")");
+                                          "&student_url=" + TextOf(FieldOf(student, "username"_held)) + "(" +
+                                          TextOf(FieldOf(student, "password"_held)) + ")");
         if (Number(request, -1) < 0) {
             ShowFailedStudentDeletion(self);
             return;
@@ -245,9 +245,9 @@ void DeleteStudent(CInstance* self) {
 // The first case that matches runs; the window goes in every case, so no
 // answer can leave a modal window behind.
 ZVRValue& ktl_Object_ob_window_question_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    CInstance* ok = InstanceOf(FieldOf(self, "button_0"));
-    const bool confirmed = ok && FlagField(ok, "pressed");
-    const std::string type = TextOf(FieldOf(self, "type"));
+    CInstance* ok = InstanceOf(FieldOf(self, "button_0"_held));
+    const bool confirmed = ok && FlagField(ok, "pressed"_held);
+    const std::string type = TextOf(FieldOf(self, "type"_held));
     const double room = Number(BuiltinVariable("room", self), -1);
 
     if (type == kTypeImportCourse) {
@@ -275,7 +275,7 @@ ZVRValue& ktl_Object_ob_window_question_Other_10(CInstance* self, CInstance*, ZV
             if (confirmed) RemoveFromLibrary(self);
         }
     } else if (type == kTypeUpdate) {
-        if (confirmed) Call(g_Func_url_open_ext, {Global("update_server_file"), Text("_blank")}, self);
+        if (confirmed) Call(g_Func_url_open_ext, {Global("update_server_file"_held), Text("_blank")}, self);
     } else if (type == kTypeDeleteStudent) {
         if (confirmed) DeleteStudent(self);
     }

@@ -107,7 +107,7 @@ void UndoLibraryRemoval(CInstance* controller, const ZVRValue& entry) {
     RestoreGridRow(controller, Element(entry, kLibViewer), Element(entry, kLibRow), Number(Element(entry, kLibIndex)));
     if (Truthy(Element(entry, kLibCleared))) Set(controller, "is_in_library", ZVRValue::Bool(true));
     if (CInstance* tabs = FirstInstance(kObjectViewPicker)) {
-        const ZVRValue button = FieldOf(tabs, "delete_button_id");
+        const ZVRValue button = FieldOf(tabs, "delete_button_id"_held);
         if (Exists(button)) SetInstanceVariable(button, "disabled", ZVRValue::Bool(false));
     }
     ShowStatement(controller, kLibraryTitle, kLibraryFailed);
@@ -167,9 +167,9 @@ void TrackLibraryRemoval(const ZVRValue& requestId, const ZVRValue& viewer, cons
 }
 
 void TrackStudentDeletion(const ZVRValue& requestId, CInstance* student, const ZVRValue& row, double rowIndex) {
-    Append(Array({requestId, Text(kKindStudent), FieldOf(student, "name"), FieldOf(student, "username"),
-                  FieldOf(student, "password"), FieldOf(student, "color"), FieldOf(student, "show"), CopyOf(row),
-                  Num(rowIndex)}));
+    Append(Array({requestId, Text(kKindStudent), FieldOf(student, "name"_held), FieldOf(student, "username"_held),
+                  FieldOf(student, "password"_held), FieldOf(student, "color"_held), FieldOf(student, "show"_held),
+                  CopyOf(row), Num(rowIndex)}));
 }
 
 bool AnswerTrackedReply(CInstance* controller, const ZVRValue& asyncLoad) {

@@ -42,13 +42,13 @@ bool Exists(CInstance* self, const ZVRValue& instance) {
 
 // "Shift " + the course word in lower case + what follows it.
 std::string ShiftLabel(CInstance* self, const char* tail) {
-    return "Shift " + TextOf(Call(g_Func_string_lower, {Global("terminology_course")}, self)) + tail;
+    return "Shift " + TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self)) + tail;
 }
 
 // "Jan 5, 2025": the short month name, the day and the year of a date.
 std::string DateText(double date) {
     const tovarin::core::LocalDate day = tovarin::core::LocalDateOf(date);
-    return TextOf(Element(Global("month_3"), day.month - 1)) + " " + std::to_string(day.day) + ", " +
+    return TextOf(Element(Global("month_3"_held), day.month - 1)) + " " + std::to_string(day.day) + ", " +
            std::to_string(day.year);
 }
 
@@ -56,16 +56,16 @@ std::string DateText(double date) {
 // the course's first and last day moved by the amount typed so far.
 void DrawShiftRows(CInstance* self, const ZVRValue& field) {
     CInstance* f = InstanceOf(field);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double top = std::floor(NumberField(f, "y") - y);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double top = std::floor(NumberField(f, "y"_held) - y);
     Call(g_Func_draw_text, {Num(kTextInset), Num(top), Text(ShiftLabel(self, ":"))}, self);
     CInstance* editor = FirstInstance(kObjectCourseEditor);
     if (!editor) return;
     double days = 0;
-    if (!ShiftAmountOf(TextOf(FieldOf(f, "text_actual")), &days)) days = 0;
-    const std::string preview = "(" + DateText(NumberField(editor, "course_start") + days) + " - " +
-                                DateText(NumberField(editor, "course_end") + days) + ")";
-    const double left = std::floor(NumberField(f, "x") - x + NumberField(f, "w") + kTextInset);
+    if (!ShiftAmountOf(TextOf(FieldOf(f, "text_actual"_held)), &days)) days = 0;
+    const std::string preview = "(" + DateText(NumberField(editor, "course_start"_held) + days) + " - " +
+                                DateText(NumberField(editor, "course_end"_held) + days) + ")";
+    const double left = std::floor(NumberField(f, "x"_held) - x + NumberField(f, "w"_held) + kTextInset);
     Call(g_Func_draw_text, {Num(left), Num(top), Text(preview)}, self);
 }
 
@@ -74,7 +74,7 @@ void DrawShiftRows(CInstance* self, const ZVRValue& field) {
 namespace tovarin::pickers {
 
 bool ShiftFieldOf(CInstance* window, ZVRValue* field) {
-    *field = FieldOf(window, "shift_amount_id");
+    *field = FieldOf(window, "shift_amount_id"_held);
     return Exists(window, *field);
 }
 
@@ -99,23 +99,23 @@ ZVRValue& ktl_Object_ob_window_question_Create_0(CInstance* self, CInstance*, ZV
 
 ZVRValue& ktl_Object_ob_window_question_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     FreeWindowSurface(self);
-    DestroyIfExists(self, FieldOf(self, "button_0"));
-    DestroyIfExists(self, FieldOf(self, "button_1"));
-    DestroyIfExists(self, FieldOf(self, "shift_amount_id"));
+    DestroyIfExists(self, FieldOf(self, "button_0"_held));
+    DestroyIfExists(self, FieldOf(self, "button_1"_held));
+    DestroyIfExists(self, FieldOf(self, "shift_amount_id"_held));
     return result;
 }
 
 // The buttons in the bottom-right corner, then the day-count field right
 // of its label, one text line above the buttons' row.
 ZVRValue& ktl_Object_ob_window_question_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const ZVRValue colour = FieldOf(self, "color");
-    CInstance* ok = InstanceOf(FieldOf(self, "button_0"));
-    CInstance* cancel = InstanceOf(FieldOf(self, "button_1"));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const ZVRValue colour = FieldOf(self, "color"_held);
+    CInstance* ok = InstanceOf(FieldOf(self, "button_0"_held));
+    CInstance* cancel = InstanceOf(FieldOf(self, "button_1"_held));
     if (ok && cancel) {
-        const double okW = NumberField(ok, "w"), cancelW = NumberField(cancel, "w");
-        const double top = y + h - kButtonMargin - NumberField(ok, "h");
+        const double okW = NumberField(ok, "w"_held), cancelW = NumberField(cancel, "w"_held);
+        const double top = y + h - kButtonMargin - NumberField(ok, "h"_held);
         Set(ok, "x", Num(x + w - 2 * kButtonMargin - okW - cancelW));
         Set(ok, "y", Num(top));
         Set(ok, "color", colour);
@@ -140,14 +140,14 @@ ZVRValue& ktl_Object_ob_window_question_Other_21(CInstance* self, CInstance*, ZV
         Call(g_Func_event_user, {Num(kUserAnswer)}, self);
         return result;
     }
-    CInstance* ok = InstanceOf(FieldOf(self, "button_0"));
-    CInstance* cancel = InstanceOf(FieldOf(self, "button_1"));
-    if (ok && FlagField(ok, "pressed")) {
+    CInstance* ok = InstanceOf(FieldOf(self, "button_0"_held));
+    CInstance* cancel = InstanceOf(FieldOf(self, "button_1"_held));
+    if (ok && FlagField(ok, "pressed"_held)) {
         // Read before the answer, which destroys the window.
-        const bool update = TextOf(FieldOf(self, "type")) == kTypeUpdate;
+        const bool update = TextOf(FieldOf(self, "type"_held)) == kTypeUpdate;
         Call(g_Func_event_user, {Num(kUserAnswer)}, self);
         if (update) Call(g_Func_game_end, {}, self);
-    } else if (cancel && FlagField(cancel, "pressed")) {
+    } else if (cancel && FlagField(cancel, "pressed"_held)) {
         Call(g_Func_event_user, {Num(kUserAnswer)}, self);
     }
     return result;

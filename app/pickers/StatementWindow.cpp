@@ -56,9 +56,10 @@ ZVRValue& ktl_Object_ob_window_statement_Create_0(CInstance* self, CInstance*, Z
 }
 
 ZVRValue& ktl_Object_ob_window_statement_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (TextOf(FieldOf(self, "id_text")) == kNewStudentCreated) Call(g_Func_room_goto, {Num(kRoomDashboard)}, self);
+    if (TextOf(FieldOf(self, "id_text"_held)) == kNewStudentCreated)
+        Call(g_Func_room_goto, {Num(kRoomDashboard)}, self);
     FreeWindowSurface(self);
-    DestroyIfExists(self, FieldOf(self, "button"));
+    DestroyIfExists(self, FieldOf(self, "button"_held));
     return result;
 }
 
@@ -66,11 +67,12 @@ ZVRValue& ktl_Object_ob_window_statement_Destroy_0(CInstance* self, CInstance*, 
 // in (the font in use before is put back).
 ZVRValue& ktl_Object_ob_window_statement_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue previous = Call(g_Func_draw_get_font, {}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
-    ZVRValue text = FieldOf(self, "text");
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    ZVRValue text = FieldOf(self, "text"_held);
     if (KIND_OF(&text) != KIND_STRING) text = Call(g_Func_string, {text}, self);
-    const double textH = Number(Call(
-        g_Func_string_height_ext, {text, Num(kDefaultSeparation), Num(NumberField(self, "w") - 2 * kTextInset)}, self));
+    const double textH =
+        Number(Call(g_Func_string_height_ext,
+                    {text, Num(kDefaultSeparation), Num(NumberField(self, "w"_held) - 2 * kTextInset)}, self));
     Call(g_Func_draw_set_font, {previous}, self);
     Set(self, "h", Num(G("height_mid") * 2 + kHeightExtra + textH));
     Layout(self);
@@ -78,17 +80,19 @@ ZVRValue& ktl_Object_ob_window_statement_Alarm_0(CInstance* self, CInstance*, ZV
 }
 
 ZVRValue& ktl_Object_ob_window_statement_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    CInstance* button = InstanceOf(FieldOf(self, "button"));
-    if (button && FlagField(button, "pressed")) Close(self);
+    CInstance* button = InstanceOf(FieldOf(self, "button"_held));
+    if (button && FlagField(button, "pressed"_held)) Close(self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_window_statement_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    CInstance* button = InstanceOf(FieldOf(self, "button"));
+    CInstance* button = InstanceOf(FieldOf(self, "button"_held));
     if (!button) return result;
-    Set(button, "x", Num(NumberField(self, "x") + NumberField(self, "w") - kButtonMargin - NumberField(button, "w")));
-    Set(button, "y", Num(NumberField(self, "y") + NumberField(self, "h") - kButtonMargin - NumberField(button, "h")));
-    Set(button, "color", FieldOf(self, "color"));
+    Set(button, "x",
+        Num(NumberField(self, "x"_held) + NumberField(self, "w"_held) - kButtonMargin - NumberField(button, "w"_held)));
+    Set(button, "y",
+        Num(NumberField(self, "y"_held) + NumberField(self, "h"_held) - kButtonMargin - NumberField(button, "h"_held)));
+    Set(button, "color", FieldOf(self, "color"_held));
     return result;
 }
 

@@ -50,12 +50,12 @@ void AddEntry(ZVRValue& menu, bool present, const std::string& text) {
 
 // The menus of the current room (0 in rooms without a menu bar).
 ZVRValue BuildMenus(double room) {
-    const bool desktop = Truthy(Global("not_a_browser"));
+    const bool desktop = Truthy(Global("not_a_browser"_held));
     if (MainRoom(room)) {
         ZVRValue file = Array({Text("File")}), tools = Array({Text("Tools")}), help = Array({Text("Help")});
         AddEntry(file, desktop, "Print (coming soon)");
         AddEntry(file, true, "Switch Users");
-        AddEntry(file, !Truthy(Global("loaded_student_from_teacher")), "Forget Account");
+        AddEntry(file, !Truthy(Global("loaded_student_from_teacher"_held)), "Forget Account");
         AddEntry(tools, desktop, kExportEntry);
         AddEntry(tools, desktop, kImportEntry);
         AddEntry(tools, true, "Preferences");
@@ -63,7 +63,7 @@ ZVRValue BuildMenus(double room) {
         return Array({file, tools, help});
     }
     if (room == kRoomCourseEditor) {
-        const std::string course = TextOf(Call(g_Func_string, {Global("terminology_course")}));
+        const std::string course = TextOf(Call(g_Func_string, {Global("terminology_course"_held)}));
         ZVRValue file = Array({Text("File")}), edit = Array({Text("Edit")});
         AddEntry(file, desktop, "Import " + course);
         AddEntry(file, desktop, "Export " + course);
@@ -77,11 +77,11 @@ ZVRValue BuildMenus(double room) {
 struct Bar {
     explicit Bar(CInstance* instance)
         : self(instance),
-          x(NumberField(instance, "x")),
-          y(NumberField(instance, "y")),
-          h(NumberField(instance, "h")),
-          menus(FieldOf(instance, "menu")),
-          open(NumberField(instance, "selected_1", kClosed)) {}
+          x(NumberField(instance, "x"_held)),
+          y(NumberField(instance, "y"_held)),
+          h(NumberField(instance, "h"_held)),
+          menus(FieldOf(instance, "menu"_held)),
+          open(NumberField(instance, "selected_1"_held, kClosed)) {}
 
     int MenuCount() const { return Length(menus); }
     ZVRValue Menu(int i) const { return Element(menus, i); }
@@ -89,8 +89,8 @@ struct Bar {
     double CellWidth(int i) const { return TextWidth(self, Title(i)) + kPadding; }
     bool IsOpen() const { return open != kClosed; }
     int OpenMenu() const { return int(open); }
-    double ListWidth() const { return Number(Element(FieldOf(self, "w2"), OpenMenu())); }
-    double ListLeft() const { return NumberField(self, "xx2"); }
+    double ListWidth() const { return Number(Element(FieldOf(self, "w2"_held), OpenMenu())); }
+    double ListLeft() const { return NumberField(self, "xx2"_held); }
     // The top of entry j's row (j from 1; the title is element 0).
     double RowTop(int j) const { return y + j * h; }
 
@@ -122,7 +122,7 @@ void ForgetAccount(CInstance* self) {
 void OpenPreferences(CInstance* self) {
     ZVRValue rows = Array({});
     CInstance* sidebar = FirstInstance(kObjectSidebar);
-    if (CurrentRoom(self) != kRoomDashboard && sidebar) rows = FieldOf(sidebar, "list");
+    if (CurrentRoom(self) != kRoomDashboard && sidebar) rows = FieldOf(sidebar, "list"_held);
     SetControllers("temp_list_of_ccs_ordered", rows);
     OpenOverlayPage(self, "Preferences", kRoomPreferences, true);
 }
@@ -135,7 +135,7 @@ void FillCell(CInstance* self, double x1, double y1, double x2, double y2, const
 // The titles: the open one, or the one under the pointer, is filled; with a
 // list open, the pointer's title becomes the open one.
 void DrawTitles(CInstance* self, Bar& bar, double mx, double my, const ZVRValue& ink, const ZVRValue& accent) {
-    const bool outside = Truthy(Global("out_of_window"));
+    const bool outside = Truthy(Global("out_of_window"_held));
     Set(self, "xx2", Num(-1));
     SetHalign(self, kAlignCentre);
     double xx = bar.x;
@@ -162,7 +162,7 @@ void DrawList(CInstance* self, const Bar& bar, double mx, double my, const ZVRVa
     const int n = Length(menu);
     const double left = bar.ListLeft(), width = bar.ListWidth();
     const double top = bar.y + bar.h, bottom = top + bar.h * (n - 1);
-    FillCell(self, left, top, left + width, bottom, Global("primary"));
+    FillCell(self, left, top, left + width, bottom, Global("primary"_held));
     SetColour(self, Num(kLightGrey));
     OutlineRectangle(self, left, top, left + width, bottom);
     SetHalign(self, kAlignLeft);
@@ -199,8 +199,8 @@ ZVRValue& ktl_Object_ob_toolbar_text_Create_0(CInstance* self, CInstance*, ZVRVa
     Close(self);
     Set(self, "w", BuiltinVariable("room_width", self));
     Set(self, "h", Num(LineHeight()));
-    Set(self, "xx2", FieldOf(self, "x"));
-    Set(self, "color_accent", Num(Truthy(Global("dark_mode")) ? kDarkGrey : kLightGrey));
+    Set(self, "xx2", FieldOf(self, "x"_held));
+    Set(self, "color_accent", Num(Truthy(Global("dark_mode"_held)) ? kDarkGrey : kLightGrey));
     Set(self, "pending_entry", Text(""));
     return result;
 }
@@ -209,7 +209,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Create_0(CInstance* self, CInstance*, ZVRVa
 // that asks for a file runs now, a frame after its list closed.
 ZVRValue& ktl_Object_ob_toolbar_text_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Close(self);
-    const std::string pending = TextOf(FieldOf(self, "pending_entry"));
+    const std::string pending = TextOf(FieldOf(self, "pending_entry"_held));
     Set(self, "pending_entry", Text(""));
     if (pending == kExportEntry)
         RunScript(ktl_Script_sc_zip_account, self);
@@ -232,7 +232,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Mouse_53(CInstance* self, CInstance*, ZVRVa
         for (int i = 0; i < bar.MenuCount(); ++i) {
             const double tw = bar.CellWidth(i);
             if (ZVNumbersLessEqual(xx, mx) && ZVNumbersLessEqual(mx, xx + tw)) {
-                Set(self, "selected_1", Num(NumberField(self, "selected_1", kClosed) == i ? kClosed : i));
+                Set(self, "selected_1", Num(NumberField(self, "selected_1"_held, kClosed) == i ? kClosed : i));
                 close = false;
             }
             xx += tw;
@@ -257,9 +257,9 @@ ZVRValue& ktl_Object_ob_toolbar_text_Mouse_53(CInstance* self, CInstance*, ZVRVa
 // The chosen entry's action, by its label. Every action but "Find &
 // Replace" closes the list first; the entries without an action leave it open.
 ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const int open = int(NumberField(self, "selected_1", kClosed));
-    const int entry = int(NumberField(self, "selected_2", kClosed));
-    const ZVRValue label = Element(Element(FieldOf(self, "menu"), open), entry);
+    const int open = int(NumberField(self, "selected_1"_held, kClosed));
+    const int entry = int(NumberField(self, "selected_2"_held, kClosed));
+    const ZVRValue label = Element(Element(FieldOf(self, "menu"_held), open), entry);
     RunScript(ktl_Script_sc_show_debug_message, self, {label});
     const std::string text = TextOf(label);
     if (text == "Find & Replace") {
@@ -295,8 +295,8 @@ ZVRValue& ktl_Object_ob_toolbar_text_Draw_73(CInstance* self, CInstance*, ZVRVal
     Bar bar(self);
     const double right = bar.x + Number(BuiltinVariable("room_width", self));
     const double mx = MouseX(self), my = MouseY(self);
-    const ZVRValue ink = Global("primary_inverse"), accent = FieldOf(self, "color_accent");
-    FillCell(self, bar.x, bar.y, right, bar.y + bar.h, Global("primary"));
+    const ZVRValue ink = Global("primary_inverse"_held), accent = FieldOf(self, "color_accent"_held);
+    FillCell(self, bar.x, bar.y, right, bar.y + bar.h, Global("primary"_held));
     SetColour(self, accent);
     Line(self, bar.x, bar.y + bar.h, right, bar.y + bar.h);
     DrawTitles(self, bar, mx, my, ink, accent);

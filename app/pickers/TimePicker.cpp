@@ -24,11 +24,11 @@ namespace {
 // The AM and PM click zones: fixed offsets from the pop-up's middle, 20 px high.
 constexpr double kZoneNear = 5, kZoneFar = 35, kZoneHeight = 20;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 void SetModified(CInstance* self, int which) {
-    ZVRValue modified = FieldOf(self, "modified");
+    ZVRValue modified = FieldOf(self, "modified"_held);
     SetElement(modified, which, ZVRValue::Bool(true));
     Set(self, "modified", modified);
 }
@@ -45,7 +45,7 @@ void Close(CInstance* self) {
     Set(self, "change_h", ZVRValue::Bool(true));
 }
 
-bool Hours(CInstance* self) { return ZVNumbersEqual(NumberField(self, "mode"), kModeHours); }
+bool Hours(CInstance* self) { return ZVNumbersEqual(NumberField(self, "mode"_held), kModeHours); }
 
 }  // namespace
 
@@ -53,19 +53,19 @@ namespace tovarin::pickers {
 
 TimeFace FaceOf(CInstance* self) {
     TimeFace f;
-    f.w = NumberField(self, "w");
-    f.h = NumberField(self, "h");
-    const double wMin = NumberField(self, "w_min");
-    f.left = NumberField(self, "x") - (f.w - wMin) / 2;
-    f.top = NumberField(self, "y") + NumberField(self, "h_min") + NumberField(self, "h_gap");
+    f.w = NumberField(self, "w"_held);
+    f.h = NumberField(self, "h"_held);
+    const double wMin = NumberField(self, "w_min"_held);
+    f.left = NumberField(self, "x"_held) - (f.w - wMin) / 2;
+    f.top = NumberField(self, "y"_held) + NumberField(self, "h_min"_held) + NumberField(self, "h_gap"_held);
     f.cx = f.left + f.w / 2;
     f.cy = f.top + f.h - f.w / 2;
     return f;
 }
 
 bool InFieldRect(CInstance* self, double mx, double my) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    return x <= mx && mx <= x + NumberField(self, "w_min") && y <= my && my <= y + NumberField(self, "h_min");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    return x <= mx && mx <= x + NumberField(self, "w_min"_held) && y <= my && my <= y + NumberField(self, "h_min"_held);
 }
 
 bool InPopupRect(const TimeFace& f, double mx, double my) {
@@ -84,20 +84,20 @@ void SnapHand(CInstance* self, const TimeFace& f, bool fine) {
 }
 
 void TakeHand(CInstance* self) {
-    const double selected = NumberField(self, "selected");
+    const double selected = NumberField(self, "selected"_held);
     if (Hours(self))
         Set(self, "hour", Num(std::fmod(12 - selected / 30 + 2, 12) + 1));
     else
         Set(self, "minute", Num(std::fmod(60 - selected / 6 + 15, 60)));
 }
 
-void PointAtHour(CInstance* self) { Set(self, "selected", Num(90 - 30 * NumberField(self, "hour"))); }
-void PointAtMinute(CInstance* self) { Set(self, "selected", Num(90 - 6 * NumberField(self, "minute"))); }
+void PointAtHour(CInstance* self) { Set(self, "selected", Num(90 - 30 * NumberField(self, "hour"_held))); }
+void PointAtMinute(CInstance* self) { Set(self, "selected", Num(90 - 6 * NumberField(self, "minute"_held))); }
 
 }  // namespace tovarin::pickers
 
 ZVRValue& ktl_Object_ob_time_picker_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double eh = Number(Global("event_height_max"));
+    const double eh = Number(Global("event_height_max"_held));
     const double wMin = Number(Call(g_Func_string_width, {Text("00:00 AM")}, self));
     Set(self, "w_min", Num(wMin));
     Set(self, "h_min", Num(eh));
@@ -108,7 +108,7 @@ ZVRValue& ktl_Object_ob_time_picker_Create_0(CInstance* self, CInstance*, ZVRVal
     Set(self, "minute", Num(0));
     Set(self, "pm", ZVRValue::Bool(false));
     Set(self, "pm_text", Array({Text("AM"), Text("PM")}));
-    Set(self, "color_accent", Global("accent"));
+    Set(self, "color_accent", Global("accent"_held));
     Set(self, "surface", Num(-1));
     for (const char* flag : {"change_h", "dragging", "readonly", "mouse_hour", "mouse_minute"})
         Set(self, flag, ZVRValue::Bool(false));
@@ -127,7 +127,7 @@ ZVRValue& ktl_Object_ob_time_picker_Create_0(CInstance* self, CInstance*, ZVRVal
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -136,7 +136,7 @@ ZVRValue& ktl_Object_ob_time_picker_Mouse_53(CInstance* self, CInstance*, ZVRVal
     if (Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)}, self)) ||
         Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}, self)))
         return result;
-    if (FlagField(self, "readonly") || ZVNumbersEqual(NumberField(self, "mode"), kModeClosed)) return result;
+    if (FlagField(self, "readonly"_held) || ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed)) return result;
     const TimeFace f = FaceOf(self);
     const double mx = MouseX(self), my = MouseY(self);
     if (InPopupRect(f, mx, my) && OnFace(f, mx, my)) {
@@ -147,16 +147,16 @@ ZVRValue& ktl_Object_ob_time_picker_Mouse_53(CInstance* self, CInstance*, ZVRVal
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "readonly")) return result;
+    if (FlagField(self, "readonly"_held)) return result;
     const double mx = MouseX(self), my = MouseY(self);
     if (InFieldRect(self, mx, my)) {
-        if (ZVNumbersEqual(NumberField(self, "mode"), kModeClosed)) {
+        if (ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed)) {
             Open(self);
             return result;
         }
         Close(self);
     }
-    if (ZVNumbersEqual(NumberField(self, "mode"), kModeClosed)) return result;
+    if (ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed)) return result;
 
     const TimeFace f = FaceOf(self);
     if (!InPopupRect(f, mx, my)) {
@@ -184,10 +184,10 @@ ZVRValue& ktl_Object_ob_time_picker_Other_21(CInstance* self, CInstance*, ZVRVal
     } else if (inZoneRow && middle + kZoneNear <= mx && mx <= middle + kZoneFar) {
         Set(self, "pm", ZVRValue::Bool(true));
         SetModified(self, 0);
-    } else if (FlagField(self, "mouse_hour")) {
+    } else if (FlagField(self, "mouse_hour"_held)) {
         PointAtHour(self);
         Set(self, "mode", Num(kModeHours));
-    } else if (FlagField(self, "mouse_minute")) {
+    } else if (FlagField(self, "mouse_minute"_held)) {
         PointAtMinute(self);
         Set(self, "mode", Num(kModeMinutes));
     }
@@ -195,7 +195,7 @@ ZVRValue& ktl_Object_ob_time_picker_Other_21(CInstance* self, CInstance*, ZVRVal
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Other_23(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (ZVNumbersEqual(NumberField(self, "mode"), kModeClosed)) return result;
+    if (ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed)) return result;
     const TimeFace f = FaceOf(self);
     if (!OnFace(f, MouseX(self), MouseY(self))) return result;
     Set(self, "dragging", ZVRValue::Bool(true));
@@ -205,14 +205,14 @@ ZVRValue& ktl_Object_ob_time_picker_Other_23(CInstance* self, CInstance*, ZVRVal
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Other_24(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (!FlagField(self, "dragging")) return result;
+    if (!FlagField(self, "dragging"_held)) return result;
     SnapHand(self, FaceOf(self), !Hours(self));
     TakeHand(self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Other_25(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (!FlagField(self, "dragging")) return result;
+    if (!FlagField(self, "dragging"_held)) return result;
     Set(self, "dragging", ZVRValue::Bool(false));
     if (Hours(self)) {
         SetModified(self, 1);
@@ -221,13 +221,13 @@ ZVRValue& ktl_Object_ob_time_picker_Other_25(CInstance* self, CInstance*, ZVRVal
     } else {
         SetModified(self, 2);
     }
-    const ZVRValue modified = FieldOf(self, "modified");
+    const ZVRValue modified = FieldOf(self, "modified"_held);
     if (Truthy(Element(modified, 0)) && Truthy(Element(modified, 1)) && Truthy(Element(modified, 2))) Close(self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FieldOf(self, "draw_rule") == Text("draw_end"))
+    if (FieldOf(self, "draw_rule"_held) == Text("draw_end"))
         Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     return result;
 }

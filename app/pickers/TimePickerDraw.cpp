@@ -39,27 +39,27 @@ bool InCircle(double px, double py, double cx, double cy, double r) {
 }
 
 ZVRValue TimeText(CInstance* self) {
-    const double minute = NumberField(self, "minute");
-    std::string text = TextOf(Call(g_Func_string, {FieldOf(self, "hour")}, self));
+    const double minute = NumberField(self, "minute"_held);
+    std::string text = TextOf(Call(g_Func_string, {FieldOf(self, "hour"_held)}, self));
     text += minute < 10 ? ":0" : ":";
     text += TextOf(Call(g_Func_string, {Num(minute)}, self));
-    text += " " + TextOf(Element(FieldOf(self, "pm_text"), Truthy(FieldOf(self, "pm")) ? 1 : 0));
+    text += " " + TextOf(Element(FieldOf(self, "pm_text"_held), Truthy(FieldOf(self, "pm"_held)) ? 1 : 0));
     return Text(text);
 }
 
 void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
     Set(self, "mouse_hour", ZVRValue::Bool(false));
     Set(self, "mouse_minute", ZVRValue::Bool(false));
-    const double eh = Number(Global("event_height_max")), e = Number(Global("event_height_min"));
-    const double highlight = Number(Global("alpha_highlight"));
-    const ZVRValue accent = FieldOf(self, "color_accent"), primary = Global("primary");
-    const ZVRValue ink = Global("primary_inverse");
+    const double eh = Number(Global("event_height_max"_held)), e = Number(Global("event_height_min"_held));
+    const double highlight = Number(Global("alpha_highlight"_held));
+    const ZVRValue accent = FieldOf(self, "color_accent"_held), primary = Global("primary"_held);
+    const ZVRValue ink = Global("primary_inverse"_held);
     const double w = f.w, h = f.h, cx = w / 2, cy = h - w / 2, r = w / 2 - 2;
     const double button = w / kButtonDivisor;
     const double hx = cx - r * kCos45, mxB = cx + r * kCos45, by = cy - r * kCos45;
-    const bool hours = ZVNumbersEqual(NumberField(self, "mode"), kModeHours);
+    const bool hours = ZVNumbersEqual(NumberField(self, "mode"_held), kModeHours);
 
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h)}, self);
         Set(self, "surface", surface);
@@ -82,7 +82,7 @@ void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
     // AM and PM boxes: the current half filled, the other lit under the pointer.
     Alpha(0.5);
     const double boxBottom = h - w + 1;
-    const bool pm = Truthy(FieldOf(self, "pm"));
+    const bool pm = Truthy(FieldOf(self, "pm"_held));
     const double amL = w / 2 - w / 4, amR = w / 2, pmL = w / 2, pmR = w / 2 + w / 4;
     Box(pm ? pmL : amL, 1, pm ? pmR : amR, boxBottom);
     const double oL = pm ? amL : pmL, oR = pm ? amR : pmR;
@@ -114,15 +114,15 @@ void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
     const double inset = std::floor(kLetterInset * eh);
     Write(inset, h - w + inset, Text("H"));
     Write(w - inset, h - w + inset, Text("M"));
-    const ZVRValue pmText = FieldOf(self, "pm_text");
+    const ZVRValue pmText = FieldOf(self, "pm_text"_held);
     Write(w / 2 - eh, e, Element(pmText, 0));
     Write(w / 2 + eh, e, Element(pmText, 1));
-    const ZVRValue numbers = FieldOf(self, "numbers");
+    const ZVRValue numbers = FieldOf(self, "numbers"_held);
     const double ring = w / 2 - eh;
     for (int i = 0; i < 360; i += 30)
         Write(cx + Dx(ring, -i), cy + Dy(ring, -i), Element(Element(numbers, ((i + 90) % 360) / 30), hours ? 0 : 1));
 
-    const double selected = NumberField(self, "selected");
+    const double selected = NumberField(self, "selected"_held);
     Colour(accent);
     Alpha(0.5);
     Disk(cx + Dx(ring, selected), cy + Dy(ring, selected), e + 5);
@@ -140,18 +140,18 @@ void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_time_picker_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double wMin = NumberField(self, "w_min"), hMin = NumberField(self, "h_min");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double wMin = NumberField(self, "w_min"_held), hMin = NumberField(self, "h_min"_held);
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
-    const bool open = !ZVNumbersEqual(NumberField(self, "mode"), kModeClosed);
+    const bool open = !ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed);
 
-    Colour(Global("primary_inverse"));
+    Colour(Global("primary_inverse"_held));
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Write(x, y, TimeText(self));
-    Colour(FieldOf(self, "color_accent"));
+    Colour(FieldOf(self, "color_accent"_held));
     Call(g_Func_draw_line_width, {Num(x), Num(y + hMin), Num(x + wMin), Num(y + hMin), Num(2)}, self);
-    if (open || (!FlagField(self, "readonly") && InFieldRect(self, mx, my))) {
-        Alpha(Number(Global("alpha_highlight")));
+    if (open || (!FlagField(self, "readonly"_held) && InFieldRect(self, mx, my))) {
+        Alpha(Number(Global("alpha_highlight"_held)));
         Box(x, y, x + wMin, y + hMin);
         Alpha(1);
     }

@@ -14,10 +14,10 @@ bool MessageWindowOpen() {
            Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
 }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
-double CurrentRoom(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
-double LineHeight() { return Number(Global("event_height_max")); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
+double CurrentRoom(CInstance* self) { return RoomSeenBy(self); }
+double LineHeight() { return Number(Global("event_height_max"_held)); }
 
 void SetColour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
 void SetAlpha(CInstance* self, double alpha) { Call(g_Func_draw_set_alpha, {Num(alpha)}, self); }
@@ -43,18 +43,18 @@ void DrawText(CInstance* self, double x, double y, const ZVRValue& text) {
     Call(g_Func_draw_text, {Num(x), Num(y), text}, self);
 }
 
-void UseMainFont(CInstance* self) { Call(g_Func_draw_set_font, {Global("font_main")}, self); }
+void UseMainFont(CInstance* self) { Call(g_Func_draw_set_font, {Global("font_main"_held)}, self); }
 
 double TextWidth(CInstance* self, const ZVRValue& text) { return Number(Call(g_Func_string_width, {text}, self)); }
 
 void OpenOverlayPage(CInstance* self, const char* title, double room, bool carryLatestCourseDate) {
-    const ZVRValue accent = Global("accent");
+    const ZVRValue accent = Global("accent"_held);
     CInstance* store = FirstInstance(kObjectPersistentEvents);
     ForEachInstance(kObjectPersistent, [&](const ZVRValue& controller) {
         SetInstanceVariable(controller, "window_color", accent);
         SetInstanceVariable(controller, "window_title", Text(title));
         if (carryLatestCourseDate && store)
-            SetInstanceVariable(controller, "latest_course_date", FieldOf(store, "latest_course_date"));
+            SetInstanceVariable(controller, "latest_course_date", FieldOf(store, "latest_course_date"_held));
     });
     RunScript(ktl_Script_sc_save_courses, self);
     RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(room)});

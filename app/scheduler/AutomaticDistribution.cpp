@@ -644,8 +644,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_automatic) {
 
     const ZVRValue shared = FirstOf(kObjectPersistentEvents);
     const double first = Num(Get(shared, names::kEarliestCourseDate));
-    const double dayStart = Num(Global("school_start_time_default"));
-    const double dayEnd = Num(Global("school_end_time_default"));
+    const double dayStart = Num(Global("school_start_time_default"_held));
+    const double dayEnd = Num(Global("school_end_time_default"_held));
     const double courseStart = Num(Get(course, names::kCourseStart));
     const double courseEnd = Num(Get(course, names::kCourseEnd));
     // Sealed before the inputs are read: any change to them after this

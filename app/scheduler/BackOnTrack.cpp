@@ -189,7 +189,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_get_back_on_track) {
     ZVRValue content = Get(course, names::kCourseContent);
     const int rows = Length(content);
     if (rows >= 1 && Length(Element(content, 0)) < 12) return result;
-    const double today = Real(tovarin::rt::Global("today"));
+    const double today = Real(tovarin::rt::Global("today"_held));
     const double catchUpDays = Real(Get(course, names::kDaysToGetBackOnTrack));
     Reports reports(course);
 

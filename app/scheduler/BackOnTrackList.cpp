@@ -52,7 +52,7 @@ void LayOut(const ZVRValue& row, const Panel& panel) {
     Call(g_Func_event_user, {Num(0)}, target);
     SetInstanceVariable(row, "w", Num(panel.w));
     const ZVRValue checklist = InstanceVariable(row, "tasks_id");
-    const double mid = Number(Global("height_mid")), line = Number(Global("event_height_max"));
+    const double mid = Number(Global("height_mid"_held)), line = Number(Global("event_height_max"_held));
     double height = Number(checklist, kNoone) == kNoone ? mid + 5 : mid + Get(checklist, "h") + 10;
     const ZVRValue lines = InstanceVariable(row, "line");
     if (HasLines(lines)) height += Length(lines) * line + 5;

@@ -81,19 +81,19 @@ void Redraw(CInstance* self, bool over) {
     const ZVRValue colour = CourseColour(self);
     const ZVRValue textColour = RunScript(ktl_Script_sc_text_color, self, {colour});
     Call(g_Func_surface_set_target, {Var(self, "surface")}, self);
-    Call(g_Func_draw_clear, {Global("primary")}, self);
+    Call(g_Func_draw_clear, {Global("primary"_held)}, self);
     Set(self, "update", ZVRValue::Bool(false));
 
     const ZVRValue darker = RunScript(ktl_Script_sc_color_selected_darker, self, {colour});
     Call(g_Func_draw_set_colour, {over ? darker : colour}, self);
     Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(w - 1), Num(mid - 1), ZVRValue::Bool(false)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
     Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(w - 2), Num(h - 2), ZVRValue::Bool(true)}, self);
 
     Call(g_Func_draw_set_colour, {textColour}, self);
     Call(g_Func_draw_set_valign, {Num(1)}, self);
     Call(g_Func_draw_set_halign, {Num(0)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_text, {Num(5), Num(mid / 2), Var(self, "title")}, self);
 
     if (ContentColumn(self, 3) != -1) {
@@ -111,7 +111,7 @@ void Redraw(CInstance* self, bool over) {
     }
 
     Call(g_Func_draw_set_valign, {Num(0)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
     RunScript(ktl_Script_sc_text_multiline, self, {Var(self, "description"), Num(w - 10), ZVRValue::Bool(true)});
     PlaceChecklist(self);
     if (HasLines(Var(self, "line"))) {
@@ -121,7 +121,7 @@ void Redraw(CInstance* self, bool over) {
         // for one placement only.
         RunScript(ktl_Script_sc_draw_text_links, self,
                   {Num(5), Num(std::floor(top)), Var(self, "line"), Var(self, "line_links"), Var(self, "x"),
-                   Var(self, "y"), Global("blue"), ZVRValue::Bool(false), ZVRValue::Bool(true)});
+                   Var(self, "y"), Global("blue"_held), ZVRValue::Bool(false), ZVRValue::Bool(true)});
     }
     const ZVRValue checklist = Var(self, "tasks_id");
     if (InstanceOf(checklist)) {

@@ -37,7 +37,7 @@ void LayOut(const ZVRValue& block, double height) {
     const ZVRValue line = Get(block, "line");
     const int lines = Length(line);
     if (lines > 0 && !(lines == 1 && TextOf(Element(Element(line, 0), 0)).empty()))
-        height += lines * Real(Global("event_height_max")) + 5;
+        height += lines * Real(Global("event_height_max"_held)) + 5;
     Put(block, "h", Num(height));
     if (!Eq(Real(Get(block, "h_old")), height)) Put(block, "h_old", Num(height));
 }
@@ -60,7 +60,7 @@ bool NoDrag() {
 // The dragged assignment's new object takes the drag over.
 void HandOverDrag(const ZVRValue& object, const ZVRValue& course, int row) {
     if (NoDrag()) return;
-    const ZVRValue drag = Global("course_drag");
+    const ZVRValue drag = Global("course_drag"_held);
     if (Length(drag) < 1) return;
     if (Eq(Real(Element(drag, 0)), Real(course)) && Eq(Real(Element(drag, 1)), row)) {
         Put(object, "change", Bool(true));
@@ -94,9 +94,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_add_course_events) {
     const double dayFirst = Real(Get(days, "view_start_date"));
     const double dayCount = Real(Get(days, "days"));
     const double monthFirst = Real(Get(First(kObjectMonth), "view_start_date"));
-    const bool dueDatesOnly = tovarin::rt::Truthy(Global("only_due_dates_in_day_view"));
-    const double heightMid = Real(Global("height_mid"));
-    const double lineHeight = Real(Global("event_height_max"));
+    const bool dueDatesOnly = tovarin::rt::Truthy(Global("only_due_dates_in_day_view"_held));
+    const double heightMid = Real(Global("height_mid"_held));
+    const double lineHeight = Real(Global("event_height_max"_held));
 
     // Reading a row of an unset array reports an error, which a row skipped
     // unread would not.

@@ -610,7 +610,7 @@ public:
             // with whatever the path makes of them.
             MakePath();
         }
-        m_height = Num(Global("skew_h"));
+        m_height = Num(Global("skew_h"_held));
     }
     ~Curve() {
         if (m_made) Call(g_Func_path_delete, {m_path});
@@ -887,10 +887,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     if (Eq(first, -1) || Eq(last, -1) || std::isnan(last - first)) return result;
     const int days = std::max(0, int(std::lround(last - first)) + 1);
 
-    const double dayStart = Num(Global("school_start_time_default"));
-    const double dayEnd = Num(Global("school_end_time_default"));
-    const double minSlot = Num(Global("min_time_slot"));
-    const std::vector<double> breaks = SoundBreaks(Global("breaks"));
+    const double dayStart = Num(Global("school_start_time_default"_held));
+    const double dayEnd = Num(Global("school_end_time_default"_held));
+    const double minSlot = Num(Global("min_time_slot"_held));
+    const std::vector<double> breaks = SoundBreaks(Global("breaks"_held));
     const std::vector<ZVRValue> courses = Courses();
 
     // Whole days on from the first keep its weekday's rhythm; the built-in
@@ -981,7 +981,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
     // year counts on by one but at a year's last days.
     std::vector<double> weights(static_cast<size_t>(days));
     {
-        Curve year(Global("skew_year"), Num(Global("skew_sensitivity_year")));
+        Curve year(Global("skew_year"_held), Num(Global("skew_sensitivity_year"_held)));
         std::vector<double> dayOfYears(static_cast<size_t>(days));
         double dayOfYear = 0;
         for (int d = 0; d < days; ++d) {
@@ -1007,7 +1007,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
         }
     }
     {
-        Curve week(Global("skew_week"), Num(Global("skew_sensitivity_week")));
+        Curve week(Global("skew_week"_held), Num(Global("skew_sensitivity_week"_held)));
         std::vector<double> positions(static_cast<size_t>(days));
         for (int d = 0; d < days; ++d) positions[size_t(d)] = weekdays[size_t(d)] / 6.0;
         if (const std::vector<double>* kept = WeekScaling().Find(week.Key(), positions, weights)) {
@@ -1023,7 +1023,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_free_time) {
 
     // The course curve, over each automatic course's own date range.
     {
-        Curve span(Global("skew_course"), Num(Global("skew_sensitivity_course")));
+        Curve span(Global("skew_course"_held), Num(Global("skew_sensitivity_course"_held)));
         Weights().BeginPass(weights, span.Key());
         for (const ZVRValue& course : courses) {
             const double cs = Num(Get(course, names::kCourseStart)) - first;

@@ -83,7 +83,7 @@ void KeepMonthChips() {
     kept.ids.clear();
     kept.next = 0;
     CInstance* panel = rt::FirstInstance(kObjectCourseEventDetails);
-    const double shown = panel ? Number(rt::FieldOf(panel, "active_event"), -1) : -1;
+    const double shown = panel ? Number(rt::FieldOf(panel, "active_event"_held), -1) : -1;
     struct Chip {
         double id;
         bool busy;

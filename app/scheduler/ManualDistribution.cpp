@@ -33,7 +33,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_manual) {
     const ZVRValue controller = FirstOf(kObjectPersistent);
     ZVRValue left = Get(controller, names::kTimeLeftInSchedule);
     const int days = Length(left);
-    const double schoolDay = Num(Global("school_end_time_default")) - Num(Global("school_start_time_default"));
+    const double schoolDay =
+        Num(Global("school_end_time_default"_held)) - Num(Global("school_start_time_default"_held));
     const ZVRValue weekdays = Get(course, names::kCourseWeekdays);
     const double perDay = Num(Get(course, "course_assignments_per_day"));
     // The search stays inside the horizon: the offset of a day, or -1.

@@ -46,7 +46,7 @@ void FreeTimeWithWorkingCopy(CInstance* self, const ZVRValue& controller) {
 
 std::string DateText(double date) {
     const tovarin::core::LocalDate day = tovarin::core::LocalDateOf(date);
-    return TextOf(Element(Global("month_3"), day.month - 1)) + " " + std::to_string(day.day) + ", " +
+    return TextOf(Element(Global("month_3"_held), day.month - 1)) + " " + std::to_string(day.day) + ", " +
            std::to_string(day.year);
 }
 

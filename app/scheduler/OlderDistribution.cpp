@@ -44,7 +44,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ai_set_course_dates_old) {
     const ZVRValue course = Me(self);
     const ZVRValue content = Get(course, "course_content");
     const int n = Length(content);
-    const double schoolEnd = Real(tovarin::rt::Global("school_end_time_default"));
+    const double schoolEnd = Real(tovarin::rt::Global("school_end_time_default"_held));
     Put(course, "course_ai_dates", tovarin::rt::Array({}));
     Put(course, "course_ai_percents_day", tovarin::rt::Array({}));
     Put(course, "course_ai_percents", Num(0));

@@ -209,7 +209,7 @@ double ColumnOfAnyKind(const ZVRValue& row, int column) {
     switch (column) {
         case 2: {
             // A new row's estimated time is the preferences' default weight.
-            const double weight = GlobalExists("default_time_weight") ? Num(Global("default_time_weight")) : 30;
+            const double weight = GlobalExists("default_time_weight") ? Num(Global("default_time_weight"_held)) : 30;
             return std::isnan(weight) ? 30 : weight;
         }
         case 3:

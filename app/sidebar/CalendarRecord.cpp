@@ -12,7 +12,7 @@ ZVRValue& ktl_Object_ob_calendar_Create_0(CInstance* self, CInstance*, ZVRValue&
     SetInstanceVariable(me, "order", Num(-1));
     SetInstanceVariable(me, "color", Num(0));
     SetInstanceVariable(me, "bars_only", ZVRValue::Bool(false));
-    const double bar = Number(Global("event_height_min"));
+    const double bar = Number(Global("event_height_min"_held));
     SetInstanceVariable(me, "event_height_bar", Num(bar));
     SetInstanceVariable(me, "event_height_original", Num(bar * 2 + 2));
     SetInstanceVariable(me, "event_height", Num(bar * 2 + 2));

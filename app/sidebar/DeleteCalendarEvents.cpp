@@ -43,7 +43,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_delete_calendar_events) {
     for (const int object : {kObjectDayEvent, kObjectMonthEvent}) {
         ForEachWith(Num(object), [&](CInstance* event) {
             double index = -1;
-            if (!NumberOf(FieldOf(event, "calendar_event_index"), &index) || index < 0 || index >= double(moved.size()))
+            if (!NumberOf(FieldOf(event, "calendar_event_index"_held), &index) || index < 0 ||
+                index >= double(moved.size()))
                 return;
             if (moved[size_t(index)] < 0)
                 gone.push_back(Me(event));

@@ -28,8 +28,8 @@ ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 ZVRValue Child(CInstance* self, const char* name) { return FieldOf(self, name); }
 double Of(const ZVRValue& who, const char* name) { return Number(InstanceVariable(who, name)); }
 ZVRValue FirstOf(int object) { return Call(g_Func_instance_find, {Num(object), Num(0)}); }
-double Row() { return Number(Global("event_height_max")); }
-double HeaderHeight() { return Number(Global("height_mid")); }
+double Row() { return Number(Global("event_height_max"_held)); }
+double HeaderHeight() { return Number(Global("height_mid"_held)); }
 
 ZVRValue MakeChild(CInstance* self, int object) {
     return Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kChildLayer), Num(object)}, self);
@@ -66,7 +66,7 @@ void MakeChildren(CInstance* self, const ZVRValue& event) {
     const ZVRValue calendar = InstanceVariable(event, "calendar");
     const ZVRValue colour = InstanceVariable(calendar, "color");
     const ZVRValue readonly = Bool(Truthy(InstanceVariable(event, "readonly")));
-    const double w = NumberField(self, "w");
+    const double w = NumberField(self, "w"_held);
     const double start = Of(event, "start_time"), end = Of(event, "end_time");
 
     const ZVRValue title = MakeChild(self, kObjectTextLine);
@@ -92,7 +92,7 @@ void MakeChildren(CInstance* self, const ZVRValue& event) {
     SetInstanceVariable(description, "readonly", readonly);
     SetField(self, "description_id", description);
 
-    const bool impactful = Number(calendar, -1) == Number(Global("impactful_id"), -2);
+    const bool impactful = Number(calendar, -1) == Number(Global("impactful_id"_held), -2);
     SetField(self, "calendar_type_id", MakeSwitch(self, "No School", impactful, colour, readonly));
 
     // The children lie just above the panel, whichever order the layer keeps
@@ -120,8 +120,8 @@ void Place(const ZVRValue& child, double x, double y) {
 // Whether the pointer lies on the bottom button's area (the same for both labels).
 bool OnBottomButton(CInstance* self) {
     const double mx = MouseX(self), my = MouseY(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     return x + w - TextWidth(kDeleteLabel) - 10 <= mx && mx <= x + w && y + h - Row() <= my && my <= y + h;
 }
 
@@ -135,7 +135,7 @@ void Import(CInstance* self, const ZVRValue& source) {
     if (CInstance* calendar = InstanceOf(target))
         RunScript(ktl_Script_sc_ob_calendar_add_new, calendar,
                   {values[0], values[1], values[2], values[3], values[4], values[5]});
-    const ZVRValue copy = FieldOf(self, "active_event");
+    const ZVRValue copy = FieldOf(self, "active_event"_held);
     // No copy made (no such calendar): the source stays read-only and shown.
     if (!Exists(copy) || Number(copy) == Number(source)) return;
     for (const char* child :
@@ -161,15 +161,15 @@ void ClosePanel(CInstance* self, bool byUser) {
     // The click that closed the panel adds no event where it landed.
     if (byUser) SetInstanceVariable(FirstOf(kObjectPersistent), "ban_create_new_event", Bool(true));
     SetField(self, "draw_array", Num(0));
-    if (FlagField(self, "uninitiated")) {
+    if (FlagField(self, "uninitiated"_held)) {
         SetField(self, "uninitiated", Bool(false));
         RunUserEvent(self, kEventDelete);
     }
     DestroyChildren(self);
-    SetField(self, "h", FieldOf(self, "h_initial"));
+    SetField(self, "h", FieldOf(self, "h_initial"_held));
     SetField(self, "draw_connector", Bool(false));
     SetField(self, "open", Bool(false));
-    SetInstanceVariable(FieldOf(self, "object"), "update", Bool(true));
+    SetInstanceVariable(FieldOf(self, "object"_held), "update", Bool(true));
     SetField(self, "all_day_last_time_start", Num(kNothingRemembered));
     SetField(self, "all_day_last_time_end", Num(kNothingRemembered));
     SetField(self, "x_offset", Num(0));
@@ -189,7 +189,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_10) {
 // while the panel overlaps the block.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue event = FieldOf(self, "active_event");
+    const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) return result;
     const bool month = InMonthRoom();
     const ZVRValue partner = InstanceVariable(event, "link_id");
@@ -197,7 +197,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
     const ZVRValue block = linked ? partner : event;
     double dy = 0;
     if (linked) {
-        ZVRValue window = FieldOf(self, "object_window");
+        ZVRValue window = FieldOf(self, "object_window"_held);
         if (!Exists(window)) window = FirstOf(kObjectMonthDayWindow);
         dy = Of(window, "y") - Of(window, "y_start") - HeaderHeight() - 3;
     }
@@ -211,7 +211,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
         oy = Of(strip, "y") + Of(strip, "draw_y_offset");
         ox = Of(strip, "x");
     }
-    const ZVRValue segment = Element(InstanceVariable(block, "draw_array"), int(Number(FieldOf(self, "draw_array"))));
+    const ZVRValue segment =
+        Element(InstanceVariable(block, "draw_array"), int(Number(FieldOf(self, "draw_array"_held))));
     if (Length(segment) < 3) {
         SetField(self, "draw_connector", Bool(false));
         return result;
@@ -219,8 +220,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
     const double sx = Number(Element(segment, 0)), sy = Number(Element(segment, 1)), sw = Number(Element(segment, 2));
     const double eh = Of(InstanceVariable(block, "calendar"), "event_height"), indent = Of(block, "indent");
     const double top = sy + dy + oy;
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (y > top + eh) {
         x1 = sx + sw / 2 + ox, y1 = top + eh, x2 = x + w / 2, y2 = y;
@@ -246,16 +247,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_11) {
 // children made from the event; Alarm 0 places it in the next step.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_12) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue event = FieldOf(self, "active_event");
+    const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) return result;
     SetField(self, "uninitiated", Bool(false));
-    const double w = kWidthRows * Number(Global("event_height_min")) + kWidthExtra;
+    const double w = kWidthRows * Number(Global("event_height_min"_held)) + kWidthExtra;
     SetField(self, "w", Num(w));
-    const ZVRValue view = FieldOf(self, "object");
+    const ZVRValue view = FieldOf(self, "object"_held);
     const double vx = Of(view, "x");
     SetField(self, "x", Num(Clamp(MouseX(self), vx, vx + Of(view, "w") - w)));
     const Bounds bounds = VerticalBounds(self);
-    SetField(self, "y", Num(Clamp(MouseY(self) + 1, bounds.top, bounds.bottom - NumberField(self, "h"))));
+    SetField(self, "y", Num(Clamp(MouseY(self) + 1, bounds.top, bounds.bottom - NumberField(self, "h"_held))));
     SetField(self, "open", Bool(true));
     // Reopened without a close: the old children would be left behind.
     DestroyChildren(self);
@@ -278,11 +279,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_13) {
     SetField(self, "w", Num(w));
     SetField(self, "h", Num(h));
     const Bounds bounds = VerticalBounds(self);
-    double y = NumberField(self, "y");
-    if (y + h > bounds.bottom) y = Clamp(MouseY(self) - NumberField(self, "y_offset"), bounds.top, bounds.bottom - h);
+    double y = NumberField(self, "y"_held);
+    if (y + h > bounds.bottom)
+        y = Clamp(MouseY(self) - NumberField(self, "y_offset"_held), bounds.top, bounds.bottom - h);
     y = Clamp(y, bounds.top, bounds.bottom - h);
     SetField(self, "y", Num(y));
-    const double x = NumberField(self, "x");
+    const double x = NumberField(self, "x"_held);
 
     Place(title, x + kPad, y + header + kPad);
     SetInstanceVariable(title, "w", Num(w - 2 * kPad));
@@ -301,9 +303,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_13) {
 // and the open view re-laid out (neutral) or re-planned in the next step.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_14) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue event = FieldOf(self, "active_event");
+    const ZVRValue event = FieldOf(self, "active_event"_held);
     if (Exists(event)) {
-        const bool neutral = Of(event, "calendar") == Number(Global("neutral_id"), -2);
+        const bool neutral = Of(event, "calendar") == Number(Global("neutral_id"_held), -2);
         const ZVRValue view = InDaysRoom()    ? FirstOf(kObjectDays)
                               : InMonthRoom() ? FirstOf(kObjectMonth)
                                               : Num(kNoInstance);
@@ -329,10 +331,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_14) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_21) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue event = FieldOf(self, "active_event");
-    if (!Exists(event) || !FlagField(self, "open")) return result;
+    const ZVRValue event = FieldOf(self, "active_event"_held);
+    if (!Exists(event) || !FlagField(self, "open"_held)) return result;
     const double mx = MouseX(self), my = MouseY(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     const double header = HeaderHeight();
     if (x + w - header <= mx && mx <= x + w && y <= my && my <= y + header) {
         SetInstanceVariable(event, "update", Bool(true));
@@ -346,19 +348,19 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_21) {
         return result;
     }
     // A never-edited new event is deleted by the close itself.
-    if (!FlagField(self, "uninitiated")) RunUserEvent(self, kEventDelete);
+    if (!FlagField(self, "uninitiated"_held)) RunUserEvent(self, kEventDelete);
     RunUserEvent(self, kEventClose);
     return result;
 }
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_23) {
     (void)other, (void)argc, (void)args;
-    if (!Exists(FieldOf(self, "active_event"))) return result;
+    if (!Exists(FieldOf(self, "active_event"_held))) return result;
     const ZVRValue gestures = FirstOf(kObjectGestures);
     const double px = Of(gestures, "start_pos_x"), py = Of(gestures, "start_pos_y");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const double header = HeaderHeight();
-    if (x <= px && px <= x + NumberField(self, "w") - header && y <= py && py <= y + header) {
+    if (x <= px && px <= x + NumberField(self, "w"_held) - header && y <= py && py <= y + header) {
         SetField(self, "dragging", Bool(true));
         SetField(self, "x_offset", Num(px - x));
         SetField(self, "y_offset", Num(py - y));
@@ -368,15 +370,16 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_23) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Other_24) {
     (void)other, (void)argc, (void)args;
-    if (!FlagField(self, "dragging")) return result;
-    const ZVRValue view = FieldOf(self, "object");
+    if (!FlagField(self, "dragging"_held)) return result;
+    const ZVRValue view = FieldOf(self, "object"_held);
     const double vx = Of(view, "x");
     SetField(self, "x",
-             Num(Clamp(MouseX(self) - NumberField(self, "x_offset"), vx, vx + Of(view, "w") - NumberField(self, "w"))));
+             Num(Clamp(MouseX(self) - NumberField(self, "x_offset"_held), vx,
+                       vx + Of(view, "w") - NumberField(self, "w"_held))));
     const Bounds bounds = VerticalBounds(self);
-    SetField(
-        self, "y",
-        Num(Clamp(MouseY(self) - NumberField(self, "y_offset"), bounds.top, bounds.bottom - NumberField(self, "h"))));
+    SetField(self, "y",
+             Num(Clamp(MouseY(self) - NumberField(self, "y_offset"_held), bounds.top,
+                       bounds.bottom - NumberField(self, "h"_held))));
     RunUserEvent(self, kEventLayout);
     RunUserEvent(self, kEventConnector);
     return result;

@@ -34,35 +34,35 @@ bool Inside(double mx, double my, double x1, double y1, double x2, double y2) {
 }
 
 void DrawPanel(CInstance* self) {
-    const ZVRValue event = FieldOf(self, "active_event");
+    const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) return;
     const ZVRValue calendar = InstanceVariable(event, "calendar");
     ZVRValue colour = Exists(calendar) ? InstanceVariable(calendar, "color") : ZVRValue{};
     // An event whose calendar went (deleted while the panel is open) has no
     // colour: the header takes the accent rather than failing the frame.
-    if (std::isnan(Number(colour, std::nan("")))) colour = Global("accent");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double header = Number(Global("height_mid")), row = Number(Global("event_height_max"));
+    if (std::isnan(Number(colour, std::nan("")))) colour = Global("accent"_held);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double header = Number(Global("height_mid"_held)), row = Number(Global("event_height_max"_held));
     const double mx = MouseX(self), my = MouseY(self);
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
-    Colour(Global("primary"));
+    Colour(Global("primary"_held));
     Rectangle(x, y, x + w, y + h, false);
     Colour(colour);
     Rectangle(x, y, x + w, y + header, false);
-    Colour(Global("accent"));
+    Colour(Global("accent"_held));
     Rectangle(x, y, x + w, y + h, true);
-    if (FlagField(self, "draw_connector"))
-        Line(NumberField(self, "draw_connector_x1"), NumberField(self, "draw_connector_y1"),
-             NumberField(self, "draw_connector_x2"), NumberField(self, "draw_connector_y2"), kConnectorWidth);
+    if (FlagField(self, "draw_connector"_held))
+        Line(NumberField(self, "draw_connector_x1"_held), NumberField(self, "draw_connector_y1"_held),
+             NumberField(self, "draw_connector_x2"_held), NumberField(self, "draw_connector_y2"_held), kConnectorWidth);
 
     const ZVRValue textColour = RunScript(ktl_Script_sc_text_color, self, {colour});
     Colour(textColour);
-    Call(g_Func_draw_set_font, {Global("font_button")});
+    Call(g_Func_draw_set_font, {Global("font_button"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
     Write(x + 5, y + header / 2, Exists(calendar) ? TextOf(InstanceVariable(calendar, "name")) : std::string());
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
 
     if (Inside(mx, my, x + w - header, y, x + w, y + header)) {
@@ -74,8 +74,8 @@ void DrawPanel(CInstance* self) {
     Line(x + w - header + m, y + m, x + w - m, y + header - m, kCrossWidth);
     Line(x + w - m, y + m, x + w - header + m, y + header - m, kCrossWidth);
 
-    const ZVRValue start = FieldOf(self, "start_time_id");
-    Colour(Global("primary_inverse"));
+    const ZVRValue start = FieldOf(self, "start_time_id"_held);
+    Colour(Global("primary_inverse"_held));
     if (Exists(start))
         Write(Number(InstanceVariable(start, "x")) + Number(InstanceVariable(start, "w_min")),
               Number(InstanceVariable(start, "y")), " -");
@@ -85,7 +85,7 @@ void DrawPanel(CInstance* self) {
     const std::string label = readonly ? kImportLabel : kDeleteLabel;
     const double areaLeft = x + w - TextWidth(kDeleteLabel) - 10;
     if (Inside(mx, my, areaLeft, y + h - row, x + w, y + h) && MayDeleteFrom(calendar)) {
-        Call(g_Func_draw_set_alpha, {Global("alpha_highlight")});
+        Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)});
         Rectangle(areaLeft, y + h - row, x + w, y + h, false);
         Call(g_Func_draw_set_alpha, {Num(1)});
     }

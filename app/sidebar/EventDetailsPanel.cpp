@@ -51,7 +51,7 @@ void MarkWholeDay(CInstance* self, const ZVRValue& event) {
 void MirrorTitle(CInstance* self, const ZVRValue& event) {
     CInstance* title = InstanceOf(Child(self, "title_id"));
     if (!title) return;
-    const ZVRValue text = FieldOf(title, "text_actual");
+    const ZVRValue text = FieldOf(title, "text_actual"_held);
     if (text == InstanceVariable(event, "title")) return;
     SetInstanceVariable(event, "title", text);
     SetInstanceVariable(event, "update", Bool(true));
@@ -66,7 +66,7 @@ void MirrorTitle(CInstance* self, const ZVRValue& event) {
 void MirrorDescription(CInstance* self, const ZVRValue& event) {
     CInstance* description = InstanceOf(Child(self, "description_id"));
     if (!description) return;
-    const ZVRValue text = FieldOf(description, "text");
+    const ZVRValue text = FieldOf(description, "text"_held);
     if (text == InstanceVariable(event, "description")) return;
     SetInstanceVariable(event, "description", text);
     WriteBack(event);
@@ -95,7 +95,7 @@ void MirrorTime(CInstance* self, const ZVRValue& event, bool start) {
 // next half hour from now; it ends at 16:00 at the earliest.
 void DefaultTimes(const ZVRValue& event, double* start, double* end) {
     *start = kDefaultStart;
-    if (EventNumber(event, "start_date") == Number(Global("today"))) {
+    if (EventNumber(event, "start_date") == Number(Global("today"_held))) {
         const ZVRValue now = Call(g_Func_date_current_datetime, {});
         const double hour = Number(Call(g_Func_date_get_hour, {now}));
         const double minute = Number(Call(g_Func_date_get_minute, {now}));
@@ -108,8 +108,8 @@ void MirrorAllDay(CInstance* self, const ZVRValue& event) {
     const ZVRValue box = Child(self, "all_day_id");
     if (!Take(box, "change")) return;
     double start = 0, end = kLastMinute;
-    const double lastStart = NumberField(self, "all_day_last_time_start");
-    const double lastEnd = NumberField(self, "all_day_last_time_end");
+    const double lastStart = NumberField(self, "all_day_last_time_start"_held);
+    const double lastEnd = NumberField(self, "all_day_last_time_end"_held);
     if (Truthy(InstanceVariable(box, "value"))) {
         SetField(self, "all_day_last_time_start", InstanceVariable(event, "start_time"));
         SetField(self, "all_day_last_time_end", InstanceVariable(event, "end_time"));
@@ -135,7 +135,7 @@ void MirrorCalendarType(CInstance* self, const ZVRValue& event) {
     if (StudentRestricted() && !(Permitted(kPermissionImpactful) && Permitted(kPermissionNeutral))) {
         SetInstanceVariable(box, "value", Bool(!Truthy(InstanceVariable(box, "value"))));
     } else {
-        const ZVRValue impactful = Global("impactful_id"), neutral = Global("neutral_id");
+        const ZVRValue impactful = Global("impactful_id"_held), neutral = Global("neutral_id"_held);
         const double calendar = EventNumber(event, "calendar");
         // Impactful goes to neutral, every other calendar to impactful.
         const ZVRValue target = calendar != Number(impactful) ? impactful : neutral;
@@ -160,7 +160,7 @@ void CloseOnVanishedEvent(CInstance* self) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Create_0) {
     (void)other, (void)argc, (void)args;
-    const double row = Number(Global("event_height_min"));
+    const double row = Number(Global("event_height_min"_held));
     SetField(self, "w", Num(kWidthRows * row + kWidthExtra));
     SetField(self, "h_initial", Num(kInitialHeightRows * row));
     SetField(self, "h", Num(kInitialHeightRows * row));
@@ -180,8 +180,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Create_0) {
     SetField(self, "uninitiated", Bool(false));
     // The room's view controller may have attached itself already (the
     // room's instances are made before their Create events run).
-    if (!Exists(FieldOf(self, "object"))) SetField(self, "object", Num(kNoInstance));
-    const ZVRValue window = FieldOf(self, "object_window");
+    if (!Exists(FieldOf(self, "object"_held))) SetField(self, "object", Num(kNoInstance));
+    const ZVRValue window = FieldOf(self, "object_window"_held);
     if (KIND_OF(&window) == KIND_UNDEFINED) SetField(self, "object_window", Num(-1));
     return result;
 }
@@ -190,15 +190,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Create_0) {
 // the event's first line, inside the view's bounds.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Alarm_0) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue event = FieldOf(self, "active_event");
+    const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) return result;
-    const ZVRValue view = FieldOf(self, "object");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const ZVRValue view = FieldOf(self, "object"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     const double vx = Number(InstanceVariable(view, "x")), vw = Number(InstanceVariable(view, "w"));
-    SetField(self, "x", Num(Clamp(MouseX(self) - NumberField(self, "x_offset"), vx, vx + vw - w)));
+    SetField(self, "x", Num(Clamp(MouseX(self) - NumberField(self, "x_offset"_held), vx, vx + vw - w)));
     const double lineTop = Number(Element(Element(InstanceVariable(event, "draw_array"), 0), 1));
     const double lineHeight = Number(InstanceVariable(InstanceVariable(event, "calendar"), "event_height"));
-    const double wanted = MouseY(self) - NumberField(self, "y_offset");
+    const double wanted = MouseY(self) - NumberField(self, "y_offset"_held);
     const Bounds bounds = VerticalBounds(self);
     double below = 0;
     if (InDaysRoom()) {
@@ -216,9 +216,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Alarm_0) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Step_0) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue event = FieldOf(self, "active_event");
+    const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) {
-        if (FlagField(self, "open")) CloseOnVanishedEvent(self);
+        if (FlagField(self, "open"_held)) CloseOnVanishedEvent(self);
         return result;
     }
     if (Take(Child(self, "description_id"), "change_h")) RunUserEvent(self, kEventLayout);
@@ -229,8 +229,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Step_0) {
         RunUserEvent(self, kEventLayout);
         RunUserEvent(self, kEventConnector);
     }
-    const ZVRValue view = FieldOf(self, "object");
-    if (NumberField(self, "y") + NumberField(self, "h") >
+    const ZVRValue view = FieldOf(self, "object"_held);
+    if (NumberField(self, "y"_held) + NumberField(self, "h"_held) >
         Number(InstanceVariable(view, "y")) + Number(InstanceVariable(view, "h"))) {
         RunUserEvent(self, kEventLayout);
         RunUserEvent(self, kEventConnector);
@@ -248,11 +248,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Step_0) {
 // inside.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_calendar_event_details_Mouse_53) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue event = FieldOf(self, "active_event");
+    const ZVRValue event = FieldOf(self, "active_event"_held);
     if (!Exists(event)) return result;
     const double mx = MouseX(self), my = MouseY(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    if (x <= mx && mx <= x + NumberField(self, "w") && y <= my && my <= y + NumberField(self, "h")) return result;
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    if (x <= mx && mx <= x + NumberField(self, "w"_held) && y <= my && my <= y + NumberField(self, "h"_held))
+        return result;
     SetInstanceVariable(event, "update", ZVRValue::Bool(true));
     RunUserEvent(self, kEventClose);
     SetField(self, "active_event", Num(kNoInstance));

@@ -27,13 +27,13 @@ ZVRValue FirstOf(int object) { return Call(g_Func_instance_find, {Num(object), N
 }  // namespace
 
 bool StudentRestricted() {
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     const ZVRValue first = Element(accounts, 0);
     const bool student = Length(first) > kAccountIsStudent && Truthy(Element(first, kAccountIsStudent));
-    return student && !Truthy(Global("loaded_student_from_teacher"));
+    return student && !Truthy(Global("loaded_student_from_teacher"_held));
 }
 
-bool Permitted(int which) { return Truthy(Element(Global("permissions"), which)); }
+bool Permitted(int which) { return Truthy(Element(Global("permissions"_held), which)); }
 
 bool MayDeleteFrom(const ZVRValue& calendar) {
     if (!StudentRestricted()) return true;
@@ -56,7 +56,7 @@ Bounds VerticalBounds(CInstance* panel) {
         b.top = Field(FirstOf(kObjectDaysTop), "y");
         b.bottom = Field(bottom, "y") + Field(bottom, "h");
     } else {
-        const ZVRValue view = FieldOf(panel, "object");
+        const ZVRValue view = FieldOf(panel, "object"_held);
         b.top = Field(view, "y");
         b.bottom = b.top + Field(view, "h");
     }
@@ -66,9 +66,9 @@ Bounds VerticalBounds(CInstance* panel) {
 double PickerMinutes(const ZVRValue& picker) {
     CInstance* p = InstanceOf(picker);
     if (!p) return 0;
-    const double hour = NumberField(p, "hour");
-    return std::fmod(hour, kHoursOnDial) * kMinutesPerHour + NumberField(p, "minute") +
-           (FlagField(p, "pm") ? kNoon : 0);
+    const double hour = NumberField(p, "hour"_held);
+    return std::fmod(hour, kHoursOnDial) * kMinutesPerHour + NumberField(p, "minute"_held) +
+           (FlagField(p, "pm"_held) ? kNoon : 0);
 }
 
 void SetPicker(const ZVRValue& picker, double minutes) {
@@ -81,7 +81,7 @@ void SetPicker(const ZVRValue& picker, double minutes) {
 }
 
 void Replan(CInstance* self, const ZVRValue& event) {
-    const bool neutral = Number(InstanceVariable(event, "calendar"), -1) == Number(Global("neutral_id"), -2);
+    const bool neutral = Number(InstanceVariable(event, "calendar"), -1) == Number(Global("neutral_id"_held), -2);
     if (InDaysRoom()) {
         if (neutral)
             RunScript(ktl_Script_sc_ob_day_process_drawing, self);
@@ -106,12 +106,12 @@ double Clamp(double value, double low, double high) {
 }
 
 double TextWidth(const std::string& text) {
-    Call(g_Func_draw_set_font, {Global("font_main")});
+    Call(g_Func_draw_set_font, {Global("font_main"_held)});
     return Number(Call(g_Func_string_width, {Text(text)}));
 }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 bool Exists(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }
 
 }  // namespace tovarin::eventdetails

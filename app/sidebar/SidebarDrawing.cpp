@@ -40,8 +40,8 @@ constexpr double kGripLow = 2, kGripHigh = 4;
 constexpr double kBackdropMargin = 5;
 constexpr double kDayView = 1, kWeekView = 7;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
 void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
@@ -73,17 +73,17 @@ ZVRValue Clipped(CInstance* self, const ZVRValue& text, double width) {
 
 // A translucent accent fill over a full-width band of the surface.
 void Highlight(CInstance* self, double top, double height) {
-    Colour(self, Global("accent"));
-    Alpha(self, 2 * Number(Global("alpha_highlight")));
-    Fill(self, 0, top, NumberField(self, "w"), top + height);
+    Colour(self, Global("accent"_held));
+    Alpha(self, 2 * Number(Global("alpha_highlight"_held)));
+    Fill(self, 0, top, NumberField(self, "w"_held), top + height);
     Alpha(self, 1);
 }
 
 // The view row of the view shown now, or -1.
 int CurrentView(CInstance* self) {
-    const ZVRValue views = FieldOf(self, "views");
+    const ZVRValue views = FieldOf(self, "views"_held);
     CInstance* controller = FirstInstance(kObjectPersistent);
-    const double days = controller ? NumberField(controller, "days", -1) : -1;
+    const double days = controller ? NumberField(controller, "days"_held, -1) : -1;
     const bool inDays = InRoom(self, kRoomDays);
     for (int j = 0; j < Length(views); ++j) {
         const std::string label = TextOf(Element(views, j));
@@ -97,13 +97,14 @@ int CurrentView(CInstance* self) {
 
 // The pointer lies on list row i: right edge inside, bottom edge not.
 bool PointerOnRow(CInstance* self, int i) {
-    const double x = NumberField(self, "x"), mx = MouseX(self), my = MouseY(self);
+    const double x = NumberField(self, "x"_held), mx = MouseX(self), my = MouseY(self);
     const double top = RowTop(self, i);
-    return x <= mx && mx <= x + NumberField(self, "w") && top <= my && my < top + NumberField(self, "item_height");
+    return x <= mx && mx <= x + NumberField(self, "w"_held) && top <= my &&
+           my < top + NumberField(self, "item_height"_held);
 }
 
 bool Lit(CInstance* self, int i) {
-    return NumberField(self, "selected", -1) == i || (!FlagField(self, "dragging") && PointerOnRow(self, i));
+    return NumberField(self, "selected"_held, -1) == i || (!FlagField(self, "dragging"_held) && PointerOnRow(self, i));
 }
 
 bool MayReorder(CInstance* self) { return Permitted(kPermissionReorder) || InRoom(self, kRoomDashboard); }
@@ -111,23 +112,23 @@ bool MayReorder(CInstance* self) { return Permitted(kPermissionReorder) || InRoo
 // ---- pass 1 -----------------------------------------------------------------
 
 void ViewLabels(CInstance* self, int current, double* drawY) {
-    const ZVRValue views = FieldOf(self, "views");
-    const double ih = NumberField(self, "item_height"), w = NumberField(self, "w");
+    const ZVRValue views = FieldOf(self, "views"_held);
+    const double ih = NumberField(self, "item_height"_held), w = NumberField(self, "w"_held);
     Align(self, kAlignLeft, kAlignMiddle);
     for (int j = 0; j < Length(views); ++j) {
-        Colour(self, j == current ? RunScript(ktl_Script_sc_text_color, self, {Global("accent")})
-                                  : Global("primary_inverse"));
+        Colour(self, j == current ? RunScript(ktl_Script_sc_text_color, self, {Global("accent"_held)})
+                                  : Global("primary_inverse"_held));
         const ZVRValue label = Clipped(self, Element(views, j), w - (ih - 10) - 10);
         Call(g_Func_draw_text, {Num(ih), Num(std::floor(*drawY + ih / 2)), label}, self);
         *drawY += ih;
     }
-    if (Length(views) > 0) *drawY += NumberField(self, "section_gap");
+    if (Length(views) > 0) *drawY += NumberField(self, "section_gap"_held);
     Align(self, kAlignLeft, kAlignTop);
 }
 
 void EmptyMessage(CInstance* self) {
-    const double w = NumberField(self, "w");
-    Colour(self, Global("primary_inverse"));
+    const double w = NumberField(self, "w"_held);
+    Colour(self, Global("primary_inverse"_held));
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     const char* text = InRoom(self, kRoomDashboard) ? "Get started by adding a student by clicking the button below..."
                                                     : "Get started by adding a course by clicking the button below...";
@@ -137,17 +138,17 @@ void EmptyMessage(CInstance* self) {
 }
 
 void Rows(CInstance* self, double drawY) {
-    const ZVRValue list = FieldOf(self, "list");
+    const ZVRValue list = FieldOf(self, "list"_held);
     const int rows = Length(list);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
-    const double ih = NumberField(self, "item_height"), gap = NumberField(self, "section_gap");
-    const double offset = NumberField(self, "draw_y_offset");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
+    const double ih = NumberField(self, "item_height"_held), gap = NumberField(self, "section_gap"_held);
+    const double offset = NumberField(self, "draw_y_offset"_held);
     Align(self, kAlignLeft, kAlignMiddle);
     Colour(self, Num(kGrey));
     const double separator = std::floor(drawY - gap / 2);
     Call(g_Func_draw_line_width, {Num(0), Num(separator), Num(w), Num(separator), Num(kSeparatorWidth)}, self);
-    Colour(self, Global("primary_inverse"));
-    const ZVRValue boxes = FieldOf(self, "visible_id"), buttons = FieldOf(self, "settings_id");
+    Colour(self, Global("primary_inverse"_held));
+    const ZVRValue boxes = FieldOf(self, "visible_id"_held), buttons = FieldOf(self, "settings_id"_held);
     for (int i = 0; i < rows; ++i) {
         if (CInstance* box = InstanceOf(Element(boxes, i))) {
             SetField(box, "x", Num(std::floor(x + kWidgetInset)));
@@ -163,9 +164,9 @@ void Rows(CInstance* self, double drawY) {
         drawY += ih;
     }
     Set(self, "surface_total_h", Num(drawY - offset));
-    if (FlagField(self, "dragging")) {
+    if (FlagField(self, "dragging"_held)) {
         const double block = ViewBlock(self);
-        const double preview = std::clamp(NumberField(self, "y_offset") + MouseY(self) - y, offset + block,
+        const double preview = std::clamp(NumberField(self, "y_offset"_held) + MouseY(self) - y, offset + block,
                                           offset + (rows - 1) * ih + block);
         Highlight(self, preview, ih);
     }
@@ -175,21 +176,22 @@ void Rows(CInstance* self, double drawY) {
 // ---- pass 2 -----------------------------------------------------------------
 
 void DisableAll(CInstance* self) {
-    const ZVRValue buttons = FieldOf(self, "settings_id");
+    const ZVRValue buttons = FieldOf(self, "settings_id"_held);
     for (int i = 0; i < Length(buttons); ++i)
         if (CInstance* button = InstanceOf(Element(buttons, i))) SetField(button, "disabled", ZVRValue::Bool(true));
 }
 
 void ViewHover(CInstance* self, int current) {
-    const ZVRValue views = FieldOf(self, "views");
-    const double x = NumberField(self, "x"), w = NumberField(self, "w"), ih = NumberField(self, "item_height");
-    const double top = NumberField(self, "y") + NumberField(self, "draw_y_offset");
+    const ZVRValue views = FieldOf(self, "views"_held);
+    const double x = NumberField(self, "x"_held), w = NumberField(self, "w"_held),
+                 ih = NumberField(self, "item_height"_held);
+    const double top = NumberField(self, "y"_held) + NumberField(self, "draw_y_offset"_held);
     const double mx = MouseX(self), my = MouseY(self);
     for (int j = 0; j < Length(views); ++j) {
         if (j == current) continue;
         const double from = top + j * ih;
         if (x <= mx && mx <= x + w && from <= my && my <= from + ih) {
-            Highlight(self, NumberField(self, "draw_y_offset") + j * ih, ih);
+            Highlight(self, NumberField(self, "draw_y_offset"_held) + j * ih, ih);
             return;
         }
     }
@@ -201,17 +203,17 @@ bool Covered(CInstance* self) {
     const double mx = MouseX(self), my = MouseY(self);
     bool covered = false;
     CInstance* first = FirstInstance(kObjectAccountSelector);
-    if (first && FlagField(first, "dropdown")) {
+    if (first && FlagField(first, "dropdown"_held)) {
         ForEachWith(Num(kObjectAccountSelector), [&](CInstance* selector) {
-            const double sx = NumberField(selector, "x"), sy = NumberField(selector, "y");
-            const double wide = std::max(NumberField(selector, "w"), NumberField(selector, "dropdown_w"));
+            const double sx = NumberField(selector, "x"_held), sy = NumberField(selector, "y"_held);
+            const double wide = std::max(NumberField(selector, "w"_held), NumberField(selector, "dropdown_w"_held));
             if (sx <= mx && mx <= sx + wide && sy <= my &&
-                my <= sy + NumberField(selector, "h") + NumberField(selector, "dropdown_h"))
+                my <= sy + NumberField(selector, "h"_held) + NumberField(selector, "dropdown_h"_held))
                 covered = true;
         });
     }
     CInstance* toolbar = FirstInstance(kObjectToolbarText);
-    if (toolbar && NumberField(toolbar, "selected_1", -1) != -1) covered = true;
+    if (toolbar && NumberField(toolbar, "selected_1"_held, -1) != -1) covered = true;
     return covered;
 }
 
@@ -222,8 +224,8 @@ bool PointerOnPopUp() {
 }
 
 void Grip(CInstance* self, int i) {
-    const double w = NumberField(self, "w"), ih = NumberField(self, "item_height");
-    const double top = NumberField(self, "draw_y_offset") + ih * i + ViewBlock(self);
+    const double w = NumberField(self, "w"_held), ih = NumberField(self, "item_height"_held);
+    const double top = NumberField(self, "draw_y_offset"_held) + ih * i + ViewBlock(self);
     Colour(self, Num(kGrey));
     for (const double lift : {kGripLow, kGripHigh}) {
         const double g = top + ih - lift;
@@ -232,10 +234,10 @@ void Grip(CInstance* self, int i) {
 }
 
 void RowHighlights(CInstance* self) {
-    const int rows = Length(FieldOf(self, "list"));
-    const ZVRValue buttons = FieldOf(self, "settings_id");
-    const double selected = NumberField(self, "selected", -1);
-    const double ih = NumberField(self, "item_height");
+    const int rows = Length(FieldOf(self, "list"_held));
+    const ZVRValue buttons = FieldOf(self, "settings_id"_held);
+    const double selected = NumberField(self, "selected"_held, -1);
+    const double ih = NumberField(self, "item_height"_held);
     for (int i = 0; i < rows; ++i) {
         CInstance* button = InstanceOf(Element(buttons, i));
         if (!Lit(self, i)) {
@@ -243,7 +245,7 @@ void RowHighlights(CInstance* self) {
             continue;
         }
         if (selected != -1 && selected != i && PointerOnPopUp()) continue;
-        Highlight(self, NumberField(self, "draw_y_offset") + i * ih + ViewBlock(self), ih);
+        Highlight(self, NumberField(self, "draw_y_offset"_held) + i * ih + ViewBlock(self), ih);
         if (button) SetField(button, "disabled", ZVRValue::Bool(false));
         if (MayReorder(self)) Grip(self, i);
     }
@@ -272,13 +274,13 @@ void ReLayout(CInstance* self) {
 }
 
 void KeepScrollbar(CInstance* self) {
-    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     const bool exists = Truthy(Call(g_Func_instance_exists, {bar}, self));
-    if (NumberField(self, "surface_total_h") > NumberField(self, "h")) {
+    if (NumberField(self, "surface_total_h"_held) > NumberField(self, "h"_held)) {
         if (!exists) {
             const ZVRValue made = Call(g_Func_instance_create_layer,
-                                       {Num(NumberField(self, "x") + NumberField(self, "w")), FieldOf(self, "y"),
-                                        Text(kWidgetLayer), Num(kObjectScrollbar)},
+                                       {Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)),
+                                        FieldOf(self, "y"_held), Text(kWidgetLayer), Num(kObjectScrollbar)},
                                        self);
             Set(self, "scrollbar_id", made);
             SetInstanceVariable(made, "parent_id", Me(self));
@@ -292,7 +294,7 @@ void KeepScrollbar(CInstance* self) {
         ReLayout(self);
         Set(self, "update", ZVRValue::Bool(true));
     }
-    const ZVRValue now = FieldOf(self, "scrollbar_id");
+    const ZVRValue now = FieldOf(self, "scrollbar_id"_held);
     if (Truthy(Call(g_Func_instance_exists, {now}, self))) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
 }
 
@@ -300,9 +302,9 @@ void KeepScrollbar(CInstance* self) {
 // very small leaves the panel no height); a repaint is asked for when it is
 // new or resized.
 ZVRValue KeepSurface(CInstance* self) {
-    if (tovarin::ui::KeepSurfaceAt(self, Number(FieldOf(self, "w")), Number(FieldOf(self, "h"))))
+    if (tovarin::ui::KeepSurfaceAt(self, Number(FieldOf(self, "w"_held)), Number(FieldOf(self, "h"_held))))
         Set(self, "update", ZVRValue::Bool(true));
-    return FieldOf(self, "surface");
+    return FieldOf(self, "surface"_held);
 }
 
 }  // namespace
@@ -311,31 +313,32 @@ ZVRValue KeepSurface(CInstance* self) {
 ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
                                                          ZVRValue**) {
     const ZVRValue surface = KeepSurface(self);
-    if (!FlagField(self, "update") && !FlagField(self, "hover") && !FlagField(self, "dragging")) return result;
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    if (!FlagField(self, "update"_held) && !FlagField(self, "hover"_held) && !FlagField(self, "dragging"_held))
+        return result;
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {Global("primary")}, self);
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
-    Colour(self, Global("accent"));
-    Alpha(self, Number(Global("alpha_highlight")));
+    Call(g_Func_draw_clear, {Global("primary"_held)}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
+    Colour(self, Global("accent"_held));
+    Alpha(self, Number(Global("alpha_highlight"_held)));
     Fill(self, 0, 0, w, h);
     Alpha(self, 1);
 
     const int current = CurrentView(self);
-    const double ih = NumberField(self, "item_height");
+    const double ih = NumberField(self, "item_height"_held);
     if (current >= 0) {
-        const double top = NumberField(self, "draw_y_offset") + current * ih;
-        Colour(self, Global("accent"));
+        const double top = NumberField(self, "draw_y_offset"_held) + current * ih;
+        Colour(self, Global("accent"_held));
         Fill(self, 0, top, w, top + ih);
     }
-    double drawY = NumberField(self, "draw_y_offset");
+    double drawY = NumberField(self, "draw_y_offset"_held);
     ViewLabels(self, current, &drawY);
-    if (Length(FieldOf(self, "list")) == 0)
+    if (Length(FieldOf(self, "list"_held)) == 0)
         EmptyMessage(self);
     else
         Rows(self, drawY);
 
-    if (Pointed(self) || NumberField(self, "selected", -1) != -1) {
+    if (Pointed(self) || NumberField(self, "selected"_held, -1) != -1) {
         ViewHover(self, current);
         if (Covered(self)) {
             DisableAll(self);
@@ -348,10 +351,10 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
         Set(self, "hover", ZVRValue::Bool(false));
     }
 
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", ZVRValue::Bool(false));
-    Set(self, "paint_count", Num(NumberField(self, "paint_count") + 1));
+    Set(self, "paint_count", Num(NumberField(self, "paint_count"_held) + 1));
     KeepScrollbar(self);
     return result;
 }
@@ -363,17 +366,17 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_72(CInstance* self, CInsta
 // and tick) stays uncovered.
 ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int,
                                                          ZVRValue**) {
-    const double left = NumberField(self, "x") - kBackdropMargin;
-    const double right = left + Number(Global("ob_calendar_course_selector_width")) + 2 * kBackdropMargin - 1;
-    const double top = Number(Global("event_height_max")), bottom = Number(BuiltinVariable("room_height", self));
-    Colour(self, Global("primary"));
+    const double left = NumberField(self, "x"_held) - kBackdropMargin;
+    const double right = left + Number(Global("ob_calendar_course_selector_width"_held)) + 2 * kBackdropMargin - 1;
+    const double top = Number(Global("event_height_max"_held)), bottom = Number(BuiltinVariable("room_height", self));
+    Colour(self, Global("primary"_held));
     Fill(self, left, top, right, bottom);
-    Colour(self, Global("accent"));
-    Alpha(self, Number(Global("alpha_highlight")));
+    Colour(self, Global("accent"_held));
+    Alpha(self, Number(Global("alpha_highlight"_held)));
     Fill(self, left, top, right, bottom);
     Alpha(self, 1);
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
-        Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")}, self);
+        Call(g_Func_draw_surface, {surface, FieldOf(self, "x"_held), FieldOf(self, "y"_held)}, self);
     return result;
 }

@@ -31,8 +31,8 @@ constexpr int kAlarmBottomLimit = 0;
 constexpr double kBottomLimitSteps = 2;
 constexpr int kEventSaveView = 0;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 bool Pointed(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, self)); }
 
 // Held names of what the Step reads of its widgets in every step.
@@ -75,18 +75,19 @@ void ShowHideButton(CInstance* self) {
     static const FieldName kColorBackground("color_background");
     const ZVRValue menu = FieldOf(self, kMenuId);
     if (TakeFlag(menu, kPressed)) {
-        SetGlobal("calendar_course_selector_show", ZVRValue::Bool(!Truthy(Global("calendar_course_selector_show"))));
+        SetGlobal("calendar_course_selector_show",
+                  ZVRValue::Bool(!Truthy(Global("calendar_course_selector_show"_held))));
         RunScript(ktl_Script_sc_rm_arrange_objects, self);
     }
     CInstance* button = InstanceOf(menu);
     if (!button) return;
-    const ZVRValue primary = Global("primary");
+    const ZVRValue primary = Global("primary"_held);
     // Written only when it differs: a write of the same colour would still
     // mark the button's variables changed, and the button would check its
     // whole picture again.
     SetFieldIfChanged(button, kColorBackground,
-                      Truthy(Global("calendar_course_selector_show"))
-                          ? ShownTint(primary, Global("accent"), Global("alpha_highlight"))
+                      Truthy(Global("calendar_course_selector_show"_held))
+                          ? ShownTint(primary, Global("accent"_held), Global("alpha_highlight"_held))
                           : primary);
 }
 
@@ -165,7 +166,7 @@ void VisibilityBoxes(CInstance* self) {
 // The course records of the rows, in row order.
 ZVRValue CoursesInOrder(CInstance* self) {
     ZVRValue courses = Array({});
-    const ZVRValue list = FieldOf(self, "list");
+    const ZVRValue list = FieldOf(self, "list"_held);
     for (int i = 0; i < Length(list); ++i) {
         CInstance* record = InstanceOf(Element(Element(list, i), 2));
         if (record && record->i_objectindex == kObjectCourse) SetElement(courses, Length(courses), Me(record));
@@ -181,7 +182,7 @@ void AddCourse(CInstance* self, CInstance* controller) {
                               TextOf(Call(g_Func_string, {Call(g_Func_random, {Num(kRandomLimit)}, self)}, self));
     SetInstanceVariable(course, "unique_id", Text(stamp));
     SetField(controller, "window_color", InstanceVariable(course, "color"));
-    const std::string term = TextOf(Global("terminology_course"));
+    const std::string term = TextOf(Global("terminology_course"_held));
     SetField(controller, "window_title",
              Text(term + " Editor: (New " + TextOf(Call(g_Func_string_lower, {Text(term)}, self)) + ")"));
     SetField(controller, "load_course_from_temporary", ZVRValue::Bool(false));
@@ -196,14 +197,14 @@ void AddButtons(CInstance* self) {
     if (!controller) return;
     if (TakeFlag(FieldOf(self, kAddCourseId), kPressed)) AddCourse(self, controller);
     if (TakeFlag(FieldOf(self, kAddCalendarId), kPressed)) {
-        SetField(controller, "window_color", Global("accent"));
+        SetField(controller, "window_color", Global("accent"_held));
         SetField(controller, "window_title", Text("Add Calendars"));
         RunScript(ktl_Script_sc_save_courses, self);
         RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(kRoomAddCalendars)});
     }
     if (TakeFlag(FieldOf(self, kAddStudentId), kPressed)) {
         RunScript(ktl_Script_sc_save_ccs, self);
-        SetField(controller, "window_color", Global("accent"));
+        SetField(controller, "window_color", Global("accent"_held));
         SetField(controller, "window_title", Text("Add Student"));
         RunScript(ktl_Script_sc_goto_room_overlay, self, {Num(kRoomAddStudent)});
     }
@@ -212,16 +213,16 @@ void AddButtons(CInstance* self) {
 // ---- the global left press -------------------------------------------------
 
 bool InBand(CInstance* self) {
-    const double x = NumberField(self, "x"), mx = MouseX(self), my = MouseY(self);
-    const double width = Number(Global("ob_calendar_course_selector_width"));
-    return !(mx < x - kBandMargin || mx > x + width + kBandMargin || my < Number(Global("event_height_max")) ||
+    const double x = NumberField(self, "x"_held), mx = MouseX(self), my = MouseY(self);
+    const double width = Number(Global("ob_calendar_course_selector_width"_held));
+    return !(mx < x - kBandMargin || mx > x + width + kBandMargin || my < Number(Global("event_height_max"_held)) ||
              my > Number(BuiltinVariable("room_height", self)));
 }
 
 // The view a label names, as its room and (for the days room) its days;
 // false when it is the view already shown.
 bool ViewOf(CInstance* self, CInstance* controller, const std::string& label, double* room, double* days) {
-    const double shownDays = NumberField(controller, "days", -1);
+    const double shownDays = NumberField(controller, "days"_held, -1);
     *days = -1;
     if (label == "Students")
         *room = kRoomDashboard;
@@ -243,9 +244,10 @@ void ViewList(CInstance* self) {
     CInstance* picker = FirstInstance(kObjectViewPicker);
     CInstance* controller = Controller();
     if (!picker || !controller) return;
-    const ZVRValue views = FieldOf(self, "views");
-    const double x = NumberField(self, "x"), w = NumberField(self, "w"), ih = NumberField(self, "item_height");
-    const double top = NumberField(self, "y") + NumberField(self, "draw_y_offset");
+    const ZVRValue views = FieldOf(self, "views"_held);
+    const double x = NumberField(self, "x"_held), w = NumberField(self, "w"_held),
+                 ih = NumberField(self, "item_height"_held);
+    const double top = NumberField(self, "y"_held) + NumberField(self, "draw_y_offset"_held);
     const double mx = MouseX(self), my = MouseY(self);
     for (int i = 0; i < Length(views); ++i) {
         const double from = top + i * ih;
@@ -255,7 +257,7 @@ void ViewList(CInstance* self) {
         SetField(controller, "view_room", Num(room));
         if (days > 0) SetField(controller, "days", Num(days));
         Call(g_Func_event_user, {Num(kEventSaveView)}, picker);
-        Call(g_Func_room_goto, {FieldOf(controller, "view_room")}, picker);
+        Call(g_Func_room_goto, {FieldOf(controller, "view_room"_held)}, picker);
     }
 }
 
@@ -273,7 +275,7 @@ bool PointerOnSettings() {
 }
 
 void SwapRows(CInstance* self, int a, int b) {
-    ZVRValue list = FieldOf(self, "list");
+    ZVRValue list = FieldOf(self, "list"_held);
     const ZVRValue rowA = Element(list, a), rowB = Element(list, b);
     SetElement(list, a, rowB);
     SetElement(list, b, rowA);
@@ -303,9 +305,9 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Step_0(CInstance* self, CInstan
 ZVRValue& ktl_Object_ob_calendar_course_selector_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
     const bool narrow =
-        Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"));
-    if (!InBand(self) && Truthy(Global("calendar_course_selector_show")) && narrow) {
-        const ZVRValue menu = FieldOf(self, "menu_id");
+        Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_course_selector_show_room_width"_held));
+    if (!InBand(self) && Truthy(Global("calendar_course_selector_show"_held)) && narrow) {
+        const ZVRValue menu = FieldOf(self, "menu_id"_held);
         if (InstanceOf(menu)) SetInstanceVariable(menu, "pressed", ZVRValue::Bool(true));
     }
     ViewList(self);
@@ -319,13 +321,13 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_23(CInstance* self, CInst
     if (PointerOnSettings()) return result;
     CInstance* gestures = Gestures(other);
     if (!gestures) return result;
-    const double px = NumberField(gestures, "start_pos_x"), py = NumberField(gestures, "start_pos_y");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    if (px < x || px > x + NumberField(self, "w") || py < y || py > y + NumberField(self, "h")) return result;
-    const double ih = NumberField(self, "item_height");
+    const double px = NumberField(gestures, "start_pos_x"_held), py = NumberField(gestures, "start_pos_y"_held);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    if (px < x || px > x + NumberField(self, "w"_held) || py < y || py > y + NumberField(self, "h"_held)) return result;
+    const double ih = NumberField(self, "item_height"_held);
     const double top = RowTop(self, 0);
     const double row = std::floor((py - top) / ih);
-    if (row < 0 || row >= Length(FieldOf(self, "list"))) {
+    if (row < 0 || row >= Length(FieldOf(self, "list"_held))) {
         Set(self, "selected", Num(kNothingSelected));
         return result;
     }
@@ -338,14 +340,14 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_23(CInstance* self, CInst
 // User event 14: the row under the dragged row's centre swaps with it.
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_24(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
-    if (!FlagField(self, "dragging")) return result;
-    const int rows = Length(FieldOf(self, "list"));
+    if (!FlagField(self, "dragging"_held)) return result;
+    const int rows = Length(FieldOf(self, "list"_held));
     if (rows == 0) return result;
-    const double ih = NumberField(self, "item_height");
-    const double centre = MouseY(self) + NumberField(self, "y_offset") + ih / 2;
+    const double ih = NumberField(self, "item_height"_held);
+    const double centre = MouseY(self) + NumberField(self, "y_offset"_held) + ih / 2;
     int target = int(std::floor((centre - RowTop(self, 0)) / ih));
     target = target < 0 ? 0 : (target > rows - 1 ? rows - 1 : target);
-    const int selected = int(NumberField(self, "selected", -1));
+    const int selected = int(NumberField(self, "selected"_held, -1));
     if (target == selected || selected < 0 || selected >= rows) return result;
     SwapRows(self, selected, target);
     Set(self, "selected", Num(target));
@@ -365,7 +367,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_24(CInstance* self, CInst
 // User event 15: the drop saves the new order.
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_25(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
-    if (!FlagField(self, "dragging")) return result;
+    if (!FlagField(self, "dragging"_held)) return result;
     Set(self, "dragging", ZVRValue::Bool(false));
     Set(self, "selected", Num(kNothingSelected));
     Set(self, "update", ZVRValue::Bool(true));

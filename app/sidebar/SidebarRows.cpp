@@ -58,7 +58,7 @@ void NameBuiltIn(const ZVRValue& record, const char* label, double hue) {
 }
 
 ZVRValue CalendarRoomRows() {
-    const ZVRValue impactful = Global("impactful_id"), neutral = Global("neutral_id");
+    const ZVRValue impactful = Global("impactful_id"_held), neutral = Global("neutral_id"_held);
     ZVRValue list = Array({Row(Text("No School Events"), "Blah", impactful), Row(Text("Notes"), "Blah", neutral)});
     NameBuiltIn(impactful, "No School Events", kBuiltInHueImpactful);
     NameBuiltIn(neutral, "Notes", kBuiltInHueNeutral);
@@ -76,17 +76,17 @@ ZVRValue CalendarRoomRows() {
 
 void MakeAddButtons(CInstance* self) {
     const bool student = StudentAccount();
-    const std::string course = TextOf(Global("terminology_course"));
+    const std::string course = TextOf(Global("terminology_course"_held));
     const ZVRValue addCourse = MakeWidget(self, kObjectButton);
     SetInstanceVariable(addCourse, "text", Text("Add " + course + (student ? "" : " Template")));
-    SetInstanceVariable(addCourse, "color", Global("accent"));
+    SetInstanceVariable(addCourse, "color", Global("accent"_held));
     SetInstanceVariable(addCourse, "disabled", ZVRValue::Bool(Refused(kPermissionAddCourses)));
     SetInstanceVariable(addCourse, "draw_end", Num(1));
     Set(self, "add_course_id", addCourse);
 
     const ZVRValue addCalendar = MakeWidget(self, kObjectButton);
     SetInstanceVariable(addCalendar, "text", Text(student ? "Add Calendar" : "Add Private Calendar"));
-    SetInstanceVariable(addCalendar, "color", Global("accent"));
+    SetInstanceVariable(addCalendar, "color", Global("accent"_held));
     SetInstanceVariable(addCalendar, "disabled", ZVRValue::Bool(Refused(kPermissionCalendars)));
     SetInstanceVariable(addCalendar, "draw_end", Num(1));
     Set(self, "add_calendar_id", addCalendar);
@@ -95,7 +95,7 @@ void MakeAddButtons(CInstance* self) {
 void MakeAddStudentButton(CInstance* self) {
     const ZVRValue addStudent = MakeWidget(self, kObjectButton);
     SetInstanceVariable(addStudent, "text", Text("Add Student"));
-    SetInstanceVariable(addStudent, "color", Global("accent"));
+    SetInstanceVariable(addStudent, "color", Global("accent"_held));
     SetInstanceVariable(addStudent, "disabled", ZVRValue::Bool(StudentAccount()));
     SetInstanceVariable(addStudent, "draw_end", Num(1));
     Set(self, "add_student_id", addStudent);
@@ -106,12 +106,12 @@ void MakeMenuButton(CInstance* self) {
     const double x = Number(InstanceVariable(me, "x")) + Number(InstanceVariable(me, "w"));
     const ZVRValue menu = Call(g_Func_instance_create_layer,
                                {Num(x), InstanceVariable(me, "y"), Text(kWidgetLayer), Num(kObjectButton)}, self);
-    const double side = Number(Global("event_height_max")) * 2;
+    const double side = Number(Global("event_height_max"_held)) * 2;
     SetInstanceVariable(menu, "w", Num(side));
     SetInstanceVariable(menu, "h", Num(side));
     SetInstanceVariable(menu, "image", Num(1));
     SetInstanceVariable(menu, "sprite", Num(kSpriteSidebar));
-    SetInstanceVariable(menu, "color", Global("accent"));
+    SetInstanceVariable(menu, "color", Global("accent"_held));
     SetInstanceVariable(menu, "draw_end", Num(1));
     Set(self, "menu_id", menu);
 }
@@ -144,7 +144,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Create_0(CInstance* self, CInst
     const ZVRValue layer = BuiltinVariable("layer", self);
     Set(self, "depth", Num(Number(Call(g_Func_layer_get_depth, {layer}, self)) + kStepsBelowLayer));
     for (const char* field : {"x", "y", "w", "h"}) Set(self, field, Num(kStartPosition));
-    Set(self, "item_height", Num(Number(Global("event_height_max")) * 2));
+    Set(self, "item_height", Num(Number(Global("event_height_max"_held)) * 2));
     Set(self, "views", Array({}));
     Set(self, "section_gap", Num(kSectionGap));
     Set(self, "list", Array({}));
@@ -182,8 +182,8 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Other_10(CInstance* self, CInst
     const ZVRValue list = InstanceVariable(me, "list");
     const ZVRValue boxes = InstanceVariable(me, "visible_id"), buttons = InstanceVariable(me, "settings_id");
     const ZVRValue side = Num(Number(InstanceVariable(me, "item_height")) - 10);
-    const ZVRValue primary = Global("primary"), accent = Global("accent");
-    const double highlight = Number(Global("alpha_highlight"));
+    const ZVRValue primary = Global("primary"_held), accent = Global("accent"_held);
+    const double highlight = Number(Global("alpha_highlight"_held));
     const ZVRValue boxFill = Call(g_Func_merge_colour, {primary, accent, Num(highlight)});
     const ZVRValue buttonFill = Call(g_Func_merge_colour, {primary, accent, Num(highlight * 3)});
     for (int i = 0; i < Length(list); ++i) {

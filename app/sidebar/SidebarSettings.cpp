@@ -35,8 +35,8 @@ constexpr double kInset = 5;
 constexpr double kSpacing = 10;
 constexpr const char* kWidgets[] = {"ob_color_picker_id", "ob_checkbox_id", "ob_edit_id", "ob_name_id", "ob_delete_id"};
 
-double E() { return Number(Global("event_height_max")); }
-double M() { return Number(Global("height_mid")); }
+double E() { return Number(Global("event_height_max"_held)); }
+double M() { return Number(Global("height_mid"_held)); }
 
 ZVRValue MakeChild(CInstance* self, int object) {
     const ZVRValue child = MakeWidget(self, object);
@@ -91,30 +91,30 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* se
 
     Put(picker, "secondary_value", kPickerValue);
     Put(picker, "h", 2 * E() + kPickerExtra);
-    SetInstanceVariable(box, "color_accent", Global("accent"));
+    SetInstanceVariable(box, "color_accent", Global("accent"_held));
 
     const ZVRValue text = Text(EditText(self));
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     SetInstanceVariable(edit, "text", text);
     Put(edit, "w", Number(Call(g_Func_string_width, {text}, self)) + E());
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Put(edit, "h", M());
-    SetInstanceVariable(edit, "outline", Global("accent"));
-    SetInstanceVariable(edit, "color", Global("primary"));
-    SetInstanceVariable(edit, "color_background", Global("accent"));
+    SetInstanceVariable(edit, "outline", Global("accent"_held));
+    SetInstanceVariable(edit, "color", Global("primary"_held));
+    SetInstanceVariable(edit, "color_background", Global("accent"_held));
 
     Put(erase, "image", 1);
     Put(erase, "sprite", kSpriteRemove);
     Put(erase, "w", E());
     Put(erase, "h", E());
     Put(erase, "color", kRed);
-    SetInstanceVariable(name, "color_accent", Global("accent"));
+    SetInstanceVariable(name, "color_accent", Global("accent"_held));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     for (const char* widget : kWidgets) {
         const ZVRValue child = FieldOf(self, widget);
@@ -140,14 +140,14 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Other_10(CInstance* se
                                                                    ZVRValue**) {
     CInstance* sidebar = FirstInstance(kObjectSidebar);
     if (!sidebar) return result;
-    const ZVRValue row = Element(FieldOf(sidebar, "list"), int(NumberField(sidebar, "selected", -1)));
+    const ZVRValue row = Element(FieldOf(sidebar, "list"_held), int(NumberField(sidebar, "selected"_held, -1)));
     const ZVRValue item = Element(row, 2);
-    const double X = NumberField(self, "x"), Y = NumberField(self, "y"), W = NumberField(self, "w");
+    const double X = NumberField(self, "x"_held), Y = NumberField(self, "y"_held), W = NumberField(self, "w"_held);
     const double e = E(), m = M();
     const bool dashboard = InRoom(self, kRoomDashboard);
-    const ZVRValue picker = FieldOf(self, "ob_color_picker_id"), box = FieldOf(self, "ob_checkbox_id");
-    const ZVRValue edit = FieldOf(self, "ob_edit_id"), erase = FieldOf(self, "ob_delete_id");
-    const ZVRValue name = FieldOf(self, "ob_name_id");
+    const ZVRValue picker = FieldOf(self, "ob_color_picker_id"_held), box = FieldOf(self, "ob_checkbox_id"_held);
+    const ZVRValue edit = FieldOf(self, "ob_edit_id"_held), erase = FieldOf(self, "ob_delete_id"_held);
+    const ZVRValue name = FieldOf(self, "ob_name_id"_held);
     const ZVRValue colour = InstanceOf(item) ? InstanceVariable(item, "color") : Num(0);
 
     Put(picker, "x", std::floor(X + kInset));
@@ -205,8 +205,8 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Other_10(CInstance* se
 // Draw Begin: the panel's surface, filled and outlined when asked for.
 ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                   ZVRValue**) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    ZVRValue surface = FieldOf(self, "surface"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
             Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
@@ -218,9 +218,9 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_72(CInstance* sel
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
     }
-    if (!FlagField(self, "update")) return result;
+    if (!FlagField(self, "update"_held)) return result;
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
     Call(g_Func_draw_rectangle, {Num(0), Num(0), Num(w), Num(h), ZVRValue::Bool(false)}, self);
     Call(g_Func_draw_set_colour, {Num(kSilver)}, self);
     Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(w - 2), Num(h - 2), ZVRValue::Bool(true)}, self);
@@ -232,10 +232,10 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_72(CInstance* sel
 // Draw End: the surface at the panel's place.
 ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                   ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
-    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha")}, self);
+    const ZVRValue surface = FieldOf(self, "surface"_held);
+    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha"_held)}, self);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
-        Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")}, self);
+        Call(g_Func_draw_surface, {surface, FieldOf(self, "x"_held), FieldOf(self, "y"_held)}, self);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     return result;
 }

@@ -46,7 +46,7 @@ void SetOn(int object, const char* field, const ZVRValue& value) {
     ForEachWith(Num(object), [&](CInstance* instance) { SetField(instance, field, value); });
 }
 
-ZVRValue AccountField(int field) { return Element(Element(Global("accounts"), 0), field); }
+ZVRValue AccountField(int field) { return Element(Element(Global("accounts"_held), 0), field); }
 
 // The sidebar's current row and its record.
 struct Row {
@@ -78,10 +78,11 @@ bool PlainFileName(const std::string& id) {
 // ---- recolouring and minimising ----------------------------------------------
 
 void Recolour(CInstance* self, const Row& row) {
-    CInstance* picker = InstanceOf(FieldOf(self, "ob_color_picker_id"));
-    if (!picker || !FlagField(picker, "change")) return;
-    const ZVRValue colour = Call(
-        g_Func_make_color_hsv, {FieldOf(picker, "hue"), FieldOf(picker, "saturation"), FieldOf(picker, "value")}, self);
+    CInstance* picker = InstanceOf(FieldOf(self, "ob_color_picker_id"_held));
+    if (!picker || !FlagField(picker, "change"_held)) return;
+    const ZVRValue colour =
+        Call(g_Func_make_color_hsv,
+             {FieldOf(picker, "hue"_held), FieldOf(picker, "saturation"_held), FieldOf(picker, "value"_held)}, self);
     if (InstanceOf(row.item)) SetInstanceVariable(row.item, "color", colour);
     if (InRoom(self, kRoomMonth)) {
         const ZVRValue view = FieldOf(row.sidebar, "object");
@@ -103,7 +104,7 @@ void Recolour(CInstance* self, const Row& row) {
 }
 
 void Minimise(CInstance* self, const Row& row) {
-    const ZVRValue box = FieldOf(self, "ob_checkbox_id");
+    const ZVRValue box = FieldOf(self, "ob_checkbox_id"_held);
     if (!TakeFlag(box, "change")) return;
     if (InstanceOf(row.item)) {
         const bool bars = Truthy(InstanceVariable(box, "value"));
@@ -125,7 +126,8 @@ void OpenCourse(CInstance* self, const Row& row) {
     if (!controller || !Is(row.item, kObjectCourse)) return;
     SetField(controller, "course_id", row.item);
     SetField(controller, "window_color", InstanceVariable(row.item, "color"));
-    SetField(controller, "window_title", Text(TextOf(Global("terminology_course")) + " Editor: " + TextOf(row.label)));
+    SetField(controller, "window_title",
+             Text(TextOf(Global("terminology_course"_held)) + " Editor: " + TextOf(row.label)));
     SetField(controller, "load_course_from_temporary", ZVRValue::Bool(false));
     SetField(controller, "new_course", ZVRValue::Bool(false));
     SetField(controller, "course_event_expand", Num(-1));
@@ -141,7 +143,7 @@ void OpenCourse(CInstance* self, const Row& row) {
 }
 
 int AccountRowOf(const std::string& username) {
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     for (int k = 0; k < Length(accounts); ++k)
         if (TextOf(Element(Element(accounts, k), kAccountName)) == username) return k;
     return -1;
@@ -155,7 +157,7 @@ void LoadRowZero(CInstance* self) {
 // The teacher's data is gone but no row names the student: the teacher's
 // own account comes back rather than leaving no account loaded.
 void ReloadTeacher(CInstance* self, const ZVRValue& teacherRow) {
-    ZVRValue accounts = Global("accounts");
+    ZVRValue accounts = Global("accounts"_held);
     ZVRValue rows = Array({teacherRow});
     for (int k = 0; k < Length(accounts); ++k) SetElement(rows, Length(rows), Element(accounts, k));
     SetGlobal("accounts", rows);
@@ -173,7 +175,7 @@ ZVRValue CopyRow(const ZVRValue& row) {
 void OpenStudent(CInstance* self, const Row& row) {
     if (!Is(row.item, kObjectStudent)) return;
     const std::string username = TextOf(InstanceVariable(row.item, "username"));
-    const ZVRValue teacherRow = CopyRow(Element(Global("accounts"), 0));
+    const ZVRValue teacherRow = CopyRow(Element(Global("accounts"_held), 0));
     SetGlobal("loaded_teacher_username", AccountField(kAccountName));
     RunScript(ktl_Script_sc_save_ccs, row.sidebar);
     RunScript(ktl_Script_sc_save_view, self);
@@ -184,7 +186,7 @@ void OpenStudent(CInstance* self, const Row& row) {
     // The user name comes from the service: the marker is made only inside the save area.
     if (PlainFileName(username) && !Truthy(RunScript(ktl_Script_sc_directory_exists, self, {Text(username)}))) {
         const ZVRValue file = RunScript(ktl_Script_sc_file_text_open_write, self,
-                                        {Text(username + TextOf(Global("slash")) + kNoAccessFile)});
+                                        {Text(username + TextOf(Global("slash"_held)) + kNoAccessFile)});
         Call(g_Func_file_text_close, {file}, self);
     }
     RunScript(ktl_Script_sc_load_student_accounts_from_file, self);
@@ -194,7 +196,7 @@ void OpenStudent(CInstance* self, const Row& row) {
         return;
     }
     if (k > 0) {
-        ZVRValue accounts = Global("accounts");
+        ZVRValue accounts = Global("accounts"_held);
         ZVRValue first = Element(accounts, 0), other = Element(accounts, k);
         const ZVRValue saved = CopyRow(first);
         for (int i = 0; i < kAccountFields; ++i) SetElement(first, i, Element(other, i));
@@ -265,9 +267,9 @@ void DeleteCalendar(CInstance* self, const Row& row) {
               Text("action=remove&url=" + account + "(" + TextOf(AccountField(kAccountPassword)) + ")/" + file +
                    "&key=" + tovarin::core::ServiceAccessKey())},
              self);
-        RunScript(ktl_Script_sc_file_delete, self, {Text(account + TextOf(Global("slash")) + file)});
+        RunScript(ktl_Script_sc_file_delete, self, {Text(account + TextOf(Global("slash"_held)) + file)});
     }
-    ZVRValue imported = Global("google_id");
+    ZVRValue imported = Global("google_id"_held);
     for (int i = 0; i < Length(imported); ++i) {
         if (Number(Element(imported, i), -1) != Number(calendar, -2)) continue;
         Call(g_Func_array_delete, {imported, Num(i), Num(1)});
@@ -305,7 +307,7 @@ void Rename(const Row& row, const ZVRValue& field) {
     if (InstanceOf(row.item)) SetInstanceVariable(row.item, "name", Text(name));
     SetField(row.sidebar, "update", ZVRValue::Bool(true));
     ForEachWith(Num(kObjectDashboard), [](CInstance* dashboard) {
-        const ZVRValue panel = FieldOf(dashboard, "surface_scrollable_id");
+        const ZVRValue panel = FieldOf(dashboard, "surface_scrollable_id"_held);
         if (Truthy(Call(g_Func_instance_exists, {panel}))) SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
     });
     RunScript(ktl_Script_sc_save_ccs, row.sidebar);
@@ -319,7 +321,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Step_0(CInstance* self
     if (!row.sidebar || row.index < 0 || row.index >= Length(FieldOf(row.sidebar, "list"))) return result;
     Recolour(self, row);
     Minimise(self, row);
-    if (TakeFlag(FieldOf(self, "ob_edit_id"), "pressed")) {
+    if (TakeFlag(FieldOf(self, "ob_edit_id"_held), "pressed")) {
         if (InRoom(self, kRoomDashboard))
             OpenStudent(self, row);
         else
@@ -328,7 +330,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Step_0(CInstance* self
         // records: the other widgets of the step act on nothing any more.
         return result;
     }
-    if (TakeFlag(FieldOf(self, "ob_delete_id"), "pressed")) {
+    if (TakeFlag(FieldOf(self, "ob_delete_id"_held), "pressed")) {
         if (InRoom(self, kRoomDashboard)) {
             AskToDeleteStudent(self, row);
         } else if (Is(row.item, kObjectCalendar)) {
@@ -336,6 +338,6 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Step_0(CInstance* self
             return result;
         }
     }
-    if (InRoom(self, kRoomDashboard)) Rename(row, FieldOf(self, "ob_name_id"));
+    if (InRoom(self, kRoomDashboard)) Rename(row, FieldOf(self, "ob_name_id"_held));
     return result;
 }

@@ -14,25 +14,25 @@ constexpr int kAccountIsStudent = 2;
 
 namespace tovarin::sidebar {
 
-bool StudentAccount() { return Truthy(Element(Element(Global("accounts"), 0), kAccountIsStudent)); }
+bool StudentAccount() { return Truthy(Element(Element(Global("accounts"_held), 0), kAccountIsStudent)); }
 
-bool Restricted() { return StudentAccount() && !Truthy(Global("loaded_student_from_teacher")); }
+bool Restricted() { return StudentAccount() && !Truthy(Global("loaded_student_from_teacher"_held)); }
 
-bool Permitted(int permission) { return !Restricted() || Truthy(Element(Global("permissions"), permission)); }
+bool Permitted(int permission) { return !Restricted() || Truthy(Element(Global("permissions"_held), permission)); }
 
-double Room(CInstance* self) { return Number(BuiltinVariable("room", self), -1); }
+double Room(CInstance* self) { return RoomSeenBy(self); }
 
 bool InRoom(CInstance* self, int room) { return Room(self) == double(room); }
 
 double ViewBlock(CInstance* sidebar) {
-    const int views = Length(FieldOf(sidebar, "views"));
-    const double block = views * NumberField(sidebar, "item_height");
-    return views > 0 ? block + NumberField(sidebar, "section_gap") : block;
+    const int views = Length(FieldOf(sidebar, "views"_held));
+    const double block = views * NumberField(sidebar, "item_height"_held);
+    return views > 0 ? block + NumberField(sidebar, "section_gap"_held) : block;
 }
 
 double RowTop(CInstance* sidebar, int row) {
-    return NumberField(sidebar, "y") + NumberField(sidebar, "draw_y_offset") + ViewBlock(sidebar) +
-           row * NumberField(sidebar, "item_height");
+    return NumberField(sidebar, "y"_held) + NumberField(sidebar, "draw_y_offset"_held) + ViewBlock(sidebar) +
+           row * NumberField(sidebar, "item_height"_held);
 }
 
 void UserEvent(const ZVRValue& target, int n) {

@@ -28,7 +28,7 @@ void RecordCourseFiles(CInstance* self, const ZVRValue& student) {
     if (!Truthy(RunScript(ktl_Script_sc_directory_exists, self, {username}))) return;
     ZVRValue courses = InstanceVariable(student, "courses");
     if (KIND_OF(&courses) != KIND_ARRAY) courses = Array({});
-    const std::string folder = TextOf(username) + TextOf(Global("slash"));
+    const std::string folder = TextOf(username) + TextOf(Global("slash"_held));
     std::string name = TextOf(RunScript(ktl_Script_sc_file_find_first, self, {Text(folder), Num(0)}));
     while (!name.empty()) {
         if (EndsWith(name, kCourseFileEnd)) SetElement(courses, Length(courses), Text(name));
@@ -44,7 +44,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Destroy_0(CInstance* self, CIns
     const ZVRValue me = Me(self);
     // In a student's account the teacher's records are not the ones shown.
     if (Number(BuiltinVariable("room", self), -1) == kRoomDashboard &&
-        TextOf(Global("loaded_teacher_username")).empty()) {
+        TextOf(Global("loaded_teacher_username"_held)).empty()) {
         const ZVRValue list = InstanceVariable(me, "list");
         for (int i = 0; i < Length(list); ++i) {
             const ZVRValue student = Element(Element(list, i), 2);
@@ -62,7 +62,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Destroy_0(CInstance* self, CIns
 ZVRValue& ktl_Object_ob_calendar_course_selector_Other_12(CInstance* self, CInstance*, ZVRValue& result, int,
                                                           ZVRValue**) {
     ZVRValue views = Array({});
-    if (Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_view_picker_show_room_width"))) {
+    if (Number(BuiltinVariable("room_width", self)) < Number(Global("calendar_view_picker_show_room_width"_held))) {
         const ZVRValue menu = FieldOf(FirstInstance(kObjectViewPicker), "menu");
         for (int i = 0; i < Length(menu); ++i) SetElement(views, i, Element(menu, i));
     }

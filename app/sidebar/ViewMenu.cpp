@@ -27,17 +27,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_calendar_menu_setup) {
     (void)other, (void)argc, (void)args;
     if (!self) return result;
     ZVRValue menu = Array({Text("Day"), Text("Week"), Text("Month")});
-    if (Number(BuiltinVariable("room_width", self)) >= Number(Global("calendar_view_picker_show_year_room_width")))
+    if (Number(BuiltinVariable("room_width", self)) >= Number(Global("calendar_view_picker_show_year_room_width"_held)))
         Append(menu, "Year");
     if (!StudentAccount()) Append(menu, "Students");
     Set(self, "menu", menu);
-    const double gap = Number(Global("height_mid"));
-    Set(self, "h", Num(Number(Global("event_height_max")) * 2));
+    const double gap = Number(Global("height_mid"_held));
+    Set(self, "h", Num(Number(Global("event_height_max"_held)) * 2));
     Set(self, "gap", Num(gap));
     double w = gap * Length(menu) - gap / 2;
-    Call(g_Func_draw_set_font, {Global("font_button")}, self);
+    Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
     for (int i = 0; i < Length(menu); ++i) w += Number(Call(g_Func_string_width, {Element(menu, i)}, self));
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Set(self, "w", Num(w));
     UserEvent(Num(kObjectSidebar), kEventViewList);
     return result;

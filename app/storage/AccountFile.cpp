@@ -82,7 +82,7 @@ int ReadRow(CInstance* self, const std::string& path, ZVRValue (&fields)[kFields
 }
 
 void SetRow(int n, const ZVRValue (&fields)[kFields]) {
-    ZVRValue accounts = Global("accounts");
+    ZVRValue accounts = Global("accounts"_held);
     ZVRValue row = Element(accounts, n);
     if (KIND_OF(&row) != KIND_ARRAY) row = Array({});
     for (int k = 0; k < kFields; ++k) SetElement(row, k, fields[k]);
@@ -117,7 +117,7 @@ bool TakeTeacherFlag(CInstance* self, const std::string& downloaded, const std::
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_account) {
     (void)other, (void)argc, (void)args;
     std::string path;
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     if (KIND_OF(&accounts) != KIND_ARRAY || !AccountFilePath(self, kFile, &path)) return result;
     const ZVRValue field2 = AccountField(0, 2);
     double student = 1;
@@ -189,7 +189,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_accounts_from_file) {
         const int read = ReadRow(self, path, fields);
         if (read == -1) RunScript(ktl_Script_sc_corrupt, self, {Text("failed account load event")});
         if (read != 1) continue;
-        const int n = Length(Global("accounts"));
+        const int n = Length(Global("accounts"_held));
         SetRow(n, fields);
         if (Exists(self, folder + slash + "profile.img")) RunScript(ktl_Script_sc_load_image, self, {Num(n)});
     }

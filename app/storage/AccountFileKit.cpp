@@ -98,10 +98,10 @@ bool Printable(uint32_t code) { return code >= 32 && code <= 126; }
 
 }  // namespace
 
-ZVRValue AccountField(int row, int field) { return Element(Element(Global("accounts"), row), field); }
+ZVRValue AccountField(int row, int field) { return Element(Element(Global("accounts"_held), row), field); }
 
 std::string Slash() {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     return slash.empty() ? "/" : slash;
 }
 
@@ -119,7 +119,7 @@ bool StaysInside(const std::string& path) {
 }
 
 bool AccountFilePath(CInstance* self, const std::string& file, std::string* path) {
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     if (Length(accounts) < 1) return false;
     const ZVRValue name = AccountField(0, 3);
     const std::string folder = TextOf(name);

@@ -62,8 +62,8 @@ void LoadFile(CInstance* self, const ZVRValue& holder, ZVRValue& store, int& nex
     if (own) {
         // A list cut short leaves the flag it lacks as it was.
         const ZVRValue share = MemberList(map, "share");
-        if (ListLength(share) > 0) SetInstanceVariable(Global("neutral_id"), "share", ListItem(share, 0));
-        if (ListLength(share) > 1) SetInstanceVariable(Global("impactful_id"), "share", ListItem(share, 1));
+        if (ListLength(share) > 0) SetInstanceVariable(Global("neutral_id"_held), "share", ListItem(share, 0));
+        if (ListLength(share) > 1) SetInstanceVariable(Global("impactful_id"_held), "share", ListItem(share, 1));
     }
     const ZVRValue types = InstanceVariable(holder, "calendar_types");
     for (int i = 0; i < Length(types); ++i) {
@@ -104,7 +104,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_calendars) {
     if (!InstanceOf(holder)) return result;
     WriteBackMonthBars(holder);
 
-    const ZVRValue impactful = Global("impactful_id"), neutral = Global("neutral_id");
+    const ZVRValue impactful = Global("impactful_id"_held), neutral = Global("neutral_id"_held);
     StoredDocument file(self);
     file.AddList("share", {InstanceVariable(neutral, "share"), InstanceVariable(impactful, "share")});
     const ZVRValue impactfulGroup = Call(g_Func_ds_map_create, {});

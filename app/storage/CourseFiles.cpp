@@ -44,7 +44,7 @@ ZVRValue ReadRow(const ZVRValue& list, bool legacy) {
     const int n = ListSize(list);
     ZVRValue row = Array({});
     auto at = [&](int k) { return ListItem(list, k); };
-    const ZVRValue blank = Global("blank_ds_list_string");
+    const ZVRValue blank = Global("blank_ds_list_string"_held);
     if (legacy && (n == 9 || n == 10 || n == 11)) {
         if (n == 9) {
             for (int k = 0; k <= 6; ++k) SetElement(row, k, at(k));
@@ -65,7 +65,7 @@ ZVRValue ReadRow(const ZVRValue& list, bool legacy) {
 }
 
 ZVRValue DefaultWeekdays() {
-    const ZVRValue defaults = Global("weekday_off_default");
+    const ZVRValue defaults = Global("weekday_off_default"_held);
     ZVRValue copy = Array({});
     for (int k = 0; k < 7; ++k) SetElement(copy, k, Element(defaults, k));
     return copy;
@@ -116,8 +116,8 @@ void ReadSettings(CInstance* self, const ZVRValue& course, const ZVRValue& main,
     set("days_to_get_back_on_track",
         KIND_OF(&back) == KIND_NUMBER || KIND_OF(&back) == KIND_INT32 || KIND_OF(&back) == KIND_INT64
             ? back
-            : Global("days_to_get_back_on_track_default"));
-    ZVRValue start = Global("school_start_time_default"), end = Global("school_end_time_default");
+            : Global("days_to_get_back_on_track_default"_held));
+    ZVRValue start = Global("school_start_time_default"_held), end = Global("school_end_time_default"_held);
     if (n == 7) {
         set("course_weekdays", DefaultWeekdays());
     } else {

@@ -94,7 +94,7 @@ void WriteIndexFile(const std::vector<std::string>& entries) {
     for (const std::string& e : entries) text += e + "\n";
     g_fileInStep = {};
     if (!StoreText(kIndexFile, text)) return;
-    const ZVRValue index = Global("list_of_files");
+    const ZVRValue index = Global("list_of_files"_held);
     if (KIND_OF(&index) == KIND_ARRAY && index.pRefArray) g_fileInStep = {index.pRefArray, ArrayStampSeal()};
 }
 
@@ -165,7 +165,7 @@ int PositionOf(const ZVRValue& index, const std::string& path) {
 }  // namespace
 
 std::vector<std::string> IndexEntries() {
-    const ZVRValue index = Global("list_of_files");
+    const ZVRValue index = Global("list_of_files"_held);
     std::vector<std::string> entries;
     const int n = Length(index);
     entries.reserve(size_t(n));
@@ -199,7 +199,7 @@ IndexWriteBatch::~IndexWriteBatch() {
 }
 
 void AddToIndex(const std::string& path) {
-    ZVRValue index = Global("list_of_files");
+    ZVRValue index = Global("list_of_files"_held);
     if (KIND_OF(&index) != KIND_ARRAY || !index.pRefArray) {
         std::vector<std::string> entries = IndexEntries();
         IndexAdd(entries, path);
@@ -221,7 +221,7 @@ bool RemoveFromIndex(const std::string& path) {
     // Most removals (a rename's source that was downloaded, never written
     // through the index) name no entry: the set answers without a walk.
     // The entry goes from the array in place: the index is not made anew.
-    ZVRValue index = Global("list_of_files");
+    ZVRValue index = Global("list_of_files"_held);
     if (KIND_OF(&index) != KIND_ARRAY || !index.pRefArray) return false;
     if (!PathsOf(index).count(path)) return false;
     const int at = PositionOf(index, path);
@@ -346,7 +346,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_directory_exists) {
     (void)self, (void)other;
     // Read in place up to the first entry inside the folder.
     const std::string prefix = TextOf(Argument(argc, args, 0)) + "/";
-    const ZVRValue index = Global("list_of_files");
+    const ZVRValue index = Global("list_of_files"_held);
     const int n = Length(index);
     for (int i = 0; i < n; ++i)
         if (StartsWith(TextOf(Element(index, i)), prefix)) return Return(result, ZVRValue::Bool(true));

@@ -79,7 +79,7 @@ void FoundNames(const std::vector<std::string>& names) {
 }
 
 ZVRValue SearchResult(int position) {
-    const ZVRValue found = Global("list_of_files_matching_search");
+    const ZVRValue found = Global("list_of_files_matching_search"_held);
     if (position < 0 || position >= Length(found)) return Text("");
     return Element(found, position);
 }
@@ -145,7 +145,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_file_find_first)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_file_find_next) {
     (void)self, (void)other, (void)argc, (void)args;
-    const double position = Number(Global("list_of_files_matching_search_index"), 0) + 1;
+    const double position = Number(Global("list_of_files_matching_search_index"_held), 0) + 1;
     SetGlobal("list_of_files_matching_search_index", ZVRValue{position});
     return Return(result, SearchResult(int(std::min(position, 1e9))));
 }

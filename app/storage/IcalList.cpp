@@ -22,7 +22,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_icals) {
     (void)other, (void)argc, (void)args;
     StoredDocument file(self);
-    const ZVRValue calendars = Global("google_id");
+    const ZVRValue calendars = Global("google_id"_held);
     if (KIND_OF(&calendars) == KIND_ARRAY) {
         const ZVRValue list = NewList();
         for (int i = 0; i < Length(calendars); ++i)

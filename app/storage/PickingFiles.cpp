@@ -50,7 +50,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_kt_on_file_loaded_buffer) {
     if (TextOf(data).empty()) return result;
     const ZVRValue buffer = Call(g_Func_buffer_base64_decode, {data});
     if (Number(buffer, -1) < 0) return result;
-    const ZVRValue asker = Global("file_get_object");
+    const ZVRValue asker = Global("file_get_object"_held);
     CInstance* screen = InstanceOf(asker);
     const int object = screen ? int(Number(BuiltinVariable("object_index", screen), -1)) : -1;
     if (screen && Truthy(Call(g_Func_instance_exists, {asker})) &&

@@ -49,7 +49,7 @@ void AddRowsOfPairs(const ZVRValue& map, const char* key) {
 
 // Rows with the higher lowest mark first; rows of equal marks keep their order.
 void SortGradeRanges() {
-    const ZVRValue ranges = Global("grade_ranges");
+    const ZVRValue ranges = Global("grade_ranges"_held);
     if (KIND_OF(&ranges) != KIND_ARRAY) return;
     std::vector<ZVRValue> rows;
     for (int i = 0; i < Length(ranges); ++i) rows.push_back(Element(ranges, i));
@@ -79,7 +79,8 @@ void ApplyUi(CInstance* self, const ZVRValue& ui) {
         CInstance* selector = FirstInstance(kObjectSidebar);
         if (selector && room == kRoomDashboard) {
             const ZVRValue button = InstanceVariable(BuiltinVariable("id", selector), "add_student_id");
-            if (Truthy(Call(g_Func_instance_exists, {button}))) SetInstanceVariable(button, "color", Global("accent"));
+            if (Truthy(Call(g_Func_instance_exists, {button})))
+                SetInstanceVariable(button, "color", Global("accent"_held));
         }
     }
     const ZVRValue word = ListItem(ui, wordAt);
@@ -87,7 +88,7 @@ void ApplyUi(CInstance* self, const ZVRValue& ui) {
 }
 
 void ApplyTime(const ZVRValue& time) {
-    ZVRValue days = Global("weekday_off_default");
+    ZVRValue days = Global("weekday_off_default"_held);
     double v = 0;
     for (int d = 0; d < 7; ++d)
         if (Flag(ListItem(time, d), &v)) SetElement(days, d, Num(v));
@@ -141,9 +142,9 @@ void ApplyGrades(const ZVRValue& list) {
 }
 
 void ApplyPermissions(const ZVRValue& list) {
-    ZVRValue permissions = Global("permissions");
+    ZVRValue permissions = Global("permissions"_held);
     if (KIND_OF(&permissions) != KIND_ARRAY) permissions = Array({});
-    const ZVRValue defaults = Global("permissions_default");
+    const ZVRValue defaults = Global("permissions_default"_held);
     for (int i = 0; i < Length(defaults); ++i) SetElement(permissions, i, Element(defaults, i));
     for (int i = 0; i < ListSize(list); ++i) {
         double v = 0;
@@ -164,27 +165,27 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_preferences) {
     const ZVRValue map = Call(g_Func_ds_map_create, {});
     Call(g_Func_ds_map_add_list, {map, Text("sync_time"), NewList({RunScript(ktl_Script_sc_time_now_utc, self)})});
     Call(g_Func_ds_map_add_list, {map, Text("ui"),
-                                  NewList({Global("accent"), Global("font_size"), Global("gamify"), Global("dark_mode"),
-                                           Global("terminology_course")})});
-    const ZVRValue days = Global("weekday_off_default");
+                                  NewList({Global("accent"_held), Global("font_size"_held), Global("gamify"_held),
+                                           Global("dark_mode"_held), Global("terminology_course"_held)})});
+    const ZVRValue days = Global("weekday_off_default"_held);
     const ZVRValue time = NewList();
     for (int d = 0; d < 7; ++d) ListAdd(time, Element(days, d));
-    ListAdd(time, Global("school_start_time_default"));
-    ListAdd(time, Global("school_end_time_default"));
-    ListAdd(time, Global("min_time_slot"));
+    ListAdd(time, Global("school_start_time_default"_held));
+    ListAdd(time, Global("school_end_time_default"_held));
+    ListAdd(time, Global("min_time_slot"_held));
     Call(g_Func_ds_map_add_list, {map, Text("time"), time});
-    const ZVRValue breaks = Global("breaks");
+    const ZVRValue breaks = Global("breaks"_held);
     const ZVRValue breakList = NewList();
     for (int i = 0; i < Length(breaks); ++i) ListAdd(breakList, Element(breaks, i));
     Call(g_Func_ds_map_add_list, {map, Text("breaks"), breakList});
     for (const char* key : {"skew_year", "skew_course", "skew_week"}) AddRowsOfPairs(map, key);
     SortGradeRanges();
-    const ZVRValue ranges = Global("grade_ranges");
+    const ZVRValue ranges = Global("grade_ranges"_held);
     const ZVRValue grades = NewList();
     for (int i = 0; i < Length(ranges); ++i)
         for (int k = 0; k < 3; ++k) ListAdd(grades, Element(Element(ranges, i), k));
     Call(g_Func_ds_map_add_list, {map, Text("grade_ranges"), grades});
-    const ZVRValue permissions = Global("permissions");
+    const ZVRValue permissions = Global("permissions"_held);
     const ZVRValue permissionList = NewList();
     for (int i = 0; i < Length(permissions); ++i) ListAdd(permissionList, Element(permissions, i));
     Call(g_Func_ds_map_add_list, {map, Text("permissions"), permissionList});

@@ -40,7 +40,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_image) {
     // One argument names the row; any other count means the signed-in row.
     double row = 0;
     if (argc == 1 && !NumberOf(Argument(argc, args, 0), &row)) return result;
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     if (row < 0 || row >= Length(accounts) || row != double(int(row))) return result;
     const ZVRValue name = AccountField(int(row), 3);
     const std::string folder = TextOf(name);

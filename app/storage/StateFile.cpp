@@ -95,7 +95,8 @@ void CreateUpdateNote(CInstance* self) {
     const ZVRValue note =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)}, self);
     SetInstanceVariable(note, "title", Text("Tovarin has updated!"));
-    SetInstanceVariable(note, "text", Text(tovarin::sync::SafeForServerReverse(TextOf(Global("version_changes")))));
+    SetInstanceVariable(note, "text",
+                        Text(tovarin::sync::SafeForServerReverse(TextOf(Global("version_changes"_held)))));
 }
 
 // The note is shown by the controller's next Room Start outside the start
@@ -128,9 +129,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_state) {
     Call(g_Func_ds_map_add_list, {map, Text("window"),
                                   ListOf({Call(g_Func_window_get_x, {}), Call(g_Func_window_get_y, {}),
                                           Call(g_Func_window_get_width, {}), Call(g_Func_window_get_height, {})})});
-    Call(g_Func_ds_map_add_list, {map, Text("version"), ListOf({Global("version")})});
-    Call(g_Func_ds_map_add_list, {map, Text("sync_id"), ListOf({Global("sync_id")})});
-    Call(g_Func_ds_map_add_list, {map, Text("color"), ListOf({Global("dark_mode")})});
+    Call(g_Func_ds_map_add_list, {map, Text("version"), ListOf({Global("version"_held)})});
+    Call(g_Func_ds_map_add_list, {map, Text("sync_id"), ListOf({Global("sync_id"_held)})});
+    Call(g_Func_ds_map_add_list, {map, Text("color"), ListOf({Global("dark_mode"_held)})});
     const std::string text = TextOf(Call(g_Func_json_encode, {map}));
     Call(g_Func_ds_map_destroy, {map});
     if (StoreText(kStateFile, text))
@@ -186,7 +187,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_state) {
         Call(g_Func_window_set_position, {Num(std::max(x, 0.0)), Num(std::max(y, 20.0))});
     }
     const ZVRValue version = First(map, "version");
-    if (Present(version) && Number(version, -1) != Number(Global("version"))) {
+    if (Present(version) && Number(version, -1) != Number(Global("version"_held))) {
         BackUpEverything();
         ShowUpdateNote(self);
     }
@@ -194,10 +195,10 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_state) {
     if (Present(syncId)) SetGlobal("sync_id", syncId);
     double dark = 0;
     if (NumberOf(First(map, "color"), &dark)) {
-        const bool before = Truthy(Global("dark_mode"));
+        const bool before = Truthy(Global("dark_mode"_held));
         SetGlobal("dark_mode", First(map, "color"));
         RunScript(ktl_Script_sc_dark_mode, self);
-        if (Truthy(Global("dark_mode")) != before) Call(g_Func_room_restart, {}, self);
+        if (Truthy(Global("dark_mode"_held)) != before) Call(g_Func_room_restart, {}, self);
     }
     Call(g_Func_ds_map_destroy, {map});
     return result;

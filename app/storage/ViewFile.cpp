@@ -44,8 +44,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_view) {
     const ZVRValue viewDate = InstanceVariable(controller, "view_date");
     file.AddList("view", {Call(g_Func_room_get_name, {InstanceVariable(controller, "view_room")}),
                           InstanceVariable(controller, "days"), viewDate, viewDate});
-    file.AddList("day", {Global("day_display_type")});
-    file.AddList("year", {Global("year_display_type"), Global("show_year_courses")});
+    file.AddList("day", {Global("day_display_type"_held)});
+    file.AddList("year", {Global("year_display_type"_held), Global("show_year_courses"_held)});
     std::string path;
     if (AccountFilePath(self, "view.info", &path) &&
         WriteStoredFile(self, path, file.Encode(), "failed settings save event"))
@@ -87,7 +87,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_view) {
         }
     }
 
-    const bool student = Truthy(Element(Element(Global("accounts"), 0), 2));
+    const bool student = Truthy(Element(Element(Global("accounts"_held), 0), 2));
     if (noRoomRestored) {
         if (student)
             GoTo(current == kRoomDashboard ? kRoomMonth : kRoomDashboard);

@@ -199,7 +199,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_ical_save_to_cloud) {
         std::string text;
         if (!tovarin::sync::BuildPublishedCalendar(&text)) return result;
         // Without a signed-in account there is no one to publish for.
-        const std::string account = TextOf(Element(Element(Global("accounts"), 0), 3));
+        const std::string account = TextOf(Element(Element(Global("accounts"_held), 0), 3));
         if (account.empty()) return result;
         const std::string userId =
             TextOf(Call(g_Func_string_lettersdigits, {Call(g_Func_base64_encode, {Text(account)})}));

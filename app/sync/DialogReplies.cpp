@@ -42,7 +42,7 @@ constexpr const char* kNewStudentCreated = "new_student_created";
 bool BeginsWith(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 std::string After(const std::string& text, std::string_view key) { return text.substr(key.size()); }
 
-std::string CourseWord() { return TextOf(Global("terminology_course")); }
+std::string CourseWord() { return TextOf(Global("terminology_course"_held)); }
 std::string CourseWordLower() { return TextOf(Call(g_Func_string_lower, {Text(CourseWord())})); }
 
 // A statement window; an empty title keeps the window's own.
@@ -204,7 +204,7 @@ void AnswerCreateStudent(CInstance* controller, const std::string& reply) {
     SetInstanceVariable(student, "username", Text(account));
     SetInstanceVariable(student, "password", Text(password));
     if (!Truthy(RunScript(ktl_Script_sc_directory_exists, controller, {Text(account)}))) {
-        std::string slash = TextOf(Global("slash"));
+        std::string slash = TextOf(Global("slash"_held));
         if (slash.empty()) slash = "/";
         const ZVRValue handle =
             RunScript(ktl_Script_sc_file_text_open_write, controller, {Text(account + slash + "noaccess.txt")});

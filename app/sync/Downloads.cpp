@@ -56,7 +56,7 @@ void AddToField(CInstance* controller, const char* name, double amount) {
 }
 
 std::string Slash() {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     return slash.empty() ? "/" : slash;
 }
 
@@ -116,7 +116,7 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
     const double r = Number(RunScript(ktl_Script_sc_file_is_newer, controller, {Text(p), Text(real)}), 2);
     if (r == 1) {
         DeleteQuietly(controller, p);
-        Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+        Call(g_Func_ds_list_add, {Global("files_outdated_on_server"_held), Text(real)});
         return;
     }
     if (r != 0) {
@@ -128,7 +128,7 @@ void PlaceLoginDownload(CInstance* controller, const std::string& result) {
     // the two (or to a rename that failed), and took its entry out of the
     // index and back, writing the whole index file twice for each file.
     RunScript(ktl_Script_sc_file_rename, controller, {Text(p), Text(real)});
-    ZVRValue accounts = Global("accounts");
+    ZVRValue accounts = Global("accounts"_held);
     for (int j = 0; j < Length(accounts); ++j) {
         const std::string name = TextOf(Element(Element(accounts, j), 3));
         // Only the rows of the file's own account change: the others are
@@ -189,7 +189,7 @@ bool UploadEntryFor(const std::string& local, std::string* entry) {
     const std::string folder = local.substr(0, cut), file = local.substr(cut + slash.size());
     std::string password;
     bool found = false;
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     if (Length(accounts) > 0 && TextOf(Element(Element(accounts, 0), 3)) == folder) {
         password = tovarin::sync::RequestText(Element(Element(accounts, 0), 4));
         found = true;
@@ -279,7 +279,7 @@ void PlaceAccountFile(CInstance* controller, const std::string& result) {
         // promotion or demotion reaches a copy stamped later than it.
         if (EndsWith(real, slash + kAccountFile)) tovarin::storage::TakeTeacherFlag(controller, p, real);
         if (r == 1 && !unsent && byBase == ByBase::Stamps)
-            Call(g_Func_ds_list_add, {Global("files_outdated_on_server"), Text(real)});
+            Call(g_Func_ds_list_add, {Global("files_outdated_on_server"_held), Text(real)});
         RunScript(ktl_Script_sc_add_to_list_of_files, controller, {Text(real)});
         // A copy the service holds as this one is: the base from now on
         // (a file that had none, as from a program before bases).
@@ -530,7 +530,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_done_downloading) {
     SetAlarm(self, 1, 0);
     RunScript(ktl_Script_sc_load_account, self);
     RunScript(ktl_Script_sc_load_image, self);
-    if (Truthy(Global("student_wizard"))) {
+    if (Truthy(Global("student_wizard"_held))) {
         SetGlobal("student_wizard", ZVRValue::Bool(false));
         Call(g_Func_room_goto, {Num(kRoomStudentWizard)}, self);
     }

@@ -87,7 +87,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_time_now_utc)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload) {
     (void)other;
     std::string path = tovarin::sync::RequestText(Argument(argc, args, 0));
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     if (!slash.empty() && slash != "/") path = ReplaceAll(path, slash, "/");
     const ZVRValue controller = Call(g_Func_instance_find, {ZVRValue{double(kObjectPersistent)}, ZVRValue{0.0}}, self);
     if (Number(controller, -4) < 0) return result;
@@ -97,7 +97,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload) {
 
     // A teacher's calendar goes to every student as well.
     const std::string ending = "calendar.events";
-    const bool teacher = !Truthy(Element(Element(Global("accounts"), 0), 2));
+    const bool teacher = !Truthy(Element(Element(Global("accounts"_held), 0), 2));
     if (teacher && path.size() >= ending.size() &&
         path.compare(path.size() - ending.size(), ending.size(), ending) == 0) {
         const size_t open = path.find('('), close = path.find(')');

@@ -67,7 +67,7 @@ bool TakeSignInPost(CInstance* controller, const ZVRValue& requestId, std::strin
 
 void AnswerUpdate(CInstance* controller, const std::string& reply) {
     if (reply == "UPDATE:NONE") {
-        if (!Truthy(Global("show_update_result"))) return;
+        if (!Truthy(Global("show_update_result"_held))) return;
         SetGlobal("show_update_result", ZVRValue::Bool(false));
         tovarin::sync::ShowStatement(controller, "Updates", "There are no updates at this time");
         return;
@@ -98,7 +98,7 @@ void AnswerGoogle(const std::string& answer) {
 // Writes the signed-in account as row 0: a row of the same name is
 // replaced, else one is added, and the former row 0 takes its place.
 void WriteAccountRow(const std::string& name, const std::string& password) {
-    ZVRValue accounts = Global("accounts");
+    ZVRValue accounts = Global("accounts"_held);
     if (KIND_OF(&accounts) != KIND_ARRAY) accounts = Array({});
     int k = Length(accounts);
     for (int i = 0; i < Length(accounts); ++i)
@@ -131,7 +131,7 @@ void AnswerSignIn(CInstance* controller, const std::string& reply, const ZVRValu
         name = Lower(TextField(login, "username_id"));
         password = TextField(login, "password_id");
     }
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     const std::string marker = name + slash + "noaccess.txt";
     if (!name.empty() && tovarin::sync::BareFileName(name) &&
         Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(marker)})))
@@ -143,7 +143,7 @@ void AnswerSignIn(CInstance* controller, const std::string& reply, const ZVRValu
     tovarin::sync::NoteSignInAccepted(controller, name + "(" + password + ")");
     tovarin::sync::RememberAcceptedSignIn(controller, name, password);
     Call(g_Func_instance_destroy, {Num(kObjectCalendar)}, controller);
-    const ZVRValue row = Element(Global("accounts"), 0);
+    const ZVRValue row = Element(Global("accounts"_held), 0);
     RunScript(ktl_Script_sc_download, controller,
               {Text(TextOf(Element(row, 3)) + "(" + tovarin::sync::RequestText(Element(row, 4)) + ")")});
 }

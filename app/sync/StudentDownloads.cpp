@@ -23,7 +23,7 @@ namespace {
 constexpr double kMissing = -1;
 
 std::string Slash() {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     return slash.empty() ? "/" : slash;
 }
 
@@ -148,8 +148,8 @@ void TakeStudentDisplayName(CInstance* controller, const std::string& path) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_download_dashboard) {
     (void)other, (void)argc, (void)args;
     // Without a signed-in account there is no teacher to ask for.
-    if (Length(Global("accounts")) < 1) return result;
-    const ZVRValue row = Element(Global("accounts"), 0);
+    if (Length(Global("accounts"_held)) < 1) return result;
+    const ZVRValue row = Element(Global("accounts"_held), 0);
     const std::string teacher = tovarin::sync::RequestText(Element(row, 3));
     if (Truthy(Call(g_Func_os_is_network_connected, {}, self))) {
         Call(g_Func_http_post_string,

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kCourseEnding = ".course";
 
 std::string Slash() {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     return slash.empty() ? "/" : slash;
 }
 

@@ -39,7 +39,7 @@ constexpr int kAskedLocal = 0, kAskedAccount = 1, kAskedCredential = 2, kAskedFi
 double StepsPerSecond() { return Number(Call(g_Func_game_get_speed, {Num(0)}), 60); }
 
 std::string Slash() {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     return slash.empty() ? "/" : slash;
 }
 
@@ -59,7 +59,7 @@ bool ShowsAccountView() {
 
 std::vector<CourseFile> CourseFiles(CInstance* controller) {
     std::vector<CourseFile> files;
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     if (Length(accounts) < 1) return files;
     const ZVRValue row = Element(accounts, 0);
     const std::string own = tovarin::sync::RequestText(Element(row, kAccountName));

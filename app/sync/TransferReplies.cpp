@@ -27,7 +27,7 @@ bool EndsWith(std::string_view text, std::string_view end) {
 }
 
 std::string Slash() {
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     return slash.empty() ? "/" : slash;
 }
 
@@ -102,7 +102,7 @@ void AnswerSync(CInstance* controller, std::string list) {
 void AnswerDownload(CInstance* controller, std::string list, const ZVRValue& requestId) {
     std::string address;
     if (!tovarin::sync::DownloadPostAddress(controller, requestId, &address))
-        address = tovarin::sync::RequestText(Global("download_account_url"));
+        address = tovarin::sync::RequestText(Global("download_account_url"_held));
     std::string account, password;
     int fetches = 0;
     if (SplitAddress(address, &account, &password) && tovarin::sync::AcceptableAccountName(controller, account)) {

@@ -163,7 +163,7 @@ std::string InAbout(double drains) {
 }
 
 void TellRefused(CInstance* controller, const std::string& entry, const std::string& reply, double drains) {
-    const std::string local = LocalPath(entry, TextOf(Global("slash")));
+    const std::string local = LocalPath(entry, TextOf(Global("slash"_held)));
     const ZVRValue told = ControllerMap(controller, kToldRefused);
     if (Truthy(Find(told, Text(local)))) return;  // said once for this run of refusals
     Put(told, Text(local), ZVRValue::Bool(true));
@@ -185,7 +185,7 @@ void TellSignInRefused(CInstance* controller, const std::string& address) {
     if (Truthy(Find(told, Text(address)))) return;
     Put(told, Text(address), ZVRValue::Bool(true));
     const std::string account = address.substr(0, address.find('('));
-    const ZVRValue accounts = Global("accounts");
+    const ZVRValue accounts = Global("accounts"_held);
     const bool own =
         Length(accounts) > 0 && tovarin::sync::RequestText(Element(Element(accounts, 0), kAccountName)) == account;
     const std::string whose = own ? "your" : account + "'s";
@@ -267,13 +267,14 @@ void RequeueUpload(CInstance* controller, const ZVRValue& entry) {
     SetInstanceVariable(me, kUploadQueue, queue);
 }
 
-std::string UploadLocalPath(const std::string& entry) { return LocalPath(entry, TextOf(Global("slash"))); }
+std::string UploadLocalPath(const std::string& entry) { return LocalPath(entry, TextOf(Global("slash"_held))); }
 
 bool PostUpload(CInstance* controller, const std::string& entry, const std::string& text, bool queued) {
     const std::string local = UploadLocalPath(entry);
     std::string body = "action=upload&url=" + entry + "&text=" + SafeForServer(text);
     if (queued)
-        body += "&sync_id=" + RequestText(Global("sync_id")) + "&override=" + RequestText(Global("sync_first_time"));
+        body += "&sync_id=" + RequestText(Global("sync_id"_held)) +
+                "&override=" + RequestText(Global("sync_first_time"_held));
     // The copy this edit began from, named, or sent whole when the service
     // said it no longer holds it.
     std::string base;
@@ -298,7 +299,7 @@ bool PostUpload(CInstance* controller, const std::string& entry, const std::stri
 
 bool AwaitingUpload(CInstance* controller, const std::string& localPath) {
     if (!controller) return false;
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     const auto names = [&](const ZVRValue& entry) { return LocalPath(RequestText(entry), slash) == localPath; };
     const ZVRValue queue = InstanceVariable(Me(controller), kUploadQueue);
     for (int i = 0; i < Length(queue); ++i)
@@ -314,7 +315,7 @@ bool AwaitingChanges(CInstance* controller, const std::string& localPath) {
     if (!AwaitingUpload(controller, localPath)) return false;
     std::string base, local;
     if (!ReadBase(localPath, &base) || !ReadWholeFile(localPath, &local) || local != base) return true;
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     const ZVRValue inFlight = UploadsInFlight(controller);
     const ZVRValue sentTexts = ControllerMap(controller, kSentTexts);
     for (ZVRValue key = Call(g_Func_ds_map_find_first, {inFlight}); KIND_OF(&key) != KIND_UNDEFINED;
@@ -421,9 +422,9 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
     const ZVRValue me = Me(controller);
     const std::vector<std::string> entries = QueuedEntries(InstanceVariable(me, tovarin::sync::kUploadQueue));
     SetInstanceVariable(me, tovarin::sync::kUploadQueue, Array({}));
-    if (entries.empty() || Truthy(Global("ban_uploads"))) return result;
+    if (entries.empty() || Truthy(Global("ban_uploads"_held))) return result;
 
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     const std::unordered_set<std::string> held = CountDownHolds(controller, kHolds);
     const std::unordered_set<std::string> heldFiles = CountDownHolds(controller, kFileHolds);
     std::vector<std::string> unsent;

@@ -32,13 +32,13 @@ void FieldLine(CInstance* self, double x1, double y1, double x2, double y2) {
 }
 
 CInstance* FieldHost(CInstance* self) {
-    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    const ZVRValue host = FieldOf(self, "draw_to_surface"_held);
     return Exists(host) ? InstanceOf(host) : nullptr;
 }
 
 ZVRValue KeepFieldSurface(CInstance* self) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    ZVRValue surface = FieldOf(self, "surface"_held);
+    const ZVRValue w = FieldOf(self, "w"_held), h = FieldOf(self, "h"_held);
     if (SurfaceExists(self, surface) && (Call(g_Func_surface_get_width, {surface}, self) != w ||
                                          Call(g_Func_surface_get_height, {surface}, self) != h)) {
         Call(g_Func_surface_free, {surface}, self);
@@ -54,27 +54,27 @@ ZVRValue KeepFieldSurface(CInstance* self) {
 }
 
 FieldPlace PlaceFieldSurface(CInstance* self, const ZVRValue& surface, CInstance* host) {
-    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
+    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface"_held)}, self);
+    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x"_held) : 0));
+    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y"_held) : 0));
     FieldPlace place;
-    place.x = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
-    place.y = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
-    place.w = NumberField(self, "w");
-    place.h = NumberField(self, "h");
+    place.x = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
+    place.y = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
+    place.w = NumberField(self, "w"_held);
+    place.h = NumberField(self, "h"_held);
     Call(g_Func_draw_surface, {surface, Num(place.x), Num(place.y)}, self);
 
-    FieldColour(self, FieldOf(self, "color_accent"));
+    FieldColour(self, FieldOf(self, "color_accent"_held));
     FieldLine(self, place.x, place.y + place.h, place.x + place.w, place.y + place.h);
     return place;
 }
 
 void HighlightField(CInstance* self, double x, double y, CInstance* host) {
-    const bool hovered = !FlagField(self, "readonly") && PointerOnField(self, false);
-    if (!FlagField(self, "active") && !hovered) return;
-    Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
-    FieldColour(self, FieldOf(self, "color_accent"));
-    FillFieldBox(self, x, y, x + NumberField(self, "w"), y + NumberField(self, "h"));
+    const bool hovered = !FlagField(self, "readonly"_held) && PointerOnField(self, false);
+    if (!FlagField(self, "active"_held) && !hovered) return;
+    Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)}, self);
+    FieldColour(self, FieldOf(self, "color_accent"_held));
+    FillFieldBox(self, x, y, x + NumberField(self, "w"_held), y + NumberField(self, "h"_held));
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     if (host && Exists(Num(kObjectCourseEditor)))
         ForEachInstance(kObjectCourseEditor,

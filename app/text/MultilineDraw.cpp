@@ -24,7 +24,7 @@ using namespace tovarin::text;
 namespace {
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
-bool DarkMode() { return Truthy(Global("dark_mode")); }
+bool DarkMode() { return Truthy(Global("dark_mode"_held)); }
 
 bool SurfaceExists(CInstance* self, const ZVRValue& surface) {
     return Truthy(Call(g_Func_surface_exists, {surface}, self));
@@ -32,21 +32,22 @@ bool SurfaceExists(CInstance* self, const ZVRValue& surface) {
 
 // With `update` the lines are rebuilt; the height is always the lines'.
 void LayOut(CInstance* self, double lh) {
-    if (FlagField(self, "update")) Rewrap(self);
-    if (!FlagField(self, "resize_auto")) return;
-    const double h = lh * Length(FieldOf(self, "line"));
-    const bool changed = !ZVNumbersEqual(h, NumberField(self, "h"));
+    if (FlagField(self, "update"_held)) Rewrap(self);
+    if (!FlagField(self, "resize_auto"_held)) return;
+    const double h = lh * Length(FieldOf(self, "line"_held));
+    const bool changed = !ZVNumbersEqual(h, NumberField(self, "h"_held));
     if (changed) Set(self, "h", Num(h));
     Set(self, "change_h", Bool(changed));
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (SurfaceExists(self, surface) && Call(g_Func_surface_get_height, {surface}, self) != Num(h))
-        Call(g_Func_surface_resize, {surface, FieldOf(self, "w"), Num(h)}, self);
+        Call(g_Func_surface_resize, {surface, FieldOf(self, "w"_held), Num(h)}, self);
 }
 
 // The selection covers, on each line it touches, only the width of the
 // line's text: from its start (or the line's) to its end (or the line's).
 void PaintSelection(CInstance* self, const std::vector<Row>& rows, double lh) {
-    const double anchor = NumberField(self, "cursor_position_1"), caret = NumberField(self, "cursor_position_2");
+    const double anchor = NumberField(self, "cursor_position_1"_held),
+                 caret = NumberField(self, "cursor_position_2"_held);
     if (ZVNumbersEqual(anchor, caret)) return;
     FieldColour(self, Num(DarkMode() ? kDarkGrey : kLightGrey));
     const double lo = std::min(anchor, caret), hi = std::max(anchor, caret);
@@ -68,16 +69,16 @@ void Paint(CInstance* self, const ZVRValue& surface, double lh) {
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"), Num(1)}, self);
+    Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"_held), Num(1)}, self);
     PaintSelection(self, Rows(self), lh);
-    if (IsEmptyText(FieldOf(self, "text"))) {
+    if (IsEmptyText(FieldOf(self, "text"_held))) {
         FieldColour(self, Num(DarkMode() ? kLightGrey : kDarkGrey));
-        Call(g_Func_draw_text, {Num(0), Num(0), FieldOf(self, "text_initial")}, self);
+        Call(g_Func_draw_text, {Num(0), Num(0), FieldOf(self, "text_initial"_held)}, self);
     } else {
-        FieldColour(self, Global("primary_inverse"));
+        FieldColour(self, Global("primary_inverse"_held));
         RunScript(ktl_Script_sc_draw_text_links, self,
-                  {Num(0), Num(0), FieldOf(self, "line"), FieldOf(self, "line_links"), Num(0), Num(0), Global("blue"),
-                   Bool(false), Bool(false)});
+                  {Num(0), Num(0), FieldOf(self, "line"_held), FieldOf(self, "line_links"_held), Num(0), Num(0),
+                   Global("blue"_held), Bool(false), Bool(false)});
     }
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", Bool(false));
@@ -88,10 +89,10 @@ void Paint(CInstance* self, const ZVRValue& surface, double lh) {
 // at the start of the next line; none for a caret past the text.
 void DrawCaret(CInstance* self, double x, double y, double lh) {
     const bool held = Truthy(Call(g_Func_mouse_check_button, {Num(kLeftButton)}, self));
-    if (!FlagField(self, "active") || !(FlagField(self, "cursor") || held)) return;
+    if (!FlagField(self, "active"_held) || !(FlagField(self, "cursor"_held) || held)) return;
     const std::vector<Row> rows = Rows(self);
-    const double caret = NumberField(self, "cursor_position_2");
-    const double length = TextLength(FieldOf(self, "text"));
+    const double caret = NumberField(self, "cursor_position_2"_held);
+    const double length = TextLength(FieldOf(self, "text"_held));
     int k = -1;
     for (size_t i = 0; i < rows.size(); ++i) {
         const double next = i + 1 < rows.size() ? rows[i + 1].start : length;
@@ -100,7 +101,7 @@ void DrawCaret(CInstance* self, double x, double y, double lh) {
     if (k < 0) return;
     const Row& r = rows[size_t(k)];
     const double cx = x + TextWidth(Prefix(r.text, caret - r.start)) - 1;
-    FieldColour(self, Global("primary_inverse"));
+    FieldColour(self, Global("primary_inverse"_held));
     FieldLine(self, cx, y + k * lh, cx, y + (k + 1) * lh);
 }
 
@@ -110,7 +111,7 @@ ZVRValue& ktl_Object_ob_text_multiline_Draw_0(CInstance* self, CInstance*, ZVRVa
     const double lh = LineHeight(self);
     LayOut(self, lh);
     const ZVRValue surface = KeepFieldSurface(self);
-    if (FlagField(self, "update")) Paint(self, surface, lh);
+    if (FlagField(self, "update"_held)) Paint(self, surface, lh);
 
     CInstance* host = FieldHost(self);
     const FieldPlace place = PlaceFieldSurface(self, surface, host);

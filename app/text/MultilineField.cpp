@@ -13,7 +13,7 @@ using namespace tovarin::rt;
 namespace tovarin::text {
 
 std::vector<Row> Rows(CInstance* self) {
-    const ZVRValue lines = FieldOf(self, "line");
+    const ZVRValue lines = FieldOf(self, "line"_held);
     std::vector<Row> rows;
     const int count = Length(lines);
     rows.reserve(size_t(count));
@@ -29,7 +29,8 @@ std::vector<Row> Rows(CInstance* self) {
 }
 
 void Rewrap(CInstance* self) {
-    RunScript(ktl_Script_sc_text_multiline, self, {FieldOf(self, "text"), FieldOf(self, "w"), ZVRValue::Bool(false)});
+    RunScript(ktl_Script_sc_text_multiline, self,
+              {FieldOf(self, "text"_held), FieldOf(self, "w"_held), ZVRValue::Bool(false)});
 }
 
 int RowHolding(const std::vector<Row>& rows, double position) {
@@ -58,8 +59,8 @@ bool MessageWindowOpen() { return Exists(Num(kObjectWindowQuestion)) || Exists(N
 double PositionOnLines(CInstance* self) {
     const std::vector<Row> rows = Rows(self);
     if (rows.empty()) return SkipSmartText(self, 0);
-    const double mx = Number(BuiltinVariable("mouse_x", self)) - NumberField(self, "x");
-    const double my = Number(BuiltinVariable("mouse_y", self)) - NumberField(self, "y");
+    const double mx = Number(BuiltinVariable("mouse_x", self)) - NumberField(self, "x"_held);
+    const double my = Number(BuiltinVariable("mouse_y", self)) - NumberField(self, "y"_held);
     const double lh = LineHeight(self);
     const int last = int(rows.size()) - 1;
     const int index = lh > 0 ? int(std::clamp(std::floor(my / lh), 0.0, double(last))) : 0;

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kBlinkAlarm = 0;
 
-ZVRValue FieldText(CInstance* self) { return FieldOf(self, "text"); }
+ZVRValue FieldText(CInstance* self) { return FieldOf(self, "text"_held); }
 double FieldLength(CInstance* self) { return TextLength(FieldText(self)); }
 void DeleteSelection(CInstance* self, const Caret& c) {
     Set(self, "text", TextDelete(FieldText(self), c.Lo() + 1, c.Selected()));
@@ -45,7 +45,7 @@ ZVRValue Leading(const ZVRValue& text, double count) {
 
 // The room left under the limit, counted on the whole text: a selection
 // about to be replaced makes no room.
-double Room(CInstance* self) { return NumberField(self, "maximum_characters") - FieldLength(self); }
+double Room(CInstance* self) { return NumberField(self, "maximum_characters"_held) - FieldLength(self); }
 
 // The position lies inside a chip's placeholder.
 bool InsidePlaceholder(CInstance* self, double p) { return !ZVNumbersEqual(SkipSmartText(self, p), p); }
@@ -81,14 +81,14 @@ void Paste(CInstance* self, bool readonly) {
 }
 
 void ServeRequest(CInstance* self, bool readonly) {
-    if (FlagField(self, "select_all")) {
+    if (FlagField(self, "select_all"_held)) {
         WriteCaret(self, {0, FieldLength(self)});
         SetKeyboardString(Text(""));
-    } else if (FlagField(self, "cut")) {
+    } else if (FlagField(self, "cut"_held)) {
         Cut(self, readonly);
-    } else if (FlagField(self, "copy")) {
+    } else if (FlagField(self, "copy"_held)) {
         CopySelection(self, FieldText(self));
-    } else if (FlagField(self, "paste")) {
+    } else if (FlagField(self, "paste"_held)) {
         Paste(self, readonly);
     }
     for (const char* flag : {"cut", "copy", "paste", "select_all"}) Set(self, flag, ZVRValue::Bool(false));
@@ -135,7 +135,7 @@ void Delete(CInstance* self) {
 // A line feed replaces the selection; a full field takes none and keeps
 // its selection.
 void Return(CInstance* self) {
-    if (!ZVNumbersLess(FieldLength(self), NumberField(self, "maximum_characters"))) return;
+    if (!ZVNumbersLess(FieldLength(self), NumberField(self, "maximum_characters"_held))) return;
     Caret c = ReadCaret(self);
     if (c.HasSelection()) {
         DeleteSelection(self, c);
@@ -150,7 +150,7 @@ void Return(CInstance* self) {
 
 // A debug line with the column a horizontal move left behind.
 void ReportColumn(CInstance* self, const char* mark) {
-    const std::string text = mark + TextOf(Call(g_Func_string, {FieldOf(self, "column_ideal")}, self));
+    const std::string text = mark + TextOf(Call(g_Func_string, {FieldOf(self, "column_ideal"_held)}, self));
     RunScript(ktl_Script_sc_show_debug_message, self, {Text(text)});
 }
 
@@ -222,7 +222,7 @@ void Up(CInstance* self, const std::vector<Row>& rows) {
         }
         if (k < 0) k = int(rows.size()) - 1;
         const Row& target = rows[size_t(std::clamp(k - 1, 0, int(rows.size()) - 1))];
-        const double column = NumberField(self, "column_ideal");
+        const double column = NumberField(self, "column_ideal"_held);
         q = SkipSmartText(self, target.start + std::max(0.0, std::min(column, target.length - 1)));
     }
     c.caret = q;
@@ -244,7 +244,7 @@ void Down(CInstance* self, const std::vector<Row>& rows) {
     } else {
         const int target = std::clamp(RowHolding(rows, c.caret) + 1, 0, last);
         const Row& row = rows[size_t(target)];
-        q = row.start + std::min(NumberField(self, "column_ideal"), row.length);
+        q = row.start + std::min(NumberField(self, "column_ideal"_held), row.length);
         if (!shift && target < last) q = std::min(q, rows[size_t(target) + 1].start - 1);
         q = SkipSmartText(self, q);
     }
@@ -283,8 +283,8 @@ void TakeInput(CInstance* self, bool readonly) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_text_multiline_KeyPress_1(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (MessageWindowOpen() || !FlagField(self, "active")) return result;
-    const bool readonly = FlagField(self, "readonly");
+    if (MessageWindowOpen() || !FlagField(self, "active"_held)) return result;
+    const bool readonly = FlagField(self, "readonly"_held);
     const ZVRValue text = FieldText(self);
     const Caret before = ReadCaret(self);
 
@@ -292,13 +292,13 @@ ZVRValue& ktl_Object_ob_text_multiline_KeyPress_1(CInstance* self, CInstance*, Z
     ServeRequest(self, readonly);
     TakeInput(self, readonly);
     // A read-only field's text is its owner's, whatever its length.
-    if (!readonly) Set(self, "text", Prefix(FieldText(self), NumberField(self, "maximum_characters")));
+    if (!readonly) Set(self, "text", Prefix(FieldText(self), NumberField(self, "maximum_characters"_held)));
 
     const Caret after = ReadCaret(self);
     if (FieldText(self) != text || !ZVNumbersEqual(after.anchor, before.anchor) ||
         !ZVNumbersEqual(after.caret, before.caret)) {
         Set(self, "cursor", ZVRValue::Bool(true));
-        SetAlarm(self, kBlinkAlarm, NumberField(self, "cursor_speed"));
+        SetAlarm(self, kBlinkAlarm, NumberField(self, "cursor_speed"_held));
     }
     Set(self, "update", ZVRValue::Bool(true));
     return result;

@@ -30,7 +30,7 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 // text out before any press or key reads `line`; until then it holds one
 // empty row.
 ZVRValue& ktl_Object_ob_text_multiline_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double row = Number(Global("event_height_max"));
+    const double row = Number(Global("event_height_max"_held));
     Set(self, "readonly", Bool(false));
     Set(self, "w", Num(row * kLinesWide));
     Set(self, "h", Num(row));
@@ -49,8 +49,8 @@ ZVRValue& ktl_Object_ob_text_multiline_Create_0(CInstance* self, CInstance*, ZVR
     Set(self, "line", Array({Array({Text(""), Num(0)})}));
     Set(self, "column_ideal", Num(0));
     Set(self, "resize_auto", Bool(true));
-    Set(self, "color", Global("primary"));
-    Set(self, "color_accent", Global("accent"));
+    Set(self, "color", Global("primary"_held));
+    Set(self, "color_accent", Global("accent"_held));
     Set(self, "change", Bool(false));
     Set(self, "change_h", Bool(false));
     Set(self, "draw_to_surface", Num(kNoInstance));
@@ -68,8 +68,8 @@ ZVRValue& ktl_Object_ob_text_multiline_Destroy_0(CInstance* self, CInstance*, ZV
 // The blink runs for the field's whole life, focused or not; the caret is
 // drawn over the surface, so the blink repaints nothing.
 ZVRValue& ktl_Object_ob_text_multiline_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "cursor", Bool(!FlagField(self, "cursor")));
-    SetAlarm(self, kBlinkAlarm, NumberField(self, "cursor_speed"));
+    Set(self, "cursor", Bool(!FlagField(self, "cursor"_held)));
+    SetAlarm(self, kBlinkAlarm, NumberField(self, "cursor_speed"_held));
     return result;
 }
 
@@ -104,7 +104,7 @@ ZVRValue& ktl_Object_ob_text_multiline_Other_10(CInstance* self, CInstance*, ZVR
 // Drawn once more over whatever was drawn after the field; the lines are
 // laid out again only if `update` was set in between.
 ZVRValue& ktl_Object_ob_text_multiline_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (TextOf(FieldOf(self, "draw_rule")) == "draw_end")
+    if (TextOf(FieldOf(self, "draw_rule"_held)) == "draw_end")
         Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     return result;
 }

@@ -29,12 +29,12 @@ namespace {
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 bool MenuOpen() { return Exists(Num(kObjectContextMenu)); }
 
-bool NoVirtualKeyboard() { return Truthy(Global("not_a_virtual_keyboard")); }
+bool NoVirtualKeyboard() { return Truthy(Global("not_a_virtual_keyboard"_held)); }
 
 // Hands the text and the selection to the on-screen keyboard, which only
 // builds without a hardware keyboard have; here its hook is the runtime's stub.
 void TellVirtualKeyboard(CInstance* self, double from, double to) {
-    Call(g_Func_extension_stubfunc_string, {FieldOf(self, "text"), Num(from), Num(to), Bool(true)}, self);
+    Call(g_Func_extension_stubfunc_string, {FieldOf(self, "text"_held), Num(from), Num(to), Bool(true)}, self);
 }
 
 bool Separator(const ZVRValue& c) { return c == Text(" ") || c == Text("\n"); }
@@ -43,11 +43,11 @@ bool Separator(const ZVRValue& c) { return c == Text(" ") || c == Text("\n"); }
 
 ZVRValue& ktl_Object_ob_text_multiline_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (ChipDropdownUnderPointer(self) || MenuOpen() || MessageWindowOpen()) return result;
-    if (FlagField(self, "readonly")) {
-        if (FlagField(self, "active") && !PointerOnField(self, false)) Unfocus(self);
+    if (FlagField(self, "readonly"_held)) {
+        if (FlagField(self, "active"_held) && !PointerOnField(self, false)) Unfocus(self);
         return result;
     }
-    const bool was = FlagField(self, "active");
+    const bool was = FlagField(self, "active"_held);
     const bool active = PointerOnField(self, false);
     Set(self, "active", Bool(active));
     if (!active) {
@@ -70,11 +70,11 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_53(CInstance* self, CInstance*, ZVR
 // Also runs in the step of the press itself, after or before it: either way
 // the caret ends under the pointer.
 ZVRValue& ktl_Object_ob_text_multiline_Mouse_50(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (ChipDropdownUnderPointer(self) || MenuOpen() || !FlagField(self, "active")) return result;
+    if (ChipDropdownUnderPointer(self) || MenuOpen() || !FlagField(self, "active"_held)) return result;
     const double caret = PositionOnLines(self);
     Set(self, "cursor_position_2", Num(caret));
     if (!NoVirtualKeyboard()) {
-        const double anchor = NumberField(self, "cursor_position_1");
+        const double anchor = NumberField(self, "cursor_position_1"_held);
         TellVirtualKeyboard(self, std::min(anchor, caret), std::max(anchor, caret));
     }
     Set(self, "update", Bool(true));
@@ -84,12 +84,13 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_50(CInstance* self, CInstance*, ZVR
 // The search starts from the anchor the double click's press placed: the
 // anchor goes back to the run's start, the caret forward to its end.
 ZVRValue& ktl_Object_ob_text_multiline_Other_22(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active") || !Truthy(RunScript(ktl_Script_sc_mouse, self)))
+    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active"_held) ||
+        !Truthy(RunScript(ktl_Script_sc_mouse, self)))
         return result;
-    const ZVRValue text = FieldOf(self, "text");
+    const ZVRValue text = FieldOf(self, "text"_held);
     const double length = TextLength(text);
     const auto charAt = [&](double i) { return Call(g_Func_string_char_at, {text, Num(i)}); };
-    double start = std::clamp(NumberField(self, "cursor_position_1"), 0.0, length);
+    double start = std::clamp(NumberField(self, "cursor_position_1"_held), 0.0, length);
     while (start > 0 && !Separator(charAt(start))) --start;
     double end = start;
     while (end < length && !Separator(charAt(end + 1))) ++end;
@@ -102,7 +103,7 @@ ZVRValue& ktl_Object_ob_text_multiline_Other_22(CInstance* self, CInstance*, ZVR
 
 ZVRValue& ktl_Object_ob_text_multiline_Mouse_54(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (ChipDropdownUnderPointer(self) || MenuOpen()) return result;
-    const bool was = FlagField(self, "active");
+    const bool was = FlagField(self, "active"_held);
     const bool active = PointerOnField(self, false);
     Set(self, "active", Bool(active));
     if (!active) {
@@ -110,10 +111,11 @@ ZVRValue& ktl_Object_ob_text_multiline_Mouse_54(CInstance* self, CInstance*, ZVR
         return result;
     }
 
-    const ZVRValue column = FieldOf(self, "column_ideal");
-    const double anchor = NumberField(self, "cursor_position_1"), caret = NumberField(self, "cursor_position_2");
+    const ZVRValue column = FieldOf(self, "column_ideal"_held);
+    const double anchor = NumberField(self, "cursor_position_1"_held),
+                 caret = NumberField(self, "cursor_position_2"_held);
     Call(g_Func_event_perform, {Num(kEventMouse), Num(kMouseGlobalLeftPress)}, self);
-    const double placed = NumberField(self, "cursor_position_1");
+    const double placed = NumberField(self, "cursor_position_1"_held);
     const double lo = std::min(anchor, caret), hi = std::max(anchor, caret);
     if (!ZVNumbersEqual(anchor, caret) && ZVNumbersLessEqual(lo, placed) && ZVNumbersLessEqual(placed, hi)) {
         Set(self, "column_ideal", column);

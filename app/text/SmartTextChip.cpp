@@ -92,9 +92,9 @@ double Width(CInstance* self, const std::string& text) { return Number(Call(g_Fu
 class InFieldFont {
 public:
     InFieldFont(CInstance* self) : m_self(self) {
-        Call(g_Func_draw_set_font, {SmartTextFieldFont(FieldOf(self, "parent"))}, self);
+        Call(g_Func_draw_set_font, {SmartTextFieldFont(FieldOf(self, "parent"_held))}, self);
     }
-    ~InFieldFont() { Call(g_Func_draw_set_font, {Global("font_main")}, m_self); }
+    ~InFieldFont() { Call(g_Func_draw_set_font, {Global("font_main"_held)}, m_self); }
     InFieldFont(const InFieldFont&) = delete;
     InFieldFont& operator=(const InFieldFont&) = delete;
 
@@ -102,7 +102,7 @@ private:
     CInstance* m_self;
 };
 
-bool Detached(CInstance* self) { return ZVNumbersEqual(NumberField(self, "parent", kNoInstance), kNoInstance); }
+bool Detached(CInstance* self) { return ZVNumbersEqual(NumberField(self, "parent"_held, kNoInstance), kNoInstance); }
 
 CInstance* ObjectInstance(const ZVRValue& id, int object) {
     CInstance* instance = InstanceOf(id);
@@ -119,7 +119,7 @@ void LinkTo(CInstance* self, const ZVRValue& field) {
 
 void CloseEditor(CInstance* self) {
     Set(self, "dropdown", Bool(false));
-    const ZVRValue counters = FieldOf(self, "objects");
+    const ZVRValue counters = FieldOf(self, "objects"_held);
     for (int i = 0; i < Length(counters); ++i) Call(g_Func_instance_destroy, {Element(counters, i)}, self);
     Set(self, "objects", Array({}));
 }
@@ -127,20 +127,20 @@ void CloseEditor(CInstance* self) {
 ZVRValue MakeCounter(CInstance* self, const std::string& part) {
     const ZVRValue counter =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kChipLayer), Num(kObjectCounter)}, self);
-    ZVRValue counters = FieldOf(self, "objects");
+    ZVRValue counters = FieldOf(self, "objects"_held);
     SetElement(counters, Length(counters), counter);
     Set(self, "objects", counters);
     SetInstanceVariable(counter, "number", Call(g_Func_real, {Text(part)}, self));
     SetInstanceVariable(counter, "number_min", Num(kCounterMin));
     SetInstanceVariable(counter, "number_max", Num(std::numeric_limits<double>::infinity()));
-    SetInstanceVariable(counter, "w", Num(kCounterLines * Number(Global("event_height_max"))));
+    SetInstanceVariable(counter, "w", Num(kCounterLines * Number(Global("event_height_max"_held))));
     SetInstanceVariable(counter, "draw_to_surface", Me(self));
     return counter;
 }
 
 void BuildEditor(CInstance* self) {
-    const std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "code")));
-    const double line = Number(Global("event_height_max"));
+    const std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "code"_held)));
+    const double line = Number(Global("event_height_max"_held));
     if (const Kind* kind = KindOf(parts)) {
         MakeCounter(self, parts.at(kStartPart));
         MakeCounter(self, parts.at(size_t(kind->part)));
@@ -151,15 +151,15 @@ void BuildEditor(CInstance* self) {
 // Places the open editor's counters, widens the panel over them and takes
 // their changes into the code.
 void KeepEditor(CInstance* self) {
-    std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "code")));
+    std::vector<std::string> parts = Parts(TextOf(FieldOf(self, "code"_held)));
     const Kind* kind = KindOf(parts);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const ZVRValue counters = FieldOf(self, "objects");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const ZVRValue counters = FieldOf(self, "objects"_held);
     auto counter = [&](int i) { return ObjectInstance(Element(counters, i), kObjectCounter); };
     if (kind) {
         InFieldFont font(self);
-        const double line = Number(Global("event_height_max"));
-        const double firstY = y + NumberField(self, "h") + kGap;
+        const double line = Number(Global("event_height_max"_held));
+        const double firstY = y + NumberField(self, "h"_held) + kGap;
         if (CInstance* first = counter(0)) {
             Set(first, "x", Num(x + Width(self, kStartLabel) + kGap));
             Set(first, "y", Num(firstY));
@@ -169,13 +169,13 @@ void KeepEditor(CInstance* self) {
             Set(second, "y", Num(firstY + line + kGap));
         }
     }
-    double panel = NumberField(self, "w");
+    double panel = NumberField(self, "w"_held);
     bool changed = false;
     for (int i = 0; i < Length(counters); ++i) {
         CInstance* c = counter(i);
         if (!c) continue;
-        panel = std::max(panel, NumberField(c, "x") + NumberField(c, "w") - x + kGap);
-        if (!FlagField(c, "change")) continue;
+        panel = std::max(panel, NumberField(c, "x"_held) + NumberField(c, "w"_held) - x + kGap);
+        if (!FlagField(c, "change"_held)) continue;
         Set(c, "change", Bool(false));
         changed = true;
     }
@@ -186,13 +186,13 @@ void KeepEditor(CInstance* self) {
     parts.at(kStartPart) = first;
     parts.at(size_t(kind->part)) = second;
     Set(self, "code", Text(Joined(parts)));
-    SetInstanceVariable(FieldOf(self, "parent"), "change", Bool(true));
+    SetInstanceVariable(FieldOf(self, "parent"_held), "change", Bool(true));
 }
 
 // ---- linking and placement --------------------------------------------------
 
 void LinkDetached(CInstance* self) {
-    const std::string title = TextOf(FieldOf(self, "title"));
+    const std::string title = TextOf(FieldOf(self, "title"_held));
     if (title.empty()) return;
     bool linked = false;
     ForEachInstance(kObjectTextLine, [&](const ZVRValue& field) {
@@ -217,13 +217,13 @@ void LinkDetached(CInstance* self) {
 
 // Over the placeholder in a single-line field, cut to the field's box.
 bool PlaceInLine(CInstance* self, CInstance* field, const std::string& title) {
-    const std::string text = TextOf(FieldOf(field, "text_actual"));
+    const std::string text = TextOf(FieldOf(field, "text_actual"_held));
     const size_t at = text.find(title);
     if (at == std::string::npos) return false;
-    const double left = NumberField(field, "x"), right = left + NumberField(field, "w");
-    double w = NumberField(self, "w_original");
-    double x = NumberField(field, "text_x") + left + Width(self, text.substr(0, at));
-    double y = NumberField(field, "y");
+    const double left = NumberField(field, "x"_held), right = left + NumberField(field, "w"_held);
+    double w = NumberField(self, "w_original"_held);
+    double x = NumberField(field, "text_x"_held) + left + Width(self, text.substr(0, at));
+    double y = NumberField(field, "y"_held);
     if (ZVNumbersLess(x, left)) {
         w -= left - x;
         x = left;
@@ -243,28 +243,28 @@ bool PlaceInLine(CInstance* self, CInstance* field, const std::string& title) {
 // Over the placeholder in a multi-line field's wrapped lines; a line that
 // begins with the placeholder lost its leading blank to the wrap.
 bool PlaceInLines(CInstance* self, CInstance* field, const std::string& title) {
-    const ZVRValue lines = FieldOf(field, "line");
+    const ZVRValue lines = FieldOf(field, "line"_held);
     const std::string trimmed = Trim(title), unblanked = TrimStart(title);
-    const double blank = Width(self, " "), full = NumberField(self, "w_original");
-    const double line = Number(Global("event_height_max"));
+    const double blank = Width(self, " "), full = NumberField(self, "w_original"_held);
+    const double line = Number(Global("event_height_max"_held));
     bool placed = false;
     for (int i = 0; i < Length(lines); ++i) {
         const std::string text = TextOf(Element(Element(lines, i), 0));
         const size_t at = text.find(trimmed);
         if (trimmed.empty() || at == std::string::npos) continue;
         const double w = text.rfind(unblanked, 0) == 0 ? full - blank : full;
-        const double x = NumberField(field, "x") + Width(self, text.substr(0, at)) - (w == full ? blank : 0);
+        const double x = NumberField(field, "x"_held) + Width(self, text.substr(0, at)) - (w == full ? blank : 0);
         Set(self, "w", Num(w));
         Set(self, "x", Num(x));
-        Set(self, "y", Num(NumberField(field, "y") + line * i));
+        Set(self, "y", Num(NumberField(field, "y"_held) + line * i));
         placed = true;
     }
     return placed;
 }
 
 bool Place(CInstance* self) {
-    const std::string title = TextOf(FieldOf(self, "title"));
-    const ZVRValue parent = FieldOf(self, "parent");
+    const std::string title = TextOf(FieldOf(self, "title"_held));
+    const ZVRValue parent = FieldOf(self, "parent"_held);
     if (title.empty()) return false;
     if (CInstance* field = ObjectInstance(parent, kObjectTextLine)) return PlaceInLine(self, field, title);
     if (CInstance* field = ObjectInstance(parent, kObjectTextMultiline)) return PlaceInLines(self, field, title);
@@ -280,8 +280,8 @@ void Detach(CInstance* self) {
 
 // ---- pointer ----------------------------------------------------------------
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 bool Between(double v, double lo, double hi) { return ZVNumbersLessEqual(lo, v) && ZVNumbersLessEqual(v, hi); }
 
@@ -292,9 +292,9 @@ bool PointerOnChip(CInstance* self) {
 }
 
 bool PointerOnPanel(CInstance* self) {
-    const double x = NumberField(self, "x"), top = NumberField(self, "y") + NumberField(self, "h");
-    return Between(MouseX(self), x, x + NumberField(self, "w_dropdown")) &&
-           Between(MouseY(self), top, top + NumberField(self, "h_dropdown"));
+    const double x = NumberField(self, "x"_held), top = NumberField(self, "y"_held) + NumberField(self, "h"_held);
+    return Between(MouseX(self), x, x + NumberField(self, "w_dropdown"_held)) &&
+           Between(MouseY(self), top, top + NumberField(self, "h_dropdown"_held));
 }
 
 // ---- drawing ----------------------------------------------------------------
@@ -303,21 +303,21 @@ std::string Preview(CInstance* self) {
     std::string preview;
     for (int item = 1; item <= kPreviewItems; ++item) {
         const ZVRValue value = RunScript(ktl_Script_sc_assignment_generator_filter_text, self,
-                                         {FieldOf(self, "code"), Num(item), Bool(true)});
+                                         {FieldOf(self, "code"_held), Num(item), Bool(true)});
         preview += (item > 1 ? ", " : "") + TextOf(Call(g_Func_string, {value}, self));
     }
     return preview + "...";
 }
 
 ZVRValue KeepSurface(CInstance* self, double w, double h) {
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self)) &&
         (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
          Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h))) {
         Call(g_Func_surface_free, {surface}, self);
         Set(self, "surface", Num(-1));
     }
-    surface = FieldOf(self, "surface");
+    surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
         Set(self, "surface", surface);
@@ -326,16 +326,16 @@ ZVRValue KeepSurface(CInstance* self, double w, double h) {
 }
 
 void Paint(CInstance* self, const ZVRValue& surface) {
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double line = Number(Global("event_height_max"));
-    const ZVRValue accent = Global("accent"), primary = Global("primary");
-    const bool open = FlagField(self, "dropdown");
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double line = Number(Global("event_height_max"_held));
+    const ZVRValue accent = Global("accent"_held), primary = Global("primary"_held);
+    const bool open = FlagField(self, "dropdown"_held);
     InFieldFont font(self);
     Call(g_Func_surface_set_target, {surface}, self);
     Call(g_Func_draw_clear_alpha, {Num(kWhite), Num(0)}, self);
     const ZVRValue box =
         open || PointerOnChip(self)
-            ? Call(g_Func_merge_colour, {accent, primary, Num(2 * Number(Global("alpha_highlight")))}, self)
+            ? Call(g_Func_merge_colour, {accent, primary, Num(2 * Number(Global("alpha_highlight"_held)))}, self)
             : accent;
     Call(g_Func_draw_set_colour, {box}, self);
     Call(g_Func_draw_rectangle, {Num(1), Num(2), Num(w - 2), Num(h - 2), Bool(false)}, self);
@@ -345,14 +345,14 @@ void Paint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_draw_text, {Num(std::floor(w / 2)), Num(0), clipped}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     if (open) {
-        const double pw = NumberField(self, "w_dropdown"), ph = NumberField(self, "h_dropdown");
+        const double pw = NumberField(self, "w_dropdown"_held), ph = NumberField(self, "h_dropdown"_held);
         Call(g_Func_draw_set_colour, {primary}, self);
         Call(g_Func_draw_rectangle, {Num(0), Num(h), Num(pw), Num(h + ph), Bool(false)}, self);
         Call(g_Func_draw_set_colour, {accent}, self);
         Call(g_Func_draw_rectangle, {Num(1), Num(h), Num(pw - 2), Num(h + ph - 2), Bool(true)}, self);
-        Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+        Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
         Call(g_Func_draw_text, {Num(kGap), Num(h + kGap), Text(kStartLabel)}, self);
-        const Kind* kind = KindOf(Parts(TextOf(FieldOf(self, "code"))));
+        const Kind* kind = KindOf(Parts(TextOf(FieldOf(self, "code"_held))));
         if (kind) Call(g_Func_draw_text, {Num(kGap), Num(h + line + 2 * kGap), Text(kind->label)}, self);
     }
     Call(g_Func_surface_reset_target, {}, self);
@@ -361,7 +361,7 @@ void Paint(CInstance* self, const ZVRValue& surface) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_smart_text_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     Set(self, "w_original", Num(1));
     Set(self, "w", Num(1));
     Set(self, "h", Num(line));
@@ -381,7 +381,7 @@ ZVRValue& ktl_Object_ob_smart_text_Create_0(CInstance* self, CInstance*, ZVRValu
 
 ZVRValue& ktl_Object_ob_smart_text_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (Detached(self)) LinkDetached(self);
-    if (FlagField(self, "dropdown")) KeepEditor(self);
+    if (FlagField(self, "dropdown"_held)) KeepEditor(self);
     return result;
 }
 
@@ -399,7 +399,7 @@ ZVRValue& ktl_Object_ob_smart_text_Other_21(CInstance* self, CInstance*, ZVRValu
         CloseEditor(self);
         return result;
     }
-    if (FlagField(self, "dropdown")) {
+    if (FlagField(self, "dropdown"_held)) {
         CloseEditor(self);
     } else {
         Set(self, "dropdown", Bool(true));
@@ -419,13 +419,13 @@ ZVRValue& ktl_Object_ob_smart_text_Draw_0(CInstance* self, CInstance*, ZVRValue&
         Detach(self);
         return result;
     }
-    const double wTotal = std::max(NumberField(self, "w"), NumberField(self, "w_dropdown"));
-    const double hTotal = NumberField(self, "h") + NumberField(self, "h_dropdown");
+    const double wTotal = std::max(NumberField(self, "w"_held), NumberField(self, "w_dropdown"_held));
+    const double hTotal = NumberField(self, "h"_held) + NumberField(self, "h_dropdown"_held);
     Set(self, "w_total", Num(wTotal));
     Set(self, "h_total", Num(hTotal));
     Paint(self, KeepSurface(self, wTotal, hTotal));
-    if (!FlagField(self, "dropdown")) return result;
-    const ZVRValue counters = FieldOf(self, "objects");
+    if (!FlagField(self, "dropdown"_held)) return result;
+    const ZVRValue counters = FieldOf(self, "objects"_held);
     for (int i = 0; i < Length(counters); ++i)
         if (CInstance* c = ObjectInstance(Element(counters, i), kObjectCounter))
             Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, c);
@@ -434,7 +434,7 @@ ZVRValue& ktl_Object_ob_smart_text_Draw_0(CInstance* self, CInstance*, ZVRValue&
 
 ZVRValue& ktl_Object_ob_smart_text_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     CloseEditor(self);
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }

@@ -52,7 +52,7 @@ ZVRValue SmartTextFieldFont(const ZVRValue& field) {
         double index = -1;
         if (rt::NumberOf(font, &index) && index >= 0) return font;
     }
-    return rt::Global("font_main");
+    return rt::Global("font_main"_held);
 }
 
 namespace {
@@ -98,7 +98,7 @@ ZVRValue CreateSmartTextChip(const ZVRValue& field, const ZVRValue& code) {
 }
 
 ZVRValue TextWithChipCodes(CInstance* field) {
-    ZVRValue text = rt::FieldOf(field, "text");
+    ZVRValue text = rt::FieldOf(field, "text"_held);
     const double id = rt::Number(rt::Me(field));
     rt::ForEachInstance(kObjectSmartText, [&](const ZVRValue& chip) {
         if (rt::Number(rt::InstanceVariable(chip, "parent"), kNoInstance) != id) return;

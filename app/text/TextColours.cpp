@@ -35,7 +35,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_text_color) {
     using tovarin::core::ColourBits;
     using tovarin::core::ContrastRatio;
     const uint32_t background = ColourBits(Number(Argument(argc, args, 0), 0));
-    const ZVRValue primary = Global("primary"), inverse = Global("primary_inverse");
+    const ZVRValue primary = Global("primary"_held), inverse = Global("primary_inverse"_held);
     const double onPrimary = ContrastRatio(ColourBits(Number(primary, 0)), background);
     const double onInverse = ContrastRatio(ColourBits(Number(inverse, 0)), background);
     if (std::max(onPrimary, onInverse) >= tovarin::core::kReadableContrast)

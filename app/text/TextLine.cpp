@@ -19,8 +19,8 @@ namespace tovarin::text {
 
 namespace {
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void SetKeyboardString(const ZVRValue& text) {
 bool KeyHeld(double key) { return Truthy(Call(g_Func_keyboard_check, {Num(key)})); }
 
 bool HostedByQuestionWindow(CInstance* self) {
-    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    const ZVRValue host = FieldOf(self, "draw_to_surface"_held);
     if (!Exists(host)) return false;
     CInstance* window = InstanceOf(host);
     return window && window->i_objectindex == kObjectWindowQuestion;
@@ -74,10 +74,10 @@ bool ChipDropdownUnderPointer(CInstance* self) {
     bool under = false;
     ForEachInstance(kObjectSmartText, [&](const ZVRValue& id) {
         CInstance* chip = InstanceOf(id);
-        if (under || !chip || !FlagField(chip, "dropdown")) return;
-        const double x = NumberField(chip, "x"), top = NumberField(chip, "y") + NumberField(chip, "h");
-        under = ZVNumbersLessEqual(x, mx) && ZVNumbersLessEqual(mx, x + NumberField(chip, "w_dropdown")) &&
-                ZVNumbersLessEqual(top, my) && ZVNumbersLessEqual(my, top + NumberField(chip, "h_dropdown"));
+        if (under || !chip || !FlagField(chip, "dropdown"_held)) return;
+        const double x = NumberField(chip, "x"_held), top = NumberField(chip, "y"_held) + NumberField(chip, "h"_held);
+        under = ZVNumbersLessEqual(x, mx) && ZVNumbersLessEqual(mx, x + NumberField(chip, "w_dropdown"_held)) &&
+                ZVNumbersLessEqual(top, my) && ZVNumbersLessEqual(my, top + NumberField(chip, "h_dropdown"_held));
     });
     return under;
 }
@@ -88,8 +88,8 @@ bool PointerOnField(CInstance* self, bool overrule) {
 }
 
 double PositionUnderPointer(CInstance* self) {
-    const ZVRValue drawn = FieldOf(self, "text_drawn");
-    const double d = MouseX(self) - NumberField(self, "x") - NumberField(self, "text_x");
+    const ZVRValue drawn = FieldOf(self, "text_drawn"_held);
+    const double d = MouseX(self) - NumberField(self, "x"_held) - NumberField(self, "text_x"_held);
     const double length = TextLength(drawn);
     double p = 0;
     for (; p < length; ++p) {
@@ -108,12 +108,12 @@ ZVRValue CheckSmartTextDuplicates(CInstance* self, const ZVRValue& text) {
     return RunScript(ktl_Script_sc_smart_text_check_for_duplicates, self, {text});
 }
 
-FieldFont::FieldFont(CInstance* self) : m_self(self) { Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self); }
+FieldFont::FieldFont(CInstance* self) : m_self(self) { Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self); }
 
-FieldFont::~FieldFont() { Call(g_Func_draw_set_font, {Global("font_main")}, m_self); }
+FieldFont::~FieldFont() { Call(g_Func_draw_set_font, {Global("font_main"_held)}, m_self); }
 
 Caret ReadCaret(CInstance* self) {
-    return {NumberField(self, "cursor_position_1"), NumberField(self, "cursor_position_2")};
+    return {NumberField(self, "cursor_position_1"_held), NumberField(self, "cursor_position_2"_held)};
 }
 
 void WriteCaret(CInstance* self, const Caret& c) {
@@ -138,8 +138,8 @@ void CopySelection(CInstance* self, const ZVRValue& shown) {
 
 ZVRValue DropSelection(CInstance* self, const char* field, double& anchor) {
     ZVRValue text = FieldOf(self, field);
-    anchor = NumberField(self, "cursor_position_1");
-    const double caret = NumberField(self, "cursor_position_2");
+    anchor = NumberField(self, "cursor_position_1"_held);
+    const double caret = NumberField(self, "cursor_position_2"_held);
     if (!ZVNumbersEqual(anchor, caret)) {
         const double lo = std::min(anchor, caret);
         text = TextDelete(text, lo + 1, std::abs(caret - anchor));
@@ -164,11 +164,11 @@ bool TakeTyped(CInstance* self, bool readonly, ZVRValue (*fit)(CInstance* self, 
 }
 
 bool RepeatGatePasses(CInstance* self) {
-    const double timer = NumberField(self, "key_timer") + 1;
+    const double timer = NumberField(self, "key_timer"_held) + 1;
     Set(self, "key_timer", Num(timer));
-    if (Truthy(Global("not_a_browser"))) return true;
-    return ZVNumbersEqual(timer, 1) || (ZVNumbersGreater(timer, NumberField(self, "key_delay")) &&
-                                        ZVNumbersEqual(std::fmod(timer, NumberField(self, "key_rate")), 0));
+    if (Truthy(Global("not_a_browser"_held))) return true;
+    return ZVNumbersEqual(timer, 1) || (ZVNumbersGreater(timer, NumberField(self, "key_delay"_held)) &&
+                                        ZVNumbersEqual(std::fmod(timer, NumberField(self, "key_rate"_held)), 0));
 }
 
 void TakeShortcut(CInstance* self) {
@@ -214,7 +214,7 @@ void DestroyChipsAndSurface(CInstance* self) {
         if (InstanceVariable(chip, "parent") == me) chips.push_back(chip);
     });
     for (const ZVRValue& chip : chips) Call(g_Func_instance_destroy, {chip}, self);
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
 }
 

@@ -41,42 +41,43 @@ struct AtEnd {
 
 // The placeholder's grey contrasts with the background the text colour implies.
 double PlaceholderGrey(CInstance* self) {
-    const bool usualText = FieldOf(self, "color_text") == Global("primary_inverse");
-    const bool dark = Truthy(Global("dark_mode"));
+    const bool usualText = FieldOf(self, "color_text"_held) == Global("primary_inverse"_held);
+    const bool dark = Truthy(Global("dark_mode"_held));
     return dark == usualText ? kLightGrey : kDarkGrey;
 }
 
 void Paint(CInstance* self, const ZVRValue& surface, CInstance* host) {
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    const ZVRValue text = FieldOf(self, "text_actual");
-    const bool password = TextOf(FieldOf(self, "type")) == "password";
+    const ZVRValue text = FieldOf(self, "text_actual"_held);
+    const bool password = TextOf(FieldOf(self, "type"_held)) == "password";
     const ZVRValue drawn = password ? Call(g_Func_string_repeat, {Text("*"), Num(TextLength(text))}, self) : text;
     Set(self, "text_drawn", drawn);
 
     Call(g_Func_surface_set_target, {surface}, self);
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     if (host)
-        Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"), Num(1)}, self);
+        Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"_held), Num(1)}, self);
     else
         Call(g_Func_surface_copy_part,
-             {surface, Num(0), Num(0), BuiltinVariable("application_surface", self), FieldOf(self, "x"),
-              FieldOf(self, "y"), Num(w), Num(h)},
+             {surface, Num(0), Num(0), BuiltinVariable("application_surface", self), FieldOf(self, "x"_held),
+              FieldOf(self, "y"_held), Num(w), Num(h)},
              self);
 
-    const double textX = NumberField(self, "text_x");
-    const double anchor = NumberField(self, "cursor_position_1"), caret = NumberField(self, "cursor_position_2");
+    const double textX = NumberField(self, "text_x"_held);
+    const double anchor = NumberField(self, "cursor_position_1"_held),
+                 caret = NumberField(self, "cursor_position_2"_held);
     if (!ZVNumbersEqual(anchor, caret)) {
-        FieldColour(self, Num(Truthy(Global("dark_mode")) ? kDarkGrey : kLightGrey));
+        FieldColour(self, Num(Truthy(Global("dark_mode"_held)) ? kDarkGrey : kLightGrey));
         FillFieldBox(self, textX + TextWidth(Prefix(drawn, anchor)), 0, textX + TextWidth(Prefix(drawn, caret)), h);
     }
     if (!IsEmptyText(drawn)) {
-        const double y = password ? std::floor(Number(Global("event_height_max")) / 4) : 0;
-        FieldColour(self, FieldOf(self, "color_text"));
+        const double y = password ? std::floor(Number(Global("event_height_max"_held)) / 4) : 0;
+        FieldColour(self, FieldOf(self, "color_text"_held));
         Call(g_Func_draw_text, {Num(textX), Num(y), drawn}, self);
     } else {
         FieldColour(self, Num(PlaceholderGrey(self)));
-        Call(g_Func_draw_text, {Num(textX), Num(0), FieldOf(self, "text_initial")}, self);
+        Call(g_Func_draw_text, {Num(textX), Num(0), FieldOf(self, "text_initial"_held)}, self);
     }
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", Bool(false));
@@ -85,9 +86,9 @@ void Paint(CInstance* self, const ZVRValue& surface, CInstance* host) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "disabled")) return result;
+    if (FlagField(self, "disabled"_held)) return result;
     const ZVRValue surface = KeepFieldSurface(self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self);
+    Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self);
     CInstance* host = FieldHost(self);
     // A field without a host copies what lies beneath it, and in the frame a
     // relayout (a window resize, full screen) moves it the application
@@ -101,10 +102,10 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
         beneathW = Number(Call(g_Func_surface_get_width, {beneath}, self));
         beneathH = Number(Call(g_Func_surface_get_height, {beneath}, self));
     }
-    const bool resized = !host && (!ZVNumbersEqual(beneathW, NumberField(self, "painted_beneath_w")) ||
-                                   !ZVNumbersEqual(beneathH, NumberField(self, "painted_beneath_h")));
-    const bool again = !host && FlagField(self, "paint_again");
-    if (!g_drawingAtEnd && (FlagField(self, "update") || again || resized)) {
+    const bool resized = !host && (!ZVNumbersEqual(beneathW, NumberField(self, "painted_beneath_w"_held)) ||
+                                   !ZVNumbersEqual(beneathH, NumberField(self, "painted_beneath_h"_held)));
+    const bool again = !host && FlagField(self, "paint_again"_held);
+    if (!g_drawingAtEnd && (FlagField(self, "update"_held) || again || resized)) {
         Paint(self, surface, host);
         Set(self, "paint_again", Bool(!host && !again));
         Set(self, "painted_beneath_w", Num(beneathW));
@@ -113,23 +114,24 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
 
     const auto [x, y, w, h] = PlaceFieldSurface(self, surface, host);
     const bool held = Truthy(Call(g_Func_mouse_check_button, {Num(kLeftButton)}, self));
-    if (FlagField(self, "active") && (FlagField(self, "cursor") || held)) {
-        const double cx = x + NumberField(self, "text_x") +
-                          TextWidth(Prefix(FieldOf(self, "text_drawn"), NumberField(self, "cursor_position_2"))) - 1;
-        FieldColour(self, FieldOf(self, "color_text"));
+    if (FlagField(self, "active"_held) && (FlagField(self, "cursor"_held) || held)) {
+        const double cx =
+            x + NumberField(self, "text_x"_held) +
+            TextWidth(Prefix(FieldOf(self, "text_drawn"_held), NumberField(self, "cursor_position_2"_held))) - 1;
+        FieldColour(self, FieldOf(self, "color_text"_held));
         FieldLine(self, cx, y, cx, y + h);
     }
     // Behind a message window only a field of a question window is tinted.
     if (WindowGatePasses(self)) HighlightField(self, x, y, host);
     if (host) Call(g_Func_surface_reset_target, {}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     return result;
 }
 
 // Drawn once more over whatever was drawn after the field; the content is
 // not painted again in that pass.
 ZVRValue& ktl_Object_ob_text_line_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (TextOf(FieldOf(self, "draw_rule")) == "draw_end") {
+    if (TextOf(FieldOf(self, "draw_rule"_held)) == "draw_end") {
         const AtEnd atEnd;
         Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     }

@@ -35,7 +35,8 @@ ZVRValue NegativeDigits(CInstance* self, const ZVRValue& text, double at, const 
     const bool negative = TextCopy(text, 1, 1) == minus;
     const bool leadingMinus = !negative && typed == minus && ZVNumbersEqual(at, 0);
     ZVRValue kept = leadingMinus ? typed : Call(g_Func_string_digits, {typed});
-    if (!negative && ZVNumbersEqual(TextLength(text), NumberField(self, "maximum_characters") - 1) && kept != minus)
+    if (!negative && ZVNumbersEqual(TextLength(text), NumberField(self, "maximum_characters"_held) - 1) &&
+        kept != minus)
         kept = Text("");
     return kept;
 }
@@ -46,15 +47,16 @@ ZVRValue& ktl_Object_ob_text_line_Other_10(CInstance* self, CInstance*, ZVRValue
     double anchor = 0;
     ZVRValue text = DropSelection(self, "text_actual", anchor);
 
-    const std::string type = TextOf(FieldOf(self, "type"));
+    const std::string type = TextOf(FieldOf(self, "type"_held));
     ZVRValue typed = Filtered(type, KeyboardString());
-    if (TextOf(FieldOf(self, "type_specific")) == "negative_digits") typed = NegativeDigits(self, text, anchor, typed);
+    if (TextOf(FieldOf(self, "type_specific"_held)) == "negative_digits")
+        typed = NegativeDigits(self, text, anchor, typed);
 
     const ZVRValue inserted = CheckSmartTextDuplicates(self, typed);
     text = TextInsert(inserted, text, anchor + 1);
     anchor += TextLength(inserted);
 
-    const ZVRValue limit = FieldOf(self, "digits_max");
+    const ZVRValue limit = FieldOf(self, "digits_max"_held);
     if (type == "digits" && !IsEmptyText(text) && Call(g_Func_real, {text}) > limit) {
         text = Call(g_Func_string, {limit});
         anchor = TextLength(text);

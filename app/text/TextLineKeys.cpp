@@ -27,19 +27,19 @@ constexpr double kBlinkAlarm = 0;
 
 // Text removed left of the view moves the text right by its width, never past 0.
 void ScrollBack(CInstance* self, const ZVRValue& removed) {
-    const double textX = NumberField(self, "text_x");
+    const double textX = NumberField(self, "text_x"_held);
     if (ZVNumbersLess(textX, 0)) Set(self, "text_x", Num(std::min(textX + TextWidth(removed), 0.0)));
 }
 
 // The leading part of a text that fits when the selection is replaced.
 ZVRValue CutToRoom(CInstance* self, const ZVRValue& text) {
-    const double room =
-        NumberField(self, "maximum_characters") + ReadCaret(self).Selected() - TextLength(FieldOf(self, "text_actual"));
+    const double room = NumberField(self, "maximum_characters"_held) + ReadCaret(self).Selected() -
+                        TextLength(FieldOf(self, "text_actual"_held));
     return Prefix(text, std::min(TextLength(text), room));
 }
 
 void SelectAll(CInstance* self) {
-    WriteCaret(self, {0, TextLength(FieldOf(self, "text_drawn"))});
+    WriteCaret(self, {0, TextLength(FieldOf(self, "text_drawn"_held))});
     SetKeyboardString(Text(""));
 }
 
@@ -47,9 +47,9 @@ void SelectAll(CInstance* self) {
 void Cut(CInstance* self, bool readonly) {
     const Caret c = ReadCaret(self);
     if (c.HasSelection() && !readonly) {
-        Call(g_Func_clipboard_set_text, {Selection(FieldOf(self, "text_drawn"), c)}, self);
+        Call(g_Func_clipboard_set_text, {Selection(FieldOf(self, "text_drawn"_held), c)}, self);
         ClearKey(self, kKeyX);
-        const ZVRValue text = FieldOf(self, "text_actual");
+        const ZVRValue text = FieldOf(self, "text_actual"_held);
         ScrollBack(self, Selection(text, c));
         Set(self, "text_actual", TextDelete(text, c.Lo() + 1, c.Selected()));
         WriteCaret(self, {c.Lo(), c.Lo()});
@@ -70,13 +70,13 @@ void Paste(CInstance* self, bool readonly) {
 }
 
 void RunCommand(CInstance* self, bool readonly) {
-    if (FlagField(self, "select_all"))
+    if (FlagField(self, "select_all"_held))
         SelectAll(self);
-    else if (FlagField(self, "cut"))
+    else if (FlagField(self, "cut"_held))
         Cut(self, readonly);
-    else if (FlagField(self, "copy"))
-        CopySelection(self, FieldOf(self, "text_drawn"));
-    else if (FlagField(self, "paste"))
+    else if (FlagField(self, "copy"_held))
+        CopySelection(self, FieldOf(self, "text_drawn"_held));
+    else if (FlagField(self, "paste"_held))
         Paste(self, readonly);
     for (const char* flag : {"cut", "copy", "paste", "select_all"}) Set(self, flag, ZVRValue::Bool(false));
 }
@@ -89,7 +89,7 @@ void Backspace(CInstance* self) {
         const double p = std::max(c.anchor - 1, 0.0);
         if (!ZVNumbersEqual(SkipSmartText(self, p), p)) c.anchor -= kPlaceholderLength;
     }
-    ZVRValue text = FieldOf(self, "text_actual");
+    ZVRValue text = FieldOf(self, "text_actual"_held);
     if (c.HasSelection()) {
         ScrollBack(self, Selection(text, c));
         text = TextDelete(text, c.Lo() + 1, c.Selected());
@@ -110,7 +110,7 @@ void Backspace(CInstance* self) {
 // The view does not move.
 void Delete(CInstance* self) {
     Caret c = ReadCaret(self);
-    ZVRValue text = FieldOf(self, "text_actual");
+    ZVRValue text = FieldOf(self, "text_actual"_held);
     const double length = TextLength(text);
     if (!c.HasSelection() && !ZVNumbersEqual(c.anchor, length)) {
         const double p = c.anchor + 1;
@@ -151,7 +151,7 @@ void Left(CInstance* self) {
 
 void Right(CInstance* self) {
     Caret c = ReadCaret(self);
-    const double length = TextLength(FieldOf(self, "text_actual"));
+    const double length = TextLength(FieldOf(self, "text_actual"_held));
     if (KeyHeld(kKeyShift)) {
         const double p = std::min(c.caret + 1, length);
         const double step = ZVNumbersEqual(SkipSmartText(self, p), p) ? 1 : kPlaceholderLength;
@@ -187,12 +187,12 @@ void TakeInput(CInstance* self, bool readonly) {
 // the character before it the first one shown; a caret right of it sits at
 // the right edge.
 void KeepCaretInView(CInstance* self) {
-    const ZVRValue drawn = FieldOf(self, "text_drawn");
-    const double caret = NumberField(self, "cursor_position_2");
+    const ZVRValue drawn = FieldOf(self, "text_drawn"_held);
+    const double caret = NumberField(self, "cursor_position_2"_held);
     const double upToCaret = TextWidth(Prefix(drawn, caret));
-    double textX = NumberField(self, "text_x");
+    double textX = NumberField(self, "text_x"_held);
     if (ZVNumbersLess(textX + upToCaret, 1)) textX = -TextWidth(Prefix(drawn, caret - 1));
-    const double w = NumberField(self, "w");
+    const double w = NumberField(self, "w"_held);
     if (ZVNumbersGreater(textX + upToCaret, w)) textX = w - upToCaret;
     Set(self, "text_x", Num(textX));
 }
@@ -200,10 +200,10 @@ void KeepCaretInView(CInstance* self) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_text_line_KeyPress_1(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "disabled") || !WindowGatePasses(self) || !FlagField(self, "active")) return result;
+    if (FlagField(self, "disabled"_held) || !WindowGatePasses(self) || !FlagField(self, "active"_held)) return result;
     const FieldFont font(self);
-    const bool readonly = FlagField(self, "readonly");
-    const ZVRValue text = FieldOf(self, "text_actual");
+    const bool readonly = FlagField(self, "readonly"_held);
+    const ZVRValue text = FieldOf(self, "text_actual"_held);
     const Caret before = ReadCaret(self);
 
     TakeShortcut(self);
@@ -212,13 +212,14 @@ ZVRValue& ktl_Object_ob_text_line_KeyPress_1(CInstance* self, CInstance*, ZVRVal
     KeepCaretInView(self);
     // A read-only field's text is its owner's, whatever its length.
     if (!readonly)
-        Set(self, "text_actual", Prefix(FieldOf(self, "text_actual"), NumberField(self, "maximum_characters")));
+        Set(self, "text_actual",
+            Prefix(FieldOf(self, "text_actual"_held), NumberField(self, "maximum_characters"_held)));
 
     const Caret after = ReadCaret(self);
-    if (FieldOf(self, "text_actual") != text || !ZVNumbersEqual(after.anchor, before.anchor) ||
+    if (FieldOf(self, "text_actual"_held) != text || !ZVNumbersEqual(after.anchor, before.anchor) ||
         !ZVNumbersEqual(after.caret, before.caret)) {
         Set(self, "cursor", ZVRValue::Bool(true));
-        SetAlarm(self, int(kBlinkAlarm), NumberField(self, "cursor_speed"));
+        SetAlarm(self, int(kBlinkAlarm), NumberField(self, "cursor_speed"_held));
     }
     Set(self, "update", ZVRValue::Bool(true));
     return result;

@@ -29,7 +29,7 @@ ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 // The variables in the order the field keeps them; the first blink comes
 // `cursor_speed` steps after creation.
 ZVRValue& ktl_Object_ob_text_line_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double row = Number(Global("event_height_max"));
+    const double row = Number(Global("event_height_max"_held));
     Set(self, "readonly", Bool(false));
     Set(self, "w", Num(row * kRowsWide));
     Set(self, "h", Num(row));
@@ -42,7 +42,7 @@ ZVRValue& ktl_Object_ob_text_line_Create_0(CInstance* self, CInstance*, ZVRValue
     Set(self, "cursor_position_1_last", Num(0));
     Set(self, "cursor_position_2_last", Num(0));
     Set(self, "text_x", Num(0));
-    Set(self, "font", Global("font_main"));
+    Set(self, "font", Global("font_main"_held));
     Set(self, "maximum_characters", Num(kMaximumCharacters));
     Set(self, "type", Text("all"));
     Set(self, "type_specific", Text(""));
@@ -53,9 +53,9 @@ ZVRValue& ktl_Object_ob_text_line_Create_0(CInstance* self, CInstance*, ZVRValue
     Set(self, "cursor_speed", Num(speed));
     SetAlarm(self, int(kBlinkAlarm), speed);
     Set(self, "active", Bool(false));
-    Set(self, "color", Global("primary"));
-    Set(self, "color_accent", Global("accent"));
-    Set(self, "color_text", Global("primary_inverse"));
+    Set(self, "color", Global("primary"_held));
+    Set(self, "color_accent", Global("accent"_held));
+    Set(self, "color_text", Global("primary_inverse"_held));
     Set(self, "draw_to_surface", Num(kNoInstance));
     Set(self, "draw_to_surface_x", Num(0));
     Set(self, "draw_to_surface_y", Num(0));
@@ -73,8 +73,8 @@ ZVRValue& ktl_Object_ob_text_line_Destroy_0(CInstance* self, CInstance*, ZVRValu
 }
 
 ZVRValue& ktl_Object_ob_text_line_Alarm_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "cursor", ZVRValue::Bool(!FlagField(self, "cursor")));
-    SetAlarm(self, int(kBlinkAlarm), NumberField(self, "cursor_speed"));
+    Set(self, "cursor", ZVRValue::Bool(!FlagField(self, "cursor"_held)));
+    SetAlarm(self, int(kBlinkAlarm), NumberField(self, "cursor_speed"_held));
     return result;
 }
 
@@ -82,16 +82,16 @@ ZVRValue& ktl_Object_ob_text_line_Alarm_0(CInstance* self, CInstance*, ZVRValue&
 // virtual keyboard this would be handed to exists only in builds where
 // `not_a_virtual_keyboard` is false; here its hook is the runtime's stub.
 ZVRValue& ktl_Object_ob_text_line_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (!FlagField(self, "active")) return result;
-    const ZVRValue anchor = FieldOf(self, "cursor_position_1"), caret = FieldOf(self, "cursor_position_2");
-    if (anchor == FieldOf(self, "cursor_position_1_last") && caret == FieldOf(self, "cursor_position_2_last"))
+    if (!FlagField(self, "active"_held)) return result;
+    const ZVRValue anchor = FieldOf(self, "cursor_position_1"_held), caret = FieldOf(self, "cursor_position_2"_held);
+    if (anchor == FieldOf(self, "cursor_position_1_last"_held) && caret == FieldOf(self, "cursor_position_2_last"_held))
         return result;
     Set(self, "cursor_position_1_last", anchor);
     Set(self, "cursor_position_2_last", caret);
-    if (Truthy(Global("not_a_virtual_keyboard"))) return result;
+    if (Truthy(Global("not_a_virtual_keyboard"_held))) return result;
     const double a = Number(anchor), c = Number(caret);
     Call(g_Func_extension_stubfunc_string,
-         {FieldOf(self, "text_actual"), Num(std::min(a, c)), Num(std::max(a, c)), ZVRValue::Bool(false)}, self);
+         {FieldOf(self, "text_actual"_held), Num(std::min(a, c)), Num(std::max(a, c)), ZVRValue::Bool(false)}, self);
     return result;
 }
 

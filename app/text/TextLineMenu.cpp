@@ -33,7 +33,7 @@ ZVRValue Row(std::initializer_list<const char*> labels) {
 bool OnGeneratorPage(CInstance* self) {
     if (!ZVNumbersEqual(Number(BuiltinVariable("room", self), -1), kRoomCourseEditor)) return false;
     CInstance* picker = FirstInstance(kObjectViewPicker);
-    return picker && FieldOf(picker, "selection") == Num(kGeneratePage);
+    return picker && FieldOf(picker, "selection"_held) == Num(kGeneratePage);
 }
 
 // Each row starts with the label of the entry that opens it ("" for the top).
@@ -71,7 +71,7 @@ ZVRValue OpenContextMenu(CInstance* self) {
 
 ZVRValue& ktl_Object_ob_text_line_Mouse_54(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (ChipDropdownUnderPointer(self) || Exists(Num(kObjectContextMenu))) return result;
-    const bool was = FlagField(self, "active");
+    const bool was = FlagField(self, "active"_held);
     const bool active = PointerOnField(self, false);
     Set(self, "active", ZVRValue::Bool(active));
     if (!active) {
@@ -83,9 +83,10 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_54(CInstance* self, CInstance*, ZVRValue
         return result;
     }
 
-    const double anchor = NumberField(self, "cursor_position_1"), caret = NumberField(self, "cursor_position_2");
+    const double anchor = NumberField(self, "cursor_position_1"_held),
+                 caret = NumberField(self, "cursor_position_2"_held);
     Call(g_Func_event_perform, {Num(kEventMouse), Num(kMouseGlobalLeftPress)}, self);
-    const double placed = NumberField(self, "cursor_position_1");
+    const double placed = NumberField(self, "cursor_position_1"_held);
     const double lo = std::min(anchor, caret), hi = std::max(anchor, caret);
     if (!ZVNumbersEqual(anchor, caret) && ZVNumbersLessEqual(lo, placed) && ZVNumbersLessEqual(placed, hi)) {
         Set(self, "cursor_position_1", Num(anchor));

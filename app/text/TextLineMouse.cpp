@@ -40,41 +40,42 @@ double AutoScrollStep(CInstance* self) {
 
 // A focused read-only or disabled field that the press missed lets go of the focus.
 void DropFocusOfUnusableField(CInstance* self) {
-    if (FlagField(self, "active") && !PointerOnField(self, FlagField(self, "overrule_mouse_in_surface"))) Unfocus(self);
+    if (FlagField(self, "active"_held) && !PointerOnField(self, FlagField(self, "overrule_mouse_in_surface"_held)))
+        Unfocus(self);
 }
 
 }  // namespace
 
 ZVRValue& ktl_Object_ob_text_line_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (ChipDropdownUnderPointer(self) || MenuOpen()) return result;
-    if (FlagField(self, "disabled")) {
+    if (FlagField(self, "disabled"_held)) {
         DropFocusOfUnusableField(self);
         return result;
     }
     const bool windowOpen = !WindowGatePasses(self);
-    const bool handled = (!windowOpen && !FlagField(self, "readonly")) || HostedByQuestionWindow(self);
+    const bool handled = (!windowOpen && !FlagField(self, "readonly"_held)) || HostedByQuestionWindow(self);
     if (!handled) {
         if (!windowOpen) DropFocusOfUnusableField(self);
         return result;
     }
 
     const FieldFont font(self);
-    const bool was = FlagField(self, "active");
-    const bool active = PointerOnField(self, FlagField(self, "overrule_mouse_in_surface"));
+    const bool was = FlagField(self, "active"_held);
+    const bool active = PointerOnField(self, FlagField(self, "overrule_mouse_in_surface"_held));
     Set(self, "active", Bool(active));
     if (!active) {
         if (was) Unfocus(self);
         return result;
     }
-    if (!was && FlagField(self, "select_all_on_active")) {
+    if (!was && FlagField(self, "select_all_on_active"_held)) {
         SetKeyboardString(Text(""));
         Set(self, "cursor_position_1", Num(0));
-        Set(self, "cursor_position_2", Num(TextLength(FieldOf(self, "text_drawn"))));
+        Set(self, "cursor_position_2", Num(TextLength(FieldOf(self, "text_drawn"_held))));
         return result;
     }
     SetKeyboardString(Text(""));
     const double position = PositionUnderPointer(self);
-    const bool noVirtualKeyboard = Truthy(Global("not_a_virtual_keyboard"));
+    const bool noVirtualKeyboard = Truthy(Global("not_a_virtual_keyboard"_held));
     if (KeyHeld(kKeyShift) && noVirtualKeyboard) {
         Set(self, "cursor_position_2", Num(position));
     } else {
@@ -82,7 +83,7 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_53(CInstance* self, CInstance*, ZVRValue
         Set(self, "cursor_position_2", Num(position));
         if (!noVirtualKeyboard)
             Call(g_Func_extension_stubfunc_string,
-                 {FieldOf(self, "text_actual"), Num(position), Num(position), Bool(false)}, self);
+                 {FieldOf(self, "text_actual"_held), Num(position), Num(position), Bool(false)}, self);
     }
     Set(self, "update", Bool(true));
     return result;
@@ -91,14 +92,14 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_53(CInstance* self, CInstance*, ZVRValue
 // Past the right edge the text moves left until its end meets the edge;
 // past the left edge it moves right back to 0. The caret follows the pointer.
 ZVRValue& ktl_Object_ob_text_line_Mouse_50(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (ChipDropdownUnderPointer(self) || MenuOpen() || !FlagField(self, "active")) return result;
+    if (ChipDropdownUnderPointer(self) || MenuOpen() || !FlagField(self, "active"_held)) return result;
     const FieldFont font(self);
     const double step = AutoScrollStep(self);
     const double mouseX = Number(BuiltinVariable("mouse_x", self));
-    const double x = NumberField(self, "x"), w = NumberField(self, "w");
-    const double textX = NumberField(self, "text_x");
+    const double x = NumberField(self, "x"_held), w = NumberField(self, "w"_held);
+    const double textX = NumberField(self, "text_x"_held);
     if (ZVNumbersGreater(mouseX, x + w)) {
-        const double end = std::min(w - TextWidth(FieldOf(self, "text_drawn")), 0.0);
+        const double end = std::min(w - TextWidth(FieldOf(self, "text_drawn"_held)), 0.0);
         Set(self, "text_x", Num(std::max(textX - step, end)));
     } else if (ZVNumbersLess(mouseX, x)) {
         Set(self, "text_x", Num(std::min(textX + step, 0.0)));
@@ -110,13 +111,14 @@ ZVRValue& ktl_Object_ob_text_line_Mouse_50(CInstance* self, CInstance*, ZVRValue
 
 // The double click: the anchor goes back to the word's start, the caret to its end.
 ZVRValue& ktl_Object_ob_text_line_Other_22(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active") || !Truthy(RunScript(ktl_Script_sc_mouse, self)))
+    if (ChipDropdownUnderPointer(self) || !FlagField(self, "active"_held) ||
+        !Truthy(RunScript(ktl_Script_sc_mouse, self)))
         return result;
-    const ZVRValue drawn = FieldOf(self, "text_drawn");
+    const ZVRValue drawn = FieldOf(self, "text_drawn"_held);
     const ZVRValue space = Text(" ");
     const double length = TextLength(drawn);
     const auto charAt = [&](double i) { return Call(g_Func_string_char_at, {drawn, Num(i)}); };
-    double start = NumberField(self, "cursor_position_1");
+    double start = NumberField(self, "cursor_position_1"_held);
     while (start > 0 && charAt(start) != space) --start;
     double end = start;
     while (end < length && charAt(end + 1) != space) ++end;

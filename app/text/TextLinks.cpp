@@ -90,7 +90,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_text_links) {
     const bool strike = Truthy(Argument(argc, args, 7)), live = Truthy(Argument(argc, args, 8));
 
     const ZVRValue entryColour = Call(g_Func_draw_get_colour, {}, self);
-    const double h = Number(Global("event_height_max"));
+    const double h = Number(Global("event_height_max"_held));
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     double hovered = -1;
     std::vector<Underline> underlines;

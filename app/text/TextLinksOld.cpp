@@ -132,7 +132,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_text_links_old) {
     const double offsetX = Number(Argument(argc, args, 4)), offsetY = Number(Argument(argc, args, 5));
     const bool mouse = argc >= kMouseArguments, tinted = argc == kTintArguments;
     const bool strike = tinted && Truthy(Argument(argc, args, 6));
-    const double h = Number(Global("event_height_max"));
+    const double h = Number(Global("event_height_max"_held));
 
     const std::vector<Address> addresses = AddressesOf(CutAtAddresses(TextOf(Argument(argc, args, 2))));
     std::vector<DrawnLine> lines;

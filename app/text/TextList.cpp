@@ -26,36 +26,36 @@ constexpr double kTextInset = 5;
 bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
 
 int RowCount(CInstance* self) {
-    return int(Number(RunScript(ktl_Script_sc_array_length, self, {FieldOf(self, "items")})));
+    return int(Number(RunScript(ktl_Script_sc_array_length, self, {FieldOf(self, "items"_held)})));
 }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
-    const double w = NumberField(self, "w"), rowHeight = NumberField(self, "item_height");
-    const double top = NumberField(self, "selected") * rowHeight;
-    const ZVRValue items = FieldOf(self, "items"), ink = Global("primary_inverse");
+    const double w = NumberField(self, "w"_held), rowHeight = NumberField(self, "item_height"_held);
+    const double top = NumberField(self, "selected"_held) * rowHeight;
+    const ZVRValue items = FieldOf(self, "items"_held), ink = Global("primary_inverse"_held);
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {Global("primary")}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self);
+    Call(g_Func_draw_clear, {Global("primary"_held)}, self);
+    Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent"_held)}, self);
     Call(g_Func_draw_rectangle, {Num(0), Num(top), Num(w), Num(top + rowHeight), ZVRValue::Bool(false)}, self);
 
     Call(g_Func_draw_set_colour, {ink}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     const int count = RowCount(self);
-    const ZVRValue selected = FieldOf(self, "selected");
+    const ZVRValue selected = FieldOf(self, "selected"_held);
     double t = 0;
     for (int i = 0; i < count; ++i, t += rowHeight) {
         const bool chosen = selected == Num(i);
         // The selected row's text reads on the accent bar.
         if (chosen)
-            Call(g_Func_draw_set_colour, {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, "color_accent")})},
-                 self);
+            Call(g_Func_draw_set_colour,
+                 {RunScript(ktl_Script_sc_text_color, self, {FieldOf(self, "color_accent"_held)})}, self);
         Call(g_Func_draw_text, {Num(kTextInset), Num(std::floor(t + rowHeight / 2)), Element(items, i)}, self);
         if (chosen) Call(g_Func_draw_set_colour, {ink}, self);
     }
 
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", ZVRValue::Bool(false));
@@ -67,13 +67,13 @@ ZVRValue& ktl_Object_ob_text_list_Create_0(CInstance* self, CInstance*, ZVRValue
     Set(self, "w", Num(300));
     Set(self, "h", Num(500));
     Set(self, "items", Array({}));
-    Set(self, "item_height", Global("event_height_max"));
+    Set(self, "item_height", Global("event_height_max"_held));
     Set(self, "selected", Num(0));
     Set(self, "change", ZVRValue::Bool(false));
     Set(self, "update", ZVRValue::Bool(true));
     Set(self, "surface", Num(kNoSurface));
-    Set(self, "color_accent", Global("accent"));
-    Set(self, "font", Global("font_main"));
+    Set(self, "color_accent", Global("accent"_held));
+    Set(self, "font", Global("font_main"_held));
     return result;
 }
 
@@ -83,14 +83,15 @@ ZVRValue& ktl_Object_ob_text_list_Create_0(CInstance* self, CInstance*, ZVRValue
 ZVRValue& ktl_Object_ob_text_list_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (Exists(Num(kObjectWindowQuestion)) || Exists(Num(kObjectWindowStatement))) return result;
     const int count = RowCount(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double rowHeight = NumberField(self, "item_height");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double rowHeight = NumberField(self, "item_height"_held);
     if (!(rowHeight > 0)) return result;
     const ZVRValue mx = BuiltinVariable("mouse_x", self), my = BuiltinVariable("mouse_y", self);
-    if (!(Num(x) <= mx && mx <= Num(x + NumberField(self, "w")) && Num(y) <= my && my <= Num(y + count * rowHeight)))
+    if (!(Num(x) <= mx && mx <= Num(x + NumberField(self, "w"_held)) && Num(y) <= my &&
+          my <= Num(y + count * rowHeight)))
         return result;
     const double row = std::floor((Number(my) - y) / rowHeight);
-    if (FieldOf(self, "selected") != Num(row) && row < count) {
+    if (FieldOf(self, "selected"_held) != Num(row) && row < count) {
         Set(self, "selected", Num(row));
         Set(self, "change", ZVRValue::Bool(true));
         Set(self, "update", ZVRValue::Bool(true));
@@ -99,25 +100,26 @@ ZVRValue& ktl_Object_ob_text_list_Mouse_53(CInstance* self, CInstance*, ZVRValue
 }
 
 ZVRValue& ktl_Object_ob_text_list_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {FieldOf(self, "w"), FieldOf(self, "h")}, self);
+        surface = Call(g_Func_surface_create, {FieldOf(self, "w"_held), FieldOf(self, "h"_held)}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
     }
-    if (Truthy(FieldOf(self, "update"))) Repaint(self, surface);
+    if (Truthy(FieldOf(self, "update"_held))) Repaint(self, surface);
 
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
     Call(g_Func_draw_rectangle,
-         {Num(x), Num(y), Num(x + NumberField(self, "w")), Num(y + NumberField(self, "h")), ZVRValue::Bool(true)},
+         {Num(x), Num(y), Num(x + NumberField(self, "w"_held)), Num(y + NumberField(self, "h"_held)),
+          ZVRValue::Bool(true)},
          self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_text_list_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }

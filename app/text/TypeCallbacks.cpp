@@ -26,7 +26,7 @@ void WriteFirstActive(int object, const char* variable, const ZVRValue& text, co
     bool done = false;
     ForEachInstance(object, [&](const ZVRValue& id) {
         CInstance* field = InstanceOf(id);
-        if (done || !field || !FlagField(field, "active") || FlagField(field, "readonly")) return;
+        if (done || !field || !FlagField(field, "active"_held) || FlagField(field, "readonly"_held)) return;
         SetInstanceVariable(id, variable, text);
         SetInstanceVariable(id, "cursor_position_1", anchor);
         SetInstanceVariable(id, "cursor_position_2", caret);

@@ -81,8 +81,8 @@ ZVRValue ColourOr(CInstance* self, const char* name, const ZVRValue& fallback) {
 // by its own opacity less two highlights); else the colour faded towards the
 // page by the button's opacity.
 ZVRValue FillColour(CInstance* self, bool hovered) {
-    const ZVRValue colour = FieldOf(self, kColor), primary = Global("primary");
-    const double highlight = Number(Global("alpha_highlight"));
+    const ZVRValue colour = FieldOf(self, kColor), primary = Global("primary"_held);
+    const double highlight = Number(Global("alpha_highlight"_held));
     if (!hovered) return Call(g_Func_merge_colour, {primary, colour, FieldOf(self, kAlpha)});
     const ZVRValue base = ColourOr(self, "color_background", colour);
     const double amount = colour == primary ? NumberField(self, kAlpha) - 2 * highlight : 3 * highlight;
@@ -101,7 +101,8 @@ void PaintPicture(CInstance* self) {
           FieldOf(self, kColor), Num(1)},
          self);
     if (!Hovered(self, false)) return;
-    FillRectangle(self, ColourOr(self, "highlight_color", FieldOf(self, kColor)), Number(Global("alpha_highlight")));
+    FillRectangle(self, ColourOr(self, "highlight_color", FieldOf(self, kColor)),
+                  Number(Global("alpha_highlight"_held)));
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
 }
 
@@ -114,7 +115,7 @@ void PaintText(CInstance* self) {
     Call(g_Func_draw_text,
          {Num(std::floor(NumberField(self, kW) / 2)), Num(std::floor(NumberField(self, kH) / 2)), FieldOf(self, kText)},
          self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
 }
@@ -138,16 +139,16 @@ Outside OutsideInputs(CInstance* self, bool image) {
         out.values[0] = Num(frame);
         out.values[1] = Num(double(Sprite_PixelGeneration(index)));
         out.values[2] = ZVRValue::Bool(Hovered(self, false));
-        out.values[3] = Global("primary");
-        out.values[4] = Global("alpha_highlight");
+        out.values[3] = Global("primary"_held);
+        out.values[4] = Global("alpha_highlight"_held);
         out.count = 5;
         return out;
     }
     out.values[0] = ZVRValue::Bool(Hovered(self, true));
-    out.values[1] = Global("primary");
-    out.values[2] = Global("primary_inverse");
-    out.values[3] = Global("alpha_highlight");
-    out.values[4] = Global("dark_mode");
+    out.values[1] = Global("primary"_held);
+    out.values[2] = Global("primary_inverse"_held);
+    out.values[3] = Global("alpha_highlight"_held);
+    out.values[4] = Global("dark_mode"_held);
     out.count = 5;
     return out;
 }
@@ -228,7 +229,7 @@ bool StillPainted(CInstance* self, bool image, const Outside& o) {
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {ColourOr(self, "color_background", Global("primary"))}, self);
+    Call(g_Func_draw_clear, {ColourOr(self, "color_background", Global("primary"_held))}, self);
     if (FlagField(self, kImage))
         PaintPicture(self);
     else
@@ -264,8 +265,8 @@ ZVRValue KeepSurface(CInstance* self, bool* fresh) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_button_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    Set(self, "w", Global("default_button_width"));
-    Set(self, "h", Num(2 * Number(Global("event_height_max"))));
+    Set(self, "w", Global("default_button_width"_held));
+    Set(self, "h", Num(2 * Number(Global("event_height_max"_held))));
     Set(self, "text", Text(""));
     Set(self, "pressed", ZVRValue::Bool(false));
     Set(self, "color", Num(1));
@@ -281,7 +282,7 @@ ZVRValue& ktl_Object_ob_button_Create_0(CInstance* self, CInstance*, ZVRValue& r
     Set(self, "draw_to_surface", Num(kNoHost));
     Set(self, "draw_to_surface_x", Num(0));
     Set(self, "draw_to_surface_y", Num(0));
-    Set(self, "font", Global("font_button"));
+    Set(self, "font", Global("font_button"_held));
     Set(self, "draw_end", ZVRValue::Bool(false));
     Set(self, "version", Text(""));
     Set(self, "painted_inputs", Array({}));
@@ -300,7 +301,7 @@ ZVRValue& ktl_Object_ob_button_Other_21(CInstance* self, CInstance*, ZVRValue& r
     if (FlagField(self, kDisabled) || !PointerOn(self)) return result;
     CInstance* gestures = Gestures();
     const double x = NumberField(self, kX), y = NumberField(self, kY);
-    const ZVRValue startX = FieldOf(gestures, "start_pos_x"), startY = FieldOf(gestures, "start_pos_y");
+    const ZVRValue startX = FieldOf(gestures, "start_pos_x"_held), startY = FieldOf(gestures, "start_pos_y"_held);
     if (!(Num(x) <= startX && startX <= Num(x + NumberField(self, kW)) && Num(y) <= startY &&
           startY <= Num(y + NumberField(self, kH))))
         return result;

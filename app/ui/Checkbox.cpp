@@ -72,20 +72,22 @@ bool Flag(CInstance* self, const FieldName& name) {
 // The days view's gate: true when the click (and the highlight) may go on.
 bool DaysViewAllows(CInstance* self) {
     if (BuiltinVariable("room", self) != Num(kRoomDays)) return true;
-    if (!(FieldOf(self, "x") > Global("ob_calendar_course_selector_width"))) return true;
+    if (!(FieldOf(self, "x"_held) > Global("ob_calendar_course_selector_width"_held))) return true;
     const ZVRValue me = Me(self);
     CInstance* details = FirstInstance(kObjectEventDetails);
-    if (details && (me == FieldOf(details, "all_day_id") || me == FieldOf(details, "calendar_type_id"))) return true;
+    if (details && (me == FieldOf(details, "all_day_id"_held) || me == FieldOf(details, "calendar_type_id"_held)))
+        return true;
 
-    if (CInstance* days = FirstInstance(kObjectDays); days && me == FieldOf(days, "only_due_dates_id")) return true;
+    if (CInstance* days = FirstInstance(kObjectDays); days && me == FieldOf(days, "only_due_dates_id"_held))
+        return true;
     if (details) {
-        const ZVRValue active = FieldOf(details, "active_event");
+        const ZVRValue active = FieldOf(details, "active_event"_held);
         double id = 0;
         if (NumberOf(active, &id) && Truthy(Call(g_Func_instance_exists, {active}, self))) return false;
     }
     CInstance* bottom = FirstInstance(kObjectDaysBottom);
-    return bottom &&
-           PointerInRect(self, FieldOf(bottom, "x"), FieldOf(bottom, "y"), FieldOf(bottom, "w"), FieldOf(bottom, "h"));
+    return bottom && PointerInRect(self, FieldOf(bottom, "x"_held), FieldOf(bottom, "y"_held),
+                                   FieldOf(bottom, "w"_held), FieldOf(bottom, "h"_held));
 }
 
 // Steps 1 and 2 of the click rule, shared by the highlight.
@@ -96,18 +98,18 @@ bool OverBox(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, sel
 
 bool PointerOn(CInstance* self) { return OverBox(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)); }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
-    const double h = NumberField(self, "h");
+    const double h = NumberField(self, "h"_held);
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear_alpha, {FieldOf(self, "background"), Num(1)}, self);
+    Call(g_Func_draw_clear_alpha, {FieldOf(self, "background"_held), Num(1)}, self);
 
-    const ZVRValue fill = FieldOf(self, "color_background");
-    Call(g_Func_draw_set_colour, {fill == Num(kThemeFill) ? Global("primary") : fill}, self);
+    const ZVRValue fill = FieldOf(self, "color_background"_held);
+    Call(g_Func_draw_set_colour, {fill == Num(kThemeFill) ? Global("primary"_held) : fill}, self);
     Call(g_Func_draw_rectangle, {Num(0), Num(0), Num(h), Num(h), ZVRValue::Bool(false)}, self);
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent"_held)}, self);
     Call(g_Func_draw_rectangle, {Num(1), Num(1), Num(h - 1), Num(h - 1), ZVRValue::Bool(true)}, self);
 
     if (Flag(self, "show_x")) {
@@ -120,11 +122,11 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
-    Call(g_Func_draw_set_font, {FieldOf(self, "font")}, self);
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
-    Call(g_Func_draw_text, {Num(std::floor(h + kLabelGap)), Num(std::floor(h / 2)), FieldOf(self, "text")}, self);
+    Call(g_Func_draw_set_font, {FieldOf(self, "font"_held)}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
+    Call(g_Func_draw_text, {Num(std::floor(h + kLabelGap)), Num(std::floor(h / 2)), FieldOf(self, "text"_held)}, self);
 
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", ZVRValue::Bool(false));
@@ -134,9 +136,10 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 // colours (the theme's page colour stands in for a fill that names none),
 // the tick or cross, and the label with its font and colour.
 PaintInputs PictureInputs(CInstance* self, const ZVRValue& surface) {
-    return PaintInputs(surface, FieldOf(self, "h"), FieldOf(self, "background"), FieldOf(self, "color_background"),
-                       Global("primary"), FieldOf(self, "color_accent"), FieldOf(self, "show_x"),
-                       FieldOf(self, "value"), FieldOf(self, "font"), FieldOf(self, "color"), FieldOf(self, "text"));
+    return PaintInputs(surface, FieldOf(self, "h"_held), FieldOf(self, "background"_held),
+                       FieldOf(self, "color_background"_held), Global("primary"_held),
+                       FieldOf(self, "color_accent"_held), FieldOf(self, "show_x"_held), FieldOf(self, "value"_held),
+                       FieldOf(self, "font"_held), FieldOf(self, "color"_held), FieldOf(self, "text"_held));
 }
 
 // What the box last drew into a host that counts its repaints: the host,
@@ -322,16 +325,16 @@ void NoteDrawnIntoHost(CInstance* self, CInstance* host, const ZVRValue& surface
 
 ZVRValue& ktl_Object_ob_checkbox_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Set(self, "readonly", ZVRValue::Bool(false));
-    Set(self, "color", Global("primary_inverse"));
+    Set(self, "color", Global("primary_inverse"_held));
     Set(self, "color_accent", Num(0));
     Set(self, "color_background", Num(kThemeFill));
-    Set(self, "background", Global("primary"));
+    Set(self, "background", Global("primary"_held));
     Set(self, "value", ZVRValue::Bool(false));
     Set(self, "disabled", ZVRValue::Bool(false));
     Set(self, "text", Text(""));
     Set(self, "w", Num(100));
-    Set(self, "h", Global("event_height_max"));
-    Set(self, "font", Global("font_main"));
+    Set(self, "h", Global("event_height_max"_held));
+    Set(self, "font", Global("font_main"_held));
     Set(self, "alpha", Num(1));
     Set(self, "change", ZVRValue::Bool(false));
     Set(self, "update", ZVRValue::Bool(true));
@@ -345,7 +348,7 @@ ZVRValue& ktl_Object_ob_checkbox_Create_0(CInstance* self, CInstance*, ZVRValue&
 }
 
 ZVRValue& ktl_Object_ob_checkbox_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -369,7 +372,8 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     ZVRValue surface = FieldOf(self, kCheckSurface);
     bool fresh = false;
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {Num(NumberField(self, "w") + 1), Num(NumberField(self, "h") + 1)}, self);
+        surface = Call(g_Func_surface_create,
+                       {Num(NumberField(self, "w"_held) + 1), Num(NumberField(self, "h"_held) + 1)}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
         fresh = true;
@@ -378,7 +382,7 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     if (Flag(self, kCheckUpdate)) {
         // The same inputs paint the same picture: the surface holds it already.
         const PaintInputs inputs = PictureInputs(self, surface);
-        repainted = fresh || !inputs.SameAs(FieldOf(self, "painted_inputs"));
+        repainted = fresh || !inputs.SameAs(FieldOf(self, "painted_inputs"_held));
         if (repainted) {
             Repaint(self, surface);
             Set(self, "painted_inputs", inputs.ToArray());
@@ -395,17 +399,17 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
         pointer.overBox && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)) && Reachable(self);
     if (!repainted && HostHoldsPicture(self, host, surface, highlight, pointer)) return result;
     TargetHost(self);
-    const double alpha = NumberField(self, "alpha");
-    const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
-    const double top = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
+    const double alpha = NumberField(self, "alpha"_held);
+    const double left = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
+    const double top = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
     Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
     Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
     NoteDrawnIntoHost(self, host, surface, highlight);
 
     if (highlight) {
-        const double h = NumberField(self, "h");
-        Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
-        Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
+        const double h = NumberField(self, "h"_held);
+        Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent"_held)}, self);
+        Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)}, self);
         Call(g_Func_draw_rectangle, {Num(left), Num(top), Num(left + h), Num(top + h), ZVRValue::Bool(false)}, self);
         Call(g_Func_draw_set_alpha, {Num(alpha)}, self);
     }

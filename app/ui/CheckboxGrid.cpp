@@ -65,16 +65,16 @@ struct Layout {
 
 Layout LayoutOf(CInstance* self) {
     Layout l{};
-    l.x = NumberField(self, "x");
-    l.y = NumberField(self, "y");
-    l.w = NumberField(self, "w");
-    l.box = NumberField(self, "box_h");
+    l.x = NumberField(self, "x"_held);
+    l.y = NumberField(self, "y"_held);
+    l.w = NumberField(self, "w"_held);
+    l.box = NumberField(self, "box_h"_held);
     l.rowPitch = l.box + kRowGap;
-    const ZVRValue titles = FieldOf(self, "grid_text_h");
+    const ZVRValue titles = FieldOf(self, "grid_text_h"_held);
     l.headerBand = Truthy(Call(g_Func_is_array, {titles}, self)) ? l.rowPitch : 0;
-    l.scroll = NumberField(self, "draw_y_offset");
-    l.hSpace = NumberField(self, "h_space");
-    l.vSpace = NumberField(self, "v_space");
+    l.scroll = NumberField(self, "draw_y_offset"_held);
+    l.hSpace = NumberField(self, "h_space"_held);
+    l.vSpace = NumberField(self, "v_space"_held);
     return l;
 }
 
@@ -90,7 +90,7 @@ struct EdgeControls {
 };
 
 EdgeControls EdgeControlsOf(CInstance* self, const Layout& l) {
-    const double line = Number(Global("event_height_max")), half = Number(Global("event_height_min"));
+    const double line = Number(Global("event_height_max"_held)), half = Number(Global("event_height_min"_held));
     const double both = Width(self, Text(std::string(kDecline) + kAccept)), accept = Width(self, Text(kAccept));
     EdgeControls c{};
     c.deleteMark = {l.w - l.box - kEdgeGap, l.w - kEdgeGap};
@@ -128,7 +128,7 @@ void PressBoxes(CInstance* self, const Layout& l, int row, double top) {
     const int columns = Count(self, "grid_w"), rows = Count(self, "grid_h");
     for (int j = 0; j < columns; ++j) {
         if (!PointerIn(self, l.x + l.BoxLeft(j), top, l.box, l.box)) continue;
-        ZVRValue grid = FieldOf(self, "grid");
+        ZVRValue grid = FieldOf(self, "grid"_held);
         if (row == 0) {
             if (rows < 2) return;  // no item rows to stand for
             ToggleColumn(self, grid, j, rows);
@@ -193,7 +193,7 @@ void DrawEdgeControls(CInstance* self, const Layout& l, const EdgeControls& c, d
              self);
         return;
     }
-    const ZVRValue colour = FieldOf(self, "color");
+    const ZVRValue colour = FieldOf(self, "color"_held);
     for (const Span& s : {c.decline, c.accept})
         Call(g_Func_draw_rectangle, {Num(s.left), Num(top), Num(s.right), Num(top + l.box), ZVRValue::Bool(false)},
              self);
@@ -207,17 +207,17 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
     const Layout l = LayoutOf(self);
     const int columns = Count(self, "grid_w"), rows = Count(self, "grid_h");
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {Global("primary")}, self);
-    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha")}, self);
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
+    Call(g_Func_draw_clear, {Global("primary"_held)}, self);
+    Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha"_held)}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
 
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
-    const ZVRValue titles = FieldOf(self, "grid_text_h");
+    const ZVRValue titles = FieldOf(self, "grid_text_h"_held);
     for (int j = 0; j < columns; ++j)
         Call(g_Func_draw_text, {Num(l.vSpace + l.hSpace * (j + 0.5)), Num(0), Item(titles, j)}, self);
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
-    const ZVRValue labels = FieldOf(self, "grid_text_v"), grid = FieldOf(self, "grid");
+    const ZVRValue labels = FieldOf(self, "grid_text_v"_held), grid = FieldOf(self, "grid"_held);
     const EdgeControls controls = EdgeControlsOf(self, l);
     for (int i = 0; i < rows; ++i) {
         const double top = l.RowTop(i);
@@ -246,7 +246,7 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Create_0(CInstance* self, CInstance*, ZVRVa
     Set(self, "grid_text_v", Num(0));
     Set(self, "w", Num(0));
     Set(self, "h", Num(0));
-    Set(self, "box_h", Global("event_height_max"));
+    Set(self, "box_h", Global("event_height_max"_held));
     Set(self, "h_space", Num(10));
     Set(self, "v_space", Num(10));
     Set(self, "alpha", Num(1));
@@ -273,7 +273,7 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Create_0(CInstance* self, CInstance*, ZVRVa
 // for the scroll bar, and the bar against the right edge.
 ZVRValue& ktl_Object_ob_checkboxgrid_Other_10(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const int columns = Count(self, "grid_w"), rows = Count(self, "grid_h");
-    ZVRValue grid = FieldOf(self, "grid");
+    ZVRValue grid = FieldOf(self, "grid"_held);
     for (int i = 0; i < rows; ++i) {
         ZVRValue values = Element(grid, i);
         for (int j = 0; j < columns; ++j) SetElement(values, j, ZVRValue::Bool(false));
@@ -281,22 +281,22 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Other_10(CInstance* self, CInstance*, ZVRVa
     }
     Set(self, "grid", grid);
 
-    const ZVRValue titles = FieldOf(self, "grid_text_h"), labels = FieldOf(self, "grid_text_v");
+    const ZVRValue titles = FieldOf(self, "grid_text_h"_held), labels = FieldOf(self, "grid_text_v"_held);
     double hSpace = 0, vSpace = 0;
     for (int j = 0; j < columns; ++j) hSpace = std::max(hSpace, Width(self, Item(titles, j)));
     for (int i = 0; i < rows; ++i) vSpace = std::max(vSpace, Width(self, Item(labels, i)));
     Set(self, "h_space", Num(hSpace + kTextGap));
     Set(self, "v_space", Num(vSpace + kTextGap));
 
-    const double pitch = NumberField(self, "box_h") + kRowGap;
+    const double pitch = NumberField(self, "box_h"_held) + kRowGap;
     const bool header = Truthy(Call(g_Func_is_array, {titles}, self));
     Set(self, "surface_total_h", Num((header ? rows + 1 : rows) * pitch - kRowGap));
 
-    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (Truthy(Call(g_Func_instance_exists, {bar}, self))) {
-        SetInstanceVariable(bar, "h", FieldOf(self, "h"));
-        SetInstanceVariable(bar, "x", Num(NumberField(self, "x") + NumberField(self, "w")));
-        SetInstanceVariable(bar, "y", FieldOf(self, "y"));
+        SetInstanceVariable(bar, "h", FieldOf(self, "h"_held));
+        SetInstanceVariable(bar, "x", Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)));
+        SetInstanceVariable(bar, "y", FieldOf(self, "y"_held));
     }
     return result;
 }
@@ -305,7 +305,7 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Other_10(CInstance* self, CInstance*, ZVRVa
 // Accept) chose, moving later labels up, and lays out again.
 ZVRValue& ktl_Object_ob_checkboxgrid_Other_11(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue chosen = FieldOf(self, Flag(self, "accept_decline") ? "ad_item" : "delete_item");
-    const ZVRValue labels = FieldOf(self, "grid_text_v");
+    const ZVRValue labels = FieldOf(self, "grid_text_v"_held);
     ZVRValue kept = Array({});
     int count = 0;
     for (int i = 0; i < Count(self, "grid_h"); ++i)
@@ -317,8 +317,9 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Other_11(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_checkboxgrid_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FieldOf(self, "h") == Num(0) || Flag(self, "readonly")) return result;
-    if (!PointerInRect(self, FieldOf(self, "x"), FieldOf(self, "y"), FieldOf(self, "w"), FieldOf(self, "h")))
+    if (FieldOf(self, "h"_held) == Num(0) || Flag(self, "readonly")) return result;
+    if (!PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held), FieldOf(self, "w"_held),
+                       FieldOf(self, "h"_held)))
         return result;
     const Layout l = LayoutOf(self);
     const EdgeControls controls = EdgeControlsOf(self, l);
@@ -331,9 +332,9 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Mouse_53(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_checkboxgrid_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    const ZVRValue w = FieldOf(self, "w"_held), h = FieldOf(self, "h"_held);
     if (h <= Num(0)) return result;
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {w, h}, self);
         Set(self, "surface", surface);
@@ -344,13 +345,13 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Draw_0(CInstance* self, CInstance*, ZVRValu
         Set(self, "update", ZVRValue::Bool(true));
     }
     if (Flag(self, "update")) Repaint(self, surface);
-    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")}, self);
+    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"_held), FieldOf(self, "y"_held)}, self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_checkboxgrid_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
-    Call(g_Func_instance_destroy, {FieldOf(self, "scrollbar_id")}, self);
+    Call(g_Func_instance_destroy, {FieldOf(self, "scrollbar_id"_held)}, self);
     return result;
 }

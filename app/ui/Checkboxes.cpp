@@ -30,25 +30,25 @@ constexpr int kTicked = 0, kLabel = 1, kColour = 2;
 bool Truth(const ZVRValue& value) { return BOOL_RValue(&value); }
 
 // The left edge of box i, as an offset from the row's own left edge.
-double BoxOffset(CInstance* self, int i) { return i * (NumberField(self, "h") + NumberField(self, "w_gap")); }
+double BoxOffset(CInstance* self, int i) { return i * (NumberField(self, "h"_held) + NumberField(self, "w_gap"_held)); }
 
 bool PointerInBox(CInstance* self, int i) {
-    const ZVRValue h = FieldOf(self, "h");
-    return PointerInRect(self, Num(NumberField(self, "x") + BoxOffset(self, i)), FieldOf(self, "y"), h, h);
+    const ZVRValue h = FieldOf(self, "h"_held);
+    return PointerInRect(self, Num(NumberField(self, "x"_held) + BoxOffset(self, i)), FieldOf(self, "y"_held), h, h);
 }
 
 // What both the click and the highlight require.
 bool Responsive(CInstance* self) {
-    const ZVRValue readonly = FieldOf(self, "readonly");
+    const ZVRValue readonly = FieldOf(self, "readonly"_held);
     return !BOOL_RValue(&readonly) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self));
 }
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
-    const double h = NumberField(self, "h");
-    const ZVRValue fill = FieldOf(self, "color_background");
+    const double h = NumberField(self, "h"_held);
+    const ZVRValue fill = FieldOf(self, "color_background"_held);
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear, {fill == Num(kThemeFill) ? Global("primary") : fill}, self);
-    const ZVRValue boxes = FieldOf(self, "boxes");
+    Call(g_Func_draw_clear, {fill == Num(kThemeFill) ? Global("primary"_held) : fill}, self);
+    const ZVRValue boxes = FieldOf(self, "boxes"_held);
     for (int i = 0; i < Length(boxes); ++i) {
         const ZVRValue box = Element(boxes, i);
         const double o = BoxOffset(self, i);
@@ -66,7 +66,7 @@ ZVRValue& ktl_Object_ob_checkboxes_Create_0(CInstance* self, CInstance*, ZVRValu
     Set(self, "readonly", ZVRValue::Bool(false));
     Set(self, "boxes", Array({Array({ZVRValue::Bool(false), Text(""), Num(0)})}));
     Set(self, "w", Num(300));
-    Set(self, "h", Global("event_height_max"));
+    Set(self, "h", Global("event_height_max"_held));
     Set(self, "w_gap", Num(5));
     Set(self, "alpha", Num(1));
     Set(self, "change", Num(kNoChange));
@@ -80,7 +80,7 @@ ZVRValue& ktl_Object_ob_checkboxes_Create_0(CInstance* self, CInstance*, ZVRValu
 }
 
 ZVRValue& ktl_Object_ob_checkboxes_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -89,7 +89,7 @@ ZVRValue& ktl_Object_ob_checkboxes_Destroy_0(CInstance* self, CInstance*, ZVRVal
 // point outside the row toggles nothing.
 ZVRValue& ktl_Object_ob_checkboxes_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (!Responsive(self)) return result;
-    ZVRValue boxes = FieldOf(self, "boxes");
+    ZVRValue boxes = FieldOf(self, "boxes"_held);
     for (int i = 0; i < Length(boxes); ++i) {
         if (!PointerInBox(self, i)) continue;
         ZVRValue box = Element(boxes, i);
@@ -106,33 +106,34 @@ ZVRValue& ktl_Object_ob_checkboxes_Other_21(CInstance* self, CInstance*, ZVRValu
 }
 
 ZVRValue& ktl_Object_ob_checkboxes_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {Num(NumberField(self, "w") + 1), Num(NumberField(self, "h") + 1)}, self);
+        surface = Call(g_Func_surface_create,
+                       {Num(NumberField(self, "w"_held) + 1), Num(NumberField(self, "h"_held) + 1)}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
     }
-    if (Truthy(FieldOf(self, "update"))) Repaint(self, surface);
+    if (Truthy(FieldOf(self, "update"_held))) Repaint(self, surface);
 
     CInstance* host = TargetHost(self);
-    const ZVRValue alpha = FieldOf(self, "alpha");
-    const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
-    const double top = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
-    const double h = NumberField(self, "h"), gap = NumberField(self, "w_gap");
+    const ZVRValue alpha = FieldOf(self, "alpha"_held);
+    const double left = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
+    const double top = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
+    const double h = NumberField(self, "h"_held), gap = NumberField(self, "w_gap"_held);
     Call(g_Func_draw_set_alpha, {alpha}, self);
     Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
 
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
-    const ZVRValue boxes = FieldOf(self, "boxes");
+    const ZVRValue boxes = FieldOf(self, "boxes"_held);
     const bool responsive = Responsive(self);
     for (int i = 0; i < Length(boxes); ++i) {
         const ZVRValue box = Element(boxes, i);
-        Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+        Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
         Call(g_Func_draw_text, {Num(left + (i + 0.5) * h + i * gap), Num(top + h), Element(box, kLabel)}, self);
         Call(g_Func_draw_set_colour, {Element(box, kColour)}, self);
         if (!responsive || !PointerInBox(self, i)) continue;
         const double o = left + BoxOffset(self, i);
-        Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
+        Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)}, self);
         Call(g_Func_draw_rectangle, {Num(o + 1), Num(top + 1), Num(o + h - 1), Num(top + h - 1), ZVRValue::Bool(false)},
              self);
         Call(g_Func_draw_set_alpha, {alpha}, self);

@@ -27,8 +27,8 @@ bool Inside(double px, double py, CInstance* box) {
            AtMost(py, y + NumberField(box, kBoxH));
 }
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_mouse)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse_in_surface) {
     (void)other, (void)argc, (void)args;
     if (!self) return Return(result, ZVRValue::Bool(false));
-    const ZVRValue host = FieldOf(self, "draw_to_surface");
+    const ZVRValue host = FieldOf(self, "draw_to_surface"_held);
     double hostId = -4;
     if (!NumberOf(host, &hostId) || hostId == -4) return Return(result, ZVRValue::Bool(true));
     CInstance* target = nullptr;

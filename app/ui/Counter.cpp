@@ -37,8 +37,8 @@ constexpr const char* kNoGrade = "No grade";
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
 bool InStepArea(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     return PointerInRect(self, Num(x + w - h), Num(y), Num(h), Num(h));
 }
 
@@ -48,13 +48,13 @@ bool PointerSeen(CInstance* self) {
 
 // One step: up on the upper half and the middle line, down below it.
 void Step(CInstance* self) {
-    const double middle = NumberField(self, "y") + NumberField(self, "h") / 2;
+    const double middle = NumberField(self, "y"_held) + NumberField(self, "h"_held) / 2;
     const double mouseY = Number(BuiltinVariable("mouse_y", self));
-    const double increment = NumberField(self, "increment");
-    double number = NumberField(self, "number");
+    const double increment = NumberField(self, "increment"_held);
+    double number = NumberField(self, "number"_held);
     number = ZVNumbersGreater(mouseY, middle) ? number - increment : number + increment;
-    number = std::max(number, NumberField(self, "number_min"));
-    number = std::min(number, NumberField(self, "number_max"));
+    number = std::max(number, NumberField(self, "number_min"_held));
+    number = std::min(number, NumberField(self, "number_max"_held));
     Set(self, "number", Num(number));
     Set(self, "update", Bool(true));
 }
@@ -65,21 +65,22 @@ void Stepped(CInstance* self) {
 }
 
 std::string FaceText(CInstance* self) {
-    const ZVRValue number = FieldOf(self, "number");
+    const ZVRValue number = FieldOf(self, "number"_held);
     const std::string shown = TextOf(Call(g_Func_string, {number}, self));
-    if (FlagField(self, "percent")) return number == Num(kUnsetPercent) ? kNotSet : shown + kPercent;
-    if (FlagField(self, "zero_is_not_graded") && number == Num(0)) return kNoGrade;
+    if (FlagField(self, "percent"_held)) return number == Num(kUnsetPercent) ? kNotSet : shown + kPercent;
+    if (FlagField(self, "zero_is_not_graded"_held) && number == Num(0)) return kNoGrade;
     return shown;
 }
 
 void PaintFace(CInstance* self, const ZVRValue& surface) {
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double line = Number(Global("event_height_max"));
-    const ZVRValue primary = Global("primary"), ink = Global("primary_inverse");
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double line = Number(Global("event_height_max"_held));
+    const ZVRValue primary = Global("primary"_held), ink = Global("primary_inverse"_held);
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"), Num(1)}, self);
-    const double amount = 2 * Number(Global("alpha_highlight"));
-    Call(g_Func_draw_set_colour, {Call(g_Func_merge_colour, {primary, Global("accent"), Num(amount)}, self)}, self);
+    Call(g_Func_draw_clear_alpha, {FieldOf(self, "color"_held), Num(1)}, self);
+    const double amount = 2 * Number(Global("alpha_highlight"_held));
+    Call(g_Func_draw_set_colour, {Call(g_Func_merge_colour, {primary, Global("accent"_held), Num(amount)}, self)},
+         self);
     Call(g_Func_draw_rectangle, {Num(w - line), Num(0), Num(w), Num(h), Bool(false)}, self);
     Call(g_Func_draw_set_colour, {primary}, self);
     Call(g_Func_draw_line, {Num(w - line), Num(h / 2), Num(w), Num(h / 2)}, self);
@@ -92,7 +93,7 @@ void PaintFace(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     // Our rule: the text is always in the main font, whatever drew before.
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     Call(g_Func_draw_text, {Num(0), Num(0), Text(FaceText(self))}, self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", Bool(false));
@@ -101,14 +102,14 @@ void PaintFace(CInstance* self, const ZVRValue& surface) {
 }  // namespace
 
 ZVRValue& ktl_Object_ob_counter_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     Set(self, "w", Num(4 * line));
     Set(self, "h", Num(line));
     Set(self, "number", Num(0));
     Set(self, "number_min", Num(kNoBound));
     Set(self, "number_max", Num(kNoBound));
-    Set(self, "color", Global("primary"));
-    Set(self, "color_accent", Global("accent"));
+    Set(self, "color", Global("primary"_held));
+    Set(self, "color_accent", Global("accent"_held));
     Set(self, "surface", Num(kNoSurface));
     Set(self, "update", Bool(false));
     Set(self, "change", Bool(false));
@@ -123,7 +124,7 @@ ZVRValue& ktl_Object_ob_counter_Create_0(CInstance* self, CInstance*, ZVRValue& 
 }
 
 ZVRValue& ktl_Object_ob_counter_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -137,7 +138,7 @@ ZVRValue& ktl_Object_ob_counter_Mouse_53(CInstance* self, CInstance*, ZVRValue& 
     HoldArm(self);
     if (!PointerSeen(self)) return result;
     HoldArm(self);
-    Set(self, "hold_delay", FieldOf(self, "hold_delay_initial"));
+    Set(self, "hold_delay", FieldOf(self, "hold_delay_initial"_held));
     Stepped(self);
     return result;
 }
@@ -151,30 +152,30 @@ ZVRValue& ktl_Object_ob_counter_Mouse_50(CInstance* self, CInstance*, ZVRValue& 
 }
 
 ZVRValue& ktl_Object_ob_counter_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        surface = Call(g_Func_surface_create, {FieldOf(self, "w"), FieldOf(self, "h")}, self);
+        surface = Call(g_Func_surface_create, {FieldOf(self, "w"_held), FieldOf(self, "h"_held)}, self);
         Set(self, "surface", surface);
         Set(self, "update", Bool(true));
     }
-    if (FlagField(self, "update")) PaintFace(self, surface);
+    if (FlagField(self, "update"_held)) PaintFace(self, surface);
 
     // A host without its surface yet (a chip before its first picture, or
     // while it makes a new one) has nothing to draw into this frame.
-    const ZVRValue hostId = FieldOf(self, "draw_to_surface");
+    const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
     if (Truthy(Call(g_Func_instance_exists, {hostId}, self)) &&
         !Truthy(Call(g_Func_surface_exists, {FieldOf(InstanceOf(hostId), "surface")}, self)))
         return result;
     CInstance* host = TargetHost(self);
-    const double x = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
-    const double y = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
+    const double x = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
+    const double y = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent"_held)}, self);
     Call(g_Func_draw_line_width, {Num(x), Num(y + h), Num(x + w), Num(y + h), Num(kUnderlineWidth)}, self);
     Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
     if (PointerSeen(self)) {
-        Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
-        Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent")}, self);
+        Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)}, self);
+        Call(g_Func_draw_set_colour, {FieldOf(self, "color_accent"_held)}, self);
         Call(g_Func_draw_rectangle, {Num(x), Num(y), Num(x + w), Num(y + h), Bool(false)}, self);
         Call(g_Func_draw_set_alpha, {Num(1)}, self);
     }

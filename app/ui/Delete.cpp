@@ -34,15 +34,16 @@ ZVRValue& ktl_Object_ob_delete_Create_0(CInstance* self, CInstance*, ZVRValue& r
 }
 
 ZVRValue& ktl_Object_ob_delete_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (PointerInRect(self, FieldOf(self, "x"), FieldOf(self, "y"), FieldOf(self, "w"), FieldOf(self, "h")))
+    if (PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held), FieldOf(self, "w"_held),
+                      FieldOf(self, "h"_held)))
         Set(self, "pressed", ZVRValue::Bool(true));
     return result;
 }
 
 ZVRValue& ktl_Object_ob_delete_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Call(g_Func_draw_sprite_stretched_ext,
-         {BuiltinVariable("sprite_index", self), Num(kCurrentFrame), FieldOf(self, "x"), FieldOf(self, "y"),
-          FieldOf(self, "w"), FieldOf(self, "h"), FieldOf(self, "color"), Num(1)},
+         {BuiltinVariable("sprite_index", self), Num(kCurrentFrame), FieldOf(self, "x"_held), FieldOf(self, "y"_held),
+          FieldOf(self, "w"_held), FieldOf(self, "h"_held), FieldOf(self, "color"_held), Num(1)},
          self);
     return result;
 }
@@ -67,10 +68,11 @@ ZVRValue& ktl_Object_ob_find_replace_Create_0(CInstance* self, CInstance*, ZVRVa
 }
 
 ZVRValue& ktl_Object_ob_find_replace_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     Call(g_Func_draw_set_colour, {Num(kRed)}, self);
     Call(g_Func_draw_rectangle,
-         {Num(x), Num(y), Num(x + NumberField(self, "w")), Num(y + NumberField(self, "h")), ZVRValue::Bool(false)},
+         {Num(x), Num(y), Num(x + NumberField(self, "w"_held)), Num(y + NumberField(self, "h"_held)),
+          ZVRValue::Bool(false)},
          self);
     return result;
 }

@@ -36,8 +36,8 @@ constexpr double kSidebarMargin = 5;
 // A toolbar with no menu open.
 constexpr double kNoMenu = -1;
 
-double MouseX(CInstance* self) { return Number(BuiltinVariable("mouse_x", self)); }
-double MouseY(CInstance* self) { return Number(BuiltinVariable("mouse_y", self)); }
+double MouseX(CInstance* self) { return MouseXSeenBy(self); }
+double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 double Timer(CInstance* self) { return Number(Call(g_Func_get_timer, {}, self)); }
 
 bool FieldIs(CInstance* instance, const char* name, double value) { return FieldOf(instance, name) == Num(value); }
@@ -52,15 +52,16 @@ bool Between(const ZVRValue& lo, const ZVRValue& v, const ZVRValue& hi) {
 
 // The pointer lies less than `drag_distance` from the press position.
 bool NearStart(CInstance* self) {
-    const ZVRValue distance =
-        Call(g_Func_point_distance,
-             {FieldOf(self, "start_pos_x"), FieldOf(self, "start_pos_y"), Num(MouseX(self)), Num(MouseY(self))}, self);
-    return distance < FieldOf(self, "drag_distance");
+    const ZVRValue distance = Call(
+        g_Func_point_distance,
+        {FieldOf(self, "start_pos_x"_held), FieldOf(self, "start_pos_y"_held), Num(MouseX(self)), Num(MouseY(self))},
+        self);
+    return distance < FieldOf(self, "drag_distance"_held);
 }
 
 // Less than `drag_time` has passed since `time_down`.
 bool WithinWindow(CInstance* self) {
-    return Timer(self) < NumberField(self, "time_down") + NumberField(self, "drag_time");
+    return Timer(self) < NumberField(self, "time_down"_held) + NumberField(self, "drag_time"_held);
 }
 
 void SetState(CInstance* self, double state) { Set(self, "event", Num(state)); }
@@ -80,14 +81,14 @@ bool OverOpenToolbarMenu(CInstance* self) {
     bool over = false;
     ForEachInstance(kObjectToolbarText, [&](const ZVRValue& id) {
         CInstance* bar = InstanceOf(id);
-        const ZVRValue open = FieldOf(bar, "selected_1");
+        const ZVRValue open = FieldOf(bar, "selected_1"_held);
         if (over || open == Num(kNoMenu)) return;
         const int menu = int(Number(open, -1));
-        const double left = NumberField(bar, "xx2"), row = NumberField(bar, "h");
-        const double top = NumberField(bar, "y") + row;
-        const double rows = Length(Element(FieldOf(bar, "menu"), menu));
+        const double left = NumberField(bar, "xx2"_held), row = NumberField(bar, "h"_held);
+        const double top = NumberField(bar, "y"_held) + row;
+        const double rows = Length(Element(FieldOf(bar, "menu"_held), menu));
         double width = 0;
-        if (!NumberOf(Element(FieldOf(bar, "w2"), menu), &width)) return;
+        if (!NumberOf(Element(FieldOf(bar, "w2"_held), menu), &width)) return;
         over =
             Between(Num(left), Num(mx), Num(left + width)) && Between(Num(top), Num(my), Num(top + row * (rows - 1)));
     });
@@ -97,10 +98,10 @@ bool OverOpenToolbarMenu(CInstance* self) {
 // The pointer lies in the sidebar's band: its width and a margin either
 // side, from below the top bar to the bottom of the room.
 bool InSidebarBand(CInstance* self, CInstance* sidebar) {
-    const double x = NumberField(sidebar, "x");
+    const double x = NumberField(sidebar, "x"_held);
     return Between(Num(x - kSidebarMargin), Num(MouseX(self)),
-                   Num(x + Number(Global("ob_calendar_course_selector_width")) + kSidebarMargin)) &&
-           Between(Global("event_height_max"), Num(MouseY(self)), BuiltinVariable("room_height", self));
+                   Num(x + Number(Global("ob_calendar_course_selector_width"_held)) + kSidebarMargin)) &&
+           Between(Global("event_height_max"_held), Num(MouseY(self)), BuiltinVariable("room_height", self));
 }
 
 ZVRValue FieldsOf(CInstance* instance, std::initializer_list<const char*> names) {
@@ -130,8 +131,8 @@ ZVRValue FrontTargets(CInstance* self) {
     if (sidebar && InSidebarBand(self, sidebar)) {
         ZVRValue list = FieldsOf(sidebar, {"add_student_id", "add_course_id", "add_calendar_id", "menu_id"});
         Push(list, Num(kObjectSidebar));
-        const ZVRValue visible = FieldOf(sidebar, "visible_id"), settings = FieldOf(sidebar, "settings_id");
-        const int rows = Length(FieldOf(sidebar, "list"));
+        const ZVRValue visible = FieldOf(sidebar, "visible_id"_held), settings = FieldOf(sidebar, "settings_id"_held);
+        const int rows = Length(FieldOf(sidebar, "list"_held));
         for (int i = 0; i < rows; ++i) {
             Push(list, Element(visible, i));
             Push(list, Element(settings, i));
@@ -144,9 +145,9 @@ ZVRValue FrontTargets(CInstance* self) {
 // The open account drop-down takes the gesture over anything else.
 bool AccountDropDownTargets(ZVRValue* list) {
     CInstance* selector = FirstInstance(kObjectAccountSelector);
-    if (!selector || !FlagField(selector, "dropdown")) return false;
+    if (!selector || !FlagField(selector, "dropdown"_held)) return false;
     *list = FieldsOf(selector, {"switch_user_id", "sign_out_id", "edit_account_name_id"});
-    const ZVRValue nameField = FieldOf(selector, "account_name_text_id");
+    const ZVRValue nameField = FieldOf(selector, "account_name_text_id"_held);
     if (Truthy(Call(g_Func_instance_exists, {nameField}))) Push(*list, nameField);
     return true;
 }
@@ -182,7 +183,7 @@ void With(CInstance* self, const ZVRValue& target, F body) {
 // The list is read again before each entry: a handler may change it.
 template <typename F>
 void ForEachTarget(CInstance* self, F entry) {
-    for (int i = 0; i < Length(FieldOf(self, "object")); ++i) entry(Element(FieldOf(self, "object"), i));
+    for (int i = 0; i < Length(FieldOf(self, "object"_held)); ++i) entry(Element(FieldOf(self, "object"_held), i));
 }
 
 void Send(CInstance* self, int number) {
@@ -280,10 +281,10 @@ ZVRValue& ktl_Object_ob_gestures_Mouse_50(CInstance* self, CInstance*, ZVRValue&
 // Global left released: the click, then what the state makes of it (a
 // first click, a double click, a slow second click, or a drop).
 ZVRValue& ktl_Object_ob_gestures_Mouse_56(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FieldOf(self, "event") < Num(kStateDragStarted) && NearStart(self)) SendClickInOrder(self);
+    if (FieldOf(self, "event"_held) < Num(kStateDragStarted) && NearStart(self)) SendClickInOrder(self);
 
     // A click handler may have reset the state.
-    const ZVRValue state = FieldOf(self, "event");
+    const ZVRValue state = FieldOf(self, "event"_held);
     const bool fresh = state == Num(kStatePressed), clicked = state == Num(kStateClicked);
     if (state == Num(kStateDoubleClicked)) return result;
     if ((fresh || clicked) && NearStart(self)) {

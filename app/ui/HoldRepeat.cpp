@@ -21,20 +21,20 @@ void HoldCreate(CInstance* self) {
 
 void HoldDisarm(CInstance* self) {
     Set(self, "hold_timer", Num(kHoldDisarmed));
-    Set(self, "hold_delay", FieldOf(self, "hold_delay_initial"));
+    Set(self, "hold_delay", FieldOf(self, "hold_delay_initial"_held));
 }
 
 void HoldArm(CInstance* self) { Set(self, "hold_timer", Num(Now(self))); }
 
 bool HoldDue(CInstance* self) {
-    const double timer = NumberField(self, "hold_timer");
+    const double timer = NumberField(self, "hold_timer"_held);
     if (ZVNumbersEqual(timer, kHoldDisarmed)) return false;
-    return ZVNumbersLess(timer + NumberField(self, "hold_delay"), Now(self));
+    return ZVNumbersLess(timer + NumberField(self, "hold_delay"_held), Now(self));
 }
 
 void HoldRepeated(CInstance* self) {
     Set(self, "hold_timer", Num(Now(self)));
-    Set(self, "hold_delay", Num(NumberField(self, "hold_delay_initial") / kHoldRepeatDivisor));
+    Set(self, "hold_delay", Num(NumberField(self, "hold_delay_initial"_held) / kHoldRepeatDivisor));
 }
 
 }  // namespace tovarin::ui

@@ -34,20 +34,21 @@ constexpr double kFontSpacing = -1;
 
 void Repaint(CInstance* self, const ZVRValue& surface) {
     Call(g_Func_surface_set_target, {surface}, self);
-    Call(g_Func_draw_clear_alpha, {Global("primary"), Num(0)}, self);
+    Call(g_Func_draw_clear_alpha, {Global("primary"_held), Num(0)}, self);
     Call(g_Func_draw_sprite_ext,
-         {Num(kSpriteInfo), Num(kCurrentFrame), Num(0), Num(0), Num(1), Num(1), Num(0), FieldOf(self, "color"), Num(1)},
+         {Num(kSpriteInfo), Num(kCurrentFrame), Num(0), Num(0), Num(1), Num(1), Num(0), FieldOf(self, "color"_held),
+          Num(1)},
          self);
     Call(g_Func_surface_reset_target, {}, self);
     Set(self, "update", ZVRValue::Bool(false));
 }
 
 bool BubbleWanted(CInstance* self) {
-    if (FlagField(self, "disabled")) return false;
+    if (FlagField(self, "disabled"_held)) return false;
     const ZVRValue side = Num(kHoverSide);
-    if (!PointerInRect(self, FieldOf(self, "x"), FieldOf(self, "y"), side, side)) return false;
+    if (!PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held), side, side)) return false;
     if (!Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self))) return false;
-    return !(FieldOf(self, "description") == Text(""));
+    return !(FieldOf(self, "description"_held) == Text(""));
 }
 
 // Where the bubble goes: 10 px right of and below the icon's corner; as far
@@ -72,7 +73,7 @@ ZVRValue& ktl_Object_ob_info_Create_0(CInstance* self, CInstance*, ZVRValue& res
     Set(self, "description", Text(""));
     Set(self, "show_description", ZVRValue::Bool(false));
     Set(self, "w", Num(250));
-    Set(self, "color", Global("accent"));
+    Set(self, "color", Global("accent"_held));
     Set(self, "disabled", ZVRValue::Bool(false));
     Set(self, "draw_to_surface", Num(kNoHost));
     Set(self, "draw_to_surface_x", Num(0));
@@ -83,7 +84,7 @@ ZVRValue& ktl_Object_ob_info_Create_0(CInstance* self, CInstance*, ZVRValue& res
 }
 
 ZVRValue& ktl_Object_ob_info_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
@@ -102,9 +103,9 @@ ZVRValue& ktl_Object_ob_info_Mouse_11(CInstance* self, CInstance*, ZVRValue& res
 // A host without its surface (a panel too small to make one) has nothing to
 // draw into this frame; targeting it would be a script error.
 ZVRValue& ktl_Object_ob_info_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "disabled") || HostWithoutSurface(self)) return result;
+    if (FlagField(self, "disabled"_held) || HostWithoutSurface(self)) return result;
     const ZVRValue side = Call(g_Func_sprite_get_width, {Num(kSpriteInfo)}, self);
-    ZVRValue surface = FieldOf(self, "surface");
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         surface = Call(g_Func_surface_create, {side, side}, self);
         Set(self, "surface", surface);
@@ -114,11 +115,11 @@ ZVRValue& ktl_Object_ob_info_Draw_0(CInstance* self, CInstance*, ZVRValue& resul
         Call(g_Func_surface_resize, {surface, side, side}, self);
         Set(self, "update", ZVRValue::Bool(true));
     }
-    if (FlagField(self, "update")) Repaint(self, surface);
+    if (FlagField(self, "update"_held)) Repaint(self, surface);
 
     CInstance* host = TargetHost(self);
-    const double left = NumberField(self, "x") + NumberField(self, "draw_to_surface_x");
-    const double top = NumberField(self, "y") + NumberField(self, "draw_to_surface_y");
+    const double left = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
+    const double top = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);
     Call(g_Func_draw_surface, {surface, Num(left), Num(top)}, self);
     if (host) Call(g_Func_surface_reset_target, {}, self);
     return result;
@@ -138,18 +139,18 @@ ZVRValue& ktl_Object_ob_info_Draw_74(CInstance* self, CInstance*, ZVRValue& resu
     Set(self, "show_description", ZVRValue::Bool(shown));
     if (!shown || MessageWindowOpen()) return result;
 
-    const ZVRValue description = FieldOf(self, "description");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y"), w = NumberField(self, "w");
+    const ZVRValue description = FieldOf(self, "description"_held);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held), w = NumberField(self, "w"_held);
     const ZVRValue wrap = Num(w - 2 * kTextMargin);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     const double t = Number(Call(g_Func_string_height_ext, {description, Num(kFontSpacing), wrap}, self));
     const Place place = BubblePlace(self, x, y, w, t);
     const double left = place.left, top = place.top;
 
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
     Call(g_Func_draw_rectangle, {Num(left), Num(top), Num(left + w), Num(top + t), ZVRValue::Bool(false)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
     Call(g_Func_draw_rectangle, {Num(left), Num(top), Num(left + w), Num(top + t), ZVRValue::Bool(true)}, self);
     Call(g_Func_draw_text_ext, {Num(left + kTextMargin), Num(top), description, Num(kFontSpacing), wrap}, self);
     return result;

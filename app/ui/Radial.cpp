@@ -27,16 +27,16 @@ constexpr double kDotInset = 2;
 constexpr int kSelected = 0, kLabel = 1, kColour = 2;
 
 double SquareLeft(CInstance* self, int i) {
-    return NumberField(self, "x") + i * (NumberField(self, "h") + NumberField(self, "w_gap"));
+    return NumberField(self, "x"_held) + i * (NumberField(self, "h"_held) + NumberField(self, "w_gap"_held));
 }
 
 bool PointerInSquare(CInstance* self, int i) {
-    const ZVRValue h = FieldOf(self, "h");
-    return PointerInRect(self, Num(SquareLeft(self, i)), FieldOf(self, "y"), h, h);
+    const ZVRValue h = FieldOf(self, "h"_held);
+    return PointerInRect(self, Num(SquareLeft(self, i)), FieldOf(self, "y"_held), h, h);
 }
 
 bool ReadOnly(CInstance* self) {
-    const ZVRValue readonly = FieldOf(self, "readonly");
+    const ZVRValue readonly = FieldOf(self, "readonly"_held);
     return BOOL_RValue(&readonly);
 }
 
@@ -44,7 +44,7 @@ bool ReadOnly(CInstance* self) {
 
 ZVRValue& ktl_Object_ob_radial_Create_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     Set(self, "option", Array({Array({ZVRValue::Bool(false), Text(""), Num(0)})}));
-    Set(self, "h", Global("event_height_max"));
+    Set(self, "h", Global("event_height_max"_held));
     Set(self, "w_gap", Num(10));
     Set(self, "alpha", Num(1));
     Set(self, "change", Num(kNoChange));
@@ -56,7 +56,7 @@ ZVRValue& ktl_Object_ob_radial_Create_0(CInstance* self, CInstance*, ZVRValue& r
 // The first option whose square holds the pointer becomes the one selected.
 ZVRValue& ktl_Object_ob_radial_Other_21(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (ReadOnly(self)) return result;
-    ZVRValue options = FieldOf(self, "option");
+    ZVRValue options = FieldOf(self, "option"_held);
     const int count = Length(options);
     for (int i = 0; i < count; ++i) {
         if (!PointerInSquare(self, i)) continue;
@@ -73,19 +73,19 @@ ZVRValue& ktl_Object_ob_radial_Other_21(CInstance* self, CInstance*, ZVRValue& r
 }
 
 ZVRValue& ktl_Object_ob_radial_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    const ZVRValue alpha = FieldOf(self, "alpha");
-    const double h = NumberField(self, "h"), gap = NumberField(self, "w_gap");
-    const double y = NumberField(self, "y"), r = h / 2;
+    const ZVRValue alpha = FieldOf(self, "alpha"_held);
+    const double h = NumberField(self, "h"_held), gap = NumberField(self, "w_gap"_held);
+    const double y = NumberField(self, "y"_held), r = h / 2;
     const bool hoverable = !ReadOnly(self);
     Call(g_Func_draw_set_alpha, {alpha}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
-    const ZVRValue options = FieldOf(self, "option");
+    const ZVRValue options = FieldOf(self, "option"_held);
     for (int i = 0; i < Length(options); ++i) {
         const ZVRValue entry = Element(options, i);
         const double cx = SquareLeft(self, i) + r, cy = y + r;
         Call(g_Func_draw_set_colour, {Element(entry, kColour)}, self);
         if (hoverable && PointerInSquare(self, i)) {
-            Call(g_Func_draw_set_alpha, {Global("alpha_highlight")}, self);
+            Call(g_Func_draw_set_alpha, {Global("alpha_highlight"_held)}, self);
             Call(g_Func_draw_circle, {Num(cx), Num(cy), Num(r), ZVRValue::Bool(false)}, self);
             Call(g_Func_draw_set_alpha, {alpha}, self);
         }
@@ -93,9 +93,9 @@ ZVRValue& ktl_Object_ob_radial_Draw_0(CInstance* self, CInstance*, ZVRValue& res
         // Selected means equal to 1 here (true is 1): a 2 draws no dot.
         if (Element(entry, kSelected) == Num(1))
             Call(g_Func_draw_circle, {Num(cx), Num(cy), Num(r - kDotInset), ZVRValue::Bool(false)}, self);
-        Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
+        Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
         Call(g_Func_draw_text,
-             {Num(NumberField(self, "x") + (i + 0.5) * h + i * gap), Num(y + h), Element(entry, kLabel)}, self);
+             {Num(NumberField(self, "x"_held) + (i + 0.5) * h + i * gap), Num(y + h), Element(entry, kLabel)}, self);
     }
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);

@@ -55,13 +55,13 @@ constexpr Axis kVertical{"y",           "x",       "h",       "w",       "bar_y"
 constexpr Axis kHorizontal{"x",           "y",       "w",       "h",       "bar_x",         "bar_w",
                            "bar_x_start", "x_start", "mouse_x", "mouse_y", "draw_x_offset", "surface_total_w"};
 
-const Axis& AxisOf(CInstance* self) { return FlagField(self, "vertical") ? kVertical : kHorizontal; }
+const Axis& AxisOf(CInstance* self) { return FlagField(self, "vertical"_held) ? kVertical : kHorizontal; }
 
 double Mouse(CInstance* self, const char* name) { return Number(BuiltinVariable(name, self)); }
 
 // The host while it exists; otherwise the bar goes and null comes back.
 CInstance* HostOrGone(CInstance* self) {
-    const ZVRValue parent = FieldOf(self, "parent_id");
+    const ZVRValue parent = FieldOf(self, "parent_id"_held);
     if (Truthy(Call(g_Func_instance_exists, {parent}, self))) return InstanceOf(parent);
     Call(g_Func_instance_destroy, {Me(self)}, self);
     return nullptr;
@@ -84,7 +84,7 @@ Region RegionUnderPointer(CInstance* self, const Axis& a) {
 }
 
 double StepOf(CInstance* self, const Axis& a, Region region) {
-    const double line = Number(Global("event_height_max")), page = NumberField(self, a.length) - kTrackMargins;
+    const double line = Number(Global("event_height_max"_held)), page = NumberField(self, a.length) - kTrackMargins;
     switch (region) {
         case Region::StartArrow:
             return line;
@@ -153,22 +153,22 @@ bool Exists(double object) { return Truthy(Call(g_Func_instance_exists, {Num(obj
 bool DaysGridTakesWheel(CInstance* self) {
     if (!ZVNumbersEqual(Number(BuiltinVariable("room", self)), kRoomDays) || !Exists(kObjectDays)) return false;
     CInstance* days = FirstInstance(kObjectDays);
-    const double x = NumberField(days, "x"), y = NumberField(days, "y");
-    return Between(Mouse(self, "mouse_x"), x, x + NumberField(days, "w")) &&
-           Between(Mouse(self, "mouse_y"), y, y + NumberField(days, "h"));
+    const double x = NumberField(days, "x"_held), y = NumberField(days, "y"_held);
+    return Between(Mouse(self, "mouse_x"), x, x + NumberField(days, "w"_held)) &&
+           Between(Mouse(self, "mouse_y"), y, y + NumberField(days, "h"_held));
 }
 
 // Over the shown sidebar's band only the sidebar's own bar scrolls.
 bool SidebarTakesWheel(CInstance* self) {
     if (!Exists(kObjectSidebar)) return false;
     CInstance* sidebar = FirstInstance(kObjectSidebar);
-    if (FieldOf(sidebar, "scrollbar_id") == Me(self)) return false;
-    if (!GlobalExists("calendar_course_selector_show") || !Truthy(Global("calendar_course_selector_show")))
+    if (FieldOf(sidebar, "scrollbar_id"_held) == Me(self)) return false;
+    if (!GlobalExists("calendar_course_selector_show") || !Truthy(Global("calendar_course_selector_show"_held)))
         return false;
-    const double left = NumberField(sidebar, "x") - 5;
-    const double width = Number(Global("ob_calendar_course_selector_width"));
+    const double left = NumberField(sidebar, "x"_held) - 5;
+    const double width = Number(Global("ob_calendar_course_selector_width"_held));
     return Between(Mouse(self, "mouse_x"), left, left + width + 10) &&
-           Between(Mouse(self, "mouse_y"), Number(Global("event_height_max")),
+           Between(Mouse(self, "mouse_y"), Number(Global("event_height_max"_held)),
                    Number(BuiltinVariable("room_height", self)));
 }
 
@@ -179,12 +179,12 @@ bool DatePickerTakesWheel(CInstance* self) {
     if (!Exists(kObjectViewPicker) || !Exists(kObjectCourseEditor)) return false;
     if (!ZVNumbersEqual(NumberField(FirstInstance(kObjectViewPicker), "selection", -1), kEditPage)) return false;
     CInstance* editor = FirstInstance(kObjectCourseEditor);
-    const int rows = Length(FieldOf(editor, "list"));
-    const ZVRValue pickers = FieldOf(editor, "due_date_id");
+    const int rows = Length(FieldOf(editor, "list"_held));
+    const ZVRValue pickers = FieldOf(editor, "due_date_id"_held);
     for (int i = 0; i < rows; ++i) {
         CInstance* picker = InstanceOf(Element(pickers, i));
         if (!picker || !picker->IsLive()) continue;
-        if (ZVNumbersEqual(NumberField(picker, "mode"), kPickerMonthGrid) && FlagField(picker, "mouse_hover"))
+        if (ZVNumbersEqual(NumberField(picker, "mode"_held), kPickerMonthGrid) && FlagField(picker, "mouse_hover"_held))
             return true;
     }
     return false;
@@ -194,13 +194,13 @@ void Wheel(CInstance* self, double lines) {
     CInstance* host = HostOrGone(self);
     if (!host) return;
     if (DaysGridTakesWheel(self) || SidebarTakesWheel(self) || DatePickerTakesWheel(self)) return;
-    const double px = NumberField(host, "x"), py = NumberField(host, "y");
-    const double pw = NumberField(host, "w"), ph = NumberField(host, "h");
+    const double px = NumberField(host, "x"_held), py = NumberField(host, "y"_held);
+    const double pw = NumberField(host, "w"_held), ph = NumberField(host, "h"_held);
     const double mx = Mouse(self, "mouse_x"), my = Mouse(self, "mouse_y");
-    const bool over = FlagField(self, "vertical")
-                          ? Between(mx, px, px + pw + NumberField(self, "w")) && Between(my, py, py + ph)
-                          : Between(my, py, py + ph + NumberField(self, "h")) && Between(mx, px, px + pw);
-    if (over) ApplyStep(self, host, lines * Number(Global("event_height_max")));
+    const bool over = FlagField(self, "vertical"_held)
+                          ? Between(mx, px, px + pw + NumberField(self, "w"_held)) && Between(my, py, py + ph)
+                          : Between(my, py, py + ph + NumberField(self, "h"_held)) && Between(mx, px, px + pw);
+    if (over) ApplyStep(self, host, lines * Number(Global("event_height_max"_held)));
 }
 
 // ---- drawing ----------------------------------------------------------------
@@ -214,21 +214,21 @@ void Triangle(CInstance* self, double x1, double y1, double x2, double y2, doubl
 }
 
 ZVRValue Tint(CInstance* self, double amount) {
-    return Call(g_Func_merge_colour, {FieldOf(self, "color"), Global("accent"), Num(amount)}, self);
+    return Call(g_Func_merge_colour, {FieldOf(self, "color"_held), Global("accent"_held), Num(amount)}, self);
 }
 
 void DrawVertical(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double barY = NumberField(self, "bar_y"), barH = NumberField(self, "bar_h");
-    const double a = Number(Global("alpha_highlight"));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double barY = NumberField(self, "bar_y"_held), barH = NumberField(self, "bar_h"_held);
+    const double a = Number(Global("alpha_highlight"_held));
     const double mx = Mouse(self, "mouse_x"), my = Mouse(self, "mouse_y");
-    const bool dragging = FlagField(self, "dragging"), show = FlagField(self, "bar_show");
+    const bool dragging = FlagField(self, "dragging"_held), show = FlagField(self, "bar_show"_held);
     const bool onBar = Between(mx, x, x + w);
     const bool upHover = !dragging && onBar && Between(my, y, y + w);
     const bool downHover = !dragging && onBar && Between(my, y + h - kBoxEnd, y + h);
     const bool thumbHover = dragging || (onBar && Between(my, y + barY + 21, y + barY + barH + 19));
-    const ZVRValue body = FieldOf(self, "color");
+    const ZVRValue body = FieldOf(self, "color"_held);
 
     Colour(self, Tint(self, a));
     Box(self, x + 1, y + 1, x + w - 1, y + h - 1, false);
@@ -240,7 +240,7 @@ void DrawVertical(CInstance* self) {
         Colour(self, thumbHover ? Tint(self, 2 * a) : body);
         Box(self, x + 1, y + barY + 21, x + w - 1, y + barY + barH + 19, false);
     }
-    Colour(self, Global("accent"));
+    Colour(self, Global("accent"_held));
     Box(self, x + 1, y + 1, x + w - 1, y + w - 1, true);
     Box(self, x + 1, y + h - 19, x + w - 1, y + h - 1, true);
     if (show) Box(self, x + 1, y + barY + 21, x + w - 1, y + barY + barH + 19, true);
@@ -250,14 +250,14 @@ void DrawVertical(CInstance* self) {
 }
 
 void DrawHorizontal(CInstance* self) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double barX = NumberField(self, "bar_x"), barW = NumberField(self, "bar_w");
-    const bool show = FlagField(self, "bar_show");
-    Colour(self, Tint(self, Number(Global("alpha_highlight"))));
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double barX = NumberField(self, "bar_x"_held), barW = NumberField(self, "bar_w"_held);
+    const bool show = FlagField(self, "bar_show"_held);
+    Colour(self, Tint(self, Number(Global("alpha_highlight"_held))));
     Box(self, x + 1, y + 1, x + w - 1, y + h - 1, false);
     for (const bool outline : {false, true}) {
-        Colour(self, outline ? Global("accent") : FieldOf(self, "color"));
+        Colour(self, outline ? Global("accent"_held) : FieldOf(self, "color"_held));
         Box(self, x + 1, y + 1, x + h - 1, y + h - 1, outline);
         Box(self, x + w - 19, y + 1, x + w - 1, y + h - 1, outline);
         if (show) Box(self, x + barX + 21, y + 1, x + barX + barW + 19, y + h - 1, outline);
@@ -286,10 +286,10 @@ ZVRValue& ktl_Object_ob_scrollbar_Create_0(CInstance* self, CInstance*, ZVRValue
     Set(self, "bar_show", Bool(false));
     Set(self, "vertical", Bool(true));
     // Fixed here: a later change of theme does not recolour the bar.
-    const bool dark = GlobalExists("dark_mode") && Truthy(Global("dark_mode"));
+    const bool dark = GlobalExists("dark_mode") && Truthy(Global("dark_mode"_held));
     Set(self, "color",
-        dark ? Call(g_Func_merge_colour, {Global("primary"), Num(kWhite), Num(kDarkBodyAmount)}, self)
-             : Global("primary"));
+        dark ? Call(g_Func_merge_colour, {Global("primary"_held), Num(kWhite), Num(kDarkBodyAmount)}, self)
+             : Global("primary"_held));
     Set(self, "draw_end", Bool(false));
     return result;
 }
@@ -317,7 +317,7 @@ ZVRValue& ktl_Object_ob_scrollbar_Mouse_53(CInstance* self, CInstance*, ZVRValue
 ZVRValue& ktl_Object_ob_scrollbar_Mouse_50(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     CInstance* host = HostOrGone(self);
     if (!host) return result;
-    if (FlagField(self, "dragging")) {
+    if (FlagField(self, "dragging"_held)) {
         Drag(self, host);
         return result;
     }
@@ -352,7 +352,7 @@ ZVRValue& ktl_Object_ob_scrollbar_Other_10(CInstance* self, CInstance*, ZVRValue
 
 ZVRValue& ktl_Object_ob_scrollbar_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (!HostOrGone(self)) return result;
-    if (FlagField(self, "vertical"))
+    if (FlagField(self, "vertical"_held))
         DrawVertical(self);
     else
         DrawHorizontal(self);
@@ -360,6 +360,6 @@ ZVRValue& ktl_Object_ob_scrollbar_Draw_0(CInstance* self, CInstance*, ZVRValue& 
 }
 
 ZVRValue& ktl_Object_ob_scrollbar_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (FlagField(self, "draw_end")) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
+    if (FlagField(self, "draw_end"_held)) Call(g_Func_event_perform, {Num(kEventDraw), Num(kDrawNormal)}, self);
     return result;
 }

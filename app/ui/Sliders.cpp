@@ -51,9 +51,9 @@ double Divide(double a, double b) {
 }
 
 void Create(CInstance* self, const SliderLook& look) {
-    const double line = Number(Global("event_height_max"));
+    const double line = Number(Global("event_height_max"_held));
     Set(self, "y", Num(line));
-    Set(self, "color", Global("accent"));
+    Set(self, "color", Global("accent"_held));
     Set(self, "w", Num(6 * line));
     Set(self, "h", Num(look.heightLines * line));
     Set(self, "min_value", Num(0.5));
@@ -66,42 +66,42 @@ void Create(CInstance* self, const SliderLook& look) {
 
 void Press(CInstance* self, const SliderLook& look) {
     if (MessageWindowOpen()) return;
-    const bool inside = look.ownPressTest ? PointerInRect(self, FieldOf(self, "x"), FieldOf(self, "y"),
-                                                          FieldOf(self, "w"), FieldOf(self, "h"))
+    const bool inside = look.ownPressTest ? PointerInRect(self, FieldOf(self, "x"_held), FieldOf(self, "y"_held),
+                                                          FieldOf(self, "w"_held), FieldOf(self, "h"_held))
                                           : Truthy(RunScript(ktl_Script_sc_mouse, self));
     if (inside) Set(self, "change", ZVRValue::Bool(true));
 }
 
 // The pointer's place along the track, snapped down to a step.
 void Drag(CInstance* self) {
-    if (!FlagField(self, "change")) return;
+    if (!FlagField(self, "change"_held)) return;
     const double mouseX = Number(BuiltinVariable("mouse_x", self));
-    const double increment = NumberField(self, "increment");
-    double f = std::clamp(Divide(mouseX - NumberField(self, "x"), NumberField(self, "w")), 0.0, 1.0);
+    const double increment = NumberField(self, "increment"_held);
+    double f = std::clamp(Divide(mouseX - NumberField(self, "x"_held), NumberField(self, "w"_held)), 0.0, 1.0);
     f = std::floor(Divide(f, increment)) * increment;
-    const double low = NumberField(self, "min_value"), high = NumberField(self, "max_value");
+    const double low = NumberField(self, "min_value"_held), high = NumberField(self, "max_value"_held);
     Set(self, "value", Num(low + f * (high - low)));
 }
 
 void Release(CInstance* self) { Set(self, "change", ZVRValue::Bool(false)); }
 
 void Draw(CInstance* self, const SliderLook& look) {
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double value = NumberField(self, "value");
-    const double low = NumberField(self, "min_value"), high = NumberField(self, "max_value");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double value = NumberField(self, "value"_held);
+    const double low = NumberField(self, "min_value"_held), high = NumberField(self, "max_value"_held);
     const double middle = y + h / 2;
 
     Call(g_Func_draw_set_colour, {Num(kTrackColour)}, self);
     Call(g_Func_draw_line_width, {Num(x), Num(middle), Num(x + w), Num(middle), Num(look.trackWidth)}, self);
-    Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
+    Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
     const double place = Divide(w * (value - low), high - low);
     Call(g_Func_draw_circle, {Num(x + place), Num(middle), Num(look.knobRadius), ZVRValue::Bool(false)}, self);
-    Call(g_Func_draw_set_colour, {Global("primary_inverse")}, self);
-    if (!FlagField(self, "show_percent_on_left")) return;
+    Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)}, self);
+    if (!FlagField(self, "show_percent_on_left"_held)) return;
 
     if (look.buttonFont) {
-        Call(g_Func_draw_set_font, {Global("font_button")}, self);
+        Call(g_Func_draw_set_font, {Global("font_button"_held)}, self);
         Call(g_Func_draw_set_valign, {Num(kAlignMiddle)}, self);
     }
     const double left = x - Number(Call(g_Func_string_width, {Text(kWidestText)}, self)) - kTextGap;
@@ -110,7 +110,7 @@ void Draw(CInstance* self, const SliderLook& look) {
     Call(g_Func_draw_text, {Num(left), Num(look.buttonFont ? middle : y), Text(text)}, self);
     if (look.buttonFont) {
         Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-        Call(g_Func_draw_set_font, {Global("font_main")}, self);
+        Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
     }
 }
 

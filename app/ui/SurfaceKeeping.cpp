@@ -12,7 +12,7 @@ using namespace tovarin::rt;
 
 bool KeepSurfaceAt(CInstance* self, double w, double h) {
     const double width = std::max(1.0, std::floor(w)), height = std::max(1.0, std::floor(h));
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         SetField(self, "surface", Call(g_Func_surface_create, {Num(width), Num(height)}, self));
         return true;

@@ -75,7 +75,7 @@ const Content kContents[] = {
 };
 
 double DrawContent(CInstance* self, double offset) {
-    const std::string version = TextOf(FieldOf(self, "version"));
+    const std::string version = TextOf(FieldOf(self, "version"_held));
     ZVRValue end;
     for (const Content& c : kContents)
         if (version == c.version) end = RunScript(c.script, self, {Me(self), Num(offset)});
@@ -85,8 +85,8 @@ double DrawContent(CInstance* self, double offset) {
 }
 
 ZVRValue KeepSurface(CInstance* self) {
-    ZVRValue surface = FieldOf(self, "surface");
-    const ZVRValue w = FieldOf(self, "w"), h = FieldOf(self, "h");
+    ZVRValue surface = FieldOf(self, "surface"_held);
+    const ZVRValue w = FieldOf(self, "w"_held), h = FieldOf(self, "h"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {
         if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(Number(w)) ||
             Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(Number(h))) {
@@ -102,28 +102,28 @@ ZVRValue KeepSurface(CInstance* self) {
 }
 
 void MakeScrollbar(CInstance* self) {
-    const double x = NumberField(self, "x") + NumberField(self, "w"), y = NumberField(self, "y");
+    const double x = NumberField(self, "x"_held) + NumberField(self, "w"_held), y = NumberField(self, "y"_held);
     const char* layer = InRoom(self, kRoomCourseEditor) ? "la_10" : "la_9";
     const ZVRValue bar = Call(g_Func_instance_create_layer, {Num(x), Num(y), Text(layer), Num(kObjectScrollbar)}, self);
     Set(self, "scrollbar_id", bar);
     SetInstanceVariable(bar, "x", Num(x));
     SetInstanceVariable(bar, "y", Num(y));
-    SetInstanceVariable(bar, "h", FieldOf(self, "h"));
+    SetInstanceVariable(bar, "h", FieldOf(self, "h"_held));
     SetInstanceVariable(bar, "parent_id", Me(self));
     Call(g_Func_event_user, {Num(kUserLayout)}, InstanceOf(bar));
 }
 
 void KeepScrollbar(CInstance* self) {
-    const double total = NumberField(self, "surface_total_h");
-    const ZVRValue bar = FieldOf(self, "scrollbar_id");
-    if (ZVNumbersGreater(total, NumberField(self, "h"))) {
+    const double total = NumberField(self, "surface_total_h"_held);
+    const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
+    if (ZVNumbersGreater(total, NumberField(self, "h"_held))) {
         if (!Exists(bar)) MakeScrollbar(self);
     } else if (Exists(bar)) {
         Call(g_Func_instance_destroy, {bar}, self);
         Set(self, "scrollbar_id", Num(kNoInstance));
     }
-    const ZVRValue now = FieldOf(self, "scrollbar_id");
-    if (Exists(now) && !ZVNumbersEqual(total, NumberField(self, "surface_total_h_new"))) {
+    const ZVRValue now = FieldOf(self, "scrollbar_id"_held);
+    if (Exists(now) && !ZVNumbersEqual(total, NumberField(self, "surface_total_h_new"_held))) {
         Set(self, "surface_total_h_new", Num(total));
         Call(g_Func_event_user, {Num(kUserLayout)}, InstanceOf(now));
     }
@@ -181,7 +181,7 @@ void RestoreDrawingState(const ZVRValue& kept) {
 // runs and meets the fault as before) or the blending is not one that can
 // be told again.
 bool KeptPaintInputs(CInstance* self, double offset, std::vector<ZVRValue>* inputs) {
-    if (TextOf(FieldOf(self, "version")) != "today") return false;
+    if (TextOf(FieldOf(self, "version"_held)) != "today") return false;
     const int32_t depth = g_ContextStackTop;
     const std::vector<ZVObjectBase*> entries(g_ContextStack, g_ContextStack + (depth > 0 ? depth : 0));
     try {
@@ -209,9 +209,10 @@ ZVRValue InputsArray(const std::vector<ZVRValue>& inputs) {
 void Redraw(CInstance* self, bool& targetSet) {
     const ZVRValue surface = KeepSurface(self);
     if (Truthy(RunScript(ktl_Script_sc_mouse, self))) Set(self, "hover", Bool(true));
-    if (!FlagField(self, "update") && !FlagField(self, "hover")) return;
-    const double offset = std::min(0.0, std::max(NumberField(self, "h") - NumberField(self, "surface_total_h"),
-                                                 NumberField(self, "draw_y_offset")));
+    if (!FlagField(self, "update"_held) && !FlagField(self, "hover"_held)) return;
+    const double offset =
+        std::min(0.0, std::max(NumberField(self, "h"_held) - NumberField(self, "surface_total_h"_held),
+                               NumberField(self, "draw_y_offset"_held)));
     // The list's room is kept from frame to frame; its values are let go
     // when the event ends.
     static std::vector<ZVRValue> spare;
@@ -225,7 +226,7 @@ void Redraw(CInstance* self, bool& targetSet) {
         }
     } const giveBack{inputs};
     const bool keeps = KeptPaintInputs(self, offset, &inputs);
-    if (keeps && !FlagField(self, "update") && SameAsPainted(inputs, FieldOf(self, kPaintedFrom))) {
+    if (keeps && !FlagField(self, "update"_held) && SameAsPainted(inputs, FieldOf(self, kPaintedFrom))) {
         // The surface holds this paint already, and the fields it leaves.
         RestoreDrawingState(FieldOf(self, kPaintLeft));
         Set(self, "draw_y_offset", Num(offset));
@@ -237,7 +238,7 @@ void Redraw(CInstance* self, bool& targetSet) {
     if (KIND_OF(&painted) == KIND_ARRAY) Set(self, kPaintedFrom, Num(kNothingKept));
     Call(g_Func_surface_set_target, {surface}, self);
     targetSet = true;
-    Call(g_Func_draw_clear, {Global("primary")}, self);
+    Call(g_Func_draw_clear, {Global("primary"_held)}, self);
     Set(self, "draw_y_offset", Num(offset));
     const double end = DrawContent(self, offset);
     Call(g_Func_surface_reset_target, {}, self);
@@ -266,9 +267,9 @@ void DrawBackOnTrackExtras(CInstance* self) {
 }
 
 void DrawOverlays(CInstance* self) {
-    const std::string version = TextOf(FieldOf(self, "version"));
+    const std::string version = TextOf(FieldOf(self, "version"_held));
     if (version == "assignments" || version == "today")
-        RunScript(ktl_Script_sc_draw_tooltip_details, self, {FieldOf(self, "tooltip_array")});
+        RunScript(ktl_Script_sc_draw_tooltip_details, self, {FieldOf(self, "tooltip_array"_held)});
     else if (version == "progress")
         RunScript(ktl_Script_sc_draw_dashboard_progress_end, self);
     else if (version == "grades")
@@ -277,26 +278,26 @@ void DrawOverlays(CInstance* self) {
 
 void DrawPanel(CInstance* self) {
     if (InRoom(self, kRoomBackOnTrack)) DrawBackOnTrackExtras(self);
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    const double header = NumberField(self, "header_h");
-    if (FlagField(self, "header_visible")) {
-        Call(g_Func_draw_set_colour, {FieldOf(self, "color")}, self);
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    const double header = NumberField(self, "header_h"_held);
+    if (FlagField(self, "header_visible"_held)) {
+        Call(g_Func_draw_set_colour, {FieldOf(self, "color"_held)}, self);
         Call(g_Func_draw_rectangle, {Num(x), Num(y - header), Num(x + w), Num(y), Bool(false)}, self);
     }
     // The title is drawn even without its strip.
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
-    Call(g_Func_draw_set_font, {Global("font_button_bold")}, self);
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
+    Call(g_Func_draw_set_font, {Global("font_button_bold"_held)}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignCentre)}, self);
-    Call(g_Func_draw_text, {Num(std::floor(x + w / 2)), Num(std::floor(y - header / 2)), FieldOf(self, "header_text")},
-         self);
+    Call(g_Func_draw_text,
+         {Num(std::floor(x + w / 2)), Num(std::floor(y - header / 2)), FieldOf(self, "header_text"_held)}, self);
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
-    Call(g_Func_draw_set_font, {Global("font_main")}, self);
-    Call(g_Func_draw_surface, {FieldOf(self, "surface"), Num(x), Num(y)}, self);
-    Call(g_Func_draw_set_colour, {Global("accent")}, self);
-    if (FlagField(self, "border_visible"))
+    Call(g_Func_draw_set_font, {Global("font_main"_held)}, self);
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), Num(x), Num(y)}, self);
+    Call(g_Func_draw_set_colour, {Global("accent"_held)}, self);
+    if (FlagField(self, "border_visible"_held))
         Call(g_Func_draw_rectangle, {Num(x + 1), Num(y + 1), Num(x + w - 2), Num(y + h - 2), Bool(true)}, self);
     DrawOverlays(self);
 }
@@ -306,8 +307,8 @@ void DrawPanel(CInstance* self) {
 // is woken first; pair by pair each is found at the front of the room's
 // instance list, where all fields first would search past every box.
 void DestroyRowWidgets(CInstance* self) {
-    const ZVRValue fields = FieldOf(self, "assignments_grade_id_array");
-    const ZVRValue boxes = FieldOf(self, "assignments_completed_id_array");
+    const ZVRValue fields = FieldOf(self, "assignments_grade_id_array"_held);
+    const ZVRValue boxes = FieldOf(self, "assignments_completed_id_array"_held);
     for (int i = 0; i < std::max(Length(fields), Length(boxes)); ++i) {
         for (const ZVRValue& id : {Element(fields, i), Element(boxes, i)}) {
             double n = 0;
@@ -325,16 +326,16 @@ void FreeRowLists(CInstance* self, const char* arrayName, int element) {
 
 void Free(CInstance* self) {
     DestroyRowWidgets(self);
-    const std::string version = TextOf(FieldOf(self, "version"));
+    const std::string version = TextOf(FieldOf(self, "version"_held));
     if (version == "assignments")
         FreeRowLists(self, "assignments_array", kAssignmentRowList);
     else if (version == "today")
         FreeRowLists(self, "today_array", kTodayRowList);
-    Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_list")}, self);
-    Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_progress")}, self);
-    const ZVRValue surface = FieldOf(self, "surface");
+    Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_list"_held)}, self);
+    Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_progress"_held)}, self);
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
-    const ZVRValue bar = FieldOf(self, "scrollbar_id");
+    const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (Exists(bar)) Call(g_Func_instance_destroy, {bar}, self);
 }
 
@@ -353,10 +354,10 @@ ZVRValue& ktl_Object_ob_surface_scrollable_Create_0(CInstance* self, CInstance*,
         Set(self, "hover", Bool(false));
         Set(self, "scrollbar_id", Num(kNoInstance));
         Set(self, "header_text", Text(""));
-        Set(self, "header_h", Global("height_mid"));
+        Set(self, "header_h", Global("height_mid"_held));
         Set(self, "header_visible", Bool(true));
         Set(self, "border_visible", Bool(true));
-        Set(self, "color", Global("accent"));
+        Set(self, "color", Global("accent"_held));
         Set(self, "ds_list", Call(g_Func_ds_list_create, {}, self));
         Set(self, "ds_progress", Call(g_Func_ds_list_create, {}, self));
         Set(self, "assignments_grade_id_array", Array({}));

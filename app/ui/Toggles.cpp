@@ -16,7 +16,7 @@ bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {
 
 // The host `draw_to_surface` names: an instance, or an object standing for
 // its first instance (as the assignment generator is named to its icon).
-CInstance* HostOf(CInstance* self) { return tovarin::ui::HostNamedBy(FieldOf(self, "draw_to_surface")); }
+CInstance* HostOf(CInstance* self) { return tovarin::ui::HostNamedBy(FieldOf(self, "draw_to_surface"_held)); }
 
 }  // namespace
 
@@ -51,15 +51,15 @@ CInstance* HostInstance(CInstance* self) { return HostOf(self); }
 
 CInstance* TargetHost(CInstance* self) {
     CInstance* host = HostOf(self);
-    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface")}, self);
-    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x") : 0));
-    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y") : 0));
+    if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface"_held)}, self);
+    Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x"_held) : 0));
+    Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y"_held) : 0));
     return host;
 }
 
 bool HostWithoutSurface(CInstance* self) {
     CInstance* host = HostOf(self);
-    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface")}, self));
+    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface"_held)}, self));
 }
 
 }  // namespace tovarin::ui

@@ -29,8 +29,9 @@ ZVRValue& ktl_Object_ob_video_Create_0(CInstance* self, CInstance*, ZVRValue& re
 
 ZVRValue& ktl_Object_ob_video_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue frame = Call(g_Func_video_draw, {}, self);
-    const ZVRValue x = FieldOf(self, "x"), y = FieldOf(self, "y"), w = FieldOf(self, "w"), h = FieldOf(self, "h");
-    Call(g_Func_draw_set_colour, {Global("primary")}, self);
+    const ZVRValue x = FieldOf(self, "x"_held), y = FieldOf(self, "y"_held), w = FieldOf(self, "w"_held),
+                   h = FieldOf(self, "h"_held);
+    Call(g_Func_draw_set_colour, {Global("primary"_held)}, self);
     Call(g_Func_draw_rectangle, {x, y, Num(Number(x) + Number(w)), Num(Number(y) + Number(h)), ZVRValue::Bool(false)},
          self);
     if (Element(frame, kDrawStatus) == Num(kFrameReady))

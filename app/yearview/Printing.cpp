@@ -44,7 +44,7 @@ void TakeCapture(CInstance* self) {
     CInstance* persistent = FirstInstance(kObjectPersistent);
     if (!persistent) return;
     const ZVRValue app = BuiltinVariable("application_surface", self);
-    const ZVRValue old = FieldOf(persistent, "print_surface_buffer");
+    const ZVRValue old = FieldOf(persistent, "print_surface_buffer"_held);
     if (Truthy(Call(g_Func_buffer_exists, {old}))) Call(g_Func_buffer_delete, {old});
     SetField(persistent, "print_surface_buffer_w", Call(g_Func_surface_get_width, {app}));
     SetField(persistent, "print_surface_buffer_h", Call(g_Func_surface_get_height, {app}));
@@ -55,7 +55,7 @@ void TakeCapture(CInstance* self) {
 
 void SaveViewSurface(int object, const std::string& path) {
     CInstance* view = FirstInstance(object);
-    const ZVRValue surface = FieldOf(view, "surface");
+    const ZVRValue surface = FieldOf(view, "surface"_held);
     if (view && Exists(surface)) Call(g_Func_surface_save, {surface, Text(path)});
 }
 
@@ -71,7 +71,7 @@ void ShowStatement(CInstance* self, const char* title, const char* text) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
     (void)other, (void)argc, (void)args;
     const std::string path = TextOf(Call(g_Func_get_save_filename, {Text("PNG|*.png"), Text("Tovarin_Print")}, self));
-    const std::string slash = TextOf(Global("slash"));
+    const std::string slash = TextOf(Global("slash"_held));
     if (path.empty() || slash.empty() || path.find(slash) == std::string::npos) return result;
     // The file is written anew, so that a write that fails cannot pass for
     // one that succeeded.
@@ -97,7 +97,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
     // while the sidebar stands beside the view, at the window's edge while it
     // is hidden. Cut at the sidebar's width whether or not it was on screen,
     // the print of a window without it lost the view's first days.
-    const double left = std::max(0.0, Number(Global("x_start")) - kViewMargin), e = Number(Global("event_height_max"));
+    const double left = std::max(0.0, Number(Global("x_start"_held)) - kViewMargin),
+                 e = Number(Global("event_height_max"_held));
     const double roomW = Number(BuiltinVariable("room_width", self)),
                  roomH = Number(BuiltinVariable("room_height", self));
     Call(g_Func_surface_save_part, {BuiltinVariable("application_surface", self), Text(path), Num(left), Num(e),
@@ -112,7 +113,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_print) {
     // print after the course editor stood in "Course Editor: (New course)").
     if (CInstance* controller = FirstInstance(kObjectPersistent)) {
         SetField(controller, "window_title", Text(kPrintTitle));
-        SetField(controller, "window_color", Global("accent"));
+        SetField(controller, "window_color", Global("accent"_held));
     }
     Call(g_Func_room_goto, {Num(kRoomPrint)}, self);
     return result;
@@ -128,7 +129,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_surface_save_to_sandbox) {
     Call(g_Func_buffer_get_surface, {buffer, *args[0], Num(0)});
     const ZVRValue encoded =
         Call(g_Func_buffer_base64_encode, {buffer, Num(0), Call(g_Func_buffer_get_size, {buffer})});
-    const ZVRValue method = FieldOf(self, "js_save_to_sandbox");
+    const ZVRValue method = FieldOf(self, "js_save_to_sandbox"_held);
     if (Truthy(Call(g_Func_is_method, {method}))) Call(g_Func_method_call, {method, Array({encoded, *args[1]})});
     Call(g_Func_buffer_delete, {buffer});
     return result;
@@ -143,13 +144,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_print_Create_0) {
     Set(self, "h", Num(1));
     Set(self, "path_filename", Text("print.png"));
     CInstance* persistent = FirstInstance(kObjectPersistent);
-    const ZVRValue w = FieldOf(persistent, "print_surface_buffer_w");
-    const ZVRValue h = FieldOf(persistent, "print_surface_buffer_h");
+    const ZVRValue w = FieldOf(persistent, "print_surface_buffer_w"_held);
+    const ZVRValue h = FieldOf(persistent, "print_surface_buffer_h"_held);
     Set(self, "print_surface", Call(g_Func_surface_create, {w, h}));
     Set(self, "print_surface_modified", Call(g_Func_surface_create, {w, h}));
-    const ZVRValue buffer = FieldOf(persistent, "print_surface_buffer");
+    const ZVRValue buffer = FieldOf(persistent, "print_surface_buffer"_held);
     if (Truthy(Call(g_Func_buffer_exists, {buffer})))
-        Call(g_Func_buffer_set_surface, {buffer, FieldOf(self, "print_surface"), Num(0)});
+        Call(g_Func_buffer_set_surface, {buffer, FieldOf(self, "print_surface"_held), Num(0)});
     const ZVRValue edges = Num(kEdgeFilter);
     const bool filters = Truthy(Call(g_Func_shader_is_compiled, {edges}));
     Set(self, "u_texel_size", filters ? Call(g_Func_shader_get_uniform, {edges, Text("u_texelSize")}) : Num(-1));
@@ -162,20 +163,21 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_print_Create_0) {
 // Draw End: the capture through the print filter, stretched into the box.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_print_Draw_73) {
     (void)other, (void)argc, (void)args;
-    const double w = NumberField(self, "w"), h = NumberField(self, "h");
-    ZVRValue surface = FieldOf(self, "surface");
+    const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
+    ZVRValue surface = FieldOf(self, "surface"_held);
     if (Exists(surface) && (Number(Call(g_Func_surface_get_width, {surface})) != w ||
                             Number(Call(g_Func_surface_get_height, {surface})) != h)) {
         Call(g_Func_surface_free, {surface});
         Set(self, "surface", Num(-1));
     }
-    if (!Exists(FieldOf(self, "surface"))) {
+    if (!Exists(FieldOf(self, "surface"_held))) {
         Set(self, "surface", Call(g_Func_surface_create, {Num(w), Num(h)}));
         Set(self, "update", ZVRValue::Bool(true));
     }
-    if (!FlagField(self, "update")) return result;
-    surface = FieldOf(self, "surface");
-    const ZVRValue capture = FieldOf(self, "print_surface"), filtered = FieldOf(self, "print_surface_modified");
+    if (!FlagField(self, "update"_held)) return result;
+    surface = FieldOf(self, "surface"_held);
+    const ZVRValue capture = FieldOf(self, "print_surface"_held),
+                   filtered = FieldOf(self, "print_surface_modified"_held);
     if (!Exists(capture) || !Exists(filtered)) return result;
     Call(g_Func_surface_set_target, {filtered});
     Call(g_Func_draw_clear, {Num(kWhite)});
@@ -188,7 +190,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_print_Draw_73) {
     Call(g_Func_draw_clear, {Num(kWhite)});
     Call(g_Func_draw_surface_stretched, {filtered, Num(0), Num(0), Num(w), Num(h)});
     Call(g_Func_surface_reset_target, {});
-    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"), FieldOf(self, "y")});
+    Call(g_Func_draw_surface, {surface, FieldOf(self, "x"_held), FieldOf(self, "y"_held)});
     return result;
 }
 

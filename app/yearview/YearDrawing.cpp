@@ -60,9 +60,9 @@ MonthGrid GridOf(CInstance* self, int year, int m) {
     MonthGrid grid;
     const BlockOrigin block = BlockOf(self, m);
     grid.bx = block.left;
-    grid.by = NumberField(self, "header_h") + block.top;
-    grid.cw = NumberField(self, "square_w") / kDayColumns;
-    grid.ch = NumberField(self, "square_h") / kDayRows;
+    grid.by = NumberField(self, "header_h"_held) + block.top;
+    grid.cw = NumberField(self, "square_w"_held) / kDayColumns;
+    grid.ch = NumberField(self, "square_h"_held) / kDayRows;
     grid.start = tovarin::month::YearGridStart(year, m + 1);
     for (int k = 0; k <= kCells; ++k) grid.cellMonth[k] = PartsOf(grid.start + k).month;
     grid.month = grid.cellMonth[kDayColumns];
@@ -76,10 +76,10 @@ double FillAt(const ZVRValue& values, double day, double viewStart) {
 }
 
 void PaintFills(CInstance* self, const MonthGrid& g, double busiest, double viewStart) {
-    const bool events = TextOf(Global("year_display_type")) == "events";
-    const ZVRValue counts = FieldOf(self, "calendar_fill_1"), skew = FieldOf(self, "calendar_fill_2");
-    const ZVRValue primary = Global("primary");
-    const ZVRValue halfMix = Call(g_Func_merge_colour, {primary, Global("accent"), Num(0.5)});
+    const bool events = TextOf(Global("year_display_type"_held)) == "events";
+    const ZVRValue counts = FieldOf(self, "calendar_fill_1"_held), skew = FieldOf(self, "calendar_fill_2"_held);
+    const ZVRValue primary = Global("primary"_held);
+    const ZVRValue halfMix = Call(g_Func_merge_colour, {primary, Global("accent"_held), Num(0.5)});
     for (int k = 0; k < kCells; ++k) {
         if (!g.InMonth(k)) continue;
         double amount = 0;
@@ -106,10 +106,10 @@ double ColumnBottom(const MonthGrid& g, int c, double squareH, int topCellMonth)
 }
 
 void PaintHatching(CInstance* self, const MonthGrid& g) {
-    const double squareH = NumberField(self, "square_h");
+    const double squareH = NumberField(self, "square_h"_held);
     Call(g_Func_draw_set_alpha, {Num(std::clamp(kHatchAlphaScale * GlobalNumber("alpha_highlight"), 0.0, 1.0))});
-    Colour(Global("accent"));
-    const ZVRValue off = Global("weekday_off_default");
+    Colour(Global("accent"_held));
+    const ZVRValue off = Global("weekday_off_default"_held);
     for (int c = 0; c < kDayColumns; ++c) {
         if (!Truthy(Element(off, c))) continue;
         const int columnMonth = g.cellMonth[c + kDayColumns];
@@ -136,7 +136,7 @@ double FifthRowDays(const MonthGrid& g, int year) {
 }
 
 void PaintLines(CInstance* self, const MonthGrid& g, int year) {
-    const double squareW = NumberField(self, "square_w"), squareH = NumberField(self, "square_h");
+    const double squareW = NumberField(self, "square_w"_held), squareH = NumberField(self, "square_h"_held);
     for (int i = 1; i < kDayColumns; ++i) {
         const double x = g.bx + squareW * i / kDayColumns;
         const int rightMonth = g.cellMonth[i + kDayColumns];
@@ -157,12 +157,12 @@ void PaintLines(CInstance* self, const MonthGrid& g, int year) {
 }
 
 void PaintTitles(CInstance* self, const MonthGrid& g) {
-    const double e = GlobalNumber("event_height_max"), squareW = NumberField(self, "square_w");
+    const double e = GlobalNumber("event_height_max"), squareW = NumberField(self, "square_w"_held);
     Font("font_main_bold");
-    const ZVRValue letters = Global("weekday_letter");
+    const ZVRValue letters = Global("weekday_letter"_held);
     for (int c = 0; c < kDayColumns; ++c)
         TextAt(g.bx + squareW * c / kDayColumns + g.cw / 2, g.by - e / 2, TextOf(Element(letters, c)));
-    TextAt(g.bx + squareW / 2, std::floor(g.by - 1.5 * e), TextOf(Element(Global("month"), g.month - 1)));
+    TextAt(g.bx + squareW / 2, std::floor(g.by - 1.5 * e), TextOf(Element(Global("month"_held), g.month - 1)));
 }
 
 void PaintToday(CInstance* self, const MonthGrid& g) {
@@ -170,30 +170,30 @@ void PaintToday(CInstance* self, const MonthGrid& g) {
     const double offset = today - g.start;
     if (offset < 0 || offset >= kCells || PartsOf(today).month != g.month) return;
     const double e = GlobalNumber("event_height_max");
-    const double l = std::min({2 * e, NumberField(self, "square_w") / 7, NumberField(self, "square_h") / 7});
+    const double l = std::min({2 * e, NumberField(self, "square_w"_held) / 7, NumberField(self, "square_h"_held) / 7});
     const int cell = int(offset);
     const double p = g.bx + (cell % kDayColumns) * g.cw, q = g.by + (cell / kDayColumns) * g.ch;
-    Colour(Global("accent"));
+    Colour(Global("accent"_held));
     Call(g_Func_draw_triangle, {Num(p), Num(q), Num(p + l), Num(q), Num(p), Num(q + l), ZVRValue::Bool(false)});
 }
 
 void PaintCourseBars(CInstance* self, const MonthGrid& g, int k, const ZVRValue& lanes) {
-    const double courseH = NumberField(self, "course_h");
-    const int shown = std::min(int(NumberField(self, "max_courses_per_day")), Length(lanes));
+    const double courseH = NumberField(self, "course_h"_held);
+    const int shown = std::min(int(NumberField(self, "max_courses_per_day"_held)), Length(lanes));
     const int c = k % kDayColumns, r = k / kDayColumns;
     const double bottom = g.by + g.ch * r + g.ch - 1;
     for (int j = 0; j < shown; ++j) {
         CInstance* course = InstanceOf(Element(lanes, j));
         if (Number(Element(lanes, j), -1) == -1 || !course) continue;
-        Colour(FieldOf(course, "color"));
+        Colour(FieldOf(course, "color"_held));
         Rect(std::ceil(g.bx + g.cw * c + 1), std::ceil(bottom - courseH * (j + 1) + 2),
              std::ceil(g.bx + g.cw * c + g.cw - 1), std::ceil(bottom - courseH * j), false);
     }
 }
 
 void PaintCells(CInstance* self, const MonthGrid& g, double viewStart) {
-    const ZVRValue fill = FieldOf(self, "calendar_fill");
-    const bool bars = Truthy(Global("show_year_courses")) && KIND_OF(&fill) == KIND_ARRAY;
+    const ZVRValue fill = FieldOf(self, "calendar_fill"_held);
+    const bool bars = Truthy(Global("show_year_courses"_held)) && KIND_OF(&fill) == KIND_ARRAY;
     Font("font_main");
     for (int k = 0; k < kCells; ++k) {
         const double day = g.start + k;
@@ -202,7 +202,7 @@ void PaintCells(CInstance* self, const MonthGrid& g, double viewStart) {
         } else {
             const double i = std::trunc(day - viewStart);
             if (bars && i >= 0 && i < tovarin::month::kYearSlots) PaintCourseBars(self, g, k, Element(fill, int(i)));
-            Colour(Global("primary_inverse"));
+            Colour(Global("primary_inverse"_held));
         }
         const int c = k % kDayColumns, r = k / kDayColumns;
         TextAt(g.bx + g.cw * c + g.cw / 2, g.by + g.ch * r + g.ch / 2, std::to_string(PartsOf(day).day));
@@ -210,30 +210,31 @@ void PaintCells(CInstance* self, const MonthGrid& g, double viewStart) {
 }
 
 void Repaint(CInstance* self) {
-    const double courseH = NumberField(self, "course_h");
-    if (courseH > 0) SetField(self, "max_courses_per_day", Num(std::floor(NumberField(self, "square_h") / courseH)));
+    const double courseH = NumberField(self, "course_h"_held);
+    if (courseH > 0)
+        SetField(self, "max_courses_per_day", Num(std::floor(NumberField(self, "square_h"_held) / courseH)));
     const int year = ShownYear();
-    const double viewStart = NumberField(self, "view_start_date");
+    const double viewStart = NumberField(self, "view_start_date"_held);
     std::array<MonthGrid, kMonths> grids;
     double busiest = 0;
-    const ZVRValue counts = FieldOf(self, "calendar_fill_1");
+    const ZVRValue counts = FieldOf(self, "calendar_fill_1"_held);
     for (int m = 0; m < kMonths; ++m) {
         grids[m] = GridOf(self, year, m);
         for (int k = 0; k < kCells; ++k)
             if (grids[m].InMonth(k)) busiest = std::max(busiest, FillAt(counts, grids[m].start + k, viewStart));
     }
-    Call(g_Func_surface_set_target, {FieldOf(self, "surface")});
-    Call(g_Func_draw_clear, {Global("primary")});
-    Colour(Global("primary_inverse"));
+    Call(g_Func_surface_set_target, {FieldOf(self, "surface"_held)});
+    Call(g_Func_draw_clear, {Global("primary"_held)});
+    Colour(Global("primary_inverse"_held));
     for (const MonthGrid& g : grids) {
         PaintFills(self, g, busiest, viewStart);
         PaintHatching(self, g);
-        Colour(Global("primary_inverse"));
+        Colour(Global("primary_inverse"_held));
         PaintLines(self, g, year);
         PaintTitles(self, g);
         Font("font_main");
         PaintToday(self, g);
-        Colour(Global("primary_inverse"));
+        Colour(Global("primary_inverse"_held));
         PaintCells(self, g, viewStart);
     }
     Align(kAlignLeft, kAlignTop);
@@ -242,9 +243,9 @@ void Repaint(CInstance* self) {
 }
 
 void KeepSurface(CInstance* self) {
-    const double w = std::floor(NumberField(self, "w"));
-    const double h = std::floor(NumberField(self, "header_h") + NumberField(self, "h"));
-    const ZVRValue surface = FieldOf(self, "surface");
+    const double w = std::floor(NumberField(self, "w"_held));
+    const double h = std::floor(NumberField(self, "header_h"_held) + NumberField(self, "h"_held));
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}))) {
         if (Number(Call(g_Func_surface_get_width, {surface})) != w ||
             Number(Call(g_Func_surface_get_height, {surface})) != h) {
@@ -259,11 +260,11 @@ void KeepSurface(CInstance* self) {
 }
 
 void DrawLabels(CInstance* self) {
-    const ZVRValue forward = FieldOf(self, "forward_id"), today = FieldOf(self, "today_id");
-    const ZVRValue events = FieldOf(self, "toggle_event_count_id");
+    const ZVRValue forward = FieldOf(self, "forward_id"_held), today = FieldOf(self, "today_id"_held);
+    const ZVRValue events = FieldOf(self, "toggle_event_count_id"_held);
     Align(kAlignLeft, kAlignMiddle);
     Font("font_button_bold");
-    Colour(Global("accent"));
+    Colour(Global("accent"_held));
     Call(g_Func_draw_set_alpha, {Num(1)});
     TextAt(std::floor(Get(forward, "x") + Get(forward, "w") + kLabelGap),
            std::floor(Get(forward, "y") + Get(forward, "h") / 2), std::to_string(ShownYear()));
@@ -275,17 +276,18 @@ void DrawLabels(CInstance* self) {
 }
 
 void DrawSelection(CInstance* self) {
-    if (!FlagField(self, "show_day_selection")) return;
+    if (!FlagField(self, "show_day_selection"_held)) return;
     const auto shown = PartsOf(NumberField(FirstInstance(kObjectPersistent), "view_date"));
     const int m = shown.month - 1;
     const double start = tovarin::month::YearGridStart(shown.year, shown.month);
     const double first = tovarin::core::LocalDayNumber({shown.year, shown.month, 1});
     const int d = int(shown.day - 1 + first - start);
     const BlockOrigin block = BlockOf(self, m);
-    const double X = NumberField(self, "x") + block.left, Y = NumberField(self, "y") + block.top;
-    const double cw = NumberField(self, "square_w") / kDayColumns, ch = NumberField(self, "square_h") / kDayRows;
+    const double X = NumberField(self, "x"_held) + block.left, Y = NumberField(self, "y"_held) + block.top;
+    const double cw = NumberField(self, "square_w"_held) / kDayColumns,
+                 ch = NumberField(self, "square_h"_held) / kDayRows;
     const int c = d % kDayColumns, r = d / kDayColumns;
-    Colour(Global("accent"));
+    Colour(Global("accent"_held));
     for (int u = -1; u <= 1; ++u)
         Rect(std::ceil(X + cw * c) - u, std::ceil(Y + ch * r) - u, std::ceil(X + cw * c + cw) + u,
              std::ceil(Y + ch * r + ch) + u, true);
@@ -296,10 +298,10 @@ void DrawSelection(CInstance* self) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Draw_0) {
     (void)other, (void)argc, (void)args;
     KeepSurface(self);
-    if (FlagField(self, "update")) Repaint(self);
+    if (FlagField(self, "update"_held)) Repaint(self);
     Align(kAlignLeft, kAlignTop);
-    Call(g_Func_draw_surface,
-         {FieldOf(self, "surface"), FieldOf(self, "x"), Num(NumberField(self, "y") - NumberField(self, "header_h"))});
+    Call(g_Func_draw_surface, {FieldOf(self, "surface"_held), FieldOf(self, "x"_held),
+                               Num(NumberField(self, "y"_held) - NumberField(self, "header_h"_held))});
     DrawLabels(self);
     DrawSelection(self);
     return result;

@@ -43,20 +43,20 @@ bool Take(const ZVRValue& control, const char* flag) {
 void Choose(CInstance* self, const char* type, const char* chosen, const char* other) {
     SetGlobal("year_display_type", Text(type));
     const ZVRValue on = FieldOf(self, chosen), off = FieldOf(self, other);
-    SetInstanceVariable(on, "color", Global("accent"));
+    SetInstanceVariable(on, "color", Global("accent"_held));
     SetInstanceVariable(on, "outline", Num(kNoColour));
     SetInstanceVariable(on, "color_background", Num(kNoColour));
-    SetInstanceVariable(off, "color", Global("primary"));
-    SetInstanceVariable(off, "outline", Global("accent"));
-    SetInstanceVariable(off, "color_background", Global("accent"));
+    SetInstanceVariable(off, "color", Global("primary"_held));
+    SetInstanceVariable(off, "outline", Global("accent"_held));
+    SetInstanceVariable(off, "color_background", Global("accent"_held));
     SetField(self, "update", ZVRValue::Bool(true));
 }
 
 void ShowToday(CInstance* self) {
     SetAlarm(self, kAlarmSelection, GlobalNumber("show_day_selection_time"));
     SetField(self, "show_day_selection", ZVRValue::Bool(true));
-    SetField(FirstInstance(kObjectPersistent), "view_date", Global("today"));
-    const double before = NumberField(self, "view_start_date");
+    SetField(FirstInstance(kObjectPersistent), "view_date", Global("today"_held));
+    const double before = NumberField(self, "view_start_date"_held);
     const double start = ViewStartDate();
     SetField(self, "view_start_date", Num(start));
     if (start != before) {
@@ -70,8 +70,8 @@ void Wheel(CInstance* self, int n) {
     if (MessageWindowOpen()) return;
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     if (PointerOverSidebar(mx, my)) return;
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    if (mx < x || mx > x + NumberField(self, "w") || my < y || my > y + NumberField(self, "h")) return;
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    if (mx < x || mx > x + NumberField(self, "w"_held) || my < y || my > y + NumberField(self, "h"_held)) return;
     SetAlarm(self, kAlarmSelection, 1);
     ChangeYear(self, n);
 }
@@ -90,20 +90,20 @@ void OpenMonth(CInstance* self, double day, bool saveView) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Step_0) {
     (void)other, (void)argc, (void)args;
     if (MessageWindowOpen() || PointerOverOpenMenu()) return result;
-    if (Take(FieldOf(self, "today_id"), "pressed")) ShowToday(self);
-    if (Take(FieldOf(self, "back_id"), "pressed")) {
+    if (Take(FieldOf(self, "today_id"_held), "pressed")) ShowToday(self);
+    if (Take(FieldOf(self, "back_id"_held), "pressed")) {
         SetAlarm(self, kAlarmSelection, 1);
         ChangeYear(self, -1);
     }
-    if (Take(FieldOf(self, "forward_id"), "pressed")) {
+    if (Take(FieldOf(self, "forward_id"_held), "pressed")) {
         SetAlarm(self, kAlarmSelection, 1);
         ChangeYear(self, 1);
     }
-    if (Take(FieldOf(self, "toggle_skew_id"), "pressed"))
+    if (Take(FieldOf(self, "toggle_skew_id"_held), "pressed"))
         Choose(self, "skew", "toggle_skew_id", "toggle_event_count_id");
-    if (Take(FieldOf(self, "toggle_event_count_id"), "pressed"))
+    if (Take(FieldOf(self, "toggle_event_count_id"_held), "pressed"))
         Choose(self, "events", "toggle_event_count_id", "toggle_skew_id");
-    const ZVRValue courses = FieldOf(self, "show_courses_id");
+    const ZVRValue courses = FieldOf(self, "show_courses_id"_held);
     if (Take(courses, "change")) {
         SetGlobal("show_year_courses", InstanceVariable(courses, "value"));
         SetField(self, "update", ZVRValue::Bool(true));
@@ -129,8 +129,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Other_21) {
     (void)other, (void)argc, (void)args;
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     const double e = GlobalNumber("event_height_max");
-    const double x = NumberField(self, "x"), y = NumberField(self, "y");
-    const double squareW = NumberField(self, "square_w"), squareH = NumberField(self, "square_h");
+    const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
+    const double squareW = NumberField(self, "square_w"_held), squareH = NumberField(self, "square_h"_held);
     const int year = ShownYear();
     for (int i = 0; i < kMonths; ++i) {
         const BlockOrigin block = BlockOf(self, i);

@@ -33,7 +33,7 @@ namespace tovarin::yearview {
 
 BlockOrigin BlockOf(CInstance* year, int month) {
     const double e = GlobalNumber("event_height_max"), g = GlobalNumber("gap");
-    const double squareW = NumberField(year, "square_w"), squareH = NumberField(year, "square_h");
+    const double squareW = NumberField(year, "square_w"_held), squareH = NumberField(year, "square_h"_held);
     return {(month % kBlockColumns) * (squareW + g), (month / kBlockColumns) * (squareH + g + 2 * e) + 2 * e};
 }
 
@@ -46,7 +46,7 @@ void ChangeYear(CInstance* self, int n) {
     // Whole years on the calendar date the view shows: the built-in steps a
     // local date-time, which west of UTC is the evening before the day.
     SetField(persistent, "view_date",
-             Num(tovarin::core::StepLocalMonths(NumberField(persistent, "view_date"), kMonthsPerYear * n)));
+             Num(tovarin::core::StepLocalMonths(NumberField(persistent, "view_date"_held), kMonthsPerYear * n)));
     SetField(self, "view_start_date", Num(ViewStartDate()));
     SetField(self, "update", ZVRValue::Bool(true));
     RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(false), ZVRValue::Bool(false)});
@@ -86,14 +86,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Create_0) {
     const ZVRValue skew = MakeTextButton(self, x, y, kStripLayer, "Skew");
     Set(self, "toggle_event_count_id", events);
     Set(self, "toggle_skew_id", skew);
-    Set(self, "show_courses_id", MakeCheckbox(self, x, y, kStripLayer, "Show courses", Global("show_year_courses")));
+    Set(self, "show_courses_id",
+        MakeCheckbox(self, x, y, kStripLayer, "Show courses", Global("show_year_courses"_held)));
     // The first step takes this as a press and gives the toggles their look.
-    const bool counts = TextOf(Global("year_display_type")) == "events";
+    const bool counts = TextOf(Global("year_display_type"_held)) == "events";
     SetInstanceVariable(counts ? events : skew, "pressed", ZVRValue::Bool(true));
     RunScript(ktl_Script_sc_ai_change, self, {ZVRValue::Bool(true), ZVRValue::Bool(true)});
     RunScript(ktl_Script_sc_rm_calendar_year_arrange_objects, self);
     CInstance* holder = FirstInstance(kObjectPersistentEvents);
-    if (holder && FlagField(holder, "uninitiated")) SetField(holder, "uninitiated", ZVRValue::Bool(false));
+    if (holder && FlagField(holder, "uninitiated"_held)) SetField(holder, "uninitiated", ZVRValue::Bool(false));
     return result;
 }
 
@@ -105,7 +106,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Alarm_9) {
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Destroy_0) {
     (void)other, (void)argc, (void)args;
-    const ZVRValue surface = FieldOf(self, "surface");
+    const ZVRValue surface = FieldOf(self, "surface"_held);
     if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
     return result;
 }

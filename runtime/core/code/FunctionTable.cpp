@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/core/code/BuiltinValueCalls.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -32,6 +33,9 @@ namespace {
 ExtensionFunctionLookups g_extensionLookups;
 
 constexpr int32_t kTableGrowth = 500;
+// A value call of an entry for compiled calls passes its pointers in a block
+// of this many on the stack; a longer one takes the copying call.
+constexpr int kValueCallPointers = 16;
 
 std::unordered_map<std::string, int32_t>& the_functions_lookup() {
     static auto* lookup = new std::unordered_map<std::string, int32_t>();
@@ -286,6 +290,29 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
         }
     }
     return CallWithCopies(self, other, result, argc, id, args);
+}
+
+ZVRValue& ZVKTL_CallBuiltinWithValues(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                      const ZVRValue* values) {
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    SET_UNDEFINED(&result);
+    if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb) && argc <= kValueCallPointers) {
+        RFunction* f = &the_functions[id];
+        if (f->f_routineByPointer != nullptr) {
+            // The entry reads through the pointers and writes only the result.
+            ZVRValue* pointers[kValueCallPointers];
+            for (int i = 0; i < argc; ++i) pointers[i] = const_cast<ZVRValue*>(values + i);
+            CurrentFunctionScope scope(f);
+            const ProfileScope timed(kProfileFunction, id);
+            f->f_routineByPointer(result, self, other, argc, pointers);
+            return result;
+        }
+    }
+    // A routine may overwrite its arguments: it gets copies, the caller's values stay.
+    RValue* copies =
+        argc > 0 ? static_cast<RValue*>(__builtin_alloca(sizeof(RValue) * static_cast<size_t>(argc))) : nullptr;
+    if (argc > 0) std::memcpy(copies, static_cast<const RValue*>(values), sizeof(RValue) * static_cast<size_t>(argc));
+    return CallOverCopies(self, other, result, argc, id, copies);
 }
 
 ZVRValue& ZVKTL_CallScriptFunctionSlow(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,

@@ -3,8 +3,10 @@
 // holds another name later, and when a new run registers names afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -387,6 +389,163 @@ TEST(OwnCellRuns, ARunWritesWhatFieldByFieldWritesDoWhileTheTableGrows) {
                 EXPECT_EQ(tovarin::rt::Number(byName(freshNames[size_t(j)].c_str())), 100.0 * (k + 1) + j) << j;
         }
     });
+}
+
+}  // namespace
+
+namespace {
+
+using tovarin::rt::FieldName;
+
+// What a read gave, comparable across reads: the kind, and the text or bits.
+struct Seen {
+    uint32_t kind;
+    std::string text;
+    int64_t bits;
+    bool operator==(const Seen&) const = default;
+};
+Seen SeenOf(const ZVRValue& v) {
+    const bool text = KIND_OF(&v) == KIND_STRING;
+    return {KIND_OF(&v), text ? tovarin::rt::TextOf(v) : "", text ? 0 : int64_t(v.v64)};
+}
+std::ostream& operator<<(std::ostream& out, const Seen& s) { return out << s.kind << ":" << s.text << ":" << s.bits; }
+
+// A held name reads an instance's built-in straight from its getter. The
+// same held name, read from instances of different objects, from a struct
+// whose own variables carry built-ins' names, and in a run that registers
+// the other names in another order, must give what the general read by slot
+// gives: the same kind and value, and the same number with a fallback.
+TEST(HeldFieldNames, ReadsOfBuiltInsAgreeWithTheGeneralRead) {
+    static const FieldName names[] = {
+        FieldName("x"),
+        FieldName("y"),
+        FieldName("id"),
+        FieldName("object_index"),
+        FieldName("depth"),
+        FieldName("visible"),
+        FieldName("image_index"),
+        FieldName("sprite_index"),
+        FieldName("mouse_x"),
+        FieldName("held_builtin_test_plain"),
+        FieldName("held_builtin_test_text"),
+        FieldName("held_builtin_test_never"),
+    };
+    for (bool swapped : {false, true}) {
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            std::vector<CInstance*> holders;
+            std::vector<double> objects;
+            tovarin::rt::ForEachWith(ZVRValue{-3.0}, [&](CInstance* instance) {
+                const double object = NumberField(instance, "object_index", -1);
+                if (holders.size() < 4 && std::find(objects.begin(), objects.end(), object) == objects.end()) {
+                    holders.push_back(instance);
+                    objects.push_back(object);
+                }
+            });
+            ASSERT_GE(holders.size(), 2u) << "instances of two objects";
+            ZVRValue record;
+            ZVSetInstance(&record);
+            tovarin::rt::SetInstanceVariable(record, "x", ZVRValue{77.0});
+            tovarin::rt::SetInstanceVariable(record, "visible", tovarin::rt::Text("a struct's own"));
+            holders.push_back(reinterpret_cast<CInstance*>(record.pObj));
+            for (size_t k = 0; k < holders.size(); ++k) {
+                const char* first = swapped ? "held_builtin_test_text" : "held_builtin_test_plain";
+                const char* second = swapped ? "held_builtin_test_plain" : "held_builtin_test_text";
+                SetField(holders[k], first, swapped ? tovarin::rt::Text("t" + std::to_string(k)) : ZVRValue{1.0 + k});
+                SetField(holders[k], second, swapped ? ZVRValue{1.0 + k} : tovarin::rt::Text("t" + std::to_string(k)));
+            }
+            for (size_t k = 0; k < holders.size(); ++k) {
+                auto* obj = reinterpret_cast<ZVObjectBase*>(holders[k]);
+                for (const FieldName& name : names) {
+                    const std::string what =
+                        std::string(name.Text()) +
+                        (k + 1 == holders.size() ? " of the struct" : " of instance " + std::to_string(k));
+                    const ZVRValue general =
+                        tovarin::rt::SlotValue(obj, tovarin::rt::VariableSlotOf(name.Text(), false));
+                    EXPECT_EQ(SeenOf(FieldOf(holders[k], name)), SeenOf(general)) << what;
+                    EXPECT_EQ(NumberField(holders[k], name, -5), tovarin::rt::Number(general, -5)) << what;
+                }
+            }
+            const ZVRValue structX = FieldOf(holders.back(), names[0]);
+            EXPECT_EQ(tovarin::rt::Number(structX), 77) << "a struct's own x, not an instance's";
+        });
+    }
+}
+
+// The built-in variables read through a held name give what the read by
+// text gives, from an instance and from the global scope, for the pointer's
+// built-ins, the room's, an instance's own (from an instance only: the
+// global scope has none) and a name that is none of them.
+TEST(HeldFieldNames, BuiltInVariablesAgreeWithTheReadByText) {
+    struct Case {
+        tovarin::rt::FieldName name;
+        bool instanceOnly;
+    };
+    static const Case cases[] = {{tovarin::rt::FieldName("mouse_x"), false},
+                                 {tovarin::rt::FieldName("mouse_y"), false},
+                                 {tovarin::rt::FieldName("room"), false},
+                                 {tovarin::rt::FieldName("room_width"), false},
+                                 {tovarin::rt::FieldName("id"), true},
+                                 {tovarin::rt::FieldName("x"), true},
+                                 {tovarin::rt::FieldName("held_builtin_test_none"), false}};
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        CInstance* instance = AnyInstance();
+        ASSERT_NE(instance, nullptr);
+        Harness_Act("[{\"pointer\": [123, 45]}]");
+        frames(1);
+        for (CInstance* self : {instance, static_cast<CInstance*>(nullptr)}) {
+            for (const Case& c : cases) {
+                if (c.instanceOnly && !self) continue;
+                EXPECT_EQ(SeenOf(tovarin::rt::BuiltinVariable(c.name, self)),
+                          SeenOf(tovarin::rt::BuiltinVariable(c.name.Text(), self)))
+                    << c.name.Text() << (self ? " of an instance" : " globally");
+            }
+        }
+        EXPECT_EQ(tovarin::rt::MouseXSeenBy(instance),
+                  tovarin::rt::Number(tovarin::rt::BuiltinVariable("mouse_x", instance)));
+        EXPECT_EQ(tovarin::rt::MouseYSeenBy(instance),
+                  tovarin::rt::Number(tovarin::rt::BuiltinVariable("mouse_y", instance)));
+        EXPECT_EQ(tovarin::rt::RoomSeenBy(instance),
+                  tovarin::rt::Number(tovarin::rt::BuiltinVariable("room", instance), -1));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Globals read through literal held names, against the read by text: in two
+// runs that register the names in the other order (a held slot kept from the
+// first run would read the other name), for a name read before it exists
+// and then set, for a text, and for built-ins of either scope, which take
+// the by-name built-in as before.
+TEST(HeldFieldNames, GlobalsReadThroughLiteralNamesFollowEachRun) {
+    EXPECT_EQ(&"held_global_test_one"_held, &"held_global_test_one"_held) << "one held name for one text";
+    EXPECT_NE(&"held_global_test_one"_held, &"held_global_test_two"_held);
+    for (bool swapped : {false, true}) {
+        Harness_Run("{}", [&](const HarnessFrames&) {
+            const ZVRValue before = tovarin::rt::Global("held_global_test_late"_held);
+            EXPECT_EQ(KIND_OF(&before), KIND_UNDEFINED) << "not there yet";
+            tovarin::rt::SetGlobal(swapped ? "held_global_test_two" : "held_global_test_one",
+                                   ZVRValue{swapped ? 2.0 : 1.0});
+            tovarin::rt::SetGlobal(swapped ? "held_global_test_one" : "held_global_test_two",
+                                   ZVRValue{swapped ? 1.0 : 2.0});
+            tovarin::rt::SetGlobal("held_global_test_late", tovarin::rt::Text("late"));
+            struct Case {
+                const tovarin::rt::FieldName& held;
+                const char* text;
+            };
+            const Case cases[] = {{"held_global_test_one"_held, "held_global_test_one"},
+                                  {"held_global_test_two"_held, "held_global_test_two"},
+                                  {"held_global_test_late"_held, "held_global_test_late"},
+                                  {"held_global_test_never"_held, "held_global_test_never"},
+                                  {"room_width"_held, "room_width"},
+                                  {"x"_held, "x"}};
+            for (const Case& c : cases)
+                EXPECT_EQ(SeenOf(tovarin::rt::Global(c.held)), SeenOf(tovarin::rt::Global(c.text))) << c.text;
+            EXPECT_EQ(tovarin::rt::Number(tovarin::rt::Global("held_global_test_one"_held)), 1);
+            EXPECT_EQ(tovarin::rt::TextOf(tovarin::rt::Global("held_global_test_late"_held)), "late");
+        });
+    }
 }
 
 }  // namespace

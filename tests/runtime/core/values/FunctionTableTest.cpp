@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/code/BuiltinValueCalls.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/ScriptTable.h"
@@ -470,6 +471,106 @@ TEST(CallLegacy, AnIdOutsideTheTableIsAnError) {
     ZVRValue result;
     EXPECT_THROW(ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 0, the_numb + 3, nullptr), ZVKTLException);
     EXPECT_THROW(ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 0, -1, nullptr), ZVKTLException);
+}
+
+// A routine that reads its first argument and then overwrites every one of
+// them, as a routine may: the caller's values must not see it.
+void F_Overwrites(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_entryRan = "copies";
+    g_seenAddress = argc > 0 ? &args[0] : nullptr;
+    g_seenFirst = argc > 0 && KIND_OF(&args[0]) == KIND_NUMBER ? args[0].val : -1;
+    g_seenFunction = g_pFunction;
+    for (int i = 0; i < argc; ++i) args[i] = Num(-7);
+    result = Num(argc);
+}
+
+// Values the caller owns (numbers and a shared string at every place) given
+// to both kinds of routine and to counts past the pointer block: each
+// routine sees them, in place when it reads by pointer, and afterwards the
+// values and the string's count are as before; the old result is given back.
+TEST(CallWithValues, EachRoutineSeesTheCallersValuesAndLeavesThemAsTheyWere) {
+    Function_Add("ft_values_in_place", F_ByCopies, -1, false);
+    Function_SetByPointer("ft_values_in_place", F_ByPointers);
+    Function_Add("ft_values_overwritten", F_Overwrites, -1, false);
+    const int inPlace = IdOf("ft_values_in_place"), overwritten = IdOf("ft_values_overwritten");
+    struct Case {
+        int id;
+        int argc;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {inPlace, 0, "pointers"},   {inPlace, 3, "pointers"},   {inPlace, 16, "pointers"},   {inPlace, 17, "copies"},
+        {overwritten, 0, "copies"}, {overwritten, 3, "copies"}, {overwritten, 17, "copies"},
+    };
+    ZVRValue text;
+    ZVCreateString(&text, "shared");
+    RefString* shared = text.pRefString;
+    for (const Case& c : cases) {
+        std::vector<ZVRValue> values;
+        for (int i = 0; i < c.argc; ++i) values.push_back(i % 2 == 0 ? ZVRValue(double(10 + i)) : text);
+        const int countBefore = shared->m_refCount;
+        ZVRValue result;
+        ZVCreateString(&result, "old result");
+        RefString* old = result.pRefString;
+        old->inc();
+        g_entryRan = "";
+        g_seenAddress = nullptr;
+        ZVKTL_CallBuiltinWithValues(nullptr, nullptr, result, c.argc, c.id, values.data());
+        const std::string what = std::string(c.entry) + ", " + std::to_string(c.argc) + " arguments";
+        EXPECT_STREQ(g_entryRan, c.entry) << what;
+        EXPECT_EQ(g_seenFunction, &the_functions[c.id]) << what;
+        EXPECT_EQ(result.kind, KIND_NUMBER) << what;
+        EXPECT_EQ(result.val, double(c.argc)) << what;
+        EXPECT_EQ(old->m_refCount, 1) << what << ": the old result was given back";
+        old->dec();
+        if (c.argc > 0) {
+            EXPECT_EQ(g_seenFirst, 10.0) << what;
+            EXPECT_EQ(g_seenAddress == &values[0], std::string(c.entry) == "pointers") << what;
+        }
+        for (int i = 0; i < c.argc; ++i) {
+            if (i % 2 == 0) {
+                EXPECT_EQ(values[size_t(i)].kind, KIND_NUMBER) << what << ", value " << i;
+                EXPECT_EQ(values[size_t(i)].val, double(10 + i)) << what << ", value " << i;
+            } else {
+                EXPECT_EQ(values[size_t(i)].pRefString, shared) << what << ", value " << i;
+            }
+        }
+        EXPECT_EQ(shared->m_refCount, countBefore) << what << ": no count moved";
+    }
+}
+
+TEST(CallWithValues, IsTimedWhileProfilingRestoresTheCurrentBuiltInAndReportsAnUnknownId) {
+    Function_Add("ft_values_timed", F_ByCopies, -1, false);
+    Function_SetByPointer("ft_values_timed", F_ByPointers);
+    Function_Add("ft_values_timed_copies", F_Overwrites, -1, false);
+    ProfileHooks counting;
+    counting.push = [](int kind, int) {
+        if (kind == kProfileFunction) ++g_timedCalls;
+        return true;
+    };
+    counting.pop = [] { ++g_untimedCalls; };
+    Profile_SetHooks(counting);
+    RFunction marker{"marker", nullptr, 0};
+    g_pFunction = &marker;
+    const ZVRValue arg(3.0);
+    for (const bool profiling : {false, true}) {
+        g_timedCalls = g_untimedCalls = 0;
+        g_bProfile = profiling;
+        for (const char* name : {"ft_values_timed", "ft_values_timed_copies"}) {
+            ZVRValue result;
+            ZVKTL_CallBuiltinWithValues(nullptr, nullptr, result, 1, IdOf(name), &arg);
+            EXPECT_EQ(g_seenFunction, &the_functions[IdOf(name)]) << name;
+            EXPECT_EQ(g_pFunction, &marker) << name;
+        }
+        EXPECT_EQ(g_timedCalls, profiling ? 2 : 0);
+        EXPECT_EQ(g_untimedCalls, profiling ? 2 : 0);
+    }
+    g_bProfile = false;
+    Profile_SetHooks({});
+    g_pFunction = nullptr;
+    ZVRValue result;
+    EXPECT_THROW(ZVKTL_CallBuiltinWithValues(nullptr, nullptr, result, 1, the_numb + 3, &arg), ZVKTLException);
+    EXPECT_THROW(ZVKTL_CallBuiltinWithValues(nullptr, nullptr, result, 0, -1, nullptr), ZVKTLException);
 }
 
 }  // namespace
