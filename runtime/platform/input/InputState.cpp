@@ -174,6 +174,19 @@ void IO_Quit() {
 
 void IO_SetOverlayInput(const IO_OverlayInput& input) { g_overlayInput = input; }
 
+namespace {
+
+// Whether any of the first n keys went down or up on the platform side since
+// the last step, or has a release put off (a branch-free pass the compiler
+// can do many keys at a time: most steps have none).
+bool AnyKeyEdge(size_t n) {
+    uint8_t any = 0;
+    for (size_t k = 0; k < n; ++k) any |= g_mac_keysDownEdge[k] | g_mac_keysUpEdge[k] | s_releasePutOff[k];
+    return any != 0;
+}
+
+}  // namespace
+
 void IO_UpdateM() {
     const bool mouseTaken = g_overlayInput.mouseTaken && g_overlayInput.mouseTaken();
     const bool keyboardTaken = g_overlayInput.keyboardTaken && g_overlayInput.keyboardTaken();
@@ -217,6 +230,15 @@ void IO_UpdateM() {
     // the next step) is still held in this step and released in the next, so
     // the chord is seen; a release is put off once only.
     constexpr size_t kCopied = IO_KEY_COUNT - 1;
+    if (!AnyKeyEdge(kCopied)) {
+        // No key went down or up since the last step and no release waits:
+        // every key is as held on the platform side, none pressed or released.
+        for (size_t k = 0; k < kCopied; ++k) _IO_KeyDown[k] = g_mac_keysDown[k] != 0 ? 1 : 0;
+        std::memset(_IO_KeyPressed, 0, kCopied);
+        std::memset(_IO_KeyReleased, 0, kCopied);
+        if (keyboardTaken) std::memset(_IO_KeyDown, 0, kCopied);
+        return;
+    }
     bool anyPressed = false;
     for (size_t k = 0; k < kCopied; ++k) anyPressed = anyPressed || g_mac_keysDownEdge[k];
     for (size_t k = 0; k < kCopied; ++k) {

@@ -125,6 +125,32 @@ TEST_F(InputState, AfterClearAKeyStillHeldIsHeldAgainButNotPressed) {
     EXPECT_FALSE(IO_Key_Pressed(70));
 }
 
+// While the debug overlay has the keyboard the step sees no key held or
+// pressed, in a step where keys change and in a quiet one alike, and a key
+// still held when it lets go is held again.
+TEST_F(InputState, KeysHeldWhileTheOverlayHasTheKeyboardAreNotSeen) {
+    static bool taken = false;
+    IO_SetOverlayInput({.keyboardTaken = [] { return taken; }});
+    IO_Key_Event(70, true);
+    IO_Start_Step();
+    ASSERT_TRUE(IO_Key_Pressed(70));
+    taken = true;
+    IO_Key_Event(71, true);
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Down(70));
+    EXPECT_FALSE(IO_Key_Down(71));
+    EXPECT_FALSE(IO_Key_Pressed(71));
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Down(70)) << "a step with no key changing";
+    EXPECT_FALSE(IO_Key_Released(70));
+    taken = false;
+    IO_Start_Step();
+    EXPECT_TRUE(IO_Key_Down(70));
+    EXPECT_TRUE(IO_Key_Down(71));
+    EXPECT_FALSE(IO_Key_Pressed(71));
+    IO_SetOverlayInput({});
+}
+
 TEST_F(InputState, WheelUpWinsOverDownAndTheDeltasLastOneStep) {
     g_MouseWheelUp = g_MouseWheelDown = true;
     g_MouseWheelY = 2.5f;
