@@ -176,16 +176,39 @@ void IO_SetOverlayInput(const IO_OverlayInput& input) { g_overlayInput = input; 
 
 namespace {
 
-// Whether any of the first n keys went down or up on the platform side since
-// the last step, or has a release put off (a branch-free pass the compiler
-// can do many keys at a time: most steps have none).
-bool AnyKeyEdge(size_t n) {
-    uint8_t any = 0;
-    for (size_t k = 0; k < n; ++k) any |= g_mac_keysDownEdge[k] | g_mac_keysUpEdge[k] | s_releasePutOff[k];
+// Whether any byte of a, b or c in [first, end) is not zero, eight keys at a
+// time.
+bool AnySet(const uint8_t* a, const uint8_t* b, const uint8_t* c, size_t first, size_t end) {
+    uint64_t any = 0;
+    size_t k = first;
+    for (; k + 8 <= end; k += 8) {
+        uint64_t x, y, z;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        std::memcpy(&z, c + k, 8);
+        any |= x | y | z;
+    }
+    for (; k < end; ++k) any |= a[k] | b[k] | c[k];
     return any != 0;
 }
 
+// Whether any of the first n keys went down or up on the platform side since
+// the last step, or has a release put off.
+bool AnyKeyEdge(size_t n) { return AnySet(g_mac_keysDownEdge, g_mac_keysUpEdge, s_releasePutOff, 0, n); }
+
+// Each byte of the word as 1 when it is not zero, else 0.
+uint64_t NonZeroBytes(uint64_t w) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ((((w & kLow7) + kLow7) | w) >> 7) & 0x0101010101010101ull;
+}
+
 }  // namespace
+
+bool IO_AnyKeyState(int first) {
+    if (first < 0) first = 0;
+    if (first >= IO_KEY_COUNT) return false;
+    return AnySet(_IO_KeyDown, _IO_KeyPressed, _IO_KeyReleased, size_t(first), IO_KEY_COUNT);
+}
 
 void IO_UpdateM() {
     const bool mouseTaken = g_overlayInput.mouseTaken && g_overlayInput.mouseTaken();
@@ -233,7 +256,14 @@ void IO_UpdateM() {
     if (!AnyKeyEdge(kCopied)) {
         // No key went down or up since the last step and no release waits:
         // every key is as held on the platform side, none pressed or released.
-        for (size_t k = 0; k < kCopied; ++k) _IO_KeyDown[k] = g_mac_keysDown[k] != 0 ? 1 : 0;
+        size_t k = 0;
+        for (; k + 8 <= kCopied; k += 8) {
+            uint64_t held;
+            std::memcpy(&held, g_mac_keysDown + k, 8);
+            held = NonZeroBytes(held);
+            std::memcpy(_IO_KeyDown + k, &held, 8);
+        }
+        for (; k < kCopied; ++k) _IO_KeyDown[k] = g_mac_keysDown[k] != 0 ? 1 : 0;
         std::memset(_IO_KeyPressed, 0, kCopied);
         std::memset(_IO_KeyReleased, 0, kCopied);
         if (keyboardTaken) std::memset(_IO_KeyDown, 0, kCopied);

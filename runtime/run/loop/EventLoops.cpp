@@ -139,18 +139,6 @@ void HandleKey(int key) { HandleEventLoop(EVENT_KEYBOARD, key); }
 void HandleKeyPress(int key) { HandleEventLoop(EVENT_KEYPRESS, key); }
 void HandleKeyRelease(int key) { HandleEventLoop(EVENT_KEYRELEASE, key); }
 
-namespace {
-
-// Whether any key from `first` up is held, pressed or released in this step:
-// one branch-free pass (many keys at a time) where most steps have none.
-bool AnyKeyState(int first) {
-    uint8_t any = 0;
-    for (int key = first; key < IO_KEY_COUNT; ++key) any |= _IO_KeyDown[key] | _IO_KeyPressed[key] | _IO_KeyReleased[key];
-    return any != 0;
-}
-
-}  // namespace
-
 void HandleKeyboard() {
     // Keys typed into a debug overlay window are the overlay's.
     if (GraphicsPerf::IsKeyboardDebugOverlay()) return;
@@ -158,7 +146,7 @@ void HandleKeyboard() {
     int pressed = g_IO_AnyKeyPressed ? 1 : 0;
     int released = g_IO_AnyKeyReleased ? 1 : 0;
     // Codes 0 to 7 stand for "no key" and "any key" and are never keys of their own.
-    for (int key = AnyKeyState(8) ? 8 : IO_KEY_COUNT; key < IO_KEY_COUNT; ++key) {
+    for (int key = IO_AnyKeyState(8) ? 8 : IO_KEY_COUNT; key < IO_KEY_COUNT; ++key) {
         if (_IO_KeyDown[key] || _IO_KeyPressed[key] == 1) {
             HandleKey(key);
             held = 1;

@@ -151,6 +151,35 @@ TEST_F(InputState, KeysHeldWhileTheOverlayHasTheKeyboardAreNotSeen) {
     IO_SetOverlayInput({});
 }
 
+// Keys are looked at many at a time where nothing changes: a key at any
+// place in the table, the last one too, is still held through quiet steps,
+// alone among keys not held, and is the one "any key" finds.
+TEST_F(InputState, AKeyAnywhereInTheTableIsHeldThroughQuietSteps) {
+    for (int key : {8, 9, 15, 16, 63, 64, 200, 247, 248, 253, 254}) {
+        IO_Clear();
+        IO_Start_Step();
+        EXPECT_FALSE(IO_AnyKeyState(8)) << key;
+        IO_Key_Event(key, true);
+        IO_Start_Step();
+        EXPECT_TRUE(IO_Key_Pressed(key)) << key;
+        for (int step = 0; step < 2; ++step) {
+            IO_Start_Step();
+            EXPECT_TRUE(IO_AnyKeyState(8)) << key;
+            EXPECT_FALSE(IO_AnyKeyState(key + 1)) << key;
+            EXPECT_FALSE(IO_Key_Down(key - 1)) << key;
+            EXPECT_FALSE(IO_Key_Down(key + 1)) << key;
+            EXPECT_TRUE(IO_Key_Down(key)) << key;
+            EXPECT_FALSE(IO_Key_Pressed(key)) << key;
+        }
+        IO_Key_Event(key, false);
+        IO_Start_Step();
+        EXPECT_TRUE(IO_Key_Released(key)) << key;
+        EXPECT_TRUE(IO_AnyKeyState(key)) << key;
+        IO_Start_Step();
+        EXPECT_FALSE(IO_AnyKeyState(0)) << key;
+    }
+}
+
 TEST_F(InputState, WheelUpWinsOverDownAndTheDeltasLastOneStep) {
     g_MouseWheelUp = g_MouseWheelDown = true;
     g_MouseWheelY = 2.5f;
