@@ -365,9 +365,7 @@ void GLStates_ResetForTest() {
         g_LightRange[n] = 0;
         g_LightTypes[n] = 0;
     }
-    // The stages' values changed under every texture's applied settings:
-    // each texture compares them again when next used.
-    ++g_TexParamUpdateID;
+    g_TexParamUpdateID = 0;
     for (zvMatrix& m : m_CurrentMatrix) m.SetIdentity();
     g_MatrixSetID = 0;
     Graphics::m_ViewFrustumDirty = false;
