@@ -256,6 +256,8 @@ void ParticleSystem_ChangeDepth(int32_t id) {
 }
 
 void ParticleSystem_ApplyDepthChanges() {
+    // Asked after every phase of every step; almost always nothing waits.
+    if (g_ParticleDepthChange.empty()) return;
     std::vector<int32_t> queued;
     queued.swap(g_ParticleDepthChange);
     for (int32_t id : queued) ParticleSystem_ChangeDepth(id);

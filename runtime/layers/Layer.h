@@ -93,6 +93,14 @@ protected:
     explicit CLayerElementBase(int32_t type) : m_type(type) {}
 };
 
+// Whether the layers' per-step update advances an element of this kind (its
+// image or scroll); the others are only drawn. A kind never changes while the
+// element is on a layer (only the removal mark comes and goes).
+inline bool LayerElementIsStepped(const CLayerElementBase* e) {
+    const int32_t kind = e->m_type & ~LAYER_ELEMENT_REMOVAL_MARK;
+    return kind == LAYER_ELEMENT_BACKGROUND || kind == LAYER_ELEMENT_SPRITE || kind == LAYER_ELEMENT_TILEMAP;
+}
+
 struct CLayerBackgroundElement : CLayerElementBase {
     CLayerBackgroundElement() : CLayerElementBase(LAYER_ELEMENT_BACKGROUND) {}
     CBackKT2* m_pBackground = nullptr;  // owned
@@ -329,6 +337,10 @@ public:
     CLayerElementBase* m_pFirstElement = nullptr;
     CLayerElementBase* m_pLastElement = nullptr;
     int32_t m_elementCount = 0;
+    // How many of the elements are stepped (LayerElementIsStepped): a layer of
+    // instances alone is not walked by the per-step update. Kept by the
+    // element list's link and unlink.
+    int32_t m_steppedElementCount = 0;
     CLayer* m_pNext = nullptr;
     CLayer* m_pPrev = nullptr;
     Layer_GCProxy* m_pProxy = nullptr;

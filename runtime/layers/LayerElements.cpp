@@ -96,6 +96,7 @@ CLayer::~CLayer() {
     }
     m_pLastElement = nullptr;
     m_elementCount = 0;
+    m_steppedElementCount = 0;
     delete m_pEffectInfo;
     m_pEffectInfo = nullptr;
     if (m_pProxy) m_pProxy->Detach();
@@ -273,12 +274,14 @@ void LinkElementBefore(CLayer* layer, CLayerElementBase* element, CLayerElementB
     element->m_pPrev = at ? at->m_pPrev : layer->m_pLastElement;
     (element->m_pPrev ? element->m_pPrev->m_pNext : layer->m_pFirstElement) = element;
     (at ? at->m_pPrev : layer->m_pLastElement) = element;
+    if (LayerElementIsStepped(element)) ++layer->m_steppedElementCount;
 }
 
 void UnlinkElement(CLayer* layer, CLayerElementBase* element) {
     (element->m_pPrev ? element->m_pPrev->m_pNext : layer->m_pFirstElement) = element->m_pNext;
     (element->m_pNext ? element->m_pNext->m_pPrev : layer->m_pLastElement) = element->m_pPrev;
     element->m_pNext = element->m_pPrev = nullptr;
+    if (LayerElementIsStepped(element)) --layer->m_steppedElementCount;
 }
 
 }  // namespace

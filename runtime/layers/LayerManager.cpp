@@ -84,6 +84,7 @@ void UnlinkElement(CLayer* layer, CLayerElementBase* e) {
     (e->m_pPrev ? e->m_pPrev->m_pNext : layer->m_pFirstElement) = e->m_pNext;
     (e->m_pNext ? e->m_pNext->m_pPrev : layer->m_pLastElement) = e->m_pPrev;
     e->m_pNext = e->m_pPrev = nullptr;
+    if (LayerElementIsStepped(e)) --layer->m_steppedElementCount;
 }
 
 void LinkElementBefore(CLayer* layer, CLayerElementBase* e, CLayerElementBase* at) {
@@ -91,6 +92,7 @@ void LinkElementBefore(CLayer* layer, CLayerElementBase* e, CLayerElementBase* a
     e->m_pPrev = at ? at->m_pPrev : layer->m_pLastElement;
     (e->m_pPrev ? e->m_pPrev->m_pNext : layer->m_pFirstElement) = e;
     (at ? at->m_pPrev : layer->m_pLastElement) = e;
+    if (LayerElementIsStepped(e)) ++layer->m_steppedElementCount;
 }
 
 bool IsInstanceElement(const CLayerElementBase* e) {

@@ -72,6 +72,7 @@ void CRoom::UpdateLayers() {
     for (CLayer* l = m_pFirstLayer; l; l = l->m_pNext) {
         l->m_xoffset += l->m_hspeed;
         l->m_yoffset += l->m_vspeed;
+        if (l->m_steppedElementCount == 0) continue;
         for (CLayerElementBase* e = l->m_pFirstElement; e; e = e->m_pNext) {
             switch (e->m_type) {
                 case LAYER_ELEMENT_BACKGROUND:

@@ -270,7 +270,10 @@ void GR_Window_Views_Convert(int wx, int wy, int* x, int* y, bool toRoom) {
         return;
     }
     bool any = false;
-    for (int slot = kViewSlots - 1; slot >= 0; --slot) {
+    // Only a defined view qualifies: with none (a room without views, the
+    // usual case) the slots are not looked at. Scripts read the mouse
+    // position this way many times a step.
+    for (int slot = _views_count > 0 ? kViewSlots - 1 : -1; slot >= 0; --slot) {
         if (!Qualifies(slot)) continue;
         any = true;
         GR_Window_View_Convert(slot, wx, wy, x, y, toRoom);

@@ -174,6 +174,42 @@ void IO_Quit() {
 
 void IO_SetOverlayInput(const IO_OverlayInput& input) { g_overlayInput = input; }
 
+namespace {
+
+// Whether any byte of a, b or c in [first, end) is not zero, eight keys at a
+// time.
+bool AnySet(const uint8_t* a, const uint8_t* b, const uint8_t* c, size_t first, size_t end) {
+    uint64_t any = 0;
+    size_t k = first;
+    for (; k + 8 <= end; k += 8) {
+        uint64_t x, y, z;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        std::memcpy(&z, c + k, 8);
+        any |= x | y | z;
+    }
+    for (; k < end; ++k) any |= a[k] | b[k] | c[k];
+    return any != 0;
+}
+
+// Whether any of the first n keys went down or up on the platform side since
+// the last step, or has a release put off.
+bool AnyKeyEdge(size_t n) { return AnySet(g_mac_keysDownEdge, g_mac_keysUpEdge, s_releasePutOff, 0, n); }
+
+// Each byte of the word as 1 when it is not zero, else 0.
+uint64_t NonZeroBytes(uint64_t w) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ((((w & kLow7) + kLow7) | w) >> 7) & 0x0101010101010101ull;
+}
+
+}  // namespace
+
+bool IO_AnyKeyState(int first) {
+    if (first < 0) first = 0;
+    if (first >= IO_KEY_COUNT) return false;
+    return AnySet(_IO_KeyDown, _IO_KeyPressed, _IO_KeyReleased, size_t(first), IO_KEY_COUNT);
+}
+
 void IO_UpdateM() {
     const bool mouseTaken = g_overlayInput.mouseTaken && g_overlayInput.mouseTaken();
     const bool keyboardTaken = g_overlayInput.keyboardTaken && g_overlayInput.keyboardTaken();
@@ -217,6 +253,22 @@ void IO_UpdateM() {
     // the next step) is still held in this step and released in the next, so
     // the chord is seen; a release is put off once only.
     constexpr size_t kCopied = IO_KEY_COUNT - 1;
+    if (!AnyKeyEdge(kCopied)) {
+        // No key went down or up since the last step and no release waits:
+        // every key is as held on the platform side, none pressed or released.
+        size_t k = 0;
+        for (; k + 8 <= kCopied; k += 8) {
+            uint64_t held;
+            std::memcpy(&held, g_mac_keysDown + k, 8);
+            held = NonZeroBytes(held);
+            std::memcpy(_IO_KeyDown + k, &held, 8);
+        }
+        for (; k < kCopied; ++k) _IO_KeyDown[k] = g_mac_keysDown[k] != 0 ? 1 : 0;
+        std::memset(_IO_KeyPressed, 0, kCopied);
+        std::memset(_IO_KeyReleased, 0, kCopied);
+        if (keyboardTaken) std::memset(_IO_KeyDown, 0, kCopied);
+        return;
+    }
     bool anyPressed = false;
     for (size_t k = 0; k < kCopied; ++k) anyPressed = anyPressed || g_mac_keysDownEdge[k];
     for (size_t k = 0; k < kCopied; ++k) {

@@ -145,6 +145,9 @@ int64_t IO_InputFrames();
 // --- queries and setters (indices outside their ranges give false or 0) ------
 
 bool IO_Key_Down(int key);
+// Whether any key from `first` up is held, pressed or released in this step
+// (a pass over the three arrays many keys at a time: most steps have none).
+bool IO_AnyKeyState(int first);
 bool IO_Key_Pressed(int key);
 bool IO_Key_Released(int key);
 void IO_Key_Clear(int key);

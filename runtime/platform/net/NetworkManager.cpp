@@ -15,6 +15,11 @@ bool g_network_async_connect = false;
 namespace {
 
 Mutex s_socketMutex("SocketMutex");
+// One past the highest slot ever handed out: every slot from here up is free,
+// so the per-frame walk looks at none of the table while nothing is open.
+// Only AllocSocket marks a slot in use, and it takes the lowest free one, so
+// the bound stays as low as the most sockets open at once.
+int s_slotBound = 0;
 const bool* s_debugOutput = nullptr;
 NetworkServerHooks s_server;
 
@@ -54,6 +59,7 @@ int AllocSocket() {
         if (!g_SocketPool[i].inUse) {
             g_SocketPool[i] = SocketSlot{};
             g_SocketPool[i].inUse = true;
+            if (i >= s_slotBound) s_slotBound = i + 1;
             return i;
         }
     }
@@ -83,7 +89,7 @@ void FreeSocket(int id) {
 
 int GetSocketIndex(zvSocket* socket) {
     SOCKET_AutoMutex lock;
-    for (int i = 0; i < kSocketSlotCount; ++i)
+    for (int i = 0; i < s_slotBound; ++i)
         if (g_SocketPool[i].inUse && g_SocketPool[i].socket == socket) return i;
     return -1;
 }
@@ -91,12 +97,15 @@ int GetSocketIndex(zvSocket* socket) {
 void InitNetworking() {
     SOCKET_AutoMutex lock;
     for (SocketSlot& slot : g_SocketPool) slot = SocketSlot{};
+    s_slotBound = 0;
 }
 
 void ProcessNetworking() {
     const bool scopesChanged = zvSocket::CheckMulticastScopes();
     SOCKET_AutoMutex lock;
-    for (int i = 0; i < kSocketSlotCount; ++i) {
+    // The bound is read again at each slot: a slot opened by the walk itself
+    // (a server accepting a connection) is driven in the same walk.
+    for (int i = 0; i < s_slotBound; ++i) {
         SocketSlot& slot = g_SocketPool[i];
         if (!slot.inUse) continue;
         if (slot.server) {
@@ -132,8 +141,8 @@ void Server_ProcessDataPacket(zvServer* server, zvSocket* connection, uint8_t* d
 void PollServersOnly() {
     if (!s_server.process) return;
     SOCKET_AutoMutex lock;
-    for (SocketSlot& slot : g_SocketPool)
-        if (slot.inUse && slot.server) s_server.process(slot.server);
+    for (int i = 0; i < s_slotBound; ++i)
+        if (g_SocketPool[i].inUse && g_SocketPool[i].server) s_server.process(g_SocketPool[i].server);
 }
 
 void ThrowConnectingSocketNetworkEvent(int serverId, int socketId, int port, int otherPort, const char* ip,

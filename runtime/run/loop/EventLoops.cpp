@@ -146,7 +146,7 @@ void HandleKeyboard() {
     int pressed = g_IO_AnyKeyPressed ? 1 : 0;
     int released = g_IO_AnyKeyReleased ? 1 : 0;
     // Codes 0 to 7 stand for "no key" and "any key" and are never keys of their own.
-    for (int key = 8; key < IO_KEY_COUNT; ++key) {
+    for (int key = IO_AnyKeyState(8) ? 8 : IO_KEY_COUNT; key < IO_KEY_COUNT; ++key) {
         if (_IO_KeyDown[key] || _IO_KeyPressed[key] == 1) {
             HandleKey(key);
             held = 1;

@@ -261,6 +261,17 @@ TEST_F(WindowViews, WithoutQualifyingViewsTheRoomIsStretchedOverTheWindow) {
     GR_Window_Views_Convert(100, 50, &x, &y, true);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 100);
+    // A view defined for a while (without a camera it keeps the window's
+    // point) and then undefined leaves the stretch again.
+    RoomView(0, 0, 0, 640, 480);
+    GR_Window_View_Define(0, 0, 0, 640, 480, 0, 0, 640, 480, 0, -1, -1);
+    GR_Window_Views_Convert(100, 50, &x, &y, true);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+    GR_Window_View_UnDefine(0);
+    GR_Window_Views_Convert(100, 50, &x, &y, true);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 100);
 }
 
 TEST_F(WindowViews, GUIPositionsScaleWithTheGUISize) {

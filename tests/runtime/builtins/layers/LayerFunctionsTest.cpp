@@ -457,6 +457,44 @@ TEST_F(LayerBuiltins, EachStepScrollsLayersAndAnimatesBackgrounds) {
     EXPECT_EQ(b->m_imageIndex, 1.5f);
 }
 
+// A layer is walked each step only while it holds an element that the step
+// advances: a sprite among instances, one left after another sprite went,
+// and one moved between layers are each advanced every step.
+TEST_F(LayerBuiltins, SpriteElementsAdvanceWhereverTheyAreAndWhateverLeft) {
+    auto sprite = [&](const char* layer) {
+        const double id = Number("layer_sprite_create", {Text(layer), Num(0), Num(0), Num(m_sprite)});
+        auto* e = static_cast<CLayerSpriteElement*>(CLayerManager::GetElementFromID(Run_Room, int(id)));
+        e->m_speedType = 1;
+        e->m_imageIndex = 0;
+        return std::make_pair(id, e);
+    };
+    ASSERT_EQ(LayerNamed("la_10")->m_elementCount, 2) << "a layer of instances";
+    const auto [id, s] = sprite("la_10");
+    const auto [otherId, other] = sprite("la_10");
+    Run_Room->UpdateLayers();
+    EXPECT_EQ(s->m_imageIndex, 1.5f);
+    EXPECT_EQ(other->m_imageIndex, 1.5f);
+    Number("layer_sprite_destroy", {Num(otherId)});
+    // Marked, the other sprite waits for the step's active-list update, and
+    // is not advanced meanwhile.
+    Run_Room->UpdateLayers();
+    EXPECT_EQ(other->m_imageIndex, 1.5f);
+    EXPECT_EQ(s->m_imageIndex, 3.0f);
+    CLayerManager::ProcessLayerElementDeletedList();
+    ASSERT_EQ(CLayerManager::GetElementFromID(Run_Room, int(otherId)), nullptr);
+    Run_Room->UpdateLayers();
+    EXPECT_EQ(s->m_imageIndex, 0.5f) << "the other sprite's going leaves this one stepped";
+    Call("layer_element_move", {Num(id), Text("la_9")});
+    ASSERT_EQ(s->m_layer, LayerNamed("la_9"));
+    Run_Room->UpdateLayers();
+    EXPECT_EQ(s->m_imageIndex, 2.0f) << "stepped on the layer it moved to";
+    Call("layer_element_move", {Num(id), Text("la_10")});
+    Run_Room->UpdateLayers();
+    EXPECT_EQ(s->m_imageIndex, 3.5f) << "and back";
+    EXPECT_EQ(LayerNamed("la_9")->m_steppedElementCount, 0);
+    EXPECT_EQ(LayerNamed("la_10")->m_steppedElementCount, 1);
+}
+
 TEST_F(LayerBuiltins, ASpriteWithASpriteFramesTrackMovesItsHeadByKeyFrames) {
     // A sequence of four key frames, two frames long each.
     auto* s = new CSprite();

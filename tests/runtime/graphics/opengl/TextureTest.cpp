@@ -142,6 +142,42 @@ TEST_F(TextureTest, SamplerSettingsReachTheBoundTexture) {
     }
 }
 
+// Each frame sets every stage's values again, mostly to what they were: a
+// value set again unchanged must not hide a real change from a texture bound
+// later, and a texture applied before a change gets the change when bound
+// again.
+TEST_F(TextureTest, SamplerValuesSetAgainReachEveryTextureBoundLater) {
+    Texture* a = FromPixels(4, 4, std::vector<uint32_t>(16, ~0u));
+    Texture* b = FromPixels(4, 4, std::vector<uint32_t>(16, ~0u));
+    SetMipMode(0, 0);
+    auto magOf = [](Texture* t) {
+        Graphics::SetTexture(0, t);
+        g_States.Flush();
+        glActiveTexture(GL_TEXTURE0);
+        GLint mag = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        return mag;
+    };
+    struct Step {
+        uint32_t mag;
+        Texture* bound;
+        GLint expected;
+    };
+    const Step steps[] = {
+        {1, a, GL_LINEAR},  {1, b, GL_LINEAR},  {1, a, GL_LINEAR},  {0, a, GL_NEAREST},
+        {0, b, GL_NEAREST}, {0, a, GL_NEAREST}, {1, b, GL_LINEAR},  {1, b, GL_LINEAR},
+        {1, a, GL_LINEAR},  {0, b, GL_NEAREST}, {0, b, GL_NEAREST}, {0, a, GL_NEAREST},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        g_States.SetSamplerState(0, eSS_MagFilter, s.mag);
+        g_States.Flush();
+        EXPECT_EQ(magOf(s.bound), s.expected) << "step " << n;
+        ++n;
+    }
+    EXPECT_EQ(Output().find("OpenGL Error"), std::string::npos) << Output();
+}
+
 TEST_F(TextureTest, CopySurfaceZeroFillsAroundASmallerBlockAndChecksItsInput) {
     Texture* t = Keep(Graphics::CreateTexture(16, 16, 0, 0, 6));
     std::memset(t->pixels, 0x77, 16 * 16 * 4);

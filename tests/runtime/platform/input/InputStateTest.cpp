@@ -125,6 +125,61 @@ TEST_F(InputState, AfterClearAKeyStillHeldIsHeldAgainButNotPressed) {
     EXPECT_FALSE(IO_Key_Pressed(70));
 }
 
+// While the debug overlay has the keyboard the step sees no key held or
+// pressed, in a step where keys change and in a quiet one alike, and a key
+// still held when it lets go is held again.
+TEST_F(InputState, KeysHeldWhileTheOverlayHasTheKeyboardAreNotSeen) {
+    static bool taken = false;
+    IO_SetOverlayInput({.keyboardTaken = [] { return taken; }});
+    IO_Key_Event(70, true);
+    IO_Start_Step();
+    ASSERT_TRUE(IO_Key_Pressed(70));
+    taken = true;
+    IO_Key_Event(71, true);
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Down(70));
+    EXPECT_FALSE(IO_Key_Down(71));
+    EXPECT_FALSE(IO_Key_Pressed(71));
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Key_Down(70)) << "a step with no key changing";
+    EXPECT_FALSE(IO_Key_Released(70));
+    taken = false;
+    IO_Start_Step();
+    EXPECT_TRUE(IO_Key_Down(70));
+    EXPECT_TRUE(IO_Key_Down(71));
+    EXPECT_FALSE(IO_Key_Pressed(71));
+    IO_SetOverlayInput({});
+}
+
+// Keys are looked at many at a time where nothing changes: a key at any
+// place in the table, the last one too, is still held through quiet steps,
+// alone among keys not held, and is the one "any key" finds.
+TEST_F(InputState, AKeyAnywhereInTheTableIsHeldThroughQuietSteps) {
+    for (int key : {8, 9, 15, 16, 63, 64, 200, 247, 248, 253, 254}) {
+        IO_Clear();
+        IO_Start_Step();
+        EXPECT_FALSE(IO_AnyKeyState(8)) << key;
+        IO_Key_Event(key, true);
+        IO_Start_Step();
+        EXPECT_TRUE(IO_Key_Pressed(key)) << key;
+        for (int step = 0; step < 2; ++step) {
+            IO_Start_Step();
+            EXPECT_TRUE(IO_AnyKeyState(8)) << key;
+            EXPECT_FALSE(IO_AnyKeyState(key + 1)) << key;
+            EXPECT_FALSE(IO_Key_Down(key - 1)) << key;
+            EXPECT_FALSE(IO_Key_Down(key + 1)) << key;
+            EXPECT_TRUE(IO_Key_Down(key)) << key;
+            EXPECT_FALSE(IO_Key_Pressed(key)) << key;
+        }
+        IO_Key_Event(key, false);
+        IO_Start_Step();
+        EXPECT_TRUE(IO_Key_Released(key)) << key;
+        EXPECT_TRUE(IO_AnyKeyState(key)) << key;
+        IO_Start_Step();
+        EXPECT_FALSE(IO_AnyKeyState(0)) << key;
+    }
+}
+
 TEST_F(InputState, WheelUpWinsOverDownAndTheDeltasLastOneStep) {
     g_MouseWheelUp = g_MouseWheelDown = true;
     g_MouseWheelY = 2.5f;

@@ -210,6 +210,23 @@ TEST_F(ServerFixture, RawServerRaisesConnectAtAcceptAndDeliversBytesAsTheyCome) 
     EXPECT_EQ(m_events[1].values.count("message_type"), 0u);
 }
 
+// Sockets come and go in any order: a server left in a high slot after the
+// slots below it were freed is still driven every step, and the connection
+// it accepts into a freed slot below it is served.
+TEST_F(ServerFixture, ServerAboveFreedSlotsIsStillDriven) {
+    const int below[2] = {AllocSocket(), AllocSocket()};
+    const int server = MakeServer(eSocketType_tcp, true, 4);
+    ASSERT_GT(server, below[1]);
+    for (int id : below) FreeSocket(id);
+    const int fd = Connect(Port(server));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvents(1); }));
+    EXPECT_EQ(m_events[0].values.at("type"), "1");
+    EXPECT_EQ(m_events[0].values.at("socket"), "0");
+    ASSERT_TRUE(WriteAll(fd, "late", 4));
+    ASSERT_TRUE(PumpUntil([&] { return HasEvents(2); }));
+    EXPECT_EQ(Text(m_events[1].data.data(), int(m_events[1].data.size())), "late");
+}
+
 TEST_F(ServerFixture, FullServerRefusesUntilAClientLeaves) {
     const int server = MakeServer(eSocketType_tcp, true, 1);
     const int first = Connect(Port(server));
