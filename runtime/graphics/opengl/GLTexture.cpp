@@ -1033,6 +1033,12 @@ void _InvalidateTextureState() {
 
 void UpdateCurrentTextureSettings(int stage) {
     if (!g_UsingGL2 || stage < 0 || stage >= 8 || !g_GraphicsInitialised) return;
+    // Only a texture known to be bound on the stage's unit takes the values
+    // now. On a stale stage (another texture bound over the one recorded) or
+    // one that records none, they would land on whatever is bound there, and
+    // the texture marked as up to date would never get them: its next bind
+    // sends them instead.
+    if (g_LastTextureDirty[stage] || !_pLastTexture[stage]) return;
     MakeStageActive(stage);
     _SetCurrentTextureSettings();
 }
