@@ -593,32 +593,46 @@ void NoteWholeTargetFill(uint32_t colour) {
     if ((colour >> 24) == kOpaque && WholeTargetPlainDraw()) GLCommandLog::NoteWholeTargetDraw(true);
 }
 
-void NoteWholeTargetCopy(float x, float y, float width, float height) {
-    if (!WholeTargetPlainDraw() || TargetWidth() <= 0 || TargetHeight() <= 0) return;
-    zvMatrix world, view, projection, m;
+namespace {
+
+// The world, view and projection matrices as one, into `m`; true when the
+// mapping is axis-aligned and affine and its depth moves neither x, y nor w.
+bool AxisAlignedClipMapping(zvMatrix& m) {
+    zvMatrix world, view, projection;
     GetMatrix(MATRIX_WORLD, world.m);
     GetMatrix(MATRIX_VIEW, view.m);
     GetMatrix(MATRIX_PROJECTION, projection.m);
     m.Multiply(world, view);
     m.Multiply(m, projection);
-    // Only an axis-aligned, affine mapping whose depth does not move x, y or w.
     const float* a = m.m;
-    if (a[1] != 0 || a[4] != 0 || a[3] != 0 || a[7] != 0 || a[8] != 0 || a[9] != 0 || a[11] != 0 || a[15] <= 0) return;
+    return !(a[1] != 0 || a[4] != 0 || a[3] != 0 || a[7] != 0 || a[8] != 0 || a[9] != 0 || a[11] != 0 || a[15] <= 0);
+}
+
+// Whether a rectangle drawn at the current depth has no corner beyond the
+// near or far plane, so that clipping cannot cut it.
+bool CornersInsideDepth(const float* a, float x, float y, float width, float height) {
+    for (float cx : {x, x + width})
+        for (float cy : {y, y + height}) {
+            const float zc = cx * a[2] + cy * a[6] + GR_Depth * a[10] + a[14];
+            if (!(std::abs(zc) < a[15])) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+void NoteWholeTargetCopy(float x, float y, float width, float height) {
+    if (!WholeTargetPlainDraw() || TargetWidth() <= 0 || TargetHeight() <= 0) return;
+    zvMatrix m;
+    if (!AxisAlignedClipMapping(m)) return;
+    const float* a = m.m;
     const float x0 = (x * a[0] + a[12]) / a[15], x1 = ((x + width) * a[0] + a[12]) / a[15];
     const float y0 = (y * a[5] + a[13]) / a[15], y1 = ((y + height) * a[5] + a[13]) / a[15];
     // Every pixel centre is inside: a quarter pixel of slack at each edge.
     const float slackX = 0.5f / float(TargetWidth()), slackY = 0.5f / float(TargetHeight());
     const bool coversX = std::min(x0, x1) <= -1.0f + slackX && std::max(x0, x1) >= 1.0f - slackX;
     const bool coversY = std::min(y0, y1) <= -1.0f + slackY && std::max(y0, y1) >= 1.0f - slackY;
-    // Drawn at the current depth: no corner may lie beyond the near or far
-    // plane, or clipping would cut the rectangle.
-    bool insideDepth = true;
-    for (float cx : {x, x + width})
-        for (float cy : {y, y + height}) {
-            const float zc = cx * a[2] + cy * a[6] + GR_Depth * a[10] + a[14];
-            insideDepth = insideDepth && std::abs(zc) < a[15];
-        }
-    if (coversX && coversY && insideDepth) GLCommandLog::NoteWholeTargetDraw(false);
+    if (coversX && coversY && CornersInsideDepth(a, x, y, width, height)) GLCommandLog::NoteWholeTargetDraw(false);
 }
 
 namespace {
@@ -650,20 +664,10 @@ bool CopyOntoWindowOneToOne(const Texture* texture, float x, float y, float widt
     if (g_States.GetSamplerState(0, eSS_MagFilter) == kLinear || g_States.GetSamplerState(0, eSS_MinFilter) == kLinear)
         return false;
     if (width != float(texture->width) || height != float(texture->height)) return false;
-    zvMatrix world, view, projection, m;
-    GetMatrix(MATRIX_WORLD, world.m);
-    GetMatrix(MATRIX_VIEW, view.m);
-    GetMatrix(MATRIX_PROJECTION, projection.m);
-    m.Multiply(world, view);
-    m.Multiply(m, projection);
+    zvMatrix m;
+    if (!AxisAlignedClipMapping(m)) return false;
     const float* a = m.m;
-    if (a[1] != 0 || a[4] != 0 || a[3] != 0 || a[7] != 0 || a[8] != 0 || a[9] != 0 || a[11] != 0 || a[15] <= 0)
-        return false;
-    for (float cx : {x, x + width})
-        for (float cy : {y, y + height}) {
-            const float zc = cx * a[2] + cy * a[6] + GR_Depth * a[10] + a[14];
-            if (!(std::abs(zc) < a[15])) return false;
-        }
+    if (!CornersInsideDepth(a, x, y, width, height)) return false;
     // The rectangle's edges in the window's pixels (the viewport is the window).
     const float W = float(TargetWidth()), H = float(TargetHeight());
     const auto pixelX = [&](float v) { return ((v * a[0] + a[12]) / a[15] + 1.0f) * 0.5f * W; };
