@@ -2,6 +2,7 @@
 #include "app/sync/SignInVerdicts.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
@@ -31,6 +32,7 @@ std::string EntryAddress(const std::string& entry) {
 
 void NoteSignInRefused(CInstance* controller, const std::string& address) {
     if (!controller) return;
+    Call(g_Func_ds_map_delete, {ControllerMap(controller, kFreshSignIns), Text(address)});
     // A refusal while one is already noted starts no new wait: the answers
     // of requests that went together come in one after another.
     const ZVRValue left = Find(Register(controller), address);
@@ -39,7 +41,20 @@ void NoteSignInRefused(CInstance* controller, const std::string& address) {
 }
 
 void NoteSignInAccepted(CInstance* controller, const std::string& address) {
-    if (controller) Call(g_Func_ds_map_delete, {Register(controller), Text(address)});
+    if (!controller) return;
+    Call(g_Func_ds_map_delete, {Register(controller), Text(address)});
+    Call(g_Func_ds_map_set, {ControllerMap(controller, kFreshSignIns), Text(address), ZVRValue::Bool(true)});
+}
+
+std::unordered_set<std::string> TakeFreshSignIns(CInstance* controller) {
+    std::unordered_set<std::string> fresh;
+    if (!controller) return fresh;
+    const ZVRValue map = ControllerMap(controller, kFreshSignIns);
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {map}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {map, key}))
+        fresh.insert(TextOf(key));
+    for (const std::string& address : fresh) Call(g_Func_ds_map_delete, {map, Text(address)});
+    return fresh;
 }
 
 bool SignInRefused(CInstance* controller, const std::string& address) {

@@ -13,9 +13,15 @@
 //   (the service forgives failures after its window, a quarter hour);
 // - a sign-in the service accepts, or any request it answers under the
 //   credential, ends the refusal.
+// What the service accepted is known only as of its answer: a password
+// changed on another computer since makes the next request under the old
+// one a refused check. So the register also keeps the credentials accepted
+// since the upload queue's last drain, which may send many files under one
+// credential at once only when its acceptance is that fresh.
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 class CInstance;
 
@@ -23,6 +29,7 @@ namespace tovarin::sync {
 
 inline constexpr const char* kRefusedSignIns = "refused_sign_ins";  // address -> drains until a try
 inline constexpr const char* kAcceptedSignIn = "accepted_sign_in";  // [name, password]
+inline constexpr const char* kFreshSignIns = "fresh_sign_ins";      // address -> true, since the last drain
 // About half an hour of drains of 90 steps at 60 steps a second: twice the
 // service's window for failed sign-ins.
 inline constexpr double kDrainsBetweenProbes = 1200;
@@ -34,6 +41,9 @@ std::string EntryAddress(const std::string& entry);
 void NoteSignInRefused(CInstance* controller, const std::string& address);
 void NoteSignInAccepted(CInstance* controller, const std::string& address);
 bool SignInRefused(CInstance* controller, const std::string& address);
+// The credentials the service accepted since the last call (and not
+// refused after): the drain takes them, and the next drain starts afresh.
+std::unordered_set<std::string> TakeFreshSignIns(CInstance* controller);
 // One drain has passed for every refused credential.
 void CountDownSignInProbes(CInstance* controller);
 // True when a refused credential may be tried once now; the next try is

@@ -1,7 +1,9 @@
 // The upload queue of the controller: each queued account file
 // (account(password)/file) is posted whole to the service's sync endpoint,
-// once per drain however often it was queued, and the queue is emptied. A
-// post that fails comes back into the queue (Uploads.h).
+// once per drain however often it was queued, and the queue is emptied but
+// for the files that wait (a refused credential, a first post under their
+// credential on its way). A post that fails comes back into the queue
+// (Uploads.h).
 #include "app/sync/Uploads.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "app/sync/SyncBases.h"
 #include "app/sync/SyncStamp.h"
 #include "runtime/platform/http/HttpClient.h"
+#include "runtime/run/loop/AsyncEvents.h"
 #include "shared/ContentDigest.h"
 
 using namespace tovarin::rt;
@@ -48,6 +51,9 @@ constexpr const char* kHolds = "upload_holds";                // account address
 constexpr const char* kFileHolds = "upload_file_holds";       // local path -> [drains left, last wait]
 constexpr const char* kToldRefused = "upload_told_refused";   // local path -> true, while its refusals last
 constexpr const char* kToldSignIn = "upload_told_sign_in";    // account address -> true, while its refusals last
+// Calendar data went up and the shared calendar is published once the
+// calendar files waiting for an answer under their credential have gone too.
+constexpr const char* kCalendarOwed = "upload_calendar_owed";
 constexpr int kHoldLeft = 0, kHoldWait = 1;
 constexpr double kDrainSteps = 90;  // the controller drains the queue every 90 steps
 constexpr int kAccountName = 3;
@@ -225,6 +231,74 @@ std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
     return entries;
 }
 
+// The credentials of the uploads on their way.
+std::unordered_set<std::string> AddressesInFlight(CInstance* controller) {
+    std::unordered_set<std::string> addresses;
+    const ZVRValue inFlight = tovarin::sync::UploadsInFlight(controller);
+    for (ZVRValue key = Call(g_Func_ds_map_find_first, {inFlight}); KIND_OF(&key) != KIND_UNDEFINED;
+         key = Call(g_Func_ds_map_find_next, {inFlight, key}))
+        addresses.insert(EntryAddress(tovarin::sync::RequestText(Find(inFlight, key))));
+    return addresses;
+}
+
+// One drain of the queue: every entry is posted, dropped (its file is gone,
+// uploads are banned) or left in the queue for a later drain. Under a
+// credential the service has not accepted since the last drain, one post
+// goes first and the others wait for its answer: a password changed on
+// another computer then costs one refused check, not one per queued file.
+// The number of entries left waiting for such an answer.
+int DrainUploads(CInstance* controller) {
+    if (!controller) return 0;
+    tovarin::sync::CountDownSignInProbes(controller);
+    const std::unordered_set<std::string> fresh = tovarin::sync::TakeFreshSignIns(controller);
+    const ZVRValue me = Me(controller);
+    const std::vector<std::string> entries = QueuedEntries(InstanceVariable(me, tovarin::sync::kUploadQueue));
+    SetInstanceVariable(me, tovarin::sync::kUploadQueue, Array({}));
+    if (entries.empty() || Truthy(Global("ban_uploads"_held))) return 0;
+
+    const std::string slash = TextOf(Global("slash"_held));
+    const std::unordered_set<std::string> held = CountDownHolds(controller, kHolds);
+    const std::unordered_set<std::string> heldFiles = CountDownHolds(controller, kFileHolds);
+    // Credentials with a post on its way that is not yet known to pass.
+    std::unordered_set<std::string> unanswered = AddressesInFlight(controller);
+    std::vector<std::string> unsent;
+    std::unordered_set<std::string> posted;
+    int waiting = 0;
+    bool calendarChanged = Truthy(InstanceVariable(me, kCalendarOwed)), calendarWaiting = false;
+    std::string text;
+    for (std::string entry : entries) {
+        if (!SendableCredential(controller, &entry, &unsent) || !posted.insert(entry).second) continue;
+        // A refused account's uploads wait their turn in the queue.
+        const std::string local = LocalPath(entry, slash);
+        const std::string address = EntryAddress(entry);
+        if (held.count(address) || heldFiles.count(local)) {
+            unsent.push_back(entry);
+            continue;
+        }
+        bool calendar = false;
+        for (const std::string_view ending : kCalendarEndings) calendar |= EndsWith(local, ending);
+        if (!fresh.count(address) && unanswered.count(address)) {
+            unsent.push_back(entry);
+            ++waiting;
+            calendarWaiting |= calendar;
+            continue;
+        }
+        calendarChanged |= calendar;
+        if (!Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(local)}))) continue;
+        if (!tovarin::sync::ReadWholeFile(local, &text)) continue;
+        // Account names and passwords hold nothing the body reserves (the
+        // login screen refuses them), so only the file's text is escaped.
+        if (tovarin::sync::PostUpload(controller, entry, text, true))
+            unanswered.insert(address);
+        else
+            unsent.push_back(entry);
+    }
+    for (const std::string& entry : unsent) tovarin::sync::RequeueUpload(controller, Text(entry));
+    SetInstanceVariable(me, kCalendarOwed, ZVRValue::Bool(calendarChanged && calendarWaiting));
+    if (calendarChanged && !calendarWaiting) RunScript(ktl_Script_sc_ical_save_to_cloud, controller);
+    return waiting;
+}
+
 }  // namespace
 
 namespace tovarin::sync {
@@ -337,8 +411,24 @@ void TakeServiceCopyAsBase(CInstance* controller, const std::string& localPath, 
 
 void SendUploadsBeforeEnd(CInstance* controller) {
     if (!controller) return;
-    RunScript(ktl_Script_sc_upload_array, controller);
-    HttpClient_WaitUntilFinished(kEndingUploadsWait);
+    const auto end = std::chrono::steady_clock::now() + kEndingUploadsWait;
+    const auto left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    const auto inFlight = [&] { return Number(Call(g_Func_ds_map_size, {UploadsInFlight(controller)}), 0); };
+    // Uploads waiting for the answer to a first post under their credential
+    // go once it is in: the answers are handed to the program's events here,
+    // as a frame would hand them, since no frame comes after this. (Not from
+    // inside an answer's own event, which is still being handed out.)
+    for (int waiting = DrainUploads(controller); waiting > 0 && left().count() > 0 && g_HTTP_AsyncLoad < 0;
+         waiting = DrainUploads(controller)) {
+        const double before = inFlight();
+        if (!HttpClient_WaitUntilFinished(left())) break;
+        HandleAsyncEvents();
+        if (inFlight() >= before) break;  // no answer came
+    }
+    HttpClient_WaitUntilFinished(left());
 }
 
 bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
@@ -373,6 +463,11 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
         TellSignInRefused(controller, EntryAddress(text));
         return true;
     }
+    // Every other answer of the service's (a base it lacks, a refusal of
+    // what the file holds among them) comes after it took the credential:
+    // the uploads waiting under it may go.
+    if (BeginsWith(reply, kKept) || BeginsWith(reply, kMergedAnswer))
+        NoteSignInAccepted(controller, EntryAddress(text));
     if (BeginsWith(reply, kBaseUnknown)) {
         DebugMessage(controller, "UPLOADED");
         Put(ControllerMap(controller, kSendBaseWhole), Text(local), ZVRValue::Bool(true));
@@ -390,7 +485,6 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
         return true;
     }
     if (BeginsWith(reply, kKept) || BeginsWith(reply, kMergedAnswer)) {
-        NoteSignInAccepted(controller, EntryAddress(text));
         Forget(ControllerMap(controller, kHolds), Text(EntryAddress(text)));
         Forget(ControllerMap(controller, kToldSignIn), Text(EntryAddress(text)));
         Forget(ControllerMap(controller, kFileHolds), Text(local));
@@ -416,38 +510,7 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
 // closes. With uploads banned the queue is only emptied.
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_upload_array) {
     (void)self, (void)other, (void)argc, (void)args;
-    CInstance* controller = FirstInstance(kObjectPersistent);
-    if (!controller) return result;
-    tovarin::sync::CountDownSignInProbes(controller);
-    const ZVRValue me = Me(controller);
-    const std::vector<std::string> entries = QueuedEntries(InstanceVariable(me, tovarin::sync::kUploadQueue));
-    SetInstanceVariable(me, tovarin::sync::kUploadQueue, Array({}));
-    if (entries.empty() || Truthy(Global("ban_uploads"_held))) return result;
-
-    const std::string slash = TextOf(Global("slash"_held));
-    const std::unordered_set<std::string> held = CountDownHolds(controller, kHolds);
-    const std::unordered_set<std::string> heldFiles = CountDownHolds(controller, kFileHolds);
-    std::vector<std::string> unsent;
-    std::unordered_set<std::string> posted;
-    bool calendarChanged = false;
-    std::string text;
-    for (std::string entry : entries) {
-        if (!SendableCredential(controller, &entry, &unsent) || !posted.insert(entry).second) continue;
-        // A refused account's uploads wait their turn in the queue.
-        const std::string local = LocalPath(entry, slash);
-        if (held.count(EntryAddress(entry)) || heldFiles.count(local)) {
-            unsent.push_back(entry);
-            continue;
-        }
-        for (const std::string_view ending : kCalendarEndings) calendarChanged |= EndsWith(local, ending);
-        if (!Truthy(RunScript(ktl_Script_sc_file_exists, controller, {Text(local)}))) continue;
-        if (!tovarin::sync::ReadWholeFile(local, &text)) continue;
-        // Account names and passwords hold nothing the body reserves (the
-        // login screen refuses them), so only the file's text is escaped.
-        if (!tovarin::sync::PostUpload(controller, entry, text, true)) unsent.push_back(entry);
-    }
-    for (const std::string& entry : unsent) tovarin::sync::RequeueUpload(controller, Text(entry));
-    if (calendarChanged) RunScript(ktl_Script_sc_ical_save_to_cloud, controller);
+    DrainUploads(FirstInstance(kObjectPersistent));
     return result;
 }
 TOVARIN_GLOBAL_SCRIPT(sc_upload_array)

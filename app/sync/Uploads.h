@@ -23,6 +23,12 @@
 // - "UPLOADED:" (or a "SYNC:" list, the answer to a merged upload) is kept:
 //   the text posted becomes the file's base.
 // The upload post of a "SYNC:" list's UPLOAD item is kept the same way.
+// A drain sends many files under one credential at once only when the
+// service accepted that credential since the last drain; otherwise one post
+// under it goes first and the others stay queued, in their order, for its
+// answer: taken, they go with the next drain (at the program's end, at once);
+// refused, they wait as above. A password changed on another computer then
+// costs one refused check, however many files the drain holds.
 #pragma once
 
 #include <string>
@@ -86,8 +92,10 @@ bool PostUpload(CInstance* controller, const std::string& entry, const std::stri
 
 // For a program that is ending: drains the queue (its posts, the files the
 // ending just saved among them) and waits, for a bounded time, until they
-// have reached the service; what does not arrive is sent again from its
-// newer stamp at the next sign-in.
+// have reached the service; uploads that wait for the answer to a first
+// post under their credential go once it is in and taken, within the same
+// bound. What does not arrive is sent again from its newer stamp at the
+// next sign-in.
 void SendUploadsBeforeEnd(CInstance* controller);
 
 // For the controller's HTTP event: true when `async_load` is the reply of

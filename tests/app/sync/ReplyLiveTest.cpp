@@ -575,6 +575,69 @@ TEST(ReplyLive, AnUploadUnderAnOldPasswordNeverLocksOutTheRightOne) {
         << "the right password still signs in from this address";
 }
 
+// Twelve saves queued under an old password (changed on another computer
+// since) beside the signed-in one, sent by one drain, or by the flush of a
+// program that is ending: the service checks the old password once, not
+// once a file, which would lock the name out here at once; every save lands
+// under the password the service took, and that password still signs in.
+TEST(ReplyLive, ManySavesUnderAnOldPasswordNeverLockOutTheRightOne) {
+    constexpr int kSaves = 12;
+    for (const bool ending : {false, true}) {
+        SCOPED_TRACE(ending ? "the ending program's flush" : "the drain");
+        ServerProcess server;
+        const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+        ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
+        pickertest::LiveArea area(server);
+        const auto saved = [](int i) {
+            return "{\"sync_time\":[20260000050" + std::to_string(i % 10) + "],\"tiers\":[" + std::to_string(i) + "]}";
+        };
+        size_t refusedPosts = 0;
+        Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+            StartSignIn(name, password);
+            ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+            ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+            // The beat's questions under the right password would forgive the
+            // failures in between: put off, so that only the uploads ask.
+            tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+            ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+            const auto settled = [] {
+                return tovarin::rt::Length(Field("upload_array")) == 0 &&
+                       tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) ==
+                           0;
+            };
+            ASSERT_TRUE(WaitUntil(frames, settled));
+            BuiltinSpy posts("http_post_string", true);
+            ZVRValue queue = tovarin::rt::Array({});
+            for (int i = 1; i <= kSaves; ++i) {
+                const std::string file = "s" + std::to_string(i) + ".ag";
+                area.Write(name + "/" + file, saved(i));
+                tovarin::rt::SetElement(queue, i - 1, Text(name + "(old2025)/" + file));
+            }
+            tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array", queue);
+            if (ending) {
+                tovarin::sync::SendUploadsBeforeEnd(Controller());
+            } else {
+                for (int i = 0; i < 4; ++i) {
+                    Script(ktl_Script_sc_upload_array);
+                    ASSERT_TRUE(WaitUntil(frames, [] {
+                        return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}),
+                                                   -1) == 0;
+                    }));
+                }
+            }
+            for (const std::string& call : posts.Calls())
+                refusedPosts += call.find("action=upload&url=" + name + "(old2025)/") != std::string::npos;
+        });
+        EXPECT_EQ(refusedPosts, 1u) << "the old password is checked once";
+        for (int i = 1; i <= kSaves; ++i) {
+            const auto stored = server.get("/php/hidden/accounts/" + address + "/s" + std::to_string(i) + ".ag");
+            EXPECT_EQ(stored ? stored->body : "<none>", saved(i)) << "save " << i;
+        }
+        EXPECT_EQ(server.postFields("/php/login.php?", {{"action", "login"}, {"url", address}}).substr(0, 5), "LOGIN")
+            << "the right password still signs in from this address";
+    }
+}
+
 // A teacher's open dashboard takes in, on the beat, what a student wrote
 // after the dashboard fetched the students' files: the teacher's copy of
 // the student's course becomes the service's, and its base with it.

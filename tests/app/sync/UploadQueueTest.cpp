@@ -61,6 +61,12 @@ std::string Body(const std::string& entry, const std::string& text) {
     return "action=upload&url=" + entry + "&text=" + text + "&sync_id=7&override=true&key=" + kKey;
 }
 
+// The service took the credential since the last drain (a sign-in, an
+// answered upload): the next drain sends every file queued under it at once.
+void JustTaken(const std::string& address) {
+    tovarin::sync::NoteSignInAccepted(tovarin::rt::FirstInstance(kObjectPersistent), address);
+}
+
 // The shared calendar's publications among the requests.
 int Publications() {
     int n = 0;
@@ -77,6 +83,7 @@ TEST(UploadDrain, EachFileIsPostedOnceAndWhole) {
     Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames&) {
         const std::string calendar = "kim@school.org(pw)/calendar.events", course = "kim@school.org(pw)/math.course";
         Queue({calendar, course, calendar, calendar});
+        JustTaken("kim@school.org(pw)");
         Script(ktl_Script_sc_upload_array);
         for (const HarnessRequest& post : SyncPosts()) bodies.push_back(post.body);
         left = Queued();
@@ -126,6 +133,7 @@ TEST(UploadDrain, CalendarDataIsPublishedOnceAndBannedUploadsGoNowhere) {
             Texts entries;
             for (const std::string& name : c.queued) entries.push_back("kim@school.org(pw)/" + name);
             Queue(entries);
+            JustTaken("kim@school.org(pw)");
             Script(ktl_Script_sc_upload_array);
             for (const HarnessRequest& post : SyncPosts()) bodies.push_back(post.body);
             publishes = Publications();
@@ -152,6 +160,7 @@ TEST(UploadDrain, FailedPostsAreQueuedAgainAndPostedAtTheNextTick) {
     Texts afterReplies, again;
     Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
         Queue({"kim@school.org(pw)/lost.ag", "kim@school.org(pw)/busy.ag", "kim@school.org(pw)/older.events"});
+        JustTaken("kim@school.org(pw)");
         Script(ktl_Script_sc_upload_array);
         const std::vector<HarnessRequest> first = SyncPosts();
         ASSERT_EQ(first.size(), 3u);
@@ -356,6 +365,78 @@ TEST(UploadDrain, ARefusedCredentialNeverAddsUpToALockout) {
     }
 }
 
+// A password changed on another computer while the program still holds
+// the one the service took at the sign-in: a drain with many saves queued
+// under it checks it once, however many files wait, and the others stay in
+// the queue for that answer. The answer that takes it lets
+// them all go; the refusal keeps them until the password the service takes
+// is held (signed in again here). Every save lands, the latest of each file
+// last, and a credential taken since the last drain sends them all at once.
+TEST(UploadDrain, ManyFilesUnderAChangedPasswordCostOneRefusedCheck) {
+    struct Case {
+        const char* what;
+        bool changedElsewhere, takenSinceTheLastDrain;
+        int refusedChecks;
+    };
+    constexpr int kFiles = 12, kDrains = 4;
+    const auto file = [](int i) { return "c" + std::to_string(i) + ".course"; };
+    for (const Case& c : {Case{"the password holds", false, false, 0},
+                          Case{"the password was taken since the last drain", false, true, 0},
+                          Case{"the password was changed elsewhere", true, false, 1}}) {
+        SCOPED_TRACE(c.what);
+        SaveArea area;
+        for (int i = 1; i <= kFiles; ++i) area.Write("ann@x.org/" + file(i), "C" + std::to_string(i));
+        CredentialService service;
+        service.accepted = {c.changedElsewhere ? "ann@x.org(new)" : "ann@x.org(pw)"};
+        int mostRefusedInADrain = 0;
+        size_t postsOfTheFirstDrain = 0;
+        Texts left;
+        Harness_Run(R"({"globals": {"sync_id": "7"}})", [&](const HarnessFrames& frames) {
+            tovarin::rt::SetGlobal("accounts", Array({AccountRow("ann@x.org", "pw")}));
+            JustTaken("ann@x.org(pw)");
+            if (!c.takenSinceTheLastDrain) Script(ktl_Script_sc_upload_array);
+            Texts entries;
+            for (int i = 1; i <= kFiles; ++i) entries.push_back("ann@x.org(pw)/" + file(i));
+            Queue(entries);
+            const auto drain = [&] {
+                const int before = service.refusedChecks;
+                Script(ktl_Script_sc_upload_array);
+                service.AnswerAll(frames);
+                mostRefusedInADrain = std::max(mostRefusedInADrain, service.refusedChecks - before);
+            };
+            drain();
+            postsOfTheFirstDrain = SyncPosts().size();
+            // Saved again while the others wait.
+            area.Write("ann@x.org/c3.course", "C3 again");
+            Texts queued = Queued();
+            queued.push_back("ann@x.org(pw)/c3.course");
+            Queue(queued);
+            for (int d = 1; d < kDrains; ++d) drain();
+            if (c.changedElsewhere) {
+                // Signed in again with the password the service takes.
+                tovarin::rt::SetGlobal("accounts", Array({AccountRow("ann@x.org", "new")}));
+                JustTaken("ann@x.org(new)");
+                for (int d = 0; d < kDrains; ++d) drain();
+            }
+            left = Queued();
+        });
+        EXPECT_EQ(mostRefusedInADrain, std::min(c.refusedChecks, 1));
+        EXPECT_EQ(service.refusedChecks, c.refusedChecks);
+        EXPECT_EQ(postsOfTheFirstDrain, c.takenSinceTheLastDrain ? size_t(kFiles) : 1u);
+        // Each file lands, its latest text last, and nothing is left queued.
+        const std::string address = c.changedElsewhere ? "ann@x.org(new)/" : "ann@x.org(pw)/";
+        Texts landed(kFiles + 1), latest(kFiles + 1);
+        for (const std::string& kept : service.kept) {
+            const std::string name = kept.substr(0, kept.find(' '));
+            ASSERT_EQ(name.rfind(address + "c", 0), 0u) << kept;
+            landed[std::stoi(name.substr(address.size() + 1))] = kept.substr(kept.find(' ') + 1);
+        }
+        for (int i = 1; i <= kFiles; ++i) latest[i] = i == 3 ? "C3 again" : "C" + std::to_string(i);
+        EXPECT_EQ(landed, latest);
+        EXPECT_TRUE(left.empty()) << left.size();
+    }
+}
+
 // Drains the queue `times` times; the posts made meanwhile.
 size_t DrainTimes(int times) {
     const size_t before = SyncPosts().size();
@@ -496,6 +577,7 @@ TEST(UploadDrain, TheBaseIsTheLatestPostTheServiceKept) {
         Script(ktl_Script_sc_upload_array);
         area.Write("kim@school.org/c.course", "SECOND");
         Queue({entry});
+        JustTaken("kim@school.org(pw)");
         Script(ktl_Script_sc_upload_array);
         ASSERT_EQ(SyncPosts().size(), 2u);
         Harness_Answer(SyncPosts()[1].id, HarnessReply{200, 0, "UPLOADED:c.course"});
