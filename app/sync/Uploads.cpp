@@ -56,6 +56,7 @@ constexpr const char* kToldSignIn = "upload_told_sign_in";    // account address
 constexpr const char* kCalendarOwed = "upload_calendar_owed";
 constexpr int kHoldLeft = 0, kHoldWait = 1;
 constexpr double kDrainSteps = 90;  // the controller drains the queue every 90 steps
+constexpr int kUploadAlarm = 2;     // the controller's alarm that drains it
 constexpr int kAccountName = 3;
 
 // What the service answers an upload.
@@ -229,6 +230,14 @@ std::vector<std::string> QueuedEntries(const ZVRValue& queue) {
         if (seen.insert(entry).second) entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+// Whether an entry under the credential waits in the queue.
+bool QueuedUnder(CInstance* controller, const std::string& address) {
+    const ZVRValue queue = InstanceVariable(Me(controller), tovarin::sync::kUploadQueue);
+    for (int i = 0; i < Length(queue); ++i)
+        if (EntryAddress(tovarin::sync::RequestText(Element(queue, i))) == address) return true;
+    return false;
 }
 
 // The credentials of the uploads on their way.
@@ -409,9 +418,9 @@ void TakeServiceCopyAsBase(CInstance* controller, const std::string& localPath, 
     if (posts > Number(Find(kept, Text(localPath)), 0)) Put(kept, Text(localPath), Num(posts));
 }
 
-void SendUploadsBeforeEnd(CInstance* controller) {
+void SendUploadsNow(CInstance* controller, std::chrono::milliseconds bound) {
     if (!controller) return;
-    const auto end = std::chrono::steady_clock::now() + kEndingUploadsWait;
+    const auto end = std::chrono::steady_clock::now() + bound;
     const auto left = [&] {
         return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()),
                         std::chrono::milliseconds(0));
@@ -419,8 +428,8 @@ void SendUploadsBeforeEnd(CInstance* controller) {
     const auto inFlight = [&] { return Number(Call(g_Func_ds_map_size, {UploadsInFlight(controller)}), 0); };
     // Uploads waiting for the answer to a first post under their credential
     // go once it is in: the answers are handed to the program's events here,
-    // as a frame would hand them, since no frame comes after this. (Not from
-    // inside an answer's own event, which is still being handed out.)
+    // as a frame would hand them. (Not from inside an answer's own event,
+    // which is still being handed out.)
     for (int waiting = DrainUploads(controller); waiting > 0 && left().count() > 0 && g_HTTP_AsyncLoad < 0;
          waiting = DrainUploads(controller)) {
         const double before = inFlight();
@@ -428,7 +437,14 @@ void SendUploadsBeforeEnd(CInstance* controller) {
         HandleAsyncEvents();
         if (inFlight() >= before) break;  // no answer came
     }
-    HttpClient_WaitUntilFinished(left());
+}
+
+void SendUploadsBeforeEnd(CInstance* controller) {
+    if (!controller) return;
+    const auto end = std::chrono::steady_clock::now() + kEndingUploadsWait;
+    SendUploadsNow(controller, kEndingUploadsWait);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    HttpClient_WaitUntilFinished(std::max(left, std::chrono::milliseconds(0)));
 }
 
 bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
@@ -466,8 +482,12 @@ bool SettleUploadReply(CInstance* controller, const ZVRValue& asyncLoad) {
     // Every other answer of the service's (a base it lacks, a refusal of
     // what the file holds among them) comes after it took the credential:
     // the uploads waiting under it may go.
-    if (BeginsWith(reply, kKept) || BeginsWith(reply, kMergedAnswer))
+    if (BeginsWith(reply, kKept) || BeginsWith(reply, kMergedAnswer)) {
         NoteSignInAccepted(controller, EntryAddress(text));
+        // They go at the next step, not a whole tick later.
+        if (QueuedUnder(controller, EntryAddress(text)) && Alarm(controller, kUploadAlarm) > 1)
+            SetAlarm(controller, kUploadAlarm, 1);
+    }
     if (BeginsWith(reply, kBaseUnknown)) {
         DebugMessage(controller, "UPLOADED");
         Put(ControllerMap(controller, kSendBaseWhole), Text(local), ZVRValue::Bool(true));

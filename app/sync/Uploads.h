@@ -31,6 +31,7 @@
 // costs one refused check, however many files the drain holds.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "runtime/core/values/ZVRValue.h"
@@ -89,6 +90,11 @@ std::string UploadLocalPath(const std::string& entry);
 // and keeps the post in flight; with `queued`, as the drain posts (its
 // sync id and override fields). False when the post could not be made.
 bool PostUpload(CInstance* controller, const std::string& entry, const std::string& text, bool queued);
+
+// Drains the queue at once, as signing out does: uploads that wait for the
+// answer to a first post under their credential go once it is in and
+// taken, for at most `bound` (the program waits for those answers).
+void SendUploadsNow(CInstance* controller, std::chrono::milliseconds bound);
 
 // For a program that is ending: drains the queue (its posts, the files the
 // ending just saved among them) and waits, for a bounded time, until they

@@ -14,6 +14,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/storage/StoredFiles.h"
+#include "app/sync/SignInVerdicts.h"
 #include "tests/app/accounts/SelectorTestSupport.h"
 #include "tests/app/harness/SaveArea.h"
 
@@ -42,6 +43,10 @@ Texts PostedFiles() {
 
 // Signs Ann in inside the days room: her account data holder with its
 // calendars, a course and a student record.
+void JustTaken() {
+    tovarin::sync::NoteSignInAccepted(tovarin::rt::FirstInstance(kObjectPersistent), "ann@q.org(secret1)");
+}
+
 void SignInAnn(const HarnessFrames& frames, bool withData) {
     EnterDays("[" + kAnn + "]", frames);
     if (!withData) return;
@@ -99,6 +104,10 @@ TEST(SignOut, EachSignOutSavesItsFilesAndRemovesTheAccountsObjects) {
             }
             tovarin::rt::SetAlarm(Controller(), 2, 50);
             alarmBefore = tovarin::rt::Alarm(Controller(), 2);
+            // The service took the account's credential since the last
+            // drain: its files go at once (one alone first otherwise, the
+            // others once it is answered; no answer comes in this run).
+            JustTaken();
             Script(c.script);
             alarm = tovarin::rt::Alarm(Controller(), 2);
             posted = PostedFiles();
@@ -109,6 +118,7 @@ TEST(SignOut, EachSignOutSavesItsFilesAndRemovesTheAccountsObjects) {
             tovarin::rt::SetInstanceVariable(tovarin::rt::Me(Controller()), "upload_array",
                                              tovarin::rt::Array({Text("ann@q.org(secret1)/later.info")}));
             const size_t after = Harness_Requests().size();
+            JustTaken();
             frames(1);
             postsNextStep = int(Harness_Requests().size() - after);
         });

@@ -576,14 +576,18 @@ TEST(ReplyLive, AnUploadUnderAnOldPasswordNeverLocksOutTheRightOne) {
 }
 
 // Twelve saves queued under an old password (changed on another computer
-// since) beside the signed-in one, sent by one drain, or by the flush of a
-// program that is ending: the service checks the old password once, not
-// once a file, which would lock the name out here at once; every save lands
-// under the password the service took, and that password still signs in.
+// since) beside the signed-in one, sent by the queue's drains, by signing
+// out (which sends the queue at once) or by the flush of a program that is
+// ending: the service checks the old password once, not once a file, which
+// would lock the name out here at once; every save lands under the password
+// the service took, and that password still signs in.
 TEST(ReplyLive, ManySavesUnderAnOldPasswordNeverLockOutTheRightOne) {
     constexpr int kSaves = 12;
-    for (const bool ending : {false, true}) {
-        SCOPED_TRACE(ending ? "the ending program's flush" : "the drain");
+    enum class Sent { ByTheDrains, BySigningOut, ByTheEndingFlush };
+    for (const Sent sent : {Sent::ByTheDrains, Sent::BySigningOut, Sent::ByTheEndingFlush}) {
+        SCOPED_TRACE(sent == Sent::ByTheDrains    ? "the drains"
+                     : sent == Sent::BySigningOut ? "signing out"
+                                                  : "the ending program's flush");
         ServerProcess server;
         const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
         ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
@@ -614,15 +618,19 @@ TEST(ReplyLive, ManySavesUnderAnOldPasswordNeverLockOutTheRightOne) {
                 tovarin::rt::SetElement(queue, i - 1, Text(name + "(old2025)/" + file));
             }
             tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array", queue);
-            if (ending) {
+            const auto answered = [] {
+                return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) ==
+                       0;
+            };
+            if (sent == Sent::ByTheEndingFlush) {
                 tovarin::sync::SendUploadsBeforeEnd(Controller());
+            } else if (sent == Sent::BySigningOut) {
+                Script(ktl_Script_sc_close_account_now);
+                ASSERT_TRUE(WaitUntil(frames, answered));
             } else {
                 for (int i = 0; i < 4; ++i) {
                     Script(ktl_Script_sc_upload_array);
-                    ASSERT_TRUE(WaitUntil(frames, [] {
-                        return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}),
-                                                   -1) == 0;
-                    }));
+                    ASSERT_TRUE(WaitUntil(frames, answered));
                 }
             }
             for (const std::string& call : posts.Calls())
