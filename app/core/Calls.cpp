@@ -176,7 +176,8 @@ namespace {
 // global scope or a struct the id is read as the general read by slot reads
 // it there: the struct's own variable of that name, and from the global
 // scope nothing, undefined, as the by-name read of a global gives it.
-ZVRValue BuiltinVariableById(int id, CInstance* self) {
+// Inlined into both callers: every widget reads several built-ins a frame.
+[[gnu::always_inline]] inline ZVRValue BuiltinVariableById(int id, CInstance* self) {
     ZVRValue result;
     ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
     if (Variable_IsInstanceBuiltinSlot(id) && (!target || target->m_kind != OBJECT_KIND_INSTANCE)) {
