@@ -10,7 +10,9 @@
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
 #include "runtime/core/code/VariableAccess.h"
+#include "runtime/core/code/VariableOwnAccess.h"
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/world/Instance.h"
@@ -166,26 +168,42 @@ void SetElement(ZVRValue& array, int index, const ZVRValue& value) {
     PopContextStack(1);
 }
 
-ZVRValue BuiltinVariable(const char* name, CInstance* self) {
+namespace {
+
+// The built-in variable `id` as seen from `self`, or from the global scope
+// when there is none. An instance's built-in (`x`, `id`) has a getter that
+// reads an instance's fields, so it is called only on an instance; from the
+// global scope or a struct the id is read as the general read by slot reads
+// it there: the struct's own variable of that name, and from the global
+// scope nothing, undefined, as the by-name read of a global gives it.
+// Inlined into both callers: every widget reads several built-ins a frame.
+[[gnu::always_inline]] inline ZVRValue BuiltinVariableById(int id, CInstance* self) {
     ZVRValue result;
+    ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
+    if (Variable_IsInstanceBuiltinSlot(id) && (!target || target->m_kind != OBJECT_KIND_INSTANCE)) {
+        ReadSlotInto(target, id, &result);
+        return result;
+    }
+    Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
+    return result;
+}
+
+}  // namespace
+
+ZVRValue BuiltinVariable(const char* name, CInstance* self) {
     // A built-in's id from the names' kept slots (the same id the registry
     // gives, checked against its epoch); any other name as the registry finds it.
     bool builtin = false;
     int id = VariableSlotOf(name, false, &builtin);
     if (!builtin) id = Code_Variable_Find(name);
-    ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
-    Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
-    return result;
+    return BuiltinVariableById(id, self);
 }
 
 ZVRValue BuiltinVariable(const FieldName& name, CInstance* self) {
-    ZVRValue result;
     bool builtin = false;
     int id = name.Slot(false, &builtin);
     if (!builtin) id = Code_Variable_Find(name.Text());
-    ZVObjectBase* target = self ? reinterpret_cast<ZVObjectBase*>(self) : g_pGlobal;
-    Variable_GetBuiltIn_Direct(target, id, ARRAY_INDEX_NONE, &result);
-    return result;
+    return BuiltinVariableById(id, self);
 }
 
 namespace {

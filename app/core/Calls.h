@@ -479,7 +479,8 @@ inline const RefDynamicArrayOfRValue* ArrayIn(const ZVRValue& value) {
 // Stores the value at index i of the array held in `array` (made when absent).
 void SetElement(ZVRValue& array, int index, const ZVRValue& value);
 
-// A built-in variable (`debug_mode`, `room`) as seen from the instance.
+// A built-in variable (`debug_mode`, `room`) as seen from the instance. An
+// instance's built-in (`x`, `id`) asked for without an instance is undefined.
 ZVRValue BuiltinVariable(const char* name, CInstance* self = nullptr);
 // The same through a held name, which keeps the variable's id between reads.
 ZVRValue BuiltinVariable(const FieldName& name, CInstance* self = nullptr);

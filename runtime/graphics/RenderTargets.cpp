@@ -86,11 +86,28 @@ bool AttachDepthToBound(const Texture* depth) {
 
 }  // namespace
 
-void AttachDepthToTarget(const Texture* colour, const Texture* depth) {
+void AttachDepthToTarget(Texture* colour, const Texture* depth) {
     if (!colour || colour->framebuffer < 0 || !depth || (depth->flags & TEX_DEPTH) == 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(colour->framebuffer));
     AttachDepthToBound(depth);
+    colour->attachedDepth = depth;
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(g_CurrentFrameBuffer));
+}
+
+void ReplaceLeavingDepthOfBound(Texture* bound, const Texture* leaving, const Texture* replacement) {
+    if (!bound || !leaving || bound->attachedDepth != leaving || bound->framebuffer < 0 ||
+        bound->framebuffer != g_CurrentFrameBuffer)
+        return;
+    // Whatever the leaving record attached goes first: the replacement may
+    // bring no stencil, or no depth at all.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    GLErrorCheck("CGL_FRAMEBUFFER_RENDERBUFFER");
+    bound->attachedDepth = nullptr;
+    if (replacement && (replacement->flags & TEX_DEPTH)) {
+        if (AttachDepthToBound(replacement)) g_CurrentDepthTexture = replacement->texture;
+        bound->attachedDepth = replacement;
+    }
 }
 
 void _SetupRenderTargetFBO(Texture* t, int width, int height) {
@@ -102,6 +119,7 @@ void _SetupRenderTargetFBO(Texture* t, int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLuint framebuffer = 0;
+    t->attachedDepth = nullptr;
     if (t->framebuffer >= 0) {
         // A kept framebuffer with its texture still attached: whatever depth
         // or stencil its last surface had goes, as a new one has none.
@@ -271,7 +289,10 @@ bool SetRenderTarget(int index, Texture* t, Texture* depth) {
             g_RenderTargetActive = -1;
         }
         Texture* source = depth ? depth : t;
-        if ((source->flags & TEX_DEPTH) && AttachDepthToBound(source)) g_CurrentDepthTexture = source->texture;
+        if (source->flags & TEX_DEPTH) {
+            if (AttachDepthToBound(source)) g_CurrentDepthTexture = source->texture;
+            if (t->framebuffer >= 0) t->attachedDepth = source;
+        }
     }
     GLenum status = 0;
     if (!FramebufferComplete(&status)) dbg_csol.Output("Framebuffer error: 0x%x\n", status);

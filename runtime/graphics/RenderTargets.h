@@ -41,7 +41,13 @@ extern DBGContext g_DBG_context;
 void _SetupRenderTargetFBO(Texture* texture, int width, int height);
 // Attaches the depth record to the colour target's framebuffer, leaving the
 // current binding as it was (nothing when either is missing).
-void AttachDepthToTarget(const Texture* colour, const Texture* depth);
+void AttachDepthToTarget(Texture* colour, const Texture* depth);
+// Before a depth record's objects go (deleted, or kept for another target):
+// when the bound framebuffer, that of `bound`, has them attached, attaches
+// `replacement` there instead (null, or a record without depth: none), so
+// the target drawn into keeps a depth of its own rather than losing it, or
+// sharing it with whichever target takes the kept objects next.
+void ReplaceLeavingDepthOfBound(Texture* bound, const Texture* leaving, const Texture* replacement);
 // Saves the current binding; false when all 100 entries are in use.
 bool pushRenderBufferStack();
 // count - 1 (not below 0); the old count.

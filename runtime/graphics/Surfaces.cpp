@@ -100,7 +100,24 @@ void PopIfCurrent(int id) {
     if (IsCurrentTarget(id) && StackSP > 0) ZVKTL_surface_reset_target();
 }
 
+Texture* TextureOf(int slot) { return slot >= 0 ? GR_Texture_Get_Surface(slot) : nullptr; }
+
+// A reset binds the target it goes back to as it is, so a target set with
+// another surface's depth and then reset still has that depth attached.
+// Before that depth goes, the target being drawn into gets the depth the
+// surface stack says it is drawn with: without it the target would draw
+// with no depth test (deleted) or with a depth another target may take.
+void GiveBoundTargetItsDepth(const RSurface* leaving) {
+    if (leaving->textureDepth < 0 || currenttargets[0] < 0 || currenttargets[0] == leaving->id) return;
+    const RSurface* bound = GR_Surface_Get(currenttargets[0]);
+    const RSurface* depth = currentDepthBuffer != leaving->id ? GR_Surface_Get(currentDepthBuffer) : nullptr;
+    if (!bound) return;
+    ReplaceLeavingDepthOfBound(TextureOf(bound->texture), TextureOf(leaving->textureDepth),
+                               depth ? TextureOf(depth->textureDepth) : nullptr);
+}
+
 void FreeTextures(const RSurface* s) {
+    GiveBoundTargetItsDepth(s);
     if (s->texture >= 0) GR_Texture_Free(s->texture);
     if (s->textureDepth >= 0) GR_Texture_Free(s->textureDepth);
 }
@@ -160,7 +177,7 @@ int Create(int width, int height, int id, int format, bool special, bool applica
         }
     }
     if (blueFirst) {
-        const Texture* stored = GR_Texture_Get_Surface(colour);
+        Texture* stored = GR_Texture_Get_Surface(colour);
         if (stored && (stored->flags & TEX_BLUE_FIRST))
             AttachDepthToTarget(stored, depth >= 0 ? GR_Texture_Get_Surface(depth) : nullptr);
     }

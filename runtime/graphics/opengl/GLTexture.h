@@ -49,6 +49,11 @@ struct Texture {
     Texture* next = nullptr;
     Texture* prev = nullptr;
     int32_t stencilBuffer = -1;
+    // A render target's: the depth record whose objects a set last attached
+    // to its framebuffer (null for none). A reset binds a framebuffer again
+    // as it is, so this may be another surface's depth. Only compared, never
+    // read through: the record it names may be gone.
+    const Texture* attachedDepth = nullptr;
     // The sampler values last sent for it (-1 unset).
     int32_t magFilter = -1, minFilter = -1, mipFilter = -1, wrapU = -1, wrapV = -1;
     float minLod = -1.0f, maxLod = -1.0f, lodBias = -1.0f;

@@ -509,6 +509,57 @@ TEST(HeldFieldNames, BuiltInVariablesAgreeWithTheReadByText) {
     });
 }
 
+// An instance's built-in asked for without an instance reads nothing: its
+// getter reads an instance's fields and must never be handed the global
+// object or a struct. From the global scope it is undefined, as the by-name
+// read of a global gives it; from a struct it is the struct's own variable
+// of that name. The global scope's own built-ins still read their values.
+TEST(HeldFieldNames, InstanceBuiltInsWithoutAnInstanceAreRefused) {
+    struct Case {
+        tovarin::rt::FieldName name;
+        bool instanceOnly;
+    };
+    static const Case cases[] = {{tovarin::rt::FieldName("room"), false},
+                                 {tovarin::rt::FieldName("room_width"), false},
+                                 {tovarin::rt::FieldName("room_height"), false},
+                                 {tovarin::rt::FieldName("mouse_x"), false},
+                                 {tovarin::rt::FieldName("view_current"), false},
+                                 {tovarin::rt::FieldName("argument_count"), false},
+                                 {tovarin::rt::FieldName("x"), true},
+                                 {tovarin::rt::FieldName("id"), true},
+                                 {tovarin::rt::FieldName("object_index"), true},
+                                 {tovarin::rt::FieldName("alarm"), true},
+                                 {tovarin::rt::FieldName("visible"), true},
+                                 {tovarin::rt::FieldName("bbox_left"), true},
+                                 {tovarin::rt::FieldName("image_index"), true}};
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        Harness_Act("[{\"pointer\": [123, 45]}]");
+        frames(1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.Text());
+            const Seen byText = SeenOf(tovarin::rt::BuiltinVariable(c.name.Text()));
+            EXPECT_EQ(SeenOf(tovarin::rt::BuiltinVariable(c.name)), byText);
+            EXPECT_EQ(byText, SeenOf(tovarin::rt::Global(c.name.Text()))) << "as the by-name read of a global";
+            if (c.instanceOnly)
+                EXPECT_EQ(byText.kind, uint32_t(KIND_UNDEFINED));
+            else
+                EXPECT_NE(byText.kind, uint32_t(KIND_UNDEFINED));
+        }
+        EXPECT_EQ(tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width")),
+                  tovarin::rt::Number(tovarin::rt::BuiltinVariable("room_width", AnyInstance())));
+        // From a struct: its own variable, or nothing.
+        static const tovarin::rt::FieldName kHeldX("x");
+        ZVRValue record;
+        ZVSetInstance(&record);
+        tovarin::rt::SetInstanceVariable(record, "x", ZVRValue{77.0});
+        auto* asSelf = reinterpret_cast<CInstance*>(record.pObj);
+        EXPECT_EQ(tovarin::rt::Number(tovarin::rt::BuiltinVariable("x", asSelf)), 77);
+        EXPECT_EQ(tovarin::rt::Number(tovarin::rt::BuiltinVariable(kHeldX, asSelf)), 77);
+        const ZVRValue unsetId = tovarin::rt::BuiltinVariable("id", asSelf);
+        EXPECT_EQ(KIND_OF(&unsetId), KIND_UNDEFINED);
+    });
+}
+
 }  // namespace
 
 namespace {

@@ -803,6 +803,90 @@ TEST_F(SurfacesTest, OnlyTheApplicationSurfaceIsStoredBlueFirstAndThenWithItsDep
     EXPECT_EQ(AttachedDepth(noDepth), 0u);
 }
 
+// The application surface, the frame's target, set with another surface's
+// depth and reset keeps that depth attached (a reset binds the target as it
+// is). When that surface goes while the application surface is still drawn
+// into, a depth-tested draw in the same frame must be tested against and
+// written into the application surface's own depth: not the freed depth
+// (kept for reuse), not the depth of the surface that takes it next, and
+// not none (deleted once the pool is full, or freed while still the depth).
+TEST_F(SurfacesTest, FreeingADepthTheApplicationSurfaceBorrowedGivesItsOwnBack) {
+    constexpr int kW = 16, kH = 8;
+    enum class After { kNothing, kTakenByANewSurface, kPushedOutOfAFullPool };
+    struct Case {
+        const char* what;
+        bool resetFirst;  // reset before the free, as a script's free must be
+        After after;
+    };
+    const Case cases[] = {
+        {"kept by the pool", true, After::kNothing},
+        {"taken by the next surface of its size", true, After::kTakenByANewSurface},
+        {"deleted from a full pool", true, After::kPushedOutOfAFullPool},
+        {"freed while still the depth", false, After::kNothing},
+        {"freed while still the depth, then deleted", false, After::kPushedOutOfAFullPool},
+    };
+    const auto fillDepth = [](int s, float value) {
+        std::vector<float> values(size_t(kW) * kH, value);
+        ASSERT_TRUE(Graphics::Surface_SetDepth(values.data(), GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(s))));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderTargetPool_Empty();
+        const int app = GR_Surface_Create_Application(kW, kH);
+        ASSERT_TRUE(BlueFirst(app));
+        g_ApplicationSurface = app;
+        const int borrowed = GR_Surface_Create(kW, kH, -1, 6);
+        const GLuint borrowedDepth = DepthName(borrowed);
+        fillDepth(app, 1.0f);        // farthest: a draw passes
+        fillDepth(borrowed, -1.0f);  // nearest: a draw is hidden
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, app, -1));
+        GR_Draw_Clear_Ext(true, kBlack, false, 0, false, 0);
+        ASSERT_TRUE(ZVKTL_surface_set_target_ext(0, app, borrowed));
+        if (c.resetFirst) {
+            ASSERT_TRUE(ZVKTL_surface_reset_target());
+        }
+        GR_Surface_Free(borrowed, false);
+        ASSERT_EQ(ZVKTL_surface_get_target(), app);
+        ASSERT_EQ(ZVKTL_surface_get_target_depth(), app);
+        int taker = -1;
+        if (c.after == After::kTakenByANewSurface) {
+            taker = GR_Surface_Create(kW, kH, -1, 6);
+            ASSERT_EQ(RenderTargetPool_Count(), 0) << "it took the freed objects";
+            fillDepth(taker, -1.0f);
+        } else if (c.after == After::kPushedOutOfAFullPool) {
+            g_createsurfacedepthbuffers = 0;
+            // Each of another size, so that none takes back what the last left.
+            for (int i = 0; i < kRenderTargetPoolMaxEntries; ++i)
+                GR_Surface_Free(GR_Surface_Create(2, 2 + i, -1, 6), false);
+            g_createsurfacedepthbuffers = 1;
+            ASSERT_FALSE(glIsTexture(borrowedDepth)) << "the freed depth was deleted";
+        }
+
+        g_States.SetRenderState(eRS_ZEnable, 1);
+        g_States.SetRenderState(eRS_ZWriteEnable, 1);
+        g_States.SetRenderState(eRS_ZFunc, 4);  // less or equal
+        Rectangle(0, 0, kW, kH, kRed);
+        Graphics::Flush();
+        g_States.SetRenderState(eRS_ZEnable, 0);
+        ASSERT_TRUE(ZVKTL_surface_reset_target());
+
+        uint8_t* colour = Graphics::Surface_GrabRect(GR_Texture_Get_Surface(GR_Surface_Get_Texture(app)), 0, 0, kW, kH);
+        ASSERT_NE(colour, nullptr);
+        uint32_t middle = 0;
+        std::memcpy(&middle, colour + (size_t(kH / 2) * kW + kW / 2) * 4, 4);
+        MemoryManager::Free(colour);
+        EXPECT_EQ(middle, kRed) << "tested against the application surface's own depth";
+        float* depth = Graphics::Surface_GrabDepth(GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(app)));
+        ASSERT_NE(depth, nullptr);
+        EXPECT_LT(depth[size_t(kH / 2) * kW + kW / 2], 0.999f) << "the draw wrote the application surface's own depth";
+        MemoryManager::Free(depth);
+
+        if (taker >= 0) GR_Surface_Free(taker, false);
+        GR_Surface_Free(app, true);
+        g_ApplicationSurface = kNoApplicationSurface;
+    }
+}
+
 // A surface stored blue first holds, reads back, copies and shows the same
 // bytes as one stored red first, whatever is drawn into it and however it is
 // drawn out. The first copy, from one blue-first surface into another that
