@@ -281,6 +281,10 @@ bool g_bindingsKnown = false;
 // A texture was bound on a unit past the tracked ones: from then on any
 // draw may sample anything.
 bool g_untrackedUnitUsed = false;
+// The tracked units holding some framebuffer's depth or stencil texture,
+// one bit each, kept with every binding (a draw asks it).
+uint32_t g_unitsHoldingDepthStencil = 0;
+static_assert(kTrackedUnits <= 32);
 
 bool AnyBound(GLuint texture) {
     if (!g_bindingsKnown || g_untrackedUnitUsed) return true;
@@ -289,16 +293,29 @@ bool AnyBound(GLuint texture) {
     return false;
 }
 
-// A draw now may sample a texture that is some framebuffer's depth or stencil.
-bool MaySampleDepthStencil() {
-    if (!g_bindingsKnown || g_untrackedUnitUsed) return true;
-    for (GLuint bound : g_bound2D) {
-        if (bound == 0) continue;
-        for (const auto& [framebuffer, a] : g_attachments)
-            if ((a.depthTexture && a.depth == bound) || (a.stencilTexture && a.stencil == bound)) return true;
-    }
+bool IsDepthStencilTexture(GLuint texture) {
+    if (texture == 0) return false;
+    for (const auto& [framebuffer, a] : g_attachments)
+        if ((a.depthTexture && a.depth == texture) || (a.stencilTexture && a.stencil == texture)) return true;
     return false;
 }
+
+void NoteUnitBinding(unsigned unit, GLuint texture) {
+    g_bound2D[unit] = texture;
+    const uint32_t bit = uint32_t(1) << unit;
+    if (IsDepthStencilTexture(texture))
+        g_unitsHoldingDepthStencil |= bit;
+    else
+        g_unitsHoldingDepthStencil &= ~bit;
+}
+
+// After the depth or stencil textures attached anywhere changed.
+void RecountDepthStencilBindings() {
+    for (unsigned unit = 0; unit < kTrackedUnits; ++unit) NoteUnitBinding(unit, g_bound2D[unit]);
+}
+
+// A draw now may sample a texture that is some framebuffer's depth or stencil.
+bool MaySampleDepthStencil() { return !g_bindingsKnown || g_untrackedUnitUsed || g_unitsHoldingDepthStencil != 0; }
 
 bool SameBuffers(GLuint a, GLuint b) { return (a == 0) == (b == 0); }
 // Stands for every surface where SameBuffers is asked.
@@ -463,7 +480,7 @@ void ReadTextureBindings(GLenum active) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         }
-        g_bound2D[unit] = static_cast<GLuint>(bound);
+        NoteUnitBinding(unit, static_cast<GLuint>(bound));
     }
     glActiveTexture(active);
     g_bindingsKnown = true;
@@ -829,6 +846,7 @@ void ResetForTest() {
     std::fill(std::begin(g_bound2D), std::end(g_bound2D), 0u);
     g_bindingsKnown = false;
     g_untrackedUnitUsed = false;
+    g_unitsHoldingDepthStencil = 0;
     g_owed.clear();
     g_owedNow.clear();
     g_frameClears.clear();
@@ -960,6 +978,7 @@ void TrackFramebuffersDeleted(GLsizei n, const GLuint* names) {
     for (GLsizei i = 0; names && i < n; ++i) {
         if (names[i] == 0) continue;
         g_attachments.erase(names[i]);
+        RecountDepthStencilBindings();
         if (names[i] == g_state.framebuffer) g_state.framebuffer = 0;
         if (names[i] == g_state.readFramebuffer) g_state.readFramebuffer = 0;
     }
@@ -1001,6 +1020,7 @@ void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture
     // surface's colour texture on.
     if (!draw || (!depthPoint && !stencilPoint)) g_surfaceClear.pending = false;
     // What was owed was owed to the buffers attached until now.
+    if (depthStencilChanged) RecountDepthStencilBindings();
     if (g_Recording && (depthStencilChanged || !draw)) HoldOwedClears(framebuffer);
     if (!draw) {
         // Another framebuffer's attachments: nothing counts as cleared.
@@ -1230,7 +1250,7 @@ void TrackDraw() {
     const bool testsDepth = g_state.depthTest && !(g_state.depthFunc == GL_ALWAYS && !g_state.depthMask);
     if (testsDepth || g_state.stencilTest)
         HoldOwedClears(g_state.framebuffer);
-    else if (OwesSurfaceClears() && MaySampleDepthStencil())
+    else if (MaySampleDepthStencil() && OwesSurfaceClears())
         HoldOwedClears(kAnySurface);
     if (!g_reusable) return;
     TargetClears& t = ClearsOf(g_state.framebuffer);
@@ -1256,7 +1276,7 @@ void TrackTextureBinding(GLenum target, GLuint name) {
         if (name != 0) g_untrackedUnitUsed = true;
         return;
     }
-    g_bound2D[unit] = name;
+    NoteUnitBinding(unit, name);
     // Without the state known the active unit may not be the one followed.
     if (!g_stateKnown) g_bindingsKnown = false;
 }
@@ -1265,8 +1285,8 @@ void TrackTexturesDeleted(GLsizei n, const GLuint* names) {
     for (GLsizei i = 0; names && i < n; ++i) {
         if (names[i] == 0) continue;
         g_textureSizes.erase(names[i]);
-        for (GLuint& bound : g_bound2D)
-            if (bound == names[i]) bound = 0;
+        for (unsigned unit = 0; unit < kTrackedUnits; ++unit)
+            if (g_bound2D[unit] == names[i]) NoteUnitBinding(unit, 0);
         for (auto& [framebuffer, a] : g_attachments)
             if (a.colourTexture == names[i]) a.colourTexture = 0;
     }
