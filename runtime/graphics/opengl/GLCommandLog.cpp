@@ -270,6 +270,12 @@ struct Attachments {
     bool stencilTexture = false;
 };
 std::unordered_map<GLuint, Attachments> g_attachments;
+// The framebuffer each texture is the first colour attachment of (a texture
+// attached to a second one is no longer taken as the first's), and every
+// depth or stencil texture attached anywhere: asked at each binding and
+// deletion, so kept apart from the framebuffers' records.
+std::unordered_map<GLuint, GLuint> g_colourTextureOwner;
+std::vector<GLuint> g_depthStencilTextures;
 
 // The 2D texture bound on each of the first texture units, followed call by
 // call while the active unit is known (read anew with the rest of the state
@@ -294,10 +300,8 @@ bool AnyBound(GLuint texture) {
 }
 
 bool IsDepthStencilTexture(GLuint texture) {
-    if (texture == 0) return false;
-    for (const auto& [framebuffer, a] : g_attachments)
-        if ((a.depthTexture && a.depth == texture) || (a.stencilTexture && a.stencil == texture)) return true;
-    return false;
+    return texture != 0 && std::find(g_depthStencilTextures.begin(), g_depthStencilTextures.end(), texture) !=
+                               g_depthStencilTextures.end();
 }
 
 void NoteUnitBinding(unsigned unit, GLuint texture) {
@@ -311,6 +315,11 @@ void NoteUnitBinding(unsigned unit, GLuint texture) {
 
 // After the depth or stencil textures attached anywhere changed.
 void RecountDepthStencilBindings() {
+    g_depthStencilTextures.clear();
+    for (const auto& [framebuffer, a] : g_attachments) {
+        if (a.depthTexture) g_depthStencilTextures.push_back(a.depth);
+        if (a.stencilTexture) g_depthStencilTextures.push_back(a.stencil);
+    }
     for (unsigned unit = 0; unit < kTrackedUnits; ++unit) NoteUnitBinding(unit, g_bound2D[unit]);
 }
 
@@ -843,6 +852,8 @@ void ResetForTest() {
     g_surfaceClear = PendingColourClear();
     g_surfaceClearsLeftOut = 0;
     g_attachments.clear();
+    g_colourTextureOwner.clear();
+    g_depthStencilTextures.clear();
     std::fill(std::begin(g_bound2D), std::end(g_bound2D), 0u);
     g_bindingsKnown = false;
     g_untrackedUnitUsed = false;
@@ -1012,9 +1023,18 @@ void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture
         a.stencil = name;
         a.stencilTexture = isTexture;
     }
-    if (attachment == GL_COLOR_ATTACHMENT0)
+    if (attachment == GL_COLOR_ATTACHMENT0) {
         a.colourTexture = isTexture ? name : 0;
-    else if (!depthPoint && !stencilPoint)
+        if (isTexture) {
+            GLuint& owner = g_colourTextureOwner[name];
+            if (owner != framebuffer) {
+                const auto earlier = g_attachments.find(owner);
+                if (owner != 0 && earlier != g_attachments.end() && earlier->second.colourTexture == name)
+                    earlier->second.colourTexture = 0;
+                owner = framebuffer;
+            }
+        }
+    } else if (!depthPoint && !stencilPoint)
         a.extraColour = name != 0;
     // A colour attachment, or any of another framebuffer's, may hand a
     // surface's colour texture on.
@@ -1098,11 +1118,7 @@ void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, 
     // A call that went straight to OpenGL: the binding is read, not followed.
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const Size size{width, height, EightBitFormat(format)};
-    g_textureSizes[static_cast<GLuint>(bound)] = size;
-    // A framebuffer's size is its colour texture's, made anew here.
-    for (const auto& [framebuffer, a] : g_attachments)
-        if (a.colourTexture == static_cast<GLuint>(bound) && bound != 0) g_framebufferSizes[framebuffer] = size;
+    g_textureSizes[static_cast<GLuint>(bound)] = {width, height, EightBitFormat(format)};
 }
 
 namespace {
@@ -1287,8 +1303,13 @@ void TrackTexturesDeleted(GLsizei n, const GLuint* names) {
         g_textureSizes.erase(names[i]);
         for (unsigned unit = 0; unit < kTrackedUnits; ++unit)
             if (g_bound2D[unit] == names[i]) NoteUnitBinding(unit, 0);
-        for (auto& [framebuffer, a] : g_attachments)
-            if (a.colourTexture == names[i]) a.colourTexture = 0;
+        // A framebuffer keeps a deleted texture attached: its name, made
+        // anew, is another texture.
+        const auto owner = g_colourTextureOwner.find(names[i]);
+        if (owner == g_colourTextureOwner.end()) continue;
+        const auto a = g_attachments.find(owner->second);
+        if (a != g_attachments.end() && a->second.colourTexture == names[i]) a->second.colourTexture = 0;
+        g_colourTextureOwner.erase(owner);
     }
 }
 
