@@ -271,11 +271,30 @@ struct Attachments {
 };
 std::unordered_map<GLuint, Attachments> g_attachments;
 // The framebuffer each texture is the first colour attachment of (a texture
-// attached to a second one is no longer taken as the first's), and every
-// depth or stencil texture attached anywhere: asked at each binding and
-// deletion, so kept apart from the framebuffers' records.
+// attached to a second one is no longer taken as the first's), and how many
+// framebuffers have each texture as their depth or stencil: asked at each
+// deletion and binding, so kept apart from the framebuffers' records. The
+// driver names textures from 1 up: the counts of the first names are a
+// table, any others a map.
 std::unordered_map<GLuint, GLuint> g_colourTextureOwner;
-std::vector<GLuint> g_depthStencilTextures;
+constexpr GLuint kTabledNames = 1u << 16;
+std::vector<uint32_t> g_depthStencilUses;
+std::unordered_map<GLuint, uint32_t> g_depthStencilUsesPastTable;
+
+void CountDepthStencilUse(GLuint texture, bool added) {
+    if (texture == 0) return;
+    uint32_t* uses = nullptr;
+    if (texture < kTabledNames) {
+        if (g_depthStencilUses.size() <= texture) g_depthStencilUses.resize(size_t(texture) + 1, 0);
+        uses = &g_depthStencilUses[texture];
+    } else {
+        uses = &g_depthStencilUsesPastTable[texture];
+    }
+    if (added)
+        ++*uses;
+    else if (*uses > 0)
+        --*uses;
+}
 
 // The 2D texture bound on each of the first texture units, followed call by
 // call while the active unit is known (read anew with the rest of the state
@@ -300,8 +319,9 @@ bool AnyBound(GLuint texture) {
 }
 
 bool IsDepthStencilTexture(GLuint texture) {
-    return texture != 0 && std::find(g_depthStencilTextures.begin(), g_depthStencilTextures.end(), texture) !=
-                               g_depthStencilTextures.end();
+    if (texture < kTabledNames) return texture < g_depthStencilUses.size() && g_depthStencilUses[texture] != 0;
+    const auto found = g_depthStencilUsesPastTable.find(texture);
+    return found != g_depthStencilUsesPastTable.end() && found->second != 0;
 }
 
 void NoteUnitBinding(unsigned unit, GLuint texture) {
@@ -315,11 +335,6 @@ void NoteUnitBinding(unsigned unit, GLuint texture) {
 
 // After the depth or stencil textures attached anywhere changed.
 void RecountDepthStencilBindings() {
-    g_depthStencilTextures.clear();
-    for (const auto& [framebuffer, a] : g_attachments) {
-        if (a.depthTexture) g_depthStencilTextures.push_back(a.depth);
-        if (a.stencilTexture) g_depthStencilTextures.push_back(a.stencil);
-    }
     for (unsigned unit = 0; unit < kTrackedUnits; ++unit) NoteUnitBinding(unit, g_bound2D[unit]);
 }
 
@@ -853,7 +868,8 @@ void ResetForTest() {
     g_surfaceClearsLeftOut = 0;
     g_attachments.clear();
     g_colourTextureOwner.clear();
-    g_depthStencilTextures.clear();
+    g_depthStencilUses.clear();
+    g_depthStencilUsesPastTable.clear();
     std::fill(std::begin(g_bound2D), std::end(g_bound2D), 0u);
     g_bindingsKnown = false;
     g_untrackedUnitUsed = false;
@@ -988,8 +1004,13 @@ void TrackFramebuffer(GLenum target, GLuint name) {
 void TrackFramebuffersDeleted(GLsizei n, const GLuint* names) {
     for (GLsizei i = 0; names && i < n; ++i) {
         if (names[i] == 0) continue;
-        g_attachments.erase(names[i]);
-        RecountDepthStencilBindings();
+        const auto found = g_attachments.find(names[i]);
+        if (found != g_attachments.end()) {
+            if (found->second.depthTexture) CountDepthStencilUse(found->second.depth, false);
+            if (found->second.stencilTexture) CountDepthStencilUse(found->second.stencil, false);
+            g_attachments.erase(found);
+            RecountDepthStencilBindings();
+        }
         if (names[i] == g_state.framebuffer) g_state.framebuffer = 0;
         if (names[i] == g_state.readFramebuffer) g_state.readFramebuffer = 0;
     }
@@ -1013,13 +1034,17 @@ void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture
     // Setting a target attaches its depth again each time: the same buffer
     // or texture at the same point is no change.
     bool depthStencilChanged = false;
-    if (depthPoint) {
-        depthStencilChanged |= a.depth != name || a.depthTexture != isTexture;
+    if (depthPoint && (a.depth != name || a.depthTexture != isTexture)) {
+        depthStencilChanged = true;
+        if (a.depthTexture) CountDepthStencilUse(a.depth, false);
+        if (isTexture) CountDepthStencilUse(name, true);
         a.depth = name;
         a.depthTexture = isTexture;
     }
-    if (stencilPoint) {
-        depthStencilChanged |= a.stencil != name || a.stencilTexture != isTexture;
+    if (stencilPoint && (a.stencil != name || a.stencilTexture != isTexture)) {
+        depthStencilChanged = true;
+        if (a.stencilTexture) CountDepthStencilUse(a.stencil, false);
+        if (isTexture) CountDepthStencilUse(name, true);
         a.stencil = name;
         a.stencilTexture = isTexture;
     }
