@@ -199,13 +199,24 @@ uint64_t g_drawn = 0;
 // there or could have read the window's colour: if the frame's next draw on
 // the window replaces every pixel, what the clear wrote is never seen, and
 // its colour part is taken out of its held record (depth and stencil stay).
-// Only the window: no draw can sample it, and its buffers stay its own.
-struct WindowClear {
+// The window's buffers are its own and no draw can sample them.
+//
+// A surface's colour texture can be sampled, copied and handed on, so its
+// pending clear ends at the first draw anywhere (which could sample the
+// texture), at any attachment change or buffer choice, and at anything that
+// goes straight to OpenGL. It is left out only when that first draw is on the
+// surface, replaces every pixel of its whole texture (the viewport and the
+// scissor box hold all of it, not just the part the surface shows) and
+// samples none of its own texture.
+struct PendingColourClear {
     bool pending = false;
+    GLuint framebuffer = 0;
     size_t maskAt = 0;  // where the held glClear's mask lies in the frame's commands
     GLbitfield mask = 0;
 };
-WindowClear g_windowClear;
+PendingColourClear g_windowClear;
+PendingColourClear g_surfaceClear;
+uint64_t g_surfaceClearsLeftOut = 0;
 uint64_t g_windowClearsLeftOut = 0;
 
 // A depth or stencil clear as it was made: what it clears, where, and with
@@ -233,8 +244,8 @@ static_assert(std::is_trivially_copyable_v<HeldClear>);
 //
 // The window's buffers are its own. Surfaces may share depth and stencil
 // buffers, so a use of any surface's runs every surface's owed clear, in the
-// order they were made; one whose depth or stencil is a texture (which a
-// draw could sample) is never owed.
+// order they were made. A depth or stencil texture may also be sampled: a
+// draw anywhere while one is bound on any unit runs them too.
 std::vector<HeldClear> g_owed;     // owed by what OpenGL has run
 std::vector<HeldClear> g_owedNow;  // while recording: owed as of the commands held so far
 // The frame's depth and stencil clears: kept in place, owed once the frame is
@@ -247,21 +258,94 @@ struct FrameClear {
 };
 std::vector<FrameClear> g_frameClears;
 uint64_t g_clearsOwed = 0;
-// Whether a framebuffer's depth or stencil attachment is a texture; known
-// for every framebuffer given an attachment since the program started.
-struct DepthStencilAttachments {
+// What each framebuffer given an attachment since the program started has
+// attached: its first colour texture, whether it draws into more colour
+// buffers, and its depth and stencil buffers or textures.
+struct Attachments {
+    GLuint colourTexture = 0;  // 0: none, or not a texture
+    bool extraColour = false;
+    GLuint depth = 0;
+    GLuint stencil = 0;
     bool depthTexture = false;
     bool stencilTexture = false;
 };
-std::unordered_map<GLuint, DepthStencilAttachments> g_depthStencil;
+std::unordered_map<GLuint, Attachments> g_attachments;
+// The framebuffer each texture is the first colour attachment of (a texture
+// attached to a second one is no longer taken as the first's), and how many
+// framebuffers have each texture as their depth or stencil: asked at each
+// deletion and binding, so kept apart from the framebuffers' records. The
+// driver names textures from 1 up: the counts of the first names are a
+// table, any others a map.
+std::unordered_map<GLuint, GLuint> g_colourTextureOwner;
+constexpr GLuint kTabledNames = 1u << 16;
+std::vector<uint32_t> g_depthStencilUses;
+std::unordered_map<GLuint, uint32_t> g_depthStencilUsesPastTable;
+
+void CountDepthStencilUse(GLuint texture, bool added) {
+    if (texture == 0) return;
+    uint32_t* uses = nullptr;
+    if (texture < kTabledNames) {
+        if (g_depthStencilUses.size() <= texture) g_depthStencilUses.resize(size_t(texture) + 1, 0);
+        uses = &g_depthStencilUses[texture];
+    } else {
+        uses = &g_depthStencilUsesPastTable[texture];
+    }
+    if (added)
+        ++*uses;
+    else if (*uses > 0)
+        --*uses;
+}
+
+// The 2D texture bound on each of the first texture units, followed call by
+// call while the active unit is known (read anew with the rest of the state
+// when it is not). A depth or stencil texture can only be sampled while
+// bound, so a draw while none is bound on any unit cannot read an owed clear.
+constexpr unsigned kTrackedUnits = 16;
+GLuint g_bound2D[kTrackedUnits] = {};
+bool g_bindingsKnown = false;
+// A texture was bound on a unit past the tracked ones: from then on any
+// draw may sample anything.
+bool g_untrackedUnitUsed = false;
+// The tracked units holding some framebuffer's depth or stencil texture,
+// one bit each, kept with every binding (a draw asks it).
+uint32_t g_unitsHoldingDepthStencil = 0;
+static_assert(kTrackedUnits <= 32);
+
+bool AnyBound(GLuint texture) {
+    if (!g_bindingsKnown || g_untrackedUnitUsed) return true;
+    for (GLuint bound : g_bound2D)
+        if (bound == texture) return true;
+    return false;
+}
+
+bool IsDepthStencilTexture(GLuint texture) {
+    if (texture < kTabledNames) return texture < g_depthStencilUses.size() && g_depthStencilUses[texture] != 0;
+    const auto found = g_depthStencilUsesPastTable.find(texture);
+    return found != g_depthStencilUsesPastTable.end() && found->second != 0;
+}
+
+void NoteUnitBinding(unsigned unit, GLuint texture) {
+    g_bound2D[unit] = texture;
+    const uint32_t bit = uint32_t(1) << unit;
+    if (IsDepthStencilTexture(texture))
+        g_unitsHoldingDepthStencil |= bit;
+    else
+        g_unitsHoldingDepthStencil &= ~bit;
+}
+
+// After the depth or stencil textures attached anywhere changed.
+void RecountDepthStencilBindings() {
+    for (unsigned unit = 0; unit < kTrackedUnits; ++unit) NoteUnitBinding(unit, g_bound2D[unit]);
+}
+
+// A draw now may sample a texture that is some framebuffer's depth or stencil.
+bool MaySampleDepthStencil() { return !g_bindingsKnown || g_untrackedUnitUsed || g_unitsHoldingDepthStencil != 0; }
 
 bool SameBuffers(GLuint a, GLuint b) { return (a == 0) == (b == 0); }
+// Stands for every surface where SameBuffers is asked.
+constexpr GLuint kAnySurface = 1;
 
-bool MayOwe(GLuint framebuffer) {
-    if (framebuffer == 0) return true;
-    const auto found = g_depthStencil.find(framebuffer);
-    return found != g_depthStencil.end() && !found->second.depthTexture && !found->second.stencilTexture;
-}
+bool MayOwe(GLuint framebuffer) { return framebuffer == 0 || g_attachments.count(framebuffer) != 0; }
 
 // The later clear covers all the earlier one of the same target cleared:
 // every buffer it cleared, in a box holding the earlier one's.
@@ -340,6 +424,15 @@ void HoldOwedClears(GLuint framebuffer, bool everyTarget = false) {
     g_owedNow.resize(kept);
 }
 
+// While recording: a surface's depth or stencil clear is owed at this point.
+bool OwesSurfaceClears() {
+    for (const HeldClear& c : g_owedNow)
+        if (c.framebuffer != 0) return true;
+    for (const FrameClear& f : g_frameClears)
+        if (f.fate == ClearFate::Owed && f.clear.framebuffer != 0) return true;
+    return false;
+}
+
 // While recording, a clear of depth or stencil (bits `mask`) of the current
 // target, made just before its record is appended.
 void NoteDepthStencilClear(GLbitfield mask) {
@@ -400,6 +493,23 @@ void ReplayOwing(Frame& frame) {
 
 size_t Padded(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
+// Reads the 2D texture bound on each tracked unit, leaving `active` active.
+void ReadTextureBindings(GLenum active) {
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    const unsigned read = std::min(kTrackedUnits, static_cast<unsigned>(std::max(units, 0)));
+    for (unsigned unit = 0; unit < kTrackedUnits; ++unit) {
+        GLint bound = 0;
+        if (unit < read) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        }
+        NoteUnitBinding(unit, static_cast<GLuint>(bound));
+    }
+    glActiveTexture(active);
+    g_bindingsKnown = true;
+}
+
 void ReadTrackedState() {
     GLboolean b[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     g_state.scissorTest = glIsEnabled(GL_SCISSOR_TEST) != 0;
@@ -433,6 +543,7 @@ void ReadTrackedState() {
         *into[i] = static_cast<GLenum>(v);
     }
     const GLFrameState::StartBindings bindings = GLFrameState::ReadStartBindings();
+    ReadTextureBindings(bindings.activeTexture);
     g_state.activeTexture = bindings.activeTexture;
     g_state.program = bindings.program;
     g_state.readFramebuffer = bindings.readFramebuffer;
@@ -618,7 +729,8 @@ void BeginFrame() {
     g_framebuffersWritten.clear();
     g_clearedBeforeDrawing.clear();
     g_drewYet = false;
-    g_windowClear = WindowClear();
+    g_windowClear = PendingColourClear();
+    g_surfaceClear = PendingColourClear();
     g_owedNow = g_owed;
     g_frameClears.clear();
     g_Recording = true;
@@ -720,6 +832,7 @@ bool KeptStateIsOpenGLs() {
 uint64_t FramesReused() { return g_reused; }
 uint64_t FramesDrawn() { return g_drawn; }
 uint64_t WindowColourClearsLeftOut() { return g_windowClearsLeftOut; }
+uint64_t SurfaceColourClearsLeftOut() { return g_surfaceClearsLeftOut; }
 uint64_t DepthStencilClearsOwed() { return g_clearsOwed; }
 
 void ResetForTest() {
@@ -749,8 +862,18 @@ void ResetForTest() {
     g_textureSizes.clear();
     g_framebufferSizes.clear();
     g_reused = g_drawn = 0;
-    g_windowClear = WindowClear();
+    g_windowClear = PendingColourClear();
     g_windowClearsLeftOut = 0;
+    g_surfaceClear = PendingColourClear();
+    g_surfaceClearsLeftOut = 0;
+    g_attachments.clear();
+    g_colourTextureOwner.clear();
+    g_depthStencilUses.clear();
+    g_depthStencilUsesPastTable.clear();
+    std::fill(std::begin(g_bound2D), std::end(g_bound2D), 0u);
+    g_bindingsKnown = false;
+    g_untrackedUnitUsed = false;
+    g_unitsHoldingDepthStencil = 0;
     g_owed.clear();
     g_owedNow.clear();
     g_frameClears.clear();
@@ -777,6 +900,7 @@ void Sync() {
     }
     g_Recording = false;
     g_windowClear.pending = false;
+    g_surfaceClear.pending = false;
     // The rest of the frame goes straight to OpenGL, where the log cannot
     // tell what reads depth or stencil: what is owed runs after what is held.
     Replay(g_frame);
@@ -862,7 +986,6 @@ void TrackClearStencil(GLint stencil) { g_state.clearStencil = stencil; }
 
 void TrackDepthStencilStorage() {
     // The storage may be any surface's depth or stencil buffer.
-    constexpr GLuint kAnySurface = 1;
     if (g_Recording) HoldOwedClears(kAnySurface);
 }
 
@@ -881,7 +1004,13 @@ void TrackFramebuffer(GLenum target, GLuint name) {
 void TrackFramebuffersDeleted(GLsizei n, const GLuint* names) {
     for (GLsizei i = 0; names && i < n; ++i) {
         if (names[i] == 0) continue;
-        g_depthStencil.erase(names[i]);
+        const auto found = g_attachments.find(names[i]);
+        if (found != g_attachments.end()) {
+            if (found->second.depthTexture) CountDepthStencilUse(found->second.depth, false);
+            if (found->second.stencilTexture) CountDepthStencilUse(found->second.stencil, false);
+            g_attachments.erase(found);
+            RecountDepthStencilBindings();
+        }
         if (names[i] == g_state.framebuffer) g_state.framebuffer = 0;
         if (names[i] == g_state.readFramebuffer) g_state.readFramebuffer = 0;
     }
@@ -898,14 +1027,46 @@ void TrackProgram(GLuint program) { g_state.program = program; }
 void TrackAttachment(GLenum target, GLenum attachment, GLuint name, bool texture) {
     const bool draw = target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER;
     const GLuint framebuffer = draw ? g_state.framebuffer : g_state.readFramebuffer;
-    DepthStencilAttachments& ds = g_depthStencil[framebuffer];
+    Attachments& a = g_attachments[framebuffer];
     const bool isTexture = texture && name != 0;
-    if (attachment == GL_DEPTH_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT) ds.depthTexture = isTexture;
-    if (attachment == GL_STENCIL_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT) ds.stencilTexture = isTexture;
-    const bool depthOrStencil = attachment == GL_DEPTH_ATTACHMENT || attachment == GL_STENCIL_ATTACHMENT ||
-                                attachment == GL_DEPTH_STENCIL_ATTACHMENT;
+    const bool depthPoint = attachment == GL_DEPTH_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT;
+    const bool stencilPoint = attachment == GL_STENCIL_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT;
+    // Setting a target attaches its depth again each time: the same buffer
+    // or texture at the same point is no change.
+    bool depthStencilChanged = false;
+    if (depthPoint && (a.depth != name || a.depthTexture != isTexture)) {
+        depthStencilChanged = true;
+        if (a.depthTexture) CountDepthStencilUse(a.depth, false);
+        if (isTexture) CountDepthStencilUse(name, true);
+        a.depth = name;
+        a.depthTexture = isTexture;
+    }
+    if (stencilPoint && (a.stencil != name || a.stencilTexture != isTexture)) {
+        depthStencilChanged = true;
+        if (a.stencilTexture) CountDepthStencilUse(a.stencil, false);
+        if (isTexture) CountDepthStencilUse(name, true);
+        a.stencil = name;
+        a.stencilTexture = isTexture;
+    }
+    if (attachment == GL_COLOR_ATTACHMENT0) {
+        a.colourTexture = isTexture ? name : 0;
+        if (isTexture) {
+            GLuint& owner = g_colourTextureOwner[name];
+            if (owner != framebuffer) {
+                const auto earlier = g_attachments.find(owner);
+                if (owner != 0 && earlier != g_attachments.end() && earlier->second.colourTexture == name)
+                    earlier->second.colourTexture = 0;
+                owner = framebuffer;
+            }
+        }
+    } else if (!depthPoint && !stencilPoint)
+        a.extraColour = name != 0;
+    // A colour attachment, or any of another framebuffer's, may hand a
+    // surface's colour texture on.
+    if (!draw || (!depthPoint && !stencilPoint)) g_surfaceClear.pending = false;
     // What was owed was owed to the buffers attached until now.
-    if (g_Recording && (depthOrStencil || !draw)) HoldOwedClears(framebuffer);
+    if (depthStencilChanged) RecountDepthStencilBindings();
+    if (g_Recording && (depthStencilChanged || !draw)) HoldOwedClears(framebuffer);
     if (!draw) {
         // Another framebuffer's attachments: nothing counts as cleared.
         g_framebufferSizes.clear();
@@ -985,14 +1146,69 @@ void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, 
     g_textureSizes[static_cast<GLuint>(bound)] = {width, height, EightBitFormat(format)};
 }
 
+namespace {
+
+// The size of a framebuffer's colour texture, when it has one of known size
+// and draws into no other colour buffer.
+const Size* ColourTextureSize(GLuint framebuffer) {
+    const auto a = g_attachments.find(framebuffer);
+    if (a == g_attachments.end() || a->second.colourTexture == 0 || a->second.extraColour) return nullptr;
+    const auto size = g_textureSizes.find(a->second.colourTexture);
+    return size == g_textureSizes.end() ? nullptr : &size->second;
+}
+
+// The current scissor box holds the whole of a surface's texture, or is off.
+bool ScissorHoldsWhole(const Size& size) {
+    const GLint* box = g_state.scissor;
+    return !g_state.scissorTest ||
+           (box[0] <= 0 && box[1] <= 0 && box[0] + box[2] >= size.width && box[1] + box[3] >= size.height);
+}
+
+// Takes the colour part out of a pending clear's held record.
+void LeaveOutColour(const PendingColourClear& c) {
+    const GLbitfield rest = c.mask & ~GLbitfield(GL_COLOR_BUFFER_BIT);
+    std::memcpy(g_frame.commands.data() + c.maskAt, &rest, sizeof rest);
+}
+
+// A colour clear of the current target, made just before its record is appended.
+void NoteColourClear(GLbitfield mask) {
+    const PendingColourClear c{true, g_state.framebuffer, g_frame.commands.size() + kRecordHeader, mask};
+    if (c.framebuffer == 0) {
+        g_windowClear = c;
+        return;
+    }
+    // A whole clear of every channel of the surface a clear is still pending
+    // on writes every pixel that one wrote, before anything could read them.
+    const Size* size = ColourTextureSize(c.framebuffer);
+    const bool allColour =
+        g_state.colourMask[0] && g_state.colourMask[1] && g_state.colourMask[2] && g_state.colourMask[3];
+    if (g_surfaceClear.pending && g_surfaceClear.framebuffer == c.framebuffer && size && allColour &&
+        ScissorHoldsWhole(*size)) {
+        LeaveOutColour(g_surfaceClear);
+        ++g_surfaceClearsLeftOut;
+    }
+    g_surfaceClear = size ? c : PendingColourClear();
+}
+
+// The draw about to be made onto the surface a colour clear is pending on
+// replaces every pixel of its texture and reads none of it.
+bool DrawReplacesSurface(int whole) {
+    const Size* size = ColourTextureSize(g_surfaceClear.framebuffer);
+    const GLint* v = g_state.viewport;
+    return whole != 0 && size && v[0] == 0 && v[1] == 0 && v[2] == size->width && v[3] == size->height &&
+           ScissorHoldsWhole(*size) && Replaces(whole == kOpaqueDraw) &&
+           !AnyBound(g_attachments[g_surfaceClear.framebuffer].colourTexture);
+}
+
+}  // namespace
+
 void TrackClear(GLbitfield mask) {
     if (!g_Recording) return;
     const GLbitfield depthStencil = mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (depthStencil != 0) NoteDepthStencilClear(depthStencil);
     // Called just before the clear's record is appended: its mask is the
     // record's first argument.
-    if (g_state.framebuffer == 0 && (mask & GL_COLOR_BUFFER_BIT))
-        g_windowClear = {true, g_frame.commands.size() + kRecordHeader, mask};
+    if (mask & GL_COLOR_BUFFER_BIT) NoteColourClear(mask);
     NoteWritten();
     if (g_state.scissorTest) {
         // A scissored clear is whole when its box covers the framebuffer's texture.
@@ -1047,8 +1263,7 @@ bool Settles() {
 
 // The pending clear of the window keeps its depth and stencil parts only.
 void LeaveOutWindowColourClear() {
-    const GLbitfield rest = g_windowClear.mask & ~GLbitfield(GL_COLOR_BUFFER_BIT);
-    std::memcpy(g_frame.commands.data() + g_windowClear.maskAt, &rest, sizeof rest);
+    LeaveOutColour(g_windowClear);
     ++g_windowClearsLeftOut;
 }
 
@@ -1064,8 +1279,20 @@ void TrackDraw() {
         if (whole != 0 && Replaces(whole == kOpaqueDraw)) LeaveOutWindowColourClear();
         g_windowClear.pending = false;
     }
+    // Any draw could sample the surface's colour texture: only the first,
+    // on the surface, can take the clear's place.
+    if (g_surfaceClear.pending) {
+        if (g_state.framebuffer == g_surfaceClear.framebuffer && DrawReplacesSurface(whole)) {
+            LeaveOutColour(g_surfaceClear);
+            ++g_surfaceClearsLeftOut;
+        }
+        g_surfaceClear.pending = false;
+    }
     const bool testsDepth = g_state.depthTest && !(g_state.depthFunc == GL_ALWAYS && !g_state.depthMask);
-    if (testsDepth || g_state.stencilTest) HoldOwedClears(g_state.framebuffer);
+    if (testsDepth || g_state.stencilTest)
+        HoldOwedClears(g_state.framebuffer);
+    else if (MaySampleDepthStencil() && OwesSurfaceClears())
+        HoldOwedClears(kAnySurface);
     if (!g_reusable) return;
     TargetClears& t = ClearsOf(g_state.framebuffer);
     if (whole != 0 && Replaces(whole == kOpaqueDraw)) t.cleared |= kColourCleared;
@@ -1083,10 +1310,45 @@ void TrackDraw() {
     if (g_state.stencilTest && !(t.cleared & kStencilCleared)) g_reusable = false;
 }
 
+void TrackTextureBinding(GLenum target, GLuint name) {
+    if (target != GL_TEXTURE_2D) return;
+    const unsigned unit = static_cast<unsigned>(g_state.activeTexture - GL_TEXTURE0);
+    if (unit >= kTrackedUnits) {
+        if (name != 0) g_untrackedUnitUsed = true;
+        return;
+    }
+    NoteUnitBinding(unit, name);
+    // Without the state known the active unit may not be the one followed.
+    if (!g_stateKnown) g_bindingsKnown = false;
+}
+
+void TrackTexturesDeleted(GLsizei n, const GLuint* names) {
+    for (GLsizei i = 0; names && i < n; ++i) {
+        if (names[i] == 0) continue;
+        g_textureSizes.erase(names[i]);
+        for (unsigned unit = 0; unit < kTrackedUnits; ++unit)
+            if (g_bound2D[unit] == names[i]) NoteUnitBinding(unit, 0);
+        // A framebuffer keeps a deleted texture attached: its name, made
+        // anew, is another texture.
+        const auto owner = g_colourTextureOwner.find(names[i]);
+        if (owner == g_colourTextureOwner.end()) continue;
+        const auto a = g_attachments.find(owner->second);
+        if (a != g_attachments.end() && a->second.colourTexture == names[i]) a->second.colourTexture = 0;
+        g_colourTextureOwner.erase(owner);
+    }
+}
+
+void TrackBlit(GLbitfield mask) {
+    TrackDraw();
+    // A blit of depth or stencil reads one framebuffer's and writes another's.
+    if (g_Recording && (mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))) HoldOwedClears(0, true);
+}
+
 void TrackUnsettling() {
     // These calls may also change state the log follows.
     g_stateKnown = false;
     g_windowClear.pending = false;
+    g_surfaceClear.pending = false;
     if (!g_Recording) return;
     g_reusable = false;
     HoldOwedClears(0, true);
@@ -1095,6 +1357,7 @@ void TrackUnsettling() {
 void TrackBufferChoice(bool draw) {
     // Each framebuffer keeps its own choice: only the window's matters here.
     if ((draw ? g_state.framebuffer : g_state.readFramebuffer) == 0) g_windowClear.pending = false;
+    if (draw && g_state.framebuffer == g_surfaceClear.framebuffer) g_surfaceClear.pending = false;
 }
 
 bool AnswerBoolean(GLenum name, GLboolean* out) {

@@ -67,6 +67,10 @@ uint64_t FramesDrawn();
 // next draw there, before anything could read them, replaced every pixel
 // (the clear's depth and stencil parts still run), for tests.
 uint64_t WindowColourClearsLeftOut();
+// The same for surfaces: colour clears left out because the next draw there,
+// or a later whole clear, replaced every pixel of the surface's texture
+// before anything could read it (for tests).
+uint64_t SurfaceColourClearsLeftOut();
 // Depth and stencil clears held back because nothing had yet tested or
 // written what they cleared (run before the first command that may), for tests.
 uint64_t DepthStencilClearsOwed();
@@ -125,6 +129,11 @@ void TrackClear(GLbitfield mask);
 void TrackScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, GLsizei height);
 void TrackDraw();
+// A blit of the buffers in `mask` from the read framebuffer to the draw one.
+void TrackBlit(GLbitfield mask);
+// A texture bound on the active unit, and textures deleted.
+void TrackTextureBinding(GLenum target, GLuint name);
+void TrackTexturesDeleted(GLsizei n, const GLuint* names);
 void TrackUnsettling();
 // The colour buffer drawn into (draw) or read from is chosen anew for the
 // bound framebuffer.
@@ -510,9 +519,17 @@ struct Track<&::glBegin> {
 // only, with the tests and blending that could keep a pixel off).
 template <>
 struct Track<&::glBlitFramebuffer> {
-    static void On(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) {
-        GLCommandLog::TrackDraw();
+    static void On(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield mask, GLenum) {
+        GLCommandLog::TrackBlit(mask);
     }
+};
+template <>
+struct Track<&::glBindTexture> {
+    static void On(GLenum target, GLuint name) { GLCommandLog::TrackTextureBinding(target, name); }
+};
+template <>
+struct Track<&::glDeleteTextures> {
+    static void On(GLsizei n, const GLuint* names) { GLCommandLog::TrackTexturesDeleted(n, names); }
 };
 template <>
 struct Track<&::glDrawBuffer> {

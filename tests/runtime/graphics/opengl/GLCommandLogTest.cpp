@@ -18,6 +18,7 @@
 #include "runtime/graphics/Shader.h"
 #include "runtime/graphics/Surfaces.h"
 #include "runtime/graphics/Texture.h"
+#include "runtime/graphics/TextureDraw.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/graphics/opengl/GLDevice.h"
@@ -497,6 +498,259 @@ TEST_F(CommandLogSurfaceTest, AWindowClearIsLeftOutOnlyWhereTheNextDrawReplacesI
             EXPECT_EQ(PixelAt(held, 230, 230), 0xFF00FF00u) << "the depth was cleared";
         }
     }
+}
+
+// A surface's bytes, read from its framebuffer.
+std::vector<uint32_t> SurfaceBytes(int surface) {
+    const Texture* t = GR_Texture_Get_Surface(GR_Surface_Get_Texture(surface));
+    const int w = GR_Surface_Get_Width(surface), h = GR_Surface_Get_Height(surface);
+    std::vector<uint32_t> bytes(size_t(w) * size_t(h));
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(t->framebuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+    return bytes;
+}
+
+// A colour clear of a surface is left out only where the next draw, on that
+// surface, replaces every pixel of it before anything could read them, or a
+// later whole clear does. Each frame, held, leaves the surface (and the
+// surface drawn from it) with the bytes drawing it straight gives, alpha
+// included, from a surface holding translucent green with a red corner, so
+// that a clear skipped where it was needed shows.
+TEST_F(CommandLogSurfaceTest, ASurfaceClearIsLeftOutOnlyWhereTheNextDrawReplacesItWhole) {
+    enum Cover {
+        kCopy,
+        kOpaqueFill,
+        kBackgroundClear,
+        kTintedCopy,
+        kBlendedCopy,
+        kPart,
+        kUnblendedPart,
+        kQuarterViewport,
+        kSampled
+    };
+    struct Case {
+        const char* what;
+        Cover cover;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"a copy over the whole surface, blending off", kCopy, true},
+        {"an opaque fill over the whole surface, blending on", kOpaqueFill, true},
+        {"a whole clear in the background's colour", kBackgroundClear, true},
+        {"a copy tinted at alpha 0.5, blending on", kTintedCopy, false},
+        {"a copy blended", kBlendedCopy, false},
+        {"a rectangle over part of it", kPart, false},
+        {"a rectangle over part of it, blending off", kUnblendedPart, false},
+        {"a copy in a viewport of a quarter of it", kQuarterViewport, false},
+        {"the surface drawn onto another one first", kSampled, false},
+    };
+    GLCommandLog::SetEnabled(false);
+    const int source = GR_Surface_Create(kSide, kSide, -1, kSurfaceFormat);
+    const int other = GR_Surface_Create(kSide, kSide, -1, kSurfaceFormat);
+    ASSERT_GE(source, 0);
+    ASSERT_GE(other, 0);
+    ZVKTL_surface_set_target_ext(0, source, -1);
+    GR_Draw_Clear_Alpha(0x3060A0, 0.5f);
+    ZVKTL_draw_set_colour(kRed);
+    ZVKTL_draw_rectangle(0, 0, 3, 3, false);
+    ZVKTL_surface_reset_target();
+    Graphics::Flush();
+    const auto copy = [&](bool blend, float alpha) {
+        g_States.SetRenderState(eRS_AlphaBlendEnable, blend ? 1 : 0);
+        GR_Texture_Draw_Stretched(GR_Surface_Get_Texture(source), 0, 0, float(kSide), float(kSide), 0xFFFFFF, alpha);
+        Graphics::NoteWholeTargetCopy(0, 0, float(kSide), float(kSide));
+        Graphics::Flush();
+        g_States.SetRenderState(eRS_AlphaBlendEnable, 1);
+    };
+    const auto frame = [&](const Case& c) {
+        ZVKTL_surface_set_target_ext(0, m_surface, -1);
+        GR_Draw_Clear(kBlack);
+        switch (c.cover) {
+            case kCopy:
+                copy(false, 1);
+                break;
+            case kOpaqueFill:
+                Graphics::NoteWholeTargetFill(kBlack | kGreen);
+                ZVKTL_draw_set_colour(kGreen);
+                ZVKTL_draw_rectangle(0, 0, float(kSide), float(kSide), false);
+                Graphics::Flush();
+                break;
+            case kBackgroundClear:
+                EXPECT_TRUE(Graphics::ClearInsteadOfWholeTargetFill(kBlack | 0x203040));
+                break;
+            case kTintedCopy:
+                copy(true, 0.5f);
+                break;
+            case kBlendedCopy:
+                copy(true, 1);
+                break;
+            case kPart:
+            case kUnblendedPart:
+                g_States.SetRenderState(eRS_AlphaBlendEnable, c.cover == kPart ? 1 : 0);
+                ZVKTL_draw_set_colour(kGreen);
+                ZVKTL_draw_rectangle(4, 4, 12, 12, false);
+                Graphics::Flush();
+                g_States.SetRenderState(eRS_AlphaBlendEnable, 1);
+                break;
+            case kQuarterViewport:
+                GR_D3D_Set_View_Port(0, 0, kSide / 2, kSide / 2);
+                copy(false, 1);
+                GR_D3D_Set_View_Port(0, 0, kSide, kSide);
+                break;
+            case kSampled:
+                ZVKTL_surface_set_target_ext(0, other, -1);
+                GR_Surface_DrawSimple(m_surface, 0, 0);
+                Graphics::Flush();
+                ZVKTL_surface_reset_target();
+                copy(false, 1);
+                break;
+        }
+        ZVKTL_draw_set_colour(kRed);
+        ZVKTL_draw_rectangle(20, 20, 24, 24, false);
+        ZVKTL_surface_reset_target();
+        Graphics::Flush();
+    };
+    const auto before = [&] {
+        GLCommandLog::SetEnabled(false);
+        for (int surface : {m_surface, other}) {
+            ZVKTL_surface_set_target_ext(0, surface, -1);
+            GR_Draw_Clear_Alpha(kGreen, 0.5f);
+            ZVKTL_draw_set_colour(kRed);
+            ZVKTL_draw_rectangle(kSide - 4, 0, kSide, 4, false);
+            ZVKTL_surface_reset_target();
+        }
+        Graphics::Flush();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        before();
+        frame(c);
+        const auto straight = SurfaceBytes(m_surface), straightOther = SurfaceBytes(other);
+        before();
+        GLCommandLog::SetEnabled(true);
+        const uint64_t leftOut = GLCommandLog::SurfaceColourClearsLeftOut();
+        GLCommandLog::BeginFrame();
+        frame(c);
+        EXPECT_TRUE(GLCommandLog::EndFrame(true));
+        GLCommandLog::SetEnabled(false);
+        EXPECT_EQ(GLCommandLog::SurfaceColourClearsLeftOut() - leftOut, c.leftOut ? 1u : 0u);
+        EXPECT_TRUE(SurfaceBytes(m_surface) == straight);
+        EXPECT_TRUE(SurfaceBytes(other) == straightOther) << "what the other surface sampled";
+    }
+    GR_Surface_Free(source, true);
+    GR_Surface_Free(other, true);
+}
+
+// A surface's depth and stencil are a texture: a clear of them that nothing
+// in its frame tests is owed, and runs before a later frame tests depth on
+// the surface or samples the depth texture anywhere. From a surface whose
+// depth (0) would hide a depth-tested draw, each run leaves the surface and
+// the window with the bytes drawing it straight gives.
+TEST_F(CommandLogSurfaceTest, ASurfacesOwedDepthClearRunsBeforeItsDepthIsTestedOrSampled) {
+    enum Later { kNothing, kDepthTested, kTestedOnOthersDepth, kSampledOnWindow, kSampledOnSurface };
+    struct Case {
+        const char* what;
+        Later later;
+        bool sameFrame;  // the later draw in the clear's own frame
+        bool owes;       // the clear is held back past its frame
+    };
+    const Case cases[] = {
+        {"nothing uses it", kNothing, false, true},
+        {"a depth-tested draw on the surface in the next frame", kDepthTested, false, true},
+        {"a depth-tested draw on it with another surface's depth", kTestedOnOthersDepth, false, true},
+        {"the depth texture drawn onto the window in the next frame", kSampledOnWindow, false, true},
+        {"the depth texture drawn onto the window in the same frame", kSampledOnWindow, true, false},
+        {"the depth texture drawn onto another surface in the next frame", kSampledOnSurface, false, true},
+    };
+    const int depthTexture = GR_Surface_Get_Texture_Depth(m_surface);
+    if (depthTexture < 0) GTEST_SKIP() << "surfaces have no depth texture here";
+    GLCommandLog::SetEnabled(false);
+    const int other = GR_Surface_Create(kSide, kSide, -1, kSurfaceFormat);
+    ASSERT_GE(other, 0);
+    const auto clearFrame = [&] {
+        ZVKTL_surface_set_target_ext(0, m_surface, -1);
+        GR_Draw_Clear(kBlack);
+        ZVKTL_draw_set_colour(kRed);
+        ZVKTL_draw_rectangle(2, 2, 6, 6, false);
+        ZVKTL_surface_reset_target();
+        Graphics::Flush();
+    };
+    const auto laterDraw = [&](Later later) {
+        switch (later) {
+            case kNothing:
+                break;
+            case kDepthTested:
+            case kTestedOnOthersDepth:
+                ZVKTL_surface_set_target_ext(0, m_surface, later == kDepthTested ? -1 : other);
+                g_States.SetRenderState(eRS_ZEnable, 1);
+                g_States.SetRenderState(eRS_ZFunc, 4);  // less or equal
+                ZVKTL_draw_set_colour(kGreen);
+                ZVKTL_draw_rectangle(8, 8, 24, 24, false);
+                Graphics::Flush();
+                g_States.SetRenderState(eRS_ZEnable, 0);
+                ZVKTL_surface_reset_target();
+                break;
+            case kSampledOnWindow:
+                HeadlessDrawing::SetViews(kWidth, kHeight);
+                GR_Texture_Draw_Stretched(depthTexture, 100, 100, float(kSide), float(kSide), 0xFFFFFF, 1);
+                break;
+            case kSampledOnSurface:
+                ZVKTL_surface_set_target_ext(0, other, -1);
+                GR_Texture_Draw_Stretched(depthTexture, 0, 0, float(kSide), float(kSide), 0xFFFFFF, 1);
+                Graphics::Flush();
+                ZVKTL_surface_reset_target();
+                break;
+        }
+        Graphics::Flush();
+    };
+    const auto run = [&](const Case& c, bool held) {
+        if (held) GLCommandLog::BeginFrame();
+        clearFrame();
+        if (c.sameFrame) laterDraw(c.later);
+        if (held) GLCommandLog::EndFrame(true);
+        if (c.sameFrame) return;
+        if (held) GLCommandLog::BeginFrame();
+        laterDraw(c.later);
+        if (held) GLCommandLog::EndFrame(true);
+    };
+    const auto before = [&] {
+        GLCommandLog::SetEnabled(false);
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        GR_Draw_Clear(kBlack);
+        for (int surface : {m_surface, other}) {
+            ZVKTL_surface_set_target_ext(0, surface, -1);
+            GR_Draw_Clear_Ext(true, kGreen, true, -1.0f, true, 1);
+            ZVKTL_surface_reset_target();
+        }
+        Graphics::Flush();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        before();
+        run(c, false);
+        const auto straight = SurfaceBytes(m_surface), straightOther = SurfaceBytes(other);
+        const auto straightWindow = Pixels();
+        before();
+        GLCommandLog::SetEnabled(true);
+        const uint64_t owed = GLCommandLog::DepthStencilClearsOwed();
+        run(c, true);
+        // What the window and surfaces show, before the read-backs below
+        // (which run whatever is still owed).
+        const auto window = Pixels();
+        EXPECT_EQ(GLCommandLog::DepthStencilClearsOwed() > owed, c.owes);
+        GLCommandLog::SetEnabled(false);
+        EXPECT_TRUE(window == straightWindow);
+        EXPECT_TRUE(SurfaceBytes(m_surface) == straight);
+        EXPECT_TRUE(SurfaceBytes(other) == straightOther);
+        if (c.later == kDepthTested) {
+            EXPECT_EQ(SurfaceBytes(m_surface)[size_t(16) * kSide + 16], 0xFF00FF00u) << "the depth was cleared";
+        }
+    }
+    GR_Surface_Free(other, true);
 }
 
 // Depth and stencil clears that nothing in their frame tests are held back
