@@ -19,6 +19,7 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -693,22 +694,51 @@ TEST(StructLiteral, AMemberValueThatIsTheDestinationReadsItsOldValue) {
     ZVCreateString(&text, "before");
     const RefString* record = text.pRefString;
     const RValue olds[] = {Kind(KIND_UNDEFINED), Real(5), text};
-    for (const RValue& old : olds) {
-        ZVRValue a;
-        a = old;
-        ZVRValue* args[4] = {&nameX, &a, &nameY, &two};
-        ZVKTL_CallLegacyFunction(nullptr, nullptr, a, 4, id, args);
-        ASSERT_EQ(KIND_OF(&a), uint32_t(KIND_STRUCT)) << KindName(&old);
-        const RValue* x = a.pObj->FindValue("own_x");
-        ASSERT_NE(x, nullptr) << KindName(&old);
-        EXPECT_EQ(KIND_OF(x), KIND_OF(&old)) << KindName(&old);
-        EXPECT_EQ(x->v64, old.v64) << KindName(&old);
-        EXPECT_EQ(a.pObj->FindValue("own_y")->val, 2.0) << KindName(&old);
-        // `text` and the member hold the string; the destination gave its share back.
-        EXPECT_EQ(record->m_refCount, KIND_OF(&old) == KIND_STRING ? 2 : 1) << KindName(&old);
-        a.pObj->FreeVars();
+    // Timed or not, and as the first member's value or the last's.
+    for (const bool profiling : {false, true}) {
+        g_bProfile = profiling;
+        for (const bool last : {false, true}) {
+            for (const RValue& old : olds) {
+                ZVRValue a;
+                a = old;
+                ZVRValue* args[4] = {&nameY, &two, &nameX, &a};
+                if (!last) {
+                    args[0] = &nameX;
+                    args[1] = &a;
+                    args[2] = &nameY;
+                    args[3] = &two;
+                }
+                ZVKTL_CallLegacyFunction(nullptr, nullptr, a, 4, id, args);
+                ASSERT_EQ(KIND_OF(&a), uint32_t(KIND_STRUCT)) << KindName(&old);
+                const RValue* x = a.pObj->FindValue("own_x");
+                ASSERT_NE(x, nullptr) << KindName(&old);
+                EXPECT_EQ(KIND_OF(x), KIND_OF(&old)) << KindName(&old);
+                EXPECT_EQ(x->v64, old.v64) << KindName(&old);
+                EXPECT_EQ(a.pObj->FindValue("own_y")->val, 2.0) << KindName(&old);
+                // `text` and the member hold the string; the destination gave its share back.
+                EXPECT_EQ(record->m_refCount, KIND_OF(&old) == KIND_STRING ? 2 : 1) << KindName(&old);
+                a.pObj->FreeVars();
+            }
+        }
     }
+    g_bProfile = false;
     EXPECT_EQ(record->m_refCount, 1);
+    // A struct the result held stays the member's value, and the result
+    // holds a new struct.
+    ZVRValue inner;
+    ZVRValue* innerArgs[2] = {&nameY, &two};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, inner, 2, id, innerArgs);
+    ZVObjectBase* held = inner.pObj;
+    ZVRValue* outerArgs[2] = {&nameX, &inner};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, inner, 2, id, outerArgs);
+    ASSERT_EQ(KIND_OF(&inner), uint32_t(KIND_STRUCT));
+    EXPECT_NE(inner.pObj, held);
+    const RValue* x = inner.pObj->FindValue("own_x");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(KIND_OF(x), uint32_t(KIND_STRUCT));
+    EXPECT_EQ(x->pObj, held);
+    inner.pObj->FreeVars();
+    held->FreeVars();
 }
 
 // Values that end skip the out-of-line release for every kind whose drop
