@@ -185,6 +185,13 @@ inline void PushPreSweep(ZVObjectBase* obj) {
     PushPreSweepSlow(obj);
 }
 
+// Whether PushPreSweep would take each of a whole word's 32 objects in line:
+// the filter then lists them without asking for each.
+inline bool PreSweepHoldsAWord() {
+    return g_GCPreSweepListNum + 32 + kPreSweepPresentLow < s_preSweepPresent &&
+           g_GCPreSweepListNum + 32 <= g_GCPreSweepListMax;
+}
+
 int64_t StepBudget(int64_t now) {
     int64_t B = g_GC_opt_targetframeexectime;
     if (B < 0) {
@@ -951,8 +958,17 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 } else {
                     s_sweep.survivors += __builtin_popcount(marked);
                     ZVObjectBase* const* objects = g_slotObjects.m_pObjects + s;
-                    for (uint32_t unmarked = ~marked; unmarked != 0; unmarked &= unmarked - 1)
-                        if (ZVObjectBase* obj = objects[__builtin_ctz(unmarked)]) PushPreSweep(obj);
+                    if (PreSweepHoldsAWord()) {
+                        // The word's dead all go where PushPreSweep would put them.
+                        ZVObjectBase** const list = g_pGCPreSweepList;
+                        int32_t listed = g_GCPreSweepListNum;
+                        for (uint32_t unmarked = ~marked; unmarked != 0; unmarked &= unmarked - 1)
+                            if (ZVObjectBase* obj = objects[__builtin_ctz(unmarked)]) list[listed++] = obj;
+                        g_GCPreSweepListNum = listed;
+                    } else {
+                        for (uint32_t unmarked = ~marked; unmarked != 0; unmarked &= unmarked - 1)
+                            if (ZVObjectBase* obj = objects[__builtin_ctz(unmarked)]) PushPreSweep(obj);
+                    }
                     units = 32;
                 }
                 s += 32;
