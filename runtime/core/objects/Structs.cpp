@@ -302,11 +302,10 @@ struct ArgPointers {
 
 // Every name is compared, its record and its kind, and the differences are
 // gathered before the one test: a literal's names nearly always match, so a
-// branch per name would only cost its test.
-template <typename Args>
-bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
-    if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
-    const int count = argc / 2;
+// branch per name would only cost its test. The count is a constant of each
+// case, so the names are compared one after another, without a loop.
+template <int count, typename Args>
+inline bool NamesMatch(const LiteralPlan& p, const Args& args) {
     uintptr_t differ = 0;
     for (int k = 0; k < count; ++k) {
         const RValue& name = args[2 * k];
@@ -314,6 +313,32 @@ bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
                   (KIND_OF(&name) ^ KIND_STRING);
     }
     return differ == 0;
+}
+
+template <typename Args>
+bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
+    if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
+    static_assert(LiteralPlan::kMaxMembers == 8, "a case for each count of members a plan holds");
+    switch (argc / 2) {
+        case 1:
+            return NamesMatch<1>(p, args);
+        case 2:
+            return NamesMatch<2>(p, args);
+        case 3:
+            return NamesMatch<3>(p, args);
+        case 4:
+            return NamesMatch<4>(p, args);
+        case 5:
+            return NamesMatch<5>(p, args);
+        case 6:
+            return NamesMatch<6>(p, args);
+        case 7:
+            return NamesMatch<7>(p, args);
+        case 8:
+            return NamesMatch<8>(p, args);
+        default:
+            return false;
+    }
 }
 
 // Puts `plan` in the table's place `p`: its records gain the plan's count
@@ -329,12 +354,14 @@ void InstallPlan(LiteralPlan& p, const LiteralPlan& plan) {
 // without a slot, too many members, or off the main thread).
 template <typename Args>
 const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const Args& args) {
-    const int count = argc / 2;
-    if (count < 1 || count > LiteralPlan::kMaxMembers || KIND_OF(&args[0]) != KIND_STRING || !IsMainThread())
-        return nullptr;
+    if (argc < 2 || !IsMainThread()) return nullptr;
+    // The place is found from the first argument's payload whatever its kind:
+    // a plan only matches names that are all its strings.
     const RefString* first = args[0].pRefString;
     LiteralPlan& p = s_literalPlans[(reinterpret_cast<uintptr_t>(first) >> 4) & 127];
     if (PlanMatches(p, argc, args)) return &p;
+    const int count = argc / 2;
+    if (count > LiteralPlan::kMaxMembers || KIND_OF(&args[0]) != KIND_STRING) return nullptr;
     LiteralPlan plan{};
     for (int k = 0; k < count; ++k) {
         const RValue& name = args[2 * k];

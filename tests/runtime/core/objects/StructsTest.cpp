@@ -4,6 +4,7 @@
 #include <json-c/json.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,67 @@ TEST(StructLiteral, TheSameFirstRecordInOtherShapesMakesEachShape) {
     FREE_RValue(&a);
     FREE_RValue(&b);
     FREE_RValue(&c);
+}
+
+// For every count of members a plan holds, a literal that differs from the
+// one made before it in one name alone, at any place, or in the kind of one
+// name's value (a number where the name was), takes its own names.
+TEST(StructLiteral, ALiteralDifferingInOneNameAtAnyPlaceTakesItsOwnNames) {
+    // Constant records point at their text, which must outlive them.
+    static std::deque<std::string> texts;
+    for (int count = 1; count <= 8; ++count) {
+        std::vector<RValue> names;
+        for (int k = 0; k < count; ++k) {
+            RValue r = Kind(KIND_UNDEFINED);
+            ZVConstString(&r, texts.emplace_back("plan" + std::to_string(count) + "_" + std::to_string(k)).c_str());
+            names.push_back(r);
+        }
+        RValue other = Kind(KIND_UNDEFINED);
+        ZVConstString(&other, texts.emplace_back("plan" + std::to_string(count) + "_other").c_str());
+        for (int place = -1; place < count; ++place) {
+            for (bool asNumber : {false, true}) {
+                if (place < 0 && asNumber) continue;
+                for (LiteralEntry entry : {LiteralEntry::Copies, LiteralEntry::Pointers}) {
+                    // The site's own literal first (its plan is made or kept),
+                    // then the one that differs at `place`.
+                    for (int pass = 0; pass < 2; ++pass) {
+                        std::vector<RValue> args;
+                        for (int k = 0; k < count; ++k) {
+                            RValue name = names[size_t(k)];
+                            if (pass == 1 && k == place) name = asNumber ? Real(k) : other;
+                            args.push_back(name);
+                            args.push_back(Real(10 * count + k));
+                        }
+                        RValue result = Kind(KIND_UNDEFINED);
+                        MakeLiteral(result, args, entry);
+                        ZVObjectBase* obj = result.pObj;
+                        const bool differs = pass == 1 && place >= 0;
+                        const std::string what = std::to_string(count) + " members, place " + std::to_string(place) +
+                                                 (asNumber ? ", a number" : "") + ", pass " + std::to_string(pass);
+                        EXPECT_EQ(obj->m_zvvarsMap.Count(), differs && asNumber ? count - 1 : count) << what;
+                        for (int k = 0; k < count; ++k) {
+                            const char* text = names[size_t(k)].pRefString->m_thing;
+                            const RValue* cell = obj->FindValue(text);
+                            if (differs && k == place) {
+                                EXPECT_EQ(cell, nullptr) << what << ": " << text;
+                                continue;
+                            }
+                            ASSERT_NE(cell, nullptr) << what << ": " << text;
+                            EXPECT_EQ(cell->val, double(10 * count + k)) << what << ": " << text;
+                        }
+                        if (differs && !asNumber) {
+                            const RValue* cell = obj->FindValue(other.pRefString->m_thing);
+                            ASSERT_NE(cell, nullptr) << what;
+                            EXPECT_EQ(cell->val, double(10 * count + place)) << what;
+                        }
+                        ZVObjectBase::Free(obj, true);
+                    }
+                }
+            }
+        }
+        for (RValue& r : names) FREE_RValue(&r);
+        FREE_RValue(&other);
+    }
 }
 
 // Literals of up to sixteen members, with repeated names, made through the
