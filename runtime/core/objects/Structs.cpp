@@ -152,14 +152,16 @@ __attribute__((always_inline)) inline ZVObjectBase* NewStandardObject() {
     return obj;
 }
 
+// `result` holds the new struct `obj`: its old value is given back and its
+// flags are left as they are, as ZVSetInstance leaves them.
+inline void HoldNewStruct(RValue& result, ZVObjectBase* obj) {
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    result.pObj = obj;
+    result.kind = KIND_STRUCT;
+}
+
 __attribute__((always_inline)) inline void ConstructStandardObject(RValue& result) {
-    SetNewInstance(&result);
-    ZVObjectBase* obj = result.pObj;
-    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
-    obj->m_className = "struct";
-    obj->m_flags |= ZVOBJ_EXTENSIBLE;
-    JS_SetDefaultHooks(obj);
-    NoteNewReference(obj, obj->m_pPrototype);
+    HoldNewStruct(result, NewStandardObject());
 }
 
 }  // namespace
@@ -434,10 +436,7 @@ namespace {
 // values (o = {a: o}), which the member must get as it was.
 inline void HandOverLiteral(RValue& result, ZVObjectBase* obj) {
     PopContextStack(1);
-    // The flags are left as they are, as ZVSetInstance leaves them.
-    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
-    result.pObj = obj;
-    result.kind = KIND_STRUCT;
+    HoldNewStruct(result, obj);
 }
 
 template <typename Args>
