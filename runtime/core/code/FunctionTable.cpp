@@ -81,14 +81,17 @@ void Function_Replace(const char* name, BuiltinFn routine) {
     if (it == lookup.end() || it->second >= the_numb) return;
     the_functions[it->second].f_routine = routine;
     the_functions[it->second].f_routineByPointer = nullptr;
+    the_functions[it->second].f_byPointerOwnsResult = false;
 }
 
-void Function_SetByPointer(const char* name, BuiltinByPointerFn routine) {
+void Function_SetByPointer(const char* name, BuiltinByPointerFn routine, ByPointerResult result) {
     if (name == nullptr) return;
     auto& lookup = the_functions_lookup();
     auto it = lookup.find(name);
     if (it == lookup.end() || it->second >= the_numb) return;
     the_functions[it->second].f_routineByPointer = routine;
+    the_functions[it->second].f_byPointerOwnsResult =
+        routine != nullptr && result == ByPointerResult::kOwnedByTheRoutine;
 }
 
 bool Code_Function_Find(const char* name, int* id) {
@@ -269,6 +272,15 @@ __attribute__((noinline)) ZVRValue& CallByPointerInFull(CInstance* self, CInstan
     return result;
 }
 
+// The same for an entry that owns its result: nothing is done to the result.
+__attribute__((noinline)) ZVRValue& CallOwningResultTimed(CInstance* self, CInstance* other, ZVRValue& result, int argc,
+                                                          int id, ZVRValue** args, RFunction* f) {
+    CurrentFunctionScope scope(f);
+    const ProfileScope timed(kProfileFunction, id);
+    f->f_routineByPointer(result, self, other, argc, args);
+    return result;
+}
+
 }  // namespace
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
@@ -277,6 +289,12 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
     // in place; the caller keeps them, so no reference counts move.
     if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb)) {
         RFunction* f = &the_functions[id];
+        if (f->f_byPointerOwnsResult) {
+            if (g_bProfile) return CallOwningResultTimed(self, other, result, argc, id, args, f);
+            CurrentFunctionScope scope(f);
+            f->f_routineByPointer(result, self, other, argc, args);
+            return result;
+        }
         if (f->f_routineByPointer != nullptr && !ResultAmongArguments(result, argc, args)) {
             // The common call (a result whose drop gives nothing back, a
             // struct's included, and no profiling) keeps only what it needs

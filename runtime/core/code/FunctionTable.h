@@ -25,6 +25,11 @@ struct RFunction {
     // Null, or the routine's entry for compiled calls; dropped whenever the
     // routine is replaced, so the two never disagree.
     BuiltinByPointerFn f_routineByPointer = nullptr;
+    // The entry reads every argument before it gives back or writes the
+    // result, and gives back the result's old value itself: the result may
+    // then be one of the arguments, and the call neither looks for it among
+    // them nor empties it first. Dropped with the entry.
+    bool f_byPointerOwnsResult = false;
 };
 
 // Id ranges.
@@ -63,8 +68,12 @@ void ZVKTL_ForgetScriptFunctions();
 void Function_Add(const char* name, BuiltinFn routine, int argc, bool flag);
 void Function_Replace(const char* name, BuiltinFn routine);
 // Gives the registered built-in `name` an entry that compiled calls reach
-// without copying their arguments; nothing for an unknown name.
-void Function_SetByPointer(const char* name, BuiltinByPointerFn routine);
+// without copying their arguments; nothing for an unknown name. Such an
+// entry is handed an empty result that is none of its arguments, unless it
+// is registered as owning its result (RFunction::f_byPointerOwnsResult).
+enum class ByPointerResult : uint8_t { kEmptiedForTheCall, kOwnedByTheRoutine };
+void Function_SetByPointer(const char* name, BuiltinByPointerFn routine,
+                           ByPointerResult result = ByPointerResult::kEmptiedForTheCall);
 // Scripts shadow extension functions, which shadow built-ins.
 bool Code_Function_Find(const char* name, int* id);
 int Function_GetArguments(int id);

@@ -47,6 +47,16 @@ public:
         if (m_lastClassStat >= 0 && name == m_lastClassName) return ++m_pClassStats[m_lastClassStat].count;
         return AddClassStatByText(name);
     }
+    // AddClassStat `n` times over (n > 0), in one look at the entries.
+    int32_t AddClassStats(const char* name, int32_t n) {
+        int32_t count = AddClassStat(name);
+        // A refused entry (no memory) is asked for again each time, as one by one.
+        if (count == 0) {
+            for (int32_t k = 1; k < n; ++k) count = AddClassStat(name);
+            return count;
+        }
+        return m_pClassStats[m_lastClassStat].count += n - 1;
+    }
     void ResetClassStats();
     // AddClassStat takes the entry of the last name it was given again when
     // handed the same address. That holds only while the text there cannot

@@ -185,6 +185,13 @@ inline void PushPreSweep(ZVObjectBase* obj) {
     PushPreSweepSlow(obj);
 }
 
+// Whether PushPreSweep would take each of a whole word's 32 objects in line:
+// the filter then lists them without asking for each.
+inline bool PreSweepHoldsAWord() {
+    return g_GCPreSweepListNum + 32 + kPreSweepPresentLow < s_preSweepPresent &&
+           g_GCPreSweepListNum + 32 <= g_GCPreSweepListMax;
+}
+
 int64_t StepBudget(int64_t now) {
     int64_t B = g_GC_opt_targetframeexectime;
     if (B < 0) {
@@ -885,6 +892,35 @@ inline int32_t UnitsOf(const ZVObjectBase* obj) {
     return 1 + members / kQueuedPerEntryOfWork;
 }
 
+// The class statistics of the dead a sweep frees one after another: a run
+// of one name (one address) is counted once, when the name changes and
+// before the step ends (Flush).
+class FreedClassRun {
+public:
+    explicit FreedClassRun(CGCGeneration& gen) : m_gen(gen) {}
+    FreedClassRun(const FreedClassRun&) = delete;
+    FreedClassRun& operator=(const FreedClassRun&) = delete;
+    ~FreedClassRun() { Flush(); }
+    void Add(const char* name) {
+        if (name == m_name && m_count > 0) {
+            ++m_count;
+            return;
+        }
+        Flush();
+        m_name = name;
+        m_count = 1;
+    }
+    void Flush() {
+        if (m_count > 0) m_gen.AddClassStats(m_name, m_count);
+        m_count = 0;
+    }
+
+private:
+    CGCGeneration& m_gen;
+    const char* m_name = nullptr;
+    int32_t m_count = 0;
+};
+
 void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline) {
     CGCGeneration& G = g_GCGens[g];
     // Each phase reads the clock after a chunk of its work, so a step ends at
@@ -922,8 +958,17 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
                 } else {
                     s_sweep.survivors += __builtin_popcount(marked);
                     ZVObjectBase* const* objects = g_slotObjects.m_pObjects + s;
-                    for (uint32_t unmarked = ~marked; unmarked != 0; unmarked &= unmarked - 1)
-                        if (ZVObjectBase* obj = objects[__builtin_ctz(unmarked)]) PushPreSweep(obj);
+                    if (PreSweepHoldsAWord()) {
+                        // The word's dead all go where PushPreSweep would put them.
+                        ZVObjectBase** const list = g_pGCPreSweepList;
+                        int32_t listed = g_GCPreSweepListNum;
+                        for (uint32_t unmarked = ~marked; unmarked != 0; unmarked &= unmarked - 1)
+                            if (ZVObjectBase* obj = objects[__builtin_ctz(unmarked)]) list[listed++] = obj;
+                        g_GCPreSweepListNum = listed;
+                    } else {
+                        for (uint32_t unmarked = ~marked; unmarked != 0; unmarked &= unmarked - 1)
+                            if (ZVObjectBase* obj = objects[__builtin_ctz(unmarked)]) PushPreSweep(obj);
+                    }
                     units = 32;
                 }
                 s += 32;
@@ -1039,10 +1084,13 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // Between steps scripts ran, and a name's address may hold another text.
     G.ForgetLastClassName();
     const bool tearDownHere = s_sweep.deferred && SweepTeardown::Available();
+    // Whether the plain dead are torn down here, one after another.
+    const bool plainTeardown = s_sweep.deferred && tearDownHere;
     SweepTeardown teardown;
     // The plain dead's slots go back in runs (ZVSlot::freeSlotInRun): no
     // slot is taken meanwhile, and any other release ends the run first.
     ZVSlot<ZVObjectBase>::FreeRun slotRun;
+    FreedClassRun classRun(G);
     while (s_sweep.next > 0) {
         // The listed objects were not read since they were made: the ones a
         // few places further down the list are asked for now, and when they
@@ -1059,9 +1107,9 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         ZVObjectBase* obj = g_pGCPreSweepList[--s_sweep.next];
         int32_t units = 1;
         if (InSweep(obj, g)) {
-            G.AddClassStat(obj->m_className);
+            classRun.Add(obj->m_className);
             if (obj->m_flags & GC_FLAG_ROOT) RemoveFromRoots(obj);
-            if (s_sweep.deferred && tearDownHere && ZVObjectBase::IsPlainInline(obj)) {
+            if (plainTeardown && ZVObjectBase::IsPlainInline(obj)) {
                 // No weak reference to clear, nothing but inline values to
                 // release; its few members count as no more work (UnitsOf is 1).
                 g_slotObjects.freeSlotInRun(obj->m_slot, slotRun);
@@ -1090,12 +1138,14 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
         if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) {
             g_slotObjects.endRun(slotRun);
             teardown.EndRun();
+            classRun.Flush();
             g_GCsweepElapsedTime += g_GCClock() - ts;
             return PauseSweep(G, stepStart);
         }
     }
     g_slotObjects.endRun(slotRun);
     teardown.EndRun();
+    classRun.Flush();
     int64_t t1 = g_GCClock();
     if (s_sweep.phase == SweepPhase::Free) {
         if (s_sweep.deferred) KickOffGCThread();

@@ -230,6 +230,6 @@ void InitJavaScriptFunctions() {
     };
     for (const Entry& e : kEntries) Function_Add(e.name, e.routine, e.argc, true);
     // Struct literals are the commonest built-in call of compiled code.
-    Function_SetByPointer("@@NewObject@@", F_JSNewObjectByPointer);
+    Function_SetByPointer("@@NewObject@@", F_JSNewObjectByPointer, ByPointerResult::kOwnedByTheRoutine);
     Function_SetByPointer("@@delete@@", F_JSDeleteByPointer);
 }

@@ -139,14 +139,29 @@ __attribute__((always_inline)) inline void SetNewInstance(RValue* v) {
     NoteNewReference(GetContextStackTop(), obj);
 }
 
-__attribute__((always_inline)) inline void ConstructStandardObject(RValue& result) {
-    SetNewInstance(&result);
-    ZVObjectBase* obj = result.pObj;
+// The standard constructor's object, made as ZVSetInstance makes it, before
+// any value holds it.
+__attribute__((always_inline)) inline ZVObjectBase* NewStandardObject() {
+    ZVObjectBase* obj = object_alloc::AllocObject(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    NoteNewReference(GetContextStackTop(), obj);
     obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
     obj->m_className = "struct";
     obj->m_flags |= ZVOBJ_EXTENSIBLE;
     JS_SetDefaultHooks(obj);
     NoteNewReference(obj, obj->m_pPrototype);
+    return obj;
+}
+
+// `result` holds the new struct `obj`: its old value is given back and its
+// flags are left as they are, as ZVSetInstance leaves them.
+inline void HoldNewStruct(RValue& result, ZVObjectBase* obj) {
+    if (KIND_IN_RELEASE_SET(result.kind)) FREE_RValue__Pre(&result);
+    result.pObj = obj;
+    result.kind = KIND_STRUCT;
+}
+
+__attribute__((always_inline)) inline void ConstructStandardObject(RValue& result) {
+    HoldNewStruct(result, NewStandardObject());
 }
 
 }  // namespace
@@ -287,15 +302,45 @@ struct ArgPointers {
     const RValue& operator[](int i) const { return *values[i]; }
 };
 
+// Every name is compared, its record and its kind, and the differences are
+// gathered before the one test: a literal's names nearly always match, so a
+// branch per name would only cost its test. The count is a constant of each
+// case, so the names are compared one after another, without a loop.
+template <int count, typename Args>
+inline bool NamesMatch(const LiteralPlan& p, const Args& args) {
+    uintptr_t differ = 0;
+    for (int k = 0; k < count; ++k) {
+        const RValue& name = args[2 * k];
+        differ |= (reinterpret_cast<uintptr_t>(name.pRefString) ^ reinterpret_cast<uintptr_t>(p.records[k])) |
+                  (KIND_OF(&name) ^ KIND_STRING);
+    }
+    return differ == 0;
+}
+
 template <typename Args>
 bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
     if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
-    const int count = argc / 2;
-    for (int k = 0; k < count; ++k) {
-        const RValue& name = args[2 * k];
-        if (name.pRefString != p.records[k] || KIND_OF(&name) != KIND_STRING) return false;
+    static_assert(LiteralPlan::kMaxMembers == 8, "a case for each count of members a plan holds");
+    switch (argc / 2) {
+        case 1:
+            return NamesMatch<1>(p, args);
+        case 2:
+            return NamesMatch<2>(p, args);
+        case 3:
+            return NamesMatch<3>(p, args);
+        case 4:
+            return NamesMatch<4>(p, args);
+        case 5:
+            return NamesMatch<5>(p, args);
+        case 6:
+            return NamesMatch<6>(p, args);
+        case 7:
+            return NamesMatch<7>(p, args);
+        case 8:
+            return NamesMatch<8>(p, args);
+        default:
+            return false;
     }
-    return true;
 }
 
 // Puts `plan` in the table's place `p`: its records gain the plan's count
@@ -311,12 +356,14 @@ void InstallPlan(LiteralPlan& p, const LiteralPlan& plan) {
 // without a slot, too many members, or off the main thread).
 template <typename Args>
 const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const Args& args) {
-    const int count = argc / 2;
-    if (count < 1 || count > LiteralPlan::kMaxMembers || KIND_OF(&args[0]) != KIND_STRING || !IsMainThread())
-        return nullptr;
+    if (argc < 2 || !IsMainThread()) return nullptr;
+    // The place is found from the first argument's payload whatever its kind:
+    // a plan only matches names that are all its strings.
     const RefString* first = args[0].pRefString;
     LiteralPlan& p = s_literalPlans[(reinterpret_cast<uintptr_t>(first) >> 4) & 127];
     if (PlanMatches(p, argc, args)) return &p;
+    const int count = argc / 2;
+    if (count > LiteralPlan::kMaxMembers || KIND_OF(&args[0]) != KIND_STRING) return nullptr;
     LiteralPlan plan{};
     for (int k = 0; k < count; ++k) {
         const RValue& name = args[2 * k];
@@ -384,20 +431,29 @@ inline void FillNewCell(RValue* cell, const RValue& value) {
 
 namespace {
 
+// The literal's object goes into `result` once every member is filled, its
+// old value given back only then: the result may be one of the members'
+// values (o = {a: o}), which the member must get as it was.
+inline void HandOverLiteral(RValue& result, ZVObjectBase* obj) {
+    PopContextStack(1);
+    HoldNewStruct(result, obj);
+}
+
 template <typename Args>
 void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc, const Args& args) {
     // A script's struct literal: where a collector step is taken inside a call.
     GC_PressurePoint();
-    // JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr).
+    // JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr),
+    // the object held by the context stack alone while it is filled.
     (void)self;
     (void)other;
-    ConstructStandardObject(result);
-    ZVObjectBase* obj = result.pObj;
+    ZVObjectBase* obj = NewStandardObject();
     PushContextStack(obj);
     if (const LiteralPlan* plan = FindLiteralPlan(obj, argc, args)) {
         const int count = argc / 2;
         ObjectVars& vars = obj->m_zvvarsMap;
-        StructVarsMap* map = vars.MapIfAny();
+        // Each branch below stamps the variables as changed itself.
+        StructVarsMap* map = const_cast<StructVarsMap*>(vars.PeekMap());
         if (plan->placed && count <= ObjectVars::kInline && vars.IsInline() && vars.InlineCount() == 0) {
             // Known distinct names into an object with no variables: each
             // goes inline, in the order given.
@@ -406,6 +462,7 @@ void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int arg
         } else if (plan->placed && map && map->IsFreshFirstTable()) {
             // Known distinct names into an empty table: each goes straight
             // to its entry, where the members' probes would have put it.
+            vars.NoteChange();
             for (int k = 0; k < count; ++k) {
                 RValue* cell = map->AddAtPlannedEntry(plan->entries[k], plan->slots[k], uint32_t(obj->m_initKind));
                 FillFreshCell(cell, args[2 * k + 1]);
@@ -417,7 +474,7 @@ void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int arg
                 cell->flags = kLiteralMemberFlags;
             }
         }
-        PopContextStack(1);
+        HandOverLiteral(result, obj);
         return;
     }
     // Pairs of (name, value); a trailing name without a value, or a name that
@@ -430,7 +487,7 @@ void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int arg
         COPY_RValue(cell, &args[k + 1]);
         cell->flags = kLiteralMemberFlags;
     }
-    PopContextStack(1);
+    HandOverLiteral(result, obj);
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ BuiltinFunction JS_StandardScriptRefConstructor;
 BuiltinFunction F_JSObjectConstructor;
 BuiltinFunction F_JSNewObject;
 // The same literal for compiled calls, reading the caller's values in place;
-// no argument may be `result` itself.
+// `result` may be one of them: it takes the new struct, and gives back its old
+// value, only once every member is filled.
 void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args);
 BuiltinFunction F_JSNewKTLObject;
 BuiltinFunction F_JSNew;

@@ -277,6 +277,26 @@ TEST(ClassStats, CountsByTextInFirstSeenOrder) {
     }
 }
 
+// A run of one name counted at once ends as the same calls one by one.
+TEST(ClassStats, ARunCountedAtOnceIsTheSameAsOneByOne) {
+    static char a1[] = "Alpha";
+    static char a2[] = "Alpha";
+    static char b[] = "Beta";
+    const std::vector<std::pair<const char*, int>> runs = {{a1, 3}, {b, 1}, {a2, 2}, {nullptr, 4}, {a1, 1}, {b, 5}};
+    CGCGeneration together;
+    CGCGeneration oneByOne;
+    for (const auto& [name, n] : runs) {
+        int32_t last = 0;
+        for (int k = 0; k < n; ++k) last = oneByOne.AddClassStat(name);
+        EXPECT_EQ(together.AddClassStats(name, n), last) << (name ? name : "<none>") << " x" << n;
+    }
+    ASSERT_EQ(together.m_numClassStats, oneByOne.m_numClassStats);
+    for (int32_t i = 0; i < together.m_numClassStats; ++i) {
+        EXPECT_STREQ(together.m_pClassStats[i].name, oneByOne.m_pClassStats[i].name);
+        EXPECT_EQ(together.m_pClassStats[i].count, oneByOne.m_pClassStats[i].count);
+    }
+}
+
 TEST(ClassStats, AnAddressWhoseTextChangedIsComparedAgain) {
     static char buffer[] = "First";
     CGCGeneration G;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,44 @@ TEST_F(SweepChunks, FreeingStepsEndWithinOneObjectOfTheirDeadline) {
         EXPECT_GT(freeing, 2);
         EXPECT_EQ(g_GCGens[1].m_freed, kObjects);
     }
+}
+
+// The dead are counted by class in runs of one name: runs cut by other names
+// and by the end of each freeing step must still add up to the count of
+// every object of each name (equal texts at other addresses sharing one).
+TEST_F(SweepChunks, FreeingStepsCountTheFreedByClassWhereverARunIsCut) {
+    constexpr int kObjects = 2000;
+    g_GC_opt_targetframeexectime = 100;
+    g_tick = 0;
+    static char alpha[] = "Alpha";
+    static char beta[] = "Beta";
+    static char betaAgain[] = "Beta";
+    const std::vector<ZVObjectBase*> made = MakeHeld(kObjects);
+    std::map<std::string, int> expected;
+    for (int i = 0; i < kObjects; ++i) {
+        // Runs of 1 to 13 of one name, a lone other name, no name.
+        const int place = i % 29;
+        const char* name = place < 13   ? alpha
+                           : place < 14 ? beta
+                           : place < 17 ? nullptr
+                           : place < 28 ? betaAgain
+                                        : alpha;
+        made[size_t(i)]->m_className = name;
+        ++expected[name ? name : "<none>"];
+    }
+    DropAll(kObjects);
+    g_freePrice = 2;
+    const std::vector<Step> steps = CollectInSteps();
+    g_freePrice = 0;
+    int freeing = 0;
+    for (const Step& step : steps) freeing += step.overrun == GCStepPhase::Free;
+    EXPECT_GT(freeing, 10) << "the freeing spans steps";
+    const CGCGeneration& G = g_GCGens[1];
+    std::map<std::string, int> counted;
+    for (int32_t i = 0; i < G.m_numClassStats; ++i)
+        counted[G.m_pClassStats[i].name ? G.m_pClassStats[i].name : "<none>"] += G.m_pClassStats[i].count;
+    EXPECT_EQ(counted, expected);
+    EXPECT_EQ(G.m_freed, kObjects);
 }
 
 // A clock whose reads during root promotion and compaction cost 30 µs each,

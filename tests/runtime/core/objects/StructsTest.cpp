@@ -4,6 +4,7 @@
 #include <json-c/json.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "runtime/core/objects/ScriptRef.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/core/values/String.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -416,6 +418,67 @@ TEST(StructLiteral, TheSameFirstRecordInOtherShapesMakesEachShape) {
     FREE_RValue(&c);
 }
 
+// For every count of members a plan holds, a literal that differs from the
+// one made before it in one name alone, at any place, or in the kind of one
+// name's value (a number where the name was), takes its own names.
+TEST(StructLiteral, ALiteralDifferingInOneNameAtAnyPlaceTakesItsOwnNames) {
+    // Constant records point at their text, which must outlive them.
+    static std::deque<std::string> texts;
+    for (int count = 1; count <= 8; ++count) {
+        std::vector<RValue> names;
+        for (int k = 0; k < count; ++k) {
+            RValue r = Kind(KIND_UNDEFINED);
+            ZVConstString(&r, texts.emplace_back("plan" + std::to_string(count) + "_" + std::to_string(k)).c_str());
+            names.push_back(r);
+        }
+        RValue other = Kind(KIND_UNDEFINED);
+        ZVConstString(&other, texts.emplace_back("plan" + std::to_string(count) + "_other").c_str());
+        for (int place = -1; place < count; ++place) {
+            for (bool asNumber : {false, true}) {
+                if (place < 0 && asNumber) continue;
+                for (LiteralEntry entry : {LiteralEntry::Copies, LiteralEntry::Pointers}) {
+                    // The site's own literal first (its plan is made or kept),
+                    // then the one that differs at `place`.
+                    for (int pass = 0; pass < 2; ++pass) {
+                        std::vector<RValue> args;
+                        for (int k = 0; k < count; ++k) {
+                            RValue name = names[size_t(k)];
+                            if (pass == 1 && k == place) name = asNumber ? Real(k) : other;
+                            args.push_back(name);
+                            args.push_back(Real(10 * count + k));
+                        }
+                        RValue result = Kind(KIND_UNDEFINED);
+                        MakeLiteral(result, args, entry);
+                        ZVObjectBase* obj = result.pObj;
+                        const bool differs = pass == 1 && place >= 0;
+                        const std::string what = std::to_string(count) + " members, place " + std::to_string(place) +
+                                                 (asNumber ? ", a number" : "") + ", pass " + std::to_string(pass);
+                        EXPECT_EQ(obj->m_zvvarsMap.Count(), differs && asNumber ? count - 1 : count) << what;
+                        for (int k = 0; k < count; ++k) {
+                            const char* text = names[size_t(k)].pRefString->m_thing;
+                            const RValue* cell = obj->FindValue(text);
+                            if (differs && k == place) {
+                                EXPECT_EQ(cell, nullptr) << what << ": " << text;
+                                continue;
+                            }
+                            ASSERT_NE(cell, nullptr) << what << ": " << text;
+                            EXPECT_EQ(cell->val, double(10 * count + k)) << what << ": " << text;
+                        }
+                        if (differs && !asNumber) {
+                            const RValue* cell = obj->FindValue(other.pRefString->m_thing);
+                            ASSERT_NE(cell, nullptr) << what;
+                            EXPECT_EQ(cell->val, double(10 * count + place)) << what;
+                        }
+                        ZVObjectBase::Free(obj, true);
+                    }
+                }
+            }
+        }
+        for (RValue& r : names) FREE_RValue(&r);
+        FREE_RValue(&other);
+    }
+}
+
 // Literals of up to sixteen members, with repeated names, made through the
 // built-in: every member reads back its last value, and the members are
 // listed in the order a map built entry by entry through Insert lists them.
@@ -693,22 +756,51 @@ TEST(StructLiteral, AMemberValueThatIsTheDestinationReadsItsOldValue) {
     ZVCreateString(&text, "before");
     const RefString* record = text.pRefString;
     const RValue olds[] = {Kind(KIND_UNDEFINED), Real(5), text};
-    for (const RValue& old : olds) {
-        ZVRValue a;
-        a = old;
-        ZVRValue* args[4] = {&nameX, &a, &nameY, &two};
-        ZVKTL_CallLegacyFunction(nullptr, nullptr, a, 4, id, args);
-        ASSERT_EQ(KIND_OF(&a), uint32_t(KIND_STRUCT)) << KindName(&old);
-        const RValue* x = a.pObj->FindValue("own_x");
-        ASSERT_NE(x, nullptr) << KindName(&old);
-        EXPECT_EQ(KIND_OF(x), KIND_OF(&old)) << KindName(&old);
-        EXPECT_EQ(x->v64, old.v64) << KindName(&old);
-        EXPECT_EQ(a.pObj->FindValue("own_y")->val, 2.0) << KindName(&old);
-        // `text` and the member hold the string; the destination gave its share back.
-        EXPECT_EQ(record->m_refCount, KIND_OF(&old) == KIND_STRING ? 2 : 1) << KindName(&old);
-        a.pObj->FreeVars();
+    // Timed or not, and as the first member's value or the last's.
+    for (const bool profiling : {false, true}) {
+        g_bProfile = profiling;
+        for (const bool last : {false, true}) {
+            for (const RValue& old : olds) {
+                ZVRValue a;
+                a = old;
+                ZVRValue* args[4] = {&nameY, &two, &nameX, &a};
+                if (!last) {
+                    args[0] = &nameX;
+                    args[1] = &a;
+                    args[2] = &nameY;
+                    args[3] = &two;
+                }
+                ZVKTL_CallLegacyFunction(nullptr, nullptr, a, 4, id, args);
+                ASSERT_EQ(KIND_OF(&a), uint32_t(KIND_STRUCT)) << KindName(&old);
+                const RValue* x = a.pObj->FindValue("own_x");
+                ASSERT_NE(x, nullptr) << KindName(&old);
+                EXPECT_EQ(KIND_OF(x), KIND_OF(&old)) << KindName(&old);
+                EXPECT_EQ(x->v64, old.v64) << KindName(&old);
+                EXPECT_EQ(a.pObj->FindValue("own_y")->val, 2.0) << KindName(&old);
+                // `text` and the member hold the string; the destination gave its share back.
+                EXPECT_EQ(record->m_refCount, KIND_OF(&old) == KIND_STRING ? 2 : 1) << KindName(&old);
+                a.pObj->FreeVars();
+            }
+        }
     }
+    g_bProfile = false;
     EXPECT_EQ(record->m_refCount, 1);
+    // A struct the result held stays the member's value, and the result
+    // holds a new struct.
+    ZVRValue inner;
+    ZVRValue* innerArgs[2] = {&nameY, &two};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, inner, 2, id, innerArgs);
+    ZVObjectBase* held = inner.pObj;
+    ZVRValue* outerArgs[2] = {&nameX, &inner};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, inner, 2, id, outerArgs);
+    ASSERT_EQ(KIND_OF(&inner), uint32_t(KIND_STRUCT));
+    EXPECT_NE(inner.pObj, held);
+    const RValue* x = inner.pObj->FindValue("own_x");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(KIND_OF(x), uint32_t(KIND_STRUCT));
+    EXPECT_EQ(x->pObj, held);
+    inner.pObj->FreeVars();
+    held->FreeVars();
 }
 
 // Values that end skip the out-of-line release for every kind whose drop

@@ -206,6 +206,73 @@ TEST(FunctionTable, ACompiledCallIsTimedWhileProfilingAndReleasesTheOldResultEit
     Profile_SetHooks({});
 }
 
+// An entry that owns its result reads it as the caller left it, whether or
+// not it is also an argument, profiling or not; replacing the routine drops
+// the entry and its claim together.
+const RValue* g_seenResultAddress = nullptr;
+RValue g_seenOldResult;
+
+void F_OwnsResult(RValue& result, CInstance*, CInstance*, int argc, ZVRValue* const* args) {
+    g_entryRan = "owns";
+    g_seenAddress = argc > 0 ? args[0] : nullptr;
+    g_seenResultAddress = &result;
+    g_seenOldResult = result;
+    g_seenFunction = g_pFunction;
+    FREE_RValue(&result);
+    result = Num(argc);
+}
+
+TEST(FunctionTable, AnEntryOwningItsResultGetsItUntouchedEvenAmongTheArguments) {
+    Function_Add("ft_owns_result", F_ByCopies, -1, false);
+    const int id = IdOf("ft_owns_result");
+    Function_SetByPointer("ft_owns_result", F_OwnsResult, ByPointerResult::kOwnedByTheRoutine);
+    ProfileHooks counting;
+    counting.push = [](int kind, int) {
+        if (kind == kProfileFunction) ++g_timedCalls;
+        return true;
+    };
+    counting.pop = [] { ++g_untimedCalls; };
+    Profile_SetHooks(counting);
+    RFunction* const current = g_pFunction;
+    ZVRValue other(4.0);
+    for (const bool profiling : {false, true}) {
+        g_bProfile = profiling;
+        for (const bool aliased : {false, true}) {
+            g_timedCalls = g_untimedCalls = 0;
+            ZVRValue result;
+            ZVCreateString(&result, "held");
+            RefString* old = result.pRefString;
+            old->inc();
+            ZVRValue* args[2] = {aliased ? &result : &other, &other};
+            g_entryRan = "";
+            ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 2, id, args);
+            EXPECT_STREQ(g_entryRan, "owns");
+            EXPECT_EQ(g_seenAddress, aliased ? static_cast<const RValue*>(&result) : &other);
+            EXPECT_EQ(g_seenResultAddress, &result);
+            EXPECT_EQ(KIND_OF(&g_seenOldResult), uint32_t(KIND_STRING)) << "the result was not emptied first";
+            EXPECT_EQ(g_seenOldResult.pRefString, old);
+            EXPECT_EQ(g_seenFunction, &the_functions[id]);
+            EXPECT_EQ(result.val, 2.0);
+            EXPECT_EQ(old->m_refCount, 1) << "the routine gave the old result back, once";
+            old->dec();
+            EXPECT_EQ(g_timedCalls, profiling ? 1 : 0);
+            EXPECT_EQ(g_untimedCalls, profiling ? 1 : 0);
+            EXPECT_EQ(g_pFunction, current);
+        }
+    }
+    g_bProfile = false;
+    Profile_SetHooks({});
+    Function_Replace("ft_owns_result", F_Record);
+    EXPECT_FALSE(the_functions[id].f_byPointerOwnsResult);
+    Function_SetByPointer("ft_owns_result", F_ByPointers);
+    EXPECT_FALSE(the_functions[id].f_byPointerOwnsResult);
+    ZVRValue result(9.0);
+    ZVRValue* aliased[1] = {&result};
+    ZVKTL_CallLegacyFunction(nullptr, nullptr, result, 1, id, aliased);
+    EXPECT_EQ(g_seenArgc, 1) << "an entry that does not own its result takes the copies when aliased";
+    EXPECT_EQ(g_seenFirst, 9.0);
+}
+
 TEST(FunctionTable, TableGrowsPastFiveHundred) {
     static std::vector<std::string> names;
     names.clear();
