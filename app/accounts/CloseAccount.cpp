@@ -33,7 +33,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_close_account_now) {
     for (const ScriptFn save : {ktl_Script_sc_save_account, ktl_Script_sc_save_calendars, ktl_Script_sc_save_courses,
                                 ktl_Script_sc_save_ccs, ktl_Script_sc_save_view, ktl_Script_sc_save_icals})
         RunScript(save, self);
-    tovarin::sync::SendUploadsNow(FirstInstance(kObjectPersistent), kSignOutUploadsWait);
+    tovarin::sync::SendUploadsNow(FirstInstance(kObjectPersistent), kSignOutUploadsWait,
+                                  tovarin::sync::UnansweredFirstPost::kSendTheRest);
     DestroyAccountObjects(self);
     if (CInstance* controller = FirstInstance(kObjectPersistent)) SetAlarm(controller, kUploadAlarm, 1);
     return result;

@@ -255,8 +255,9 @@ std::unordered_set<std::string> AddressesInFlight(CInstance* controller) {
 // credential the service has not accepted since the last drain, one post
 // goes first and the others wait for its answer: a password changed on
 // another computer then costs one refused check, not one per queued file.
-// The number of entries left waiting for such an answer.
-int DrainUploads(CInstance* controller) {
+// The number of entries left waiting for such an answer. With `firstAlone`
+// false every sendable entry goes now (see SendUploadsNow).
+int DrainUploads(CInstance* controller, bool firstAlone = true) {
     if (!controller) return 0;
     tovarin::sync::CountDownSignInProbes(controller);
     const std::unordered_set<std::string> fresh = tovarin::sync::TakeFreshSignIns(controller);
@@ -286,7 +287,7 @@ int DrainUploads(CInstance* controller) {
         }
         bool calendar = false;
         for (const std::string_view ending : kCalendarEndings) calendar |= EndsWith(local, ending);
-        if (!fresh.count(address) && unanswered.count(address)) {
+        if (firstAlone && !fresh.count(address) && unanswered.count(address)) {
             unsent.push_back(entry);
             ++waiting;
             calendarWaiting |= calendar;
@@ -418,7 +419,7 @@ void TakeServiceCopyAsBase(CInstance* controller, const std::string& localPath, 
     if (posts > Number(Find(kept, Text(localPath)), 0)) Put(kept, Text(localPath), Num(posts));
 }
 
-void SendUploadsNow(CInstance* controller, std::chrono::milliseconds bound) {
+void SendUploadsNow(CInstance* controller, std::chrono::milliseconds bound, UnansweredFirstPost unanswered) {
     if (!controller) return;
     const auto end = std::chrono::steady_clock::now() + bound;
     const auto left = [&] {
@@ -430,19 +431,23 @@ void SendUploadsNow(CInstance* controller, std::chrono::milliseconds bound) {
     // go once it is in: the answers are handed to the program's events here,
     // as a frame would hand them. (Not from inside an answer's own event,
     // which is still being handed out.)
-    for (int waiting = DrainUploads(controller); waiting > 0 && left().count() > 0 && g_HTTP_AsyncLoad < 0;
-         waiting = DrainUploads(controller)) {
+    int waiting = DrainUploads(controller);
+    for (; waiting > 0 && left().count() > 0 && g_HTTP_AsyncLoad < 0; waiting = DrainUploads(controller)) {
         const double before = inFlight();
         if (!HttpClient_WaitUntilFinished(left())) break;
         HandleAsyncEvents();
         if (inFlight() >= before) break;  // no answer came
     }
+    // No answer in time (a slow or unreachable service): the files that
+    // still wait go now when the caller may lose them otherwise. A refused
+    // credential's entries still wait, as in any drain.
+    if (waiting > 0 && unanswered == UnansweredFirstPost::kSendTheRest) DrainUploads(controller, false);
 }
 
 void SendUploadsBeforeEnd(CInstance* controller) {
     if (!controller) return;
     const auto end = std::chrono::steady_clock::now() + kEndingUploadsWait;
-    SendUploadsNow(controller, kEndingUploadsWait);
+    SendUploadsNow(controller, kEndingUploadsWait, UnansweredFirstPost::kKeepTheRest);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     HttpClient_WaitUntilFinished(std::max(left, std::chrono::milliseconds(0)));
 }

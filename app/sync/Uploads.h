@@ -91,10 +91,16 @@ std::string UploadLocalPath(const std::string& entry);
 // sync id and override fields). False when the post could not be made.
 bool PostUpload(CInstance* controller, const std::string& entry, const std::string& text, bool queued);
 
+// What becomes of the uploads waiting for the answer to a first post under
+// their credential when it does not come within the bound: kept in the queue
+// (their files stay, and go again from their newer stamps), or sent (their
+// files may be gone before the next drain: "Forget Account" deletes them).
+enum class UnansweredFirstPost { kKeepTheRest, kSendTheRest };
+
 // Drains the queue at once, as signing out does: uploads that wait for the
 // answer to a first post under their credential go once it is in and
 // taken, for at most `bound` (the program waits for those answers).
-void SendUploadsNow(CInstance* controller, std::chrono::milliseconds bound);
+void SendUploadsNow(CInstance* controller, std::chrono::milliseconds bound, UnansweredFirstPost unanswered);
 
 // For a program that is ending: drains the queue (its posts, the files the
 // ending just saved among them) and waits, for a bounded time, until they

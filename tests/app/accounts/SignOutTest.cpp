@@ -69,6 +69,11 @@ TEST(SignOut, EachSignOutSavesItsFilesAndRemovesTheAccountsObjects) {
         bool withData;
         Texts written, notWritten;
         bool posts;
+        // Whether the service took the account's credential since the last
+        // drain: if not, one file goes alone first and, its answer not coming
+        // in time (none comes in this run), the others go after the wait: the
+        // account's folder may be deleted next ("Forget Account").
+        bool justTaken = true;
     } const cases[] = {
         {"full",
          ktl_Script_sc_close_account_now,
@@ -82,6 +87,13 @@ TEST(SignOut, EachSignOutSavesItsFilesAndRemovesTheAccountsObjects) {
          {"account.info", "ccs.info", "view.info", "icals.info"},
          {"calendar.events"},
          true},
+        {"full, the credential not just taken and no answer in time",
+         ktl_Script_sc_close_account_now,
+         true,
+         {"account.info", "calendar.events", "c1.course", "ccs.info", "view.info", "icals.info"},
+         {},
+         true,
+         false},
         {"light",
          ktl_Script_sc_close_account,
          true,
@@ -104,10 +116,7 @@ TEST(SignOut, EachSignOutSavesItsFilesAndRemovesTheAccountsObjects) {
             }
             tovarin::rt::SetAlarm(Controller(), 2, 50);
             alarmBefore = tovarin::rt::Alarm(Controller(), 2);
-            // The service took the account's credential since the last
-            // drain: its files go at once (one alone first otherwise, the
-            // others once it is answered; no answer comes in this run).
-            JustTaken();
+            if (c.justTaken) JustTaken();
             Script(c.script);
             alarm = tovarin::rt::Alarm(Controller(), 2);
             posted = PostedFiles();
