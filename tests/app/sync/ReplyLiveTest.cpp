@@ -268,6 +268,21 @@ bool BeatAnswered() {
     return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("beat_posts")}), -1) == 0;
 }
 
+// The uploads on their way are all answered.
+bool UploadsAnswered() {
+    return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) == 0;
+}
+
+// Nothing is queued for upload and every upload is answered.
+bool UploadsSettled() { return tovarin::rt::Length(Field("upload_array")) == 0 && UploadsAnswered(); }
+
+// The uploads posted under the credential (`name(password)`) among the posts.
+size_t UploadsUnder(const BuiltinSpy& posts, const std::string& credential) {
+    const std::string upload = "action=upload&url=" + credential + "/";
+    return size_t(std::count_if(posts.Calls().begin(), posts.Calls().end(),
+                                [&](const std::string& call) { return call.find(upload) != std::string::npos; }));
+}
+
 // One beat, run by the test, its answers in; the beat itself put off.
 bool Beat(const HarnessFrames& frames) {
     tovarin::sync::BeatNow(Controller());
@@ -468,10 +483,7 @@ TEST(ReplyLive, ARefusedPasswordCostsOneQuestionWhateverTheCourses) {
         ASSERT_TRUE(WaitUntil(frames, InACalendarView));
         // The courses the load saved go up first: a file with an upload
         // waiting is not asked about.
-        ASSERT_TRUE(WaitUntil(frames, [] {
-            return tovarin::rt::Length(Field("upload_array")) == 0 &&
-                   tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) == 0;
-        }));
+        ASSERT_TRUE(WaitUntil(frames, UploadsSettled));
         ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
         BuiltinSpy posts("http_post_string", true);
         ASSERT_TRUE(Beat(frames));
@@ -530,6 +542,17 @@ TEST(ReplyLive, TheBeatAsksOnEveryBeatAgainOnceALockoutEnds) {
     EXPECT_EQ(askedAfterAnswer, 2u) << "asked about on every beat again";
 }
 
+// Signs in, waits for the calendar view and the beat's first answers, and
+// puts the beat off: its questions under the right password would forgive
+// the failures in between, so that only the uploads ask.
+void SignInWithTheBeatPutOff(const HarnessFrames& frames, const std::string& name, const std::string& password) {
+    StartSignIn(name, password);
+    ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+    ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+    tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+    ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+}
+
 // A save queued under the password the program held before (changed on
 // another computer since) beside the signed-in one: through as many drains
 // as it takes the uploads' old back-off to try it ten times, the service
@@ -545,28 +568,18 @@ TEST(ReplyLive, AnUploadUnderAnOldPasswordNeverLocksOutTheRightOne) {
     constexpr int kDrains = 300;
     size_t refusedPosts = 0;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        StartSignIn(name, password);
-        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
-        // The beat's questions under the right password would forgive the
-        // failures in between: put off, so that only the uploads ask.
-        tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
-        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+        ASSERT_NO_FATAL_FAILURE(SignInWithTheBeatPutOff(frames, name, password));
         BuiltinSpy posts("http_post_string", true);
         area.Write(name + "/c1.ag", saved);
         ZVRValue queue = tovarin::rt::InstanceVariable(ControllerId(), "upload_array");
         if (KIND_OF(&queue) != KIND_ARRAY) queue = tovarin::rt::Array({});
         tovarin::rt::SetElement(queue, tovarin::rt::Length(queue), Text(name + "(old2025)/c1.ag"));
         tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array", queue);
-        const auto settled = [] {
-            return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) == 0;
-        };
         for (int i = 0; i < kDrains; ++i) {
             Script(ktl_Script_sc_upload_array);
-            ASSERT_TRUE(WaitUntil(frames, settled));
+            ASSERT_TRUE(WaitUntil(frames, UploadsAnswered));
         }
-        for (const std::string& call : posts.Calls())
-            refusedPosts += call.find("action=upload&url=" + name + "(old2025)/") != std::string::npos;
+        refusedPosts = UploadsUnder(posts, name + "(old2025)");
     });
     EXPECT_EQ(refusedPosts, 1u) << "the old password is checked once";
     const auto stored = server.get("/php/hidden/accounts/" + address + "/c1.ag");
@@ -597,19 +610,8 @@ TEST(ReplyLive, ManySavesUnderAnOldPasswordNeverLockOutTheRightOne) {
         };
         size_t refusedPosts = 0;
         Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-            StartSignIn(name, password);
-            ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-            ASSERT_TRUE(WaitUntil(frames, InACalendarView));
-            // The beat's questions under the right password would forgive the
-            // failures in between: put off, so that only the uploads ask.
-            tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
-            ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
-            const auto settled = [] {
-                return tovarin::rt::Length(Field("upload_array")) == 0 &&
-                       tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) ==
-                           0;
-            };
-            ASSERT_TRUE(WaitUntil(frames, settled));
+            ASSERT_NO_FATAL_FAILURE(SignInWithTheBeatPutOff(frames, name, password));
+            ASSERT_TRUE(WaitUntil(frames, UploadsSettled));
             BuiltinSpy posts("http_post_string", true);
             ZVRValue queue = tovarin::rt::Array({});
             for (int i = 1; i <= kSaves; ++i) {
@@ -618,23 +620,18 @@ TEST(ReplyLive, ManySavesUnderAnOldPasswordNeverLockOutTheRightOne) {
                 tovarin::rt::SetElement(queue, i - 1, Text(name + "(old2025)/" + file));
             }
             tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array", queue);
-            const auto answered = [] {
-                return tovarin::rt::Number(tovarin::rt::Call(g_Func_ds_map_size, {Field("uploads_in_flight")}), -1) ==
-                       0;
-            };
             if (sent == Sent::ByTheEndingFlush) {
                 tovarin::sync::SendUploadsBeforeEnd(Controller());
             } else if (sent == Sent::BySigningOut) {
                 Script(ktl_Script_sc_close_account_now);
-                ASSERT_TRUE(WaitUntil(frames, answered));
+                ASSERT_TRUE(WaitUntil(frames, UploadsAnswered));
             } else {
                 for (int i = 0; i < 4; ++i) {
                     Script(ktl_Script_sc_upload_array);
-                    ASSERT_TRUE(WaitUntil(frames, answered));
+                    ASSERT_TRUE(WaitUntil(frames, UploadsAnswered));
                 }
             }
-            for (const std::string& call : posts.Calls())
-                refusedPosts += call.find("action=upload&url=" + name + "(old2025)/") != std::string::npos;
+            refusedPosts = UploadsUnder(posts, name + "(old2025)");
         });
         EXPECT_EQ(refusedPosts, 1u) << "the old password is checked once";
         for (int i = 1; i <= kSaves; ++i) {

@@ -166,17 +166,22 @@ TEST(FunctionTable, TheResultAmongAnyNumberOfArgumentsAtAnyPlaceTakesTheCopies) 
 int g_timedCalls = 0;
 int g_untimedCalls = 0;
 
-TEST(FunctionTable, ACompiledCallIsTimedWhileProfilingAndReleasesTheOldResultEitherWay) {
-    Function_Add("ft_timed", F_ByCopies, -1, false);
-    const int id = IdOf("ft_timed");
-    Function_SetByPointer("ft_timed", F_ByPointers);
+// Profiling hooks counting the built-in calls timed and their ends.
+ProfileHooks CountingTimedCalls() {
     ProfileHooks counting;
     counting.push = [](int kind, int) {
         if (kind == kProfileFunction) ++g_timedCalls;
         return true;
     };
     counting.pop = [] { ++g_untimedCalls; };
-    Profile_SetHooks(counting);
+    return counting;
+}
+
+TEST(FunctionTable, ACompiledCallIsTimedWhileProfilingAndReleasesTheOldResultEitherWay) {
+    Function_Add("ft_timed", F_ByCopies, -1, false);
+    const int id = IdOf("ft_timed");
+    Function_SetByPointer("ft_timed", F_ByPointers);
+    Profile_SetHooks(CountingTimedCalls());
     ZVRValue arg(3.0);
     ZVRValue* args[1] = {&arg};
     RFunction* const current = g_pFunction;
@@ -226,13 +231,7 @@ TEST(FunctionTable, AnEntryOwningItsResultGetsItUntouchedEvenAmongTheArguments) 
     Function_Add("ft_owns_result", F_ByCopies, -1, false);
     const int id = IdOf("ft_owns_result");
     Function_SetByPointer("ft_owns_result", F_OwnsResult, ByPointerResult::kOwnedByTheRoutine);
-    ProfileHooks counting;
-    counting.push = [](int kind, int) {
-        if (kind == kProfileFunction) ++g_timedCalls;
-        return true;
-    };
-    counting.pop = [] { ++g_untimedCalls; };
-    Profile_SetHooks(counting);
+    Profile_SetHooks(CountingTimedCalls());
     RFunction* const current = g_pFunction;
     ZVRValue other(4.0);
     for (const bool profiling : {false, true}) {
@@ -610,13 +609,7 @@ TEST(CallWithValues, IsTimedWhileProfilingRestoresTheCurrentBuiltInAndReportsAnU
     Function_Add("ft_values_timed", F_ByCopies, -1, false);
     Function_SetByPointer("ft_values_timed", F_ByPointers);
     Function_Add("ft_values_timed_copies", F_Overwrites, -1, false);
-    ProfileHooks counting;
-    counting.push = [](int kind, int) {
-        if (kind == kProfileFunction) ++g_timedCalls;
-        return true;
-    };
-    counting.pop = [] { ++g_untimedCalls; };
-    Profile_SetHooks(counting);
+    Profile_SetHooks(CountingTimedCalls());
     RFunction marker{"marker", nullptr, 0};
     g_pFunction = &marker;
     const ZVRValue arg(3.0);

@@ -77,6 +77,16 @@ protected:
         DrawContents(spec);
         return GLCommandLog::EndFrame(mayReuse);
     }
+    // One frame drawn by `draw` with the log on for it alone; true when drawn.
+    template <class Draw>
+    static bool HeldFrame(Draw&& draw) {
+        GLCommandLog::SetEnabled(true);
+        GLCommandLog::BeginFrame();
+        draw();
+        const bool drawn = GLCommandLog::EndFrame(true);
+        GLCommandLog::SetEnabled(false);
+        return drawn;
+    }
     // The same frames drawn straight, from a black window.
     std::vector<uint8_t> StraightPixels(const std::vector<FrameSpec>& frames) {
         GLCommandLog::SetEnabled(false);
@@ -482,12 +492,8 @@ TEST_F(CommandLogSurfaceTest, AWindowClearIsLeftOutOnlyWhereTheNextDrawReplacesI
         frame(c);
         const auto straight = Pixels();
         before();
-        GLCommandLog::SetEnabled(true);
         const uint64_t leftOut = GLCommandLog::WindowColourClearsLeftOut();
-        GLCommandLog::BeginFrame();
-        frame(c);
-        EXPECT_TRUE(GLCommandLog::EndFrame(true));
-        GLCommandLog::SetEnabled(false);
+        EXPECT_TRUE(HeldFrame([&] { frame(c); }));
         EXPECT_EQ(GLCommandLog::WindowColourClearsLeftOut() - leftOut, c.leftOut ? 1u : 0u);
         const auto held = Pixels();
         EXPECT_EQ(held, straight);
@@ -631,12 +637,8 @@ TEST_F(CommandLogSurfaceTest, ASurfaceClearIsLeftOutOnlyWhereTheNextDrawReplaces
         frame(c);
         const auto straight = SurfaceBytes(m_surface), straightOther = SurfaceBytes(other);
         before();
-        GLCommandLog::SetEnabled(true);
         const uint64_t leftOut = GLCommandLog::SurfaceColourClearsLeftOut();
-        GLCommandLog::BeginFrame();
-        frame(c);
-        EXPECT_TRUE(GLCommandLog::EndFrame(true));
-        GLCommandLog::SetEnabled(false);
+        EXPECT_TRUE(HeldFrame([&] { frame(c); }));
         EXPECT_EQ(GLCommandLog::SurfaceColourClearsLeftOut() - leftOut, c.leftOut ? 1u : 0u);
         EXPECT_TRUE(SurfaceBytes(m_surface) == straight);
         EXPECT_TRUE(SurfaceBytes(other) == straightOther) << "what the other surface sampled";
