@@ -574,7 +574,8 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
     // are copied while the frame is held: the batch is refilled before the
     // held draw runs.
     const size_t bytes = size_t(first + count) * size_t(GetVertexSize(format));
-    SetAttributePointers(shader, format, GLCommandLog::KeepClientArray(data, bytes));
+    const void* kept = GLCommandLog::KeepClientArray(data, bytes);
+    SetAttributePointers(shader, format, kept);
     RebindStaleStages(shader);
     const bool biased = shader->m_MatricesLoc != -1 && moved;
     if (biased) {
@@ -591,6 +592,12 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
             UploadMovedMatrices(shader, viewport);
         }
     }
+    // A built-in shader takes the position (the first three floats of each of
+    // these layouts) through the world-view-projection matrix alone, so the
+    // frame's log can tell where the draw lands.
+    if (!userShader && (format == 16 || format == 24 || format == 36))
+        GLCommandLog::NoteDrawPositions(kept, format,
+                                        Graphics::GetMatrixPtr(MATRIX_VIEW) + 16 * MATRIX_WORLD_VIEW_PROJECTION);
     glDrawArrays(glMode, first, count);
     // The user shader keeps the matrices it was given for the draws that follow.
     if (biased && userShader)

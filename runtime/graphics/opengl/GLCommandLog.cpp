@@ -3,6 +3,7 @@
 #include "runtime/graphics/opengl/GLCommandLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -81,14 +82,47 @@ private:
     size_t m_capacity = 0;
 };
 
+// A box of a target's pixels, x0..x1 by y0..y1 (ends excluded), in the
+// window coordinates the scissor box takes.
+struct Box {
+    GLint x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool known = false;
+};
+
+// Where a vertex-array draw's positions lie in its frame's vertices, and
+// what takes them to the target's pixels.
+struct DrawPlace {
+    float matrix[16];
+    GLint viewport[4];
+    size_t offset;  // of the draw's first vertex
+    uint32_t stride;
+    GLsizei count;
+    bool known;
+};
+
+// A position: three floats.
+constexpr size_t kPositionBytes = 3 * sizeof(float);
+
+// Vertex attribute arrays whose enabled state is followed one by one.
+constexpr unsigned kAttribsFollowed = 16;
+
 struct Frame {
     Bytes commands;
     Bytes vertices;
-    GLFrameState::StartBindings start;  // not part of what the frame draws
+    // Not part of what the frame draws: the bindings, scissor and attribute
+    // arrays it starts with, the box each of its vertex-array draws covers,
+    // and whether it was drawn to be shown and kept.
+    GLFrameState::StartBindings start;
+    bool startScissorTest = false;
+    GLint startScissor[4] = {0, 0, 0, 0};
+    uint32_t startAttribs = 0;
+    std::vector<DrawPlace> places;
+    bool mayReuse = false;
 
     void Clear() {
         commands.clear();
         vertices.clear();
+        places.clear();
     }
     bool operator==(const Frame& other) const { return commands == other.commands && vertices == other.vertices; }
 };
@@ -194,6 +228,30 @@ TrackedState g_state;
 bool g_stateKnown = false;
 uint64_t g_reused = 0;
 uint64_t g_drawn = 0;
+uint64_t g_drawnInABox = 0;
+Box g_lastBox;
+// The vertex attribute arrays enabled now, of the followed ones (kept with
+// g_state).
+uint32_t g_attribsOn = 0;
+
+// The positions noted for the next vertex-array draw.
+struct NotedPositions {
+    float matrix[16];
+    size_t offset;
+    uint32_t stride;
+    bool known = false;
+};
+NotedPositions g_nextPositions;
+// While recording: the one surface the frame writes (0: none yet), and
+// whether its writes allow the frame to be drawn in a box there: every draw
+// into it reads nothing it held before the frame (its colour was cleared
+// whole first), tests no depth or stencil and samples none of its texture;
+// nothing is blitted into it; and nothing is drawn on the window before the
+// surface's last write, so that everything reading the surface reads it
+// finished.
+GLuint g_surface = 0;
+bool g_surfaceFits = true;
+bool g_windowDrawn = false;
 
 // The frame's last colour clear of the window, while nothing has yet drawn
 // there or could have read the window's colour: if the frame's next draw on
@@ -465,11 +523,12 @@ void NoteDepthStencilClear(GLbitfield mask) {
 }
 
 void Replay(const Frame& frame);
+void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip);
 
 // Replays a drawn frame with its owed and dropped clears' depth and stencil
 // parts left out (the records keep their bytes, so the frame still compares
 // equal to its repeats), and takes on what it owes.
-void ReplayOwing(Frame& frame) {
+void ReplayOwing(Frame& frame, const Box* clip = nullptr) {
     std::vector<std::pair<size_t, GLbitfield>> masks;
     for (const FrameClear& f : g_frameClears) {
         if (f.fate == ClearFate::Kept) continue;
@@ -479,7 +538,10 @@ void ReplayOwing(Frame& frame) {
         const GLbitfield rest = mask & ~f.clear.mask;
         std::memcpy(frame.commands.data() + f.maskAt, &rest, sizeof rest);
     }
-    Replay(frame);
+    if (clip)
+        ReplayInBox(frame, g_surface, *clip);
+    else
+        Replay(frame);
     for (const auto& [at, mask] : masks) std::memcpy(frame.commands.data() + at, &mask, sizeof mask);
     g_owed.swap(g_owedNow);
     for (const FrameClear& f : g_frameClears) {
@@ -541,6 +603,14 @@ void ReadTrackedState() {
     for (int i = 0; i < 6; ++i) {
         glGetIntegerv(names[i], &v);
         *into[i] = static_cast<GLenum>(v);
+    }
+    g_attribsOn = 0;
+    GLint attribs = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attribs);
+    for (GLint i = 0; i < std::min(attribs, GLint(kAttribsFollowed)); ++i) {
+        GLint on = 0;
+        glGetVertexAttribiv(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        if (on != 0) g_attribsOn |= uint32_t(1) << i;
     }
     const GLFrameState::StartBindings bindings = GLFrameState::ReadStartBindings();
     ReadTextureBindings(bindings.activeTexture);
@@ -637,6 +707,23 @@ void NoteWritten() {
         g_framebuffersWritten.push_back(name);
 }
 
+const Size* ColourTextureSize(GLuint framebuffer);
+
+// A write into the current target: a draw (clean when it reads nothing the
+// surface held before the frame, tests no depth or stencil and samples none
+// of the surface's texture) or a clear.
+void NoteTargetWrite(bool draw, bool clean) {
+    const GLuint framebuffer = g_state.framebuffer;
+    if (framebuffer == 0) {
+        if (draw) g_windowDrawn = true;
+        return;
+    }
+    if (g_windowDrawn || (g_surface != 0 && g_surface != framebuffer) || !ColourTextureSize(framebuffer) ||
+        (draw && !clean))
+        g_surfaceFits = false;
+    g_surface = framebuffer;
+}
+
 TargetClears& ClearsOf(GLuint framebuffer) {
     for (TargetClears& t : g_clears)
         if (t.framebuffer == framebuffer) return t;
@@ -698,6 +785,363 @@ bool ReachedFixedPoint() {
     return unchanged;
 }
 
+// --- drawing a changed frame in a box -------------------------------------------
+
+// Slack around a draw's box for how rasterisation rounds: a pixel whose
+// centre is within a pixel of the vertices' box may be touched by a line
+// or point, and the line bias moves vertices by a fraction of one.
+constexpr GLint kBoxSlack = 2;
+constexpr double kFarthest = double(1 << 30);
+
+using HeldPointer = GLLoggedCall<&::glVertexAttribPointer>::Held;
+
+// The vertex memory one draw reads through one attribute array.
+struct AttribRead {
+    HeldPointer pointer{};
+    size_t from = 0, to = 0;  // within the frame's vertices, when pointer.inFrame
+};
+
+// What a frame's walk knows at each of its records: the framebuffer drawn
+// into, and for each vertex-array draw what it reads.
+struct DrawRead {
+    uint32_t enabled = 0;
+    AttribRead reads[kAttribsFollowed];
+};
+struct Walked {
+    std::vector<GLFrameState::HeldCommand> records;
+    std::vector<GLuint> framebuffer;  // drawn into at each record
+    std::vector<int32_t> draw;        // the record's vertex-array draw, or -1
+    std::vector<DrawRead> draws;
+};
+
+template <typename T>
+T ArgAt(const GLFrameState::HeldCommand& c, size_t offset) {
+    T value{};
+    if (offset + sizeof value <= c.size) std::memcpy(&value, c.args + offset, sizeof value);
+    return value;
+}
+
+size_t TypeBytes(GLenum type) {
+    switch (type) {
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE:
+            return 1;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT:
+            return 2;
+        case GL_INT:
+        case GL_UNSIGNED_INT:
+        case GL_FLOAT:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// Follows the bound framebuffer and the attribute arrays through a frame;
+// false when a draw may read an array the frame did not point itself.
+bool WalkFrame(const Frame& frame, Walked* w) {
+    w->records = Commands(frame);
+    GLuint framebuffer = frame.start.drawFramebuffer;
+    uint32_t enabled = frame.startAttribs;
+    uint32_t pointed = 0;
+    HeldPointer pointers[kAttribsFollowed] = {};
+    for (const GLFrameState::HeldCommand& c : w->records) {
+        w->framebuffer.push_back(framebuffer);
+        w->draw.push_back(-1);
+        if (c.replay == &GLLoggedCall<&::glBindFramebuffer>::Replay) {
+            const GLenum target = ArgAt<GLenum>(c, 0);
+            if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) framebuffer = ArgAt<GLuint>(c, 4);
+        } else if (c.replay == &GLLoggedCall<&::glEnableVertexAttribArray>::Replay ||
+                   c.replay == &GLLoggedCall<&::glDisableVertexAttribArray>::Replay) {
+            const GLuint index = ArgAt<GLuint>(c, 0);
+            if (index >= kAttribsFollowed) return false;
+            const uint32_t bit = uint32_t(1) << index;
+            enabled = c.replay == &GLLoggedCall<&::glEnableVertexAttribArray>::Replay ? enabled | bit : enabled & ~bit;
+        } else if (c.replay == &GLLoggedCall<&::glVertexAttribPointer>::Replay) {
+            HeldPointer h;
+            std::memcpy(&h, c.args, sizeof h);
+            if (h.index >= kAttribsFollowed) return false;
+            pointers[h.index] = h;
+            pointed |= uint32_t(1) << h.index;
+        } else if (c.replay == &GLLoggedCall<&::glDrawArrays>::Replay) {
+            if ((enabled & ~pointed) != 0) return false;
+            const GLint first = ArgAt<GLint>(c, 4);
+            const GLsizei count = ArgAt<GLsizei>(c, 8);
+            DrawRead d;
+            d.enabled = enabled;
+            for (unsigned i = 0; i < kAttribsFollowed; ++i) {
+                if ((enabled & (uint32_t(1) << i)) == 0) continue;
+                AttribRead& r = d.reads[i];
+                r.pointer = pointers[i];
+                if (!r.pointer.inFrame || count <= 0) continue;
+                const size_t element = TypeBytes(r.pointer.type) * size_t(std::max(r.pointer.size, 0));
+                const size_t stride = r.pointer.stride != 0 ? size_t(r.pointer.stride) : element;
+                if (element == 0 || first < 0) return false;
+                r.from = size_t(r.pointer.where) + size_t(first) * stride;
+                r.to = r.from + size_t(count - 1) * stride + element;
+                if (r.to > frame.vertices.size()) return false;
+            }
+            w->draw.back() = static_cast<int32_t>(w->draws.size());
+            w->draws.push_back(d);
+        }
+    }
+    return true;
+}
+
+// Two vertex-array draws, each as its frame's walk saw it, read the same
+// vertices through the same arrays.
+bool SameDraw(const Frame& a, const DrawRead& x, const Frame& b, const DrawRead& y) {
+    if (x.enabled != y.enabled) return false;
+    for (unsigned i = 0; i < kAttribsFollowed; ++i) {
+        if ((x.enabled & (uint32_t(1) << i)) == 0) continue;
+        const AttribRead& p = x.reads[i];
+        const AttribRead& q = y.reads[i];
+        HeldPointer hp = p.pointer, hq = q.pointer;
+        if (hp.inFrame && hq.inFrame) hp.where = hq.where = 0;
+        if (std::memcmp(&hp, &hq, sizeof hp) != 0) return false;
+        if (!p.pointer.inFrame) continue;
+        if (p.to - p.from != q.to - q.from ||
+            std::memcmp(a.vertices.data() + p.from, b.vertices.data() + q.from, p.to - p.from) != 0)
+            return false;
+    }
+    return true;
+}
+
+enum class Match : uint8_t { Equal, DrawChanged, Differs };
+
+// Record i of the shown frame against record j of this one: equal in all
+// they do (a vertex pointer may point elsewhere into its frame's vertices),
+// a vertex-array draw of other vertices, or different.
+Match CompareRecords(const Frame& fo, const Walked& o, size_t i, const Frame& fn, const Walked& n, size_t j) {
+    const GLFrameState::HeldCommand& a = o.records[i];
+    const GLFrameState::HeldCommand& b = n.records[j];
+    if (a.replay != b.replay || a.size != b.size) return Match::Differs;
+    if (a.replay == &GLLoggedCall<&::glVertexAttribPointer>::Replay) {
+        HeldPointer x, y;
+        std::memcpy(&x, a.args, sizeof x);
+        std::memcpy(&y, b.args, sizeof y);
+        if (x.inFrame && y.inFrame) x.where = y.where = 0;
+        return std::memcmp(&x, &y, sizeof x) == 0 ? Match::Equal : Match::Differs;
+    }
+    const bool sameArgs = std::memcmp(a.args, b.args, a.size) == 0;
+    if (a.replay == &GLLoggedCall<&::glDrawArrays>::Replay)
+        return sameArgs && SameDraw(fo, o.draws[size_t(o.draw[i])], fn, n.draws[size_t(n.draw[j])])
+                   ? Match::Equal
+                   : Match::DrawChanged;
+    return sameArgs ? Match::Equal : Match::Differs;
+}
+
+// Commands that may stand in the part where two frames' records part ways:
+// draws of vertex arrays, and state whose value at the part's end is
+// compared.
+bool MayDiffer(GLCommandLog::Replayer r) {
+    static const GLCommandLog::Replayer kinds[] = {
+        &GLLoggedCall<&::glDrawArrays>::Replay,
+        &GLLoggedCall<&::glVertexAttribPointer>::Replay,
+        &GLLoggedCall<&::glEnableVertexAttribArray>::Replay,
+        &GLLoggedCall<&::glDisableVertexAttribArray>::Replay,
+        &GLLoggedCall<&::glUseProgram>::Replay,
+        &GLLoggedCall<&::glBindTexture>::Replay,
+        &GLLoggedCall<&::glActiveTexture>::Replay,
+        &GLLoggedCall<&::glEnable>::Replay,
+        &GLLoggedCall<&::glDisable>::Replay,
+        &GLLoggedCall<&::glBlendFunc>::Replay,
+        &GLLoggedCall<&::glBlendFuncSeparate>::Replay,
+        &GLLoggedCall<&::glBlendEquationSeparate>::Replay,
+        &GLLoggedCall<&::glColorMask>::Replay,
+        &GLLoggedCall<&::glUniform1f>::Replay,
+        &GLLoggedCall<&::glUniform1i>::Replay,
+        &GLLoggedCall<&::glUniform1fv>::Replay,
+        &GLLoggedCall<&::glUniform2fv>::Replay,
+        &GLLoggedCall<&::glUniform3fv>::Replay,
+        &GLLoggedCall<&::glUniform4fv>::Replay,
+        &GLLoggedCall<&::glUniform1iv>::Replay,
+        &GLLoggedCall<&::glUniform2iv>::Replay,
+        &GLLoggedCall<&::glUniform3iv>::Replay,
+        &GLLoggedCall<&::glUniform4iv>::Replay,
+        &GLLoggedCall<&::glUniformMatrix2fv>::Replay,
+        &GLLoggedCall<&::glUniformMatrix3fv>::Replay,
+        &GLLoggedCall<&::glUniformMatrix4fv>::Replay,
+    };
+    return std::find(std::begin(kinds), std::end(kinds), r) != std::end(kinds);
+}
+
+// The pixels a draw can touch: its vertices' box in clip space over w,
+// through the viewport, widened by the slack. Unknown when a vertex has w at
+// or below zero, where the vertices' box is not the box of what is drawn.
+Box BoxOf(const Frame& f, const DrawPlace& p) {
+    constexpr float kLeastW = 1e-6f;
+    if (!p.known) return {};
+    const float* m = p.matrix;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (GLsizei i = 0; i < p.count; ++i) {
+        float v[3];
+        std::memcpy(v, f.vertices.data() + p.offset + size_t(i) * p.stride, sizeof v);
+        const float w = m[3] * v[0] + m[7] * v[1] + m[11] * v[2] + m[15];
+        if (!(w > kLeastW)) return {};
+        const float x = (m[0] * v[0] + m[4] * v[1] + m[8] * v[2] + m[12]) / w;
+        const float y = (m[1] * v[0] + m[5] * v[1] + m[9] * v[2] + m[13]) / w;
+        if (!std::isfinite(x) || !std::isfinite(y)) return {};
+        if (i == 0) x0 = x1 = x, y0 = y1 = y;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const GLint* v = p.viewport;
+    const auto pixel = [](double at) { return GLint(std::clamp(at, -kFarthest, kFarthest)); };
+    const double px0 = v[0] + (double(x0) + 1) * 0.5 * v[2], px1 = v[0] + (double(x1) + 1) * 0.5 * v[2];
+    const double py0 = v[1] + (double(y0) + 1) * 0.5 * v[3], py1 = v[1] + (double(y1) + 1) * 0.5 * v[3];
+    return {pixel(std::floor(px0)) - kBoxSlack, pixel(std::floor(py0)) - kBoxSlack, pixel(std::ceil(px1)) + kBoxSlack,
+            pixel(std::ceil(py1)) + kBoxSlack, true};
+}
+
+void Unite(Box* into, const Box& b) {
+    if (into->x0 >= into->x1 || into->y0 >= into->y1) {
+        *into = b;
+    } else if (b.x0 < b.x1 && b.y0 < b.y1) {
+        into->x0 = std::min(into->x0, b.x0);
+        into->y0 = std::min(into->y0, b.y0);
+        into->x1 = std::max(into->x1, b.x1);
+        into->y1 = std::max(into->y1, b.y1);
+    }
+    into->known = true;
+}
+
+std::vector<GLFrameState::HeldCommand> FirstOf(const std::vector<GLFrameState::HeldCommand>& all, size_t n) {
+    return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+// Whether the frame held now may be drawn with its surface's writes cut to
+// a box, and the box: it differs from the shown frame only in vertex-array
+// draws into the surface, each of known bounds then and now, and where the
+// two frames' records part ways they leave the state alike. Both frames
+// start from the same state, and nothing but this frame's writes has
+// touched the surface since the shown frame left it.
+bool FitsInABox(Box* clip) {
+    if (!g_haveShown || g_outside || !g_reusable || !g_shown.mayReuse || !g_surfaceFits || g_surface == 0 ||
+        g_targets != 0 || (g_attribsEverEnabled >> kAttribsFollowed) != 0)
+        return false;
+    // The shown frame's last drawing started from the state this frame
+    // starts from: it left the state the frame before it had left, or it
+    // repeated its own drawing just before, so that its every command set
+    // what it had set already (which holds when each only sets state).
+    const bool repeated =
+        g_settled >= 2 && GLFrameState::LeavesStateOf(Commands(g_shown), g_shown.start, Commands(g_shown),
+                                                      g_shown.start, g_attribsEverEnabled);
+    if (!repeated && !ShownStartsAsItDid()) return false;
+    Walked o, n;
+    if (!WalkFrame(g_shown, &o) || !WalkFrame(g_frame, &n)) return false;
+    Box box;
+    box.known = true;
+    // A changed draw of either frame: into the surface, of known bounds.
+    auto take = [&box](const Frame& f, const Walked& w, size_t at) {
+        const int32_t draw = w.draw[at];
+        if (draw < 0 || w.framebuffer[at] != g_surface || size_t(draw) >= f.places.size()) return false;
+        const Box b = BoxOf(f, f.places[size_t(draw)]);
+        if (!b.known) return false;
+        Unite(&box, b);
+        return true;
+    };
+    const size_t no = o.records.size(), nn = n.records.size();
+    size_t prefix = 0;
+    for (; prefix < no && prefix < nn; ++prefix) {
+        const Match m = CompareRecords(g_shown, o, prefix, g_frame, n, prefix);
+        if (m == Match::Differs) break;
+        if (m == Match::DrawChanged && (!take(g_shown, o, prefix) || !take(g_frame, n, prefix))) return false;
+    }
+    size_t suffix = 0;
+    for (; prefix + suffix < no && prefix + suffix < nn; ++suffix) {
+        const size_t i = no - 1 - suffix, j = nn - 1 - suffix;
+        const Match m = CompareRecords(g_shown, o, i, g_frame, n, j);
+        if (m == Match::Differs) break;
+        if (m == Match::DrawChanged && (!take(g_shown, o, i) || !take(g_frame, n, j))) return false;
+    }
+    const size_t oEnd = no - suffix, nEnd = nn - suffix;
+    if (oEnd > prefix || nEnd > prefix) {
+        for (size_t i = prefix; i < oEnd; ++i)
+            if (!MayDiffer(o.records[i].replay) || (o.draw[i] >= 0 && !take(g_shown, o, i))) return false;
+        for (size_t j = prefix; j < nEnd; ++j)
+            if (!MayDiffer(n.records[j].replay) || (n.draw[j] >= 0 && !take(g_frame, n, j))) return false;
+        // What follows the parted records starts from the same state in both.
+        const auto later = FirstOf(n.records, nEnd), earlier = FirstOf(o.records, oEnd);
+        if (!GLFrameState::LeavesStateOf(later, g_frame.start, earlier, g_shown.start, g_attribsEverEnabled) ||
+            !GLFrameState::LeavesStateOf(earlier, g_shown.start, later, g_frame.start, g_attribsEverEnabled))
+            return false;
+    }
+    *clip = box;
+    return true;
+}
+
+// The scissor box a frame's commands set, and the framebuffer they draw
+// into, followed while it is replayed into a box.
+struct Scissoring {
+    GLuint surface;
+    Box clip;
+    GLuint framebuffer;
+    bool test;
+    GLint box[4];
+
+    // OpenGL's scissor as the commands set it, cut to the box on the surface.
+    void Apply() const {
+        if (framebuffer != surface) {
+            if (test)
+                glEnable(GL_SCISSOR_TEST);
+            else
+                glDisable(GL_SCISSOR_TEST);
+            glScissor(box[0], box[1], box[2], box[3]);
+            return;
+        }
+        GLint x0 = clip.x0, y0 = clip.y0, x1 = clip.x1, y1 = clip.y1;
+        if (test) {
+            x0 = std::max(x0, box[0]);
+            y0 = std::max(y0, box[1]);
+            x1 = std::min(x1, box[0] + box[2]);
+            y1 = std::min(y1, box[1] + box[3]);
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+    }
+};
+
+// Replays a frame with every write into `surface` cut to `clip` (a depth or
+// stencil clear there is made whole), leaving the scissor as the frame does.
+void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip) {
+    Scissoring s{surface, clip, frame.start.drawFramebuffer, frame.startScissorTest, {}};
+    std::copy(frame.startScissor, frame.startScissor + 4, s.box);
+    s.Apply();
+    for (const GLFrameState::HeldCommand& c : Commands(frame)) {
+        if (c.replay == &GLLoggedCall<&::glClear>::Replay && s.framebuffer == surface) {
+            const GLbitfield mask = ArgAt<GLbitfield>(c, 0);
+            const GLbitfield colour = mask & GL_COLOR_BUFFER_BIT;
+            if (colour != 0) glClear(colour);
+            if (mask != colour) {
+                s.framebuffer = 0;  // not cut
+                s.Apply();
+                glClear(mask & ~colour);
+                s.framebuffer = surface;
+                s.Apply();
+            }
+            continue;
+        }
+        c.replay(c.args);
+        if (c.replay == &GLLoggedCall<&::glEnable>::Replay || c.replay == &GLLoggedCall<&::glDisable>::Replay) {
+            if (ArgAt<GLenum>(c, 0) != GL_SCISSOR_TEST) continue;
+            s.test = c.replay == &GLLoggedCall<&::glEnable>::Replay;
+        } else if (c.replay == &GLLoggedCall<&::glScissor>::Replay) {
+            for (int i = 0; i < 4; ++i) s.box[i] = ArgAt<GLint>(c, size_t(i) * 4);
+        } else if (c.replay == &GLLoggedCall<&::glBindFramebuffer>::Replay) {
+            const GLenum target = ArgAt<GLenum>(c, 0);
+            if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) continue;
+            s.framebuffer = ArgAt<GLuint>(c, 4);
+        } else {
+            continue;
+        }
+        s.Apply();
+    }
+    s.framebuffer = 0;
+    s.Apply();
+}
+
 }  // namespace
 
 void SetEnabled(bool on) {
@@ -719,6 +1163,13 @@ void BeginFrame() {
     }
     g_frame.Clear();
     g_frame.start = KeptBindings();
+    g_frame.startScissorTest = g_state.scissorTest;
+    std::copy(g_state.scissor, g_state.scissor + 4, g_frame.startScissor);
+    g_frame.startAttribs = g_attribsOn;
+    g_nextPositions.known = false;
+    g_surface = 0;
+    g_surfaceFits = true;
+    g_windowDrawn = false;
     if (g_frame.commands.capacity() < kFirstReserve) g_frame.commands.reserve(kFirstReserve);
     if (g_frame.vertices.capacity() < kFirstReserve) g_frame.vertices.reserve(kFirstReserve);
     g_reusable = true;
@@ -771,8 +1222,15 @@ bool EndFrame(bool mayReuse) {
         ++g_reused;
         return false;
     }
-    ReplayOwing(g_frame);
+    Box clip;
+    const bool inABox = !same && mayReuse && FitsInABox(&clip);
+    ReplayOwing(g_frame, inABox ? &clip : nullptr);
     ++g_drawn;
+    if (inABox) {
+        ++g_drawnInABox;
+        g_lastBox = clip;
+    }
+    g_frame.mayReuse = mayReuse;
     const bool follows = g_haveShown && !g_outside && !same;
     if (!mayReuse)
         g_settled = 0;
@@ -818,19 +1276,29 @@ void NoteWholeTargetDraw(bool opaque) {
 bool KeptStateIsOpenGLs() {
     if (!g_stateKnown) return true;
     const TrackedState kept = g_state;
+    const uint32_t keptAttribs = g_attribsOn;
     ReadTrackedState();
+    const bool sameAttribs = keptAttribs == g_attribsOn;
+    g_attribsOn = keptAttribs;
     // OpenGL gives a mask above the largest int as that int; only the
     // stencil buffer's bits count.
     TrackedState a = kept, b = g_state;
     a.stencilMask &= kFullStencilMask;
     b.stencilMask &= kFullStencilMask;
-    const bool same = a == b;
+    const bool same = a == b && sameAttribs;
     g_state = kept;
     return same;
 }
 
 uint64_t FramesReused() { return g_reused; }
 uint64_t FramesDrawn() { return g_drawn; }
+uint64_t FramesDrawnInABox() { return g_drawnInABox; }
+void LastBox(int box[4]) {
+    box[0] = g_lastBox.x0;
+    box[1] = g_lastBox.y0;
+    box[2] = g_lastBox.x1 - g_lastBox.x0;
+    box[3] = g_lastBox.y1 - g_lastBox.y0;
+}
 uint64_t WindowColourClearsLeftOut() { return g_windowClearsLeftOut; }
 uint64_t SurfaceColourClearsLeftOut() { return g_surfaceClearsLeftOut; }
 uint64_t DepthStencilClearsOwed() { return g_clearsOwed; }
@@ -861,7 +1329,13 @@ void ResetForTest() {
     g_stateKnown = false;
     g_textureSizes.clear();
     g_framebufferSizes.clear();
-    g_reused = g_drawn = 0;
+    g_reused = g_drawn = g_drawnInABox = 0;
+    g_lastBox = Box();
+    g_attribsOn = 0;
+    g_nextPositions.known = false;
+    g_surface = 0;
+    g_surfaceFits = true;
+    g_windowDrawn = false;
     g_windowClear = PendingColourClear();
     g_windowClearsLeftOut = 0;
     g_surfaceClear = PendingColourClear();
@@ -970,7 +1444,14 @@ void TrackColourMask(bool r, bool g, bool b, bool a) {
 
 void TrackDepthMask(bool on) { g_state.depthMask = on; }
 
-void TrackAttribArrayEnabled(GLuint index) { g_attribsEverEnabled |= index < 64 ? uint64_t(1) << index : ~uint64_t(0); }
+void TrackAttribArrayEnabled(GLuint index) {
+    g_attribsEverEnabled |= index < 64 ? uint64_t(1) << index : ~uint64_t(0);
+    if (index < kAttribsFollowed) g_attribsOn |= uint32_t(1) << index;
+}
+
+void TrackAttribArrayDisabled(GLuint index) {
+    if (index < kAttribsFollowed) g_attribsOn &= ~(uint32_t(1) << index);
+}
 void TrackStencilMask(GLuint mask) { g_state.stencilMask = mask; }
 void TrackDepthFunc(GLenum func) { g_state.depthFunc = func; }
 
@@ -1204,6 +1685,7 @@ bool DrawReplacesSurface(int whole) {
 
 void TrackClear(GLbitfield mask) {
     if (!g_Recording) return;
+    NoteTargetWrite(false, true);
     const GLbitfield depthStencil = mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (depthStencil != 0) NoteDepthStencilClear(depthStencil);
     // Called just before the clear's record is appended: its mask is the
@@ -1269,6 +1751,33 @@ void LeaveOutWindowColourClear() {
 
 }  // namespace
 
+void TrackArrayDraw(GLint first, GLsizei count) {
+    if (g_Recording) {
+        DrawPlace p{};
+        const NotedPositions& n = g_nextPositions;
+        if (n.known && first >= 0 && count > 0) {
+            std::copy(n.matrix, n.matrix + 16, p.matrix);
+            std::copy(g_state.viewport, g_state.viewport + 4, p.viewport);
+            p.offset = n.offset + size_t(first) * n.stride;
+            p.stride = n.stride;
+            p.count = count;
+            p.known = p.offset + size_t(count - 1) * n.stride + kPositionBytes <= g_frame.vertices.size();
+        }
+        g_frame.places.push_back(p);
+        g_nextPositions.known = false;
+    }
+    TrackDraw();
+}
+
+void NoteDrawPositions(const void* vertices, int stride, const float* matrix) {
+    if (!g_Recording) return;
+    NotedPositions& n = g_nextPositions;
+    n.known = stride >= int(kPositionBytes) && matrix && ArenaOffset(vertices, &n.offset);
+    if (!n.known) return;
+    n.stride = uint32_t(stride);
+    std::copy(matrix, matrix + 16, n.matrix);
+}
+
 void TrackDraw() {
     if (!g_Recording) return;
     g_drewYet = true;
@@ -1296,6 +1805,14 @@ void TrackDraw() {
     if (!g_reusable) return;
     TargetClears& t = ClearsOf(g_state.framebuffer);
     if (whole != 0 && Replaces(whole == kOpaqueDraw)) t.cleared |= kColourCleared;
+    if (g_state.framebuffer != 0) {
+        const Attachments& a = g_attachments[g_state.framebuffer];
+        const bool depthMatters = g_state.depthTest && !(g_state.depthFunc == GL_ALWAYS && !g_state.depthMask);
+        NoteTargetWrite(true, (t.cleared & kColourCleared) && !depthMatters && !g_state.stencilTest &&
+                                  a.colourTexture != 0 && !AnyBound(a.colourTexture));
+    } else {
+        NoteTargetWrite(true, true);
+    }
     const bool writesColour =
         g_state.colourMask[0] || g_state.colourMask[1] || g_state.colourMask[2] || g_state.colourMask[3];
     if (writesColour && !(t.cleared & kColourCleared)) {
@@ -1340,6 +1857,7 @@ void TrackTexturesDeleted(GLsizei n, const GLuint* names) {
 
 void TrackBlit(GLbitfield mask) {
     TrackDraw();
+    if (g_Recording && g_state.framebuffer != 0) g_surfaceFits = false;
     // A blit of depth or stencil reads one framebuffer's and writes another's.
     if (g_Recording && (mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))) HoldOwedClears(0, true);
 }

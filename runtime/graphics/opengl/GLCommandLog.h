@@ -17,6 +17,12 @@
 //   draw) when it followed the frame drawn before it directly and leaves
 //   OpenGL's state as that frame did (GLFrameState.h): its repeat starts
 //   from the state its drawing started from.
+// - A frame that differs from the one drawn before it only in draws into one
+//   surface (whose texture keeps its pixels), each of known bounds, with the
+//   state around those draws left alike, is drawn with that surface's writes
+//   cut to the union of the changed draws' old and new bounds: outside it the
+//   surface already holds what the frame would draw, inside it the frame is
+//   drawn whole. Every other target is drawn whole.
 // - Off (the default, and headless), every call goes straight to OpenGL.
 #pragma once
 
@@ -60,9 +66,21 @@ void NoteOutsideWork();
 // counts that draw as the target's colour clear.
 void NoteWholeTargetDraw(bool opaque);
 
+// The next draw's positions are the first three floats of each of its
+// vertices, `stride` bytes apart from `vertices` on (memory KeepClientArray
+// returned), and its shader takes them to clip space by `matrix` (16 floats,
+// column by column) and nothing else. Should the draw change from one frame
+// to the next, the log works out from them the box of pixels it can touch,
+// and only that box is drawn again.
+void NoteDrawPositions(const void* vertices, int stride, const float* matrix);
+
 // Frames dropped and frames drawn while the log was on (for benches and tests).
 uint64_t FramesReused();
 uint64_t FramesDrawn();
+// Of the frames drawn, those drawn with one surface's writes cut to the box
+// its changed draws cover, and that box's last size (tests).
+uint64_t FramesDrawnInABox();
+void LastBox(int box[4]);
 // Colour clears of the window left out of held frames because the frame's
 // next draw there, before anything could read them, replaced every pixel
 // (the clear's depth and stencil parts still run), for tests.
@@ -107,6 +125,7 @@ void TrackCapability(GLenum cap, bool on);
 void TrackColourMask(bool r, bool g, bool b, bool a);
 void TrackDepthMask(bool on);
 void TrackAttribArrayEnabled(GLuint index);
+void TrackAttribArrayDisabled(GLuint index);
 void TrackStencilMask(GLuint mask);
 void TrackDepthFunc(GLenum func);
 void TrackClearColour(float r, float g, float b, float a);
@@ -129,6 +148,8 @@ void TrackClear(GLbitfield mask);
 void TrackScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 void TrackTextureImage(GLenum target, GLint level, GLint format, GLsizei width, GLsizei height);
 void TrackDraw();
+// A draw of vertex arrays (whose positions may have been noted).
+void TrackArrayDraw(GLint first, GLsizei count);
 // A blit of the buffers in `mask` from the read framebuffer to the draw one.
 void TrackBlit(GLbitfield mask);
 // A texture bound on the active unit, and textures deleted.
@@ -400,6 +421,10 @@ struct Track<&::glEnableVertexAttribArray> {
     static void On(GLuint index) { GLCommandLog::TrackAttribArrayEnabled(index); }
 };
 template <>
+struct Track<&::glDisableVertexAttribArray> {
+    static void On(GLuint index) { GLCommandLog::TrackAttribArrayDisabled(index); }
+};
+template <>
 struct Track<&::glDepthMask> {
     static void On(GLboolean on) { GLCommandLog::TrackDepthMask(on != 0); }
 };
@@ -509,7 +534,7 @@ struct Track<&::glClear> {
 };
 template <>
 struct Track<&::glDrawArrays> {
-    static void On(GLenum, GLint, GLsizei) { GLCommandLog::TrackDraw(); }
+    static void On(GLenum, GLint first, GLsizei count) { GLCommandLog::TrackArrayDraw(first, count); }
 };
 template <>
 struct Track<&::glBegin> {

@@ -23,6 +23,8 @@
 #include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/opengl/GLStates.h"
+#include "runtime/graphics/opengl/GLTexture.h"
+#include "runtime/graphics/opengl/ShaderManager.h"
 #include "runtime/layers/RoomDraw.h"
 #include "tests/runtime/graphics/opengl/FramePNG.h"
 #include "tests/runtime/graphics/opengl/GLTest.h"
@@ -1046,6 +1048,177 @@ TEST_F(CommandLogSurfaceTest, ACopyOneTexelToAPixelIsBlittedWithTheBytesOfTheRec
         EXPECT_EQ(held([&](int mark) { copy(c, mark); }), asRectangle);
         EXPECT_FALSE(asRectangle.back()) << "the repeats are dropped";
         EXPECT_EQ(Pixels(), rectangle);
+    }
+}
+
+// A frame that differs from the one before only in a few draws into the
+// application's surface is drawn with the surface's writes cut to the box
+// those draws cover, before and after; the window shows the surface copied
+// whole. Each pair of frames gives, byte for byte, what drawing both straight
+// gives; a pair whose change cannot be bounded is drawn whole.
+class CommandLogBoxTest : public CommandLogSurfaceTest {
+protected:
+    void SetUp() override {
+        CommandLogSurfaceTest::SetUp();
+        if (IsSkipped()) return;
+        m_app = GR_Surface_Create(kWidth, kHeight, -1, kSurfaceFormat);
+        ASSERT_GE(m_app, 0);
+        static const char* const kVertex = R"(#version 120
+attribute vec3 in_Position;
+attribute vec4 in_Colour;
+uniform mat4 kt_Matrices[5];
+varying vec4 v_colour;
+void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25, 0.0, 0.0, 0.0); v_colour = in_Colour; }
+)";
+        static const char* const kFragment =
+            "#version 120\nvarying vec4 v_colour;\nvoid main() { gl_FragColor = v_colour; }\n";
+        static const char* const kNames[] = {"in_Position", "in_Colour"};
+        m_moving = Shader_Add(kVertex, kFragment, nullptr, nullptr, 2, kNames);
+        ASSERT_GE(m_moving, 0);
+    }
+    void TearDown() override {
+        if (s_context) {
+            Shader_SetM(-1);
+            ResetWorld();
+        }
+        CommandLogSurfaceTest::TearDown();
+    }
+    static void ResetWorld() {
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        Graphics::SetMatrix(MATRIX_WORLD, identity);
+    }
+
+    // What one frame draws: the surface cleared, a panel, a caret, a
+    // half-strength bar blended over where the caret is, and the surface
+    // copied onto a cleared window.
+    struct Look {
+        bool caret = true;
+        int caretX = 200;
+        int colour = kRed;
+        bool additive = false;   // the caret added to what is under it
+        bool scissored = false;  // everything after the panel inside a box cutting the caret
+        bool turned = false;     // the caret turned and grown about its corner
+        bool shaded = false;     // the caret drawn by a shader that moves its vertices
+        int sampled = -1;        // the colour of a small surface drawn in the frame and shown in the panel
+        bool showSmall = false;  // the small surface shown in the panel
+    };
+    void DrawFrame(const Look& l) {
+        if (l.sampled >= 0) {
+            ZVKTL_surface_set_target_ext(0, m_surface, -1);
+            GR_Draw_Clear(kBlack | uint32_t(l.sampled));
+            ZVKTL_surface_reset_target();
+        }
+        ZVKTL_surface_set_target_ext(0, m_app, -1);
+        GR_Draw_Clear(kBlack);
+        ZVKTL_draw_set_alpha(1.0f);
+        ZVKTL_draw_set_colour(kGreen);
+        ZVKTL_draw_rectangle(100, 100, 500, 300, false);
+        if (l.showSmall) GR_Surface_DrawSimple(m_surface, 120, 120);
+        Graphics::Flush();
+        if (l.scissored) Graphics::ScissorRect(150, 0, l.caretX + 1 - 150, kHeight);
+        if (l.caret) {
+            if (l.turned) {
+                // 30 degrees and half as large again, about (caretX, 150).
+                const float c = 1.5f * 0.8660254f, s = 1.5f * 0.5f, x = float(l.caretX), y = 150;
+                const float world[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, x - c * x + s * y, y - s * x - c * y,
+                                         0, 1};
+                Graphics::SetMatrix(MATRIX_WORLD, world);
+            }
+            if (l.shaded) Shader_SetM(m_moving);
+            if (l.additive) {
+                g_States.SetRenderState(eRS_SrcBlend, 2);   // one
+                g_States.SetRenderState(eRS_DestBlend, 2);  // one
+            }
+            ZVKTL_draw_set_colour(l.colour);
+            ZVKTL_draw_rectangle(float(l.caretX), 150, float(l.caretX + 3), 190, false);
+            Graphics::Flush();
+            if (l.additive) {
+                g_States.SetRenderState(eRS_SrcBlend, 5);   // source alpha
+                g_States.SetRenderState(eRS_DestBlend, 6);  // one minus source alpha
+            }
+            if (l.shaded) Shader_SetM(-1);
+            if (l.turned) ResetWorld();
+            Graphics::Flush();
+        }
+        ZVKTL_draw_set_alpha(0.5f);
+        ZVKTL_draw_set_colour(0xFF0000);
+        ZVKTL_draw_rectangle(150, 170, 400, 180, false);
+        ZVKTL_draw_set_alpha(1.0f);
+        Graphics::Flush();
+        if (l.scissored) Graphics::ScissorRect(0, 0, kWidth, kHeight);
+        ZVKTL_surface_reset_target();
+        HeadlessDrawing::SetViews(kWidth, kHeight);
+        GR_Draw_Clear(kBlack);
+        GR_Surface_DrawSimple(m_app, 0, 0);
+        Graphics::Flush();
+    }
+    bool HeldFrame(const Look& l) {
+        GLCommandLog::BeginFrame();
+        DrawFrame(l);
+        return GLCommandLog::EndFrame(true);
+    }
+
+    int m_app = -1;
+    int m_moving = -1;
+};
+
+TEST_F(CommandLogBoxTest, AChangedDrawIsRedrawnInItsBoxWithThePixelsOfTheWholeFrame) {
+    struct Case {
+        const char* what;
+        Look before, after;
+        bool inABox;
+        bool touchSmallBetween = false;  // the small surface drawn into outside the frames, between them
+    };
+    const Look on{}, off{.caret = false};
+    const std::vector<Case> cases = {
+        {"the caret goes", on, off, true},
+        {"the caret comes back", off, on, true},
+        {"a changed colour", on, {.colour = 0xFF8000}, true},
+        {"a moved draw", on, {.caretX = 300}, true},
+        // The blending is put back after the caret, but the frame before
+        // never set it: what it held there is not known from the frames.
+        {"a changed blend, put back after the draw", on, {.additive = true}, false},
+        {"an added blend, its draw changed", {.additive = true}, {.colour = 0x0080FF, .additive = true}, true},
+        {"a scissored draw", {.scissored = true}, {.caret = false, .scissored = true}, true},
+        {"a turned and grown draw", {.turned = true}, {.caret = false, .turned = true}, true},
+        {"a shader that moves vertices", {.shaded = true}, {.caret = false, .shaded = true}, false},
+        {"a texture changed between the frames", {.showSmall = true}, {.showSmall = true}, false, true},
+        {"a surface drawn in the frame and sampled",
+         {.sampled = 0x40, .showSmall = true},
+         {.sampled = 0x80, .showSmall = true},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto touchSmall = [&] {
+            if (!c.touchSmallBetween) return;
+            ZVKTL_surface_set_target_ext(0, m_surface, -1);
+            GR_Draw_Clear(0xFF404040u);
+            ZVKTL_surface_reset_target();
+            Graphics::Flush();
+        };
+        GLCommandLog::SetEnabled(false);
+        ClearSurface();
+        DrawFrame(c.before);
+        touchSmall();
+        DrawFrame(c.after);
+        const auto straight = Pixels();
+
+        ClearSurface();
+        GLCommandLog::SetEnabled(true);
+        for (int i = 0; i < 4; ++i) HeldFrame(c.before);
+        touchSmall();
+        const uint64_t boxed = GLCommandLog::FramesDrawnInABox();
+        EXPECT_TRUE(HeldFrame(c.after));
+        EXPECT_EQ(GLCommandLog::FramesDrawnInABox() - boxed, c.inABox ? 1u : 0u);
+        EXPECT_EQ(Pixels(), straight);
+        EXPECT_TRUE(GLCommandLog::KeptStateIsOpenGLs());
+        if (c.inABox) {
+            int box[4];
+            GLCommandLog::LastBox(box);
+            EXPECT_LT(box[2] * box[3], kWidth * kHeight / 4) << "the box is the change's, not the surface's";
+        }
+        GLCommandLog::SetEnabled(false);
     }
 }
 
