@@ -110,8 +110,8 @@ struct Frame {
     Bytes commands;
     Bytes vertices;
     // Not part of what the frame draws: the bindings, scissor and attribute
-    // arrays it starts with, the box each of its vertex-array draws covers,
-    // and whether it was drawn to be shown and kept.
+    // arrays it starts with, where each of its vertex-array draws' positions
+    // lie, and whether it was drawn to be shown and kept.
     GLFrameState::StartBindings start;
     bool startScissorTest = false;
     GLint startScissor[4] = {0, 0, 0, 0};
@@ -1806,10 +1806,11 @@ void TrackDraw() {
     TargetClears& t = ClearsOf(g_state.framebuffer);
     if (whole != 0 && Replaces(whole == kOpaqueDraw)) t.cleared |= kColourCleared;
     if (g_state.framebuffer != 0) {
-        const Attachments& a = g_attachments[g_state.framebuffer];
+        const auto a = g_attachments.find(g_state.framebuffer);
+        const GLuint texture = a == g_attachments.end() ? 0 : a->second.colourTexture;
         const bool depthMatters = g_state.depthTest && !(g_state.depthFunc == GL_ALWAYS && !g_state.depthMask);
-        NoteTargetWrite(true, (t.cleared & kColourCleared) && !depthMatters && !g_state.stencilTest &&
-                                  a.colourTexture != 0 && !AnyBound(a.colourTexture));
+        NoteTargetWrite(true, (t.cleared & kColourCleared) && !depthMatters && !g_state.stencilTest && texture != 0 &&
+                                  !AnyBound(texture));
     } else {
         NoteTargetWrite(true, true);
     }
