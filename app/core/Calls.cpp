@@ -5,6 +5,7 @@
 
 #include "app/core/HeldFields.h"
 #include "app/core/InstanceFields.h"
+#include "runtime/builtins/variables/BuiltinGlobalVariables.h"
 #include "runtime/builtins/world/InstanceFunctions.h"
 #include "runtime/core/code/BuiltinValueCalls.h"
 #include "runtime/core/code/ContextStack.h"
@@ -207,11 +208,19 @@ ZVRValue BuiltinVariable(const FieldName& name, CInstance* self) {
 }
 
 namespace {
-const FieldName kMouseXVariable("mouse_x"), kMouseYVariable("mouse_y"), kRoomVariable("room");
+const FieldName kRoomVariable("room");
 }  // namespace
 
-double MouseXSeenBy(CInstance* self) { return Number(BuiltinVariable(kMouseXVariable, self)); }
-double MouseYSeenBy(CInstance* self) { return Number(BuiltinVariable(kMouseYVariable, self)); }
+// The pointer straight from the routine both built-ins read it with: the
+// read by id would find the same routine through the variable table on
+// each of a frame's many reads.
+MousePoint MouseSeenBy(CInstance* self) {
+    MousePoint p;
+    MousePointSeenBy(self, &p.x, &p.y);
+    return p;
+}
+double MouseXSeenBy(CInstance* self) { return MouseSeenBy(self).x; }
+double MouseYSeenBy(CInstance* self) { return MouseSeenBy(self).y; }
 double RoomSeenBy(CInstance* self) { return Number(BuiltinVariable(kRoomVariable, self), -1); }
 
 void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& body) {
@@ -277,7 +286,11 @@ ZVRValue FindInstance(int object, int n) {
     return found;
 }
 
-CInstance* FirstInstance(int object) { return InstanceOf(FindInstance(object, 0)); }
+CInstance* FirstInstance(int object) {
+    // The id as instance_find gives it, without the value that would name it.
+    const int32_t id = ZVKTL_instance_find_id(nullptr, nullptr, object, 0);
+    return id < 0 ? nullptr : CInstance::Find(id);
+}
 
 void SetAlarm(CInstance* instance, int alarm, double steps) {
     if (instance) instance->SetTimer(alarm, int(steps));

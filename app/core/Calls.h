@@ -489,6 +489,11 @@ ZVRValue BuiltinVariable(const FieldName& name, CInstance* self = nullptr);
 // the widgets ask for them every frame, each of hundreds of them.
 double MouseXSeenBy(CInstance* self);
 double MouseYSeenBy(CInstance* self);
+// Both at once, for the many widgets that test the pointer against a box.
+struct MousePoint {
+    double x = 0, y = 0;
+};
+MousePoint MouseSeenBy(CInstance* self);
 // -1 when there is no room.
 double RoomSeenBy(CInstance* self);
 

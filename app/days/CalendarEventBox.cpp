@@ -91,7 +91,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Step_0) {
     if (!state.pieces) return result;
     const bool was = state.hover;
     const StripFrame strip = ReadStrip();
-    const double mx = MouseX(self), my = MouseY(self);
+    const MousePoint pointer = MouseSeenBy(self);
+    const double mx = pointer.x, my = pointer.y;
     bool hover = false;
     if (strip.Holds(mx, my)) {
         // Read in place: nothing below writes the box before its pieces are read.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
@@ -80,17 +81,54 @@ BoxState RestingBoxState(CInstance* box) {
     return state;
 }
 
+namespace {
+
+// The strip as read at `seal` from `top`: its place (the built-ins x and y,
+// which read the instance's own coordinates) and its size and scroll (its
+// own numbers, whose every write moves its variables' stamp).
+struct KeptStrip {
+    const CInstance* top = nullptr;
+    int32_t topId = -1;
+    uint32_t namesEpoch = 0;
+    uint64_t seal = 0;
+    float x = 0, y = 0;
+    StripFrame strip;
+};
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
 StripFrame ReadStrip() {
     StripFrame strip;
     CInstance* top = FirstInstance(kObjectDaysTop);
     if (!top) return strip;
-    // Held names: every box reads the strip every step.
+    // Every box reads the strip every step, and the strip rarely moves:
+    // the last reading is given again while nothing it came from changed.
+    static KeptStrip kept;
+    if (kept.top == top && kept.topId == top->i_id && kept.namesEpoch == g_variableNamesEpoch &&
+        SameBits(kept.x, top->i_x) && SameBits(kept.y, top->i_y) &&
+        VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(top)->m_zvvarsMap, kept.seal))
+        return kept.strip;
+    // Sealed before the reads, so that a change after them is seen.
+    const uint64_t seal = ArrayStampSeal();
     static const FieldName x("x"), y("y"), w("w"), h("h"), offset("draw_y_offset");
     strip.x = NumberField(top, x);
     strip.y = NumberField(top, y);
     strip.w = NumberField(top, w);
     strip.h = NumberField(top, h);
     strip.offset = NumberField(top, offset);
+    bool builtinX = false, builtinY = false;
+    x.Slot(false, &builtinX);
+    y.Slot(false, &builtinY);
+    const auto ownNumber = [top](const FieldName& name) {
+        const RValue* own = OwnField(top, name);
+        return own && KIND_OF(own) == KIND_NUMBER;
+    };
+    if (builtinX && builtinY && ownNumber(w) && ownNumber(h) && ownNumber(offset))
+        kept = KeptStrip{top, top->i_id, g_variableNamesEpoch, seal, top->i_x, top->i_y, strip};
+    else
+        kept = KeptStrip{};
     return strip;
 }
 

@@ -21,21 +21,19 @@ bool AtMost(double a, double b) { return a <= b + kEpsilon; }
 // Held names: every widget asks this of itself every frame.
 const FieldName kBoxX("x"), kBoxY("y"), kBoxW("w"), kBoxH("h");
 
-bool Inside(double px, double py, CInstance* box) {
+bool Inside(const MousePoint& p, CInstance* box) {
+    const double px = p.x, py = p.y;
     const double x = NumberField(box, kBoxX), y = NumberField(box, kBoxY);
     return AtMost(x, px) && AtMost(px, x + NumberField(box, kBoxW)) && AtMost(y, py) &&
            AtMost(py, y + NumberField(box, kBoxH));
 }
-
-double MouseX(CInstance* self) { return MouseXSeenBy(self); }
-double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse) {
     (void)other, (void)argc, (void)args;
     if (!self) return Return(result, ZVRValue::Bool(false));
-    return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), self)));
+    return Return(result, ZVRValue::Bool(Inside(MouseSeenBy(self), self)));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_mouse)
 
@@ -60,6 +58,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse_in_surface) {
     }
     if (!target || !target->IsLive()) return Return(result, ZVRValue::Bool(false));
     if (target->i_objectindex == kSmartText) return Return(result, ZVRValue::Bool(true));
-    return Return(result, ZVRValue::Bool(Inside(MouseX(self), MouseY(self), target)));
+    return Return(result, ZVRValue::Bool(Inside(MouseSeenBy(self), target)));
 }
 TOVARIN_GLOBAL_SCRIPT(sc_mouse_in_surface)

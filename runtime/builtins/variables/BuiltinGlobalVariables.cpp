@@ -20,6 +20,7 @@
 #include "runtime/core/values/String.h"
 #include "runtime/data/LoadSave.h"
 #include "runtime/layers/ViewMouse.h"
+#include "runtime/layers/WindowViews.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/window/WindowMouse.h"
@@ -384,17 +385,15 @@ bool OnGuiLayer(const CInstance* self) {
     return self && self->m_kind == OBJECT_KIND_INSTANCE && (self->m_InstFlags & INSTANCE_UI_GUI) != 0;
 }
 bool GV_mouse_x(CInstance* self, int, RValue* v) {
-    if (OnGuiLayer(self))
-        SetNumber(v, mouse_x_to_gui(static_cast<float>(IO_Mouse_X(0))));
-    else
-        SetNumber(v, static_cast<int>(GR_Window_Views_Mouse_Get_X(0)));
+    double x = 0, y = 0;
+    MousePointSeenBy(self, &x, &y);
+    SetNumber(v, x);
     return true;
 }
 bool GV_mouse_y(CInstance* self, int, RValue* v) {
-    if (OnGuiLayer(self))
-        SetNumber(v, mouse_y_to_gui(static_cast<float>(IO_Mouse_Y(0))));
-    else
-        SetNumber(v, static_cast<int>(GR_Window_Views_Mouse_Get_Y(0)));
+    double x = 0, y = 0;
+    MousePointSeenBy(self, &x, &y);
+    SetNumber(v, y);
     return true;
 }
 
@@ -624,6 +623,20 @@ bool GV_audio_bus_main(CInstance*, int, RValue* v) {
 }
 
 }  // namespace
+
+void MousePointSeenBy(const CInstance* self, double* x, double* y) {
+    if (OnGuiLayer(self)) {
+        *x = mouse_x_to_gui(static_cast<float>(IO_Mouse_X(0)));
+        *y = mouse_y_to_gui(static_cast<float>(IO_Mouse_Y(0)));
+        return;
+    }
+    // The room point through the views, each coordinate passed through a
+    // float as the single-coordinate readers of the views give it.
+    int rx = 0, ry = 0;
+    GR_Window_Views_Mouse_Get_XY(&rx, &ry, 0);
+    *x = static_cast<int>(static_cast<float>(rx));
+    *y = static_cast<int>(static_cast<float>(ry));
+}
 
 void InitGlobalBuiltinVariables() {
 #define RW(name) Variable_BuiltIn_Add(#name, GV_##name, SV_##name)

@@ -14,6 +14,14 @@
 // font and graphics layers when they are linked.
 // The frame rate measured from the last frame's duration.
 
+class CInstance;
+
+// `mouse_x` and `mouse_y` as `self` reads them (the pointer on the GUI layer
+// for an instance drawn there, else its place in the room through the
+// views; `self` may be null or any object), both from one conversion: the
+// widgets that test the pointer against their box want both, every frame.
+void MousePointSeenBy(const CInstance* self, double* x, double* y);
+
 // Registers the 101 global rows in their fixed order.
 void InitGlobalBuiltinVariables();
 

@@ -118,9 +118,18 @@ constexpr size_t kFindMemos = 8;
 FindMemo g_findMemos[kFindMemos];
 size_t g_nextFindMemo = 0;
 
+// The memo that answered last: a pass over many widgets asks for the same
+// target again and again.
+size_t g_lastFindMemo = 0;
+
 const FindMemo& MemoOf(CInstance* self, CInstance* other, int target) {
-    for (const FindMemo& m : g_findMemos)
-        if (m.Holds(target)) return m;
+    if (g_findMemos[g_lastFindMemo].Holds(target)) return g_findMemos[g_lastFindMemo];
+    for (size_t i = 0; i < kFindMemos; ++i) {
+        if (!g_findMemos[i].Holds(target)) continue;
+        g_lastFindMemo = i;
+        return g_findMemos[i];
+    }
+    g_lastFindMemo = g_nextFindMemo;
     FindMemo& m = g_findMemos[g_nextFindMemo];
     g_nextFindMemo = (g_nextFindMemo + 1) % kFindMemos;
     m.ids.clear();
@@ -633,6 +642,10 @@ bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target) {
 
 void ZVKTL_instance_find(RValue& result, CInstance* self, CInstance* other, int target, int n) {
     SetInstanceRef(result, FindInstanceId(self, other, target, n));
+}
+
+int32_t ZVKTL_instance_find_id(CInstance* self, CInstance* other, int target, int n) {
+    return FindInstanceId(self, other, target, n);
 }
 
 int ZVKTL_instance_number(CInstance* self, CInstance* other, int target) {

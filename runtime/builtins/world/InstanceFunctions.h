@@ -2,6 +2,7 @@
 // (de)activating instances, and testing places and positions against them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "runtime/core/values/RValue.h"
@@ -28,6 +29,9 @@ int ZVKTL_instance_number(CInstance* self, CInstance* other, int target);
 // its result: for callers that would otherwise make two argument values and
 // go through the function table for each of many look-ups.
 void ZVKTL_instance_find(RValue& result, CInstance* self, CInstance* other, int target, int n);
+// The same answer as the id alone (noone, -4, when there is none), for
+// callers that want the instance and not a value naming it.
+int32_t ZVKTL_instance_find_id(CInstance* self, CInstance* other, int target, int n);
 // The place test of an instance moved to (x, y) against a target value (an
 // integer target, an instance, object or tilemap reference, or an array of
 // them): the reference payload met first, or -1.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/days/EventBoxGeometry.h"
 #include "tests/app/days/EventBoxScene.h"
 
 namespace {
@@ -269,6 +270,72 @@ TEST(CalendarEventBox, ARoomWithoutADetailsPanelCountsItClosed) {
     });
     EXPECT_EQ(grabbed, "middle");
     EXPECT_TRUE(painted);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace boxscene;
+
+// The strip as the boxes read it, read afresh by text.
+std::vector<double> FreshStrip() {
+    const ZVRValue strip = Strip();
+    if (!tovarin::rt::InstanceOf(strip)) return {0, 0, 0, 0, 0};
+    const auto at = [&](const char* name) { return Number(Get(strip, name)); };
+    return {at("x"), at("y"), at("w"), at("h"), at("draw_y_offset")};
+}
+std::vector<double> StripAsRead() {
+    const tovarin::days::StripFrame f = tovarin::days::ReadStrip();
+    return {f.x, f.y, f.w, f.h, f.offset};
+}
+
+// Every box reads the strip in every step, and the reading is kept while
+// the strip stays as it was. Each change of what it is read from, made
+// right after a reading, shows in the next one: its place, its size and
+// scroll, a size that stops being a number, and a strip destroyed and made
+// again (another instance, perhaps where the old one lay).
+TEST(CalendarEventBox, TheStripAsTheBoxesReadItFollowsEachChangeOfTheStrip) {
+    // `frame`: a frame runs after the change too (the room's own events
+    // cannot run with a strip that is gone or has a text for its width).
+    struct Change {
+        const char* what;
+        void (*make)();
+        bool frame = true;
+    };
+    static const Change changes[] = {
+        {"nothing", [] {}},
+        {"moved right", [] { Set(Strip(), "x", N(Num(Strip(), "x") + 17)); }},
+        {"moved down", [] { Set(Strip(), "y", N(Num(Strip(), "y") + 3.5)); }},
+        {"wider", [] { Set(Strip(), "w", N(Num(Strip(), "w") + 40)); }},
+        {"taller", [] { Set(Strip(), "h", N(Num(Strip(), "h") + 25)); }},
+        {"scrolled", [] { Set(Strip(), "draw_y_offset", N(Num(Strip(), "draw_y_offset") - 60)); }},
+        {"a width that is text", [] { Set(Strip(), "w", Text("wide")); }, false},
+        {"a width that is a number again", [] { Set(Strip(), "w", N(500)); }},
+        {"the same width written", [] { Set(Strip(), "w", N(500)); }},
+        {"destroyed", [] { apptest::Builtin("instance_destroy", {Strip()}); }, false},
+        {"made again",
+         [] {
+             const ZVRValue strip =
+                 apptest::Builtin("instance_create_layer", {N(20), N(30), Text("la_9"), N(kDaysTop)});
+             Set(strip, "w", N(300));
+             Set(strip, "h", N(200));
+             Set(strip, "draw_y_offset", N(-12));
+         }},
+        {"the new one moved", [] { Set(Strip(), "x", N(21)); }},
+    };
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        EnterDays(frames, 7);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            (void)tovarin::days::ReadStrip();
+            change.make();
+            EXPECT_EQ(StripAsRead(), FreshStrip());
+            if (!change.frame) continue;
+            frames(1);
+            EXPECT_EQ(StripAsRead(), FreshStrip()) << "a frame later";
+        }
+    });
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "runtime/core/objects/Structs.h"
+#include "runtime/layers/ViewMouse.h"
+#include "runtime/platform/input/Input.h"
+#include "runtime/platform/window/WindowMouse.h"
+#include "runtime/world/Instance.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
@@ -506,6 +510,54 @@ TEST(HeldFieldNames, BuiltInVariablesAgreeWithTheReadByText) {
                   tovarin::rt::Number(tovarin::rt::BuiltinVariable("mouse_y", instance)));
         EXPECT_EQ(tovarin::rt::RoomSeenBy(instance),
                   tovarin::rt::Number(tovarin::rt::BuiltinVariable("room", instance), -1));
+    });
+}
+
+// The pointer read as a pair is the point the single-coordinate routines
+// give: for an instance in the room its place through the views, for one on
+// the GUI layer its place on that layer, and from a struct or no instance
+// the room's. Points off the diagonal tell x from y.
+TEST(HeldFieldNames, ThePointerReadAsAPairIsWhatEachCoordinateReads) {
+    static const int points[][2] = {{0, 0}, {123, 45}, {7, 300}, {640, 12}, {-20, 90}};
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        CInstance* inRoom = AnyInstance();
+        ASSERT_NE(inRoom, nullptr);
+        CInstance* onGui = nullptr;
+        tovarin::rt::ForEachWith(ZVRValue{-3.0}, [&](CInstance* instance) {
+            if (!onGui && instance != inRoom) onGui = instance;
+        });
+        ASSERT_NE(onGui, nullptr);
+        const uint32_t guiFlags = onGui->m_InstFlags;
+        onGui->m_InstFlags |= INSTANCE_UI_GUI;
+        ZVRValue record;
+        ZVSetInstance(&record);
+        auto* asStruct = reinterpret_cast<CInstance*>(record.pObj);
+        for (const auto& point : points) {
+            Harness_Act("[{\"pointer\": [" + std::to_string(point[0]) + ", " + std::to_string(point[1]) + "]}]");
+            frames(1);
+            const double roomX = int(GR_Window_Views_Mouse_Get_X(0)), roomY = int(GR_Window_Views_Mouse_Get_Y(0));
+            const double guiX = mouse_x_to_gui(float(IO_Mouse_X(0))), guiY = mouse_y_to_gui(float(IO_Mouse_Y(0)));
+            struct Case {
+                const char* who;
+                CInstance* self;
+                double x, y;
+            };
+            const Case cases[] = {{"in the room", inRoom, roomX, roomY},
+                                  {"on the GUI layer", onGui, guiX, guiY},
+                                  {"a struct", asStruct, roomX, roomY},
+                                  {"no instance", nullptr, roomX, roomY}};
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.who) + " at " + std::to_string(point[0]) + "," + std::to_string(point[1]));
+                const tovarin::rt::MousePoint pair = tovarin::rt::MouseSeenBy(c.self);
+                EXPECT_EQ(pair.x, c.x);
+                EXPECT_EQ(pair.y, c.y);
+                EXPECT_EQ(tovarin::rt::MouseXSeenBy(c.self), c.x);
+                EXPECT_EQ(tovarin::rt::MouseYSeenBy(c.self), c.y);
+                EXPECT_EQ(tovarin::rt::Number(tovarin::rt::BuiltinVariable("mouse_x", c.self)), c.x);
+                EXPECT_EQ(tovarin::rt::Number(tovarin::rt::BuiltinVariable("mouse_y", c.self)), c.y);
+            }
+        }
+        onGui->m_InstFlags = guiFlags;
     });
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,52 @@ TEST(InstanceLookup, AnswersAsTheBuiltinsDo) {
         ExpectSameAnswers("a frame later");
         apptest::Builtin("instance_deactivate_object", {Num(kObjectCourse)});
         ExpectSameAnswers("with the courses deactivated");
+    });
+}
+
+// The first instance of an object follows every change of the world that
+// decides it, even right after a look-up of the same object (or another one
+// in between) answered from what the look-ups keep: none yet, one made, a
+// second made before it in the object's order, that one destroyed, the
+// rest deactivated.
+TEST(InstanceLookup, TheFirstInstanceFollowsEachChangeOfTheWorld) {
+    Harness_Run("{}", [&](const HarnessFrames& frames) {
+        const auto make = [] {
+            return tovarin::rt::InstanceOf(apptest::Builtin(
+                "instance_create_layer", {Num(0), Num(0), tovarin::rt::Text("la_9"), Num(kObjectCourse)}));
+        };
+        ASSERT_EQ(tovarin::rt::FirstInstance(kObjectCourse), nullptr) << "no course at the start";
+        CInstance* first = make();
+        ASSERT_NE(first, nullptr);
+        CInstance* second = nullptr;
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            std::function<CInstance*()> expected;
+        };
+        // The newest instance of an object comes first.
+        const Step steps[] = {
+            {"one made", [] {}, [&] { return first; }},
+            {"a second made", [&] { second = make(); }, [&] { return second; }},
+            {"a frame later", [&] { frames(1); }, [&] { return second; }},
+            {"the second destroyed", [&] { apptest::Builtin("instance_destroy", {tovarin::rt::Me(second)}); },
+             [&] { return first; }},
+            {"a frame after that", [&] { frames(1); }, [&] { return first; }},
+            {"the courses deactivated", [] { apptest::Builtin("instance_deactivate_object", {Num(kObjectCourse)}); },
+             [] { return static_cast<CInstance*>(nullptr); }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            // Asked before the change, and another object asked in between:
+            // a kept answer from before must not be given after it.
+            (void)tovarin::rt::FirstInstance(kObjectCourse);
+            (void)tovarin::rt::FirstInstance(kObjectPersistent);
+            (void)tovarin::rt::FirstInstance(kObjectCourse);
+            step.change();
+            EXPECT_EQ(tovarin::rt::FirstInstance(kObjectCourse), step.expected());
+            EXPECT_EQ(tovarin::rt::FirstInstance(kObjectCourse),
+                      tovarin::rt::InstanceOf(apptest::Builtin("instance_find", {Num(kObjectCourse), Num(0)})));
+        }
     });
 }
 
