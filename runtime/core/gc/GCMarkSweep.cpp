@@ -1,6 +1,7 @@
 // One collection step: marking under the time budget, filter, dispose, sweep,
 // root promotion, compaction with object promotion, and the statistics.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -846,6 +847,16 @@ public:
     }
     // Whether the floor of work is still owed (the step may not end yet).
     bool Owed() const { return !m_forced && m_minimum > 0; }
+    // The units that may be done one at a time, each followed by
+    // Overdue(1), before one of those calls would do more than count (pay
+    // the floor off or read the clock): at least 1. Work done in a batch of
+    // at most this many and then counted at once with Overdue(batch) reads
+    // the clock where one by one would have, after the same unit.
+    int32_t UnitsBeforeItLooks() const {
+        if (m_forced) return INT32_MAX;
+        if (m_minimum > 0) return m_minimum;
+        return m_chunk - m_work > 1 ? m_chunk - m_work : 1;
+    }
 
 private:
     // What the floor did is not a chunk: measure from here.
@@ -1091,7 +1102,43 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // slot is taken meanwhile, and any other release ends the run first.
     ZVSlot<ZVObjectBase>::FreeRun slotRun;
     FreedClassRun classRun(G);
+    const auto pauseFreeing = [&]() {
+        g_slotObjects.endRun(slotRun);
+        teardown.EndRun();
+        classRun.Flush();
+        g_GCsweepElapsedTime += g_GCClock() - ts;
+        PauseSweep(G, stepStart);
+    };
     while (s_sweep.next > 0) {
+        if (plainTeardown) {
+            // A young collection's dead are nearly all plain structs, one
+            // after another down the list: a batch of them is freed with
+            // the work counted once, for as many units as the meter would
+            // only have counted one by one (each such object is one unit).
+            const int32_t most = meter.UnitsBeforeItLooks();
+            int32_t batch = 0;
+            while (batch < most && s_sweep.next > 0) {
+                ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.next - 1];
+                if (!InSweep(obj, g) || (obj->m_flags & GC_FLAG_ROOT) || !ZVObjectBase::IsPlainInline(obj)) break;
+                if (s_sweep.next > 2 * kGCPrefetchAhead)
+                    GC_PrefetchObject(g_pGCPreSweepList[s_sweep.next - 1 - 2 * kGCPrefetchAhead]);
+                if (s_sweep.next > kGCPrefetchAhead)
+                    ZVObjectBase::PrefetchVars(g_pGCPreSweepList[s_sweep.next - 1 - kGCPrefetchAhead]);
+                --s_sweep.next;
+                classRun.Add(obj->m_className);
+                g_slotObjects.freeSlotInRun(obj->m_slot, slotRun);
+                obj->m_slot = -1;
+                teardown.TearDownPlainInline(obj);
+                ++batch;
+            }
+            if (batch > 0) {
+                G.m_freed += batch;
+                // As one by one: the work of the list's last object is not
+                // counted (nothing looks at the clock after it).
+                if (s_sweep.next > 0 && meter.Overdue(batch, g_GCrefchunksize)) return pauseFreeing();
+                continue;
+            }
+        }
         // The listed objects were not read since they were made: the ones a
         // few places further down the list are asked for now, and when they
         // are torn down here, the maps of those half as far down.
@@ -1135,13 +1182,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             }
             ++G.m_freed;
         }
-        if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) {
-            g_slotObjects.endRun(slotRun);
-            teardown.EndRun();
-            classRun.Flush();
-            g_GCsweepElapsedTime += g_GCClock() - ts;
-            return PauseSweep(G, stepStart);
-        }
+        if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) return pauseFreeing();
     }
     g_slotObjects.endRun(slotRun);
     teardown.EndRun();
