@@ -912,8 +912,10 @@ public:
     FreedClassRun(const FreedClassRun&) = delete;
     FreedClassRun& operator=(const FreedClassRun&) = delete;
     ~FreedClassRun() { Flush(); }
+    // A flushed run keeps its name with no count: the same name again
+    // starts the next run from it, as a new run would.
     void Add(const char* name) {
-        if (name == m_name && m_count > 0) {
+        if (name == m_name) {
             ++m_count;
             return;
         }
@@ -1116,21 +1118,22 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             // the work counted once, for as many units as the meter would
             // only have counted one by one (each such object is one unit).
             const int32_t most = meter.UnitsBeforeItLooks();
+            ZVObjectBase* const* const list = g_pGCPreSweepList;
+            int32_t next = s_sweep.next;
             int32_t batch = 0;
-            while (batch < most && s_sweep.next > 0) {
-                ZVObjectBase* obj = g_pGCPreSweepList[s_sweep.next - 1];
+            while (batch < most && next > 0) {
+                ZVObjectBase* obj = list[next - 1];
                 if (!InSweep(obj, g) || (obj->m_flags & GC_FLAG_ROOT) || !ZVObjectBase::IsPlainInline(obj)) break;
-                if (s_sweep.next > 2 * kGCPrefetchAhead)
-                    GC_PrefetchObject(g_pGCPreSweepList[s_sweep.next - 1 - 2 * kGCPrefetchAhead]);
-                if (s_sweep.next > kGCPrefetchAhead)
-                    ZVObjectBase::PrefetchVars(g_pGCPreSweepList[s_sweep.next - 1 - kGCPrefetchAhead]);
-                --s_sweep.next;
+                if (next > 2 * kGCPrefetchAhead) GC_PrefetchObject(list[next - 1 - 2 * kGCPrefetchAhead]);
+                if (next > kGCPrefetchAhead) ZVObjectBase::PrefetchVars(list[next - 1 - kGCPrefetchAhead]);
+                --next;
                 classRun.Add(obj->m_className);
                 g_slotObjects.freeSlotInRun(obj->m_slot, slotRun);
                 obj->m_slot = -1;
                 teardown.TearDownPlainInline(obj);
                 ++batch;
             }
+            s_sweep.next = next;
             if (batch > 0) {
                 G.m_freed += batch;
                 // As one by one: the work of the list's last object is not
