@@ -207,22 +207,30 @@ TEST_F(SweepChunks, FreeingStepsCountTheFreedByClassWhereverARunIsCut) {
     EXPECT_EQ(G.m_freed, kObjects);
 }
 
-// What lies between the young plain dead of SweepChunks.PlainDeadFreedInBatches...
+// What lies between the young plain dead of
+// SweepChunks.PlainDeadFreedInBatchesStopWhereOneByOneStops: every `every`th
+// struct (0: none) is of `kind`.
 struct Between {
     const char* what;
-    // Every `every`th object (0: none) is...
     int every;
-    enum { Nothing, DeadWithAMap, DeadWithAWeakReference, Survivor } kind;
+    enum { Nothing, DeadWithAMap, DeadWithAWeakReference, DeadWithADisposeMethod, DeadOnceARoot, Survivor } kind;
 };
+// The structs' number members; the dispose method's id is the registry's.
+constexpr int kFirstMember = 5001;
 
 // Freed per step by a budgeted collection of generation 1 of `count` young
 // structs of three members held by one holder until it is dropped, with
 // `between` among them; with `allOneByOne` every dead struct also has members
 // past the inline room, so that the sweep frees each on its own (one unit of
-// work each, as a plain one). Checks that every dead is gone, every weak
-// reference to one cleared and every survivor whole.
+// work each, as a plain one). A collection that called dispose methods is
+// abandoned and the next frees the dead. Checks that every dead is gone,
+// every weak reference to one cleared, every dispose method called once
+// and every survivor whole.
 std::vector<int32_t> FreedByStep(ZVObjectBase* global, int count, const Between& between, bool allOneByOne) {
     static char name[] = "Plain";
+    const int disposeId = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
+    g_disposeCalls = 0;
+    int methods = 0;
     // Nothing left over from before: the collection that ages the structs
     // frees nothing in either form.
     g_tick = 0;
@@ -240,7 +248,7 @@ std::vector<int32_t> FreedByStep(ZVObjectBase* global, int count, const Between&
         const bool marked = between.every > 0 && i % between.every == between.every - 1;
         const bool withAMap = allOneByOne || (marked && between.kind == Between::DeadWithAMap);
         const int members = withAMap ? ObjectVars::kInline + 1 : 3;
-        for (int id = 1; id <= members; ++id) Store(obj, id, Number(i + id));
+        for (int k = 0; k < members; ++k) Store(obj, kFirstMember + k, Number(i + k));
         if (marked && between.kind == Between::Survivor) {
             StoreObj(global, 30000 + int(survivors.size()), obj);
             survivors.push_back(obj);
@@ -251,6 +259,15 @@ std::vector<int32_t> FreedByStep(ZVObjectBase* global, int count, const Between&
             StoreObj(global, 40000 + int(refs.size()), ref);
             refs.push_back(ref);
         }
+        if (marked && between.kind == Between::DeadWithADisposeMethod) {
+            auto* method = new CScriptRef();
+            method->m_pNativeFn = &CountDispose;
+            StoreObj(obj, disposeId, method);
+            ++methods;
+        }
+        // Held by the old global object too until the holder is dropped: a
+        // root of its generation.
+        if (marked && between.kind == Between::DeadOnceARoot) StoreObj(global, 50000 + i, obj);
         StoreObj(holder, 1 + i, obj);
         dead.push_back(obj);
     }
@@ -261,16 +278,25 @@ std::vector<int32_t> FreedByStep(ZVObjectBase* global, int count, const Between&
     do DoGenerationalGC(-1);
     while (g_GCstate != kGCStateIdle);
     Clear(global, 20000);
+    if (between.kind == Between::DeadOnceARoot)
+        for (int i = between.every - 1; i < count; i += between.every) Clear(global, 50000 + i);
     // Each clock read costs as much as a few objects' freeing would.
     g_tick = 10;
     std::vector<int32_t> freed;
-    do {
-        DoGenerationalGC(-1);
-        freed.push_back(g_GCGens[1].m_freed);
-    } while (g_GCstate != kGCStateIdle && freed.size() < 100000);
+    for (int collection = 0; collection < 2 && (collection == 0 || methods > 0); ++collection) {
+        do {
+            DoGenerationalGC(-1);
+            freed.push_back(g_GCGens[1].m_freed);
+        } while (g_GCstate != kGCStateIdle && freed.size() < 100000);
+    }
     g_tick = 0;
-    EXPECT_EQ(g_GCGens[1].m_freed, int32_t(dead.size()) + 1) << "the dead and their holder";
-    for (ZVObjectBase* obj : dead) EXPECT_FALSE(Alive(obj));
+    EXPECT_EQ(g_GCGens[1].m_freed, int32_t(dead.size()) + 1 + methods) << "the dead, their holder and methods";
+    EXPECT_EQ(g_disposeCalls, methods);
+    for (ZVObjectBase* obj : dead) {
+        EXPECT_FALSE(Alive(obj));
+        // A root entry left behind would keep whatever is made there next alive.
+        for (int32_t gen = 0; gen < GC_NUM_GENERATIONS; ++gen) EXPECT_FALSE(g_GCGens[gen].IsRoot(obj)) << gen;
+    }
     for (CWeakRef* ref : refs) EXPECT_EQ(ref->GetReference(), nullptr);
     for (size_t k = 0; k < survivors.size(); ++k) {
         if (!Alive(survivors[k])) {
@@ -278,7 +304,7 @@ std::vector<int32_t> FreedByStep(ZVObjectBase* global, int count, const Between&
             continue;
         }
         EXPECT_EQ(global->InternalReadZVVar(30000 + int(k))->pObj, survivors[k]);
-        EXPECT_EQ(survivors[k]->InternalReadZVVar(2)->val, double(int(k + 1) * between.every - 1 + 2));
+        EXPECT_EQ(survivors[k]->InternalReadZVVar(kFirstMember + 1)->val, double(int(k + 1) * between.every - 1 + 1));
     }
     for (size_t k = 0; k < survivors.size(); ++k) Clear(global, 30000 + int(k));
     for (size_t k = 0; k < refs.size(); ++k) Clear(global, 40000 + int(k));
@@ -300,6 +326,8 @@ TEST_F(SweepChunks, PlainDeadFreedInBatchesStopWhereOneByOneStops) {
     const Between cases[] = {{"nothing", 0, Between::Nothing},
                              {"a dead struct with a map every third", 3, Between::DeadWithAMap},
                              {"a dead struct with a weak reference every fifth", 5, Between::DeadWithAWeakReference},
+                             {"a dead struct with a dispose method every sixth", 6, Between::DeadWithADisposeMethod},
+                             {"a dead struct once a root every seventh", 7, Between::DeadOnceARoot},
                              {"a survivor every fourth", 4, Between::Survivor},
                              {"a survivor every 97th", 97, Between::Survivor}};
     for (const Between& between : cases) {
