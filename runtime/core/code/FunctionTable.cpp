@@ -281,12 +281,30 @@ __attribute__((noinline)) ZVRValue& CallOwningResultTimed(CInstance* self, CInst
     return result;
 }
 
+// A compiled call of built-in `id` (in range) whose entry reads its
+// arguments in place and does not own its result.
+__attribute__((noinline)) ZVRValue& CallByPointer(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
+                                                  ZVRValue** args) {
+    RFunction* f = &the_functions[id];
+    if (ResultAmongArguments(result, argc, args)) return CallWithCopies(self, other, result, argc, id, args);
+    // The common call (a result whose drop gives nothing back, a struct's
+    // included, and no profiling) keeps only what it needs after the call.
+    if (ZVDropGivesBack(result.kind) || g_bProfile) return CallByPointerInFull(self, other, result, argc, id, args, f);
+    SET_UNDEFINED(&result);
+    CurrentFunctionScope scope(f);
+    f->f_routineByPointer(result, self, other, argc, args);
+    return result;
+}
+
 }  // namespace
 
 ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& result, int argc, int id,
                                    ZVRValue** args) {
     // A built-in with an entry for compiled calls reads the caller's values
-    // in place; the caller keeps them, so no reference counts move.
+    // in place; the caller keeps them, so no reference counts move. Every
+    // other way leaves by a tail call, so that the entry that owns its
+    // result (the struct literal, once per literal) saves no more registers
+    // than its own call needs.
     if (static_cast<uint32_t>(id) < static_cast<uint32_t>(the_numb)) {
         RFunction* f = &the_functions[id];
         if (f->f_byPointerOwnsResult) {
@@ -295,17 +313,7 @@ ZVRValue& ZVKTL_CallLegacyFunction(CInstance* self, CInstance* other, ZVRValue& 
             f->f_routineByPointer(result, self, other, argc, args);
             return result;
         }
-        if (f->f_routineByPointer != nullptr && !ResultAmongArguments(result, argc, args)) {
-            // The common call (a result whose drop gives nothing back, a
-            // struct's included, and no profiling) keeps only what it needs
-            // after the call.
-            if (ZVDropGivesBack(result.kind) || g_bProfile)
-                return CallByPointerInFull(self, other, result, argc, id, args, f);
-            SET_UNDEFINED(&result);
-            CurrentFunctionScope scope(f);
-            f->f_routineByPointer(result, self, other, argc, args);
-            return result;
-        }
+        if (f->f_routineByPointer != nullptr) return CallByPointer(self, other, result, argc, id, args);
     }
     return CallWithCopies(self, other, result, argc, id, args);
 }

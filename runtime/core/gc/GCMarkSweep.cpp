@@ -1,6 +1,7 @@
 // One collection step: marking under the time budget, filter, dispose, sweep,
 // root promotion, compaction with object promotion, and the statistics.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/core/code/VariableRegistry.h"
@@ -846,6 +847,16 @@ public:
     }
     // Whether the floor of work is still owed (the step may not end yet).
     bool Owed() const { return !m_forced && m_minimum > 0; }
+    // The units that may be done one at a time, each followed by
+    // Overdue(1), before one of those calls would do more than count (pay
+    // the floor off or read the clock): at least 1. Work done in a batch of
+    // at most this many and then counted at once with Overdue(batch) reads
+    // the clock where one by one would have, after the same unit.
+    int32_t UnitsBeforeItLooks() const {
+        if (m_forced) return INT32_MAX;
+        if (m_minimum > 0) return m_minimum;
+        return m_chunk - m_work > 1 ? m_chunk - m_work : 1;
+    }
 
 private:
     // What the floor did is not a chunk: measure from here.
@@ -901,8 +912,10 @@ public:
     FreedClassRun(const FreedClassRun&) = delete;
     FreedClassRun& operator=(const FreedClassRun&) = delete;
     ~FreedClassRun() { Flush(); }
+    // A flushed run keeps its name with no count: the same name again
+    // starts the next run from it, as a new run would.
     void Add(const char* name) {
-        if (name == m_name && m_count > 0) {
+        if (name == m_name) {
             ++m_count;
             return;
         }
@@ -1091,7 +1104,44 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
     // slot is taken meanwhile, and any other release ends the run first.
     ZVSlot<ZVObjectBase>::FreeRun slotRun;
     FreedClassRun classRun(G);
+    const auto pauseFreeing = [&]() {
+        g_slotObjects.endRun(slotRun);
+        teardown.EndRun();
+        classRun.Flush();
+        g_GCsweepElapsedTime += g_GCClock() - ts;
+        PauseSweep(G, stepStart);
+    };
     while (s_sweep.next > 0) {
+        if (plainTeardown) {
+            // A young collection's dead are nearly all plain structs, one
+            // after another down the list: a batch of them is freed with
+            // the work counted once, for as many units as the meter would
+            // only have counted one by one (each such object is one unit).
+            const int32_t most = meter.UnitsBeforeItLooks();
+            ZVObjectBase* const* const list = g_pGCPreSweepList;
+            int32_t next = s_sweep.next;
+            int32_t batch = 0;
+            while (batch < most && next > 0) {
+                ZVObjectBase* obj = list[next - 1];
+                if (!InSweep(obj, g) || (obj->m_flags & GC_FLAG_ROOT) || !ZVObjectBase::IsPlainInline(obj)) break;
+                if (next > 2 * kGCPrefetchAhead) GC_PrefetchObject(list[next - 1 - 2 * kGCPrefetchAhead]);
+                if (next > kGCPrefetchAhead) ZVObjectBase::PrefetchVars(list[next - 1 - kGCPrefetchAhead]);
+                --next;
+                classRun.Add(obj->m_className);
+                g_slotObjects.freeSlotInRun(obj->m_slot, slotRun);
+                obj->m_slot = -1;
+                teardown.TearDownPlainInline(obj);
+                ++batch;
+            }
+            s_sweep.next = next;
+            if (batch > 0) {
+                G.m_freed += batch;
+                // As one by one: the work of the list's last object is not
+                // counted (nothing looks at the clock after it).
+                if (s_sweep.next > 0 && meter.Overdue(batch, g_GCrefchunksize)) return pauseFreeing();
+                continue;
+            }
+        }
         // The listed objects were not read since they were made: the ones a
         // few places further down the list are asked for now, and when they
         // are torn down here, the maps of those half as far down.
@@ -1135,13 +1185,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             }
             ++G.m_freed;
         }
-        if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) {
-            g_slotObjects.endRun(slotRun);
-            teardown.EndRun();
-            classRun.Flush();
-            g_GCsweepElapsedTime += g_GCClock() - ts;
-            return PauseSweep(G, stepStart);
-        }
+        if (s_sweep.next > 0 && meter.Overdue(units, g_GCrefchunksize)) return pauseFreeing();
     }
     g_slotObjects.endRun(slotRun);
     teardown.EndRun();

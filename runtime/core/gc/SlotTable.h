@@ -30,11 +30,13 @@ public:
     // returns the slot; -1 off the main thread (reported) or when the table cannot grow.
     // The common case, the next slot of the last free range, is taken in
     // line; anything else goes the whole way.
+    // A slot of the table that holds nothing is proof enough that the table
+    // is not full.
     int32_t allocSlot(T* obj) {
-        if (m_numRanges > 0 && m_count < m_capacity && IsMainThread()) {
+        if (m_numRanges > 0 && IsMainThread()) {
             int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
             const int32_t slot = r[0];
-            if (slot >= 0 && slot <= r[1] && slot < m_capacity && m_pObjects[slot] == nullptr && !IsUsed(slot)) {
+            if (InTable(slot) && slot <= r[1] && m_pObjects[slot] == nullptr && !IsUsed(slot)) {
                 if (++r[0] > r[1]) --m_numRanges;
                 Take(slot, obj);
                 return slot;
@@ -66,7 +68,7 @@ public:
     // slot: consecutive slots freed from the top down join one range either
     // way. Until then no slot may be taken (the run's slots are in no range).
     void freeSlotInRun(int32_t slot, FreeRun& run) {
-        if (slot < 0 || slot >= m_capacity || !IsUsed(slot)) return;
+        if (!InTable(slot) || !IsUsed(slot)) return;
         m_pObjects[slot] = nullptr;
         m_pBits[slot >> 5] &= ~(1u << (slot & 31));
         --m_count;
@@ -88,6 +90,8 @@ public:
     // Forgets every free range and keeps one: `first` to the last slot.
     void resetFreeRanges(int32_t first);
 
+    // 0 <= slot < m_capacity, in one test.
+    bool InTable(int32_t slot) const { return static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_capacity); }
     bool IsUsed(int32_t slot) const { return (m_pBits[slot >> 5] >> (slot & 31)) & 1u; }
     T* Get(int32_t slot) const { return slot >= 0 && slot < m_capacity ? m_pObjects[slot] : nullptr; }
 

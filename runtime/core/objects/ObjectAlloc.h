@@ -7,8 +7,9 @@
 // made either way is the same object: taken from the head of its kind's
 // free list when one is parked there, else a new block with room for inline
 // members; it has a slot, the generation new objects take, the current
-// collection counter, no variables, no prototype, no class name and no hooks,
-// and its variables stamped as changed (ObjectVars.h).
+// collection counter, no variables, the prototype, class name and hooks it
+// is dressed with (none unless asked), and its variables stamped as changed
+// (ObjectVars.h).
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,20 @@ inline void PrefetchNextParked(const ZVObjectBase* next) {
 // of its kind is empty): out of line, as it is rare once a program runs.
 ZVObjectBase* NewObjectWithRoom(uint32_t numVars, int32_t initKind, int32_t kind);
 
-// ZVObjectBase::Alloc for a `kind` known to be in range.
-__attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars, int32_t initKind, int32_t kind) {
+// What a maker sets on a new object before anything else reads it: its
+// prototype, class name and property hooks (AllocObject's are all null).
+struct ObjectDress {
+    ZVObjectBase* prototype = nullptr;
+    const char* className = nullptr;
+    GetOwnPropertyHook getOwnProperty = nullptr;
+    DeletePropertyHook deleteProperty = nullptr;
+    DefineOwnPropertyHook defineOwnProperty = nullptr;
+};
+
+// ZVObjectBase::Alloc for a `kind` known to be in range, its object dressed
+// as `dress` says (each field written once, not emptied first and then set).
+__attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars, int32_t initKind, int32_t kind,
+                                                                const ObjectDress& dress = ObjectDress{}) {
     GC_NoteObjectMade();
     ZVObjectBase* obj = ZVObjectBase::ms_pFreeList[kind];
     if (obj) {
@@ -58,15 +71,16 @@ __attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars
         obj->m_kind = kind;
         obj->m_pNext = nullptr;
         obj->m_pPrev = nullptr;
-        obj->m_pPrototype = nullptr;
-        obj->m_className = nullptr;
-        // A recycled object starts like a new one: no hooks of its previous use.
-        obj->m_getOwnPropertyHook = nullptr;
-        obj->m_deletePropertyHook = nullptr;
-        obj->m_defineOwnPropertyHook = nullptr;
     } else {
         obj = NewObjectWithRoom(numVars, initKind, kind);
     }
+    // A recycled object starts like a new one: no prototype, name or hooks
+    // of its previous use.
+    obj->m_pPrototype = dress.prototype;
+    obj->m_className = dress.className;
+    obj->m_getOwnPropertyHook = dress.getOwnProperty;
+    obj->m_deletePropertyHook = dress.deleteProperty;
+    obj->m_defineOwnPropertyHook = dress.defineOwnProperty;
     const int32_t slot = g_slotObjects.allocSlot(obj);
     const int32_t generation = g_NewObjGCgen;
     obj->m_slot = slot;

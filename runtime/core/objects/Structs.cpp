@@ -142,12 +142,11 @@ __attribute__((always_inline)) inline void SetNewInstance(RValue* v) {
 // The standard constructor's object, made as ZVSetInstance makes it, before
 // any value holds it.
 __attribute__((always_inline)) inline ZVObjectBase* NewStandardObject() {
-    ZVObjectBase* obj = object_alloc::AllocObject(0, KIND_UNSET, OBJECT_KIND_STRUCT);
+    // JS_SetDefaultHooks' hooks; the object is made extensible.
+    const object_alloc::ObjectDress dress{Create_StandardBuiltInObjectPrototype(), "struct", JS_DefaultGetOwnProperty,
+                                          JS_DeleteProperty, JS_DefineOwnProperty_Internal};
+    ZVObjectBase* obj = object_alloc::AllocObject(0, KIND_UNSET, OBJECT_KIND_STRUCT, dress);
     NoteNewReference(GetContextStackTop(), obj);
-    obj->m_pPrototype = Create_StandardBuiltInObjectPrototype();
-    obj->m_className = "struct";
-    obj->m_flags |= ZVOBJ_EXTENSIBLE;
-    JS_SetDefaultHooks(obj);
     NoteNewReference(obj, obj->m_pPrototype);
     return obj;
 }

@@ -13,6 +13,7 @@
 #include "runtime/core/gc/GCStepTrace.h"
 #include "runtime/core/gc/SlotTable.h"
 #include "runtime/core/objects/ScriptRef.h"
+#include "runtime/core/objects/WeakRef.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;
@@ -204,6 +205,140 @@ TEST_F(SweepChunks, FreeingStepsCountTheFreedByClassWhereverARunIsCut) {
         counted[G.m_pClassStats[i].name ? G.m_pClassStats[i].name : "<none>"] += G.m_pClassStats[i].count;
     EXPECT_EQ(counted, expected);
     EXPECT_EQ(G.m_freed, kObjects);
+}
+
+// What lies between the young plain dead of
+// SweepChunks.PlainDeadFreedInBatchesStopWhereOneByOneStops: every `every`th
+// struct (0: none) is of `kind`.
+struct Between {
+    const char* what;
+    int every;
+    enum { Nothing, DeadWithAMap, DeadWithAWeakReference, DeadWithADisposeMethod, DeadOnceARoot, Survivor } kind;
+};
+// The structs' number members; the dispose method's id is the registry's.
+constexpr int kFirstMember = 5001;
+
+// Freed per step by a budgeted collection of generation 1 of `count` young
+// structs of three members held by one holder until it is dropped, with
+// `between` among them; with `allOneByOne` every dead struct also has members
+// past the inline room, so that the sweep frees each on its own (one unit of
+// work each, as a plain one). A collection that called dispose methods is
+// abandoned and the next frees the dead. Checks that every dead is gone,
+// every weak reference to one cleared, every dispose method called once
+// and every survivor whole.
+std::vector<int32_t> FreedByStep(ZVObjectBase* global, int count, const Between& between, bool allOneByOne) {
+    static char name[] = "Plain";
+    const int disposeId = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@Dispose@@");
+    g_disposeCalls = 0;
+    int methods = 0;
+    // Nothing left over from before: the collection that ages the structs
+    // frees nothing in either form.
+    g_tick = 0;
+    g_GenToCollect = 1;
+    do DoGenerationalGC(-1);
+    while (g_GCstate != kGCStateIdle);
+    ZVObjectBase* holder = NewStruct();
+    StoreObj(global, 20000, holder);
+    std::vector<ZVObjectBase*> dead;
+    std::vector<ZVObjectBase*> survivors;
+    std::vector<CWeakRef*> refs;
+    for (int i = 0; i < count; ++i) {
+        ZVObjectBase* obj = NewStruct();
+        obj->m_className = name;
+        const bool marked = between.every > 0 && i % between.every == between.every - 1;
+        const bool withAMap = allOneByOne || (marked && between.kind == Between::DeadWithAMap);
+        const int members = withAMap ? ObjectVars::kInline + 1 : 3;
+        for (int k = 0; k < members; ++k) Store(obj, kFirstMember + k, Number(i + k));
+        if (marked && between.kind == Between::Survivor) {
+            StoreObj(global, 30000 + int(survivors.size()), obj);
+            survivors.push_back(obj);
+            continue;
+        }
+        if (marked && between.kind == Between::DeadWithAWeakReference) {
+            CWeakRef* ref = CreateWeakRef(obj);
+            StoreObj(global, 40000 + int(refs.size()), ref);
+            refs.push_back(ref);
+        }
+        if (marked && between.kind == Between::DeadWithADisposeMethod) {
+            auto* method = new CScriptRef();
+            method->m_pNativeFn = &CountDispose;
+            StoreObj(obj, disposeId, method);
+            ++methods;
+        }
+        // Held by the old global object too until the holder is dropped: a
+        // root of its generation.
+        if (marked && between.kind == Between::DeadOnceARoot) StoreObj(global, 50000 + i, obj);
+        StoreObj(holder, 1 + i, obj);
+        dead.push_back(obj);
+    }
+    // A collection of generation 0 ages them (into generation 1), so that
+    // the next starts with nothing made since.
+    g_tick = 0;
+    g_GenToCollect = 0;
+    do DoGenerationalGC(-1);
+    while (g_GCstate != kGCStateIdle);
+    Clear(global, 20000);
+    if (between.kind == Between::DeadOnceARoot)
+        for (int i = between.every - 1; i < count; i += between.every) Clear(global, 50000 + i);
+    // Each clock read costs as much as a few objects' freeing would.
+    g_tick = 10;
+    std::vector<int32_t> freed;
+    for (int collection = 0; collection < 2 && (collection == 0 || methods > 0); ++collection) {
+        do {
+            DoGenerationalGC(-1);
+            freed.push_back(g_GCGens[1].m_freed);
+        } while (g_GCstate != kGCStateIdle && freed.size() < 100000);
+    }
+    g_tick = 0;
+    EXPECT_EQ(g_GCGens[1].m_freed, int32_t(dead.size()) + 1 + methods) << "the dead, their holder and methods";
+    EXPECT_EQ(g_disposeCalls, methods);
+    for (ZVObjectBase* obj : dead) {
+        EXPECT_FALSE(Alive(obj));
+        // A root entry left behind would keep whatever is made there next alive.
+        for (int32_t gen = 0; gen < GC_NUM_GENERATIONS; ++gen) EXPECT_FALSE(g_GCGens[gen].IsRoot(obj)) << gen;
+    }
+    for (CWeakRef* ref : refs) EXPECT_EQ(ref->GetReference(), nullptr);
+    for (size_t k = 0; k < survivors.size(); ++k) {
+        if (!Alive(survivors[k])) {
+            ADD_FAILURE() << "survivor " << k << " was freed";
+            continue;
+        }
+        EXPECT_EQ(global->InternalReadZVVar(30000 + int(k))->pObj, survivors[k]);
+        EXPECT_EQ(survivors[k]->InternalReadZVVar(kFirstMember + 1)->val, double(int(k + 1) * between.every - 1 + 1));
+    }
+    for (size_t k = 0; k < survivors.size(); ++k) Clear(global, 30000 + int(k));
+    for (size_t k = 0; k < refs.size(); ++k) Clear(global, 40000 + int(k));
+    g_GenToCollect = 1;
+    do DoGenerationalGC(-1);
+    while (g_GCstate != kGCStateIdle);
+    return freed;
+}
+
+// The young plain dead of a struct-heavy call are freed in batches whose
+// work is counted at once: a batch must end where freeing them one by one
+// would have looked at the clock. The same dead, each with members past its
+// inline room (freed one by one, one unit of work each as well), set what
+// every step must have freed, whatever else lies between the plain dead.
+TEST_F(SweepChunks, PlainDeadFreedInBatchesStopWhereOneByOneStops) {
+    constexpr int kObjects = 3000;
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+    g_GC_opt_targetframeexectime = 100;
+    const Between cases[] = {{"nothing", 0, Between::Nothing},
+                             {"a dead struct with a map every third", 3, Between::DeadWithAMap},
+                             {"a dead struct with a weak reference every fifth", 5, Between::DeadWithAWeakReference},
+                             {"a dead struct with a dispose method every sixth", 6, Between::DeadWithADisposeMethod},
+                             {"a dead struct once a root every seventh", 7, Between::DeadOnceARoot},
+                             {"a survivor every fourth", 4, Between::Survivor},
+                             {"a survivor every 97th", 97, Between::Survivor}};
+    for (const Between& between : cases) {
+        SCOPED_TRACE(between.what);
+        const std::vector<int32_t> oneByOne = FreedByStep(global, kObjects, between, true);
+        const std::vector<int32_t> batched = FreedByStep(global, kObjects, between, false);
+        EXPECT_EQ(batched, oneByOne);
+        int freeingSteps = 0;
+        for (size_t i = 1; i < batched.size(); ++i) freeingSteps += batched[i] > batched[i - 1];
+        EXPECT_GT(freeingSteps, 3) << "the freeing spans steps";
+    }
 }
 
 // A clock whose reads during root promotion and compaction cost 30 µs each,
