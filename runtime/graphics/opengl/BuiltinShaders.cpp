@@ -592,11 +592,11 @@ void OpenGLDevice::DrawArray(ePrimType, uint32_t glMode, int count, int first, c
             UploadMovedMatrices(shader, viewport);
         }
     }
-    // A built-in shader takes the position (the first three floats of each of
-    // these layouts) through the world-view-projection matrix alone, so the
+    // A built-in shader takes the position (the first three floats of each
+    // native layout) through the world-view-projection matrix alone, so the
     // frame's log can tell where the draw lands.
-    if (!userShader && (format == 16 || format == 24 || format == 36))
-        GLCommandLog::NoteDrawPositions(kept, format,
+    if (!userShader && (format & VERTEX_FORMAT_ID_FLAG) == 0)
+        GLCommandLog::NoteDrawPositions(kept, GetVertexSize(format),
                                         Graphics::GetMatrixPtr(MATRIX_VIEW) + 16 * MATRIX_WORLD_VIEW_PROJECTION);
     glDrawArrays(glMode, first, count);
     // The user shader keeps the matrices it was given for the draws that follow.
