@@ -5,14 +5,20 @@
 // The attached devices are kept in the order they appeared, found by looking
 // at SDL's device list every step, so no event loop has to hand over its
 // added and removed events; each poll brings SDL's device state up to date
-// itself, so the window's event pump leaves the devices alone.
+// itself, so the window's event pump leaves the devices alone. While no
+// controller is open the system is asked about its devices only after a
+// hot-plug notice (HotplugWatch.h): with nothing attached the answer is the
+// same each frame.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/gamepad/GamepadBackend.h"
+#include "runtime/platform/gamepad/HotplugWatch.h"
 
 namespace {
 
@@ -137,11 +143,16 @@ public:
             return;
         }
         m_started = true;
+        // Input devices' nodes, and the raw HID nodes some back ends read.
+        m_watch = std::make_unique<HotplugWatch>(std::vector<std::string>{"/dev/input", "/dev"});
     }
 
     void Poll() override {
         Start();
         if (!m_started) return;
+        if (!m_gate.MustLook(m_watch->Watching(), m_watch->Notices(), SDL_NumJoysticks(), !m_controllers.empty(),
+                             HotplugGate::Clock::now()))
+            return;
         SDL_GameControllerUpdate();
         std::erase_if(m_controllers, [](const std::unique_ptr<SdlController>& c) { return !c->Attached(); });
         const int devices = SDL_NumJoysticks();
@@ -162,6 +173,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<SdlController>> m_controllers;
+    std::unique_ptr<HotplugWatch> m_watch;
+    HotplugGate m_gate;
     bool m_started = false;
     bool m_failed = false;
 };

@@ -114,10 +114,16 @@ public:
     }
 
     int Dispatch() {
+        // Called every frame: with nothing waiting it touches neither the
+        // lock nor the heap. A post raises the count after its event is in
+        // the outbox, so a count read as zero only puts an event that is
+        // still being posted off to the next frame.
+        if (m_outboxCount.load(std::memory_order_acquire) == 0) return 0;
         std::deque<Event> events;
         {
             std::lock_guard<std::mutex> lock(m_outboxMutex);
             events.swap(m_outbox);
+            m_outboxCount.store(0, std::memory_order_relaxed);
         }
         int made = 0;
         for (Event& e : events) {
@@ -204,6 +210,7 @@ private:
         std::lock_guard<std::mutex> lock(m_outboxMutex);
         if (e.kind != EventKind::Bytes && m_unfinished.erase(e.handle)) m_finishedSignal.notify_all();
         m_outbox.push_back(std::move(e));
+        m_outboxCount.fetch_add(1, std::memory_order_release);
     }
 
     void FailAtOnce(std::unique_ptr<Transfer> t, const char* description) {
@@ -419,6 +426,8 @@ private:
     bool m_stop = false;
     std::mutex m_outboxMutex;
     std::deque<Event> m_outbox;
+    // The outbox's length, read without its lock (written under it).
+    std::atomic<int> m_outboxCount{0};
     std::unordered_set<uint64_t> m_pending;
     // Started and neither finished, failed nor cancelled: what a wait for
     // the requests on their way waits for (guarded by m_outboxMutex).
@@ -430,6 +439,8 @@ private:
 
 std::mutex g_workerMutex;
 Worker* g_worker = nullptr;
+// g_worker as the frame's dispatch reads it, without the lock.
+std::atomic<Worker*> g_dispatchWorker{nullptr};
 int64_t g_maxBody = int64_t(1) << 30;
 
 Worker& TheWorker() {
@@ -437,6 +448,7 @@ Worker& TheWorker() {
     if (!g_worker) {
         g_worker = new Worker();
         g_worker->m_maxBody = g_maxBody;
+        g_dispatchWorker.store(g_worker, std::memory_order_release);
     }
     return *g_worker;
 }
@@ -481,7 +493,7 @@ void HttpClient_Cancel(uint64_t handle) {
 }
 
 int HttpClient_DispatchCompletions() {
-    Worker* w = ExistingWorker();
+    Worker* w = g_dispatchWorker.load(std::memory_order_acquire);
     return w ? w->Dispatch() : 0;
 }
 
@@ -507,6 +519,7 @@ void HttpClient_Shutdown() {
         std::lock_guard<std::mutex> lock(g_workerMutex);
         w = g_worker;
         g_worker = nullptr;
+        g_dispatchWorker.store(nullptr, std::memory_order_release);
     }
     if (!w) return;
     w->Stop();

@@ -72,6 +72,7 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_GetWindowPosition) \
     X(SDL_GetWindowSize) \
     X(SDL_GetWindowTitle) \
+    X(SDL_GetWindowWMInfo) \
     X(SDL_HasClipboardText) \
     X(SDL_HideWindow) \
     X(SDL_InitSubSystem) \
@@ -94,6 +95,7 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_NumJoysticks) \
     X(SDL_OpenAudioDevice) \
     X(SDL_PauseAudioDevice) \
+    X(SDL_PeepEvents) \
     X(SDL_PollEvent) \
     X(SDL_PumpEvents) \
     X(SDL_PushEvent) \

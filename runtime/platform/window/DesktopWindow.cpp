@@ -12,9 +12,11 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/EventPumpGate.h"
 #include "runtime/platform/window/Window.h"
 #include "runtime/platform/window/WindowSize.h"
 #include "runtime/platform/window/WindowView.h"
+#include "runtime/platform/window/XEventProbe.h"
 
 namespace {
 
@@ -164,6 +166,7 @@ bool DesktopWindow_Create(const char* title, int width, int height) {
         return false;
     }
     ReadBackingScale();
+    XEventProbe_Open(g_window);
     // The locked mouse is measured from the window's centre and put back there.
     IO_Hooks hooks = IO_GetHooks();
     hooks.windowSize = [](int* w, int* h) {
@@ -227,8 +230,18 @@ InputKind g_frameInput = InputKind::Any;
 SDL_Event g_heldEvent;
 bool g_eventHeld = false;
 
+EventPumpGate g_pumpGate;
+
+// Whether SDL's queue holds an event (pushed by SDL itself or another
+// thread, or left from the last pump) or the window system has input.
+bool InputWaits() {
+    SDL_Event peeked;
+    return SDL_PeepEvents(&peeked, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0 || XEventProbe_Waiting();
+}
+
 bool NextEvent(SDL_Event& e) {
     if (DesktopWindow_TakeHeldEvent(&e)) return true;
+    if (!g_pumpGate.MustPump(InputWaits(), EventPumpGate::Clock::now())) return false;
     return SDL_PollEvent(&e) != 0;
 }
 
@@ -311,6 +324,7 @@ void DesktopWindow_Destroy() {
     if (g_WindowView.panelShutdown) g_WindowView.panelShutdown();
     if (g_WindowView.close) g_WindowView.close();
     Window_Forget();
+    XEventProbe_Close();
     SDL_DestroyWindow(g_window);
     g_window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

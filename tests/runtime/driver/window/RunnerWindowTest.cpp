@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/run/startup/CommandLine.h"
 #include "runtime/run/startup/Startup.h"
+#include "tests/runtime/driver/window/XClient.h"
 #include "tests/runtime/driver/window/XScreenshot.h"
 #include "tests/support/core/TestEnvironment.h"
 #include "tools/emptyapp/EmptyApp.h"
@@ -211,6 +213,52 @@ TEST_F(RunnerWindow, TheMessageWindowTakesTheWindowsKeysWhileTheGameWaits) {
     EXPECT_EQ(blocking, "Saved");
     EXPECT_FALSE(g_windowMessage.bIsInMessageMode);
     d.ApplicationShouldTerminate();
+    EXPECT_EQ(d.State(), RunnerDriver::kEnded);
+}
+
+// A window at rest leaves the window system's connection unread for most
+// frames; what the user does meanwhile still reaches the very next frame:
+// a pointer move, a key, the close button.
+TEST_F(RunnerWindow, InputThatComesWhileTheWindowRestsReachesTheNextFrame) {
+    RunnerDriver d(InitLLVM, 0);
+    d.ApplicationDidFinishLaunching();
+    ASSERT_TRUE(DesktopWindow_Exists());
+    const unsigned long window = XClient_WindowOf(DesktopWindow_Handle());
+    if (!window) GTEST_SKIP() << "the window is not on X";
+    for (int i = 0; i < 100 && d.State() != RunnerDriver::kRunning && d.State() != RunnerDriver::kEnded; ++i) {
+        d.PumpEvents();
+        d.PerformGameStep();
+    }
+    ASSERT_EQ(d.State(), RunnerDriver::kRunning);
+    // Frames with nothing to read, for longer than a pump goes on after input.
+    const auto rest = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
+        while (std::chrono::steady_clock::now() < end) {
+            d.PumpEvents();
+            d.PerformGameStep();
+            SDL_Delay(5);
+        }
+    };
+    rest();
+    ASSERT_TRUE(XClient_MovePointer(window, 37, 41));
+    d.PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, 37);
+    EXPECT_EQ(y, 41);
+
+    rest();
+    ASSERT_TRUE(XClient_SendKey(window, 'k', true));
+    d.PumpEvents();
+    d.PerformGameStep();
+    EXPECT_TRUE(IO_Key_Pressed('K'));
+    ASSERT_TRUE(XClient_SendKey(window, 'k', false));
+
+    rest();
+    ASSERT_EQ(d.State(), RunnerDriver::kRunning);
+    ASSERT_TRUE(XClient_RequestClose(window));
+    // The close of the last window is also SDL's quit: the game ends at once.
+    d.PumpEvents();
     EXPECT_EQ(d.State(), RunnerDriver::kEnded);
 }
 

@@ -58,6 +58,21 @@ protected:
     int m_first = 0;
 };
 
+// Polls at rest, with nothing attached, leave the system alone; a device
+// attached meanwhile is still taken in by the next poll.
+TEST_F(SdlSource, ADeviceAttachedAfterPollsAtRestIsTakenInByTheNextPoll) {
+    for (int frame = 0; frame < 5; ++frame) m_source->Poll();
+    EXPECT_EQ(m_source->ControllerCount(), m_first);
+    Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, "Virtual Late Pad");
+    m_source->Poll();
+    EXPECT_EQ(Names(), std::vector<std::string>{"Virtual Late Pad"});
+    // Once it is gone the next poll says so.
+    for (int d = SDL_NumJoysticks() - 1; d >= 0; --d)
+        if (SDL_JoystickIsVirtual(d)) SDL_JoystickDetachVirtual(d);
+    m_source->Poll();
+    EXPECT_TRUE(Names().empty());
+}
+
 TEST_F(SdlSource, DevicesGetTheirProfileAndElements) {
     Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, "Virtual Full Pad");
     Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, "Virtual Small Pad");

@@ -326,6 +326,33 @@ TEST_F(Http, AWaitForTheRequestsOnTheirWayEndsOnceTheyHaveArrived) {
     EXPECT_EQ(CompletionsOf(held)[0].values.at("result"), "got third");
 }
 
+// A window at rest dispatches every frame with nothing waiting; a reply that
+// comes in between those frames reaches its record in the very next frame.
+TEST_F(Http, AReplyArrivingWhileFramesFindNothingWaitingIsDeliveredInTheNextFrame) {
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+        while (!release.load()) c.Wait(5);
+        c.Reply(200, "late");
+    });
+    Args a;
+    a.Str(server.Url("/late").c_str());
+    const int id = Call(F_HttpGet, a);
+    for (int frame = 0; frame < 5; ++frame) {
+        SingleStep();
+        EXPECT_EQ(HttpClient_DispatchCompletions(), 0);
+    }
+    EXPECT_TRUE(CompletionsOf(id).empty());
+    release = true;
+    // Finished: its completion waits in the outbox, no frame has taken it.
+    ASSERT_TRUE(HttpClient_WaitUntilFinished(std::chrono::seconds(60)));
+    SingleStep();
+    const auto done = CompletionsOf(id);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].values.at("result"), "late");
+    SingleStep();
+    EXPECT_EQ(CompletionsOf(id).size(), 1u);
+}
+
 // Many requests in flight at once (a start asks for two files per saved
 // account): each reply, whatever order they come back in, lands in its own
 // record, and a delivered record is found by its id no more.
