@@ -72,6 +72,7 @@ extern "C" void KestovaSdl_Resolve() noexcept;
     X(SDL_GetWindowPosition) \
     X(SDL_GetWindowSize) \
     X(SDL_GetWindowTitle) \
+    X(SDL_GetWindowWMInfo) \
     X(SDL_HasClipboardText) \
     X(SDL_HideWindow) \
     X(SDL_InitSubSystem) \
