@@ -200,7 +200,10 @@ void ZVGLView::endRender(ZVSize, bool shouldFlip, bool shouldFlush) {
     // Frames paced by the vertical blank already waited at presentation
     // (the main loop's Platform_PresentFrame); the swap interval governs the flush.
     // The platform's panels go over the finished frame, just before it shows.
-    if (shouldFlush) PanelOverlay_Render(oglContext->DrawableWidth(), oglContext->DrawableHeight());
+    int changed[4];
+    const bool inABox = GLCommandLog::WindowBox(changed);
+    if (shouldFlush)
+        PanelOverlay_Render(oglContext->DrawableWidth(), oglContext->DrawableHeight(), inABox ? changed : nullptr);
     // A window held hidden until it has a picture appears with this one.
     if (shouldFlush && Window_ShowingHeld()) Window_HoldShowing(false);
     // A frame that changed the window only in a box, on a window that can
