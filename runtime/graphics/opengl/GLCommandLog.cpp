@@ -230,6 +230,14 @@ uint64_t g_reused = 0;
 uint64_t g_drawn = 0;
 uint64_t g_drawnInABox = 0;
 Box g_lastBox;
+// The window's box that the frame last drawn changed (known only when it was
+// drawn in a box of its surface and its window writes were clears and
+// one-to-one copies of that surface), and whether the window's back buffer
+// still holds the frame last drawn and shown (it was shown by a copy of a box,
+// which leaves the back buffer as it was; a swap leaves it unknown).
+Box g_windowBox;
+bool g_windowHoldsShown = false;
+uint64_t g_windowDrawnInABox = 0;
 // The vertex attribute arrays enabled now, of the followed ones (kept with
 // g_state).
 uint32_t g_attribsOn = 0;
@@ -523,12 +531,12 @@ void NoteDepthStencilClear(GLbitfield mask) {
 }
 
 void Replay(const Frame& frame);
-void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip);
+void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window);
 
 // Replays a drawn frame with its owed and dropped clears' depth and stencil
 // parts left out (the records keep their bytes, so the frame still compares
 // equal to its repeats), and takes on what it owes.
-void ReplayOwing(Frame& frame, const Box* clip = nullptr) {
+void ReplayOwing(Frame& frame, const Box* clip = nullptr, const Box& window = Box()) {
     std::vector<std::pair<size_t, GLbitfield>> masks;
     for (const FrameClear& f : g_frameClears) {
         if (f.fate == ClearFate::Kept) continue;
@@ -539,7 +547,7 @@ void ReplayOwing(Frame& frame, const Box* clip = nullptr) {
         std::memcpy(frame.commands.data() + f.maskAt, &rest, sizeof rest);
     }
     if (clip)
-        ReplayInBox(frame, g_surface, *clip);
+        ReplayInBox(frame, g_surface, *clip, window);
     else
         Replay(frame);
     for (const auto& [at, mask] : masks) std::memcpy(frame.commands.data() + at, &mask, sizeof mask);
@@ -1072,6 +1080,79 @@ bool FitsInABox(Box* clip) {
     return true;
 }
 
+// Where a one-to-one copy of a box of its source lands: the copy's source
+// rectangle is s0..s1 (s0 < s1) and its destination d0..d1, of the same size,
+// in either direction.
+bool CopiedSpan(GLint s0, GLint s1, GLint d0, GLint d1, GLint b0, GLint b1, GLint* out0, GLint* out1) {
+    if (s1 <= s0) return false;
+    b0 = std::max(b0, s0);
+    b1 = std::min(b1, s1);
+    if (d1 - d0 == s1 - s0) {
+        *out0 = d0 + (b0 - s0);
+        *out1 = d0 + (b1 - s0);
+    } else if (d0 - d1 == s1 - s0) {
+        *out0 = d0 - (b1 - s0);
+        *out1 = d0 - (b0 - s0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Whether a record, made while the window is bound, draws there other than
+// by a clear or a copy, or sends the window's drawing to another buffer.
+bool WritesWindow(const GLFrameState::HeldCommand& c) {
+    if (c.replay == &GLLoggedCall<&::glDrawBuffer>::Replay) return ArgAt<GLenum>(c, 0) != GL_BACK;
+    static const GLCommandLog::Replayer kDraws[] = {
+        &GLLoggedCall<&::glDrawArrays>::Replay,  &GLLoggedCall<&::glBegin>::Replay,
+        &GLLoggedCall<&::glEnd>::Replay,         &GLLoggedCall<&::glVertex2d>::Replay,
+        &GLLoggedCall<&::glDrawBuffers>::Replay,
+    };
+    return std::find(std::begin(kDraws), std::end(kDraws), c.replay) != std::end(kDraws);
+}
+
+// The window's box the frame held now changes, its surface changed only in
+// `clip`: known when the frame's only writes on the window are clears (the
+// same in both frames, so outside the box they wrote what is there already)
+// and one-to-one colour copies of the surface, whose changed pixels land in
+// the box; any draw on the window could sample the surface anywhere.
+bool WindowBoxOf(const Box& clip, Box* out) {
+    if (!clip.known) return false;
+    GLuint draw = g_frame.start.drawFramebuffer, read = g_frame.start.readFramebuffer;
+    Box box;
+    box.known = true;
+    bool any = false;
+    for (const GLFrameState::HeldCommand& c : Commands(g_frame)) {
+        if (c.replay == &GLLoggedCall<&::glBindFramebuffer>::Replay) {
+            const GLenum target = ArgAt<GLenum>(c, 0);
+            const GLuint name = ArgAt<GLuint>(c, 4);
+            if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) draw = name;
+            if (target == GL_FRAMEBUFFER || target == GL_READ_FRAMEBUFFER) read = name;
+            continue;
+        }
+        if (draw != 0 || c.replay == &GLLoggedCall<&::glClear>::Replay) continue;
+        if (c.replay == &GLLoggedCall<&::glBlitFramebuffer>::Replay) {
+            GLint r[8];
+            for (int i = 0; i < 8; ++i) r[i] = ArgAt<GLint>(c, size_t(i) * 4);
+            if (read != g_surface || ArgAt<GLbitfield>(c, 32) != GL_COLOR_BUFFER_BIT) return false;
+            Box b;
+            if (!CopiedSpan(r[0], r[2], r[4], r[6], clip.x0, clip.x1, &b.x0, &b.x1) ||
+                !CopiedSpan(r[1], r[3], r[5], r[7], clip.y0, clip.y1, &b.y0, &b.y1))
+                return false;
+            b.known = true;
+            if (b.x1 > b.x0 && b.y1 > b.y0) {
+                Unite(&box, b);
+                any = true;
+            }
+            continue;
+        }
+        if (WritesWindow(c)) return false;
+    }
+    if (!any) return false;
+    *out = box;
+    return true;
+}
+
 // The scissor box a frame's commands set, and the framebuffer they draw
 // into, followed while it is replayed into a box.
 struct Scissoring {
@@ -1080,10 +1161,14 @@ struct Scissoring {
     GLuint framebuffer;
     bool test;
     GLint box[4];
+    // The window's writes are cut to this box too (not known: drawn whole).
+    Box window;
+    bool uncut = false;  // the scissor as the commands set it, wherever they draw
 
-    // OpenGL's scissor as the commands set it, cut to the box on the surface.
+    // OpenGL's scissor as the commands set it, cut to the box on the surface
+    // (and on the window, when it holds the frame shown).
     void Apply() const {
-        if (framebuffer != surface) {
+        if (uncut || (framebuffer != surface && (framebuffer != 0 || !window.known))) {
             if (test)
                 glEnable(GL_SCISSOR_TEST);
             else
@@ -1091,7 +1176,8 @@ struct Scissoring {
             glScissor(box[0], box[1], box[2], box[3]);
             return;
         }
-        GLint x0 = clip.x0, y0 = clip.y0, x1 = clip.x1, y1 = clip.y1;
+        const Box& cut = framebuffer == surface ? clip : window;
+        GLint x0 = cut.x0, y0 = cut.y0, x1 = cut.x1, y1 = cut.y1;
         if (test) {
             x0 = std::max(x0, box[0]);
             y0 = std::max(y0, box[1]);
@@ -1105,20 +1191,21 @@ struct Scissoring {
 
 // Replays a frame with every write into `surface` cut to `clip` (a depth or
 // stencil clear there is made whole), leaving the scissor as the frame does.
-void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip) {
-    Scissoring s{surface, clip, frame.start.drawFramebuffer, frame.startScissorTest, {}};
+void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window) {
+    Scissoring s{surface, clip, frame.start.drawFramebuffer, frame.startScissorTest, {}, window};
     std::copy(frame.startScissor, frame.startScissor + 4, s.box);
     s.Apply();
     for (const GLFrameState::HeldCommand& c : Commands(frame)) {
-        if (c.replay == &GLLoggedCall<&::glClear>::Replay && s.framebuffer == surface) {
+        const bool cut = s.framebuffer == surface || (s.framebuffer == 0 && window.known);
+        if (c.replay == &GLLoggedCall<&::glClear>::Replay && cut) {
             const GLbitfield mask = ArgAt<GLbitfield>(c, 0);
             const GLbitfield colour = mask & GL_COLOR_BUFFER_BIT;
             if (colour != 0) glClear(colour);
             if (mask != colour) {
-                s.framebuffer = 0;  // not cut
+                s.uncut = true;
                 s.Apply();
                 glClear(mask & ~colour);
-                s.framebuffer = surface;
+                s.uncut = false;
                 s.Apply();
             }
             continue;
@@ -1138,7 +1225,7 @@ void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip) {
         }
         s.Apply();
     }
-    s.framebuffer = 0;
+    s.uncut = true;
     s.Apply();
 }
 
@@ -1190,6 +1277,8 @@ void BeginFrame() {
 bool EndFrame(bool mayReuse) {
     if (!g_Recording) {
         // Off, or the frame went straight to OpenGL part way.
+        g_windowBox = Box();
+        g_windowHoldsShown = false;
         if (g_enabled) {
             g_haveShown = false;
             g_beforeFollows = false;
@@ -1224,12 +1313,19 @@ bool EndFrame(bool mayReuse) {
     }
     Box clip;
     const bool inABox = !same && mayReuse && FitsInABox(&clip);
-    ReplayOwing(g_frame, inABox ? &clip : nullptr);
+    g_windowBox = Box();
+    if (inABox && !WindowBoxOf(clip, &g_windowBox)) g_windowBox = Box();
+    // The window's writes are cut too only when its back buffer holds the
+    // frame shown, which is what this frame draws outside the box.
+    const Box windowCut = g_windowHoldsShown ? g_windowBox : Box();
+    ReplayOwing(g_frame, inABox ? &clip : nullptr, windowCut);
+    g_windowHoldsShown = false;
     ++g_drawn;
     if (inABox) {
         ++g_drawnInABox;
         g_lastBox = clip;
     }
+    if (windowCut.known) ++g_windowDrawnInABox;
     g_frame.mayReuse = mayReuse;
     const bool follows = g_haveShown && !g_outside && !same;
     if (!mayReuse)
@@ -1267,7 +1363,25 @@ bool EndFrame(bool mayReuse) {
 void NoteOutsideWork() {
     g_outside = true;
     g_stateKnown = false;
+    g_windowBox = Box();
+    g_windowHoldsShown = false;
 }
+
+bool WindowBox(int box[4]) {
+    if (!g_windowBox.known) return false;
+    box[0] = g_windowBox.x0;
+    box[1] = g_windowBox.y0;
+    box[2] = g_windowBox.x1 - g_windowBox.x0;
+    box[3] = g_windowBox.y1 - g_windowBox.y0;
+    return true;
+}
+
+void NoteWindowKept(bool kept) {
+    g_windowHoldsShown = kept && g_windowBox.known;
+    g_windowBox = Box();
+}
+
+uint64_t FramesDrawnInAWindowBox() { return g_windowDrawnInABox; }
 
 void NoteWholeTargetDraw(bool opaque) {
     if (g_Recording) g_wholeDraw = opaque ? kOpaqueDraw : kOpaqueDraw + 1;
@@ -1329,8 +1443,10 @@ void ResetForTest() {
     g_stateKnown = false;
     g_textureSizes.clear();
     g_framebufferSizes.clear();
-    g_reused = g_drawn = g_drawnInABox = 0;
+    g_reused = g_drawn = g_drawnInABox = g_windowDrawnInABox = 0;
     g_lastBox = Box();
+    g_windowBox = Box();
+    g_windowHoldsShown = false;
     g_attribsOn = 0;
     g_nextPositions.known = false;
     g_surface = 0;

@@ -22,7 +22,12 @@
 //   state around those draws left alike, is drawn with that surface's writes
 //   cut to the union of the changed draws' old and new bounds: outside it the
 //   surface already holds what the frame would draw, inside it the frame is
-//   drawn whole. Every other target is drawn whole.
+//   drawn whole. When the frame's only writes on the window are clears and
+//   one-to-one copies of that surface, the window's box those copies change
+//   is known (WindowBox), so the frame may be shown by copying that box; and
+//   while the window's back buffer holds the frame shown (it was shown so,
+//   NoteWindowKept), the window's writes are cut to that box too. Every other
+//   target is drawn whole.
 // - Off (the default, and headless), every call goes straight to OpenGL.
 #pragma once
 
@@ -74,12 +79,23 @@ void NoteWholeTargetDraw(bool opaque);
 // and only that box is drawn again.
 void NoteDrawPositions(const void* vertices, int stride, const float* matrix);
 
+// After EndFrame drew a frame: whether everything it changed on the window
+// lies in the box x, y (bottom left), w x h of the window's pixels, the rest
+// being what the frame shown before it drew there.
+bool WindowBox(int box[4]);
+// How the frame just drawn was shown: true when by a copy of its WindowBox
+// to the front, which leaves the back buffer holding the whole frame; false
+// when by a swap (or not at all), after which the back buffer is unknown.
+void NoteWindowKept(bool kept);
+
 // Frames dropped and frames drawn while the log was on (for benches and tests).
 uint64_t FramesReused();
 uint64_t FramesDrawn();
 // Of the frames drawn, those drawn with one surface's writes cut to the box
 // its changed draws cover, and that box's last size (tests).
 uint64_t FramesDrawnInABox();
+// Of those, the frames whose window writes were cut to their window box too.
+uint64_t FramesDrawnInAWindowBox();
 void LastBox(int box[4]);
 // Colour clears of the window left out of held frames because the frame's
 // next draw there, before anything could read them, replaced every pixel

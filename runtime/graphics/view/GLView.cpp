@@ -4,6 +4,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "runtime/graphics/opengl/GLHeaders.h"
 
+#include <algorithm>
 #include <string>
 
 #include "runtime/core/support/Console.h"
@@ -199,9 +200,26 @@ void ZVGLView::endRender(ZVSize, bool shouldFlip, bool shouldFlush) {
     // Frames paced by the vertical blank already waited at presentation
     // (the main loop's Platform_PresentFrame); the swap interval governs the flush.
     // The platform's panels go over the finished frame, just before it shows.
-    if (shouldFlush) PanelOverlay_Render(oglContext->DrawableWidth(), oglContext->DrawableHeight());
+    int changed[4];
+    const bool inABox = GLCommandLog::WindowBox(changed);
+    if (shouldFlush)
+        PanelOverlay_Render(oglContext->DrawableWidth(), oglContext->DrawableHeight(), inABox ? changed : nullptr);
     // A window held hidden until it has a picture appears with this one.
     if (shouldFlush && Window_ShowingHeld()) Window_HoldShowing(false);
+    // A frame that changed the window only in a box, on a window that can
+    // show a box of its back buffer, is shown by that copy: the rest of the
+    // window already shows the frame before, and the back buffer keeps the
+    // whole frame for the next one to redraw only its own box.
+    int box[4];
+    if (shouldFlush && oglContext->CanPresentBox() && GLCommandLog::WindowBox(box)) {
+        const int w = oglContext->DrawableWidth(), h = oglContext->DrawableHeight();
+        const int x0 = std::max(box[0], 0), y0 = std::max(box[1], 0);
+        const int x1 = std::min(box[0] + box[2], w), y1 = std::min(box[1] + box[3], h);
+        if (x1 > x0 && y1 > y0) oglContext->PresentBox(x0, y0, x1 - x0, y1 - y0);
+        GLCommandLog::NoteWindowKept(true);
+        return;
+    }
+    GLCommandLog::NoteWindowKept(false);
     if (shouldFlush) oglContext->SwapBuffers();
 }
 

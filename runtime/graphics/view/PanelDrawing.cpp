@@ -311,7 +311,8 @@ void ClearFrame(int width, int height) {
 // The game's last finished frame, copied before the panels go over it. A
 // modal panel (the file panels) stops the game's frames until it is
 // answered; its own frames draw this copy first, so the game stays in view
-// behind it. The copy costs one framebuffer-to-texture copy per shown frame.
+// behind it. The copy costs one framebuffer-to-texture copy per shown frame:
+// of the whole frame, or of the box it changed when that is known.
 struct KeptFrame {
     GLuint texture = 0;
     int width = 0;
@@ -319,7 +320,7 @@ struct KeptFrame {
 };
 KeptFrame g_keptFrame;
 
-void KeepGameFrame(int width, int height) {
+void KeepGameFrame(int width, int height, const int* changed) {
     // Only the window's frames: a modal panel shows nowhere else, and the
     // copy goes with the window's context (PanelOverlay_Shutdown).
     if (width <= 0 || height <= 0 || !DesktopWindow_Exists()) return;
@@ -329,7 +330,18 @@ void KeepGameFrame(int width, int height) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (!g_keptFrame.texture) glGenTextures(1, &g_keptFrame.texture);
     glBindTexture(GL_TEXTURE_2D, g_keptFrame.texture);
-    if (g_keptFrame.width != width || g_keptFrame.height != height) {
+    // The copy already holds the frame before, which differs from this one
+    // only in the changed box: that box is all there is to copy.
+    const bool kept = g_keptFrame.width == width && g_keptFrame.height == height;
+    if (kept && changed) {
+        const int x0 = std::max(changed[0], 0), y0 = std::max(changed[1], 0);
+        const int x1 = std::min(changed[0] + changed[2], width), y1 = std::min(changed[1] + changed[3], height);
+        if (x1 > x0 && y1 > y0) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0, y0, x1 - x0, y1 - y0);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        glActiveTexture(GLenum(activeTexture));
+        return;
+    }
+    if (!kept) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -466,8 +478,8 @@ bool PanelOverlay_HandleEvent(const SDL_Event& event) {
     return false;
 }
 
-void PanelOverlay_Render(int drawableWidth, int drawableHeight) {
-    KeepGameFrame(drawableWidth, drawableHeight);
+void PanelOverlay_Render(int drawableWidth, int drawableHeight, const int* changed) {
+    KeepGameFrame(drawableWidth, drawableHeight, changed);
     DrawPanels(drawableWidth, drawableHeight, false);
 }
 

@@ -12,6 +12,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/platform/input/InputState.h"
+#include "runtime/platform/window/BoxPresent.h"
 #include "runtime/platform/window/EventPumpGate.h"
 #include "runtime/platform/window/Window.h"
 #include "runtime/platform/window/WindowSize.h"
@@ -26,7 +27,8 @@ std::string g_title;
 // The window's GL context as the back end's context.
 class SdlGLContext final : public GLContext {
 public:
-    SdlGLContext(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {}
+    SdlGLContext(SDL_Window* window, SDL_GLContext context)
+        : m_window(window), m_context(context), m_boxes(BoxPresent_Find(window, SDL_GL_GetProcAddress)) {}
     ~SdlGLContext() override { SDL_GL_DeleteContext(m_context); }
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
     void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
@@ -42,10 +44,13 @@ public:
         return h;
     }
     void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+    bool CanPresentBox() const override { return m_boxes.copy != nullptr; }
+    void PresentBox(int x, int y, int w, int h) override { BoxPresent_Copy(m_boxes, x, y, w, h); }
 
 private:
     SDL_Window* m_window;
     SDL_GLContext m_context;
+    BoxPresenter m_boxes;
 };
 
 // The window is made with the context: the pixel format is the window's.

@@ -25,6 +25,13 @@ public:
     // Vertical blanks to wait for at each SwapBuffers (0 none); a context
     // without a window has nothing to wait for.
     virtual void SetSwapInterval(int /*interval*/) {}
+    // Whether the window can show a box of the back buffer without a swap
+    // (the rest of the window keeps what it showed, and the back buffer
+    // keeps its pixels).
+    virtual bool CanPresentBox() const { return false; }
+    // Shows the box x, y (bottom left, in the drawable's pixels) by w x h of
+    // the finished frame; only when CanPresentBox.
+    virtual void PresentBox(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
 };
 
 // The pixel format a context is asked for: the full one (legacy profile,

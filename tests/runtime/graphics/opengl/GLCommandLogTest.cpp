@@ -1088,6 +1088,11 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         Graphics::SetMatrix(MATRIX_WORLD, identity);
     }
 
+    // The surface drawn onto the window as a textured quad, or copied there
+    // pixel for pixel: in place, upside down, or moved.
+    enum class Copy { Drawn, Straight, Mirrored, Moved };
+    static constexpr int kMovedBy = 16;
+
     // What one frame draws: the surface cleared, a panel, a caret, a
     // half-strength bar blended over where the caret is, and the surface
     // copied onto a cleared window.
@@ -1095,12 +1100,13 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         bool caret = true;
         int caretX = 200;
         int colour = kRed;
-        bool additive = false;   // the caret added to what is under it
-        bool scissored = false;  // everything after the panel inside a box cutting the caret
-        bool turned = false;     // the caret turned and grown about its corner
-        bool shaded = false;     // the caret drawn by a shader that moves its vertices
-        int sampled = -1;        // the colour of a small surface drawn in the frame and shown in the panel
-        bool showSmall = false;  // the small surface shown in the panel
+        bool additive = false;    // the caret added to what is under it
+        bool scissored = false;   // everything after the panel inside a box cutting the caret
+        bool turned = false;      // the caret turned and grown about its corner
+        bool shaded = false;      // the caret drawn by a shader that moves its vertices
+        int sampled = -1;         // the colour of a small surface drawn in the frame and shown in the panel
+        bool showSmall = false;   // the small surface shown in the panel
+        Copy copy = Copy::Drawn;  // how the surface goes onto the window
     };
     void DrawFrame(const Look& l) {
         if (l.sampled >= 0) {
@@ -1149,8 +1155,20 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         ZVKTL_surface_reset_target();
         HeadlessDrawing::SetViews(kWidth, kHeight);
         GR_Draw_Clear(kBlack);
-        GR_Surface_DrawSimple(m_app, 0, 0);
+        if (l.copy == Copy::Drawn) {
+            GR_Surface_DrawSimple(m_app, 0, 0);
+            Graphics::Flush();
+            return;
+        }
         Graphics::Flush();
+        const RTexture* slot = GR_Texture_Get_NoLoad(GR_Surface_Get_Texture(m_app));
+        ASSERT_TRUE(slot && slot->pTexture);
+        const int m = l.copy == Copy::Moved ? kMovedBy : 0;
+        const bool mirrored = l.copy == Copy::Mirrored;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(slot->pTexture->framebuffer));
+        glBlitFramebuffer(0, 0, kWidth - m, kHeight - m, m, mirrored ? kHeight : m, kWidth, mirrored ? 0 : kHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }
     bool HeldFrame(const Look& l) {
         GLCommandLog::BeginFrame();
@@ -1218,6 +1236,110 @@ TEST_F(CommandLogBoxTest, AChangedDrawIsRedrawnInItsBoxWithThePixelsOfTheWholeFr
             GLCommandLog::LastBox(box);
             EXPECT_LT(box[2] * box[3], kWidth * kHeight / 4) << "the box is the change's, not the surface's";
         }
+        GLCommandLog::SetEnabled(false);
+    }
+}
+
+// A window that shows a frame changed in a box by copying that box from its
+// back buffer to the front, the back buffer keeping its pixels; a swap leaves
+// the back buffer unknown (here: overwritten). Along each sequence of frames
+// what the window shows is, byte for byte, what each frame drawn straight
+// shows, and the boxed showing is taken where the window allows it.
+TEST_F(CommandLogBoxTest, AWindowShownByBoxCopiesShowsTheWholeFrames) {
+    struct Step {
+        Look look;
+        bool resizedBefore = false;  // the window's buffers lost before this frame
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        uint64_t boxCopies;    // frames shown by a box copy
+        uint64_t windowBoxes;  // of those, drawn on the window in the box only
+    };
+    const Look on{.copy = Copy::Straight}, off{.caret = false, .copy = Copy::Straight};
+    const Look moved{.caretX = 300, .copy = Copy::Straight}, far{.caretX = 450, .copy = Copy::Straight};
+    const Look whole{.sampled = 0x40, .showSmall = true, .copy = Copy::Straight};
+    const Look mirroredOn{.copy = Copy::Mirrored}, mirroredOff{.caret = false, .copy = Copy::Mirrored};
+    const Look movedOn{.copy = Copy::Moved}, movedOff{.caret = false, .copy = Copy::Moved};
+    const Look drawnOn{}, drawnOff{.caret = false};
+    const std::vector<Case> cases = {
+        {"a boxed frame after a whole one", {{on}, {on}, {on}, {off}}, 1, 0},
+        {"boxed frames in different places", {{on}, {on}, {on}, {moved}, {far}, {on}}, 3, 2},
+        {"a whole frame between", {{on}, {on}, {on}, {off}, {whole}, {whole}, {off}, {on}, {off}}, 3, 1},
+        {"a resized window", {{on}, {on}, {on}, {off}, {on, true}, {on}, {on}, {off}, {on}}, 3, 1},
+        {"an unchanged frame left out between", {{on}, {on}, {on}, {off}, {off}, {off}, {off}, {on}}, 2, 1},
+        {"a copy upside down", {{mirroredOn}, {mirroredOn}, {mirroredOn}, {mirroredOff}, {mirroredOn}}, 2, 1},
+        {"a copy moved", {{movedOn}, {movedOn}, {movedOn}, {movedOff}, {movedOn}}, 2, 1},
+        {"the surface drawn onto the window", {{drawnOn}, {drawnOn}, {drawnOn}, {drawnOff}, {drawnOn}}, 0, 0},
+    };
+    const size_t row = size_t(kWidth) * 4;
+    // A swap's back buffer: what it holds is not the frame shown.
+    // Both read and written straight through OpenGL, past the log, its state
+    // put back: a read-back the log saw would make every next frame whole.
+    const auto back = [] {
+        std::vector<uint8_t> bottomUp(size_t(kWidth) * kHeight * 4);
+        GLint alignment = 4;
+        (glGetIntegerv)(GL_PACK_ALIGNMENT, &alignment);
+        (glPixelStorei)(GL_PACK_ALIGNMENT, 1);
+        (glReadPixels)(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        (glPixelStorei)(GL_PACK_ALIGNMENT, alignment);
+        return bottomUp;
+    };
+    const auto loseBackBuffer = [] {
+        GLfloat clear[4];
+        (glGetFloatv)(GL_COLOR_CLEAR_VALUE, clear);
+        const GLboolean scissored = (glIsEnabled)(GL_SCISSOR_TEST);
+        (glDisable)(GL_SCISSOR_TEST);
+        (glClearColor)(1.0f, 0.0f, 1.0f, 1.0f);
+        (glClear)(GL_COLOR_BUFFER_BIT);
+        (glClearColor)(clear[0], clear[1], clear[2], clear[3]);
+        if (scissored) (glEnable)(GL_SCISSOR_TEST);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> straight;
+        GLCommandLog::SetEnabled(false);
+        for (const Step& s : c.steps) {
+            ClearSurface();
+            DrawFrame(s.look);
+            straight.push_back(back());
+        }
+
+        ClearSurface();
+        GLCommandLog::SetEnabled(true);
+        std::vector<uint8_t> front(straight.front().size(), 0);
+        uint64_t boxCopies = 0;
+        const uint64_t windowBoxes = GLCommandLog::FramesDrawnInAWindowBox();
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.steps[i].resizedBefore) {
+                GLCommandLog::NoteOutsideWork();
+                loseBackBuffer();
+            }
+            if (HeldFrame(c.steps[i].look)) {
+                int box[4];
+                const auto shown = back();
+                if (GLCommandLog::WindowBox(box)) {
+                    const int x0 = std::max(box[0], 0), x1 = std::min(box[0] + box[2], kWidth);
+                    const int y0 = std::max(box[1], 0), y1 = std::min(box[1] + box[3], kHeight);
+                    for (int y = y0; y < y1; ++y) {
+                        const size_t at = size_t(y) * row + size_t(x0) * 4;
+                        std::copy(shown.begin() + long(at), shown.begin() + long(at + size_t(x1 - x0) * 4),
+                                  front.begin() + long(at));
+                    }
+                    GLCommandLog::NoteWindowKept(true);
+                    ++boxCopies;
+                } else {
+                    front = shown;
+                    GLCommandLog::NoteWindowKept(false);
+                    loseBackBuffer();
+                }
+            }
+            EXPECT_EQ(front, straight[i]);
+            EXPECT_TRUE(GLCommandLog::KeptStateIsOpenGLs());
+        }
+        EXPECT_EQ(boxCopies, c.boxCopies);
+        EXPECT_EQ(GLCommandLog::FramesDrawnInAWindowBox() - windowBoxes, c.windowBoxes);
         GLCommandLog::SetEnabled(false);
     }
 }
