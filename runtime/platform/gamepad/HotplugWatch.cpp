@@ -1,8 +1,6 @@
 // Hot-plug notices from inotify watches on the device folders.
 #include "runtime/platform/gamepad/HotplugWatch.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -22,23 +20,13 @@ HotplugWatch::HotplugWatch(std::vector<std::string> folders)
     if (m_inotify < 0) return;
     WatchMissing();
     m_watching = std::any_of(m_watches.begin(), m_watches.end(), [](int w) { return w >= 0; });
-    if (m_watching) m_stop = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_stop < 0) {
-        m_watching = false;
+    if (!m_watching) {
         close(m_inotify);
         m_inotify = -1;
-        return;
     }
-    m_thread = std::thread([this] { Run(); });
 }
 
 HotplugWatch::~HotplugWatch() {
-    if (m_thread.joinable()) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(m_stop, &one, sizeof one);
-        m_thread.join();
-    }
-    if (m_stop >= 0) close(m_stop);
     if (m_inotify >= 0) close(m_inotify);
 }
 
@@ -47,14 +35,12 @@ void HotplugWatch::WatchMissing() {
         if (m_watches[i] < 0) m_watches[i] = inotify_add_watch(m_inotify, m_folders[i].c_str(), kFolderChanges);
 }
 
-void HotplugWatch::Run() {
+uint64_t HotplugWatch::Notices() {
+    if (m_inotify < 0) return m_notices;
     alignas(inotify_event) char buffer[kEventBytes];
     for (;;) {
-        pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;  // interrupted
-        if (fds[1].revents) return;
         const ssize_t got = read(m_inotify, buffer, sizeof buffer);
-        if (got <= 0) continue;
+        if (got <= 0) break;  // nothing waits (EAGAIN), or interrupted: the next poll reads it
         // A folder that went is forgotten, to be watched again when it comes back.
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
@@ -62,8 +48,9 @@ void HotplugWatch::Run() {
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
         WatchMissing();
-        m_notices.fetch_add(1, std::memory_order_release);
+        ++m_notices;
     }
+    return m_notices;
 }
 
 bool HotplugGate::MustLook(bool watching, uint64_t notices, int devices, bool anyOpen, Clock::time_point now) {

@@ -1,23 +1,24 @@
 // Hot-plug notices for the controller source: whether an input device may
-// have come, gone or changed its permissions, at no cost to a frame while
-// nothing happens. Asking the system about its devices every frame (a look
-// at each device back end and its hot-plug socket) was most of a resting
-// window's input work although no controller is ever attached; with a
-// watch, the source looks only while a controller is open, for a while
-// after a notice, and when its own device count moved.
+// have come, gone or changed its permissions, for one read of an empty
+// queue a frame while nothing happens. Asking the system about its devices
+// every frame (a look at each device back end and its hot-plug socket) was
+// most of a resting window's input work although no controller is ever
+// attached; with a watch, the source looks only while a controller is open,
+// for a while after a notice, and when its own device count moved.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
-// A thread of its own waits on inotify watches of the device folders and
-// counts what changes in them. A folder that is not there yet (no input
-// device was ever attached) is watched once its parent says something was
-// made in it; one that goes is watched again when it comes back.
+// Inotify watches of the device folders, read without waiting when asked
+// for their count: one read of an empty queue a poll, and no thread (a
+// thread of its own would have to be joined by whatever process ends, a
+// forked child among them, where it does not exist). A folder that is not
+// there yet (no input device was ever attached) is watched once its parent
+// says something was made in it; one that goes is watched again when it
+// comes back.
 class HotplugWatch {
 public:
     explicit HotplugWatch(std::vector<std::string> folders);
@@ -28,20 +29,17 @@ public:
     // Whether any folder could be watched: without one, nothing is noticed
     // and every poll must look.
     bool Watching() const { return m_watching; }
-    // The changes seen so far.
-    uint64_t Notices() const { return m_notices.load(std::memory_order_acquire); }
+    // The changes seen so far, the ones waiting read first.
+    uint64_t Notices();
 
 private:
-    void Run();
     void WatchMissing();
 
     std::vector<std::string> m_folders;
     std::vector<int> m_watches;  // per folder; -1 while it is not watched
     int m_inotify = -1;
-    int m_stop = -1;  // an eventfd that ends the thread's wait
     bool m_watching = false;
-    std::atomic<uint64_t> m_notices{0};
-    std::thread m_thread;
+    uint64_t m_notices = 0;
 };
 
 // Whether this poll must ask the system about its devices.

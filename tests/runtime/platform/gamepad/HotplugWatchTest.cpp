@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
     // Waits (bounded) for the watch to have seen more than `seen` changes.
-    static bool NoticedAfter(const HotplugWatch& watch, uint64_t seen) {
+    static bool NoticedAfter(HotplugWatch& watch, uint64_t seen) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
             if (watch.Notices() > seen) return true;
@@ -42,11 +42,9 @@ TEST_F(Watch, ANodeMadeRemovedOrOpenedUpInAWatchedFolderIsNoticed) {
     std::ofstream(node).put('x');
     ASSERT_TRUE(NoticedAfter(watch, 0));
     // The device manager opens a new node up after making it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     uint64_t seen = watch.Notices();
     fs::permissions(node, fs::perms::all);
     ASSERT_TRUE(NoticedAfter(watch, seen));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     seen = watch.Notices();
     fs::remove(node);
     EXPECT_TRUE(NoticedAfter(watch, seen));
@@ -61,15 +59,12 @@ TEST_F(Watch, AFolderMadeLaterIsWatchedFromThenOn) {
     fs::create_directory(input);
     ASSERT_TRUE(NoticedAfter(watch, 0));
     for (int round = 0; round < 2; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const uint64_t seen = watch.Notices();
         std::ofstream(input / "js0").put('x');
         ASSERT_TRUE(NoticedAfter(watch, seen)) << "round " << round;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const uint64_t before = watch.Notices();
         fs::remove_all(input);
         ASSERT_TRUE(NoticedAfter(watch, before));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const uint64_t gone = watch.Notices();
         fs::create_directory(input);
         ASSERT_TRUE(NoticedAfter(watch, gone));
