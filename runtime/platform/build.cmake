@@ -19,6 +19,7 @@ target_link_libraries(${KESTOVA_LIBRARY} PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 target_include_directories(${KESTOVA_LIBRARY} SYSTEM PRIVATE ${GSTREAMER_INCLUDE_DIRS})
 target_link_libraries(${KESTOVA_LIBRARY} PUBLIC ${CMAKE_DL_LIBS})
-# The X connection's probe includes the X headers, whose names (None, Bool)
-# would reach the sources batched after it.
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/window/XEventProbe.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The X connection's probe and the box copy include the X headers, whose
+# names (None, Bool) would reach the sources batched after them.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/window/XEventProbe.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/window/BoxPresent.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

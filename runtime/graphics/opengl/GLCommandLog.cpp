@@ -897,6 +897,14 @@ bool WalkFrame(const Frame& frame, Walked* w) {
     return true;
 }
 
+// Two held vertex pointers point alike: the same array, layout and buffer,
+// a pointer into each frame's own vertices counting as the same wherever
+// in them it points (what it reads there is compared apart).
+bool SamePointer(HeldPointer x, HeldPointer y) {
+    if (x.inFrame && y.inFrame) x.where = y.where = 0;
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
 // Two vertex-array draws, each as its frame's walk saw it, read the same
 // vertices through the same arrays.
 bool SameDraw(const Frame& a, const DrawRead& x, const Frame& b, const DrawRead& y) {
@@ -905,9 +913,7 @@ bool SameDraw(const Frame& a, const DrawRead& x, const Frame& b, const DrawRead&
         if ((x.enabled & (uint32_t(1) << i)) == 0) continue;
         const AttribRead& p = x.reads[i];
         const AttribRead& q = y.reads[i];
-        HeldPointer hp = p.pointer, hq = q.pointer;
-        if (hp.inFrame && hq.inFrame) hp.where = hq.where = 0;
-        if (std::memcmp(&hp, &hq, sizeof hp) != 0) return false;
+        if (!SamePointer(p.pointer, q.pointer)) return false;
         if (!p.pointer.inFrame) continue;
         if (p.to - p.from != q.to - q.from ||
             std::memcmp(a.vertices.data() + p.from, b.vertices.data() + q.from, p.to - p.from) != 0)
@@ -929,8 +935,7 @@ Match CompareRecords(const Frame& fo, const Walked& o, size_t i, const Frame& fn
         HeldPointer x, y;
         std::memcpy(&x, a.args, sizeof x);
         std::memcpy(&y, b.args, sizeof y);
-        if (x.inFrame && y.inFrame) x.where = y.where = 0;
-        return std::memcmp(&x, &y, sizeof x) == 0 ? Match::Equal : Match::Differs;
+        return SamePointer(x, y) ? Match::Equal : Match::Differs;
     }
     const bool sameArgs = std::memcmp(a.args, b.args, a.size) == 0;
     if (a.replay == &GLLoggedCall<&::glDrawArrays>::Replay)
@@ -1001,6 +1006,14 @@ Box BoxOf(const Frame& f, const DrawPlace& p) {
     const double py0 = v[1] + (double(y0) + 1) * 0.5 * v[3], py1 = v[1] + (double(y1) + 1) * 0.5 * v[3];
     return {pixel(std::floor(px0)) - kBoxSlack, pixel(std::floor(py0)) - kBoxSlack, pixel(std::ceil(px1)) + kBoxSlack,
             pixel(std::ceil(py1)) + kBoxSlack, true};
+}
+
+// A box as x, y, width and height.
+void Corner(const Box& b, int out[4]) {
+    out[0] = b.x0;
+    out[1] = b.y0;
+    out[2] = b.x1 - b.x0;
+    out[3] = b.y1 - b.y0;
 }
 
 void Unite(Box* into, const Box& b) {
@@ -1369,10 +1382,7 @@ void NoteOutsideWork() {
 
 bool WindowBox(int box[4]) {
     if (!g_windowBox.known) return false;
-    box[0] = g_windowBox.x0;
-    box[1] = g_windowBox.y0;
-    box[2] = g_windowBox.x1 - g_windowBox.x0;
-    box[3] = g_windowBox.y1 - g_windowBox.y0;
+    Corner(g_windowBox, box);
     return true;
 }
 
@@ -1407,12 +1417,7 @@ bool KeptStateIsOpenGLs() {
 uint64_t FramesReused() { return g_reused; }
 uint64_t FramesDrawn() { return g_drawn; }
 uint64_t FramesDrawnInABox() { return g_drawnInABox; }
-void LastBox(int box[4]) {
-    box[0] = g_lastBox.x0;
-    box[1] = g_lastBox.y0;
-    box[2] = g_lastBox.x1 - g_lastBox.x0;
-    box[3] = g_lastBox.y1 - g_lastBox.y0;
-}
+void LastBox(int box[4]) { Corner(g_lastBox, box); }
 uint64_t WindowColourClearsLeftOut() { return g_windowClearsLeftOut; }
 uint64_t SurfaceColourClearsLeftOut() { return g_surfaceClearsLeftOut; }
 uint64_t DepthStencilClearsOwed() { return g_clearsOwed; }

@@ -31,6 +31,20 @@ void CheckError(const char* where) {
     if (error != GL_NO_ERROR) dbg_csol.Output("OpenGL Error Check: %s: 0x%04X\n", where, static_cast<unsigned>(error));
 }
 
+// The window's box the frame last drawn changed, cut to the drawable (it may
+// come out empty); false when the frame did not change the window in a box.
+bool ChangedWindowBox(int width, int height, int box[4]) {
+    int changed[4];
+    if (!GLCommandLog::WindowBox(changed)) return false;
+    const int x0 = std::max(changed[0], 0), y0 = std::max(changed[1], 0);
+    const int x1 = std::min(changed[0] + changed[2], width), y1 = std::min(changed[1] + changed[3], height);
+    box[0] = x0;
+    box[1] = y0;
+    box[2] = std::max(x1 - x0, 0);
+    box[3] = std::max(y1 - y0, 0);
+    return true;
+}
+
 }  // namespace
 
 ZVGLView::~ZVGLView() {
@@ -200,22 +214,21 @@ void ZVGLView::endRender(ZVSize, bool shouldFlip, bool shouldFlush) {
     // Frames paced by the vertical blank already waited at presentation
     // (the main loop's Platform_PresentFrame); the swap interval governs the flush.
     // The platform's panels go over the finished frame, just before it shows.
+    const int width = oglContext->DrawableWidth(), height = oglContext->DrawableHeight();
     int changed[4];
-    const bool inABox = GLCommandLog::WindowBox(changed);
-    if (shouldFlush)
-        PanelOverlay_Render(oglContext->DrawableWidth(), oglContext->DrawableHeight(), inABox ? changed : nullptr);
+    const bool inABox = ChangedWindowBox(width, height, changed);
+    if (shouldFlush) PanelOverlay_Render(width, height, inABox ? changed : nullptr);
     // A window held hidden until it has a picture appears with this one.
     if (shouldFlush && Window_ShowingHeld()) Window_HoldShowing(false);
     // A frame that changed the window only in a box, on a window that can
     // show a box of its back buffer, is shown by that copy: the rest of the
     // window already shows the frame before, and the back buffer keeps the
     // whole frame for the next one to redraw only its own box.
+    // The panels' turn may have forgotten the box (a panel drawn is work
+    // outside the frame's log): it is asked for again.
     int box[4];
-    if (shouldFlush && oglContext->CanPresentBox() && GLCommandLog::WindowBox(box)) {
-        const int w = oglContext->DrawableWidth(), h = oglContext->DrawableHeight();
-        const int x0 = std::max(box[0], 0), y0 = std::max(box[1], 0);
-        const int x1 = std::min(box[0] + box[2], w), y1 = std::min(box[1] + box[3], h);
-        if (x1 > x0 && y1 > y0) oglContext->PresentBox(x0, y0, x1 - x0, y1 - y0);
+    if (shouldFlush && oglContext->CanPresentBox() && ChangedWindowBox(width, height, box)) {
+        if (box[2] > 0 && box[3] > 0) oglContext->PresentBox(box[0], box[1], box[2], box[3]);
         GLCommandLog::NoteWindowKept(true);
         return;
     }

@@ -334,9 +334,9 @@ void KeepGameFrame(int width, int height, const int* changed) {
     // only in the changed box: that box is all there is to copy.
     const bool kept = g_keptFrame.width == width && g_keptFrame.height == height;
     if (kept && changed) {
-        const int x0 = std::max(changed[0], 0), y0 = std::max(changed[1], 0);
-        const int x1 = std::min(changed[0] + changed[2], width), y1 = std::min(changed[1] + changed[3], height);
-        if (x1 > x0 && y1 > y0) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0, y0, x1 - x0, y1 - y0);
+        if (changed[2] > 0 && changed[3] > 0)
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, changed[0], changed[1], changed[0], changed[1], changed[2],
+                                changed[3]);
         glBindTexture(GL_TEXTURE_2D, GLuint(bound));
         glActiveTexture(GLenum(activeTexture));
         return;

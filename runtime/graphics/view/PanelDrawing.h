@@ -27,8 +27,8 @@ bool PanelOverlay_HandleEvent(const SDL_Event& event);
 // Called with the game's finished frame in the current frame buffer of the
 // given size: keeps a copy of it, then draws the visible panels over it
 // (nothing when no panel is visible). `changed` (x, y from the bottom left,
-// w, h), when given, is the only box in which the frame differs from the one
-// passed before it.
+// w, h, within the frame; it may be empty), when given, is the only box in
+// which the frame differs from the one passed before it.
 void PanelOverlay_Render(int drawableWidth, int drawableHeight, const int* changed = nullptr);
 // True when a panel is visible (PanelOverlay_Render would draw over the frame).
 bool PanelOverlay_Visible();
