@@ -241,6 +241,7 @@ TEST_F(RunnerWindow, InputThatComesWhileTheWindowRestsReachesTheNextFrame) {
     };
     rest();
     ASSERT_TRUE(XClient_MovePointer(window, 37, 41));
+    ASSERT_TRUE(XClient_InputReached(DesktopWindow_Handle()));
     d.PumpEvents();
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
@@ -249,6 +250,7 @@ TEST_F(RunnerWindow, InputThatComesWhileTheWindowRestsReachesTheNextFrame) {
 
     rest();
     ASSERT_TRUE(XClient_SendKey(window, 'k', true));
+    ASSERT_TRUE(XClient_InputReached(DesktopWindow_Handle()));
     d.PumpEvents();
     d.PerformGameStep();
     EXPECT_TRUE(IO_Key_Pressed('K'));
@@ -257,6 +259,7 @@ TEST_F(RunnerWindow, InputThatComesWhileTheWindowRestsReachesTheNextFrame) {
     rest();
     ASSERT_EQ(d.State(), RunnerDriver::kRunning);
     ASSERT_TRUE(XClient_RequestClose(window));
+    ASSERT_TRUE(XClient_InputReached(DesktopWindow_Handle()));
     // The close of the last window is also SDL's quit: the game ends at once.
     d.PumpEvents();
     EXPECT_EQ(d.State(), RunnerDriver::kEnded);

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 namespace {
 
@@ -59,4 +60,15 @@ bool XClient_RequestClose(unsigned long window) {
         e.xclient.data.l[1] = CurrentTime;
         return XSendEvent(d, Window(window), False, NoEventMask, &e) != 0;
     });
+}
+
+bool XClient_InputReached(SDL_Window* window) {
+    constexpr int kMostMilliseconds = 10000;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    if (XEventsQueued(display, QueuedAlready) > 0) return true;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    return poll(&connection, 1, kMostMilliseconds) > 0;
 }

@@ -14,3 +14,7 @@ bool XClient_MovePointer(unsigned long window, int x, int y);
 bool XClient_SendKey(unsigned long window, unsigned long keysym, bool press);
 // The window manager's request to close the window.
 bool XClient_RequestClose(unsigned long window);
+// Waits (at most 10 s) until the window's own connection has something to
+// read: the server hands a call's events to the window's client apart from
+// its answer to the caller, so they may land a moment after the call returns.
+bool XClient_InputReached(SDL_Window* window);
