@@ -59,8 +59,11 @@ void ForgetPlacedCourses(CInstance* controller) {
 
 bool TakeInPlacedCourses(CInstance* controller) {
     if (!controller) return false;
-    const ZVRValue list = Placed(controller);
-    if (Length(list) == 0) return false;
+    // Asked every step, on every screen: with nothing noted (the variable not
+    // yet set, as on the login screen) no empty array is made to say so, since
+    // one made each step is garbage the collector would have to find each step.
+    const ZVRValue list = InstanceVariable(Me(controller), kPlaced);
+    if (KIND_OF(&list) != KIND_ARRAY || Length(list) == 0) return false;
     // A sign-in still downloading loads every file when it ends.
     if (Alarm(controller, kSignInFallbackAlarm) > 0) return false;
     if (!FirstInstance(kObjectPersistentEvents)) {

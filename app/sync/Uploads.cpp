@@ -262,8 +262,13 @@ int DrainUploads(CInstance* controller, bool firstAlone = true) {
     tovarin::sync::CountDownSignInProbes(controller);
     const std::unordered_set<std::string> fresh = tovarin::sync::TakeFreshSignIns(controller);
     const ZVRValue me = Me(controller);
-    const std::vector<std::string> entries = QueuedEntries(InstanceVariable(me, tovarin::sync::kUploadQueue));
-    SetInstanceVariable(me, tovarin::sync::kUploadQueue, Array({}));
+    const ZVRValue queue = InstanceVariable(me, tovarin::sync::kUploadQueue);
+    const std::vector<std::string> entries = QueuedEntries(queue);
+    // A queue already empty stays the array it is: every writer reads the
+    // queue afresh and sets it back, so a new empty one each drain (every 90
+    // steps, on every screen) would only be garbage for the collector.
+    if (KIND_OF(&queue) != KIND_ARRAY || Length(queue) != 0)
+        SetInstanceVariable(me, tovarin::sync::kUploadQueue, Array({}));
     if (entries.empty() || Truthy(Global("ban_uploads"_held))) return 0;
 
     const std::string slash = TextOf(Global("slash"_held));
