@@ -15,9 +15,8 @@ class CInstance;
 // bound once, before the first room, to its script's body in the compiled
 // application's function table, and slots never change while the game runs,
 // so the id's slot gives this body on every call. As by id, the result is
-// made the number 0 before the body runs. Being a direct call, it also lets
-// the compiler see the callee: a script that calls itself passes its own
-// self, other and argument count on in registers it already holds.
+// made the number 0 before the body runs. What it saves: the id's slot
+// range check, the slot's load and its test, and an indirect call.
 [[gnu::always_inline]] inline ZVRValue& ZVKTL_CallScriptBody(CompiledScriptFn body, CInstance* self, CInstance* other,
                                                              ZVRValue& result, int argc, ZVRValue** args) {
     if (ZVDropGivesBack(result.kind)) FREE_RValue__Pre(&result);
@@ -49,7 +48,7 @@ struct ZVArgsInPlace {
     [[gnu::always_inline]] ZVArgsInPlace(int argc, ZVRValue** args) : m_count(argc), m_args(args) {}
 
     // Argument `i`, undefined when the caller passed fewer.
-    [[gnu::always_inline]] const ZVRValue& Arg(int i) const { 
+    [[gnu::always_inline]] const ZVRValue& Arg(int i) const {
         return i < m_count ? *m_args[i] : static_cast<const ZVRValue&>(kZVUndefinedArgument);
     }
     // The number of arguments passed.
