@@ -24,6 +24,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptCallForms.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCPressure.h"
@@ -94,8 +95,8 @@ void SetUp() {
 
 // function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
 ZVRValue& Script_fib(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** argv) {
-    ZVLocalArgs locals(argc, 1, argv);
-    ZVRValue& n = locals.Arg(0);
+    const ZVArgsInPlace args(argc, argv);
+    const ZVRValue& n = args.Arg(0);
     if (n < 2) {
         result = n;
         return result;
@@ -104,10 +105,10 @@ ZVRValue& Script_fib(CInstance* self, CInstance* other, ZVRValue& result, int ar
     ZVRValue t1;
     ZVRValue a0 = n - 1;
     ZVRValue* args0[1] = {&a0};
-    ZVKTL_CallScriptFunction(self, other, t0, 1, g_fibId, args0);
+    ZVKTL_CallScriptBody(&Script_fib, self, other, t0, 1, args0);
     ZVRValue a1 = n - 2;
     ZVRValue* args1[1] = {&a1};
-    ZVKTL_CallScriptFunction(self, other, t1, 1, g_fibId, args1);
+    ZVKTL_CallScriptBody(&Script_fib, self, other, t1, 1, args1);
     result = t0 + t1;
     return result;
 }

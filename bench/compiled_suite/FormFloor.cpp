@@ -3,9 +3,11 @@
 // the value rules require.
 //
 // fib: a 16-byte tagged number with a destructor that tests its kind, the
-// script's own block of its arguments (pointers, then values), calls by id
-// through the table of compiled scripts (slot checked, result made a number
-// first), comparison with the tolerance, assignment that tests both kinds
+// argument read where the caller holds it (the script writes none of its
+// arguments; an argument not passed reads as undefined), the script's calls
+// of itself made straight to its body with the result made a number first
+// (the outer call by id through the table of compiled scripts, slot
+// checked), comparison with the tolerance, assignment that tests both kinds
 // for a reference to release, and an out-of-line slow path behind every
 // operation, which may raise an error as an exception. No context stack, no
 // general call, no collector.
@@ -19,7 +21,6 @@
 #include "bench/compiled_suite/FormFloor.h"
 
 #include <cstdint>
-#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -106,40 +107,30 @@ int g_fibId = kFirstId;
     return result;
 }
 
-// A call by id: the table's slot checked, the result made a number first.
+// A call straight to a known body: the result made a number first.
+inline Value& CallBody(Function body, Value& result, int argc, Value** argv) {
+    if ((kReleaseMask >> (result.kind & 31)) & 1) Value::Release(result);
+    result.d = 0;
+    result.flags = 0;
+    result.kind = kNumber;
+    body(result, argc, argv);
+    return result;
+}
+
+// A call by id: the table's slot checked, then the call of its body.
 inline Value& Call(Value& result, int argc, int id, Value** argv) {
     const uint32_t slot = static_cast<uint32_t>(id) - static_cast<uint32_t>(kFirstId);
     if (slot < g_functionCount) {
         const Function body = g_functions[slot];
-        if (body != nullptr) {
-            if ((kReleaseMask >> (result.kind & 31)) & 1) Value::Release(result);
-            result.d = 0;
-            result.flags = 0;
-            result.kind = kNumber;
-            body(result, argc, argv);
-            return result;
-        }
+        if (body != nullptr) return CallBody(body, result, argc, argv);
     }
     return SlowCall(result, argc, id, argv);
 }
 
-// The script's own copy of its arguments: pointers followed by values.
-struct LocalArgs {
-    alignas(16) unsigned char block[24];
-    explicit LocalArgs(Value** argv) {
-        Value** pointers = reinterpret_cast<Value**>(block);
-        Value* values = reinterpret_cast<Value*>(block + 8);
-        new (values) Value(*argv[0]);
-        pointers[0] = values;
-    }
-    ~LocalArgs() { reinterpret_cast<Value*>(block + 8)->~Value(); }
-    Value** Args() { return reinterpret_cast<Value**>(block); }
-};
+const Value g_undefined;
 
-Value& Fib(Value& result, int, Value** argv) {
-    LocalArgs locals(argv);
-    Value** arg = locals.Args();
-    const Value& n = *arg[0];
+Value& Fib(Value& result, int argc, Value** argv) {
+    const Value& n = argc > 0 ? *argv[0] : g_undefined;
     if (Less(n, 2)) {
         result = n;
         return result;
@@ -148,10 +139,10 @@ Value& Fib(Value& result, int, Value** argv) {
     Value t1;
     Value a0 = Sub(n, 1);
     Value* args0[1] = {&a0};
-    Call(t0, 1, g_fibId, args0);
+    CallBody(&Fib, t0, 1, args0);
     Value a1 = Sub(n, 2);
     Value* args1[1] = {&a1};
-    Call(t1, 1, g_fibId, args1);
+    CallBody(&Fib, t1, 1, args1);
     result = Add(t0, t1);
     return result;
 }
@@ -163,7 +154,7 @@ double FibFormFloor(int n) {
     Value result;
     Value a(static_cast<double>(n));
     Value* args[1] = {&a};
-    g_functions[0](result, 1, args);
+    Call(result, 1, g_fibId, args);
     return result.d;
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/ContextStack.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptCallForms.h"
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GarbageCollector.h"
 #include "runtime/core/values/Array.h"
@@ -70,8 +71,8 @@ void GeneralForms_SetUp(int fibId, int newObjectId) {
 
 // function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
 ZVRValue& FibGeneralScript(CInstance* self, CInstance* other, ZVRValue& result, int argc, ZVRValue** argv) {
-    ZVLocalArgs locals(argc, 1, argv);
-    ZVRValue& n = locals.Arg(0);
+    const ZVArgsInPlace args(argc, argv);
+    const ZVRValue& n = args.Arg(0);
     if (n < g_two) {
         result = n;
         return result;
@@ -80,10 +81,10 @@ ZVRValue& FibGeneralScript(CInstance* self, CInstance* other, ZVRValue& result, 
     ZVRValue t1;
     ZVRValue a0 = n - g_one;
     ZVRValue* args0[1] = {&a0};
-    ZVKTL_CallScriptFunction(self, other, t0, 1, g_fibId, args0);
+    ZVKTL_CallScriptBody(&FibGeneralScript, self, other, t0, 1, args0);
     ZVRValue a1 = n - g_two;
     ZVRValue* args1[1] = {&a1};
-    ZVKTL_CallScriptFunction(self, other, t1, 1, g_fibId, args1);
+    ZVKTL_CallScriptBody(&FibGeneralScript, self, other, t1, 1, args1);
     result = t0 + t1;
     return result;
 }

@@ -10,6 +10,7 @@
 #include "runtime/core/code/BuiltinValueCalls.h"
 #include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/FunctionTable.h"
+#include "runtime/core/code/ScriptCallForms.h"
 #include "runtime/core/code/ScriptTable.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/ProfileHooks.h"
@@ -405,6 +406,33 @@ TEST(CallScript, TheInlinePathMatchesTheGeneralCallForEveryKindOfId) {
     EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100001), (CallOutcome{KIND_NUMBER, "0", 0, 0}));
     EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100002), (CallOutcome{KIND_STRING, "from B", 0, 1}));
     EXPECT_EQ(CallWith(ZVKTL_CallScriptFunction, 100004), (CallOutcome{KIND_STRING, "untouched", 0, 0}));
+}
+
+// A call straight to a script's body, as a unit that names the script makes
+// it, gives what the call by the script's id gives: the old result released
+// and the number 0 before the body runs, then the body's result.
+TEST(CallScript, ACallOfTheBodyIsTheCallByItsId) {
+    TestScriptTable scripts({{"ft_a", 0}, {"ft_none", 1}, {"ft_b", 2}});
+    CompiledCodeEntry a{"ktl_Script_ft_a", BodyA, nullptr};
+    CompiledCodeEntry b{"ktl_Script_ft_b", BodyB, nullptr};
+    CompiledCodeEntry entry{"ktl_Script_ft_none", ScriptBody, nullptr};
+    Script_Data(0)->m_pCompiledEntry = &a;
+    Script_Data(1)->m_pCompiledEntry = &entry;
+    Script_Data(2)->m_pCompiledEntry = &b;
+    const auto byBody = [](CompiledScriptFn body) {
+        return [body](CInstance* self, CInstance* other, ZVRValue& result, int argc, int, ZVRValue** args) {
+            return ZVKTL_CallScriptBody(body, self, other, result, argc, args);
+        };
+    };
+    EXPECT_EQ(CallWith(byBody(BodyA), 0), CallWith(ZVKTL_CallScriptFunction, 100000));
+    EXPECT_EQ(CallWith(byBody(BodyB), 0), CallWith(ZVKTL_CallScriptFunction, 100002));
+    // The body sees the number 0 in place of the string the result held, and
+    // a body that sets nothing leaves it.
+    g_scriptResultOnEntry = RValue{};
+    EXPECT_EQ(CallWith(byBody(ScriptBody), 0), (CallOutcome{KIND_NUMBER, "0", 0, 0}));
+    EXPECT_EQ(g_scriptResultOnEntry.kind, KIND_NUMBER);
+    EXPECT_EQ(g_scriptResultOnEntry.val, 0.0);
+    EXPECT_EQ(CallWith(byBody(ScriptBody), 0), CallWith(ZVKTL_CallScriptFunction, 100001));
 }
 
 TEST(CallScript, CallsFollowTheScriptTableAfterTheFirstCall) {

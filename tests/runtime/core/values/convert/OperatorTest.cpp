@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/core/code/ContextStack.h"
+#include "runtime/core/code/ScriptCallForms.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/values/ValueCompare.h"
 #include "runtime/core/values/ZVRValue.h"
@@ -366,6 +367,37 @@ TEST(Operators, LocalArgumentsGiveBackEveryValueTheyHold) {
             for (int i = 0; i < kMost; ++i) EXPECT_EQ(texts[i].pRefString->m_refCount, 1) << what << i;
             EXPECT_EQ(stored.pRefString->m_refCount, 1) << what;
         }
+    }
+}
+
+// A script that only reads its arguments sees what a copy of its own would
+// hold, for fewer, as many and more arguments than it declares, and takes no
+// share of them: the caller's text keeps its one count.
+TEST(Operators, ArgumentsReadInPlaceAreWhatACopyWouldHold) {
+    ZVRValue s = S("arg");
+    ZVRValue n = N(2);
+    ZVRValue i = ZVRValue::Int32(-7);
+    ZVRValue* args[3] = {&s, &n, &i};
+    constexpr int kSlots = 2;
+    for (int argc = 0; argc <= 3; ++argc) {
+        const std::string what = std::to_string(argc) + " arguments, ";
+        const ZVArgsInPlace inPlace(argc, args);
+        EXPECT_EQ(inPlace.Count(), argc);
+        {
+            ZVLocalArgs copy(argc, kSlots, args);
+            for (int k = 0; k < kSlots; ++k) {
+                const ZVRValue& read = inPlace.Arg(k);
+                const ZVRValue& copied = copy.Arg(k);
+                EXPECT_EQ(read.kind, copied.kind) << what << k;
+                EXPECT_EQ(read.flags, copied.flags) << what << k;
+                EXPECT_EQ(read.v64, copied.v64) << what << k;
+                // A passed argument is the caller's value itself.
+                if (k < argc) {
+                    EXPECT_EQ(&read, args[k]) << what << k;
+                }
+            }
+        }
+        EXPECT_EQ(s.pRefString->m_refCount, 1) << what;
     }
 }
 
