@@ -20,67 +20,12 @@ bool g_Recording = false;
 
 namespace {
 
-// A record: the replayer, the argument size, then the arguments, padded to 8.
-constexpr size_t kRecordHeader = 16;
-constexpr size_t kAlignment = 8;
 constexpr size_t kVertexAlignment = 16;
 constexpr size_t kFirstReserve = 256 * 1024;
 constexpr uint8_t kColourCleared = 1;
 constexpr uint8_t kDepthCleared = 2;
 constexpr uint8_t kStencilCleared = 4;
 constexpr GLuint kFullStencilMask = 0xFF;
-
-// A run of bytes that grows at its end without first filling what it adds:
-// each record, and each kept vertex array, writes every byte it takes (its
-// padding zeroed, so that equal frames compare equal), and the memory is
-// kept from one frame to the next.
-class Bytes {
-public:
-    Bytes() = default;
-    Bytes(Bytes&& other) noexcept
-        : m_data(std::move(other.m_data)),
-          m_size(std::exchange(other.m_size, 0)),
-          m_capacity(std::exchange(other.m_capacity, 0)) {}
-    Bytes& operator=(Bytes&& other) noexcept {
-        m_data = std::move(other.m_data);
-        m_size = std::exchange(other.m_size, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
-        return *this;
-    }
-
-    uint8_t* data() { return m_data.get(); }
-    const uint8_t* data() const { return m_data.get(); }
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    size_t capacity() const { return m_capacity; }
-    void clear() { m_size = 0; }
-    void reserve(size_t n) {
-        if (n > m_capacity) Reallocate(n);
-    }
-    // Takes n more bytes at the end, to be written by the caller.
-    uint8_t* Grow(size_t n) {
-        if (n > m_capacity - m_size) [[unlikely]]
-            Reallocate(std::max(m_size + n, m_capacity * 2));
-        uint8_t* at = m_data.get() + m_size;
-        m_size += n;
-        return at;
-    }
-    bool operator==(const Bytes& other) const {
-        return m_size == other.m_size && (m_size == 0 || std::memcmp(m_data.get(), other.m_data.get(), m_size) == 0);
-    }
-
-private:
-    void Reallocate(size_t n) {
-        auto fresh = std::make_unique_for_overwrite<uint8_t[]>(n);
-        if (m_size != 0) std::memcpy(fresh.get(), m_data.get(), m_size);
-        m_data = std::move(fresh);
-        m_capacity = n;
-    }
-
-    std::unique_ptr<uint8_t[]> m_data;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-};
 
 // A box of a target's pixels, x0..x1 by y0..y1 (ends excluded), in the
 // window coordinates the scissor box takes.
@@ -1244,6 +1189,8 @@ void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box&
 
 }  // namespace
 
+Bytes* const g_heldCommands = &g_frame.commands;
+
 void SetEnabled(bool on) {
     if (!on && !g_Recording) RunOwedClears();
     g_enabled = on;
@@ -1475,16 +1422,13 @@ void ResetForTest() {
     g_clearsOwed = 0;
 }
 
-uint8_t* Append(Replayer replay, size_t size) {
-    const size_t padded = Padded(size, kAlignment);
-    uint8_t* record = g_frame.commands.Grow(kRecordHeader + padded);
-    const uint32_t size32 = static_cast<uint32_t>(size);
-    std::memcpy(record, &replay, sizeof replay);
-    std::memcpy(record + sizeof replay, &size32, sizeof size32);
-    std::memset(record + sizeof replay + sizeof size32, 0, kRecordHeader - sizeof replay - sizeof size32);
-    // Padding is zeroed so that equal frames compare equal.
-    std::memset(record + kRecordHeader + size, 0, padded - size);
-    return record + kRecordHeader;
+uint8_t* Append(Replayer replay, size_t size) { return StartRecord(replay, size, Padded(size, kAlignment)); }
+
+void Bytes::Reallocate(size_t n) {
+    auto fresh = std::make_unique_for_overwrite<uint8_t[]>(n);
+    if (m_size != 0) std::memcpy(fresh.get(), m_data.get(), m_size);
+    m_data = std::move(fresh);
+    m_capacity = n;
 }
 
 void Sync() {
@@ -2056,7 +2000,7 @@ void GLLoggedCall<&::glVertexAttribPointer>::Call(GLuint index, GLint size, GLen
             held = false;
         }
         if (held) {
-            uint8_t* at = GLCommandLog::Append(&Replay, sizeof h);
+            uint8_t* at = GLCommandLog::AppendFixed<sizeof h>(&Replay);
             std::memcpy(at, &h, sizeof h);
             return;
         }
