@@ -2,6 +2,7 @@
 #include "runtime/graphics/Matrix.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -25,19 +26,24 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 void zvMatrix::SetIdentity() { *this = zvMatrix(); }
 
 void zvMatrix::Multiply(zvMatrix* destination, const zvMatrix* a, const zvMatrix* b) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a->m[4 * r + k] * b->m[4 * k + c];
-            destination->m[4 * r + c] = sum;
+    // A row of the product at a time, its four sums side by side (a form the
+    // compiler makes vector arithmetic of). Each element is still
+    // 0 + a0 * b0 + a1 * b1 + a2 * b2 + a3 * b3 summed in that order, so the
+    // product is the same to the bit as one made element by element. It is
+    // made whole before it is stored: the destination may be a or b.
+    float product[16];
+    for (int r = 0; r < 4; ++r) {
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k) {
+            const float f = a->m[4 * r + k];
+            for (int c = 0; c < 4; ++c) sum[c] += f * b->m[4 * k + c];
         }
+        std::memcpy(product + 4 * r, sum, sizeof sum);
+    }
+    std::memcpy(destination->m, product, sizeof product);
 }
 
-void zvMatrix::Multiply(const zvMatrix& a, const zvMatrix& b) {
-    zvMatrix product;
-    Multiply(&product, &a, &b);
-    *this = product;
-}
+void zvMatrix::Multiply(const zvMatrix& a, const zvMatrix& b) { Multiply(this, &a, &b); }
 
 bool zvMatrix::Invert() {
     // The adjugate over the determinant; the expansion is the same for either storage order.

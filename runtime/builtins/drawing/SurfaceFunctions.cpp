@@ -34,7 +34,19 @@ constexpr int kMaxSurfaceSize = 8192;
 constexpr uint32_t kWhite = 0xFFFFFFu;
 constexpr const char* kNoSurface = "Trying to use non-existing surface.";
 
-int SurfaceArg(RValue* args, int i) { return ZVGetRef(args, i, reftag::kSurface, 0, nullptr, true, false); }
+// A surface argument's id, as the general reference reader gives it. Draw
+// events ask after their surfaces hundreds of times a frame, nearly always
+// with a reference tagged as a surface: that one is read in place.
+bool IsSurfaceRef(const RValue& a) {
+    return KIND_OF(&a) == KIND_REF && static_cast<uint32_t>(static_cast<uint64_t>(a.v64) >> 32) == reftag::kSurface;
+}
+
+int SurfaceId(RValue* args, int i, bool quiet) {
+    if (IsSurfaceRef(args[i])) return args[i].v32;
+    return ZVGetRef(args, i, reftag::kSurface, 0, nullptr, true, quiet);
+}
+
+int SurfaceArg(RValue* args, int i) { return SurfaceId(args, i, false); }
 
 void Tag(const char* format, int a, int b, int c) {
     if (!g_DebugBuild) Debug_AddTag(kDebugTagSurfaces, format, a, b, c);
@@ -260,7 +272,9 @@ void F_SurfaceExists(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     const uint32_t kind = KIND_OF(&args[0]);
     const bool numeric =
         kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL || kind == KIND_REF;
-    const int id = numeric ? ZVGetRef(args, 0, reftag::kSurface, 0, nullptr, true, true) : -1;
+    const int id = IsSurfaceRef(args[0]) ? args[0].v32
+                   : numeric             ? ZVGetRef(args, 0, reftag::kSurface, 0, nullptr, true, true)
+                                         : -1;
     SetNumber(result, GR_Surface_Exists(id) ? 1.0 : 0.0);
 }
 

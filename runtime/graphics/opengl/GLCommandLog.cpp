@@ -13,6 +13,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/opengl/GLFrameState.h"
+#include "runtime/graphics/opengl/GLHeldFrame.h"
 
 namespace GLCommandLog {
 
@@ -20,112 +21,12 @@ bool g_Recording = false;
 
 namespace {
 
-// A record: the replayer, the argument size, then the arguments, padded to 8.
-constexpr size_t kRecordHeader = 16;
-constexpr size_t kAlignment = 8;
 constexpr size_t kVertexAlignment = 16;
 constexpr size_t kFirstReserve = 256 * 1024;
 constexpr uint8_t kColourCleared = 1;
 constexpr uint8_t kDepthCleared = 2;
 constexpr uint8_t kStencilCleared = 4;
 constexpr GLuint kFullStencilMask = 0xFF;
-
-// A run of bytes that grows at its end without first filling what it adds:
-// each record, and each kept vertex array, writes every byte it takes (its
-// padding zeroed, so that equal frames compare equal), and the memory is
-// kept from one frame to the next.
-class Bytes {
-public:
-    Bytes() = default;
-    Bytes(Bytes&& other) noexcept
-        : m_data(std::move(other.m_data)),
-          m_size(std::exchange(other.m_size, 0)),
-          m_capacity(std::exchange(other.m_capacity, 0)) {}
-    Bytes& operator=(Bytes&& other) noexcept {
-        m_data = std::move(other.m_data);
-        m_size = std::exchange(other.m_size, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
-        return *this;
-    }
-
-    uint8_t* data() { return m_data.get(); }
-    const uint8_t* data() const { return m_data.get(); }
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    size_t capacity() const { return m_capacity; }
-    void clear() { m_size = 0; }
-    void reserve(size_t n) {
-        if (n > m_capacity) Reallocate(n);
-    }
-    // Takes n more bytes at the end, to be written by the caller.
-    uint8_t* Grow(size_t n) {
-        if (n > m_capacity - m_size) [[unlikely]]
-            Reallocate(std::max(m_size + n, m_capacity * 2));
-        uint8_t* at = m_data.get() + m_size;
-        m_size += n;
-        return at;
-    }
-    bool operator==(const Bytes& other) const {
-        return m_size == other.m_size && (m_size == 0 || std::memcmp(m_data.get(), other.m_data.get(), m_size) == 0);
-    }
-
-private:
-    void Reallocate(size_t n) {
-        auto fresh = std::make_unique_for_overwrite<uint8_t[]>(n);
-        if (m_size != 0) std::memcpy(fresh.get(), m_data.get(), m_size);
-        m_data = std::move(fresh);
-        m_capacity = n;
-    }
-
-    std::unique_ptr<uint8_t[]> m_data;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-};
-
-// A box of a target's pixels, x0..x1 by y0..y1 (ends excluded), in the
-// window coordinates the scissor box takes.
-struct Box {
-    GLint x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool known = false;
-};
-
-// Where a vertex-array draw's positions lie in its frame's vertices, and
-// what takes them to the target's pixels.
-struct DrawPlace {
-    float matrix[16];
-    GLint viewport[4];
-    size_t offset;  // of the draw's first vertex
-    uint32_t stride;
-    GLsizei count;
-    bool known;
-};
-
-// A position: three floats.
-constexpr size_t kPositionBytes = 3 * sizeof(float);
-
-// Vertex attribute arrays whose enabled state is followed one by one.
-constexpr unsigned kAttribsFollowed = 16;
-
-struct Frame {
-    Bytes commands;
-    Bytes vertices;
-    // Not part of what the frame draws: the bindings, scissor and attribute
-    // arrays it starts with, where each of its vertex-array draws' positions
-    // lie, and whether it was drawn to be shown and kept.
-    GLFrameState::StartBindings start;
-    bool startScissorTest = false;
-    GLint startScissor[4] = {0, 0, 0, 0};
-    uint32_t startAttribs = 0;
-    std::vector<DrawPlace> places;
-    bool mayReuse = false;
-
-    void Clear() {
-        commands.clear();
-        vertices.clear();
-        places.clear();
-    }
-    bool operator==(const Frame& other) const { return commands == other.commands && vertices == other.vertices; }
-};
 
 struct TrackedState {
     bool scissorTest = false;
@@ -531,7 +432,6 @@ void NoteDepthStencilClear(GLbitfield mask) {
 }
 
 void Replay(const Frame& frame);
-void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window);
 
 // Replays a drawn frame with its owed and dropped clears' depth and stencil
 // parts left out (the records keep their bytes, so the frame still compares
@@ -668,6 +568,8 @@ void Replay(const Frame& frame) {
     }
 }
 
+}  // namespace
+
 std::vector<GLFrameState::HeldCommand> Commands(const Frame& frame) {
     std::vector<GLFrameState::HeldCommand> list;
     const uint8_t* at = frame.commands.data();
@@ -682,6 +584,8 @@ std::vector<GLFrameState::HeldCommand> Commands(const Frame& frame) {
     }
     return list;
 }
+
+namespace {
 
 // No target of the frame can hand a draw of it what the target held
 // before the frame: the window (never read, and cleared whole, or the frame
@@ -793,245 +697,6 @@ bool ReachedFixedPoint() {
     return unchanged;
 }
 
-// --- drawing a changed frame in a box -------------------------------------------
-
-// Slack around a draw's box for how rasterisation rounds: a pixel whose
-// centre is within a pixel of the vertices' box may be touched by a line
-// or point, and the line bias moves vertices by a fraction of one.
-constexpr GLint kBoxSlack = 2;
-constexpr double kFarthest = double(1 << 30);
-
-using HeldPointer = GLLoggedCall<&::glVertexAttribPointer>::Held;
-
-// The vertex memory one draw reads through one attribute array.
-struct AttribRead {
-    HeldPointer pointer{};
-    size_t from = 0, to = 0;  // within the frame's vertices, when pointer.inFrame
-};
-
-// What a frame's walk knows at each of its records: the framebuffer drawn
-// into, and for each vertex-array draw what it reads.
-struct DrawRead {
-    uint32_t enabled = 0;
-    AttribRead reads[kAttribsFollowed];
-};
-struct Walked {
-    std::vector<GLFrameState::HeldCommand> records;
-    std::vector<GLuint> framebuffer;  // drawn into at each record
-    std::vector<int32_t> draw;        // the record's vertex-array draw, or -1
-    std::vector<DrawRead> draws;
-};
-
-template <typename T>
-T ArgAt(const GLFrameState::HeldCommand& c, size_t offset) {
-    T value{};
-    if (offset + sizeof value <= c.size) std::memcpy(&value, c.args + offset, sizeof value);
-    return value;
-}
-
-size_t TypeBytes(GLenum type) {
-    switch (type) {
-        case GL_BYTE:
-        case GL_UNSIGNED_BYTE:
-            return 1;
-        case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-            return 2;
-        case GL_INT:
-        case GL_UNSIGNED_INT:
-        case GL_FLOAT:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-// Follows the bound framebuffer and the attribute arrays through a frame;
-// false when a draw may read an array the frame did not point itself.
-bool WalkFrame(const Frame& frame, Walked* w) {
-    w->records = Commands(frame);
-    GLuint framebuffer = frame.start.drawFramebuffer;
-    uint32_t enabled = frame.startAttribs;
-    uint32_t pointed = 0;
-    HeldPointer pointers[kAttribsFollowed] = {};
-    for (const GLFrameState::HeldCommand& c : w->records) {
-        w->framebuffer.push_back(framebuffer);
-        w->draw.push_back(-1);
-        if (c.replay == &GLLoggedCall<&::glBindFramebuffer>::Replay) {
-            const GLenum target = ArgAt<GLenum>(c, 0);
-            if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) framebuffer = ArgAt<GLuint>(c, 4);
-        } else if (c.replay == &GLLoggedCall<&::glEnableVertexAttribArray>::Replay ||
-                   c.replay == &GLLoggedCall<&::glDisableVertexAttribArray>::Replay) {
-            const GLuint index = ArgAt<GLuint>(c, 0);
-            if (index >= kAttribsFollowed) return false;
-            const uint32_t bit = uint32_t(1) << index;
-            enabled = c.replay == &GLLoggedCall<&::glEnableVertexAttribArray>::Replay ? enabled | bit : enabled & ~bit;
-        } else if (c.replay == &GLLoggedCall<&::glVertexAttribPointer>::Replay) {
-            HeldPointer h;
-            std::memcpy(&h, c.args, sizeof h);
-            if (h.index >= kAttribsFollowed) return false;
-            pointers[h.index] = h;
-            pointed |= uint32_t(1) << h.index;
-        } else if (c.replay == &GLLoggedCall<&::glDrawArrays>::Replay) {
-            if ((enabled & ~pointed) != 0) return false;
-            const GLint first = ArgAt<GLint>(c, 4);
-            const GLsizei count = ArgAt<GLsizei>(c, 8);
-            DrawRead d;
-            d.enabled = enabled;
-            for (unsigned i = 0; i < kAttribsFollowed; ++i) {
-                if ((enabled & (uint32_t(1) << i)) == 0) continue;
-                AttribRead& r = d.reads[i];
-                r.pointer = pointers[i];
-                if (!r.pointer.inFrame || count <= 0) continue;
-                const size_t element = TypeBytes(r.pointer.type) * size_t(std::max(r.pointer.size, 0));
-                const size_t stride = r.pointer.stride != 0 ? size_t(r.pointer.stride) : element;
-                if (element == 0 || first < 0) return false;
-                r.from = size_t(r.pointer.where) + size_t(first) * stride;
-                r.to = r.from + size_t(count - 1) * stride + element;
-                if (r.to > frame.vertices.size()) return false;
-            }
-            w->draw.back() = static_cast<int32_t>(w->draws.size());
-            w->draws.push_back(d);
-        }
-    }
-    return true;
-}
-
-// Two held vertex pointers point alike: the same array, layout and buffer,
-// a pointer into each frame's own vertices counting as the same wherever
-// in them it points (what it reads there is compared apart).
-bool SamePointer(HeldPointer x, HeldPointer y) {
-    if (x.inFrame && y.inFrame) x.where = y.where = 0;
-    return std::memcmp(&x, &y, sizeof x) == 0;
-}
-
-// Two vertex-array draws, each as its frame's walk saw it, read the same
-// vertices through the same arrays.
-bool SameDraw(const Frame& a, const DrawRead& x, const Frame& b, const DrawRead& y) {
-    if (x.enabled != y.enabled) return false;
-    for (unsigned i = 0; i < kAttribsFollowed; ++i) {
-        if ((x.enabled & (uint32_t(1) << i)) == 0) continue;
-        const AttribRead& p = x.reads[i];
-        const AttribRead& q = y.reads[i];
-        if (!SamePointer(p.pointer, q.pointer)) return false;
-        if (!p.pointer.inFrame) continue;
-        if (p.to - p.from != q.to - q.from ||
-            std::memcmp(a.vertices.data() + p.from, b.vertices.data() + q.from, p.to - p.from) != 0)
-            return false;
-    }
-    return true;
-}
-
-enum class Match : uint8_t { Equal, DrawChanged, Differs };
-
-// Record i of the shown frame against record j of this one: equal in all
-// they do (a vertex pointer may point elsewhere into its frame's vertices),
-// a vertex-array draw of other vertices, or different.
-Match CompareRecords(const Frame& fo, const Walked& o, size_t i, const Frame& fn, const Walked& n, size_t j) {
-    const GLFrameState::HeldCommand& a = o.records[i];
-    const GLFrameState::HeldCommand& b = n.records[j];
-    if (a.replay != b.replay || a.size != b.size) return Match::Differs;
-    if (a.replay == &GLLoggedCall<&::glVertexAttribPointer>::Replay) {
-        HeldPointer x, y;
-        std::memcpy(&x, a.args, sizeof x);
-        std::memcpy(&y, b.args, sizeof y);
-        return SamePointer(x, y) ? Match::Equal : Match::Differs;
-    }
-    const bool sameArgs = std::memcmp(a.args, b.args, a.size) == 0;
-    if (a.replay == &GLLoggedCall<&::glDrawArrays>::Replay)
-        return sameArgs && SameDraw(fo, o.draws[size_t(o.draw[i])], fn, n.draws[size_t(n.draw[j])])
-                   ? Match::Equal
-                   : Match::DrawChanged;
-    return sameArgs ? Match::Equal : Match::Differs;
-}
-
-// Commands that may stand in the part where two frames' records part ways:
-// draws of vertex arrays, and state whose value at the part's end is
-// compared.
-bool MayDiffer(GLCommandLog::Replayer r) {
-    static const GLCommandLog::Replayer kinds[] = {
-        &GLLoggedCall<&::glDrawArrays>::Replay,
-        &GLLoggedCall<&::glVertexAttribPointer>::Replay,
-        &GLLoggedCall<&::glEnableVertexAttribArray>::Replay,
-        &GLLoggedCall<&::glDisableVertexAttribArray>::Replay,
-        &GLLoggedCall<&::glUseProgram>::Replay,
-        &GLLoggedCall<&::glBindTexture>::Replay,
-        &GLLoggedCall<&::glActiveTexture>::Replay,
-        &GLLoggedCall<&::glEnable>::Replay,
-        &GLLoggedCall<&::glDisable>::Replay,
-        &GLLoggedCall<&::glBlendFunc>::Replay,
-        &GLLoggedCall<&::glBlendFuncSeparate>::Replay,
-        &GLLoggedCall<&::glBlendEquationSeparate>::Replay,
-        &GLLoggedCall<&::glColorMask>::Replay,
-        &GLLoggedCall<&::glUniform1f>::Replay,
-        &GLLoggedCall<&::glUniform1i>::Replay,
-        &GLLoggedCall<&::glUniform1fv>::Replay,
-        &GLLoggedCall<&::glUniform2fv>::Replay,
-        &GLLoggedCall<&::glUniform3fv>::Replay,
-        &GLLoggedCall<&::glUniform4fv>::Replay,
-        &GLLoggedCall<&::glUniform1iv>::Replay,
-        &GLLoggedCall<&::glUniform2iv>::Replay,
-        &GLLoggedCall<&::glUniform3iv>::Replay,
-        &GLLoggedCall<&::glUniform4iv>::Replay,
-        &GLLoggedCall<&::glUniformMatrix2fv>::Replay,
-        &GLLoggedCall<&::glUniformMatrix3fv>::Replay,
-        &GLLoggedCall<&::glUniformMatrix4fv>::Replay,
-    };
-    return std::find(std::begin(kinds), std::end(kinds), r) != std::end(kinds);
-}
-
-// The pixels a draw can touch: its vertices' box in clip space over w,
-// through the viewport, widened by the slack. Unknown when a vertex has w at
-// or below zero, where the vertices' box is not the box of what is drawn.
-Box BoxOf(const Frame& f, const DrawPlace& p) {
-    constexpr float kLeastW = 1e-6f;
-    if (!p.known) return {};
-    const float* m = p.matrix;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (GLsizei i = 0; i < p.count; ++i) {
-        float v[3];
-        std::memcpy(v, f.vertices.data() + p.offset + size_t(i) * p.stride, sizeof v);
-        const float w = m[3] * v[0] + m[7] * v[1] + m[11] * v[2] + m[15];
-        if (!(w > kLeastW)) return {};
-        const float x = (m[0] * v[0] + m[4] * v[1] + m[8] * v[2] + m[12]) / w;
-        const float y = (m[1] * v[0] + m[5] * v[1] + m[9] * v[2] + m[13]) / w;
-        if (!std::isfinite(x) || !std::isfinite(y)) return {};
-        if (i == 0) x0 = x1 = x, y0 = y1 = y;
-        x0 = std::min(x0, x), x1 = std::max(x1, x);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
-    const GLint* v = p.viewport;
-    const auto pixel = [](double at) { return GLint(std::clamp(at, -kFarthest, kFarthest)); };
-    const double px0 = v[0] + (double(x0) + 1) * 0.5 * v[2], px1 = v[0] + (double(x1) + 1) * 0.5 * v[2];
-    const double py0 = v[1] + (double(y0) + 1) * 0.5 * v[3], py1 = v[1] + (double(y1) + 1) * 0.5 * v[3];
-    return {pixel(std::floor(px0)) - kBoxSlack, pixel(std::floor(py0)) - kBoxSlack, pixel(std::ceil(px1)) + kBoxSlack,
-            pixel(std::ceil(py1)) + kBoxSlack, true};
-}
-
-// A box as x, y, width and height.
-void Corner(const Box& b, int out[4]) {
-    out[0] = b.x0;
-    out[1] = b.y0;
-    out[2] = b.x1 - b.x0;
-    out[3] = b.y1 - b.y0;
-}
-
-void Unite(Box* into, const Box& b) {
-    if (into->x0 >= into->x1 || into->y0 >= into->y1) {
-        *into = b;
-    } else if (b.x0 < b.x1 && b.y0 < b.y1) {
-        into->x0 = std::min(into->x0, b.x0);
-        into->y0 = std::min(into->y0, b.y0);
-        into->x1 = std::max(into->x1, b.x1);
-        into->y1 = std::max(into->y1, b.y1);
-    }
-    into->known = true;
-}
-
-std::vector<GLFrameState::HeldCommand> FirstOf(const std::vector<GLFrameState::HeldCommand>& all, size_t n) {
-    return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)};
-}
-
 // Whether the frame held now may be drawn with its surface's writes cut to
 // a box, and the box: it differs from the shown frame only in vertex-array
 // draws into the surface, each of known bounds then and now, and where the
@@ -1050,199 +715,12 @@ bool FitsInABox(Box* clip) {
         g_settled >= 2 && GLFrameState::LeavesStateOf(Commands(g_shown), g_shown.start, Commands(g_shown),
                                                       g_shown.start, g_attribsEverEnabled);
     if (!repeated && !ShownStartsAsItDid()) return false;
-    Walked o, n;
-    if (!WalkFrame(g_shown, &o) || !WalkFrame(g_frame, &n)) return false;
-    Box box;
-    box.known = true;
-    // A changed draw of either frame: into the surface, of known bounds.
-    auto take = [&box](const Frame& f, const Walked& w, size_t at) {
-        const int32_t draw = w.draw[at];
-        if (draw < 0 || w.framebuffer[at] != g_surface || size_t(draw) >= f.places.size()) return false;
-        const Box b = BoxOf(f, f.places[size_t(draw)]);
-        if (!b.known) return false;
-        Unite(&box, b);
-        return true;
-    };
-    const size_t no = o.records.size(), nn = n.records.size();
-    size_t prefix = 0;
-    for (; prefix < no && prefix < nn; ++prefix) {
-        const Match m = CompareRecords(g_shown, o, prefix, g_frame, n, prefix);
-        if (m == Match::Differs) break;
-        if (m == Match::DrawChanged && (!take(g_shown, o, prefix) || !take(g_frame, n, prefix))) return false;
-    }
-    size_t suffix = 0;
-    for (; prefix + suffix < no && prefix + suffix < nn; ++suffix) {
-        const size_t i = no - 1 - suffix, j = nn - 1 - suffix;
-        const Match m = CompareRecords(g_shown, o, i, g_frame, n, j);
-        if (m == Match::Differs) break;
-        if (m == Match::DrawChanged && (!take(g_shown, o, i) || !take(g_frame, n, j))) return false;
-    }
-    const size_t oEnd = no - suffix, nEnd = nn - suffix;
-    if (oEnd > prefix || nEnd > prefix) {
-        for (size_t i = prefix; i < oEnd; ++i)
-            if (!MayDiffer(o.records[i].replay) || (o.draw[i] >= 0 && !take(g_shown, o, i))) return false;
-        for (size_t j = prefix; j < nEnd; ++j)
-            if (!MayDiffer(n.records[j].replay) || (n.draw[j] >= 0 && !take(g_frame, n, j))) return false;
-        // What follows the parted records starts from the same state in both.
-        const auto later = FirstOf(n.records, nEnd), earlier = FirstOf(o.records, oEnd);
-        if (!GLFrameState::LeavesStateOf(later, g_frame.start, earlier, g_shown.start, g_attribsEverEnabled) ||
-            !GLFrameState::LeavesStateOf(earlier, g_shown.start, later, g_frame.start, g_attribsEverEnabled))
-            return false;
-    }
-    *clip = box;
-    return true;
-}
-
-// Where a one-to-one copy of a box of its source lands: the copy's source
-// rectangle is s0..s1 (s0 < s1) and its destination d0..d1, of the same size,
-// in either direction.
-bool CopiedSpan(GLint s0, GLint s1, GLint d0, GLint d1, GLint b0, GLint b1, GLint* out0, GLint* out1) {
-    if (s1 <= s0) return false;
-    b0 = std::max(b0, s0);
-    b1 = std::min(b1, s1);
-    if (d1 - d0 == s1 - s0) {
-        *out0 = d0 + (b0 - s0);
-        *out1 = d0 + (b1 - s0);
-    } else if (d0 - d1 == s1 - s0) {
-        *out0 = d0 - (b1 - s0);
-        *out1 = d0 - (b0 - s0);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// Whether a record, made while the window is bound, draws there other than
-// by a clear or a copy, or sends the window's drawing to another buffer.
-bool WritesWindow(const GLFrameState::HeldCommand& c) {
-    if (c.replay == &GLLoggedCall<&::glDrawBuffer>::Replay) return ArgAt<GLenum>(c, 0) != GL_BACK;
-    static const GLCommandLog::Replayer kDraws[] = {
-        &GLLoggedCall<&::glDrawArrays>::Replay,  &GLLoggedCall<&::glBegin>::Replay,
-        &GLLoggedCall<&::glEnd>::Replay,         &GLLoggedCall<&::glVertex2d>::Replay,
-        &GLLoggedCall<&::glDrawBuffers>::Replay,
-    };
-    return std::find(std::begin(kDraws), std::end(kDraws), c.replay) != std::end(kDraws);
-}
-
-// The window's box the frame held now changes, its surface changed only in
-// `clip`: known when the frame's only writes on the window are clears (the
-// same in both frames, so outside the box they wrote what is there already)
-// and one-to-one colour copies of the surface, whose changed pixels land in
-// the box; any draw on the window could sample the surface anywhere.
-bool WindowBoxOf(const Box& clip, Box* out) {
-    if (!clip.known) return false;
-    GLuint draw = g_frame.start.drawFramebuffer, read = g_frame.start.readFramebuffer;
-    Box box;
-    box.known = true;
-    bool any = false;
-    for (const GLFrameState::HeldCommand& c : Commands(g_frame)) {
-        if (c.replay == &GLLoggedCall<&::glBindFramebuffer>::Replay) {
-            const GLenum target = ArgAt<GLenum>(c, 0);
-            const GLuint name = ArgAt<GLuint>(c, 4);
-            if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER) draw = name;
-            if (target == GL_FRAMEBUFFER || target == GL_READ_FRAMEBUFFER) read = name;
-            continue;
-        }
-        if (draw != 0 || c.replay == &GLLoggedCall<&::glClear>::Replay) continue;
-        if (c.replay == &GLLoggedCall<&::glBlitFramebuffer>::Replay) {
-            GLint r[8];
-            for (int i = 0; i < 8; ++i) r[i] = ArgAt<GLint>(c, size_t(i) * 4);
-            if (read != g_surface || ArgAt<GLbitfield>(c, 32) != GL_COLOR_BUFFER_BIT) return false;
-            Box b;
-            if (!CopiedSpan(r[0], r[2], r[4], r[6], clip.x0, clip.x1, &b.x0, &b.x1) ||
-                !CopiedSpan(r[1], r[3], r[5], r[7], clip.y0, clip.y1, &b.y0, &b.y1))
-                return false;
-            b.known = true;
-            if (b.x1 > b.x0 && b.y1 > b.y0) {
-                Unite(&box, b);
-                any = true;
-            }
-            continue;
-        }
-        if (WritesWindow(c)) return false;
-    }
-    if (!any) return false;
-    *out = box;
-    return true;
-}
-
-// The scissor box a frame's commands set, and the framebuffer they draw
-// into, followed while it is replayed into a box.
-struct Scissoring {
-    GLuint surface;
-    Box clip;
-    GLuint framebuffer;
-    bool test;
-    GLint box[4];
-    // The window's writes are cut to this box too (not known: drawn whole).
-    Box window;
-    bool uncut = false;  // the scissor as the commands set it, wherever they draw
-
-    // OpenGL's scissor as the commands set it, cut to the box on the surface
-    // (and on the window, when it holds the frame shown).
-    void Apply() const {
-        if (uncut || (framebuffer != surface && (framebuffer != 0 || !window.known))) {
-            if (test)
-                glEnable(GL_SCISSOR_TEST);
-            else
-                glDisable(GL_SCISSOR_TEST);
-            glScissor(box[0], box[1], box[2], box[3]);
-            return;
-        }
-        const Box& cut = framebuffer == surface ? clip : window;
-        GLint x0 = cut.x0, y0 = cut.y0, x1 = cut.x1, y1 = cut.y1;
-        if (test) {
-            x0 = std::max(x0, box[0]);
-            y0 = std::max(y0, box[1]);
-            x1 = std::min(x1, box[0] + box[2]);
-            y1 = std::min(y1, box[1] + box[3]);
-        }
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
-    }
-};
-
-// Replays a frame with every write into `surface` cut to `clip` (a depth or
-// stencil clear there is made whole), leaving the scissor as the frame does.
-void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window) {
-    Scissoring s{surface, clip, frame.start.drawFramebuffer, frame.startScissorTest, {}, window};
-    std::copy(frame.startScissor, frame.startScissor + 4, s.box);
-    s.Apply();
-    for (const GLFrameState::HeldCommand& c : Commands(frame)) {
-        const bool cut = s.framebuffer == surface || (s.framebuffer == 0 && window.known);
-        if (c.replay == &GLLoggedCall<&::glClear>::Replay && cut) {
-            const GLbitfield mask = ArgAt<GLbitfield>(c, 0);
-            const GLbitfield colour = mask & GL_COLOR_BUFFER_BIT;
-            if (colour != 0) glClear(colour);
-            if (mask != colour) {
-                s.uncut = true;
-                s.Apply();
-                glClear(mask & ~colour);
-                s.uncut = false;
-                s.Apply();
-            }
-            continue;
-        }
-        c.replay(c.args);
-        if (c.replay == &GLLoggedCall<&::glEnable>::Replay || c.replay == &GLLoggedCall<&::glDisable>::Replay) {
-            if (ArgAt<GLenum>(c, 0) != GL_SCISSOR_TEST) continue;
-            s.test = c.replay == &GLLoggedCall<&::glEnable>::Replay;
-        } else if (c.replay == &GLLoggedCall<&::glScissor>::Replay) {
-            for (int i = 0; i < 4; ++i) s.box[i] = ArgAt<GLint>(c, size_t(i) * 4);
-        } else if (c.replay == &GLLoggedCall<&::glBindFramebuffer>::Replay) {
-            const GLenum target = ArgAt<GLenum>(c, 0);
-            if (target != GL_FRAMEBUFFER && target != GL_DRAW_FRAMEBUFFER) continue;
-            s.framebuffer = ArgAt<GLuint>(c, 4);
-        } else {
-            continue;
-        }
-        s.Apply();
-    }
-    s.uncut = true;
-    s.Apply();
+    return ChangedDrawsBox(g_shown, g_frame, g_surface, g_attribsEverEnabled, clip);
 }
 
 }  // namespace
+
+Bytes* const g_heldCommands = &g_frame.commands;
 
 void SetEnabled(bool on) {
     if (!on && !g_Recording) RunOwedClears();
@@ -1327,7 +805,7 @@ bool EndFrame(bool mayReuse) {
     Box clip;
     const bool inABox = !same && mayReuse && FitsInABox(&clip);
     g_windowBox = Box();
-    if (inABox && !WindowBoxOf(clip, &g_windowBox)) g_windowBox = Box();
+    if (inABox && !WindowBoxOf(g_frame, g_surface, clip, &g_windowBox)) g_windowBox = Box();
     // The window's writes are cut too only when its back buffer holds the
     // frame shown, which is what this frame draws outside the box.
     const Box windowCut = g_windowHoldsShown ? g_windowBox : Box();
@@ -1475,16 +953,13 @@ void ResetForTest() {
     g_clearsOwed = 0;
 }
 
-uint8_t* Append(Replayer replay, size_t size) {
-    const size_t padded = Padded(size, kAlignment);
-    uint8_t* record = g_frame.commands.Grow(kRecordHeader + padded);
-    const uint32_t size32 = static_cast<uint32_t>(size);
-    std::memcpy(record, &replay, sizeof replay);
-    std::memcpy(record + sizeof replay, &size32, sizeof size32);
-    std::memset(record + sizeof replay + sizeof size32, 0, kRecordHeader - sizeof replay - sizeof size32);
-    // Padding is zeroed so that equal frames compare equal.
-    std::memset(record + kRecordHeader + size, 0, padded - size);
-    return record + kRecordHeader;
+uint8_t* Append(Replayer replay, size_t size) { return StartRecord(replay, size, Padded(size, kAlignment)); }
+
+void Bytes::Reallocate(size_t n) {
+    auto fresh = std::make_unique_for_overwrite<uint8_t[]>(n);
+    if (m_size != 0) std::memcpy(fresh.get(), m_data.get(), m_size);
+    m_data = std::move(fresh);
+    m_capacity = n;
 }
 
 void Sync() {
@@ -2056,7 +1531,7 @@ void GLLoggedCall<&::glVertexAttribPointer>::Call(GLuint index, GLint size, GLen
             held = false;
         }
         if (held) {
-            uint8_t* at = GLCommandLog::Append(&Replay, sizeof h);
+            uint8_t* at = GLCommandLog::AppendFixed<sizeof h>(&Replay);
             std::memcpy(at, &h, sizeof h);
             return;
         }

@@ -37,11 +37,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace GLCommandLog {
 
@@ -116,8 +119,85 @@ bool KeptStateIsOpenGLs();
 void ResetForTest();
 
 // --- used by the held calls ---------------------------------------------------
+
+// A run of bytes that grows at its end without first filling what it adds:
+// each record, and each kept vertex array, writes every byte it takes (its
+// padding zeroed, so that equal frames compare equal), and the memory is
+// kept from one frame to the next.
+class Bytes {
+public:
+    Bytes() = default;
+    Bytes(Bytes&& other) noexcept
+        : m_data(std::move(other.m_data)),
+          m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    Bytes& operator=(Bytes&& other) noexcept {
+        m_data = std::move(other.m_data);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
+
+    uint8_t* data() { return m_data.get(); }
+    const uint8_t* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    size_t capacity() const { return m_capacity; }
+    void clear() { m_size = 0; }
+    void reserve(size_t n) {
+        if (n > m_capacity) Reallocate(n);
+    }
+    // Takes n more bytes at the end, to be written by the caller.
+    uint8_t* Grow(size_t n) {
+        if (n > m_capacity - m_size) [[unlikely]]
+            Reallocate(std::max(m_size + n, m_capacity * 2));
+        uint8_t* at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    bool operator==(const Bytes& other) const {
+        return m_size == other.m_size && (m_size == 0 || std::memcmp(m_data.get(), other.m_data.get(), m_size) == 0);
+    }
+
+private:
+    void Reallocate(size_t n);
+
+    std::unique_ptr<uint8_t[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// The held frame's commands: one record a call, the replayer, the argument
+// size (four bytes, then four zero), then the arguments, padded with zeros to
+// kAlignment.
+extern Bytes* const g_heldCommands;
+constexpr size_t kRecordHeader = 16;
+constexpr size_t kAlignment = 8;
+
+// Starts a record of size bytes of arguments taking padded (size rounded up
+// to kAlignment) after its header; returns where the arguments go.
+inline uint8_t* StartRecord(Replayer replay, size_t size, size_t padded) {
+    uint8_t* record = g_heldCommands->Grow(kRecordHeader + padded);
+    const uint32_t header[2] = {static_cast<uint32_t>(size), 0};
+    std::memcpy(record, &replay, sizeof replay);
+    std::memcpy(record + sizeof replay, header, sizeof header);
+    // The padding lies in the last word: zeroed before the arguments are
+    // written over the rest of it.
+    if (padded != size) {
+        const uint64_t zero = 0;
+        std::memcpy(record + kRecordHeader + padded - sizeof zero, &zero, sizeof zero);
+    }
+    return record + kRecordHeader;
+}
+static_assert(kAlignment == sizeof(uint64_t));
+
 // Appends a command; returns where its size bytes of arguments go.
 uint8_t* Append(Replayer replay, size_t size);
+// The same for arguments of a size known where the call is made.
+template <size_t Size>
+inline uint8_t* AppendFixed(Replayer replay) {
+    return StartRecord(replay, Size, (Size + kAlignment - 1) / kAlignment * kAlignment);
+}
 // A call that needs OpenGL now: runs what is held; the frame goes straight through.
 void Sync();
 // A held kind of call made while nothing is held.
@@ -233,7 +313,7 @@ struct GLLoggedCall<F> {
         if constexpr (kHeld) {
             GLCommandLogDetail::Track<F>::On(p...);
             if (GLCommandLog::g_Recording) {
-                uint8_t* at = GLCommandLog::Append(&Replay, (sizeof(P) + ... + 0));
+                uint8_t* at = GLCommandLog::AppendFixed<(sizeof(P) + ... + 0)>(&Replay);
                 (GLCommandLogDetail::Write(at, p), ...);
                 return;
             }
@@ -602,7 +682,7 @@ template <>
 struct GLLoggedCall<&::glCheckFramebufferStatus> {
     static GLenum Call(GLenum target) {
         if (!GLCommandLog::g_Recording) return glCheckFramebufferStatus(target);
-        uint8_t* at = GLCommandLog::Append(&GLCommandLog::ReplayFramebufferCheck, sizeof target);
+        uint8_t* at = GLCommandLog::AppendFixed<sizeof target>(&GLCommandLog::ReplayFramebufferCheck);
         GLCommandLogDetail::Write(at, target);
         return GL_FRAMEBUFFER_COMPLETE;
     }
@@ -615,7 +695,7 @@ struct GLLoggedWait {
     static void Replay(const uint8_t*) { F(); }
     static void Call() {
         if (GLCommandLog::g_Recording) {
-            GLCommandLog::Append(&Replay, 0);
+            GLCommandLog::AppendFixed<0>(&Replay);
             return;
         }
         F();

@@ -17,6 +17,7 @@
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/support/Error.h"
 #include "runtime/core/support/MainThread.h"
+#include "runtime/core/values/RefKind.h"
 #include "runtime/debug/DebugTags.h"
 #include "runtime/graphics/DrawSetup.h"
 #include "runtime/graphics/Primitives.h"
@@ -135,6 +136,46 @@ TEST_F(SurfaceBuiltins, ATargetCannotBeFreedAndFreeIgnoresNothing) {
     EXPECT_EQ(Run(F_SurfaceExists, {double(s)}).val, 0);
     EXPECT_EQ(Call(F_SurfaceExists, {Str("x")}).val, 0);
     EXPECT_EQ(Call(F_SurfaceExists, {Undef()}).val, 0);
+}
+
+// A surface is named by its reference, its id as a number, or anything else
+// (which names none): each form must reach the surface it names, and a
+// reference of another kind with the surface's id must not.
+TEST_F(SurfaceBuiltins, ExistsAndSizesReadEachFormOfTheirArgument) {
+    const RValue keptRef = Run(F_SurfaceCreate, {6, 4});  // a reference as the built-in makes it
+    const int kept = Id(keptRef);
+    const int gone = Create(9, 9);
+    Run(F_SurfaceFree, {double(gone)});
+    RValue goneRef = keptRef, noneRef = keptRef, spriteRef = keptRef;
+    goneRef.v64 = (keptRef.v64 & ~int64_t(0xFFFFFFFF)) | uint32_t(gone);
+    noneRef.v64 = (keptRef.v64 & ~int64_t(0xFFFFFFFF)) | uint32_t(-1);
+    spriteRef.v64 = (int64_t(reftag::kSprite) << 32) | uint32_t(kept);
+    const struct {
+        const char* what;
+        RValue arg;
+        const char* text;  // the argument is this text instead, made anew for each call
+        double exists;
+        double width, height;
+        bool refused;  // the size built-ins report a wrong type
+    } cases[] = {
+        {"its reference", keptRef, nullptr, 1, 6, 4, false},
+        {"its id as a number", Num(kept), nullptr, 1, 6, 4, false},
+        {"a sprite reference with its id", spriteRef, nullptr, 0, -1, -1, true},
+        {"a freed surface's reference", goneRef, nullptr, 0, -1, -1, false},
+        {"no surface's reference", noneRef, nullptr, 0, -1, -1, false},
+        {"a text", Undef(), "x", 0, -1, -1, true},
+    };
+    for (const auto& c : cases) {
+        const auto arg = [&c] { return c.text ? Str(c.text) : c.arg; };
+        EXPECT_EQ(Call(F_SurfaceExists, {arg()}).val, c.exists) << c.what;
+        EXPECT_EQ(ErrorOf(F_SurfaceExists, {arg()}), "") << c.what;
+        if (c.refused) {
+            EXPECT_NE(ErrorOf(F_SurfaceGetWidth, {arg()}), "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(Call(F_SurfaceGetWidth, {arg()}).val, c.width) << c.what;
+        EXPECT_EQ(Call(F_SurfaceGetHeight, {arg()}).val, c.height) << c.what;
+    }
 }
 
 // The direct free takes only a surface reference that is free to go, with

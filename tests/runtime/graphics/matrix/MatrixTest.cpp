@@ -2,6 +2,7 @@
 // transforms: depth, views of a rectangle, the world transform and its stack.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -155,6 +156,59 @@ TEST(Matrix, ProductsApplyTheLeftMatrixFirstAndMayWorkInPlace) {
     zvMatrix::Multiply(&expected, &a, &b);
     a.Multiply(a, a);
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(a.m[i], expected.m[i]) << "element " << i;
+}
+
+// Frames' pictures depend on every bit of the matrices the draws are given:
+// each product element is 0 + a0 * b0 + a1 * b1 + a2 * b2 + a3 * b3 summed in
+// that order, whatever the destination. The rows are chosen so that another
+// order or start rounds differently (a lost 1 beside 1e8, a sum of negative
+// zeros that the leading 0 turns positive, an infinity against a NaN).
+TEST(Matrix, ProductsAreEachElementsSumInOrderToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        float a[16];
+        float b[16];
+    } cases[] = {
+        {"cancelling magnitudes",
+         {1e8f, 1, -1e8f, 1, 3, 1e-8f, -3, 1, 0.1f, 0.2f, 0.3f, 0.4f, 16777216, 1, 1, -16777216},
+         {1, 1, 1, 1, 1, -1, 2, 0.5f, 1, 1, 1, 1, 1, 3, -1, 7}},
+        {"negative zeros",
+         {-1, -2, -3, -4, -0.0f, -0.0f, -0.0f, -0.0f, 1, -1, 1, -1, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"infinities and NaN",
+         {inf, -inf, 1, 2, nan, 1, 1, 1, 1, 1, 1, 1, 0, inf, 0, 0},
+         {1, 2, 3, 4, 1, 1, 1, 1, 0, 1, -1, 2, 5, 6, 7, 8}},
+    };
+    const auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (const auto& c : cases) {
+        zvMatrix a, b;
+        std::memcpy(a.m, c.a, sizeof a.m);
+        std::memcpy(b.m, c.b, sizeof b.m);
+        float expected[16];
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k) sum += c.a[4 * r + k] * c.b[4 * k + col];
+                expected[4 * r + col] = sum;
+            }
+        zvMatrix apart, intoA = a, intoB = b, member;
+        zvMatrix::Multiply(&apart, &a, &b);
+        zvMatrix::Multiply(&intoA, &intoA, &b);
+        zvMatrix::Multiply(&intoB, &a, &intoB);
+        member.Multiply(a, b);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(bits(apart.m[i]), bits(expected[i])) << c.what << ", element " << i;
+            EXPECT_EQ(bits(intoA.m[i]), bits(expected[i])) << c.what << ", into a, element " << i;
+            EXPECT_EQ(bits(intoB.m[i]), bits(expected[i])) << c.what << ", into b, element " << i;
+            EXPECT_EQ(bits(member.m[i]), bits(expected[i])) << c.what << ", member, element " << i;
+        }
+    }
 }
 
 TEST(Matrix, TransposeSwapsRowsAndColumnsAlsoInPlace) {
