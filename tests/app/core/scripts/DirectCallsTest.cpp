@@ -46,11 +46,16 @@ TEST(DirectCalls, TheSurfaceAnswersFollowEachChangeOfTheSurface) {
         ZVRValue later = Num(-1);
         const Change changes[] = {
             {"made", [] {}},
-            {"resized", [&] { apptest::Builtin("surface_resize", {surface, Num(30), Num(4)}); }},
+            {"resized",
+             [&] {
+                 apptest::Builtin("surface_resize", {surface, Num(30), Num(4)});
+             }},
             {"a frame later", [&] { frames(1); }},
             {"freed", [&] { apptest::Builtin("surface_free", {surface}); }},
             {"another made, which may take its id",
-             [&] { later = apptest::Builtin("surface_create", {Num(5), Num(9)}); }},
+             [&] {
+                 later = apptest::Builtin("surface_create", {Num(5), Num(9)});
+             }},
             {"that one freed too", [&] { apptest::Builtin("surface_free", {later}); }},
         };
         for (const Change& change : changes) {
@@ -58,8 +63,8 @@ TEST(DirectCalls, TheSurfaceAnswersFollowEachChangeOfTheSurface) {
             change.make();
             // The reference, its id as a plain number, the window's own
             // surface (whose size is the window's) and no surface.
-            ExpectSurfaceAnswers({surface, Num(surface.v32), later,
-                                  tovarin::rt::BuiltinVariable("application_surface"), Num(-1)});
+            ExpectSurfaceAnswers(
+                {surface, Num(surface.v32), later, tovarin::rt::BuiltinVariable("application_surface"), Num(-1)});
         }
         // Values only the existence test reads without an error: nothing, a
         // text, a fraction, a reference of another kind.
@@ -82,8 +87,7 @@ TEST(DirectCalls, TheInstanceAnswerFollowsEachChangeOfTheWorld) {
                                            {Num(0), Num(0), tovarin::rt::Text("la_9"), Num(kObjectCourse)});
              }},
             {"a frame later", [&] { frames(1); }},
-            {"the courses deactivated",
-             [] { apptest::Builtin("instance_deactivate_object", {Num(kObjectCourse)}); }},
+            {"the courses deactivated", [] { apptest::Builtin("instance_deactivate_object", {Num(kObjectCourse)}); }},
             {"activated again", [] { apptest::Builtin("instance_activate_object", {Num(kObjectCourse)}); }},
             {"the course destroyed", [&] { apptest::Builtin("instance_destroy", {course}); }},
             {"a frame after that", [&] { frames(1); }},
@@ -99,9 +103,9 @@ TEST(DirectCalls, TheInstanceAnswerFollowsEachChangeOfTheWorld) {
             asInt.v32 = kObjectCourse;
             asInt.flags = 0;
             asInt.kind = KIND_INT32;
-            const std::vector<ZVRValue> values = {Num(kObjectCourse), asInt,   course,  Num(Number(course)),
-                                                  Num(-1),            Num(-2), Num(-3), Num(20.5),
-                                                  Num(-4),            ZVRValue{}};
+            const std::vector<ZVRValue> values = {
+                Num(kObjectCourse), asInt,   course,    Num(Number(course)), Num(-1), Num(-2), Num(-3),
+                Num(20.5),          Num(-4), ZVRValue{}};
             for (CInstance* asker : {static_cast<CInstance*>(nullptr), persistent}) {
                 for (size_t i = 0; i < values.size(); ++i) {
                     SCOPED_TRACE("value " + std::to_string(i) + (asker ? ", asked by an instance" : ", no asker"));
@@ -155,8 +159,8 @@ TEST(DirectCalls, AReplacedBuiltinIsTheOneThatAnswers) {
 // for an instance, a struct and no instance.
 TEST(DirectCalls, TheRunningInstanceIsItsIdAsTheBuiltinGivesIt) {
     Harness_Run("{}", [&](const HarnessFrames&) {
-        CInstance* course = tovarin::rt::InstanceOf(apptest::Builtin(
-            "instance_create_layer", {Num(0), Num(0), tovarin::rt::Text("la_9"), Num(kObjectCourse)}));
+        CInstance* course = tovarin::rt::InstanceOf(
+            apptest::Builtin("instance_create_layer", {Num(0), Num(0), tovarin::rt::Text("la_9"), Num(kObjectCourse)}));
         ASSERT_NE(course, nullptr);
         const ZVRValue structValue = apptest::Builtin("json_parse", {tovarin::rt::Text("{\"a\":1}")});
         ASSERT_EQ(KIND_OF(&structValue), KIND_STRUCT);
