@@ -10,6 +10,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -24,7 +25,7 @@ bool TextMenuOpen() {
 
 CInstance* LiveWidget(CInstance* selector, const char* name) {
     const ZVRValue id = FieldOf(selector, name);
-    if (Number(id, kNoInstance) == kNoInstance || !Truthy(Call(g_Func_instance_exists, {id}))) return nullptr;
+    if (Number(id, kNoInstance) == kNoInstance || !InstanceExists(id)) return nullptr;
     return InstanceOf(id);
 }
 
@@ -209,7 +210,7 @@ ZVRValue& ktl_Object_ob_account_selector_Create_0(CInstance* self, CInstance*, Z
 // by now (a switch rebuilds it before the room ends); the default stays.
 ZVRValue& ktl_Object_ob_account_selector_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     const ZVRValue list = FieldOf(self, "list"_held);
     for (int i = 0; i < Length(list); ++i) {
         const ZVRValue sprite = Element(Element(list, i), 0);

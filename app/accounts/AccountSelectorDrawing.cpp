@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -87,11 +88,10 @@ void DrawPanel(CInstance* self) {
     const double highlight = Number(Global("alpha_highlight"_held));
     const ZVRValue primary = Global("primary"_held), accent = Global("accent"_held);
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self)) &&
-        Number(Call(g_Func_surface_get_width, {surface}, self)) != w + 1) {
+    if (SurfaceExists(surface) && SurfaceWidth(surface) != w + 1) {
         Call(g_Func_surface_free, {surface}, self);
     }
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + dh + 1)}, self);
         Set(self, "surface", surface);
     }
@@ -199,7 +199,7 @@ ZVRValue& ktl_Object_ob_account_selector_Draw_73(CInstance* self, CInstance*, ZV
     Call(g_Func_draw_set_valign, {Num(kAlignTop)}, self);
     p.Font("font_main");
     const ZVRValue surface = FieldOf(self, kSurface);
-    if (FlagField(self, kDropdown) && Truthy(Call(g_Func_surface_exists, {surface}, self)))
+    if (FlagField(self, kDropdown) && SurfaceExists(surface))
         Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
     return result;
 }

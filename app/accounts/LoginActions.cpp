@@ -8,6 +8,7 @@
 #include "app/accounts/LoginScreen.h"
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -130,7 +131,7 @@ void CreateUser(CInstance* self) {
 // "profile.png".
 void SavePicture(CInstance* self, const std::string& folder) {
     const ZVRValue surface = FieldOf(self, "surface_to_save"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return;
+    if (!SurfaceExists(surface)) return;
     const ZVRValue buffer = Call(g_Func_buffer_create, {Num(1), Num(kBufferGrow), Num(1)}, self);
     Call(g_Func_buffer_get_surface, {buffer, surface, Num(0)}, self);
     Call(g_Func_buffer_save, {buffer, Text(folder + TextOf(Global("slash"_held)) + "profile.png")}, self);

@@ -14,6 +14,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
@@ -97,7 +98,7 @@ void DrawPicture(const Canvas& c, CInstance* self, double H) {
     const ZVRValue image = FieldOf(self, "image"_held);
     if (Number(image, -1) != -1 && SpriteExists(self, image)) {
         ZVRValue surface = FieldOf(self, "surface_to_save"_held);
-        if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+        if (!SurfaceExists(surface)) {
             surface = Call(g_Func_surface_create, {Num(kPictureSide), Num(kPictureSide)}, self);
             Set(self, "surface_to_save", surface);
         }

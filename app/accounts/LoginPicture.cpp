@@ -6,6 +6,7 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 
 using namespace tovarin::rt;
@@ -18,13 +19,10 @@ namespace {
 constexpr double kMatrixView = 0, kMatrixProjection = 1, kMatrixWorld = 2;
 constexpr double kWhite = 0xFFFFFF;
 
-bool SurfaceExists(CInstance* self, const ZVRValue& surface) {
-    return Truthy(Call(g_Func_surface_exists, {surface}, self));
-}
+bool SurfaceExists(CInstance*, const ZVRValue& surface) { return tovarin::rt::SurfaceExists(surface); }
 
-bool SizeIs(CInstance* self, const ZVRValue& surface, double width, double height) {
-    return Number(Call(g_Func_surface_get_width, {surface}, self)) == width &&
-           Number(Call(g_Func_surface_get_height, {surface}, self)) == height;
+bool SizeIs(CInstance*, const ZVRValue& surface, double width, double height) {
+    return SurfaceWidth(surface) == width && SurfaceHeight(surface) == height;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/accounts/LoginPicture.h"
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sync/ServerReplies.h"
@@ -53,7 +54,7 @@ void SwapWithFirstAccount(int row) {
 
 ZVRValue PictureSurfaceAsTarget(CInstance* self, double side) {
     ZVRValue surface = FieldOf(self, "surface_to_save"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(side), Num(side)}, self);
         Set(self, "surface_to_save", surface);
     }
@@ -81,8 +82,7 @@ void MarkFirstAccountPictured() {
 }
 
 bool MessageWindowOpen() {
-    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
-           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
+    return InstanceExists(Num(kObjectWindowQuestion)) || InstanceExists(Num(kObjectWindowStatement));
 }
 
 double RowTop(CInstance* login, int row) {
@@ -262,7 +262,7 @@ ZVRValue& ktl_Object_ob_login_Create_0(CInstance* self, CInstance*, ZVRValue& re
 // deleted.
 ZVRValue& ktl_Object_ob_login_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface_to_save"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     FreeKeptSurface(self, "pill_surface");
     const auto deleteOwn = [self](const ZVRValue& sprite) {
         double index = -1;

@@ -7,6 +7,7 @@
 #include "app/accounts/LoginScreen.h"
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -168,7 +169,7 @@ ZVRValue& ktl_Object_ob_student_wizard_Create_0(CInstance* self, CInstance*, ZVR
     // set before this first sign-in among them: they are read again, so that
     // the account goes on with them and every later save of the preferences
     // keeps them. The colour picked here then goes over the file's.
-    if (!Truthy(Call(g_Func_instance_exists, {Num(kObjectGlobals)}, self))) {
+    if (!InstanceExists(Num(kObjectGlobals), self)) {
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text(kGlobalsLayer), Num(kObjectGlobals)}, self);
         if (AccountRows() > 0) RunScript(ktl_Script_sc_load_preferences, self);
     }
@@ -234,6 +235,6 @@ ZVRValue& ktl_Object_ob_student_wizard_Other_60(CInstance* self, CInstance*, ZVR
 
 ZVRValue& ktl_Object_ob_student_wizard_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface_to_save"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }

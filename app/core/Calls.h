@@ -514,8 +514,10 @@ void ForEachInstance(int object, F body) {
 // one pass, where ForEachInstance asks for each instance by position.
 void ForEachWith(const ZVRValue& target, const std::function<void(CInstance*)>& body);
 void SetInstanceVariable(const ZVRValue& instance, const char* name, const ZVRValue& value);
-// The running instance as a value, and a field of it set by name.
-inline ZVRValue Me(CInstance* self) { return BuiltinVariable("id", self); }
+// The running instance as a value (its `id` through a held name, which keeps
+// the built-in's id between the many calls a frame makes), and a field of it
+// set by name.
+inline ZVRValue Me(CInstance* self) { return BuiltinVariable("id"_held, self); }
 inline void Set(CInstance* self, const char* name, const ZVRValue& value) {
     SetInstanceVariable(Me(self), name, value);
 }

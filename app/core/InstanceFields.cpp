@@ -139,6 +139,25 @@ void ReadBuiltinInto(CInstance* instance, int slot, ZVRValue* out) {
     static_cast<RValue&>(*out) = v;
 }
 
+// Number(value, fallback) of the instance's built-in variable in `slot` as
+// ReadBuiltinInto reads it. Most are numbers (`x`, `y`, `depth`), taken
+// straight from the getter's answer: the value and its release would be
+// made and tested for nothing in the thousands of such reads a frame makes.
+double BuiltinNumber(CInstance* instance, int slot, double fallback) {
+    const BuiltinVarFn getter = builtin_variables[slot].f_getroutine;
+    RValue v;
+    SET_UNDEFINED(&v);
+    const bool ok = getter && getter(instance, ARRAY_INDEX_NONE, &v);
+    if (ok && KIND_OF(&v) == KIND_NUMBER) return v.val;
+    if (!ok || KIND_OF(&v) == KIND_UNSET) {
+        if (KIND_OF(&v) != KIND_UNSET) FREE_RValue(&v);
+        return fallback;
+    }
+    ZVRValue out;
+    static_cast<RValue&>(out) = v;
+    return Number(out, fallback);
+}
+
 }  // namespace
 
 RValue* FindAndHint(const StructVarsMap& map, int slot, uint32_t* hint) {
@@ -322,11 +341,7 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
         const int slot = name.Slot(false);
         const RValue* own = PeekOwnCell(obj, slot, &name.EntryHint());
         if (own && KIND_OF(own) == KIND_NUMBER) return own->val;
-        if (InstanceBuiltin(obj, slot)) {
-            ZVRValue out;
-            ReadBuiltinInto(instance, slot, &out);
-            return Number(out, fallback);
-        }
+        if (InstanceBuiltin(obj, slot)) return BuiltinNumber(instance, slot, fallback);
     }
     return Number(FieldOf(instance, name), fallback);
 }

@@ -8,6 +8,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
 #include "app/pickers/QuestionReplies.h"
@@ -267,8 +268,7 @@ ZVRValue& ktl_Object_ob_persistent_Alarm_3(CInstance* self, CInstance*, ZVRValue
 // login room with no other question or message open.
 ZVRValue& ktl_Object_ob_persistent_Alarm_9(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double room = CurrentRoom();
-    const bool windowOpen = Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
-                            Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
+    const bool windowOpen = InstanceExists(Num(kObjectWindowQuestion)) || InstanceExists(Num(kObjectWindowStatement));
     const bool askingRoom = room == kRoomLogin || room == kRoomDays || room == kRoomMonth || room == kRoomYear;
     if (windowOpen || !askingRoom) {
         SetAlarm(self, 9, StepsPerSecond());

@@ -9,6 +9,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 
@@ -33,7 +34,7 @@ double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi
 
 bool Exists(const ZVRValue& instance) {
     double id = -1;
-    return NumberOf(instance, &id) && id >= 0 && Truthy(Call(g_Func_instance_exists, {instance}));
+    return NumberOf(instance, &id) && id >= 0 && InstanceExists(instance);
 }
 
 void UserEvent(const ZVRValue& instance, int n) {

@@ -6,6 +6,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/CoreEvents.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/RoomLayouts.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -95,7 +96,7 @@ ZVRValue& ktl_Object_ob_persistent_Draw_76(CInstance* self, CInstance*, ZVRValue
         ForOpenPanels(kCourseEventDetails, kRelayout);
         ForOpenPanels(kCourseEventDetails, kConnector);
     }
-    if (Truthy(Call(g_Func_instance_exists, {Num(kToolbarText)}, self))) {
+    if (InstanceExists(Num(kToolbarText), self)) {
         const double mx = Number(Call(g_Func_display_mouse_get_x, {}, self));
         const double my = Number(Call(g_Func_display_mouse_get_y, {}, self));
         const double wx = Number(Call(g_Func_window_get_x, {}, self));

@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
@@ -149,7 +150,7 @@ ZVRValue& ktl_Object_ob_ce_list_of_tasks_Mouse_53(CInstance* self, CInstance*, Z
 // Draw: the icons on the owner's surface.
 ZVRValue& ktl_Object_ob_ce_list_of_tasks_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue ownerId = FieldOf(self, "draw_to_surface"_held);
-    if (!Truthy(Call(g_Func_instance_exists, {ownerId}, self))) return result;
+    if (!InstanceExists(ownerId, self)) return result;
     CInstance* owner = InstanceOf(ownerId);
     const double e = Line();
     const std::vector<Placed> icons = Icons(self, owner);

@@ -17,6 +17,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
@@ -166,13 +167,12 @@ void DrawGhost(const Painter& p, const ZVRValue& list, const ZVRValue& dropdown)
 // asks for a repaint.
 ZVRValue KeepSurface(CInstance* self, double w, double h) {
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
         Set(self, "surface", surface);
         Set(self, "update", Bool(true));
     }
-    if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-        Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+    if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
         Set(self, "update", Bool(true));
     }

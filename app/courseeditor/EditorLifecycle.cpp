@@ -7,6 +7,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
@@ -110,7 +111,7 @@ ZVRValue& ktl_Object_ob_course_editor_Create_0(CInstance* self, CInstance*, ZVRV
 // instances are out of reach of the destroy's own loops), and the bar.
 ZVRValue& ktl_Object_ob_course_editor_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     const ZVRValue top = FieldOf(self, "y"_held);
     auto destroy = [&](const ZVRValue& id) {
         if (Exists(id)) Call(g_Func_instance_destroy, {id}, self);

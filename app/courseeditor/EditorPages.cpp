@@ -15,6 +15,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -60,7 +61,7 @@ constexpr const char* kImportWidgets[] = {"expand_all_button_id", "collapse_all_
 void DestroyWidget(CInstance* self, const ZVRValue& id) {
     if (Number(id, kNoInstance) == kNoInstance || !InstanceOf(id)) return;
     Call(g_Func_instance_activate_object, {id}, self);
-    if (Truthy(Call(g_Func_instance_exists, {id}, self))) Call(g_Func_instance_destroy, {id}, self);
+    if (InstanceExists(id, self)) Call(g_Func_instance_destroy, {id}, self);
 }
 
 template <size_t N>

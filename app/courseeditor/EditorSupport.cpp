@@ -6,6 +6,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/courseeditor/CourseEditor.h"
 #include "app/text/TextLine.h"
@@ -16,7 +17,7 @@ namespace tovarin::courseeditor {
 
 bool Exists(const ZVRValue& id) {
     double n = kNoInstance;
-    return NumberOf(id, &n) && n >= 0 && Truthy(Call(g_Func_instance_exists, {id}));
+    return NumberOf(id, &n) && n >= 0 && InstanceExists(id);
 }
 
 ZVRValue NewRow(int index) {

@@ -17,6 +17,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseeditor/CourseEditor.h"
@@ -153,10 +154,7 @@ bool IsCurrent(CInstance* self, const std::string& label, int index) {
     return false;
 }
 
-bool WindowOpen() {
-    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
-           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
-}
+bool WindowOpen() { return InstanceExists(Num(kObjectWindowQuestion)) || InstanceExists(Num(kObjectWindowStatement)); }
 
 // Stores the view in the controller, saves, then leaves for its room.
 void GoToView(CInstance* self, double room, double days) {
@@ -213,7 +211,7 @@ void ShowToggle(const ZVRValue& toggle, bool chosen) {
 // A control woken or put to sleep; asleep it keeps its state.
 void ShowControl(const ZVRValue& control, bool shown) {
     if (Number(control, kNoInstance) == kNoInstance) return;
-    const bool awake = Truthy(Call(g_Func_instance_exists, {control}));
+    const bool awake = InstanceExists(control);
     if (shown && !awake) Call(g_Func_instance_activate_object, {control});
     if (!shown && awake) Call(g_Func_instance_deactivate_object, {control});
 }

@@ -18,6 +18,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
@@ -210,7 +211,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_course_event_details_Create_0) {
     const ZVRValue view = FieldOf(self, "object"_held);
     double id = 0;
     const bool named = KIND_OF(&view) == KIND_REF || (NumberOf(view, &id) && id >= 0);
-    if (!named || !Truthy(Call(g_Func_instance_exists, {view}))) SetField(self, "object", Num(kNoInstance));
+    if (!named || !InstanceExists(view)) SetField(self, "object", Num(kNoInstance));
     const ZVRValue window = FieldOf(self, "object_window"_held);
     if (KIND_OF(&window) == KIND_UNDEFINED) SetField(self, "object_window", Num(kNoObject));
     if (CInstance* month = FirstInstance(kObjectMonth)) {

@@ -4,6 +4,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/scheduler/ReplanEntry.h"
@@ -19,7 +20,7 @@ int Room(CInstance* self) { return int(RoomSeenBy(self)); }
 bool Active(const ZVRValue& id) {
     double n = 0;
     if (!NumberOf(id, &n) || n < 0) return false;
-    return Truthy(Call(g_Func_instance_exists, {id}));
+    return InstanceExists(id);
 }
 
 void UserEvent(CInstance* target, int number) {

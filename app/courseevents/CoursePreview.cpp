@@ -16,6 +16,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/Library.h"
@@ -192,7 +193,7 @@ ZVRValue& ktl_Object_ob_course_preview_Create_0(CInstance* self, CInstance*, ZVR
 
 ZVRValue& ktl_Object_ob_course_preview_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     DestroyWidget(self, FieldOf(self, "scrollbar_id"_held));
     return result;
 }

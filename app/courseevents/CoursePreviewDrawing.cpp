@@ -14,6 +14,7 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/Library.h"
@@ -193,8 +194,7 @@ ZVRValue& ktl_Object_ob_course_preview_Draw_72(CInstance* self, CInstance*, ZVRV
 ZVRValue& ktl_Object_ob_course_preview_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const double x = NumberField(self, "x"_held), y = NumberField(self, "y"_held);
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
-        Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
+    if (SurfaceExists(surface)) Call(g_Func_draw_surface, {surface, Num(x), Num(y)}, self);
     Colour(self, Global("primary_inverse"_held));
     Call(g_Func_draw_rectangle,
          {Num(x), Num(y), Num(x + NumberField(self, "w"_held)), Num(y + NumberField(self, "h"_held)), Bool(true)},

@@ -28,6 +28,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
@@ -172,7 +173,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_publish_course_button_update) {
     CInstance* tabs = FirstInstance(kObjectViewPicker);
     if (!tabs || Number(FieldOf(tabs, "selection"_held), -1) != kPageEdit) return result;
     const ZVRValue button = FieldOf(tabs, "publish_button_id"_held);
-    if (!InstanceOf(button) || !Truthy(Call(g_Func_instance_exists, {button}, self))) return result;
+    if (!InstanceOf(button) || !InstanceExists(button, self)) return result;
     CInstance* controller = FirstInstance(kObjectPersistent);
     const bool published = controller && FlagField(controller, "is_in_library"_held);
     const std::string word = TextOf(Call(g_Func_string_lower, {Global("terminology_course"_held)}, self));

@@ -14,6 +14,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -124,7 +125,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_delete_course) {
     if (!controller) return result;
     const ZVRValue course = FieldOf(controller, "course_id"_held);
     CInstance* record = InstanceOf(course);
-    if (record && Truthy(Call(g_Func_instance_exists, {course}, self))) {
+    if (record && InstanceExists(course, self)) {
         const std::string id = TextOf(FieldOf(record, "unique_id"_held));
         const std::string account = TextOf(AccountField(0, 3)) + "(" + TextOf(AccountField(0, 4)) + ")/";
         Post(self, "/php/sync.php?", "action=remove&url=" + account + id + ".course");

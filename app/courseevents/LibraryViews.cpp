@@ -19,6 +19,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -177,8 +178,7 @@ void Loaded(CInstance* self, const ZVRValue& grid) {
 }
 
 bool MessageWindowOpen() {
-    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
-           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
+    return InstanceExists(Num(kObjectWindowQuestion)) || InstanceExists(Num(kObjectWindowStatement));
 }
 
 // A click on the header band: the covered column sorts the shown rows.
@@ -273,7 +273,7 @@ std::string CellText(CInstance* self, const ZVRValue& value) {
 bool Alive(const ZVRValue& id) {
     if (Number(id, kNoInstance) == kNoInstance || !InstanceOf(id)) return false;
     Call(g_Func_instance_activate_object, {id});
-    return Truthy(Call(g_Func_instance_exists, {id}));
+    return InstanceExists(id);
 }
 
 void DestroyWidget(CInstance* self, const ZVRValue& id) {
@@ -328,7 +328,7 @@ ZVRValue& ktl_Object_ob_data_viewer_Create_0(CInstance* self, CInstance*, ZVRVal
 
 ZVRValue& ktl_Object_ob_data_viewer_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     DestroyWidget(self, FieldOf(self, "search_id"_held));
     DestroyWidget(self, FieldOf(self, "scrollbar_id"_held));
     const ZVRValue library = FieldOf(self, "ds_grid_library"_held);

@@ -17,6 +17,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
@@ -186,7 +187,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Create_0(CInstance* s
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                      ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
     DestroyBoxes(self);
     Destroy(FieldOf(self, "scrollbar_id"_held));
     return result;

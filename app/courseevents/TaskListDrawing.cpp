@@ -19,6 +19,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
 #include "app/core/Contrast.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
@@ -167,7 +168,7 @@ void DrawInto(CInstance* self, int hostObject) {
     CInstance* host = FirstInstance(hostObject);
     if (!host) return;
     const ZVRValue target = FieldOf(host, kSurface);
-    if (!Truthy(Call(g_Func_surface_exists, {target}))) return;
+    if (!SurfaceExists(target)) return;
     const double left = NumberField(self, kX) - NumberField(host, kX);
     const double top = NumberField(self, kY) - NumberField(host, kY);
     const ZVRValue drawn[kPaneDrawnFields] = {FieldOf(self, kPaintCount), FieldOf(self, kSurface), target, Num(left),
@@ -201,14 +202,13 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
     // A surface needs at least one pixel each way.
     const double sw = std::max(1.0, std::floor(w)), sh = std::max(1.0, std::floor(h));
     ZVRValue surface = FieldOf(self, kSurface);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(sw), Num(sh)});
         SetField(self, "surface", surface);
         SetField(self, "painted_inputs", ZVRValue{});
         CountPaint(self);
     }
-    if (Number(Call(g_Func_surface_get_width, {surface})) != sw ||
-        Number(Call(g_Func_surface_get_height, {surface})) != sh) {
+    if (SurfaceWidth(surface) != sw || SurfaceHeight(surface) != sh) {
         Call(g_Func_surface_resize, {surface, Num(sw), Num(sh)});
         SetField(self, "update", ZVRValue::Bool(true));
         SetField(self, "painted_inputs", ZVRValue{});
@@ -224,7 +224,7 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                   ZVRValue**) {
     if (!(NumberField(self, kH) > 0)) return result;
-    if (!Truthy(Call(g_Func_surface_exists, {FieldOf(self, kSurface)}))) return result;
+    if (!SurfaceExists(FieldOf(self, kSurface))) return result;
     switch (Room(self)) {
         case kRoomBackOnTrack:
             DrawInto(self, kObjectScrollable);

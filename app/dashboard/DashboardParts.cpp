@@ -8,6 +8,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
 #include "app/daysview/HeaderControls.h"
@@ -54,7 +55,7 @@ KeptDate& LastDate() {
 bool Exists(const ZVRValue& instance) {
     double id = 0;
     if (KIND_OF(&instance) != KIND_REF && !(NumberOf(instance, &id) && id >= 0)) return false;
-    return Truthy(Call(g_Func_instance_exists, {instance}));
+    return InstanceExists(instance);
 }
 
 ZVRValue Make(CInstance* owner, int object, const char* layer) {

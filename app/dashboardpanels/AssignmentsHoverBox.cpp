@@ -16,6 +16,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/sync/SyncStamp.h"
 
@@ -33,7 +34,7 @@ constexpr double kRoomMargin = 10;
 enum HoverElement { kName = 0, kStudent = 1, kCourse = 2, kTitle = 3, kDescription = 4, kTasks = 5, kProgress = 8 };
 
 bool Hidden(CInstance* self) {
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
+    if (InstanceExists(Num(kObjectSidebarSettings))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width", self)) <
@@ -92,8 +93,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments_end) {
 
     const double E = Number(Global("event_height_max"_held));
     const ZVRValue courses = InstanceVariable(Me(dashboard), "courses_id");
-    const double coursesWidth =
-        Truthy(Call(g_Func_instance_exists, {courses})) ? Number(InstanceVariable(courses, "w")) : 0;
+    const double coursesWidth = InstanceExists(courses) ? Number(InstanceVariable(courses, "w")) : 0;
     const double width = std::max(coursesWidth, kNarrowestBox);
     Call(g_Func_draw_set_font, {Global("font_main"_held)});
     RunScript(ktl_Script_sc_text_multiline, self, {Text(Compose(row, tasks)), Num(width - 2 * kPad)});
@@ -105,8 +105,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_assignments_end) {
     // The row's field gives the top; without one the box sits at the bottom.
     const ZVRValue field = Element(InstanceVariable(me, "grade_id"), int(item));
     double fieldY = 0;
-    const bool placed =
-        Truthy(Call(g_Func_instance_exists, {field})) && NumberOf(InstanceVariable(field, "y"), &fieldY);
+    const bool placed = InstanceExists(field) && NumberOf(InstanceVariable(field, "y"), &fieldY);
     const double top = std::floor(placed ? std::min(fieldY + kTopNudge, lowest) : lowest);
 
     const ZVRValue record = Element(SidebarRow(row), 2);

@@ -26,6 +26,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 #include "app/dashboard/Dashboard.h"
@@ -60,7 +61,7 @@ enum StoredValue { kStoredProgress = 5, kStoredTasks = 10 };
 
 ZVRValue Bool(bool v) { return ZVRValue::Bool(v); }
 void Append(ZVRValue& array, const ZVRValue& value) { SetElement(array, Length(array), value); }
-bool Alive(const ZVRValue& id) { return Truthy(Call(g_Func_instance_exists, {id})); }
+bool Alive(const ZVRValue& id) { return InstanceExists(id); }
 double Width(const std::string& text) { return Number(Call(g_Func_string_width, {Text(text)})); }
 void Colour(const ZVRValue& c) { Call(g_Func_draw_set_colour, {c}); }
 void Fill(double x1, double y1, double x2, double y2) {

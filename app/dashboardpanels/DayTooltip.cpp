@@ -15,6 +15,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -111,7 +112,7 @@ Texts TextsOf(CInstance* self, const ZVRValue& row) {
 
 bool Hidden(CInstance* self, const ZVRValue& row) {
     if (Length(row) == 0) return true;
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
+    if (InstanceExists(Num(kObjectSidebarSettings))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width", self)) <

@@ -24,6 +24,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/text/TextChars.h"
 
@@ -232,7 +233,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_draw_dashboard_grades)
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_dashboard_grades_end) {
     (void)other, (void)argc, (void)args;
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return result;
+    if (InstanceExists(Num(kObjectSidebarSettings))) return result;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
     const double roomW = Number(BuiltinVariable("room_width", self));
     const double roomH = Number(BuiltinVariable("room_height", self));

@@ -15,6 +15,7 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -74,7 +75,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_draw_progress_circle) {
 
     // A radius too small for a surface draws the text alone.
     const ZVRValue surface = radius > 0 ? Call(g_Func_surface_create, {Num(radius * 2), Num(radius * 2)}) : Num(-1);
-    const bool ring = Truthy(Call(g_Func_surface_exists, {surface}));
+    const bool ring = SurfaceExists(surface);
     if (ring) {
         Call(g_Func_surface_set_target, {surface});
         Call(g_Func_draw_clear, {Global("primary"_held)});

@@ -14,6 +14,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -27,7 +28,7 @@ constexpr double kPad = 5;
 constexpr double kPointerGap = 10;
 
 bool Hidden(CInstance* self) {
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}))) return true;
+    if (InstanceExists(Num(kObjectSidebarSettings))) return true;
     if (!Truthy(RunScript(ktl_Script_sc_mouse, self))) return true;
     return Truthy(Global("calendar_course_selector_show"_held)) &&
            Number(BuiltinVariable("room_width", self)) <

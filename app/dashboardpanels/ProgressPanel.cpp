@@ -22,6 +22,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
 
@@ -144,7 +145,7 @@ struct Panel {
         DrawText(tx, ty, text);
         VAlign(kAlignTop);
         Call(g_Func_surface_reset_target, {});
-        if (Number(Call(g_Func_surface_get_width, {surface})) > 1) Call(g_Func_draw_surface, {surface, Num(x), Num(y)});
+        if (SurfaceWidth(surface) > 1) Call(g_Func_draw_surface, {surface, Num(x), Num(y)});
     }
 };
 

@@ -10,6 +10,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/days/EventBoxGeometry.h"
@@ -31,7 +32,7 @@ const EventBoxScripts& GetEventBoxScripts() { return g_scripts; }
 bool PanelShowsEvent() {
     CInstance* panel = FirstInstance(kObjectEventDetails);
     if (!panel) return false;
-    return Truthy(Call(g_Func_instance_exists, {FieldOf(panel, "active_event"_held)}));
+    return InstanceExists(FieldOf(panel, "active_event"_held));
 }
 
 ZVRValue PanelEvent() {

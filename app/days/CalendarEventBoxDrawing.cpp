@@ -14,6 +14,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/days/EventBoxGeometry.h"
@@ -42,7 +43,7 @@ bool Same(const ZVRValue& a, const ZVRValue& b) {
 bool Highlighted(CInstance* self, CInstance* strip) {
     const ZVRValue me = Me(self), shown = PanelEvent();
     if (Same(shown, me)) return true;
-    if (Truthy(Call(g_Func_instance_exists, {shown}))) return false;
+    if (InstanceExists(shown)) return false;
     const ZVRValue dragging = FieldOf(strip, "dragging"_held);
     return Same(dragging, me) || (FlagField(self, "mouse_hover"_held) && Same(dragging, Num(kNotDragged)));
 }
@@ -115,7 +116,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Draw_72) {
     const ZVRValue surface = FieldOf(strip, "surface"_held);
     // A lost surface is made again by the strip, which then asks every box
     // to paint; until then the request stays.
-    if (!Truthy(Call(g_Func_surface_exists, {surface}))) return result;
+    if (!SurfaceExists(surface)) return result;
     SetField(self, "update", ZVRValue::Bool(false));
 
     CInstance* calendar = InstanceOf(FieldOf(self, "calendar"_held));

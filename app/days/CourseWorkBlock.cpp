@@ -3,6 +3,7 @@
 // replaces them.
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -13,7 +14,7 @@ ZVRValue Field(CInstance* self, const char* name) { return InstanceVariable(Me(s
 
 void FreeSurface(CInstance* self) {
     const ZVRValue surface = Field(self, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/days/CourseWorkBlockFrame.h"
@@ -94,9 +95,8 @@ void KeepSurface(CInstance* self, const VisibleRows& rows) {
         SetField(self, "update", ZVRValue::Bool(true));
     }
     // A block not yet sized keeps one row: a surface of no height cannot exist.
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) {
-        if (Number(Call(g_Func_surface_get_width, {surface})) != Side(w) ||
-            Number(Call(g_Func_surface_get_height, {surface})) != Side(h)) {
+    if (SurfaceExists(surface)) {
+        if (SurfaceWidth(surface) != Side(w) || SurfaceHeight(surface) != Side(h)) {
             Call(g_Func_surface_resize, {surface, Num(Side(w)), Num(Side(h))});
             SetField(self, "update", ZVRValue::Bool(true));
         }

@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
@@ -132,9 +133,8 @@ void KeepSurface(CInstance* self) {
     const ZVRValue me = Me(self);
     const ZVRValue surface = Field(me, "surface");
     const double w = Get(me, "w"), h = Get(me, "h");
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) {
-        if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(w) ||
-            Number(Call(g_Func_surface_get_height, {surface})) != std::floor(h)) {
+    if (SurfaceExists(surface)) {
+        if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
             Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
             Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"))));
             Set(self, "update", ZVRValue::Bool(true));
@@ -239,7 +239,7 @@ void DrawSummary(CInstance* self) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Destroy_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue surface = Field(Me(self), "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
     return result;
 }
 

@@ -4,6 +4,7 @@
 // wheel, or the details panel shows an event.
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/DaysController.h"
 #include "app/daysview/HeaderControls.h"
@@ -13,7 +14,7 @@ using namespace tovarin::daysview;
 
 namespace {
 
-bool Exists(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }
+bool Exists(const ZVRValue& instance) { return InstanceExists(instance); }
 
 // The pointer is over a strip whose content is taller than it: its own
 // scroll bar takes the wheel.

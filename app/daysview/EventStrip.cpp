@@ -11,6 +11,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/DaysController.h"
 #include "app/daysview/HeaderControls.h"
@@ -155,6 +156,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Mouse_56) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Destroy_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue surface = InstanceVariable(Me(self), "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
     return result;
 }

@@ -16,6 +16,7 @@
 #include "app/core/BuiltinCodes.h"
 #include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/daysview/Hatching.h"
@@ -122,15 +123,13 @@ void KeepSurface(CInstance* self) {
     const ZVRValue me = Me(self);
     const ZVRValue surface = Field(me, "surface");
     const double w = Get(me, "w"), h = Get(me, "h");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
+    if (!SurfaceExists(surface)) {
         // A pixel too large, so the next frame resizes it and derives the scale.
         Set(self, "surface", Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}));
         Set(self, "update", ZVRValue::Bool(true));
         return;
     }
-    if (Number(Call(g_Func_surface_get_width, {surface})) == std::floor(w) &&
-        Number(Call(g_Func_surface_get_height, {surface})) == std::floor(h))
-        return;
+    if (SurfaceWidth(surface) == std::floor(w) && SurfaceHeight(surface) == std::floor(h)) return;
     Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
     Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"))));
     const SchoolDay school = School();

@@ -19,6 +19,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -261,8 +262,7 @@ void ConfirmCourseEditor(CInstance* window) {
         RewriteGenerator(window, controller, course);
     }
     // The Edit tab's editor writes the course back; another tab has none awake.
-    if (!Truthy(Call(g_Func_instance_exists, {Num(kObjectCourseEditor)}, window)))
-        MakeControl(window, kObjectCourseEditor);
+    if (!InstanceExists(Num(kObjectCourseEditor), window)) MakeControl(window, kObjectCourseEditor);
     ForEachInstance(kObjectCourseEditor, [&](const ZVRValue& editor) { RunUserEvent(editor, kWriteBack); });
     ReturnToView(window);
 }

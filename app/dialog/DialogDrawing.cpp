@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/dialog/DialogDrawing.h"
@@ -40,7 +41,7 @@ void Line(CInstance* self, double x1, double y1, double x2, double y2) {
 ZVRValue TextColourOn(CInstance* self, const ZVRValue& colour) {
     return RunScript(ktl_Script_sc_text_color, self, {colour});
 }
-bool Exists(CInstance* self, int object) { return Truthy(Call(g_Func_instance_exists, {Num(object)}, self)); }
+bool Exists(CInstance* self, int object) { return InstanceExists(Num(object), self); }
 
 void Veil(const DrawFrame& f) {
     CInstance* self = f.window;

@@ -28,6 +28,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/dialog/DialogDrawing.h"
 #include "app/dialog/DialogWindow.h"
@@ -167,7 +168,7 @@ void KeepWithin(CInstance* box, double right) {
     if (!box || Get(box, "w") <= room) return;
     Put(box, "w", room);
     const ZVRValue surface = FieldOf(box, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, box))) Call(g_Func_surface_free, {surface}, box);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, box);
     SetField(box, "update", ZVRValue::Bool(true));
 }
 

@@ -19,6 +19,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/generator/TaskText.h"
@@ -228,7 +229,7 @@ ZVRValue& ktl_Object_ob_assignment_generator_preview_Create_0(CInstance* self, C
 ZVRValue& ktl_Object_ob_assignment_generator_preview_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (Number(bar, kNoInstance) != kNoInstance && InstanceOf(bar)) {
         Call(g_Func_instance_activate_object, {bar}, self);

@@ -17,6 +17,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/generator/TypeEditor.h"
@@ -42,7 +43,7 @@ constexpr const char* kFirstPattern = "Assignment <basic,1,n,1>";
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 double Line() { return Number(Global("event_height_max"_held)); }
-bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 
 int TypeCount(CInstance* self) {
     const double tiers = NumberField(self, "tiers"_held, 1);
@@ -221,7 +222,7 @@ ZVRValue& ktl_Object_ob_assignment_generator_Destroy_0(CInstance* self, CInstanc
     const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (Exists(bar)) Call(g_Func_instance_destroy, {bar}, self);
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/generator/TypeEditor.h"
@@ -216,7 +217,7 @@ void Paint(CInstance* self) {
 // A chip's surface at its place in the panel.
 void DrawChip(CInstance* self, CInstance* chip) {
     const ZVRValue surface = FieldOf(chip, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return;
+    if (!SurfaceExists(surface)) return;
     Call(g_Func_draw_surface,
          {surface, Num(NumberField(chip, "x"_held) - NumberField(self, "x"_held)),
           Num(NumberField(chip, "y"_held) - NumberField(self, "y"_held))},
@@ -237,7 +238,7 @@ ZVRValue& ktl_Object_ob_assignment_generator_Draw_72(CInstance* self, CInstance*
 // Draw End: the chips over the widgets, the surface on the screen, a frame.
 ZVRValue& ktl_Object_ob_assignment_generator_Draw_73(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return result;
+    if (!SurfaceExists(surface)) return result;
     Call(g_Func_surface_set_target, {surface}, self);
     CInstance* open = nullptr;
     ForEachInstance(kObjectSmartText, [&](const ZVRValue& id) {

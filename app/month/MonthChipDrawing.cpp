@@ -17,6 +17,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthChip.h"
@@ -102,9 +103,8 @@ void DrawContent(const Paint& p, const Content& c) {
 bool KeepOverlay(CInstance* chip, double width, double height) {
     if (!(width >= 1) || !(height >= 1)) return false;
     const ZVRValue surface = FieldOf(chip, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) {
-        if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(width) ||
-            Number(Call(g_Func_surface_get_height, {surface})) != std::floor(height))
+    if (SurfaceExists(surface)) {
+        if (SurfaceWidth(surface) != std::floor(width) || SurfaceHeight(surface) != std::floor(height))
             Call(g_Func_surface_resize, {surface, Num(width), Num(height)});
         return true;
     }
@@ -138,7 +138,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_course_event_Draw_72) {
     } else {
         const ZVRValue surface = FieldOf(month, "surface"_held);
         // The month paints its surface first; without one there is nowhere to paint.
-        if (!Truthy(Call(g_Func_surface_exists, {surface}))) return result;
+        if (!SurfaceExists(surface)) return result;
         Call(g_Func_surface_set_target, {surface});
     }
     const double L = ox + NumberField(self, "draw_x"_held), T = oy + NumberField(self, "draw_y"_held) + oz;

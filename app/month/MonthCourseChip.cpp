@@ -22,6 +22,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/OwnCells.h"
 #include "app/core/Permissions.h"
@@ -76,7 +77,7 @@ void FreeSurface(CInstance* chip) {
     // A surface reference is freed straight through the surface table, as
     // the two built-ins would; anything else asks them.
     if (SurfaceFreeIfExists(surface)) return;
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
 }
 
 // A new chip's fields, in the order a new chip gets them (the order a new

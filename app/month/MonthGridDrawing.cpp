@@ -19,6 +19,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -88,12 +89,11 @@ std::string LabelText(LabelForm form, double count) {
 bool KeepSurface(CInstance* self) {
     const double w = NumberField(self, kW), height = NumberField(self, kHeaderH) + NumberField(self, kH);
     const ZVRValue surface = FieldOf(self, kSurface);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}))) {
+    if (!SurfaceExists(surface)) {
         SetField(self, kSurface, Call(g_Func_surface_create, {Num(w), Num(height)}));
         return true;
     }
-    if (Number(Call(g_Func_surface_get_width, {surface})) != std::floor(w) ||
-        Number(Call(g_Func_surface_get_height, {surface})) != std::floor(height)) {
+    if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(height)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(height)});
         return true;
     }
@@ -282,7 +282,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Draw_72) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Draw_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue surface = FieldOf(self, kSurface);
-    if (Truthy(Call(g_Func_surface_exists, {surface})))
+    if (SurfaceExists(surface))
         Call(g_Func_draw_surface,
              {surface, Num(NumberField(self, kX)), Num(NumberField(self, kY) - NumberField(self, kHeaderH))});
     MarkHoveredLabel(self);

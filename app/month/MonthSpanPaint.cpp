@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/month/MonthGrid.h"
@@ -129,7 +130,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_calendar_event_Draw_72) {
     const ZVRValue surface = FieldOf(month, "surface"_held);
     // The month makes its surface in its own draw begin, before the spans;
     // until it is live the request stays.
-    if (!copy && !Truthy(Call(g_Func_surface_exists, {surface}))) return result;
+    if (!copy && !SurfaceExists(surface)) return result;
     SetField(self, "update", ZVRValue::Bool(false));
     const double startTime = NumberField(self, "start_time"_held), endTime = NumberField(self, "end_time"_held);
     SetField(self, "indent", Num(endTime == kLastMinute ? kIndentOpenEnd : kIndentEnd));

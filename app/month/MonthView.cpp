@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -51,7 +52,7 @@ CInstance* MonthView() { return FirstInstance(kObjectMonth); }
 bool Exists(const ZVRValue& instance) {
     double id = 0;
     if (KIND_OF(&instance) != KIND_REF && !(NumberOf(instance, &id) && id >= 0)) return false;
-    return Truthy(Call(g_Func_instance_exists, {instance}));
+    return InstanceExists(instance);
 }
 
 int ObjectOf(CInstance* instance) { return instance ? int(Number(BuiltinVariable("object_index", instance), -1)) : -1; }
@@ -112,7 +113,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Create_0) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_month_Destroy_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
     const ZVRValue grid = FieldOf(self, "event_list"_held);
     double id = -1;
     if (NumberOf(grid, &id) && id >= 0 && Truthy(Call(g_Func_ds_exists, {grid, Num(kDsTypeGrid)})))

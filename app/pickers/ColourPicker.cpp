@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
@@ -120,12 +121,11 @@ void Paint(CInstance* self) {
 ZVRValue KeepSurface(CInstance* self) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
         Set(self, "surface", surface);
         SetFlag(self, "update", true);
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+    } else if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
         SetFlag(self, "update", true);
     }
@@ -169,7 +169,7 @@ ZVRValue& ktl_Object_ob_color_picker_Create_0(CInstance* self, CInstance*, ZVRVa
 
 ZVRValue& ktl_Object_ob_color_picker_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
@@ -209,7 +209,7 @@ ZVRValue& ktl_Object_ob_color_picker_Mouse_50(CInstance* self, CInstance*, ZVRVa
 // The end of a drag: a calendar or course colour picked in the sidebar's
 // settings is stored (its owner has already written it into the record).
 ZVRValue& ktl_Object_ob_color_picker_Mouse_56(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Flag(self, "change") && Truthy(Call(g_Func_instance_exists, {Num(kObjectSidebarSettings)}, self)))
+    if (Flag(self, "change") && InstanceExists(Num(kObjectSidebarSettings), self))
         RunScript(ktl_Script_sc_save_ccs, self);
     SetFlag(self, "change", false);
     SetFlag(self, "primary_change", false);
@@ -230,7 +230,7 @@ ZVRValue& ktl_Object_ob_color_picker_Draw_0(CInstance* self, CInstance*, ZVRValu
     }
 
     const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
-    CInstance* host = Truthy(Call(g_Func_instance_exists, {hostId}, self)) ? InstanceOf(hostId) : nullptr;
+    CInstance* host = InstanceExists(hostId, self) ? InstanceOf(hostId) : nullptr;
     if (host) Call(g_Func_surface_set_target, {FieldOf(host, "surface"_held)}, self);
     Set(self, "draw_to_surface_x", Num(host ? -NumberField(host, "x"_held) : 0));
     Set(self, "draw_to_surface_y", Num(host ? -NumberField(host, "y"_held) : 0));

@@ -12,6 +12,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -165,7 +166,6 @@ ZVRValue& ktl_Object_ob_context_menu_Alarm_0(CInstance* self, CInstance*, ZVRVal
 
 ZVRValue& ktl_Object_ob_context_menu_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue parent = FieldOf(self, "parent"_held);
-    if (Truthy(Call(g_Func_instance_exists, {parent}, self)))
-        SetInstanceVariable(parent, "update", ZVRValue::Bool(true));
+    if (InstanceExists(parent, self)) SetInstanceVariable(parent, "update", ZVRValue::Bool(true));
     return result;
 }

@@ -7,6 +7,7 @@
 // menu at the next release of a button, so the panel stays visible while the
 // button is held.
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/ContextMenu.h"
@@ -41,7 +42,7 @@ const char* CommandFlagOf(const std::string& label) {
 // flag. A field that has gone meanwhile gets nothing.
 void SendCommand(CInstance* self, const char* flag) {
     const ZVRValue parent = FieldOf(self, "parent"_held);
-    CInstance* field = Truthy(Call(g_Func_instance_exists, {parent}, self)) ? InstanceOf(parent) : nullptr;
+    CInstance* field = InstanceExists(parent, self) ? InstanceOf(parent) : nullptr;
     if (!field) return;
     SetInstanceVariable(parent, flag, ZVRValue::Bool(true));
     Call(g_Func_event_perform, {Num(kEventKeyPress), Num(kAnyKey)}, field);
@@ -60,7 +61,7 @@ void CloseFromOutside(CInstance* self) {
 ZVRValue& ktl_Object_ob_context_menu_Step_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     if (FlagField(self, "destroy"_held) && ButtonReleased(self)) {
         const ZVRValue chip = FieldOf(self, "smart_text_id"_held);
-        if (Truthy(Call(g_Func_instance_exists, {chip}, self))) {
+        if (InstanceExists(chip, self)) {
             SetInstanceVariable(chip, "dropdown", ZVRValue::Bool(true));
             if (CInstance* c = InstanceOf(chip)) Call(g_Func_event_user, {Num(kChipSettingsEvent)}, c);
         }

@@ -18,6 +18,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -83,10 +84,7 @@ bool WithinLimits(CInstance* self, double day) {
 
 bool SameLocalDate(double a, double b) { return tovarin::core::LocalDateOf(a) == tovarin::core::LocalDateOf(b); }
 
-bool WindowOpen() {
-    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
-           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
-}
+bool WindowOpen() { return InstanceExists(Num(kObjectWindowQuestion)) || InstanceExists(Num(kObjectWindowStatement)); }
 
 void Colour(CInstance* self, const ZVRValue& colour) { Call(g_Func_draw_set_colour, {colour}, self); }
 void Alpha(CInstance* self, double alpha) { Call(g_Func_draw_set_alpha, {Num(alpha)}, self); }
@@ -288,7 +286,7 @@ ZVRValue& ktl_Object_ob_date_picker_Create_0(CInstance* self, CInstance*, ZVRVal
 
 ZVRValue& ktl_Object_ob_date_picker_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
@@ -357,12 +355,11 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
     Align(self, kAlignCentre, kAlignTop);
     const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
     CInstance* host = nullptr;
-    if (Number(hostId, kNoInstance) != kNoInstance && Truthy(Call(g_Func_instance_exists, {hostId}, self))) {
+    if (Number(hostId, kNoInstance) != kNoInstance && InstanceExists(hostId, self)) {
         host = InstanceOf(hostId);
         // A host without its surface yet shows nothing of the picker this frame.
         const ZVRValue surface = host ? FieldOf(host, "surface"_held) : ZVRValue{};
-        if (!host || !Truthy(Call(g_Func_surface_exists, {surface}, self)) ||
-            !Truthy(Call(g_Func_surface_set_target, {surface}, self))) {
+        if (!host || !SurfaceExists(surface) || !Truthy(Call(g_Func_surface_set_target, {surface}, self))) {
             Call(g_Func_draw_set_halign, {Num(kAlignLeft)}, self);
             return result;
         }
@@ -374,7 +371,7 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
     const DatePickerGeometry g = GeometryOf(self);
     const double mx = MouseX(self), my = MouseY(self);
     const bool open = NumberField(self, "mode"_held) == 1, noDateRow = FlagField(self, "allow_no_date"_held);
-    if (open && !Truthy(Call(g_Func_surface_exists, {FieldOf(self, "surface"_held)}, self))) {
+    if (open && !SurfaceExists(FieldOf(self, "surface"_held))) {
         Set(self, "surface", Call(g_Func_surface_create, {Num(g.w), Num(g.h)}, self));
         Set(self, "update", Yes());
     }
@@ -414,7 +411,7 @@ ZVRValue& ktl_Object_ob_date_picker_Draw_0(CInstance* self, CInstance*, ZVRValue
     }
     if (mode > 0 || PointerOnField(self, g)) {
         Highlight(self, x, y, x + g.fieldW, y + g.fieldH);
-        if (host && Truthy(Call(g_Func_instance_exists, {Num(kObjectCourseEditor)}, self)))
+        if (host && InstanceExists(Num(kObjectCourseEditor), self))
             ForEachInstance(kObjectCourseEditor,
                             [](const ZVRValue& editor) { SetInstanceVariable(editor, "update", Yes()); });
     }

@@ -5,6 +5,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Gestures.h"
@@ -73,11 +74,10 @@ ZVRValue MakeWindowSurface(CInstance* self) {
 bool BeginWindowRedraw(CInstance* self, double bodyY) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = MakeWindowSurface(self);
         Set(self, "surface", surface);
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+    } else if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
     }
     if (!Truthy(Call(g_Func_surface_set_target, {surface}, self))) return false;
@@ -126,7 +126,7 @@ void DimAndPresent(CInstance* self) {
     Fill(self, 0, 0, Number(BuiltinVariable("room_width", self)), Number(BuiltinVariable("room_height", self)));
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) return;
+    if (!SurfaceExists(surface)) return;
     Call(g_Func_draw_surface,
          {surface, Num(std::floor(NumberField(self, "x"_held))), Num(std::floor(NumberField(self, "y"_held)))}, self);
 }
@@ -168,12 +168,12 @@ void EndDrag(CInstance* self) { Set(self, "dragging", ZVRValue::Bool(false)); }
 
 void FreeWindowSurface(CInstance* self) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
 }
 
 void DestroyIfExists(CInstance* self, const ZVRValue& instance) {
     if (Number(instance, kNoInstance) == kNoInstance) return;
-    if (Truthy(Call(g_Func_instance_exists, {instance}, self))) Call(g_Func_instance_destroy, {instance}, self);
+    if (InstanceExists(instance, self)) Call(g_Func_instance_destroy, {instance}, self);
 }
 
 }  // namespace tovarin::pickers

@@ -13,6 +13,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/ContextMenu.h"
@@ -46,7 +47,7 @@ std::string SmartCodeOf(const std::string& label) {
 
 void InsertNumbering(CInstance* menu, const std::string& code) {
     const ZVRValue parent = FieldOf(menu, "parent"_held);
-    if (!Truthy(Call(g_Func_instance_exists, {parent}, menu))) return;
+    if (!InstanceExists(parent, menu)) return;
     CInstance* field = InstanceOf(parent);
     if (!field || FlagField(field, "readonly"_held)) return;
 

@@ -10,6 +10,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -39,7 +40,7 @@ constexpr const char* kLibraryPath = "/php/library.php?";
 constexpr const char* kStudentsPath = "/php/students.php?";
 
 bool Exists(const ZVRValue& instance) {
-    return Number(instance, kNoInstance) != kNoInstance && Truthy(Call(g_Func_instance_exists, {instance}));
+    return Number(instance, kNoInstance) != kNoInstance && InstanceExists(instance);
 }
 
 ZVRValue Escaped(CInstance* self, const std::string& text) {

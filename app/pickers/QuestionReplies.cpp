@@ -7,6 +7,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/MessageWindow.h"
@@ -68,7 +69,7 @@ std::string Lower(std::string text) {
 }
 
 bool Exists(const ZVRValue& instance) {
-    return Number(instance, kNoInstance) != kNoInstance && Truthy(Call(g_Func_instance_exists, {instance}));
+    return Number(instance, kNoInstance) != kNoInstance && InstanceExists(instance);
 }
 
 void ShowStatement(CInstance* self, const char* title, const char* text) {

@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -37,7 +38,7 @@ constexpr double kTextInset = 5;
 double G(const char* name) { return Number(Global(name)); }
 
 bool Exists(CInstance* self, const ZVRValue& instance) {
-    return Number(instance, kNoInstance) != kNoInstance && Truthy(Call(g_Func_instance_exists, {instance}, self));
+    return Number(instance, kNoInstance) != kNoInstance && InstanceExists(instance, self);
 }
 
 // "Shift " + the course word in lower case + what follows it.

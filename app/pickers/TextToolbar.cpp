@@ -21,6 +21,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/WidgetSupport.h"
@@ -263,7 +264,7 @@ ZVRValue& ktl_Object_ob_toolbar_text_Other_10(CInstance* self, CInstance*, ZVRVa
     RunScript(ktl_Script_sc_show_debug_message, self, {label});
     const std::string text = TextOf(label);
     if (text == "Find & Replace") {
-        if (!Truthy(Call(g_Func_instance_exists, {Num(kObjectFindReplace)}, self)))
+        if (!InstanceExists(Num(kObjectFindReplace), self))
             Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_10"), Num(kObjectFindReplace)}, self);
         return result;
     }

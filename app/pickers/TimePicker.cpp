@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -128,13 +129,12 @@ ZVRValue& ktl_Object_ob_time_picker_Create_0(CInstance* self, CInstance*, ZVRVal
 
 ZVRValue& ktl_Object_ob_time_picker_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
 ZVRValue& ktl_Object_ob_time_picker_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)}, self)) ||
-        Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}, self)))
+    if (InstanceExists(Num(kObjectWindowQuestion), self) || InstanceExists(Num(kObjectWindowStatement), self))
         return result;
     if (FlagField(self, "readonly"_held) || ZVNumbersEqual(NumberField(self, "mode"_held), kModeClosed)) return result;
     const TimeFace f = FaceOf(self);

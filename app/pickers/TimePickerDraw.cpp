@@ -7,6 +7,7 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/pickers/TimePicker.h"
@@ -60,7 +61,7 @@ void DrawPopup(CInstance* self, const TimeFace& f, double mx, double my) {
     const bool hours = ZVNumbersEqual(NumberField(self, "mode"_held), kModeHours);
 
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h)}, self);
         Set(self, "surface", surface);
     }

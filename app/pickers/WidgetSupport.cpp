@@ -2,6 +2,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -10,8 +11,7 @@ using namespace tovarin::rt;
 namespace tovarin::pickers {
 
 bool MessageWindowOpen() {
-    return Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)})) ||
-           Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}));
+    return InstanceExists(Num(kObjectWindowQuestion)) || InstanceExists(Num(kObjectWindowStatement));
 }
 
 double MouseX(CInstance* self) { return MouseXSeenBy(self); }

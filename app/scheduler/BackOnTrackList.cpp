@@ -3,6 +3,7 @@
 // deactivated with their checklists), each row's height kept current and
 // its picture drawn into the panel's surface.
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -20,7 +21,7 @@ bool HasLines(const ZVRValue& line) {
     return !(count == 1 && TextOf(Element(Element(line, 0), 0)).empty());
 }
 
-bool Active(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }
+bool Active(const ZVRValue& instance) { return InstanceExists(instance); }
 
 void ForEachChild(const ZVRValue& checklist, void (*act)(const ZVRValue&)) {
     if (Number(checklist, kNoone) < 0) return;
@@ -36,7 +37,7 @@ struct Panel {
 
 void DrawSurfaceOf(const ZVRValue& instance, const Panel& panel) {
     const ZVRValue surface = InstanceVariable(instance, "surface");
-    if (!Truthy(Call(g_Func_surface_exists, {surface}))) return;
+    if (!SurfaceExists(surface)) return;
     Call(g_Func_draw_surface, {surface, Num(Get(instance, "x") - panel.x), Num(Get(instance, "y") - panel.y)});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -177,7 +178,7 @@ ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Destroy_0(CInstance* self
                                                                  ZVRValue**) {
     if (Truthy(Var(self, "change"))) SetGlobal("course_drag", Array({Var(self, "course"), Var(self, "course_item")}));
     const ZVRValue surface = Var(self, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     const ZVRValue checklist = Var(self, "tasks_id");
     if (Number(checklist, kNoone) >= 0) Call(g_Func_instance_destroy, {checklist}, self);
     return result;
@@ -195,9 +196,8 @@ ZVRValue& ktl_Object_ob_get_back_on_track_course_event_Draw_72(CInstance* self, 
                                                                ZVRValue**) {
     const double w = NumVar(self, "w"), h = NumVar(self, "h");
     const ZVRValue surface = Var(self, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-            Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+    if (SurfaceExists(surface)) {
+        if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
             // A surface needs a size of at least one pixel.
             Call(g_Func_surface_resize, {surface, Num(std::max(1.0, w)), Num(std::max(1.0, h))}, self);
             Set(self, "update", ZVRValue::Bool(true));

@@ -2,6 +2,7 @@
 // arguments ask for (free time, the distribution of every course), saves the
 // courses when work moved, and rebuilds the open view's course-work objects.
 #include "app/scheduler/ReplanEntry.h"
+#include "app/core/DirectCalls.h"
 
 #include <cmath>
 
@@ -53,7 +54,7 @@ void ShowStrings(bool value) {
 }
 
 void SchedulingError() {
-    if (tovarin::rt::Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}))) return;
+    if (tovarin::rt::InstanceExists(Num(kObjectWindowStatement))) return;
     const ZVRValue statement =
         Call(g_Func_instance_create_layer, {Num(0), Num(0), Text("la_11"), Num(kObjectWindowStatement)});
     Put(statement, "title", Text("Scheduling error"));

@@ -4,6 +4,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/EventDetails.h"
@@ -112,6 +113,6 @@ double TextWidth(const std::string& text) {
 
 double MouseX(CInstance* self) { return MouseXSeenBy(self); }
 double MouseY(CInstance* self) { return MouseYSeenBy(self); }
-bool Exists(const ZVRValue& instance) { return Truthy(Call(g_Func_instance_exists, {instance})); }
+bool Exists(const ZVRValue& instance) { return InstanceExists(instance); }
 
 }  // namespace tovarin::eventdetails

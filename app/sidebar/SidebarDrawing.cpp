@@ -20,6 +20,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
@@ -275,7 +276,7 @@ void ReLayout(CInstance* self) {
 
 void KeepScrollbar(CInstance* self) {
     const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
-    const bool exists = Truthy(Call(g_Func_instance_exists, {bar}, self));
+    const bool exists = InstanceExists(bar, self);
     if (NumberField(self, "surface_total_h"_held) > NumberField(self, "h"_held)) {
         if (!exists) {
             const ZVRValue made = Call(g_Func_instance_create_layer,
@@ -295,7 +296,7 @@ void KeepScrollbar(CInstance* self) {
         Set(self, "update", ZVRValue::Bool(true));
     }
     const ZVRValue now = FieldOf(self, "scrollbar_id"_held);
-    if (Truthy(Call(g_Func_instance_exists, {now}, self))) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
+    if (InstanceExists(now, self)) Call(g_Func_event_user, {Num(0)}, InstanceOf(now));
 }
 
 // The panel's surface at its size (one pixel at least each way: a window made
@@ -376,7 +377,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Draw_73(CInstance* self, CInsta
     Fill(self, left, top, right, bottom);
     Alpha(self, 1);
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
+    if (SurfaceExists(surface))
         Call(g_Func_draw_surface, {surface, FieldOf(self, "x"_held), FieldOf(self, "y"_held)}, self);
     return result;
 }

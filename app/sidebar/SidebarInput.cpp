@@ -292,7 +292,14 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Step_0(CInstance* self, CInstan
                                                         ZVRValue**) {
     ShowHideButton(self);
     if (Pointed(self)) {
-        Set(self, "hover", ZVRValue::Bool(true));
+        // While the pointer rests on the panel this finds `hover` already
+        // true each step. Writing it again would change no value, only move
+        // the panel's variables' change stamp, which nothing reads (the kept
+        // readings that check stamps are the buttons', check boxes', event
+        // boxes' and blocks' own, and the strip's), so it is written only
+        // when it changes. The panel's running instance is the one its id
+        // names, where Set writes.
+        SetFieldIfChanged(self, "hover"_held, ZVRValue::Bool(true));
         SettingsButtons(self);
         VisibilityBoxes(self);
     }

@@ -15,6 +15,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
@@ -115,10 +116,10 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Create_0(CInstance* se
 ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                     ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     for (const char* widget : kWidgets) {
         const ZVRValue child = FieldOf(self, widget);
-        if (Truthy(Call(g_Func_instance_exists, {child}, self))) Call(g_Func_instance_destroy, {child}, self);
+        if (InstanceExists(child, self)) Call(g_Func_instance_destroy, {child}, self);
     }
     return result;
 }
@@ -126,8 +127,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Destroy_0(CInstance* s
 // A press outside the panel closes it, unless a message window is open.
 ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Mouse_53(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                    ZVRValue**) {
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowQuestion)}, self)) ||
-        Truthy(Call(g_Func_instance_exists, {Num(kObjectWindowStatement)}, self)))
+    if (InstanceExists(Num(kObjectWindowQuestion), self) || InstanceExists(Num(kObjectWindowStatement), self))
         return result;
     if (Truthy(RunScript(ktl_Script_sc_mouse, self))) return result;
     if (CInstance* sidebar = FirstInstance(kObjectSidebar)) SetField(sidebar, "selected", Num(kNothingSelected));
@@ -207,9 +207,8 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_72(CInstance* sel
                                                                   ZVRValue**) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-            Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+    if (SurfaceExists(surface)) {
+        if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
             Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
             Set(self, "update", ZVRValue::Bool(true));
         }
@@ -234,7 +233,7 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_settings_Draw_73(CInstance* sel
                                                                   ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
     Call(g_Func_draw_set_alpha, {FieldOf(self, "alpha"_held)}, self);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
+    if (SurfaceExists(surface))
         Call(g_Func_draw_surface, {surface, FieldOf(self, "x"_held), FieldOf(self, "y"_held)}, self);
     Call(g_Func_draw_set_alpha, {Num(1)}, self);
     return result;

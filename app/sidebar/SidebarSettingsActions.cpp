@@ -14,6 +14,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/core/ServiceSettings.h"
@@ -248,7 +249,7 @@ void RemoveRow(const Row& row) {
         ZVRValue values = FieldOf(sidebar, field);
         if (field != std::string("list")) {
             const ZVRValue widget = Element(values, row.index);
-            if (Truthy(Call(g_Func_instance_exists, {widget}))) Call(g_Func_instance_destroy, {widget});
+            if (InstanceExists(widget)) Call(g_Func_instance_destroy, {widget});
         }
         Call(g_Func_array_delete, {values, Num(row.index), Num(1)});
         SetField(sidebar, field, values);
@@ -308,7 +309,7 @@ void Rename(const Row& row, const ZVRValue& field) {
     SetField(row.sidebar, "update", ZVRValue::Bool(true));
     ForEachWith(Num(kObjectDashboard), [](CInstance* dashboard) {
         const ZVRValue panel = FieldOf(dashboard, "surface_scrollable_id"_held);
-        if (Truthy(Call(g_Func_instance_exists, {panel}))) SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
+        if (InstanceExists(panel)) SetInstanceVariable(panel, "update", ZVRValue::Bool(true));
     });
     RunScript(ktl_Script_sc_save_ccs, row.sidebar);
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/sidebar/SidebarWidgets.h"
@@ -48,13 +49,13 @@ ZVRValue& ktl_Object_ob_calendar_course_selector_Destroy_0(CInstance* self, CIns
         const ZVRValue list = InstanceVariable(me, "list");
         for (int i = 0; i < Length(list); ++i) {
             const ZVRValue student = Element(Element(list, i), 2);
-            if (!Truthy(Call(g_Func_instance_exists, {student}))) continue;
+            if (!InstanceExists(student)) continue;
             SetInstanceVariable(student, "order", Num(i));
             RecordCourseFiles(self, student);
         }
     }
     const ZVRValue surface = InstanceVariable(me, "surface");
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/StoredFiles.h"
@@ -140,8 +141,7 @@ TOVARIN_GLOBAL_SCRIPT(sc_save_account)
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_load_account) {
     (void)other, (void)argc, (void)args;
     RunScript(ktl_Script_sc_window_set_caption, self);
-    if (Truthy(Call(g_Func_instance_exists, {Num(kObjectPersistentEvents)})))
-        RunScript(ktl_Script_sc_show_message, self, {Text("obpe error")});
+    if (InstanceExists(Num(kObjectPersistentEvents))) RunScript(ktl_Script_sc_show_message, self, {Text("obpe error")});
     std::string path;
     ZVRValue fields[kFields];
     if (AccountFilePath(self, kFile, &path) && ReadRow(self, path, fields) == 1) {

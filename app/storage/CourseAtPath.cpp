@@ -5,6 +5,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/storage/CourseFileForm.h"
@@ -19,7 +20,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_save_course_for_dashboard) {
     const ZVRValue me = BuiltinVariable("id", controller);
     const ZVRValue course = InstanceVariable(me, "course_id");
     CInstance* record = InstanceOf(course);
-    if (!record || !Truthy(Call(g_Func_instance_exists, {course}))) return result;
+    if (!record || !InstanceExists(course)) return result;
     const std::string path = TextOf(InstanceVariable(me, "course_file"));
     if (!StaysInside(path)) {
         RunScript(ktl_Script_sc_corrupt, self, {Text("refused path " + path)});

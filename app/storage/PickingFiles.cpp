@@ -6,6 +6,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 
 using namespace tovarin::rt;
@@ -53,7 +54,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_kt_on_file_loaded_buffer) {
     const ZVRValue asker = Global("file_get_object"_held);
     CInstance* screen = InstanceOf(asker);
     const int object = screen ? int(Number(BuiltinVariable("object_index", screen), -1)) : -1;
-    if (screen && Truthy(Call(g_Func_instance_exists, {asker})) &&
+    if (screen && InstanceExists(asker) &&
         (object == kObjectAccountSelector || object == kObjectLogin || object == kObjectStudentWizard)) {
         ZVRValue list = object == kObjectAccountSelector ? InstanceVariable(asker, "list") : ZVRValue{};
         ZVRValue first = Element(list, 0);
@@ -77,8 +78,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_kt_on_file_loaded_buffer) {
         SetInstanceVariable(asker, "save_loading", ZVRValue::Bool(true));
         if (object == kObjectLogin) {
             const ZVRValue finish = InstanceVariable(asker, "finish_id");
-            if (Truthy(Call(g_Func_instance_exists, {finish})))
-                SetInstanceVariable(finish, "disabled", ZVRValue::Bool(true));
+            if (InstanceExists(finish)) SetInstanceVariable(finish, "disabled", ZVRValue::Bool(true));
         }
     }
     Call(g_Func_buffer_delete, {buffer});

@@ -9,6 +9,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/storage/AccountFileKit.h"
 #include "app/sync/SyncStamp.h"
@@ -79,8 +80,7 @@ void ApplyUi(CInstance* self, const ZVRValue& ui) {
         CInstance* selector = FirstInstance(kObjectSidebar);
         if (selector && room == kRoomDashboard) {
             const ZVRValue button = InstanceVariable(BuiltinVariable("id", selector), "add_student_id");
-            if (Truthy(Call(g_Func_instance_exists, {button})))
-                SetInstanceVariable(button, "color", Global("accent"_held));
+            if (InstanceExists(button)) SetInstanceVariable(button, "color", Global("accent"_held));
         }
     }
     const ZVRValue word = ListItem(ui, wordAt);

@@ -4,6 +4,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/text/TextLine.h"
 
@@ -15,9 +16,7 @@ namespace {
 
 constexpr double kLineWidth = 2;
 
-bool SurfaceExists(CInstance* self, const ZVRValue& surface) {
-    return Truthy(Call(g_Func_surface_exists, {surface}, self));
-}
+bool SurfaceExists(CInstance*, const ZVRValue& surface) { return tovarin::rt::SurfaceExists(surface); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/FieldDrawing.h"
@@ -26,9 +27,7 @@ namespace {
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 bool DarkMode() { return Truthy(Global("dark_mode"_held)); }
 
-bool SurfaceExists(CInstance* self, const ZVRValue& surface) {
-    return Truthy(Call(g_Func_surface_exists, {surface}, self));
-}
+bool SurfaceExists(CInstance*, const ZVRValue& surface) { return tovarin::rt::SurfaceExists(surface); }
 
 // With `update` the lines are rebuilt; the height is always the lines'.
 void LayOut(CInstance* self, double lh) {

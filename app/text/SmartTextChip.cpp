@@ -22,6 +22,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/SmartTextChips.h"
@@ -311,14 +312,12 @@ std::string Preview(CInstance* self) {
 
 ZVRValue KeepSurface(CInstance* self, double w, double h) {
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self)) &&
-        (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-         Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h))) {
+    if (SurfaceExists(surface) && (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h))) {
         Call(g_Func_surface_free, {surface}, self);
         Set(self, "surface", Num(-1));
     }
     surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w), Num(h)}, self);
         Set(self, "surface", surface);
     }
@@ -435,6 +434,6 @@ ZVRValue& ktl_Object_ob_smart_text_Draw_0(CInstance* self, CInstance*, ZVRValue&
 ZVRValue& ktl_Object_ob_smart_text_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     CloseEditor(self);
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }

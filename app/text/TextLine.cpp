@@ -6,6 +6,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -24,7 +25,7 @@ double MouseY(CInstance* self) { return MouseYSeenBy(self); }
 
 }  // namespace
 
-bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 
 double TextLength(const ZVRValue& text) { return Number(Call(g_Func_string_length, {text})); }
 
@@ -215,7 +216,7 @@ void DestroyChipsAndSurface(CInstance* self) {
     });
     for (const ZVRValue& chip : chips) Call(g_Func_instance_destroy, {chip}, self);
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
 }
 
 }  // namespace tovarin::text

@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/text/FieldDrawing.h"
@@ -99,8 +100,8 @@ ZVRValue& ktl_Object_ob_text_line_Draw_0(CInstance* self, CInstance*, ZVRValue& 
     double beneathW = 0, beneathH = 0;
     if (!host) {
         const ZVRValue beneath = BuiltinVariable("application_surface", self);
-        beneathW = Number(Call(g_Func_surface_get_width, {beneath}, self));
-        beneathH = Number(Call(g_Func_surface_get_height, {beneath}, self));
+        beneathW = SurfaceWidth(beneath);
+        beneathH = SurfaceHeight(beneath);
     }
     const bool resized = !host && (!ZVNumbersEqual(beneathW, NumberField(self, "painted_beneath_w"_held)) ||
                                    !ZVNumbersEqual(beneathH, NumberField(self, "painted_beneath_h"_held)));

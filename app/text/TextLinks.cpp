@@ -11,6 +11,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/Scripts.h"
 #include "app/text/TextChars.h"
 #include "app/text/WordWrap.h"
@@ -38,7 +39,7 @@ void DrawPiece(CInstance* self, double x, double y, const std::string& text, boo
 // Links neither name themselves to the cursor nor open while one of these is open.
 bool LinksBlocked() {
     for (int object : {kObjectSidebarSettings, kObjectWindowQuestion, kObjectWindowStatement})
-        if (Truthy(Call(g_Func_instance_exists, {Num(object)}))) return true;
+        if (InstanceExists(Num(object))) return true;
     return false;
 }
 

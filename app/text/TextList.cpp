@@ -14,6 +14,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 constexpr double kTextInset = 5;
 
-bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 
 int RowCount(CInstance* self) {
     return int(Number(RunScript(ktl_Script_sc_array_length, self, {FieldOf(self, "items"_held)})));
@@ -101,7 +102,7 @@ ZVRValue& ktl_Object_ob_text_list_Mouse_53(CInstance* self, CInstance*, ZVRValue
 
 ZVRValue& ktl_Object_ob_text_list_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {FieldOf(self, "w"_held), FieldOf(self, "h"_held)}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
@@ -120,6 +121,6 @@ ZVRValue& ktl_Object_ob_text_list_Draw_0(CInstance* self, CInstance*, ZVRValue& 
 
 ZVRValue& ktl_Object_ob_text_list_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }

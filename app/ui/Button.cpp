@@ -19,6 +19,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -44,7 +45,7 @@ const FieldName kAlpha("alpha"), kColor("color"), kColorBackground("color_backgr
     kOutline("outline"), kPaintedInputs("painted_inputs"), kSprite("sprite"), kSurface("surface"), kText("text"),
     kUpdate("update"), kW("w"), kX("x"), kY("y"), kHostSurface("surface"), kHostX("x"), kHostY("y");
 
-bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 
 // The pointer is on the button, and in the course editor also inside the
 // host it is drawn into.
@@ -248,13 +249,12 @@ void Repaint(CInstance* self, const ZVRValue& surface) {
 ZVRValue KeepSurface(CInstance* self, bool* fresh) {
     ZVRValue surface = FieldOf(self, kSurface);
     const double w = NumberField(self, kW), h = NumberField(self, kH);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
         *fresh = true;
-    } else if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(w) ||
-               Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(h)) {
+    } else if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
         Call(g_Func_surface_resize, {surface, Num(w), Num(h)}, self);
         Set(self, "update", ZVRValue::Bool(true));
         *fresh = true;
@@ -291,7 +291,7 @@ ZVRValue& ktl_Object_ob_button_Create_0(CInstance* self, CInstance*, ZVRValue& r
 
 ZVRValue& ktl_Object_ob_button_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, kSurface);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
@@ -317,7 +317,7 @@ ZVRValue& ktl_Object_ob_button_Draw_0(CInstance* self, CInstance*, ZVRValue& res
     CInstance* host = Exists(hostId) ? InstanceOf(hostId) : nullptr;
     // Drawn into a host that has no surface (yet): nowhere to land this
     // frame, and targeting a missing surface is an error.
-    if (host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, kHostSurface)}, self))) return result;
+    if (host && !SurfaceExists(FieldOf(host, kHostSurface))) return result;
     bool fresh = false;
     const ZVRValue surface = KeepSurface(self, &fresh);
     if (FlagField(self, kUpdate)) {

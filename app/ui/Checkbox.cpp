@@ -30,6 +30,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
@@ -83,7 +84,7 @@ bool DaysViewAllows(CInstance* self) {
     if (details) {
         const ZVRValue active = FieldOf(details, "active_event"_held);
         double id = 0;
-        if (NumberOf(active, &id) && Truthy(Call(g_Func_instance_exists, {active}, self))) return false;
+        if (NumberOf(active, &id) && InstanceExists(active, self)) return false;
     }
     CInstance* bottom = FirstInstance(kObjectDaysBottom);
     return bottom && PointerInRect(self, FieldOf(bottom, "x"_held), FieldOf(bottom, "y"_held),
@@ -290,8 +291,8 @@ bool StillResting(CInstance* self, const Resting& r) {
     if (!host || host != r.host || host->i_id != r.hostId) return false;
     const ZVRValue paint = FieldOf(host, kCheckPaintCount), target = FieldOf(host, kCheckSurface);
     if (!Same(paint, r.paint) || !Same(target, r.target)) return false;
-    if (!Truthy(Call(g_Func_surface_exists, {target}, self))) return false;
-    if (!Truthy(Call(g_Func_surface_exists, {Unheld(r.surface)}, self))) return false;
+    if (!SurfaceExists(target)) return false;
+    if (!SurfaceExists(Unheld(r.surface))) return false;
     const double x = NumberField(self, kCheckX), y = NumberField(self, kCheckY);
     if (!Same(Num(x - NumberField(host, kCheckX)), r.left) || !Same(Num(y - NumberField(host, kCheckY)), r.top))
         return false;
@@ -349,7 +350,7 @@ ZVRValue& ktl_Object_ob_checkbox_Create_0(CInstance* self, CInstance*, ZVRValue&
 
 ZVRValue& ktl_Object_ob_checkbox_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
@@ -368,10 +369,10 @@ ZVRValue& ktl_Object_ob_checkbox_Draw_0(CInstance* self, CInstance*, ZVRValue& r
     if (Flag(self, kCheckDisabled)) return result;
     // The host is found once: nothing below changes which instance it is.
     CInstance* const host = HostInstance(self);
-    if (host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, kCheckSurface)}, self))) return result;
+    if (host && !SurfaceExists(FieldOf(host, kCheckSurface))) return result;
     ZVRValue surface = FieldOf(self, kCheckSurface);
     bool fresh = false;
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create,
                        {Num(NumberField(self, "w"_held) + 1), Num(NumberField(self, "h"_held) + 1)}, self);
         Set(self, "surface", surface);

@@ -22,6 +22,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
@@ -293,7 +294,7 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Other_10(CInstance* self, CInstance*, ZVRVa
     Set(self, "surface_total_h", Num((header ? rows + 1 : rows) * pitch - kRowGap));
 
     const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
-    if (Truthy(Call(g_Func_instance_exists, {bar}, self))) {
+    if (InstanceExists(bar, self)) {
         SetInstanceVariable(bar, "h", FieldOf(self, "h"_held));
         SetInstanceVariable(bar, "x", Num(NumberField(self, "x"_held) + NumberField(self, "w"_held)));
         SetInstanceVariable(bar, "y", FieldOf(self, "y"_held));
@@ -335,7 +336,7 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Draw_0(CInstance* self, CInstance*, ZVRValu
     const ZVRValue w = FieldOf(self, "w"_held), h = FieldOf(self, "h"_held);
     if (h <= Num(0)) return result;
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {w, h}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));
@@ -351,7 +352,7 @@ ZVRValue& ktl_Object_ob_checkboxgrid_Draw_0(CInstance* self, CInstance*, ZVRValu
 
 ZVRValue& ktl_Object_ob_checkboxgrid_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     Call(g_Func_instance_destroy, {FieldOf(self, "scrollbar_id"_held)}, self);
     return result;
 }

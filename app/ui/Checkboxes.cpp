@@ -12,6 +12,7 @@
 // the highlight. A `boxes` that is no array is a row of no boxes.
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
@@ -81,7 +82,7 @@ ZVRValue& ktl_Object_ob_checkboxes_Create_0(CInstance* self, CInstance*, ZVRValu
 
 ZVRValue& ktl_Object_ob_checkboxes_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
@@ -107,7 +108,7 @@ ZVRValue& ktl_Object_ob_checkboxes_Other_21(CInstance* self, CInstance*, ZVRValu
 
 ZVRValue& ktl_Object_ob_checkboxes_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create,
                        {Num(NumberField(self, "w"_held) + 1), Num(NumberField(self, "h"_held) + 1)}, self);
         Set(self, "surface", surface);

@@ -16,6 +16,7 @@
 
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/HoldRepeat.h"
@@ -125,7 +126,7 @@ ZVRValue& ktl_Object_ob_counter_Create_0(CInstance* self, CInstance*, ZVRValue& 
 
 ZVRValue& ktl_Object_ob_counter_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
@@ -153,7 +154,7 @@ ZVRValue& ktl_Object_ob_counter_Mouse_50(CInstance* self, CInstance*, ZVRValue& 
 
 ZVRValue& ktl_Object_ob_counter_Draw_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {FieldOf(self, "w"_held), FieldOf(self, "h"_held)}, self);
         Set(self, "surface", surface);
         Set(self, "update", Bool(true));
@@ -163,9 +164,7 @@ ZVRValue& ktl_Object_ob_counter_Draw_0(CInstance* self, CInstance*, ZVRValue& re
     // A host without its surface yet (a chip before its first picture, or
     // while it makes a new one) has nothing to draw into this frame.
     const ZVRValue hostId = FieldOf(self, "draw_to_surface"_held);
-    if (Truthy(Call(g_Func_instance_exists, {hostId}, self)) &&
-        !Truthy(Call(g_Func_surface_exists, {FieldOf(InstanceOf(hostId), "surface")}, self)))
-        return result;
+    if (InstanceExists(hostId, self) && !SurfaceExists(FieldOf(InstanceOf(hostId), "surface"))) return result;
     CInstance* host = TargetHost(self);
     const double x = NumberField(self, "x"_held) + NumberField(self, "draw_to_surface_x"_held);
     const double y = NumberField(self, "y"_held) + NumberField(self, "draw_to_surface_y"_held);

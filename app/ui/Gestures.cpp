@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "runtime/core/code/FunctionTable.h"
@@ -148,7 +149,7 @@ bool AccountDropDownTargets(ZVRValue* list) {
     if (!selector || !FlagField(selector, "dropdown"_held)) return false;
     *list = FieldsOf(selector, {"switch_user_id", "sign_out_id", "edit_account_name_id"});
     const ZVRValue nameField = FieldOf(selector, "account_name_text_id"_held);
-    if (Truthy(Call(g_Func_instance_exists, {nameField}))) Push(*list, nameField);
+    if (InstanceExists(nameField)) Push(*list, nameField);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/Toggles.h"
@@ -85,7 +86,7 @@ ZVRValue& ktl_Object_ob_info_Create_0(CInstance* self, CInstance*, ZVRValue& res
 
 ZVRValue& ktl_Object_ob_info_Destroy_0(CInstance* self, CInstance*, ZVRValue& result, int, ZVRValue**) {
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     return result;
 }
 
@@ -106,7 +107,7 @@ ZVRValue& ktl_Object_ob_info_Draw_0(CInstance* self, CInstance*, ZVRValue& resul
     if (FlagField(self, "disabled"_held) || HostWithoutSurface(self)) return result;
     const ZVRValue side = Call(g_Func_sprite_get_width, {Num(kSpriteInfo)}, self);
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (!Truthy(Call(g_Func_surface_exists, {surface}, self))) {
+    if (!SurfaceExists(surface)) {
         surface = Call(g_Func_surface_create, {side, side}, self);
         Set(self, "surface", surface);
         Set(self, "update", ZVRValue::Bool(true));

@@ -18,6 +18,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/ui/HoldRepeat.h"
@@ -62,7 +63,7 @@ double Mouse(CInstance* self, const char* name) { return Number(BuiltinVariable(
 // The host while it exists; otherwise the bar goes and null comes back.
 CInstance* HostOrGone(CInstance* self) {
     const ZVRValue parent = FieldOf(self, "parent_id"_held);
-    if (Truthy(Call(g_Func_instance_exists, {parent}, self))) return InstanceOf(parent);
+    if (InstanceExists(parent, self)) return InstanceOf(parent);
     Call(g_Func_instance_destroy, {Me(self)}, self);
     return nullptr;
 }
@@ -147,7 +148,7 @@ void Drag(CInstance* self, CInstance* host) {
     Layout(self, host);
 }
 
-bool Exists(double object) { return Truthy(Call(g_Func_instance_exists, {Num(object)})); }
+bool Exists(double object) { return InstanceExists(Num(object)); }
 
 // The days view's own grid scrolls itself under the pointer.
 bool DaysGridTakesWheel(CInstance* self) {

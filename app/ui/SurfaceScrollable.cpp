@@ -30,6 +30,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 #include "app/dashboardpanels/TodayPaintInputs.h"
@@ -53,7 +54,7 @@ constexpr int kTodayRowList = 5;
 
 ZVRValue Bool(bool b) { return ZVRValue::Bool(b); }
 
-bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 bool InRoom(CInstance* self, double room) { return ZVNumbersEqual(Number(BuiltinVariable("room", self)), room); }
 
 // The content script of each version. One that returns no y ("todo") leaves
@@ -87,9 +88,8 @@ double DrawContent(CInstance* self, double offset) {
 ZVRValue KeepSurface(CInstance* self) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     const ZVRValue w = FieldOf(self, "w"_held), h = FieldOf(self, "h"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) {
-        if (Number(Call(g_Func_surface_get_width, {surface}, self)) != std::floor(Number(w)) ||
-            Number(Call(g_Func_surface_get_height, {surface}, self)) != std::floor(Number(h))) {
+    if (SurfaceExists(surface)) {
+        if (SurfaceWidth(surface) != std::floor(Number(w)) || SurfaceHeight(surface) != std::floor(Number(h))) {
             Call(g_Func_surface_resize, {surface, w, h}, self);
             Set(self, "update", Bool(true));
         }
@@ -258,7 +258,7 @@ void Redraw(CInstance* self, bool& targetSet) {
 void DrawBackOnTrackExtras(CInstance* self) {
     ForEachInstance(kObjectDayCourseEvent, [&](const ZVRValue& block) {
         const ZVRValue surface = InstanceVariable(block, "surface");
-        if (Truthy(Call(g_Func_surface_exists, {surface}, self)))
+        if (SurfaceExists(surface))
             Call(g_Func_draw_surface, {surface, InstanceVariable(block, "x"), InstanceVariable(block, "y")}, self);
     });
     ForEachInstance(kObjectScrollbar, [&](const ZVRValue& bar) {
@@ -334,7 +334,7 @@ void Free(CInstance* self) {
     Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_list"_held)}, self);
     Call(g_Func_ds_list_destroy, {FieldOf(self, "ds_progress"_held)}, self);
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}, self))) Call(g_Func_surface_free, {surface}, self);
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface}, self);
     const ZVRValue bar = FieldOf(self, "scrollbar_id"_held);
     if (Exists(bar)) Call(g_Func_instance_destroy, {bar}, self);
 }

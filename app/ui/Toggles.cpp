@@ -3,6 +3,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 
 using namespace tovarin::rt;
@@ -12,7 +13,7 @@ namespace {
 constexpr double kTickWidth = 3;
 constexpr double kTickDot = 1.5;
 constexpr double kFirstInstanceId = 100000;
-bool Exists(const ZVRValue& what) { return Truthy(Call(g_Func_instance_exists, {what})); }
+bool Exists(const ZVRValue& what) { return InstanceExists(what); }
 
 // The host `draw_to_surface` names: an instance, or an object standing for
 // its first instance (as the assignment generator is named to its icon).
@@ -59,7 +60,7 @@ CInstance* TargetHost(CInstance* self) {
 
 bool HostWithoutSurface(CInstance* self) {
     CInstance* host = HostOf(self);
-    return host && !Truthy(Call(g_Func_surface_exists, {FieldOf(host, "surface"_held)}, self));
+    return host && !SurfaceExists(FieldOf(host, "surface"_held));
 }
 
 }  // namespace tovarin::ui

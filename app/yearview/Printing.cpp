@@ -16,6 +16,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
 
@@ -32,7 +33,7 @@ constexpr double kBufferGrow = 1;
 constexpr double kViewMargin = 5;
 constexpr const char* kPrintTitle = "Print";
 
-bool Exists(const ZVRValue& surface) { return Truthy(Call(g_Func_surface_exists, {surface})); }
+bool Exists(const ZVRValue& surface) { return SurfaceExists(surface); }
 
 void FreeSurface(CInstance* self, const char* field) {
     const ZVRValue surface = FieldOf(self, field);
@@ -165,8 +166,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_print_Draw_73) {
     (void)other, (void)argc, (void)args;
     const double w = NumberField(self, "w"_held), h = NumberField(self, "h"_held);
     ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Exists(surface) && (Number(Call(g_Func_surface_get_width, {surface})) != w ||
-                            Number(Call(g_Func_surface_get_height, {surface})) != h)) {
+    if (Exists(surface) && (SurfaceWidth(surface) != w || SurfaceHeight(surface) != h)) {
         Call(g_Func_surface_free, {surface});
         Set(self, "surface", Num(-1));
     }

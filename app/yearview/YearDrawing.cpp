@@ -15,6 +15,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -246,9 +247,8 @@ void KeepSurface(CInstance* self) {
     const double w = std::floor(NumberField(self, "w"_held));
     const double h = std::floor(NumberField(self, "header_h"_held) + NumberField(self, "h"_held));
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) {
-        if (Number(Call(g_Func_surface_get_width, {surface})) != w ||
-            Number(Call(g_Func_surface_get_height, {surface})) != h) {
+    if (SurfaceExists(surface)) {
+        if (SurfaceWidth(surface) != w || SurfaceHeight(surface) != h) {
             Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
             SetField(self, "update", ZVRValue::Bool(true));
         }

@@ -13,6 +13,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/CalendarUnits.h"
 #include "app/core/Calls.h"
+#include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/LocalDate.h"
 #include "app/core/Scripts.h"
@@ -107,6 +108,6 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Alarm_9) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_year_Destroy_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue surface = FieldOf(self, "surface"_held);
-    if (Truthy(Call(g_Func_surface_exists, {surface}))) Call(g_Func_surface_free, {surface});
+    if (SurfaceExists(surface)) Call(g_Func_surface_free, {surface});
     return result;
 }

@@ -170,6 +170,8 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int, RVal
     SetInstanceRef(result, FindInstanceId(self, other, target, n));
 }
 
+}  // namespace
+
 void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, 0.0);
     RValue& v = args[0];
@@ -192,6 +194,8 @@ void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int, RV
     }
     if (ZVKTL_instance_exists(self, other, target)) SetNumber(result, 1.0);
 }
+
+namespace {
 
 void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     SetNumber(result, ZVKTL_instance_number(self, other, TargetOf(args, 0)));

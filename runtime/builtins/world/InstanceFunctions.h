@@ -23,6 +23,9 @@ void DoDestroy(CInstance* inst, bool runDestroyEvent, bool force);
 // or an instance id) names.
 void DoInstanceDestroy(CInstance* self, CInstance* other, int target, bool runDestroyEvent, bool force);
 bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target);
+// The instance_exists built-in, by name for callers that answer it straight
+// while the function table still holds this routine for it.
+void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 int ZVKTL_instance_number(CInstance* self, CInstance* other, int target);
 // instance_find's answer for an integer target and position (the n-th
 // present instance the target names, or noone), as the built-in leaves it in

@@ -317,6 +317,12 @@ TEST(HeldFieldNames, EachInstanceGetsItsOwnCellWhereverItsTableKeepsIt) {
                 EXPECT_EQ(tovarin::rt::OwnField(instance, kept) != nullptr, KIND_OF(&expected) != KIND_UNDEFINED);
                 EXPECT_EQ(NumberField(instance, kept, -7), tovarin::rt::Number(expected, -7));
                 EXPECT_EQ(NumberField(instance, other, -7), 500.0 + k);
+                // The flag and the in-place read find the same cell.
+                EXPECT_EQ(tovarin::rt::FlagField(instance, kept), tovarin::rt::Truthy(expected));
+                ZVRValue hold;
+                EXPECT_EQ(tovarin::rt::Number(tovarin::rt::FieldInPlace(instance, kept, hold), -7),
+                          tovarin::rt::Number(expected, -7));
+                EXPECT_EQ(tovarin::rt::Number(tovarin::rt::FieldInPlace(instance, other, hold), -7), 500.0 + k);
                 // Read by the name's text, whose kept slot holds a hint of its own.
                 EXPECT_EQ(tovarin::rt::Number(tovarin::rt::InstanceVariable(
                                                   tovarin::rt::BuiltinVariable("id", instance), "held_test_hinted"),
@@ -467,6 +473,9 @@ TEST(HeldFieldNames, ReadsOfBuiltInsAgreeWithTheGeneralRead) {
                         tovarin::rt::SlotValue(obj, tovarin::rt::VariableSlotOf(name.Text(), false));
                     EXPECT_EQ(SeenOf(FieldOf(holders[k], name)), SeenOf(general)) << what;
                     EXPECT_EQ(NumberField(holders[k], name, -5), tovarin::rt::Number(general, -5)) << what;
+                    EXPECT_EQ(tovarin::rt::FlagField(holders[k], name), tovarin::rt::Truthy(general)) << what;
+                    ZVRValue hold;
+                    EXPECT_EQ(SeenOf(tovarin::rt::FieldInPlace(holders[k], name, hold)), SeenOf(general)) << what;
                 }
             }
             const ZVRValue structX = FieldOf(holders.back(), names[0]);
