@@ -232,7 +232,7 @@ bool ZVKTL_Variable_GetValue_Slow(const ZVRValue& target, int slot, int arrayInd
         g_fIndexOutOfRange = 0;
         g_fInstanceNotFound = 0;
         if (arrayIndex == ARRAY_INDEX_NONE && target.pObj != nullptr &&
-            Variable_GetOwnPlain<OwnLookup::kHomeEntryOnly>(target.pObj, slot, result))
+            Variable_GetOwnPlainTestingKindFirst<OwnLookup::kHomeEntryOnly>(target.pObj, slot, result))
             return true;
     }
     return GetThroughValue(target, slot, arrayIndex, result, prepareArray, forAssignment);

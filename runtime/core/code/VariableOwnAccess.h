@@ -31,9 +31,12 @@ enum class OwnLookup { kAnywhere, kHomeEntryOnly };
 // variables are searched whole either way (a few ids side by side).
 template <OwnLookup lookup>
 inline RValue* Variable_FindOwn(const ObjectVars& vars, int slot) {
-    if (const StructVarsMap* map = vars.MapIfAny())
+    // One stamp for the look-up: MapIfAny and FindInline would each read
+    // the clock and store it again.
+    vars.NoteChange();
+    if (const StructVarsMap* map = vars.PeekMap())
         return lookup == OwnLookup::kHomeEntryOnly ? map->FindAtHome(slot) : map->Find(slot);
-    return vars.FindInline(slot);
+    return const_cast<RValue*>(vars.PeekInline(slot));
 }
 // The same, only to read the cell: the variables' change stamp stays.
 template <OwnLookup lookup>
@@ -58,12 +61,40 @@ inline bool Variable_OverwritesWhole(const RValue* own, const RValue* value) {
                             ((1u << (value->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) == 0;
 }
 
+// Whether the read of `cell` into `result` is a copy of its bits: what
+// COPY_RValue tests before its bit copy (result holds nothing to give back,
+// the cell nothing to share and is defined). A cell that passes holds no
+// array and no struct, so it is read whole as well.
+inline bool Variable_ReadCopiesBits(const RValue* result, const RValue* cell) {
+    return (((1u << (result->kind & 31)) & (MASK_KIND_RVALUE | MASK_KIND_GC)) |
+            ((1u << (cell->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED)))) == 0;
+}
+
 // Reads own variable `slot` of `o` (not null) into `result` when it is
 // neither an array nor a struct (a struct may be a native property, whose
 // getter runs). An instance always takes the general path: its built-in
 // variables have getters.
 template <OwnLookup lookup = OwnLookup::kAnywhere>
 inline bool Variable_GetOwnPlain(ZVObjectBase* o, int slot, RValue* result) {
+    if (o->m_kind == OBJECT_KIND_INSTANCE) return false;
+    const RValue* cell = Variable_PeekOwn<lookup>(o->m_zvvarsMap, slot);
+    if (cell == nullptr) return false;
+    // The common read tests the cell's kind once, in the copy's own test.
+    if (Variable_ReadCopiesBits(result, cell)) [[likely]] {
+        result->v64 = cell->v64;
+        result->flags = cell->flags;
+        result->kind = cell->kind;
+        return true;
+    }
+    if (!Variable_IsReadWhole(cell)) return false;
+    COPY_RValue_Slow(result, cell);
+    return true;
+}
+// The same read, testing that the cell is read whole before the copy's
+// test. It makes one test more, but an out-of-line routine built on it
+// needs no frame: its only call is the copy's general case, at its end.
+template <OwnLookup lookup = OwnLookup::kAnywhere>
+inline bool Variable_GetOwnPlainTestingKindFirst(ZVObjectBase* o, int slot, RValue* result) {
     if (o->m_kind == OBJECT_KIND_INSTANCE) return false;
     const RValue* cell = Variable_PeekOwn<lookup>(o->m_zvvarsMap, slot);
     if (cell == nullptr || !Variable_IsReadWhole(cell)) return false;

@@ -589,20 +589,27 @@ TEST_F(Access, StructValueReadsAndWritesMatchTheGeneralPath) {
                 COPY_RValue(direct.InternalGetZVVar(hp), &member);
                 direct.InternalReadZVVar(hp)->flags = member.flags;
                 ASSERT_EQ(viaValue.m_zvvarsMap->FindAtHome(hp) == nullptr, displaced);
-                RValue r1{};
-                ZVCreateString(&r1, "old result");
-                RValue r2{};
-                ZVCreateString(&r2, "old result");
-                // The failure flags of an earlier read are cleared by this one.
-                g_fInstanceNotFound = 1;
-                g_fIndexOutOfRange = 1;
-                EXPECT_TRUE(get(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
-                EXPECT_EQ(g_fInstanceNotFound, 0) << "read of kind " << KIND_OF(&member);
-                EXPECT_EQ(g_fIndexOutOfRange, 0) << "read of kind " << KIND_OF(&member);
-                EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
-                EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member);
-                FREE_RValue(&r1);
-                FREE_RValue(&r2);
+                // Into a result holding a string (given back by the read) and
+                // one holding a number (a read of a plain member copies bits;
+                // a string member must still be shared).
+                for (const bool oldText : {true, false}) {
+                    RValue r1 = Number(-3);
+                    RValue r2 = Number(-3);
+                    if (oldText) {
+                        ZVCreateString(&r1, "old result");
+                        ZVCreateString(&r2, "old result");
+                    }
+                    // The failure flags of an earlier read are cleared by this one.
+                    g_fInstanceNotFound = 1;
+                    g_fIndexOutOfRange = 1;
+                    EXPECT_TRUE(get(StructTarget(&viaValue), hp, ARRAY_INDEX_NONE, &r1, false, false));
+                    EXPECT_EQ(g_fInstanceNotFound, 0) << "read of kind " << KIND_OF(&member);
+                    EXPECT_EQ(g_fIndexOutOfRange, 0) << "read of kind " << KIND_OF(&member);
+                    EXPECT_TRUE(Variable_GetValue_Direct(&direct, hp, ARRAY_INDEX_NONE, &r2, false, false));
+                    EXPECT_TRUE(same(r1, r2)) << "read of kind " << KIND_OF(&member) << ", old text " << oldText;
+                    FREE_RValue(&r1);
+                    FREE_RValue(&r2);
+                }
                 // Write each value over the member.
                 for (const RValue& write : writes) {
                     RValue w = write;
