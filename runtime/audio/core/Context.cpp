@@ -6,6 +6,7 @@
 #include "runtime/audio/core/Device.h"
 #include "runtime/audio/core/DeviceProps.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/sources/Source.h"
 
 std::atomic<ALCcontext_struct*> g_pCurrentContext{nullptr};
@@ -18,6 +19,8 @@ ALCcontext_struct* zvalcCreateContext(ALCdevice_struct* device, const int32_t* /
 
 int zvalcMakeContextCurrent(ALCcontext_struct* context) {
     g_pCurrentContext = context;
+    // Another context has other sources: a resting output looks at them.
+    aluMixerRest().Changed();
     return 1;
 }
 
