@@ -1,5 +1,6 @@
 #include "runtime/audio/core/Context.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "runtime/audio/core/ALParams.h"
@@ -127,6 +128,16 @@ void zvalListenerfv(int32_t parameter, const float* values) {
             alSetError(context, AL_INVALID_ENUM);
             break;
     }
+}
+
+bool zvalListenerHolds(const float* position, const float* velocity, const float* orientation) {
+    const ALCcontext_struct* context = g_pCurrentContext;
+    if (context == nullptr) return false;
+    auto same = [](const float* stored, const float* given) {
+        return std::memcmp(stored, given, 3 * sizeof(float)) == 0;
+    };
+    return same(context->listenerPosition, position) && same(context->listenerVelocity, velocity) &&
+           same(context->listenerAt, orientation) && same(context->listenerUp, orientation + 3);
 }
 
 void zvalDistanceModel(int32_t model) {
