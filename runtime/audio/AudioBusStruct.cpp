@@ -2,6 +2,7 @@
 // structs the collector released on its own thread, and the sound
 // interface's bus operations.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -39,6 +40,10 @@ ZVObjectBase* g_busPrototype = nullptr;
 // Structs the collector released off the main thread, waiting to be destroyed there.
 std::mutex g_releasedLock;
 std::vector<ZVObjectBase*> g_released;
+// Whether g_released may hold a struct: set and cleared under the lock, read
+// without it, so that a frame with none released takes no lock. A struct
+// released as it is read is destroyed at the next frame.
+std::atomic<bool> g_anyReleased{false};
 
 ZVObjectBase* MainBusRoot() { return g_mainBus; }
 
@@ -220,13 +225,16 @@ void AudioBusStruct::ThreadFree(bool, GCContext* context) {
 void AudioStructs_DeferDestroy(ZVObjectBase* obj) {
     const std::lock_guard<std::mutex> hold(g_releasedLock);
     g_released.push_back(obj);
+    g_anyReleased.store(true);
 }
 
 void AudioStructs_DestroyReleased() {
+    if (!g_anyReleased.load()) return;
     std::vector<ZVObjectBase*> released;
     {
         const std::lock_guard<std::mutex> hold(g_releasedLock);
         released.swap(g_released);
+        g_anyReleased.store(false);
     }
     for (ZVObjectBase* obj : released) delete obj;
 }

@@ -1,11 +1,13 @@
 #include "runtime/audio/core/Context.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/Device.h"
 #include "runtime/audio/core/DeviceProps.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/sources/Source.h"
 
 std::atomic<ALCcontext_struct*> g_pCurrentContext{nullptr};
@@ -18,6 +20,8 @@ ALCcontext_struct* zvalcCreateContext(ALCdevice_struct* device, const int32_t* /
 
 int zvalcMakeContextCurrent(ALCcontext_struct* context) {
     g_pCurrentContext = context;
+    // Another context has other sources: a resting output looks at them.
+    aluMixerRest().Changed();
     return 1;
 }
 
@@ -124,6 +128,16 @@ void zvalListenerfv(int32_t parameter, const float* values) {
             alSetError(context, AL_INVALID_ENUM);
             break;
     }
+}
+
+bool zvalListenerHolds(const float* position, const float* velocity, const float* orientation) {
+    const ALCcontext_struct* context = g_pCurrentContext;
+    if (context == nullptr) return false;
+    auto same = [](const float* stored, const float* given) {
+        return std::memcmp(stored, given, 3 * sizeof(float)) == 0;
+    };
+    return same(context->listenerPosition, position) && same(context->listenerVelocity, velocity) &&
+           same(context->listenerAt, orientation) && same(context->listenerUp, orientation + 3);
 }
 
 void zvalDistanceModel(int32_t model) {

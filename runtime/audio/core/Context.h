@@ -72,5 +72,10 @@ void alcResumeCurrentDevice();
 void zvalListenerf(int32_t parameter, float value);
 void zvalListener3f(int32_t parameter, float x, float y, float z);
 void zvalListenerfv(int32_t parameter, const float* values);
+// Whether the current context's listener holds this position, velocity and
+// orientation (at, then up) bit for bit; false without a current context.
+// The listener is written only by the calls above, all from the engine's
+// thread, which alone asks this: it reads without the lock.
+bool zvalListenerHolds(const float* position, const float* velocity, const float* orientation);
 // 0 or one of the eight distance models; anything else AL_INVALID_VALUE.
 void zvalDistanceModel(int32_t model);

@@ -6,8 +6,16 @@
 // starting, the engine's tick finding the mix busy, the device stopping or
 // closing) wakes it. A wake between the ticket and the rest ends the rest at
 // once, so no wake is lost. One rest for the process: there is one mixer.
+//
+// A starting source wakes the rest itself; the other ways the mix can get
+// work (a bus's effects, bypass, gain or emitters, a source's state) only
+// count a change here, and the engine's tick looks at the whole mix again
+// only after one. Walking every source and bus under the mixer's locks each
+// frame, for the same quiet answer, was most of a resting program's audio
+// work.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,8 +34,13 @@ public:
     void Wake();
     // Whether the render thread is in a rest now.
     bool Resting();
+    // Counts a change that may give a quiet mix work. Called after the
+    // change is made, so whoever reads the new count also sees the change.
+    void Changed() { m_changes.fetch_add(1); }
+    uint64_t Changes() const { return m_changes.load(); }
 
 private:
+    std::atomic<uint64_t> m_changes{0};
     std::mutex m_lock;
     std::condition_variable m_woken;
     Ticket m_wakes = 0;

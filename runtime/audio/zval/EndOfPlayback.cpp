@@ -29,6 +29,7 @@ void EndOfPlaybackManager::RegisterStoppage(int voiceSlot) {
     if (!HasUnreportedPlayback(name)) return;
     Pending(name).back().FlagAsStopped();
     m_finished.push_back(name);
+    m_anyFinished.store(true);
 }
 
 void EndOfPlaybackManager::QueueFinishedSources(std::vector<uint32_t>& names) {
@@ -38,11 +39,13 @@ void EndOfPlaybackManager::QueueFinishedSources(std::vector<uint32_t>& names) {
         for (uint32_t name : names) {
             if (HasUnreportedPlayback(name)) m_finished.push_back(name);
         }
+        m_anyFinished.store(!m_finished.empty());
     }
     names.clear();
 }
 
 void EndOfPlaybackManager::ProcessQueue() {
+    if (!m_anyFinished.load()) return;
     std::lock_guard<zval::mutex> hold(m_lock);
     while (!m_finished.empty()) {
         const uint32_t name = m_finished.front();
@@ -51,6 +54,7 @@ void EndOfPlaybackManager::ProcessQueue() {
         pending.pop_front();
         m_finished.pop_front();
     }
+    m_anyFinished.store(false);
 }
 
 void EndOfPlaybackManager::Reset() {
@@ -63,6 +67,7 @@ void EndOfPlaybackManager::Reset() {
     }
     m_pending.clear();
     m_finished.clear();
+    m_anyFinished.store(false);
 }
 
 void EndOfPlaybackManager::ListenToMixer() {

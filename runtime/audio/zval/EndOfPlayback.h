@@ -6,6 +6,7 @@
 // of one end, or a stop after a noted end, adds nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -58,6 +59,10 @@ private:
 
     std::map<uint32_t, std::deque<EndOfPlaybackData>> m_pending;
     std::deque<uint32_t> m_finished;
+    // Whether m_finished may hold a source: set and cleared under the lock,
+    // read without it, so that a tick with no end noted takes no lock. An
+    // end noted as it is read becomes an event at the next tick.
+    std::atomic<bool> m_anyFinished{false};
     std::deque<EndOfPlaybackData> m_events;
     zval::mutex m_lock;
 };

@@ -31,10 +31,15 @@ void CListener::SetGain(float gain) {
 
 void CListener::Update() {
     if (zvalcGetCurrentContext() == nullptr) return;
-    zvalListener3f(AL_POSITION, m_position[0], m_position[1], m_position[2]);
+    // Handing the core what its listener holds already changes nothing (and
+    // these calls fail only for parameters they do not know), but each takes
+    // the context's lock, which the render thread holds for a whole mix. The
+    // checks still run: an error another call left is reported here, as ever.
+    const bool held = zvalListenerHolds(m_position, m_velocity, m_orientation);
+    if (!held) zvalListener3f(AL_POSITION, m_position[0], m_position[1], m_position[2]);
     ZVAL_CHECK_AL("Setting listener position");
-    zvalListener3f(AL_VELOCITY, m_velocity[0], m_velocity[1], m_velocity[2]);
+    if (!held) zvalListener3f(AL_VELOCITY, m_velocity[0], m_velocity[1], m_velocity[2]);
     ZVAL_CHECK_AL("Setting listener velocity");
-    zvalListenerfv(AL_ORIENTATION, m_orientation);
+    if (!held) zvalListenerfv(AL_ORIENTATION, m_orientation);
     ZVAL_CHECK_AL("Setting listener orientation");
 }

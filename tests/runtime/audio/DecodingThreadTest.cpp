@@ -108,6 +108,24 @@ TEST_F(DecodingThreads, ASeekBackOpensAnEndedStreamAndDecodingGoesOn) {
     EXPECT_EQ(again->GetUsedSize(), 1000 * 2);
 }
 
+// The collection skips its lock while nothing completed: a task that
+// completes after collections that found none must still come, once.
+TEST_F(DecodingThreads, ATaskCompletedAfterCollectionsThatFoundNoneIsCollectedAtTheNext) {
+    DecodingThreadPool pool(Mode::Synchronous);
+    BufferQueue* queue = m_pool->GetQueue();
+    pool.DelegateTask(Task(3, queue));
+    pool.TickAll();
+    EXPECT_TRUE(pool.GetCompletedTasks().empty());
+    EXPECT_TRUE(pool.GetCompletedTasks().empty());
+    pool.PushMessage(3, {Message::kClose, 0.0});
+    pool.TickAll();
+    DecodingTaskList done = pool.GetCompletedTasks();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done.front()->GetId(), 3);
+    EXPECT_TRUE(pool.GetCompletedTasks().empty()) << "collected once";
+    queue->SetFlag(BufferQueue::SourceDone);
+}
+
 TEST_F(DecodingThreads, ATaskFinishesWhenClosedOrFailedAndLetsGoOfItsQueue) {
     DecodingThreadPool pool(Mode::Synchronous);
     const int available = m_pool->GetAvailableCount();

@@ -65,6 +65,18 @@ TEST_F(EndOfPlayback, EachEndedPlaybackYieldsOneRecordInTheOrderTheEndsWereNoted
           {S::kFinished, 0, 0, {10, 20}},
           {S::kTick}},
          {{2, 1002, true}, {1, 1001, true}}},
+        // A tick with no end noted takes no lock: later ends must still come.
+        {"ends noted after ticks that found none",
+         {{S::kPlay, 0, 1},
+          {S::kTick},
+          {S::kTick},
+          {S::kFinished, 0, 0, {20}},
+          {S::kTick},
+          {S::kPlay, 0, 2},
+          {S::kTick},
+          {S::kStop, 0},
+          {S::kTick}},
+         {{1, 1001, false}, {2, 1002, true}}},
     };
     for (const Case& test : cases) {
         EndOfPlaybackManager manager;

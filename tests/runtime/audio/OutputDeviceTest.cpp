@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -19,6 +21,10 @@
 #include "runtime/audio/core/devices/NullDevice.h"
 #include "runtime/audio/core/devices/OutputDevices.h"
 #include "runtime/audio/core/devices/SdlDevice.h"
+#include "runtime/audio/core/effects/GainEffect.h"
+#include "runtime/audio/core/mix/Mix.h"
+#include "runtime/audio/core/mixer/AudioMixer.h"
+#include "runtime/audio/core/mixer/BusEmitter.h"
 #include "tests/runtime/audio/CoreFixture.h"
 #include "tests/support/core/TestEnvironment.h"
 
@@ -171,6 +177,77 @@ TEST_F(OutputDevices, ARestingCallbackIsWokenByASoundAWatchedSignalOrAStop) {
         aluSetDebugSignalStore(nullptr);
         zvalSourceStop(m_sources[0]);
         if (device.IsStarted()) device.stopPlayback();
+        zvalcSetContextsDevice(m_context, m_device.get());
+    }
+}
+
+struct PlainEmitter : BusEmitter {
+    AudioBus* bus = nullptr;
+    AudioBus* GetBus() const override { return bus; }
+    void SetBus(AudioBus* to) override { bus = to; }
+};
+
+// The engine's tick looks at a resting output's mix only after a change was
+// counted. Every way a quiet mix can get work, other than a source starting
+// (which wakes the output itself), must count one, or the output sleeps
+// through it: here for minutes.
+TEST_F(OutputDevices, EachChangeThatGivesARestingMixWorkWakesItAtTheNextTick) {
+    struct Case {
+        const char* name;
+        std::function<void(AudioMixer&, AudioBus*&, PlainEmitter&)> prepare;  // leaves the mix quiet
+        std::function<void(AudioMixer&, AudioBus*, PlainEmitter&)> change;
+    };
+    auto effect = [] { return std::make_shared<GainEffect>(); };
+    auto newBus = [](AudioMixer& mixer) { return mixer.GetBusWithHandle(mixer.CreateBus()); };
+    const Case cases[] = {
+        {"an effect on the main bus", [](AudioMixer&, AudioBus*&, PlainEmitter&) {},
+         [&](AudioMixer& mixer, AudioBus*, PlainEmitter&) { mixer.GetMainBus()->SetEffect(3, effect()); }},
+        {"the main bus's gain", [](AudioMixer&, AudioBus*&, PlainEmitter&) {},
+         [](AudioMixer& mixer, AudioBus*, PlainEmitter&) { mixer.GetMainBus()->SetGain(0.5); }},
+        {"a bypassed bus with an effect let through",
+         [&](AudioMixer& mixer, AudioBus*& bus, PlainEmitter& emitter) {
+             bus = newBus(mixer);
+             mixer.LinkEmitterToBus(&emitter, bus);
+             bus->SetEffect(0, effect());
+             bus->SetBypassState(true);
+         },
+         [](AudioMixer&, AudioBus* bus, PlainEmitter&) { bus->SetBypassState(false); }},
+        {"an emitter moved onto a bus with an effect",
+         [&](AudioMixer& mixer, AudioBus*& bus, PlainEmitter&) {
+             bus = newBus(mixer);
+             bus->SetEffect(0, effect());
+         },
+         [](AudioMixer& mixer, AudioBus* bus, PlainEmitter& emitter) { mixer.LinkEmitterToBus(&emitter, bus); }},
+        {"a source's buffers dropped (it waits for data)", [](AudioMixer&, AudioBus*&, PlainEmitter&) {},
+         [this](AudioMixer&, AudioBus*, PlainEmitter&) { zvalSourceInvalidateBuffers(m_sources[0]); }},
+    };
+    for (const Case& c : cases) {
+        m_mixer = std::make_unique<AudioMixer>();
+        g_pAudioMixer = m_mixer.get();
+        PlainEmitter emitter;
+        AudioBus* bus = nullptr;
+        c.prepare(*m_mixer, bus, emitter);
+        SetSdlOutputFunctions(&FakeSdl::kFunctions);
+        SetSdlRestBound(kLongRest);
+        ALCdevice_sdl device;
+        device.initPanning();
+        device.startPlayback();
+        zvalcSetContextsDevice(m_context, &device);
+        std::vector<float> stream(2 * 64, -1.0f);
+        std::future<void> render = std::async(std::launch::async, [&] {
+            ALCdevice_sdl::RenderCallback(&device, reinterpret_cast<Uint8*>(stream.data()),
+                                          int(stream.size() * sizeof(float)));
+        });
+        ASSERT_TRUE(WaitForRest()) << c.name;
+        aluWakeRestingMixWithWork();  // the preparations' changes, looked at: still quiet
+        EXPECT_EQ(render.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << c.name;
+        c.change(*m_mixer, bus, emitter);
+        aluWakeRestingMixWithWork();
+        const bool woken = render.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(woken) << c.name;
+        device.stopPlayback();  // ends a rest the tick left alone
+        render.wait();
+        zvalSourceStop(m_sources[0]);
         zvalcSetContextsDevice(m_context, m_device.get());
     }
 }

@@ -5,7 +5,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "runtime/audio/core/ALParams.h"
 #include "runtime/audio/core/Context.h"
@@ -39,6 +43,58 @@ TEST_F(ZvalLifecycle, TheEngineStartsOnTheNullDeviceWithItsListenerAndSources) {
     EXPECT_EQ(ZVAL_DeviceGetSampleRate(&rate), ZVAL_RESULT_OK);
     EXPECT_EQ(rate, 48000);
     EXPECT_EQ(ZVAL_DeviceGetNumChannels(), 2);
+}
+
+// The tick hands the listener to the core only when the core holds
+// something else: every change must still get there, bit for bit (a minus
+// zero equals a zero but is not the same), also to a context made current
+// since the last tick.
+TEST_F(ZvalLifecycle, EachTickLeavesTheCoresListenerHoldingTheEnginesBitForBit) {
+    auto bits = [](std::vector<float> values) {
+        std::vector<uint32_t> out(values.size());
+        std::memcpy(out.data(), values.data(), values.size() * sizeof(float));
+        return out;
+    };
+    auto core = [&] {
+        const ALCcontext_struct* c = zvalcGetCurrentContext();
+        std::vector<float> v(c->listenerPosition, c->listenerPosition + 3);
+        v.insert(v.end(), c->listenerVelocity, c->listenerVelocity + 3);
+        v.insert(v.end(), c->listenerAt, c->listenerAt + 3);
+        v.insert(v.end(), c->listenerUp, c->listenerUp + 3);
+        return bits(v);
+    };
+    auto engine = [&] {
+        const CListener& l = *g_pAudioListener;
+        std::vector<float> v(l.GetPosition(), l.GetPosition() + 3);
+        v.insert(v.end(), l.GetVelocity(), l.GetVelocity() + 3);
+        v.insert(v.end(), l.GetOrientation(), l.GetOrientation() + 6);
+        return bits(v);
+    };
+    ALCcontext_struct* const original = zvalcGetCurrentContext();
+    ALCcontext_struct* other = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"the position", [] { g_pAudioListener->SetPosition(0, 2, 3); }},
+        {"the position's x to minus zero", [] { g_pAudioListener->SetPosition(-0.0f, 2, 3); }},
+        {"the velocity", [] { g_pAudioListener->SetVelocity(4, 5, 6); }},
+        {"the up vector alone", [] { g_pAudioListener->SetOrientation(0, 0, 1, 0, -1, 0); }},
+        {"another context made current",
+         [&] {
+             other = zvalcCreateContext(zvalcGetContextsDevice(original), nullptr);
+             zvalcMakeContextCurrent(other);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        ZVAL_Tick();
+        EXPECT_EQ(core(), engine()) << c.name;
+    }
+    zvalcMakeContextCurrent(original);
+    zvalcDestroyContext(other);
 }
 
 TEST_F(ZvalLifecycle, ASecondStartChangesNothingAndTheFirstEngineKeepsPlaying) {

@@ -193,6 +193,22 @@ void aluSetDebugSignalStore(ALDebugSignalFn store) {
     if (store != nullptr) aluMixerRest().Wake();
 }
 
+namespace {
+
+// The change count the last look at a resting output saw; none looked yet.
+uint64_t g_changesLooked = ~uint64_t(0);
+
+}  // namespace
+
+void aluWakeRestingMixWithWork() {
+    MixerRest& rest = aluMixerRest();
+    // Read before the look: a change counted after it is looked at next time.
+    const uint64_t changes = rest.Changes();
+    if (changes == g_changesLooked || !rest.Resting()) return;
+    g_changesLooked = changes;
+    if (!aluNothingToMix()) rest.Wake();
+}
+
 bool aluNothingToMix() {
     ALCcontext_struct* context = g_pCurrentContext;
     AudioMixer* mixer = g_pAudioMixer;

@@ -58,4 +58,9 @@ bool aluMixData(ALCdevice_struct* device, void* output, int frames, bool pan);
 // Whether the next pass would be quiet (takes the mixer's and the context's
 // locks); false without a context or mixer, which mixes nothing either way.
 bool aluNothingToMix();
+// The engine tick's look at a resting output, once a frame from one thread:
+// wakes it when the mix got work by a way that does not wake it itself. The
+// mix is looked at (aluNothingToMix) only when a change was counted since the
+// last look made while it rested: a quiet mix can get work by no other way.
+void aluWakeRestingMixWithWork();
 void aluAdvanceSource(ALCdevice_struct* device, int frames);

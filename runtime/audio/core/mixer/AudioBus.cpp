@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/mixer/AudioMixer.h"
 
 int AudioBus::handle_src = 0;
@@ -15,6 +16,16 @@ std::shared_ptr<AudioEffect> AudioBus::GetEffect(int index) const {
     return m_effects[index];
 }
 
+void AudioBus::SetBypassState(bool bypass) {
+    m_bypass.store(bypass, std::memory_order_relaxed);
+    aluMixerRest().Changed();
+}
+
+void AudioBus::SetGain(double gain) {
+    m_gainStage.SetGain(gain);
+    aluMixerRest().Changed();
+}
+
 void AudioBus::SetEffect(int index, std::shared_ptr<AudioEffect> effect) {
     if (index < 0 || index >= kEffectSlots) return;
     std::shared_ptr<AudioEffect> old;
@@ -24,6 +35,7 @@ void AudioBus::SetEffect(int index, std::shared_ptr<AudioEffect> effect) {
     } else {
         old = std::exchange(m_effects[index], std::move(effect));
     }
+    aluMixerRest().Changed();
 }
 
 bool AudioBus::SettledOnSilence() const {
@@ -36,6 +48,7 @@ bool AudioBus::SettledOnSilence() const {
 
 void AudioBus::LinkEmitter(BusEmitter* emitter) {
     if (std::find(m_emitters.begin(), m_emitters.end(), emitter) == m_emitters.end()) m_emitters.push_back(emitter);
+    aluMixerRest().Changed();
 }
 
 void AudioBus::UnlinkEmitter(BusEmitter* emitter) {

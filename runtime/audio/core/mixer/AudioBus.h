@@ -26,10 +26,11 @@ public:
 
     int GetHandle() const { return m_handle; }
     // Plain stores without the mutex; the render thread reads the current value.
+    // Each setter below counts a change for a resting output (MixerRest).
     bool GetBypassState() const { return m_bypass.load(std::memory_order_relaxed); }
-    void SetBypassState(bool bypass) { m_bypass.store(bypass, std::memory_order_relaxed); }
+    void SetBypassState(bool bypass);
     double GetGain() const { return m_gainStage.GetGain(); }
-    void SetGain(double gain) { m_gainStage.SetGain(gain); }
+    void SetGain(double gain);
 
     const std::array<std::shared_ptr<AudioEffect>, kEffectSlots>& GetEffects() const { return m_effects; }
     // Empty for an empty slot or an index outside 0-7.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "runtime/audio/core/MixerRest.h"
+
 std::atomic<AudioMixer*> g_pAudioMixer{nullptr};
 
 namespace {
@@ -22,6 +24,7 @@ AudioMixer::~AudioMixer() = default;
 int AudioMixer::CreateBus() {
     std::lock_guard<zval::mutex> hold(m_mutex);
     m_buses.push_back(std::make_unique<AudioBus>());
+    aluMixerRest().Changed();
     return m_buses.back()->GetHandle();
 }
 
@@ -38,6 +41,7 @@ void AudioMixer::DestroyBus(AudioBus* bus) {
         doomed = std::move(*found);
         m_buses.erase(found);
     }
+    aluMixerRest().Changed();
 }
 
 AudioBus* AudioMixer::GetBusWithHandle(int handle) {

@@ -8,6 +8,7 @@
 #include "runtime/audio/core/Context.h"
 #include "runtime/audio/core/ContextCall.h"
 #include "runtime/audio/core/Errors.h"
+#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/sources/Buffer.h"
 
 namespace {
@@ -143,6 +144,8 @@ void zvalGenSources(int32_t n, uint32_t* ids) {
     // grows it to match, under the lock, at its next advance.)
     context->playing.reserve(context->sources.size() + context->freeSources.size());
     context->finished.reserve(context->sources.size() + context->freeSources.size());
+    // A source given out again keeps the state it was deleted in.
+    aluMixerRest().Changed();
 }
 
 void zvalDeleteSources(int32_t n, const uint32_t* ids) {

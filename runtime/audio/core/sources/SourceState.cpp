@@ -79,7 +79,8 @@ void Fade(ALCcontext_struct* context, ALsource* source, uint8_t* done) {
     }
 }
 
-// Runs `step` on each named source under one lock.
+// Runs `step` on each named source under one lock; the states it set count
+// as a change for a resting output.
 template <typename Step>
 void ForEach(int32_t n, const uint32_t* ids, Step step) {
     ALCcontext_struct* context = g_pCurrentContext;
@@ -88,6 +89,7 @@ void ForEach(int32_t n, const uint32_t* ids, Step step) {
     for (int32_t i = 0; i < n; ++i) {
         if (ALsource* source = alcFindSource(ids[i])) step(context, source, i);
     }
+    aluMixerRest().Changed();
 }
 
 // The sync check on a leader: the group waits while any member lacks a
@@ -132,6 +134,7 @@ void AddToPlayingSet(ALCcontext_struct* context, ALsource* source) {
     if (source->inPlayingSet) return;
     source->inPlayingSet = true;
     context->playing.push_back(source);
+    aluMixerRest().Changed();
 }
 
 void RemoveFromPlayingSet(ALCcontext_struct* context, ALsource* source) {
@@ -225,6 +228,8 @@ void zvalSourceInvalidateBuffers(uint32_t id) {
         source->pendingState = source->state;
         source->state = AL_WAITING;
     }
+    // A source that waits for data is mixed (looked at) every period.
+    aluMixerRest().Changed();
 }
 
 void TransitionToWaiting(ALCcontext_struct* context, ALsource* source) {

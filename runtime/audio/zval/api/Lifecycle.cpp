@@ -10,7 +10,6 @@
 #include "runtime/audio/core/Device.h"
 #include "runtime/audio/core/DeviceListener.h"
 #include "runtime/audio/core/DeviceProps.h"
-#include "runtime/audio/core/MixerRest.h"
 #include "runtime/audio/core/devices/OutputDevices.h"
 #include "runtime/audio/core/host/Log.h"
 #include "runtime/audio/core/host/SteadyClock.h"
@@ -156,8 +155,7 @@ zval_result_t ZVAL_Tick() {
     // Whatever this tick (or the frame's scripts) gave the mix to do, a
     // resting output takes it up now: a source starting wakes it itself,
     // but a bus or a source's state can change the mix by other ways.
-    MixerRest& rest = aluMixerRest();
-    if (rest.Resting() && !aluNothingToMix()) rest.Wake();
+    aluWakeRestingMixWithWork();
     // Each queue's played buffers go back to the runtime.
     for (size_t slot = 0; slot < g_QueueSounds.size(); ++slot) {
         if (g_QueueSounds[slot] == nullptr) continue;

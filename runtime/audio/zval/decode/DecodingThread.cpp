@@ -63,8 +63,10 @@ int DecodingThread::PushMessage(int32_t id, const DecodingTask::Message& message
 }
 
 void DecodingThread::GetCompletedTasks(DecodingTaskList& into) {
+    if (!m_anyCompleted.load()) return;
     std::lock_guard<zval::mutex> hold(m_lock);
     into.splice(into.end(), m_completed);
+    m_anyCompleted.store(false);
 }
 
 void DecodingThread::AddBufferedData() {
@@ -95,6 +97,7 @@ void DecodingThread::Tick() {
             std::lock_guard<zval::mutex> hold(m_lock);
             auto next = std::next(it);
             m_completed.splice(m_completed.end(), m_active, it);
+            m_anyCompleted.store(true);
             it = next;
         } else {
             ++it;

@@ -67,6 +67,10 @@ private:
     DecodingTaskList m_active;  // only this thread changes it outside the lock
     DecodingTaskList m_incoming;
     DecodingTaskList m_completed;
+    // Whether m_completed may hold a task: set and cleared under the lock,
+    // read without it, so that a frame with nothing completed takes no
+    // lock. A task completing as it is read is collected the frame after.
+    std::atomic<bool> m_anyCompleted{false};
     std::deque<std::pair<int32_t, DecodingTask::Message>> m_messages;
     uint64_t m_arrivals = 0;  // under the pool's lock: tasks and messages queued so far
     std::atomic<uint64_t> m_ticks{0};
