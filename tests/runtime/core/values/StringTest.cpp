@@ -344,7 +344,7 @@ TEST(String, TheLastOfTwoDropsAtOnceFreesTheRecordExactlyOnce) {
         COPY_RValue(&second[i], &first[i]);
     }
     const int64_t taken = MemoryInUse() - before;
-    ASSERT_GT(taken, int64_t{kRecords} * 64);
+    ASSERT_GT(taken, int64_t{kRecords} * int64_t{sizeof(RefString)});
     ASSERT_EQ(first[0].pRefString->m_refCount, 2);
     std::atomic<int> ready{0};
     auto dropAll = [&ready](std::vector<RValue>* values) {
