@@ -10,8 +10,7 @@
 namespace {
 
 // The value lock, created on first use and never destroyed, so values that
-// die during exit can still take it. Recursive because a dying record's
-// destructor drops its (already zero) count again under the same lock.
+// die during exit can still take it. Recursive: a holder may take it again.
 Mutex& ValueMutex() {
     static Mutex* m = new Mutex("MemoryManagerMutex");
     return *m;
@@ -32,14 +31,6 @@ void GiveValueLock() {
     if (--t_valueLockHolds == 0) ValueMutex().Unlock();
 }
 
-class ValueLock {
-public:
-    ValueLock() { TakeValueLock(); }
-    ~ValueLock() { GiveValueLock(); }
-    ValueLock(const ValueLock&) = delete;
-    ValueLock& operator=(const ValueLock&) = delete;
-};
-
 RefString* NewRecordCopy(const char* text) { return new RefString(text); }
 
 // Appends b's text to a record that only this value holds and whose text it
@@ -47,7 +38,11 @@ RefString* NewRecordCopy(const char* text) { return new RefString(text); }
 // built with += costs O(length) in all. A shared record, a constant one, or
 // a record appended to itself is left to the copying path.
 bool AppendInPlace(RefString* ra, const RefString* rb, const char* tb, size_t la, size_t lb) {
-    if (ra == nullptr || ra == rb || ra->m_refCount != 1 || ra->isConstant() || ra->m_thing == nullptr) return false;
+    // A count of 1 is this value's own reference: no other thread holds the
+    // record, nor can take it up. The acquire read sees the writes of a
+    // holder on another thread that has just let it go.
+    if (ra == nullptr || ra == rb || ra->isConstant() || ra->m_thing == nullptr) return false;
+    if (std::atomic_ref<int32_t>(ra->m_refCount).load(std::memory_order_acquire) != 1) return false;
     const size_t needed = la + lb + 1;
     if (needed > REFSTRING_CONST_BIT - 1) return false;
     char* text = const_cast<char*>(ra->m_thing);
@@ -72,7 +67,7 @@ bool AppendInPlace(RefString* ra, const RefString* rb, const char* tb, size_t la
 
 void LOCK_RVALUE_MUTEX() { TakeValueLock(); }
 // An unlock by a thread that holds nothing is ignored, as the mutex would
-// ignore it. (The drops' own holds are always paired and skip this test.)
+// ignore it.
 void UNLOCK_RVALUE_MUTEX() {
     if (t_valueLockHolds > 0) GiveValueLock();
 }
@@ -96,10 +91,24 @@ _RefThing<const char*>::~_RefThing() {
     if (m_refCount > 0) dec();
 }
 
+// Why no lock. Every change of the count is one atomic step, so two threads
+// dropping the same record at once both count, and exactly one of them sees
+// the count fall from 1 to 0: that one alone frees the record. Only a
+// thread holding a reference changes the count, so a record whose count is 0
+// has no holder left that could take it up again. Each drop releases its
+// holder's earlier reads and writes of the record and acquires those of the
+// drops before it, so no holder's last use of the text comes after the free.
+// A lock around the drop would serialise the drops against each other but
+// not against the increments, which never take it; it bought nothing.
 void _RefThing<const char*>::dec() {
-    ValueLock lock;
-    if (m_refCount <= 0) return;
-    if (--m_refCount != 0) return;
+    std::atomic_ref<int32_t> count(m_refCount);
+    const int32_t before = count.fetch_sub(1, std::memory_order_acq_rel);
+    if (before > 1) return;
+    if (before <= 0) {
+        // A record with no reference left is not dropped again.
+        count.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     if (!isConstant() && m_thing != nullptr) MemoryManager::Free(const_cast<char*>(m_thing));
     m_thing = nullptr;
     m_size = 0;

@@ -2,6 +2,7 @@
 // concatenation and repetition, and thin text and scratch allocation helpers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,9 +25,14 @@ struct _RefThing<const char*> {
     _RefThing(const char* text, uint32_t length, bool constant);
     ~_RefThing();
 
-    void inc() { ++m_refCount; }
-    // Drops one reference under the value lock; the last one frees the owned
-    // text and the record.
+    // The count is shared by every thread that holds the record (the
+    // collector thread drops the strings of the arrays it tears down while
+    // the main thread runs on), so it is only ever changed by one atomic
+    // step. A holder taking another reference already keeps the record
+    // alive: the increment orders nothing.
+    void inc() { std::atomic_ref<int32_t>(m_refCount).fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference; the last one frees the owned text and the record.
+    // No lock: see String.cpp.
     void dec();
     const char* get() const { return m_thing; }
     uint32_t size() const { return m_size & ~REFSTRING_CONST_BIT; }
@@ -34,9 +40,10 @@ struct _RefThing<const char*> {
 };
 static_assert(sizeof(RefString) == 16, "string record is 16 bytes");
 
-// The value lock ("MemoryManagerMutex"): recursive, taken by every drop of a
-// string reference. A thread that holds it re-enters it cheaply, so a run of
-// drops on one thread may be bracketed by one hold; every lock needs its unlock.
+// The value lock ("MemoryManagerMutex"): recursive. A string's drop does not
+// need it (its count is atomic); it is kept for the callers that bracket a run
+// of work on values with it. A thread that holds it re-enters it cheaply;
+// every lock needs its unlock.
 void LOCK_RVALUE_MUTEX();
 void UNLOCK_RVALUE_MUTEX();
 

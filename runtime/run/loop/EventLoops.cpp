@@ -286,6 +286,22 @@ void HandleStep(int number) { HandleEventLoop(EVENT_STEP, number); }
 
 // --- movement ---------------------------------------------------------------
 
+namespace {
+
+// Whether the movement step would leave the instance as it is: no friction or
+// gravity to change a speed, no path to step along, and zero speeds that put
+// it back on the position it has. Most of a resting room's instances are so,
+// and each would otherwise pay three calls for nothing. A position that is
+// not a number is not equal to itself, so the step sets it again and marks
+// its box, as it always did; a skeleton is told of every position set.
+bool StaysPut(const CInstance* inst) {
+    return inst->i_hspeed == 0 && inst->i_vspeed == 0 && inst->i_friction == 0 && inst->i_gravity == 0 &&
+           inst->i_pathdata == nullptr && inst->i_skeletonanim == nullptr && inst->i_x == inst->i_x &&
+           inst->i_y == inst->i_y;
+}
+
+}  // namespace
+
 bool HandleInstanceMovement(bool anyPath) {
     if (!Run_Room) return false;
     // A room with a physics world moves its instances by stepping the world
@@ -297,6 +313,10 @@ bool HandleInstanceMovement(bool anyPath) {
     const int64_t counter = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_pFirstActive; inst;) {
         CInstance* next = inst->m_pNextActive;
+        if (StaysPut(inst)) {
+            inst = next;
+            continue;
+        }
         inst->Adapt_Speed();
         // Instances made during this phase reach no end of their path yet.
         if (inst->Adapt_Path() && inst->i_createcounter <= counter) Perform_Event(inst, inst, EVENT_OTHER, 8);

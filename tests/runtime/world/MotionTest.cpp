@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "runtime/collision/CollisionTree.h"
 #include "runtime/core/code/Exception.h"
@@ -156,6 +157,58 @@ TEST_F(Motion, AMovementStepAppliesFrictionThenMovesAndMarksDirty) {
     const std::vector<CInstance*> dirty = CollisionDirtyList();
     ASSERT_EQ(dirty.size(), 1u);
     EXPECT_EQ(dirty[0], self);
+}
+
+// One movement step over a room of instances, each still but for one thing
+// that moves it (or should not): only those with a speed, gravity or a
+// position that is not a number come out moved or marked. The still ones
+// between them are passed by untouched.
+TEST_F(Motion, AMovementStepMovesOnlyWhatHasMotionAndPassesTheStillOnesBy) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float h, v, friction, gravity, gravityDirection, x;
+        float wantX, wantY;
+        bool marked;
+    } cases[] = {
+        {"still", 0, 0, 0, 0, 0, 10, 10, 20, false},
+        {"gravity from rest", 0, 0, 0, 2, 270, 10, 10, 22, true},
+        {"still again", 0, 0, 0, 0, 0, 10, 10, 20, false},
+        {"across", 3, 0, 0, 0, 0, 10, 13, 20, true},
+        {"up", 0, -4, 0, 0, 0, 10, 10, 16, true},
+        {"friction with no speed", 0, 0, 0.5f, 0, 0, 10, 10, 20, false},
+        {"negative zero speeds", -0.0f, -0.0f, 0, 0, 0, 10, 10, 20, false},
+        {"a position that is no number", 0, 0, 0, 0, 0, kNaN, kNaN, 20, true},
+        {"last and still", 0, 0, 0, 0, 0, 10, 10, 20, false},
+    };
+    std::vector<CInstance*> instances;
+    for (const Case& c : cases) {
+        CInstance* inst = instances.empty() ? self : Run_Room->AddInstance(10.0f, 20.0f, 0);
+        inst->i_hspeed = c.h;
+        inst->i_vspeed = c.v;
+        inst->Compute_Speed1();
+        inst->i_friction = c.friction;
+        inst->i_gravity = c.gravity;
+        inst->i_gravitydir = c.gravityDirection;
+        instances.push_back(inst);
+    }
+    UpdateTree();
+    // Set after the tree has the boxes: the tree refuses a box that is no number.
+    for (size_t i = 0; i < instances.size(); ++i) {
+        instances[i]->i_x = cases[i].x;
+        instances[i]->m_InstFlags &= ~INSTANCE_BBOX_DIRTY;
+    }
+    HandleInstanceMovement(false);
+    for (size_t i = 0; i < instances.size(); ++i) {
+        const Case& c = cases[i];
+        const CInstance* inst = instances[i];
+        if (std::isnan(c.wantX))
+            EXPECT_TRUE(std::isnan(inst->i_x)) << c.what;
+        else
+            EXPECT_FLOAT_EQ(inst->i_x, c.wantX) << c.what;
+        EXPECT_FLOAT_EQ(inst->i_y, c.wantY) << c.what;
+        EXPECT_EQ((inst->m_InstFlags & INSTANCE_BBOX_DIRTY) != 0, c.marked) << c.what;
+    }
 }
 
 TEST_F(Motion, PositionChangesOnlyWhenItDiffers) {

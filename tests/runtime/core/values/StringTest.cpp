@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/support/Console.h"
@@ -261,20 +262,102 @@ TEST(String, TheValueLockIsHeldUntilItsLastUnlock) {
     record->dec();
     EXPECT_EQ(record->m_refCount, 1);
     UNLOCK_RVALUE_MUTEX();
-    // One hold is left: another thread's drop waits for it.
+    // One hold is left: another thread's lock waits for it, while its drop of
+    // a string needs no lock and goes through.
     std::atomic<bool> dropped{false};
+    std::atomic<bool> locked{false};
     record->inc();
     std::thread other([&] {
         record->dec();
         dropped = true;
+        LOCK_RVALUE_MUTEX();
+        locked = true;
+        UNLOCK_RVALUE_MUTEX();
     });
+    for (int i = 0; i < 5000 && !dropped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(dropped.load()) << "a drop waited for another thread's hold of the lock";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(dropped.load());
+    EXPECT_FALSE(locked.load());
     UNLOCK_RVALUE_MUTEX();
     other.join();
-    EXPECT_TRUE(dropped.load());
+    EXPECT_TRUE(locked.load());
     EXPECT_EQ(record->m_refCount, 1);
     FREE_RValue(&v);
+}
+
+// Two threads copy the same string value and let their copies go, over and
+// over (what a value shared by the main thread and the collector's teardown
+// sees): every reference taken and dropped is counted, whichever thread
+// makes it. An increment that is not one atomic step loses some of them.
+TEST(String, ReferencesTakenAndDroppedOnTwoThreadsAtOnceAreCountedExactly) {
+    RValue v = Str("copied on two threads");
+    RefString* record = v.pRefString;
+    constexpr int kRounds = 200000;
+    std::atomic<int> ready{0};
+    auto copyAndDrop = [&] {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        for (int i = 0; i < kRounds; ++i) {
+            RValue copy = Undef();
+            COPY_RValue(&copy, &v);
+            FREE_RValue(&copy);
+        }
+    };
+    // The other thread's copies stay held for a moment, so that the count
+    // passes through values above 1 and the drops do not free.
+    std::vector<RValue> held(64, Undef());
+    for (RValue& h : held) COPY_RValue(&h, &v);
+    std::thread a(copyAndDrop), b(copyAndDrop);
+    a.join();
+    b.join();
+    EXPECT_EQ(record->m_refCount, 1 + static_cast<int32_t>(held.size()));
+    for (RValue& h : held) FREE_RValue(&h);
+    EXPECT_EQ(record->m_refCount, 1);
+    EXPECT_STREQ(RValueStringText(&v), "copied on two threads");
+    FREE_RValue(&v);
+}
+
+int64_t MemoryInUse() {
+    int64_t used = -1;
+    MemoryManager::DumpMemory(
+        [](void* user, const char* name, int64_t value) {
+            if (std::strcmp(name, "totalUsed") == 0) *static_cast<int64_t*>(user) = value;
+        },
+        &used, true);
+    return used;
+}
+
+// Many records, each held once by each of two threads that let them all go
+// at the same moment: exactly one of the two drops of a record frees its
+// text and the record. A drop that tests the count apart from the decrement
+// lets both (or neither) free: the memory in use then falls by twice (or
+// none) of what the records took, or the sanitized build reports the double
+// free or the leak.
+TEST(String, TheLastOfTwoDropsAtOnceFreesTheRecordExactlyOnce) {
+    constexpr int kRecords = 20000;
+    std::vector<RValue> first(kRecords, Undef());
+    std::vector<RValue> second(kRecords, Undef());
+    const int64_t before = MemoryInUse();
+    for (int i = 0; i < kRecords; ++i) {
+        ZVCreateString(&first[i], "a text of its own, long enough for a block of its own");
+        COPY_RValue(&second[i], &first[i]);
+    }
+    const int64_t taken = MemoryInUse() - before;
+    ASSERT_GT(taken, int64_t{kRecords} * int64_t{sizeof(RefString)});
+    ASSERT_EQ(first[0].pRefString->m_refCount, 2);
+    std::atomic<int> ready{0};
+    auto dropAll = [&ready](std::vector<RValue>* values) {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        for (RValue& value : *values) FREE_RValue(&value);
+    };
+    std::thread a(dropAll, &first), b(dropAll, &second);
+    a.join();
+    b.join();
+    // The threads' own bookkeeping may move the figure by a little.
+    EXPECT_NEAR(static_cast<double>(MemoryInUse() - before), 0.0, 4096.0);
 }
 
 TEST(String, Helpers) {
