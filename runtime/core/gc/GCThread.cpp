@@ -218,12 +218,12 @@ void GCThreadProcessBatch() {
         delete holder;
     }
     ctx.m_numArrays = 0;
-    // On the main thread the batch drops the strings of its structs itself,
-    // each drop a hold of the value lock. A run of recycled objects is torn
-    // down under one hold, which each drop re-enters cheaply. Any other
-    // object is torn down outside a hold, as its release may take locks of
-    // its own, and a run is cut short so that another thread waiting to drop
-    // a value waits for a few objects, not the batch.
+    // On the main thread the batch drops the strings of its structs itself
+    // (a drop takes no lock: string counts change by atomic steps). A run of
+    // recycled objects is torn down under one hold of the value lock. Any
+    // other object is torn down outside a hold, as its release may take
+    // locks of its own, and a run is cut short so that another thread waiting
+    // for the value lock waits for a few objects, not the batch.
     const bool dropsHere = IsMainThread();
     int32_t inHold = 0;
     for (int32_t i = 0; i < g_ObjectsToGCSizeSnapshot; ++i) {

@@ -232,8 +232,9 @@ void ReleaseInlineVars(ZVObjectBase* obj, bool keep, GCContext* context, int mai
 }  // namespace
 
 // The plain teardown's release of the inline cells from `first` on (see
-// ThreadFreePlainInline); out of line, as a dead literal's cells rarely need
-// more than the teardown gives them in line.
+// ThreadFreePlainInline, whose thread alone lets a shared string's count be
+// taken down by a plain step); out of line, as a dead literal's cells rarely
+// need more than the teardown gives them in line.
 void ZVObjectBase::ReleaseInlineCellsInRunFrom(ObjectVars& vars, GCContext* context, int32_t first) {
     const int32_t count = vars.InlineCount();
     for (int32_t i = first; i < count; ++i) {

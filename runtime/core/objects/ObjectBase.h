@@ -280,10 +280,13 @@ inline void ZVObjectBase::ParkFreed(ZVObjectBase* obj, int32_t kind) {
     g_pObjectGCFreeList[kind] = obj;
 }
 
-// Runs only inside a hold of the value lock (a sweep's teardown run): the
-// shared strings its values hold are counted down in place under it, which
-// is all their drop would do under the lock it would only re-enter; the last
-// count, an array and anything else go as ThreadFree's release takes them.
+// Runs on the main thread in a sweep's teardown run, which is made only while
+// no collector thread runs (SweepTeardown::Available): the collector is the
+// only other thread that drops strings, so the shared strings its values
+// hold are counted down in place by a plain step, which is all their drop
+// would do. (The value lock the run holds does not make this safe: a drop
+// no longer takes it.) The last count, an array and anything else go as
+// ThreadFree's release takes them.
 // A cell whose value holds nothing to give back (a number, undefined, a
 // boolean) and a string counted down are left as they are rather than
 // cleared: the cells are forgotten with the object's variables, nothing
