@@ -12,7 +12,7 @@ struct zvMatrix {
     void SetIdentity();
     // This matrix becomes a * b (a applied first); this, a and b may be the same.
     void Multiply(const zvMatrix& a, const zvMatrix& b);
-    // Destination becomes a * b; it must be distinct from a and b.
+    // Destination becomes a * b; it may be a or b.
     static void Multiply(zvMatrix* destination, const zvMatrix* a, const zvMatrix* b);
     // Inverts in place; false (and unchanged) when the matrix is singular.
     bool Invert();
