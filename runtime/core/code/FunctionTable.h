@@ -6,6 +6,7 @@
 
 #include "runtime/core/code/BuiltinSignature.h"
 #include "runtime/core/code/CodeSources.h"
+#include "runtime/core/code/ScriptCallForms.h"
 #include "runtime/core/values/RValue.h"
 #include "runtime/core/values/ZVRValue.h"
 
@@ -111,14 +112,7 @@ inline ZVRValue& ZVKTL_CallScriptFunction(CInstance* self, CInstance* other, ZVR
     const uint32_t slot = static_cast<uint32_t>(id) - static_cast<uint32_t>(FUNCTION_ID_SCRIPT_BASE);
     if (slot < static_cast<uint32_t>(kScriptFunctionSlots)) {
         const CompiledScriptFn body = g_scriptFunctionSlots[slot];
-        if (body != nullptr) {
-            if (ZVDropGivesBack(result.kind)) FREE_RValue__Pre(&result);
-            result.val = 0.0;
-            result.flags = 0;
-            result.kind = KIND_NUMBER;
-            body(self, other, result, argc, args);
-            return result;
-        }
+        if (body != nullptr) return ZVKTL_CallScriptBody(body, self, other, result, argc, args);
     }
     return ZVKTL_CallScriptFunctionSlow(self, other, result, argc, id, args);
 }
