@@ -161,8 +161,10 @@ TEST_F(OutputDevices, ARestingCallbackIsWokenByASoundAWatchedSignalOrAStop) {
         });
         const bool rested = WaitForRest();
         if (waker == Waker::kSound) {
-            const uint32_t source = Play(0, MakeBuffer(AL_FORMAT_MONO_FLOAT32, 48000, std::vector<float>(256, 0.5f)));
-            zvalSourcei(source, AL_NON_POSITIONAL, 1);
+            // Unpanned before it starts: the start wakes the callback, which
+            // may mix the first period before another call here is made.
+            zvalSourcei(m_sources[0], AL_NON_POSITIONAL, 1);
+            Play(0, MakeBuffer(AL_FORMAT_MONO_FLOAT32, 48000, std::vector<float>(256, 0.5f)));
         } else if (waker == Waker::kWatchedSignal) {
             aluSetDebugSignalStore(&CountFrames);
         } else {
