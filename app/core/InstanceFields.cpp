@@ -9,6 +9,7 @@
 #include "app/core/Calls.h"
 #include "app/core/HeldFields.h"
 #include "app/core/OwnCells.h"
+#include "runtime/builtins/variables/BuiltinInstanceVariables.h"
 #include "runtime/core/code/BuiltinVariableValues.h"
 #include "runtime/core/code/BuiltinVariables.h"
 #include "runtime/core/code/VariableAccess.h"
@@ -156,6 +157,47 @@ double BuiltinNumber(CInstance* instance, int slot, double fallback) {
     ZVRValue out;
     static_cast<RValue&>(out) = v;
     return Number(out, fallback);
+}
+
+// Whether the cell holds a number the reads take as it is: a number, or a
+// boolean (whose payload is its number, as Number reads it).
+[[gnu::always_inline]] inline bool HoldsNumber(const RValue* cell) {
+    return KIND_OF(cell) == KIND_NUMBER || KIND_OF(cell) == KIND_BOOL;
+}
+
+// Whether the general read of the cell is a copy of its 16 bytes (as
+// COPY_RValue into a fresh value makes it): defined, set, and holding
+// nothing to share.
+[[gnu::always_inline]] inline bool CopiesAsBits(const RValue* cell) {
+    return ((1u << (cell->kind & 31)) & (MASK_KIND_RVALUE | (1u << KIND_UNDEFINED))) == 0 &&
+           KIND_OF(cell) != KIND_UNSET;
+}
+
+// The object's own cell of `slot` where `hint` says, for the quick reads:
+// given only when the slot is held and current (not -1), cannot be one of an
+// instance's built-ins, no rollback guard runs, the variables are in a table
+// and the hinted entry holds that very variable (its hash). Such a cell is
+// the one the general read reaches, and it runs nothing else on the way.
+// Null says only "take the general read".
+[[gnu::always_inline]] inline const RValue* HintedCell(const ZVObjectBase* obj, int slot, uint32_t hint) {
+    if (!obj || slot < 0 || g_enableManagedObjects == 1) return nullptr;
+    if (obj->m_kind == OBJECT_KIND_INSTANCE && slot <= kLastBuiltinVariableId) return nullptr;
+    const StructVarsMap* map = obj->m_zvvarsMap.PeekMap();
+    if (!map) return nullptr;
+    const StructVarsMap::Element& at = map->m_elements[hint & map->m_curMask];
+    return at.hash == StructVarsMap::HashOfId(slot) ? at.v : nullptr;
+}
+
+// The instance's position when `slot` is its built-in `x` or `y` and the
+// table still gives that variable the getter that answers the position as
+// it is (a number made from the float); null otherwise.
+[[gnu::always_inline]] inline const float* PositionCell(CInstance* instance, int slot) {
+    const auto* obj = reinterpret_cast<const ZVObjectBase*>(instance);
+    if (!obj || !InstanceBuiltin(obj, slot)) return nullptr;
+    const BuiltinVarFn getter = builtin_variables[slot].f_getroutine;
+    if (getter == &GV_x) return &instance->i_x;
+    if (getter == &GV_y) return &instance->i_y;
+    return nullptr;
 }
 
 }  // namespace
@@ -318,7 +360,11 @@ void SetField(CInstance* instance, const char* name, const ZVRValue& value) {
     SetSlotValue(reinterpret_cast<ZVObjectBase*>(instance), VariableSlotOf(name, true), value);
 }
 
-ZVRValue FieldOf(CInstance* instance, const FieldName& name) {
+namespace {
+
+// The general reads behind the quick paths below, out of line so that the
+// quick paths need no frame of their own.
+[[gnu::noinline]] ZVRValue FieldOfGeneral(CInstance* instance, const FieldName& name) {
     if (!instance) return ZVRValue();
     auto* obj = reinterpret_cast<ZVObjectBase*>(instance);
     const int slot = name.Slot(false);
@@ -332,7 +378,7 @@ ZVRValue FieldOf(CInstance* instance, const FieldName& name) {
     return ReadVariable(obj, slot, &name.EntryHint());
 }
 
-double NumberField(CInstance* instance, const FieldName& name, double fallback) {
+[[gnu::noinline]] double NumberFieldGeneral(CInstance* instance, const FieldName& name, double fallback) {
     // A number held by the instance itself is read in place, and an
     // instance's built-in straight from its getter; anything else (a string,
     // a missing variable) as the general read does.
@@ -340,10 +386,32 @@ double NumberField(CInstance* instance, const FieldName& name, double fallback) 
         auto* obj = reinterpret_cast<ZVObjectBase*>(instance);
         const int slot = name.Slot(false);
         const RValue* own = PeekOwnCell(obj, slot, &name.EntryHint());
-        if (own && KIND_OF(own) == KIND_NUMBER) return own->val;
+        if (own && HoldsNumber(own)) return own->val;
         if (InstanceBuiltin(obj, slot)) return BuiltinNumber(instance, slot, fallback);
     }
-    return Number(FieldOf(instance, name), fallback);
+    return Number(FieldOfGeneral(instance, name), fallback);
+}
+
+}  // namespace
+
+ZVRValue FieldOf(CInstance* instance, const FieldName& name) {
+    // A plain value of the instance's own, found where the hint says, is
+    // the very copy the general read makes of it.
+    if (const RValue* own = HintedCell(reinterpret_cast<ZVObjectBase*>(instance), name.HeldSlot(), name.EntryHint());
+        own && CopiesAsBits(own))
+        return ZVRValue::Adopt(*own);  // nothing shared: the bits are the copy
+    return FieldOfGeneral(instance, name);
+}
+
+double NumberField(CInstance* instance, const FieldName& name, double fallback) {
+    auto* obj = reinterpret_cast<ZVObjectBase*>(instance);
+    const int slot = name.HeldSlot();
+    if (const RValue* own = HintedCell(obj, slot, name.EntryHint())) {
+        if (HoldsNumber(own)) return own->val;
+    } else if (const float* at = PositionCell(instance, slot)) {
+        return *at;
+    }
+    return NumberFieldGeneral(instance, name, fallback);
 }
 
 double IdOf(CInstance* instance) { return double(instance->i_id); }
@@ -358,19 +426,38 @@ const RValue* OwnField(CInstance* instance, const FieldName& name) {
     return PeekOwnCell(reinterpret_cast<ZVObjectBase*>(instance), name.Slot(false), &name.EntryHint());
 }
 
-const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold) {
+namespace {
+
+[[gnu::noinline]] const ZVRValue& FieldInPlaceGeneral(CInstance* instance, const FieldName& name, ZVRValue& hold) {
     const RValue* own = instance ? OwnFieldInLine(instance, name) : nullptr;
     if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
-    hold = FieldOf(instance, name);
+    hold = FieldOfGeneral(instance, name);
     return hold;
 }
 
-bool FlagField(CInstance* instance, const FieldName& name) {
-    // The widgets' flags are mostly numbers of their own, read in place.
+[[gnu::noinline]] bool FlagFieldGeneral(CInstance* instance, const FieldName& name) {
+    // The widgets' flags are mostly numbers or booleans of their own, read
+    // in place.
     const RValue* own = instance ? OwnFieldInLine(instance, name) : nullptr;
-    if (own && KIND_OF(own) == KIND_NUMBER) return own->val > kTruthyAbove;
+    if (own && HoldsNumber(own)) return own->val > kTruthyAbove;
     ZVRValue hold;
-    return Truthy(FieldInPlace(instance, name, hold));
+    return Truthy(FieldInPlaceGeneral(instance, name, hold));
+}
+
+}  // namespace
+
+const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold) {
+    if (const RValue* own = HintedCell(reinterpret_cast<ZVObjectBase*>(instance), name.HeldSlot(), name.EntryHint());
+        own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET)
+        return static_cast<const ZVRValue&>(*own);
+    return FieldInPlaceGeneral(instance, name, hold);
+}
+
+bool FlagField(CInstance* instance, const FieldName& name) {
+    if (const RValue* own = HintedCell(reinterpret_cast<ZVObjectBase*>(instance), name.HeldSlot(), name.EntryHint());
+        own && HoldsNumber(own))
+        return own->val > kTruthyAbove;
+    return FlagFieldGeneral(instance, name);
 }
 
 bool FieldHoldsExactly(CInstance* instance, const FieldName& name, const ZVRValue& value) {

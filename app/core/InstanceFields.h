@@ -55,6 +55,9 @@ public:
     }
     // The entry where the variable was found last, in a table of any size.
     uint32_t& EntryHint() const { return entry_; }
+    // The slot when it is held and still current, else -1 (then Slot finds
+    // it again): for reads whose quick path must not find a name.
+    int HeldSlot() const { return slot_ >= 0 && epoch_ == g_variableNamesEpoch ? slot_ : -1; }
 
 private:
     int Resolve(bool allocate, bool* builtin) const;

@@ -28,20 +28,21 @@ int g_EventDataMap = -1;
 
 // The anti-aliasing levels the display supports, answered by the graphics layer.
 
-namespace {
-
 // ---- position and motion ------------------------------------------------
 
 bool GV_x(CInstance* s, int, RValue* v) {
     SetNumber(v, s->i_x);
     return true;
 }
-bool SV_x(CInstance* s, int, RValue* v) {
-    s->SetPosition(Single(v), s->i_y);
-    return true;
-}
 bool GV_y(CInstance* s, int, RValue* v) {
     SetNumber(v, s->i_y);
+    return true;
+}
+
+namespace {
+
+bool SV_x(CInstance* s, int, RValue* v) {
+    s->SetPosition(Single(v), s->i_y);
     return true;
 }
 bool SV_y(CInstance* s, int, RValue* v) {
