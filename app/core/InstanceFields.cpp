@@ -173,6 +173,20 @@ double BuiltinNumber(CInstance* instance, int slot, double fallback) {
            KIND_OF(cell) != KIND_UNSET;
 }
 
+// Whether FieldInPlace may give the own cell itself for what the general
+// read would give: a value it copies whole (neither an array nor a struct,
+// which may be a property), or an array it would only share, having no
+// owner to claim it for (a read of an array with no owner claims it for the
+// current owner first). The caller reads the cell before the next write, as
+// any cell read in place, while the instance still holds the array: the
+// share a copy would count for that while, and the collector's note of a
+// copy kept in the caller's frame, are not needed.
+[[gnu::always_inline]] inline bool ReadsInPlace(const RValue* cell) {
+    if (KIND_OF(cell) == KIND_ARRAY)
+        return cell->pRefArray == nullptr || !g_fCopyOnWriteEnabled || cell->pRefArray->m_owner != nullptr;
+    return Variable_IsReadWhole(cell) && KIND_OF(cell) != KIND_UNSET;
+}
+
 // The object's own cell of `slot` where `hint` says, for the quick reads:
 // given only when the slot is held and current (not -1), cannot be one of an
 // instance's built-ins, no rollback guard runs, the variables are in a table
@@ -430,7 +444,7 @@ namespace {
 
 [[gnu::noinline]] const ZVRValue& FieldInPlaceGeneral(CInstance* instance, const FieldName& name, ZVRValue& hold) {
     const RValue* own = instance ? OwnFieldInLine(instance, name) : nullptr;
-    if (own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET) return static_cast<const ZVRValue&>(*own);
+    if (own && ReadsInPlace(own)) return static_cast<const ZVRValue&>(*own);
     hold = FieldOfGeneral(instance, name);
     return hold;
 }
@@ -448,7 +462,7 @@ namespace {
 
 const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold) {
     if (const RValue* own = HintedCell(reinterpret_cast<ZVObjectBase*>(instance), name.HeldSlot(), name.EntryHint());
-        own && Variable_IsReadWhole(own) && KIND_OF(own) != KIND_UNSET)
+        own && ReadsInPlace(own))
         return static_cast<const ZVRValue&>(*own);
     return FieldInPlaceGeneral(instance, name, hold);
 }

@@ -143,10 +143,11 @@ ZVRValue IdValue(CInstance* instance);
 const RValue* OwnField(CInstance* instance, const FieldName& name);
 // The field as FieldOf(instance, name) reads it, without its copy where it
 // can: the instance's own cell read in place when FieldOf would copy that
-// cell whole, else FieldOf's copy kept in `hold`. A copy of an array or a
-// string retains and releases it (two writes to its header), which loops
-// over hundreds of instances every frame need not pay. Valid until the next
-// write to the instance's variables.
+// cell whole or only share the array it holds, else FieldOf's copy kept in
+// `hold`. A copy of an array or a string retains and releases it (two
+// writes to its header), which loops over hundreds of instances every frame
+// need not pay. Valid until the next write to the instance's variables or
+// to the array read.
 const ZVRValue& FieldInPlace(CInstance* instance, const FieldName& name, ZVRValue& hold);
 
 }  // namespace tovarin::rt

@@ -195,5 +195,60 @@ TEST(HintedReads, EveryReadGivesWhatTheGeneralReadGivesWhateverChangedUnderTheHi
     });
 }
 
+// An in-place read of an array gives the cell itself only where the
+// general read would share the array as it is; an array with no owner is
+// claimed for the current owner by that read, and must be by each read
+// here, while an owned one keeps its owner. No read leaves a share behind.
+TEST(HintedReads, AnArrayWithNoOwnerIsClaimedAsTheGeneralReadClaimsIt) {
+    Harness_Run(R"({"recorder": true})", [&](const HarnessFrames&) {
+        const int recorder = int(Number(Call(g_Func_asset_get_index, {Text("ob_harness_recorder")})));
+        ASSERT_GE(recorder, 0);
+        int current = 0, other = 0;  // two owners' identities
+        const uint8_t copyOnWrite = g_fCopyOnWriteEnabled;
+        void* const currentOwner = g_CurrentArrayOwner;
+        g_fCopyOnWriteEnabled = 1;
+        struct Read {
+            const char* what;
+            std::function<void(CInstance*)> read;
+        };
+        const Read reads[] = {
+            {"FieldInPlace",
+             [](CInstance* instance) {
+                 ZVRValue hold;
+                 EXPECT_EQ(KIND_OF(&FieldInPlace(instance, kList, hold)), KIND_ARRAY);
+             }},
+            {"FlagField", [](CInstance* instance) { EXPECT_FALSE(FlagField(instance, kList)); }},
+            {"FieldOf",
+             [](CInstance* instance) {
+                 const ZVRValue read = FieldOf(instance, kList);
+                 EXPECT_EQ(KIND_OF(&read), KIND_ARRAY);
+             }},
+        };
+        // Variables held inline, and in a table (where the hint is tried).
+        for (int fillers : {0, 12}) {
+            CInstance* instance = Made(recorder);
+            ASSERT_NE(instance, nullptr);
+            Fill(instance, fillers, {3}, 1);
+            for (const Read& r : reads) {
+                for (void* owner : {static_cast<void*>(nullptr), static_cast<void*>(&other)}) {
+                    SCOPED_TRACE(std::string(r.what) + (owner ? ", an owned array" : ", an array with no owner") +
+                                 ", " + std::to_string(fillers) + " other variables");
+                    const RValue* cell = OwnField(instance, kList);
+                    ASSERT_NE(cell, nullptr);
+                    RefDynamicArrayOfRValue* array = cell->pRefArray;
+                    array->m_owner = owner;
+                    const int shares = array->m_sharingCount;
+                    g_CurrentArrayOwner = &current;
+                    for (int again = 0; again < 2; ++again) r.read(instance);  // the second meets the kept hint
+                    g_CurrentArrayOwner = currentOwner;
+                    EXPECT_EQ(array->m_owner, owner ? owner : &current);
+                    EXPECT_EQ(array->m_sharingCount, shares);
+                }
+            }
+        }
+        g_fCopyOnWriteEnabled = copyOnWrite;
+    });
+}
+
 }  // namespace HintedReadsTestLocal
 }  // namespace
