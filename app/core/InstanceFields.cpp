@@ -195,7 +195,9 @@ double BuiltinNumber(CInstance* instance, int slot, double fallback) {
 // Null says only "take the general read".
 [[gnu::always_inline]] inline const RValue* HintedCell(const ZVObjectBase* obj, int slot, uint32_t hint) {
     if (!obj || slot < 0 || g_enableManagedObjects == 1) return nullptr;
-    if (obj->m_kind == OBJECT_KIND_INSTANCE && slot <= kLastBuiltinVariableId) return nullptr;
+    // The slot first: most names read are variables of the instance's own,
+    // whose slots lie past the built-ins'.
+    if (slot <= kLastBuiltinVariableId && obj->m_kind == OBJECT_KIND_INSTANCE) return nullptr;
     const StructVarsMap* map = obj->m_zvvarsMap.PeekMap();
     if (!map) return nullptr;
     const StructVarsMap::Element& at = map->m_elements[hint & map->m_curMask];
