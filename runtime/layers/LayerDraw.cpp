@@ -212,7 +212,11 @@ inline void DrawInstanceElement(CLayerElementBase* element) {
         g_pSkeletonDrawInstance = saved;
         return;
     }
-    const CSprite* sprite = Sprite_Data(inst->i_spriteindex);
+    // Most instances without a Draw event have no sprite either: a negative
+    // index is never a sprite, so the table is not asked.
+    const int32_t spriteIndex = inst->i_spriteindex;
+    if (spriteIndex < 0) return;
+    const CSprite* sprite = Sprite_Data(spriteIndex);
     if (!sprite) return;
     if (flags & INSTANCE_PLAIN_DRAW)
         sprite->DrawSimple(inst);
