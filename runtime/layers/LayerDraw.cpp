@@ -43,7 +43,10 @@ LayerDrawHooks s_hooks;
 
 // An instance that draws and runs draw events: visible, and neither
 // removed, deactivated nor provisionally dead.
-bool Drawable(const CInstance* inst) { return (inst->m_InstFlags & 0x100013u) == INSTANCE_VISIBLE; }
+constexpr uint32_t kDrawableMask = 0x100013u;
+static_assert((kDrawableMask & INSTANCE_DEACTIVATED) != 0, "a deactivated instance is never drawable");
+bool Drawable(uint32_t flags) { return (flags & kDrawableMask) == INSTANCE_VISIBLE; }
+bool Drawable(const CInstance* inst) { return Drawable(uint32_t(inst->m_InstFlags)); }
 
 bool Gone(const CInstance* inst) { return (inst->m_InstFlags & INSTANCE_GONE_MASK) != 0; }
 
@@ -65,20 +68,65 @@ CInstance* FirstInstance(const CObjectKT* obj) {
     return obj && obj->m_pFirstInstance ? obj->m_pFirstInstance->m_pInstance : nullptr;
 }
 
+// Whether an object has the event a pass runs. The frame's passes are Draw
+// events of a few fixed numbers; with the number known when the walk is
+// compiled, the test of each instance's object is one bit (HasEventRecursive
+// inlined with constants), not the number's range and word worked out anew.
+template <int Number>
+struct DrawEventOf {
+    bool operator()(const CObjectKT* obj) const { return obj->HasEventRecursive(EVENT_DRAW, Number); }
+};
+struct EventOf {
+    int type, number;
+    bool operator()(const CObjectKT* obj) const { return obj->HasEventRecursive(type, number); }
+};
+
+// Calls run with the test for (type, number): a fixed-number one for the
+// Draw events the frame's passes run (Draw GUI 64, Draw Begin and End 72
+// and 73, Draw GUI Begin and End 74 and 75, Pre- and Post-Draw 76 and 77),
+// the general one for any other.
+template <typename Run>
+void WithEventTest(int type, int number, Run run) {
+    if (type == EVENT_DRAW) {
+        switch (number) {
+            case 64:
+                return run(DrawEventOf<64>{});
+            case 72:
+                return run(DrawEventOf<72>{});
+            case 73:
+                return run(DrawEventOf<73>{});
+            case 74:
+                return run(DrawEventOf<74>{});
+            case 75:
+                return run(DrawEventOf<75>{});
+            case 76:
+                return run(DrawEventOf<76>{});
+            case 77:
+                return run(DrawEventOf<77>{});
+            default:
+                break;
+        }
+    }
+    run(EventOf{type, number});
+}
+
 // The event on every instance element of the layer in list order. A room-space
 // layer keeps its active instances first, so its walk ends at the first
 // deactivated instance or other element; other layers skip those.
-template <typename BeforeEvent>
-void InstanceWalk(CLayer* layer, int type, int number, BeforeEvent before) {
+template <typename HasEvent, typename BeforeEvent>
+void InstanceWalk(CLayer* layer, int type, int number, HasEvent hasEvent, BeforeEvent before) {
     const bool roomSpace = layer->m_type == LAYER_SPACE_ROOM;
     for (CLayerElementBase* e = layer->m_pFirstElement; e;) {
         CLayerElementBase* next = e->m_pNext;
         if (e->m_type == LAYER_ELEMENT_INSTANCE) {
             CInstance* inst = static_cast<CLayerInstanceElement*>(e)->m_pInstance;
             if (inst) {
-                if (inst->m_InstFlags & INSTANCE_DEACTIVATED) {
-                    if (roomSpace) return;
-                } else if (Drawable(inst) && inst->m_pObject && inst->m_pObject->HasEventRecursive(type, number)) {
+                // One test passes every drawable instance (a deactivated one
+                // is never drawable); only the others are asked why.
+                const uint32_t flags = inst->m_InstFlags;
+                if (!Drawable(flags)) {
+                    if (roomSpace && (flags & INSTANCE_DEACTIVATED)) return;
+                } else if (inst->m_pObject && hasEvent(inst->m_pObject)) {
                     before();
                     Perform_Event(inst, inst, type, number);
                 }
@@ -146,13 +194,43 @@ void ApplyClip(const CLayer* layer, const float* clip) {
 
 bool SameClip(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; }
 
+// An instance element of the layer walk: its Draw event, or else its sprite.
+// Inlined in the walk, which meets every instance of the room's layers.
+inline void DrawInstanceElement(CLayerElementBase* element) {
+    CInstance* inst = static_cast<CLayerInstanceElement*>(element)->m_pInstance;
+    if (!inst) return;
+    const uint32_t flags = inst->m_InstFlags;
+    if (!Drawable(flags) || !inst->m_pObject) return;
+    constexpr uint32_t kSequenceDrawn = INSTANCE_SEQUENCE_PAIR | INSTANCE_DRAWN_BY_SEQUENCE;
+    if ((flags & kSequenceDrawn) == kSequenceDrawn) return;
+    if (inst->m_pObject->HasEventRecursive(EVENT_DRAW, 0)) {
+        // A skeletal sprite drawn by the event poses and sends its animation
+        // events for the instance whose Draw event this is.
+        CInstance* const saved = g_pSkeletonDrawInstance;
+        g_pSkeletonDrawInstance = inst;
+        Perform_Event(inst, inst, EVENT_DRAW, 0);
+        g_pSkeletonDrawInstance = saved;
+        return;
+    }
+    // Most instances without a Draw event have no sprite either: a negative
+    // index is never a sprite, so the table is not asked.
+    const int32_t spriteIndex = inst->i_spriteindex;
+    if (spriteIndex < 0) return;
+    const CSprite* sprite = Sprite_Data(spriteIndex);
+    if (!sprite) return;
+    if (flags & INSTANCE_PLAIN_DRAW)
+        sprite->DrawSimple(inst);
+    else
+        sprite->Draw(inst);
+}
+
 void DrawElement(const float* rect, CLayer* layer, CLayerElementBase* e) {
     switch (e->m_type) {
         case LAYER_ELEMENT_BACKGROUND:
             DrawLayerBackgroundElement(rect, layer, e);
             break;
         case LAYER_ELEMENT_INSTANCE:
-            DrawLayerInstanceElement(rect, layer, e);
+            DrawInstanceElement(e);
             break;
         case LAYER_ELEMENT_OLDTILEMAP:
             DrawLayerOldTilemapElement(rect, layer, e);
@@ -379,7 +457,7 @@ void ExecuteDrawEvent(const float* rect, int32_t type, int32_t number, int32_t s
             SetLayerShader(layer->m_shaderID);
             if (scripts) ExecuteLayerScript(layer->m_id, &layer->m_beginScript, type, number);
             SetLayerDepth(layer);
-            InstanceWalk(layer, type, number, [] {});
+            WithEventTest(type, number, [&](auto hasEvent) { InstanceWalk(layer, type, number, hasEvent, [] {}); });
             if (scripts) ExecuteLayerScript(layer->m_id, &layer->m_endScript, type, number);
             ResetLayerShader(layer->m_shaderID);
             ExecuteEffectFunction(layer, "layer_end", type, number);
@@ -425,7 +503,7 @@ bool ExecutePreDrawEvent(const float* rect, int32_t type, int32_t number, bool c
             ExecuteEffectFunction(layer, "layer_begin", type, number);
             SetLayerShader(layer->m_shaderID);
             ExecuteLayerScript(layer->m_id, &layer->m_beginScript, type, number);
-            InstanceWalk(layer, type, number, clearOnce);
+            WithEventTest(type, number, [&](auto hasEvent) { InstanceWalk(layer, type, number, hasEvent, clearOnce); });
             ExecuteLayerScript(layer->m_id, &layer->m_endScript, type, number);
             ResetLayerShader(layer->m_shaderID);
             ExecuteEffectFunction(layer, "layer_end", type, number);
@@ -436,27 +514,7 @@ bool ExecutePreDrawEvent(const float* rect, int32_t type, int32_t number, bool c
     return cleared;
 }
 
-void DrawLayerInstanceElement(const float*, CLayer*, CLayerElementBase* element) {
-    CInstance* inst = static_cast<CLayerInstanceElement*>(element)->m_pInstance;
-    if (!inst || !Drawable(inst) || !inst->m_pObject) return;
-    constexpr uint32_t kSequenceDrawn = INSTANCE_SEQUENCE_PAIR | INSTANCE_DRAWN_BY_SEQUENCE;
-    if ((inst->m_InstFlags & kSequenceDrawn) == kSequenceDrawn) return;
-    if (inst->m_pObject->HasEventRecursive(EVENT_DRAW, 0)) {
-        // A skeletal sprite drawn by the event poses and sends its animation
-        // events for the instance whose Draw event this is.
-        CInstance* const saved = g_pSkeletonDrawInstance;
-        g_pSkeletonDrawInstance = inst;
-        Perform_Event(inst, inst, EVENT_DRAW, 0);
-        g_pSkeletonDrawInstance = saved;
-        return;
-    }
-    const CSprite* sprite = Sprite_Data(inst->i_spriteindex);
-    if (!sprite) return;
-    if (inst->m_InstFlags & INSTANCE_PLAIN_DRAW)
-        sprite->DrawSimple(inst);
-    else
-        sprite->Draw(inst);
-}
+void DrawLayerInstanceElement(const float*, CLayer*, CLayerElementBase* element) { DrawInstanceElement(element); }
 
 void DrawLayerBackgroundElement(const float* rect, CLayer* layer, CLayerElementBase* element) {
     const CBackKT2* back = static_cast<CLayerBackgroundElement*>(element)->m_pBackground;

@@ -426,6 +426,26 @@ TEST_F(DrawGLTest, AScriptsTreeInsertedIntoAGUIUILayerIsDrawnInItsBoxes) {
 // transparent fill, with blending on or off. A depth test that passes every
 // pixel changes no pixel of the rectangle but may write depth, so with it on
 // the rectangle is drawn; the pixels are the same either way.
+TEST_F(DrawGLTest, AnInstanceWithoutADrawEventShowsItsSpriteOnlyWhenItsIndexNamesOne) {
+    UILayerCleanup cleanup;
+    const int red = SolidSprite(16, 16, kRed);
+    Load({Obj("plain")});
+    // The sprite, no sprite, another negative index, and one past the table.
+    for (const int index : {red, -1, -7, red + 1}) {
+        SCOPED_TRACE(index);
+        MakeRoom(kW, kH);
+        AddFill(0, 0x00FF00);
+        CInstance::Find(AddInstance(AddLayer(-10, LAYER_SPACE_ROOM), 0, 20, 20))->i_spriteindex = index;
+        Draw_Room();
+        const auto pixels = Pixels();
+        EXPECT_EQ(At(pixels, 28, 28), index == red ? kRed : kGreen);
+        EXPECT_EQ(At(pixels, 60, 60), kGreen);
+        Run_Room = nullptr;
+        delete m_room;
+        m_room = nullptr;
+    }
+}
+
 TEST_F(DrawGLTest, AnOpaqueFillOfTheWholeTargetIsAClearWithTheSamePixels) {
     struct Case {
         const char* what;

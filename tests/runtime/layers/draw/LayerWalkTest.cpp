@@ -4,6 +4,7 @@
 #include "tests/runtime/layers/draw/DrawFixture.h"
 
 #include <cstring>
+#include <string>
 
 #include "runtime/core/code/Exception.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -155,6 +156,73 @@ TEST_F(DrawTest, OneInstanceWithTheEventTakesTheFastPathOnItsOwnLayer) {
     ExecuteDrawEvent(kRect, 8, 75, 3);
     EXPECT_EQ(effects.size(), 4u);
     s_effects = nullptr;
+}
+
+TEST_F(DrawTest, EachDrawPassRunsOnlyItsOwnEventOwnOrInherited) {
+    // One object per pass number with that event alone, a child of each that
+    // inherits it, and an object with none; 65 stands for any other number.
+    const std::vector<int> numbers = {64, 72, 73, 74, 75, 76, 77, 65};
+    const int n = int(numbers.size());
+    std::vector<gamedata::ObjectRecord> objects;
+    for (int i = 0; i < n; ++i) objects.push_back(Obj("own" + std::to_string(i), -1, {Ev(8, numbers[i])}));
+    for (int i = 0; i < n; ++i) objects.push_back(Obj("child" + std::to_string(i), i));
+    objects.push_back(Obj("plain"));
+    Load(objects);
+    MakeRoom();
+    CLayer* layer = AddLayer(0, LAYER_SPACE_GUI);
+    std::vector<int> own(n), child(n);
+    for (int i = 0; i < n; ++i) {
+        own[i] = AddInstance(layer, i);
+        child[i] = AddInstance(layer, n + i);
+        // A hidden instance with the event is passed over.
+        CInstance::Find(AddInstance(layer, i))->m_InstFlags &= ~uint32_t(INSTANCE_VISIBLE);
+    }
+    AddInstance(layer, 2 * n);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(numbers[i]);
+        const Runs expected = {{8, numbers[i], own[i]}, {8, numbers[i], child[i]}};
+        g_runs.clear();
+        ExecuteDrawEvent(kRect, 8, numbers[i], LAYER_SPACE_GUI);
+        EXPECT_EQ(Recorded(), expected);
+        g_runs.clear();
+        EXPECT_FALSE(ExecutePreDrawEvent(kRect, 8, numbers[i], false));
+        EXPECT_EQ(Recorded(), expected);
+        // Another event type with the same number runs nothing.
+        g_runs.clear();
+        ExecuteDrawEvent(kRect, 7, numbers[i], LAYER_SPACE_GUI);
+        EXPECT_EQ(Recorded(), Runs{});
+    }
+}
+
+TEST_F(DrawTest, AnEventThatHidesOrShowsALaterInstanceIsSeenByTheSamePass) {
+    Load({Obj("o", -1, {Ev(8, 72), Ev(8, 0)})});
+    for (const int space : {LAYER_SPACE_ROOM, LAYER_SPACE_GUI}) {
+        SCOPED_TRACE(space);
+        MakeRoom();
+        CLayer* layer = AddLayer(0, space);
+        // Room layers put new instances first: add them last to first there.
+        int ids[3];
+        for (int i = 0; i < 3; ++i) ids[space == LAYER_SPACE_ROOM ? 2 - i : i] = AddInstance(layer, 0);
+        CInstance* second = CInstance::Find(ids[1]);
+        CInstance* third = CInstance::Find(ids[2]);
+        third->m_InstFlags &= ~uint32_t(INSTANCE_VISIBLE);
+        // The first instance's event hides the second and shows the third.
+        g_onRecord = [&](CInstance* self, CInstance*) {
+            if (self->i_id != ids[0]) return;
+            second->m_InstFlags &= ~uint32_t(INSTANCE_VISIBLE);
+            third->m_InstFlags |= INSTANCE_VISIBLE;
+        };
+        ExecuteDrawEvent(kRect, 8, 72, space);
+        second->m_InstFlags |= INSTANCE_VISIBLE;
+        third->m_InstFlags &= ~uint32_t(INSTANCE_VISIBLE);
+        DrawRoomLayers(kRect, space);
+        EXPECT_EQ(Recorded(), (Runs{{8, 72, ids[0]}, {8, 72, ids[2]}, {8, 0, ids[0]}, {8, 0, ids[2]}}));
+        g_onRecord = nullptr;
+        g_runs.clear();
+        Run_Room = nullptr;
+        delete m_room;
+        m_room = nullptr;
+    }
 }
 
 TEST_F(DrawTest, EqualClipRectanglesShareOneScissorAndAnUnclippedElementRestoresIt) {
