@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "app/core/Scripts.h"
 #include "tests/app/days/CourseBlockScene.h"
 
 namespace {
@@ -162,6 +164,86 @@ TEST(TaskListPane, ARepaintShowsEveryChangeOfWhatAListsPictureIsMadeOf) {
     EXPECT_NE(shots[2], shots[1]) << "the tasks' texts";
     EXPECT_NE(shots[3], shots[2]) << "the course's colour";
     EXPECT_NE(shots[4], shots[3]) << "the theme's text colour";
+}
+
+// A list resting in the pane draws nothing more until what its rest was
+// found on changes: each change, made after the lists came to rest, makes
+// the list's next draw put its picture into the pane again (seen through a
+// marker colour laid in the pane's surface), and no change leaves it out.
+TEST(TaskListPane, AListRestingInThePaneDrawsAgainAfterEachChangeOfWhatItRestsOn) {
+    constexpr uint32_t kMarker = 0x123456;
+    struct Change {
+        const char* what;
+        void (*make)(const ZVRValue& list);
+        bool draws;
+    };
+    static const Change changes[] = {
+        {"nothing", [](const ZVRValue&) {}, false},
+        {"the pane's update raised", [](const ZVRValue&) { Set(First(kDaysBottom), "update", B(true)); }, true},
+        {"the list's update raised", [](const ZVRValue& list) { Set(list, "update", B(true)); }, true},
+        {"a box drew into the list", [](const ZVRValue& list) { Set(list, "boxes_drawn", B(true)); }, true},
+        {"the list moved", [](const ZVRValue& list) { Set(list, "x", N(Num(list, "x") + 3)); }, true},
+        {"the pane moved", [](const ZVRValue&) { Set(First(kDaysBottom), "y", N(Num(First(kDaysBottom), "y") - 2)); },
+         true},
+        {"the list painted again",
+         [](const ZVRValue& list) { Set(list, "paint_count", N(Num(list, "paint_count") + 1)); }, true},
+        {"the list's surface replaced",
+         [](const ZVRValue& list) {
+             const ZVRValue old = Get(list, "surface");
+             Set(list, "surface",
+                 apptest::Builtin("surface_create", {apptest::Builtin("surface_get_width", {old}),
+                                                     apptest::Builtin("surface_get_height", {old})}));
+             apptest::Builtin("surface_free", {old});
+         },
+         true},
+        {"the pane's surface replaced",
+         [](const ZVRValue&) {
+             const ZVRValue pane = First(kDaysBottom), old = Get(pane, "surface");
+             Set(pane, "surface",
+                 apptest::Builtin("surface_create", {apptest::Builtin("surface_get_width", {old}),
+                                                     apptest::Builtin("surface_get_height", {old})}));
+             apptest::Builtin("surface_free", {old});
+         },
+         true},
+        {"another pane in the old one's place",
+         [](const ZVRValue&) {
+             const ZVRValue old = First(kDaysBottom), surface = Get(old, "surface");
+             const double x = Num(old, "x"), y = Num(old, "y");
+             Set(old, "surface", N(-1));
+             apptest::Builtin("instance_destroy", {old});
+             const ZVRValue pane =
+                 apptest::Builtin("instance_create_layer", {N(x), N(y), Text("la_9"), N(kDaysBottom)});
+             Set(pane, "surface", surface);
+         },
+         true},
+    };
+    std::vector<std::string> wrong;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({false, false})}, S, S + 30);
+        Replan(frames);
+        frames(4);
+        const ZVRValue list = Get(BlockOfRow(0), "tasks_id");
+        ASSERT_EQ(Num(list, "object_index"), kTaskList);
+        for (const Change& change : changes) {
+            // Painted afresh, then resting for a few frames.
+            Set(First(kDaysBottom), "update", B(true));
+            frames(4);
+            change.make(list);
+            const ZVRValue pane = First(kDaysBottom), surface = Get(pane, "surface");
+            apptest::Builtin("surface_set_target", {surface});
+            apptest::Builtin("draw_clear", {N(kMarker)});
+            apptest::Builtin("surface_reset_target");
+            tovarin::rt::RunScript(ktl_Object_ob_course_event_details_list_of_tasks_Draw_0,
+                                   tovarin::rt::InstanceOf(list));
+            const double left = Num(list, "x") - Num(pane, "x"), top = Num(list, "y") - Num(pane, "y");
+            const uint32_t pixel =
+                uint32_t(Number(apptest::Builtin("surface_getpixel", {surface, N(left + 1), N(top + 1)}))) & 0xFFFFFF;
+            if ((pixel != kMarker) != change.draws) wrong.push_back(change.what);
+        }
+    });
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace TaskListPaneTestLocal
