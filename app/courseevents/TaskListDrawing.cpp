@@ -28,6 +28,7 @@
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
 #include "app/courseevents/TaskList.h"
+#include "app/ui/Controls.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
@@ -277,10 +278,79 @@ void DrawInto(CInstance* self, int hostObject) {
 
 }  // namespace
 
+namespace {
+
+// A list found at rest in its Draw Begin: its surface there at its size,
+// the pointer off it, nothing asked to be redrawn. While its variables stay
+// as they were at `seal` (its size, surface and flags), only its place, its
+// surface's existence and size and the pointer can change the outcome.
+struct BeginResting {
+    CInstance* list = nullptr;
+    int32_t listId = -1;
+    uint32_t namesEpoch = 0;
+    uint64_t seal = 0;
+    float x = 0, y = 0;
+    ZVRValue surface;  // a number or a reference: nothing to retain
+    double boxX = 0, boxY = 0, w = 0, h = 0, sideW = 0, sideH = 0;
+};
+
+BeginResting& BeginRestingOf(CInstance* list) {
+    static InstanceRecords<BeginResting> records;
+    return records.Of(list);
+}
+
+bool BeginRecordable(const ZVRValue& surface) {
+    if (!HeldWhole(surface)) return false;
+    bool builtin = false;
+    for (const FieldName* name : {&kX, &kY}) {
+        if (name->Slot(false, &builtin) < 0 || !builtin) return false;
+    }
+    for (const FieldName* name : {&kW, &kH, &kSurface, &kUpdate, &kHover}) {
+        if (name->Slot(false, &builtin) < 0 || builtin) return false;
+    }
+    return true;
+}
+
+void NoteBeginResting(CInstance* self, const ZVRValue& surface, double w, double h, double sw, double sh,
+                      uint64_t seal) {
+    if (!BeginRecordable(surface)) return;
+    BeginRestingOf(self) = BeginResting{self,
+                                        self->i_id,
+                                        g_variableNamesEpoch,
+                                        seal,
+                                        self->i_x,
+                                        self->i_y,
+                                        surface,
+                                        NumberField(self, kX),
+                                        NumberField(self, kY),
+                                        w,
+                                        h,
+                                        sw,
+                                        sh};
+}
+
+// The full path's outcome while the list's record holds: true when it would
+// find nothing to do. Only reads.
+bool RestsAtBegin(CInstance* self) {
+    const BeginResting& r = BeginRestingOf(self);
+    if (r.list != self || r.listId != self->i_id || r.namesEpoch != g_variableNamesEpoch ||
+        !VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(self)->m_zvvarsMap, r.seal))
+        return false;
+    if (!SameBits(r.x, self->i_x) || !SameBits(r.y, self->i_y)) return false;
+    if (!SurfaceExists(r.surface) || SurfaceWidth(r.surface) != r.sideW || SurfaceHeight(r.surface) != r.sideH)
+        return false;
+    return !tovarin::ui::PointerInBox(MouseSeenBy(self), r.boxX, r.boxY, r.w, r.h);
+}
+
+}  // namespace
+
 // Draw Begin: the surface kept at the list's size and redrawn when asked
 // to, and in every frame while the pointer is over the list.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                    ZVRValue**) {
+    if (RestsAtBegin(self)) return result;
+    // Sealed before the reads, so that a change after them is seen.
+    const uint64_t seal = ArrayStampSeal();
     const double w = NumberField(self, kW), h = NumberField(self, kH);
     if (!(h > 0)) return result;
     // A surface needs at least one pixel each way.
@@ -298,8 +368,12 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
         SetField(self, "painted_inputs", ZVRValue{});
         CountPaint(self);
     }
-    if (PointerOver(self)) SetField(self, kHover, ZVRValue::Bool(true));
-    if (FlagField(self, kUpdate) || FlagField(self, kHover)) Redraw(self);
+    const bool over = PointerOver(self);
+    if (over) SetField(self, kHover, ZVRValue::Bool(true));
+    if (FlagField(self, kUpdate) || FlagField(self, kHover))
+        Redraw(self);
+    else if (!over)
+        NoteBeginResting(self, surface, w, h, sw, sh, seal);
     return result;
 }
 

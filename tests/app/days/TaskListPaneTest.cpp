@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/Scripts.h"
+#include "runtime/world/Instance.h"
 #include "tests/app/days/CourseBlockScene.h"
 
 namespace {
@@ -241,6 +242,79 @@ TEST(TaskListPane, AListRestingInThePaneDrawsAgainAfterEachChangeOfWhatItRestsOn
             const uint32_t pixel =
                 uint32_t(Number(apptest::Builtin("surface_getpixel", {surface, N(left + 1), N(top + 1)}))) & 0xFFFFFF;
             if ((pixel != kMarker) != change.draws) wrong.push_back(change.what);
+        }
+    });
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+// A list at rest in its Draw Begin does nothing until what its rest was
+// found on changes: each change, made after the lists came to rest, makes
+// its next Draw Begin redraw (its raised `update` taken down) or paint (its
+// paint count grown), and no change leaves it at rest. A pointer is taken
+// in by a frame, which then runs the Draw Begin.
+TEST(TaskListPane, AListAtRestInItsDrawBeginWorksAgainAfterEachChangeOfWhatItRestsOn) {
+    struct Change {
+        const char* what;
+        double pointer;  // where the pointer rests before the change, right of the list and its block (0: the room's
+                         // corner)
+        void (*make)(const ZVRValue& list);
+        bool works;
+        bool frame = false;
+    };
+    static const auto resize = [](const ZVRValue& list, double dw) {
+        const ZVRValue surface = Get(list, "surface");
+        apptest::Builtin("surface_resize", {surface, N(Number(apptest::Builtin("surface_get_width", {surface})) + dw),
+                                            apptest::Builtin("surface_get_height", {surface})});
+    };
+    static const Change changes[] = {
+        {"nothing", 0, [](const ZVRValue&) {}, false},
+        {"its update raised", 0, [](const ZVRValue& list) { Set(list, "update", B(true)); }, true},
+        {"its hover raised", 0, [](const ZVRValue& list) { Set(list, "hover", B(true)); }, true},
+        {"the pointer moved off it", 0, [](const ZVRValue&) { PointerAt(3, 3); }, false, true},
+        {"the pointer moved onto it", 0,
+         [](const ZVRValue& list) { PointerAt(Num(list, "x") + 4, Num(list, "y") + 4); }, true, true},
+        {"it moved under the pointer", 8, [](const ZVRValue& list) { Set(list, "x", N(Num(list, "x") + 12)); }, true},
+        // As the runtime's own motion moves an instance, no variable written.
+        {"it was carried under the pointer", 8,
+         [](const ZVRValue& list) {
+             CInstance* inst = tovarin::rt::InstanceOf(list);
+             inst->SetPosition(inst->i_x + 12, inst->i_y);
+         },
+         true},
+        {"it grew taller", 0, [](const ZVRValue& list) { Set(list, "h", N(Num(list, "h") + 5)); }, true},
+        {"its surface resized", 0, [](const ZVRValue& list) { resize(list, 4); }, true},
+        {"its surface freed", 0, [](const ZVRValue& list) { apptest::Builtin("surface_free", {Get(list, "surface")}); },
+         true},
+    };
+    std::vector<std::string> wrong;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({false, false})}, S, S + 30);
+        Replan(frames);
+        frames(4);
+        const ZVRValue list = Get(BlockOfRow(0), "tasks_id");
+        ASSERT_EQ(Num(list, "object_index"), kTaskList);
+        // Where the block lays the list out again at each repaint.
+        const double x = Num(list, "x"), y = Num(list, "y"), w = Num(list, "w");
+        for (const Change& change : changes) {
+            // Painted afresh, then at rest for a few frames.
+            if (change.pointer > 0)
+                PointerAt(x + w + change.pointer, y + 4);
+            else
+                PointerAt(0, 0);
+            Set(First(kDaysBottom), "update", B(true));
+            frames(4);
+            const double paints = Num(list, "paint_count");
+            change.make(list);
+            const bool raised = Truthy(Get(list, "update"));
+            if (change.frame)
+                frames(1);
+            else
+                tovarin::rt::RunScript(ktl_Object_ob_course_event_details_list_of_tasks_Draw_72,
+                                       tovarin::rt::InstanceOf(list));
+            const bool worked = Num(list, "paint_count") != paints || (raised && !Truthy(Get(list, "update")));
+            if (worked != change.works) wrong.push_back(change.what);
         }
     });
     EXPECT_EQ(wrong, std::vector<std::string>{});
