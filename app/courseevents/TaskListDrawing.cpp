@@ -14,6 +14,8 @@
 // put its surface into the days view's lower pane.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "app/core/AppIndices.h"
 #include "app/core/BuiltinCodes.h"
@@ -21,10 +23,15 @@
 #include "app/core/Contrast.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/InstanceRecords.h"
 #include "app/core/PaintInputs.h"
 #include "app/core/Scripts.h"
 #include "app/courseevents/CourseEvents.h"
 #include "app/courseevents/TaskList.h"
+#include "app/ui/Controls.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::courseevents;
@@ -162,19 +169,97 @@ bool PaneHoldsPicture(CInstance* self, CInstance* pane, const ZVRValue (&drawn)[
     return true;
 }
 
+// A list found resting in the pane: the pane held its picture, with the
+// list's variables as they were at `seal`. While none of them changed (its
+// flags, paint count and surface, and what it noted of its last draw into
+// the pane), only what lies outside them can change the outcome: the pane's
+// identity, its surface (held whole and compared exactly), the pane's
+// `update`, and both places. A resting
+// week's every list reads just those, not its own cells, every frame.
+struct PaneResting {
+    CInstance* list = nullptr;
+    int32_t listId = -1;
+    CInstance* pane = nullptr;
+    int32_t paneId = -1;
+    uint32_t namesEpoch = 0;
+    uint64_t seal = 0;
+    ZVRValue target;  // a number or a reference: nothing to retain
+    float listX = 0, listY = 0, paneX = 0, paneY = 0;
+};
+
+PaneResting& PaneRestingOf(CInstance* list) {
+    static InstanceRecords<PaneResting> records;
+    return records.Of(list);
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool HeldWhole(const ZVRValue& value) { return KIND_OF(&value) == KIND_NUMBER || KIND_OF(&value) == KIND_REF; }
+
+bool SameValue(const ZVRValue& a, const ZVRValue& b) {
+    return a.kind == b.kind && a.v64 == b.v64 && a.flags == b.flags;
+}
+
+// Whether the record can stand for the full path's reads: the places are
+// the built-ins x and y (the instances' own coordinates), every other name
+// the list's own variable (a built-in would change without moving the
+// list's change stamp), and the pane's surface needs no retaining.
+bool PaneRecordable(const ZVRValue& target) {
+    if (!HeldWhole(target)) return false;
+    bool builtin = false;
+    for (const FieldName* name : {&kX, &kY}) {
+        if (name->Slot(false, &builtin) < 0 || !builtin) return false;
+    }
+    for (const FieldName* name : {&kUpdate, &kBoxesDrawn, &kPaintCount, &kSurface}) {
+        if (name->Slot(false, &builtin) < 0 || builtin) return false;
+    }
+    for (const FieldName& name : kPaneDrawn)
+        if (name.Slot(false, &builtin) < 0 || builtin) return false;
+    return true;
+}
+
+void NotePaneResting(CInstance* self, CInstance* pane, const ZVRValue& target, uint64_t seal) {
+    if (!PaneRecordable(target)) return;
+    PaneResting& r = PaneRestingOf(self);
+    r = PaneResting{self,      self->i_id, pane,      pane->i_id, g_variableNamesEpoch, seal, target,
+                    self->i_x, self->i_y,  pane->i_x, pane->i_y};
+}
+
+// The full path's outcome while the list's record holds: true when it would
+// find the pane holding the list's picture and draw nothing. Only reads.
+bool StillRestingInPane(CInstance* self, CInstance* pane) {
+    const PaneResting& r = PaneRestingOf(self);
+    if (r.list != self || r.listId != self->i_id || r.pane != pane || r.paneId != pane->i_id ||
+        r.namesEpoch != g_variableNamesEpoch ||
+        !VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(self)->m_zvvarsMap, r.seal))
+        return false;
+    if (!SameBits(r.listX, self->i_x) || !SameBits(r.listY, self->i_y) || !SameBits(r.paneX, pane->i_x) ||
+        !SameBits(r.paneY, pane->i_y))
+        return false;
+    // The pane's surface need not be asked after: gone, the full path
+    // returns before drawing too.
+    return SameValue(FieldOf(pane, kSurface), r.target) && !FlagField(pane, kUpdate);
+}
+
 // Draws the list's surface into the surface of the host instance; in the
 // days view's lower pane only when the pane does not hold it already.
 void DrawInto(CInstance* self, int hostObject) {
     CInstance* host = FirstInstance(hostObject);
     if (!host) return;
+    const bool pane = hostObject == kObjectDaysBottom;
+    if (pane && StillRestingInPane(self, host)) return;
+    // Sealed before the reads, so that a change after them is seen.
+    const uint64_t seal = ArrayStampSeal();
     const ZVRValue target = FieldOf(host, kSurface);
     if (!SurfaceExists(target)) return;
     const double left = NumberField(self, kX) - NumberField(host, kX);
     const double top = NumberField(self, kY) - NumberField(host, kY);
     const ZVRValue drawn[kPaneDrawnFields] = {FieldOf(self, kPaintCount), FieldOf(self, kSurface), target, Num(left),
                                               Num(top)};
-    const bool pane = hostObject == kObjectDaysBottom;
-    if (pane && PaneHoldsPicture(self, host, drawn)) return;
+    if (pane && PaneHoldsPicture(self, host, drawn)) {
+        NotePaneResting(self, host, target, seal);
+        return;
+    }
     Call(g_Func_surface_set_target, {target});
     // Into the pane the picture is copied as it is: blended, the partly
     // covered pixels at the edges of its letters would be mixed with what
@@ -193,10 +278,79 @@ void DrawInto(CInstance* self, int hostObject) {
 
 }  // namespace
 
+namespace {
+
+// A list found at rest in its Draw Begin: its surface there at its size,
+// the pointer off it, nothing asked to be redrawn. While its variables stay
+// as they were at `seal` (its size, surface and flags), only its place, its
+// surface's existence and size and the pointer can change the outcome.
+struct BeginResting {
+    CInstance* list = nullptr;
+    int32_t listId = -1;
+    uint32_t namesEpoch = 0;
+    uint64_t seal = 0;
+    float x = 0, y = 0;
+    ZVRValue surface;  // a number or a reference: nothing to retain
+    double boxX = 0, boxY = 0, w = 0, h = 0, sideW = 0, sideH = 0;
+};
+
+BeginResting& BeginRestingOf(CInstance* list) {
+    static InstanceRecords<BeginResting> records;
+    return records.Of(list);
+}
+
+bool BeginRecordable(const ZVRValue& surface) {
+    if (!HeldWhole(surface)) return false;
+    bool builtin = false;
+    for (const FieldName* name : {&kX, &kY}) {
+        if (name->Slot(false, &builtin) < 0 || !builtin) return false;
+    }
+    for (const FieldName* name : {&kW, &kH, &kSurface, &kUpdate, &kHover}) {
+        if (name->Slot(false, &builtin) < 0 || builtin) return false;
+    }
+    return true;
+}
+
+void NoteBeginResting(CInstance* self, const ZVRValue& surface, double w, double h, double sw, double sh,
+                      uint64_t seal) {
+    if (!BeginRecordable(surface)) return;
+    BeginRestingOf(self) = BeginResting{self,
+                                        self->i_id,
+                                        g_variableNamesEpoch,
+                                        seal,
+                                        self->i_x,
+                                        self->i_y,
+                                        surface,
+                                        NumberField(self, kX),
+                                        NumberField(self, kY),
+                                        w,
+                                        h,
+                                        sw,
+                                        sh};
+}
+
+// The full path's outcome while the list's record holds: true when it would
+// find nothing to do. Only reads.
+bool RestsAtBegin(CInstance* self) {
+    const BeginResting& r = BeginRestingOf(self);
+    if (r.list != self || r.listId != self->i_id || r.namesEpoch != g_variableNamesEpoch ||
+        !VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(self)->m_zvvarsMap, r.seal))
+        return false;
+    if (!SameBits(r.x, self->i_x) || !SameBits(r.y, self->i_y)) return false;
+    if (!SurfaceExists(r.surface) || SurfaceWidth(r.surface) != r.sideW || SurfaceHeight(r.surface) != r.sideH)
+        return false;
+    return !tovarin::ui::PointerInBox(MouseSeenBy(self), r.boxX, r.boxY, r.w, r.h);
+}
+
+}  // namespace
+
 // Draw Begin: the surface kept at the list's size and redrawn when asked
 // to, and in every frame while the pointer is over the list.
 ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* self, CInstance*, ZVRValue& result, int,
                                                                    ZVRValue**) {
+    if (RestsAtBegin(self)) return result;
+    // Sealed before the reads, so that a change after them is seen.
+    const uint64_t seal = ArrayStampSeal();
     const double w = NumberField(self, kW), h = NumberField(self, kH);
     if (!(h > 0)) return result;
     // A surface needs at least one pixel each way.
@@ -214,8 +368,12 @@ ZVRValue& ktl_Object_ob_course_event_details_list_of_tasks_Draw_72(CInstance* se
         SetField(self, "painted_inputs", ZVRValue{});
         CountPaint(self);
     }
-    if (PointerOver(self)) SetField(self, kHover, ZVRValue::Bool(true));
-    if (FlagField(self, kUpdate) || FlagField(self, kHover)) Redraw(self);
+    const bool over = PointerOver(self);
+    if (over) SetField(self, kHover, ZVRValue::Bool(true));
+    if (FlagField(self, kUpdate) || FlagField(self, kHover))
+        Redraw(self);
+    else if (!over)
+        NoteBeginResting(self, surface, w, h, sw, sh, seal);
     return result;
 }
 

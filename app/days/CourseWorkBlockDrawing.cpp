@@ -18,6 +18,8 @@
 // when it is completed (its second date is set).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -25,9 +27,13 @@
 #include "app/core/Calls.h"
 #include "app/core/DirectCalls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/InstanceRecords.h"
 #include "app/core/Scripts.h"
 #include "app/days/CourseWorkBlockFrame.h"
 #include "app/days/EventBoxPanel.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::days;
@@ -247,9 +253,102 @@ const FieldName kPaintMouseHover("mouse_hover"), kPaintUpdate("update"), kPaintC
     kPaintX("x"), kPaintDescription("description"), kPaintLineW("line_w"), kPaintLineFont("line_font"),
     kPaintLineText("line_text"), kPaintLineLinks("line_links"), kPaintLine("line"), kAreaUpdate("update");
 
+const FieldName kCardH("h");
+
+// A block found resting in its Draw Begin: its rows and surface as they
+// were, the pointer off it, nothing to paint. While its variables stay as
+// they were at `seal` (its size, surface, rows, flags), only what lies
+// outside them can change the outcome: the area as read, the block's place,
+// its surface's existence and size, the pointer and the area's `update`.
+// A resting week's every block reads just those.
+struct BlockResting {
+    CInstance* block = nullptr;
+    int32_t blockId = -1;
+    CInstance* area = nullptr;
+    int32_t areaId = -1;
+    uint32_t namesEpoch = 0;
+    uint64_t seal = 0;
+    float x = 0, y = 0;
+    double areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+    ZVRValue surface;  // a number or a reference: nothing to retain
+    double sideW = 0, sideH = 0;
+    Rect rect;
+};
+
+BlockResting& BlockRestingOf(CInstance* block) {
+    static InstanceRecords<BlockResting> records;
+    return records.Of(block);
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameArea(const BlockResting& r, const AreaFrame& a) {
+    return r.area == a.area && r.areaId == a.area->i_id && SameBits(r.areaX, a.x) && SameBits(r.areaY, a.y) &&
+           SameBits(r.areaW, a.w) && SameBits(r.areaH, a.h);
+}
+
+// Whether the record can stand for the full path's reads: the place is the
+// built-ins x and y (the instance's own coordinates), every other name the
+// block's own variable (a built-in would change without moving its change
+// stamp), and the surface needs no retaining.
+bool BlockRecordable(const ZVRValue& surface) {
+    if (KIND_OF(&surface) != KIND_NUMBER && KIND_OF(&surface) != KIND_REF) return false;
+    bool builtin = false;
+    for (const FieldName* name : {&kPaintX, &kPaintY}) {
+        if (name->Slot(false, &builtin) < 0 || !builtin) return false;
+    }
+    for (const FieldName* name :
+         {&kPaintW, &kCardH, &kCardSurface, &kCardSurfaceTop, &kCardSurfaceRows, &kPaintMouseHover, &kPaintUpdate}) {
+        if (name->Slot(false, &builtin) < 0 || builtin) return false;
+    }
+    return true;
+}
+
+void NoteBlockResting(CInstance* self, const AreaFrame& a, const VisibleRows& rows, uint64_t seal) {
+    const ZVRValue surface = FieldOf(self, kCardSurface);
+    if (!BlockRecordable(surface)) return;
+    BlockResting& r = BlockRestingOf(self);
+    r = BlockResting{self,
+                     self->i_id,
+                     a.area,
+                     a.area->i_id,
+                     g_variableNamesEpoch,
+                     seal,
+                     self->i_x,
+                     self->i_y,
+                     a.x,
+                     a.y,
+                     a.w,
+                     a.h,
+                     surface,
+                     Side(NumberField(self, kCardW)),
+                     Side(rows.bottom - rows.top),
+                     BlockRect(a, self)};
+}
+
+// The full path's outcome while the block's record holds: true when it
+// would find nothing to do (no surface to make or resize, the pointer off
+// the block, no update raised). Only reads.
+bool StillResting(CInstance* self, const AreaFrame& a) {
+    const BlockResting& r = BlockRestingOf(self);
+    if (r.block != self || r.blockId != self->i_id || r.namesEpoch != g_variableNamesEpoch || !SameArea(r, a) ||
+        !VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(self)->m_zvvarsMap, r.seal))
+        return false;
+    if (!SameBits(r.x, self->i_x) || !SameBits(r.y, self->i_y)) return false;
+    if (!SurfaceExists(r.surface) || SurfaceWidth(r.surface) != r.sideW || SurfaceHeight(r.surface) != r.sideH)
+        return false;
+    const MousePoint pointer = MouseSeenBy(self);
+    if (r.rect.Holds(pointer.x, pointer.y) && a.Holds(pointer.x, pointer.y)) return false;
+    return !FlagField(a.area, kAreaUpdate);
+}
+
 void Paint(CInstance* self, const Kind& kind) {
     const AreaFrame a = ReadArea();
     if (!a.area) return;
+    if (StillResting(self, a)) return;
+    // Sealed before the reads, so that a change after them is seen.
+    const uint64_t seal = ArrayStampSeal();
     const VisibleRows rows = RowsInsideArea(a, self);
     KeepSurface(self, rows);
     // Everything below is drawn in card rows moved up by the rows above the
@@ -261,7 +360,10 @@ void Paint(CInstance* self, const Kind& kind) {
     // The pointer test first: both only read, and the panel's test (two
     // look-ups and a call) matters only for the block under the pointer.
     if (over && !PanelShowsEvent()) SetField(self, "mouse_hover", ZVRValue::Bool(true));
-    if (!FlagField(self, kPaintMouseHover) && !FlagField(self, kPaintUpdate) && !FlagField(a.area, kAreaUpdate)) return;
+    if (!FlagField(self, kPaintMouseHover) && !FlagField(self, kPaintUpdate) && !FlagField(a.area, kAreaUpdate)) {
+        if (!over) NoteBlockResting(self, a, rows, seal);
+        return;
+    }
 
     CInstance* course = InstanceOf(FieldOf(self, kPaintCourse));
     if (!course) return;

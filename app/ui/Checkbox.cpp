@@ -99,9 +99,6 @@ bool OverBox(CInstance* self) { return Truthy(RunScript(ktl_Script_sc_mouse, sel
 
 bool PointerOn(CInstance* self) { return OverBox(self) && Truthy(RunScript(ktl_Script_sc_mouse_in_surface, self)); }
 
-double MouseX(CInstance* self) { return MouseXSeenBy(self); }
-double MouseY(CInstance* self) { return MouseYSeenBy(self); }
-
 void Repaint(CInstance* self, const ZVRValue& surface) {
     const double h = NumberField(self, "h"_held);
     Call(g_Func_surface_set_target, {surface}, self);
@@ -271,8 +268,9 @@ void NoteResting(CInstance* self, CInstance* host, const PointerRead& pointer, u
     r.seal = seal;
     r.readonly = pointer.readonly;
     r.pointerOff = !pointer.readonly && !pointer.overBox;
-    r.mouseX = MouseX(self);
-    r.mouseY = MouseY(self);
+    const MousePoint pointerAt = MouseSeenBy(self);
+    r.mouseX = pointerAt.x;
+    r.mouseY = pointerAt.y;
     r.x = NumberField(self, kCheckX);
     r.y = NumberField(self, kCheckY);
     r.hostName = Hold(hostName);
@@ -297,7 +295,11 @@ bool StillResting(CInstance* self, const Resting& r) {
     if (!Same(Num(x - NumberField(host, kCheckX)), r.left) || !Same(Num(y - NumberField(host, kCheckY)), r.top))
         return false;
     if (r.readonly) return true;
-    if (r.pointerOff && x == r.x && y == r.y && MouseX(self) == r.mouseX && MouseY(self) == r.mouseY) return true;
+    if (r.pointerOff && x == r.x && y == r.y) {
+        // Both coordinates from one read: reading the pointer changes nothing.
+        const MousePoint pointer = MouseSeenBy(self);
+        if (pointer.x == r.mouseX && pointer.y == r.mouseY) return true;
+    }
     return !PointerOn(self) || !Reachable(self);
 }
 

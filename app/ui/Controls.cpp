@@ -1,6 +1,8 @@
 // What every widget asks of the mouse: whether it lies on the widget, and
 // whether it lies where the widget can be seen (inside the box of the host
 // it is drawn into, if any).
+#include "app/ui/Controls.h"
+
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
 #include "app/core/Scripts.h"
@@ -22,13 +24,19 @@ bool AtMost(double a, double b) { return a <= b + kEpsilon; }
 const FieldName kBoxX("x"), kBoxY("y"), kBoxW("w"), kBoxH("h");
 
 bool Inside(const MousePoint& p, CInstance* box) {
-    const double px = p.x, py = p.y;
     const double x = NumberField(box, kBoxX), y = NumberField(box, kBoxY);
-    return AtMost(x, px) && AtMost(px, x + NumberField(box, kBoxW)) && AtMost(y, py) &&
-           AtMost(py, y + NumberField(box, kBoxH));
+    return tovarin::ui::PointerInBox(p, x, y, NumberField(box, kBoxW), NumberField(box, kBoxH));
 }
 
 }  // namespace
+
+namespace tovarin::ui {
+
+bool PointerInBox(const MousePoint& p, double x, double y, double w, double h) {
+    return AtMost(x, p.x) && AtMost(p.x, x + w) && AtMost(y, p.y) && AtMost(p.y, y + h);
+}
+
+}  // namespace tovarin::ui
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_mouse) {
     (void)other, (void)argc, (void)args;

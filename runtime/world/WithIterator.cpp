@@ -193,9 +193,14 @@ int ZVKTL_NewWithIterator(SWithIterator* it, ZVObjectBase** self, ZVObjectBase**
     }
     if (t < 0) return 0;
     if (t < 100000) return ZVKTL_NewWithIteratorEx(it, self, other, t);
-    CInstance* inst = CInstance::Find(t);
-    if (!Qualifies(inst)) return 0;
+    CInstance* inst = WithInstanceById(t);
+    if (!inst) return 0;
     return VisitOne(it, self, other, inst, it->m_pOriginalSelf);
+}
+
+CInstance* WithInstanceById(int32_t id) {
+    CInstance* inst = CInstance::Find(id);
+    return Qualifies(inst) ? inst : nullptr;
 }
 
 bool ZVKTL_WithIteratorNext(SWithIterator* it, ZVObjectBase** self, ZVObjectBase**) {

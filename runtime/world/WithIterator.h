@@ -4,8 +4,11 @@
 
 #include "runtime/core/values/ZVRValue.h"
 
+#include <cstdint>
+
 class ZVObjectBase;
 class CObjectKT;
+class CInstance;
 
 struct SWithIterator {
     ZVObjectBase* m_pOriginalSelf = nullptr;
@@ -27,6 +30,10 @@ int ZVKTL_NewWithIterator(SWithIterator* it, ZVObjectBase** self, ZVObjectBase**
 // The object-index case: the object's instances (descendants included) and
 // those in transition, visited from the last collected to the first.
 int ZVKTL_NewWithIteratorEx(SWithIterator* it, ZVObjectBase** self, ZVObjectBase** other, int objectIndex);
+// The instance a `with` over an instance id visits: the one with that id
+// while its Create event is done and it is neither removed, deactivated nor
+// marked for removal; else null.
+CInstance* WithInstanceById(int32_t id);
 // Moves self to the next object; false at the end.
 bool ZVKTL_WithIteratorNext(SWithIterator* it, ZVObjectBase** self, ZVObjectBase** other);
 // Frees the list and restores self and other.

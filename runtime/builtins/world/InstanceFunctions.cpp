@@ -639,6 +639,10 @@ const std::vector<CInstance*>& GetDeactiveList(int domain, InstanceVisitor visit
 }
 
 bool ZVKTL_instance_exists(CInstance* self, CInstance* other, int target) {
+    // An id names one instance at most: asked straight, not through a `with`
+    // over it, which would allocate and free a list for the one instance.
+    // Widgets ask whether their host is there every frame.
+    if (target >= kFirstInstanceId) return Present(WithInstanceById(target));
     bool found = false;
     ForEachTarget(self, other, target, [&](CInstance* inst) { return found = Present(inst); });
     return found;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Scripts.h"
 #include "tests/app/days/CourseBlockScene.h"
 
 namespace {
@@ -167,6 +168,94 @@ TEST(CourseBlockDrawing, TheBandDarkensOnlyWhereTheBlockLiesInsideTheArea) {
     EXPECT_EQ(idle, uint32_t(kColour));
     EXPECT_EQ(over, darker);
     EXPECT_EQ(hidden, uint32_t(kColour));
+}
+
+// A block at rest paints nothing in its Draw Begin until something its
+// rest was found on changes: each change, made after the blocks came to
+// rest, makes its next Draw Begin paint the block again (seen through a
+// marker colour laid in its surface, or a surface made afresh), and no
+// change leaves it at rest. A pointer is taken in by a frame, which then
+// runs the Draw Begin.
+TEST(CourseBlockDrawing, ABlockAtRestPaintsAgainAfterEachChangeOfWhatItRestsOn) {
+    constexpr uint32_t kMarker = 0x123456;
+    // `pointer`: where the pointer rests before the change, from the
+    // block's right edge (0: at the room's corner).
+    struct Change {
+        const char* what;
+        double pointer;
+        void (*make)(const ZVRValue& block);
+        bool paints;
+        bool frame = false;
+    };
+    static const Change changes[] = {
+        {"nothing", 0, [](const ZVRValue&) {}, false},
+        {"the block's update raised", 0, [](const ZVRValue& b) { Set(b, "update", B(true)); }, true},
+        {"the area's update raised", 0, [](const ZVRValue&) { Set(First(kDaysBottom), "update", B(true)); }, true},
+        {"the block's hover raised", 0, [](const ZVRValue& b) { Set(b, "mouse_hover", B(true)); }, true},
+        {"the pointer moved off the block", 0, [](const ZVRValue&) { PointerAt(3, 3); }, false, true},
+        {"the pointer moved onto the block", 0,
+         [](const ZVRValue& b) {
+             const Screen s = OnScreen(b);
+             PointerAt(s.x + s.w / 2, s.y + 4);
+         },
+         true, true},
+        {"the block moved under the pointer", 6, [](const ZVRValue& b) { Set(b, "x", N(Num(b, "x") + 12)); }, true},
+        {"the area moved under the pointer", 6,
+         [](const ZVRValue&) { Set(First(kDaysBottom), "x", N(Num(First(kDaysBottom), "x") + 12)); }, true},
+        {"the block scrolled partly out of the area", 0, [](const ZVRValue& b) { Set(b, "y", N(-10)); }, true},
+        {"the block made wider", 0, [](const ZVRValue& b) { Set(b, "w", N(Num(b, "w") + 9)); }, true},
+        {"the block's surface resized", 0,
+         [](const ZVRValue& b) {
+             const ZVRValue surface = Get(b, "surface");
+             apptest::Builtin("surface_resize",
+                              {surface, N(Number(apptest::Builtin("surface_get_width", {surface})) + 5),
+                               apptest::Builtin("surface_get_height", {surface})});
+         },
+         true},
+        {"the block's surface freed", 0,
+         [](const ZVRValue& b) { apptest::Builtin("surface_free", {Get(b, "surface")}); }, true},
+    };
+    std::vector<std::string> wrong;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        MakeCourse({Named("Graded").Due(S + 4).Tasks({false, false})}, S, S + 30);
+        PointerAt(0, 0);
+        Replan(frames);
+        const ZVRValue b = BlockOfRow(0);
+        ASSERT_GE(Number(b), 0);
+        const ZVRValue area = First(kDaysBottom);
+        const double x = Num(b, "x"), y = Num(b, "y"), w = Num(b, "w"), ax = Num(area, "x");
+        for (const Change& change : changes) {
+            // As laid out, painted afresh, then at rest for a few frames.
+            Set(b, "x", N(x));
+            Set(b, "y", N(y));
+            Set(b, "w", N(w));
+            Set(area, "x", N(ax));
+            const Screen s = OnScreen(b);
+            if (change.pointer > 0)
+                PointerAt(s.x + s.w + change.pointer, s.y + 4);
+            else
+                PointerAt(0, 0);
+            Set(b, "update", B(true));
+            frames(4);
+            const ZVRValue surface = Get(b, "surface");
+            change.make(b);
+            const bool there = Truthy(apptest::Builtin("surface_exists", {surface}));
+            if (there) {
+                apptest::Builtin("surface_set_target", {surface});
+                apptest::Builtin("draw_clear", {N(kMarker)});
+                apptest::Builtin("surface_reset_target");
+            }
+            if (change.frame)
+                frames(1);
+            else
+                tovarin::rt::RunScript(ktl_Object_ob_day_course_event_Draw_72, tovarin::rt::InstanceOf(b));
+            const bool painted =
+                !(Get(b, "surface") == surface) || (there && SurfacePixel(b, 2, Num(b, "surface_top") + 2) != kMarker);
+            if (painted != change.paints) wrong.push_back(change.what);
+        }
+    });
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 // A description long enough to make the card taller than any surface may

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/days/CourseWorkBlockFrame.h"
 #include "tests/app/days/CourseBlockScene.h"
 
 namespace {
@@ -241,6 +242,71 @@ TEST(CourseBlockDrag, APartialBlockSetsTheDueDateAndTheDragEnds) {
     ASSERT_GT(found, 0);
     EXPECT_EQ(due, 1) << "the next column's day";
     EXPECT_EQ(changed, 0) << "no block carries the drag on";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace blockscene;
+
+std::vector<double> FreshArea() {
+    const ZVRValue area = First(kDaysBottom);
+    if (!tovarin::rt::InstanceOf(area)) return {0, 0, 0, 0, 0};
+    const auto at = [&](const char* name) { return Number(Get(area, name)); };
+    return {at("x"), at("y"), at("w"), at("h"), at("day_w")};
+}
+std::vector<double> AreaAsRead() {
+    const tovarin::days::AreaFrame a = tovarin::days::ReadArea();
+    return {a.x, a.y, a.w, a.h, a.dayW};
+}
+
+// Every block reads the area in each of its draws, and the reading is kept
+// while the area stays as it was. Each change of what it is read from, made
+// right after a reading, shows in the next one: its place, its size and day
+// width, a size that stops being a number, and an area destroyed and made
+// again (another instance, perhaps where the old one lay).
+TEST(CourseBlockArea, TheAreaAsTheBlocksReadItFollowsEachChangeOfTheArea) {
+    // `frame`: a frame runs after the change too (the room's own events
+    // cannot run with an area that is gone or has a text for its width).
+    struct Change {
+        const char* what;
+        void (*make)();
+        bool frame = true;
+    };
+    static const Change changes[] = {
+        {"nothing", [] {}},
+        {"moved right", [] { Set(First(kDaysBottom), "x", N(Num(First(kDaysBottom), "x") + 17)); }},
+        {"moved down", [] { Set(First(kDaysBottom), "y", N(Num(First(kDaysBottom), "y") + 3.5)); }},
+        {"wider", [] { Set(First(kDaysBottom), "w", N(Num(First(kDaysBottom), "w") + 40)); }},
+        {"taller", [] { Set(First(kDaysBottom), "h", N(Num(First(kDaysBottom), "h") + 25)); }},
+        {"narrower days", [] { Set(First(kDaysBottom), "day_w", N(Num(First(kDaysBottom), "day_w") - 9)); }},
+        {"a width that is text", [] { Set(First(kDaysBottom), "w", Text("wide")); }, false},
+        {"a width that is a number again", [] { Set(First(kDaysBottom), "w", N(700)); }},
+        {"the same width written", [] { Set(First(kDaysBottom), "w", N(700)); }},
+        {"destroyed", [] { apptest::Builtin("instance_destroy", {First(kDaysBottom)}); }, false},
+        {"made again",
+         [] {
+             const ZVRValue area =
+                 apptest::Builtin("instance_create_layer", {N(20), N(130), Text("la_9"), N(kDaysBottom)});
+             Set(area, "w", N(600));
+             Set(area, "h", N(300));
+             Set(area, "day_w", N(85));
+         }},
+        {"the new one moved", [] { Set(First(kDaysBottom), "x", N(21)); }},
+    };
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        EnterDays(frames, 7);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            (void)tovarin::days::ReadArea();
+            change.make();
+            EXPECT_EQ(AreaAsRead(), FreshArea());
+            if (!change.frame) continue;
+            frames(1);
+            EXPECT_EQ(AreaAsRead(), FreshArea()) << "a frame later";
+        }
+    });
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "app/core/Scripts.h"
+#include "runtime/world/Instance.h"
 #include "tests/app/days/CourseBlockScene.h"
 
 namespace {
@@ -162,6 +165,159 @@ TEST(TaskListPane, ARepaintShowsEveryChangeOfWhatAListsPictureIsMadeOf) {
     EXPECT_NE(shots[2], shots[1]) << "the tasks' texts";
     EXPECT_NE(shots[3], shots[2]) << "the course's colour";
     EXPECT_NE(shots[4], shots[3]) << "the theme's text colour";
+}
+
+// A list resting in the pane draws nothing more until what its rest was
+// found on changes: each change, made after the lists came to rest, makes
+// the list's next draw put its picture into the pane again (seen through a
+// marker colour laid in the pane's surface), and no change leaves it out.
+TEST(TaskListPane, AListRestingInThePaneDrawsAgainAfterEachChangeOfWhatItRestsOn) {
+    constexpr uint32_t kMarker = 0x123456;
+    struct Change {
+        const char* what;
+        void (*make)(const ZVRValue& list);
+        bool draws;
+    };
+    static const Change changes[] = {
+        {"nothing", [](const ZVRValue&) {}, false},
+        {"the pane's update raised", [](const ZVRValue&) { Set(First(kDaysBottom), "update", B(true)); }, true},
+        {"the list's update raised", [](const ZVRValue& list) { Set(list, "update", B(true)); }, true},
+        {"a box drew into the list", [](const ZVRValue& list) { Set(list, "boxes_drawn", B(true)); }, true},
+        {"the list moved", [](const ZVRValue& list) { Set(list, "x", N(Num(list, "x") + 3)); }, true},
+        {"the pane moved", [](const ZVRValue&) { Set(First(kDaysBottom), "y", N(Num(First(kDaysBottom), "y") - 2)); },
+         true},
+        {"the list painted again",
+         [](const ZVRValue& list) { Set(list, "paint_count", N(Num(list, "paint_count") + 1)); }, true},
+        {"the list's surface replaced",
+         [](const ZVRValue& list) {
+             const ZVRValue old = Get(list, "surface");
+             Set(list, "surface",
+                 apptest::Builtin("surface_create", {apptest::Builtin("surface_get_width", {old}),
+                                                     apptest::Builtin("surface_get_height", {old})}));
+             apptest::Builtin("surface_free", {old});
+         },
+         true},
+        {"the pane's surface replaced",
+         [](const ZVRValue&) {
+             const ZVRValue pane = First(kDaysBottom), old = Get(pane, "surface");
+             Set(pane, "surface",
+                 apptest::Builtin("surface_create", {apptest::Builtin("surface_get_width", {old}),
+                                                     apptest::Builtin("surface_get_height", {old})}));
+             apptest::Builtin("surface_free", {old});
+         },
+         true},
+        {"another pane in the old one's place",
+         [](const ZVRValue&) {
+             const ZVRValue old = First(kDaysBottom), surface = Get(old, "surface");
+             const double x = Num(old, "x"), y = Num(old, "y");
+             Set(old, "surface", N(-1));
+             apptest::Builtin("instance_destroy", {old});
+             const ZVRValue pane =
+                 apptest::Builtin("instance_create_layer", {N(x), N(y), Text("la_9"), N(kDaysBottom)});
+             Set(pane, "surface", surface);
+         },
+         true},
+    };
+    std::vector<std::string> wrong;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({false, false})}, S, S + 30);
+        Replan(frames);
+        frames(4);
+        const ZVRValue list = Get(BlockOfRow(0), "tasks_id");
+        ASSERT_EQ(Num(list, "object_index"), kTaskList);
+        for (const Change& change : changes) {
+            // Painted afresh, then resting for a few frames.
+            Set(First(kDaysBottom), "update", B(true));
+            frames(4);
+            change.make(list);
+            const ZVRValue pane = First(kDaysBottom), surface = Get(pane, "surface");
+            apptest::Builtin("surface_set_target", {surface});
+            apptest::Builtin("draw_clear", {N(kMarker)});
+            apptest::Builtin("surface_reset_target");
+            tovarin::rt::RunScript(ktl_Object_ob_course_event_details_list_of_tasks_Draw_0,
+                                   tovarin::rt::InstanceOf(list));
+            const double left = Num(list, "x") - Num(pane, "x"), top = Num(list, "y") - Num(pane, "y");
+            const uint32_t pixel =
+                uint32_t(Number(apptest::Builtin("surface_getpixel", {surface, N(left + 1), N(top + 1)}))) & 0xFFFFFF;
+            if ((pixel != kMarker) != change.draws) wrong.push_back(change.what);
+        }
+    });
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+// A list at rest in its Draw Begin does nothing until what its rest was
+// found on changes: each change, made after the lists came to rest, makes
+// its next Draw Begin redraw (its raised `update` taken down) or paint (its
+// paint count grown), and no change leaves it at rest. A pointer is taken
+// in by a frame, which then runs the Draw Begin.
+TEST(TaskListPane, AListAtRestInItsDrawBeginWorksAgainAfterEachChangeOfWhatItRestsOn) {
+    struct Change {
+        const char* what;
+        double pointer;  // where the pointer rests before the change, right of the list and its block (0: the room's
+                         // corner)
+        void (*make)(const ZVRValue& list);
+        bool works;
+        bool frame = false;
+    };
+    static const auto resize = [](const ZVRValue& list, double dw) {
+        const ZVRValue surface = Get(list, "surface");
+        apptest::Builtin("surface_resize", {surface, N(Number(apptest::Builtin("surface_get_width", {surface})) + dw),
+                                            apptest::Builtin("surface_get_height", {surface})});
+    };
+    static const Change changes[] = {
+        {"nothing", 0, [](const ZVRValue&) {}, false},
+        {"its update raised", 0, [](const ZVRValue& list) { Set(list, "update", B(true)); }, true},
+        {"its hover raised", 0, [](const ZVRValue& list) { Set(list, "hover", B(true)); }, true},
+        {"the pointer moved off it", 0, [](const ZVRValue&) { PointerAt(3, 3); }, false, true},
+        {"the pointer moved onto it", 0,
+         [](const ZVRValue& list) { PointerAt(Num(list, "x") + 4, Num(list, "y") + 4); }, true, true},
+        {"it moved under the pointer", 8, [](const ZVRValue& list) { Set(list, "x", N(Num(list, "x") + 12)); }, true},
+        // As the runtime's own motion moves an instance, no variable written.
+        {"it was carried under the pointer", 8,
+         [](const ZVRValue& list) {
+             CInstance* inst = tovarin::rt::InstanceOf(list);
+             inst->SetPosition(inst->i_x + 12, inst->i_y);
+         },
+         true},
+        {"it grew taller", 0, [](const ZVRValue& list) { Set(list, "h", N(Num(list, "h") + 5)); }, true},
+        {"its surface resized", 0, [](const ZVRValue& list) { resize(list, 4); }, true},
+        {"its surface freed", 0, [](const ZVRValue& list) { apptest::Builtin("surface_free", {Get(list, "surface")}); },
+         true},
+    };
+    std::vector<std::string> wrong;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterPlanner(frames, 7);
+        PointerAt(0, 0);
+        MakeCourse({Named("Report").Text("Read chapter 4").Due(S + 2).Tasks({false, false})}, S, S + 30);
+        Replan(frames);
+        frames(4);
+        const ZVRValue list = Get(BlockOfRow(0), "tasks_id");
+        ASSERT_EQ(Num(list, "object_index"), kTaskList);
+        // Where the block lays the list out again at each repaint.
+        const double x = Num(list, "x"), y = Num(list, "y"), w = Num(list, "w");
+        for (const Change& change : changes) {
+            // Painted afresh, then at rest for a few frames.
+            if (change.pointer > 0)
+                PointerAt(x + w + change.pointer, y + 4);
+            else
+                PointerAt(0, 0);
+            Set(First(kDaysBottom), "update", B(true));
+            frames(4);
+            const double paints = Num(list, "paint_count");
+            change.make(list);
+            const bool raised = Truthy(Get(list, "update"));
+            if (change.frame)
+                frames(1);
+            else
+                tovarin::rt::RunScript(ktl_Object_ob_course_event_details_list_of_tasks_Draw_72,
+                                       tovarin::rt::InstanceOf(list));
+            const bool worked = Num(list, "paint_count") != paints || (raised && !Truthy(Get(list, "update")));
+            if (worked != change.works) wrong.push_back(change.what);
+        }
+    });
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace TaskListPaneTestLocal

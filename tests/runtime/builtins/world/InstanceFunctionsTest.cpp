@@ -17,6 +17,7 @@
 #include "runtime/world/Instance.h"
 #include "runtime/world/InstanceCommands.h"
 #include "runtime/world/Room.h"
+#include "runtime/world/WithIterator.h"
 #include "tests/runtime/world/FakeSprites.h"
 #include "tests/runtime/world/WorldFixture.h"
 #include "tests/support/builtins/BuiltinCall.h"
@@ -159,6 +160,47 @@ TEST_F(InstanceBuiltins, ExistsAnswersZeroForNonInstanceValues) {
     // Deactivation takes effect in the same step.
     Call(Builtin("instance_deactivate_object"), {Real(a->i_id)}, a);
     EXPECT_EQ(Num(Call(exists, {Real(a->i_id)})), 0.0);
+}
+
+// Asked by id, instance_exists answers whether a `with` over that id would
+// visit a present instance, in each state an instance passes through: before
+// its Create event is done, being destroyed, gone, asleep, provisionally dead.
+TEST_F(InstanceBuiltins, ExistsByIdAnswersAsAWithOverTheIdInEveryState) {
+    struct State {
+        const char* what;
+        uint32_t set, clear;
+        bool exists;
+    };
+    const State states[] = {
+        {"created", 0, 0, true},
+        {"its Create event not done", 0, INSTANCE_CREATED, false},
+        {"being destroyed", INSTANCE_DESTROYING, 0, true},
+        {"removed", INSTANCE_REMOVED, 0, false},
+        {"deactivated", INSTANCE_DEACTIVATED, 0, false},
+        {"marked dead", INSTANCE_MARKED, 0, false},
+        {"changing object", INSTANCE_OBJECT_CHANGED, 0, true},
+    };
+    BuiltinFn exists = Builtin("instance_exists");
+    for (const State& state : states) {
+        SCOPED_TRACE(state.what);
+        CInstance* inst = Make(2, 0, 0);
+        const uint32_t flags = inst->m_InstFlags;
+        inst->m_InstFlags = (flags | state.set) & ~state.clear;
+        bool visited = false;
+        SWithIterator it;
+        ZVObjectBase* self = nullptr;
+        ZVObjectBase* other = nullptr;
+        if (ZVKTL_NewWithIterator(&it, &self, &other, ZVRValue{double(inst->i_id)}) > 0) {
+            do {
+                visited = visited || (self && static_cast<CInstance*>(self)->IsLive());
+            } while (ZVKTL_WithIteratorNext(&it, &self, &other));
+        }
+        ZVKTL_DeleteWithIterator(&it, &self, &other);
+        EXPECT_EQ(visited, state.exists);
+        EXPECT_EQ(Num(Call(exists, {Real(inst->i_id)})), state.exists ? 1.0 : 0.0);
+        EXPECT_EQ(ZVKTL_instance_exists(nullptr, nullptr, inst->i_id), state.exists);
+        inst->m_InstFlags = flags;
+    }
 }
 
 TEST_F(InstanceBuiltins, NumberOfSelfFollowsDeactivation) {

@@ -1,0 +1,13 @@
+// The pointer test every widget makes of its own box (sc_mouse): the point
+// within the box, edges included, with the application's tolerance of
+// comparison. For callers that keep a box as read and test a fresh pointer
+// against it.
+#pragma once
+
+#include "app/core/Calls.h"
+
+namespace tovarin::ui {
+
+bool PointerInBox(const rt::MousePoint& p, double x, double y, double w, double h);
+
+}  // namespace tovarin::ui
