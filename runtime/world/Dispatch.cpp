@@ -2,6 +2,7 @@
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/RoomChangeCode.h"
 
+#include "runtime/core/code/EventCode.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/code/ExceptionHandling.h"
 #include "runtime/core/support/Console.h"
@@ -17,10 +18,12 @@ int g_eventDepth = 0;
 
 constexpr int kMaxEventDepth = 32;
 
+constexpr char kNotAnInstance[] = "Attempt to dispatch event on non-instance object";
+
 bool RoomIsPersistent() { return Run_Room && Run_Room->m_persistent; }
 
 // Rules 4 and 5 of the skip rules: whether the event may run on the instance now.
-bool MayRun(const CInstance* self, int type, bool force) {
+[[gnu::always_inline]] inline bool MayRun(const CInstance* self, int type, bool force) {
     if (type == EVENT_CLEANUP) return (self->m_InstFlags & INSTANCE_CREATED) && !Code_Error_Occured;
     if (self->m_InstFlags & INSTANCE_UI_VIEW) return true;
     if (force || New_Room == kRoomChangeNone) return true;
@@ -31,6 +34,115 @@ bool MayRun(const CInstance* self, int type, bool force) {
 }
 
 bool IsInstance(const CInstance* self) { return self->m_kind == OBJECT_KIND_INSTANCE; }
+
+// The object of an index: the registry's table by index read here, since
+// every event dispatched asks; Object_Data for any index past it.
+[[gnu::always_inline]] inline CObjectKT* ObjectOf(int index) {
+    const CObjectRegistry* registry = g_ObjectHash;
+    if (registry && unsigned(index) < registry->m_byIndex.size()) return registry->m_byIndex[unsigned(index)];
+    return Object_Data(index);
+}
+
+struct DepthGuard {
+    DepthGuard() { ++g_eventDepth; }
+    ~DepthGuard() { --g_eventDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+// An event one level too deep: the level counts while the error is
+// reported, as a running one would, and not after.
+[[gnu::cold, gnu::noinline]] void RefuseTooDeep() {
+    DepthGuard guard;
+    ZVError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+}
+
+// The errors Perform_Event raises itself, where a script error that escapes
+// ends the game as one from the handler does.
+[[gnu::cold, gnu::noinline]] void RefuseTooDeepEndingTheGame() {
+    try {
+        RefuseTooDeep();
+    } catch (const ZVKTLException& e) {
+        ZVCatchKTLException(e);
+    }
+}
+[[gnu::cold, gnu::noinline]] void RefuseNonInstanceEndingTheGame() {
+    try {
+        ZVError(kNotAnInstance);
+    } catch (const ZVKTLException& e) {
+        ZVCatchKTLException(e);
+    }
+}
+
+// What a running event changes, put back on every way out (a script error
+// unwinding through it too): the depth, the current-event globals and the
+// relative-arguments setting, which is off while the handler runs.
+class RunningEvent {
+public:
+    RunningEvent(int owner, int type, int number)
+        : m_object(Current_Object),
+          m_type(Current_Event_Type),
+          m_number(Current_Event_Number),
+          m_relative(Argument_Relative) {
+        Current_Object = owner;
+        Current_Event_Type = type;
+        Current_Event_Number = number;
+        Argument_Relative = 0;
+    }
+    ~RunningEvent() {
+        Argument_Relative = m_relative;
+        Current_Object = m_object;
+        Current_Event_Type = m_type;
+        Current_Event_Number = m_number;
+    }
+    RunningEvent(const RunningEvent&) = delete;
+    RunningEvent& operator=(const RunningEvent&) = delete;
+
+private:
+    DepthGuard m_depth;
+    int m_object;
+    int m_type;
+    int m_number;
+    int m_relative;
+};
+
+// The object's event for (type, number), its own or inherited, as the object
+// keeps it; null when the object or the event is missing.
+[[gnu::always_inline]] inline CEvent* EventOf(int objectIndex, int type, int number) {
+    CObjectKT* obj = ObjectOf(objectIndex);
+    return obj ? obj->GetEventRecursive(type, number) : nullptr;
+}
+
+// Runs the handler's code as CEvent::Execute does, as the event's owner.
+// With kEndsTheGame a script error that escapes it is shown (or handed to the
+// game's handler) and ends the game, after the handler's changes were put back.
+template <bool kEndsTheGame>
+[[gnu::noinline]] bool RunHandler(CInstance* self, CInstance* other, CCode* code, int owner, int type, int number) {
+    if constexpr (kEndsTheGame) {
+        try {
+            const RunningEvent running(owner, type, number);
+            Code_ExecuteEvent(self, other, code);
+        } catch (const ZVKTLException& e) {
+            ZVCatchKTLException(e);
+        }
+    } else {
+        const RunningEvent running(owner, type, number);
+        Code_ExecuteEvent(self, other, code);
+    }
+    return true;
+}
+
+// The core of every dispatch once the skip rules let it through: find the
+// event, refuse a nesting past the limit, run the handler's code.
+[[gnu::always_inline]] inline void RunEvent(CInstance* self, CInstance* other, int objectIndex, int type, int number) {
+    CEvent* event = EventOf(objectIndex, type, number);
+    if (!event) return;
+    if (g_eventDepth >= kMaxEventDepth) {
+        RefuseTooDeep();
+        return;
+    }
+    if (CCode* code = event->m_pCode) RunHandler<false>(self, other, code, event->m_OwnerObjectID, type, number);
+}
 
 }  // namespace
 
@@ -45,54 +157,40 @@ CEvent* Find_Event(int objectIndex, int type, int number, int* owner) {
 }
 
 void Perform_Event_Object_ASync(CInstance* self, CInstance* other, int objectIndex, int type, int number) {
-    CObjectKT* obj = Object_Data(objectIndex);
-    if (!obj) return;
-    CEvent* event = obj->GetEventRecursive(type, number);
-    if (!event) return;
-    struct DepthGuard {
-        DepthGuard() { ++g_eventDepth; }
-        ~DepthGuard() { --g_eventDepth; }
-    };
-    const int depth = g_eventDepth;
-    DepthGuard guard;
-    if (depth >= kMaxEventDepth) {
-        ZVError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
-        return;
-    }
-    struct GlobalsGuard {
-        int object = Current_Object, type = Current_Event_Type, number = Current_Event_Number;
-        ~GlobalsGuard() {
-            Current_Object = object;
-            Current_Event_Type = type;
-            Current_Event_Number = number;
-        }
-    } globals;
-    Current_Object = event->m_OwnerObjectID;
-    Current_Event_Type = type;
-    Current_Event_Number = number;
-    if (event->m_pCode) event->Execute(self, other);
+    RunEvent(self, other, objectIndex, type, number);
 }
 
 bool Perform_Event_Object(CInstance* self, CInstance* other, int objectIndex, int type, int number, bool force) {
     if (!self) return false;
     if (!IsInstance(self)) {
-        ZVError("Attempt to dispatch event on non-instance object");
+        ZVError(kNotAnInstance);
         return false;
     }
     if (!Run_Room) return false;
     if (!MayRun(self, type, force)) return false;
-    Perform_Event_Object_ASync(self, other, objectIndex, type, number);
+    RunEvent(self, other, objectIndex, type, number);
     return true;
 }
 
+// The way every frame's events come (the step, alarm and draw loops): the
+// checks run here, and the handler's run, which holds the error catch, is
+// entered as a tail call.
 bool Perform_Event(CInstance* self, CInstance* other, int type, int number) {
     if (!self) return false;
-    try {
-        return Perform_Event_Object(self, other, self->i_objectindex, type, number, false);
-    } catch (const ZVKTLException& e) {
-        // Shows the error (or calls the game's handler) and ends the game.
-        ZVCatchKTLException(e);
+    if (!IsInstance(self)) {
+        RefuseNonInstanceEndingTheGame();
+        return false;
     }
+    if (!Run_Room || !MayRun(self, type, false)) return false;
+    CEvent* event = EventOf(self->i_objectindex, type, number);
+    if (!event) return true;
+    if (g_eventDepth >= kMaxEventDepth) {
+        RefuseTooDeepEndingTheGame();
+        return true;
+    }
+    CCode* code = event->m_pCode;
+    if (!code) return true;
+    return RunHandler<true>(self, other, code, event->m_OwnerObjectID, type, number);
 }
 
 void Perform_Event_All(int type, int number) {
@@ -102,7 +200,7 @@ void Perform_Event_All(int type, int number) {
         CInstance* self = inst;
         if ((self->m_InstFlags & INSTANCE_SKIP_MASK) == 0) {
             if (!IsInstance(self)) {
-                ZVError("Attempt to dispatch event on non-instance object");
+                ZVError(kNotAnInstance);
             } else if (Run_Room && MayRun(self, type, false)) {
                 Perform_Event_Object_ASync(self, self, self->i_objectindex, type, number);
             }

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/core/code/Code.h"
-#include "runtime/core/values/RValue.h"
+#include "runtime/core/code/EventCode.h"
 #include "runtime/world/Object.h"
 
 extern bool g_fCompiledToVM;
@@ -37,12 +36,7 @@ void CEvent::Execute(CInstance* self, CInstance* other) {
         int v;
         ~Restore() { Argument_Relative = v; }
     } restore{saved};
-    if (m_pCode) {
-        RValue result{};
-        result.kind = KIND_UNDEFINED;
-        Code_Execute(self, other, m_pCode, &result, 1);
-        FREE_RValue(&result);
-    }
+    if (m_pCode) Code_ExecuteEvent(self, other, m_pCode);
 }
 
 // ---- names ------------------------------------------------------------------

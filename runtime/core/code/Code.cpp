@@ -1,5 +1,6 @@
 // Code blocks, numbered code entries and execution.
 #include "runtime/core/code/Code.h"
+#include "runtime/core/code/EventCode.h"
 
 #include <cstring>
 
@@ -188,6 +189,13 @@ CCode* Code_GetEntry(int n) {
 bool Code_Execute(CInstance* self, CInstance* other, CCode* block, RValue* result, int) {
     ExecuteIt(self, other, block, result);
     return true;
+}
+
+void Code_ExecuteDiscardingResult(CInstance* self, CInstance* other, CCode* block) {
+    RValue result{};
+    result.kind = KIND_UNDEFINED;
+    ExecuteIt(self, other, block, &result);
+    FREE_RValue(&result);
 }
 
 bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* block, RValue* result, int) {

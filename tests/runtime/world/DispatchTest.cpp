@@ -1,10 +1,15 @@
 // Event dispatch: nesting, current-event globals, skip rules and names.
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "runtime/core/code/Code.h"
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/code/Exception.h"
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/Error.h"
+#include "runtime/core/support/ProfileHooks.h"
 #include "runtime/run/loop/MainLoop.h"
 #include "runtime/world/Dispatch.h"
 #include "runtime/world/Event.h"
@@ -179,6 +184,183 @@ TEST_F(Dispatch, AllStopsWhenAHandlerAsksForAnotherRoom) {
     Perform_Event_All(7, 4);
     ASSERT_EQ(g_runs.size(), 2u);  // the deactivated one is skipped
     EXPECT_EQ(g_runs[0].self, 100002);
+}
+
+// The dispatch reads the object, its event, the event's code and the code's
+// routine afresh at every event: a change between two dispatches (in a
+// handler, or between frames) is what the next one runs.
+TEST_F(Dispatch, AChangeBetweenTwoDispatchesIsWhatTheSecondRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(CInstance* self, CEvent* event)> change;
+        std::vector<int> codes;  // the routines the second dispatch runs
+    };
+    CCode* second = nullptr;
+    const Case cases[] = {
+        {"nothing", [](CInstance*, CEvent*) {}, {kCodeRecord}},
+        {"the event's code replaced",
+         [&](CInstance*, CEvent* event) { event->m_pCode = second = new CCode(kCodeRecord2, false); },
+         {kCodeRecord2}},
+        {"the code's routine replaced",
+         [](CInstance*, CEvent* event) { event->m_pCode->m_pFunc = &g_pLLVMVars->pKTLFuncs[kCodeRecord2]; },
+         {kCodeRecord2}},
+        {"the code's routine taken away", [](CInstance*, CEvent* event) { event->m_pCode->m_pFunc = nullptr; }, {}},
+        {"the code left without a function",
+         [&](CInstance*, CEvent* event) {
+             static CompiledCodeEntry empty{"ktl_Object_test_Empty_0", nullptr, nullptr};
+             event->m_pCode->m_pFunc = &empty;
+         },
+         {}},
+        {"the code made a constant", [](CInstance*, CEvent* event) { event->m_pCode->m_kind = 3; }, {}},
+        {"the event left without code", [](CInstance*, CEvent* event) { event->m_pCode = nullptr; }, {}},
+        {"the instance changed to an object with another handler",
+         [](CInstance* self, CEvent*) { self->ChangeObjectIndex(1); },
+         {kCodeRecord2}},
+        {"the instance changed to an object without one",
+         [](CInstance* self, CEvent*) { self->ChangeObjectIndex(2); },
+         {}},
+        {"an event added to its object",
+         [](CInstance*, CEvent*) {
+             CEvent* added = new CEvent(0);
+             added->m_pCode = new CCode(kCodeRecord2, false);
+             Object_Data(0)->AddEvent(3, 0, added);
+         },
+         {kCodeRecord2}},
+    };
+    for (const Case& c : cases) {
+        // A fresh world for each case: the room goes while its objects are there.
+        Run_Room = nullptr;
+        delete room;
+        Load({Obj("A", -1, {{3, 0, kCodeRecord}}), Obj("B", -1, {{3, 0, kCodeRecord2}}), Obj("C")});
+        room = new CRoom();
+        Run_Room = room;
+        CInstance* self = Make(0);
+        CEvent* event = Object_Data(0)->GetEventRecursive(3, 0);
+        ASSERT_NE(event, nullptr);
+        EXPECT_TRUE(Perform_Event(self, self, 3, 0)) << c.name;
+        c.change(self, event);
+        g_runs.clear();
+        Code_Error_Occured = 1;
+        EXPECT_TRUE(Perform_Event(self, self, 3, 0)) << c.name;
+        std::vector<int> codes;
+        for (const RunRecord& r : g_runs) codes.push_back(r.code);
+        EXPECT_EQ(codes, c.codes) << c.name;
+        // A dispatch that reaches a code block clears the noted error,
+        // whether a routine runs or not.
+        const CEvent* now = Object_Data(self->i_objectindex)->GetEventRecursive(3, 0);
+        EXPECT_EQ(Code_Error_Occured, now && now->m_pCode ? 0 : 1) << c.name;
+        Code_Error_Occured = 0;
+        delete second;
+        second = nullptr;
+    }
+}
+
+// What a handler sees of the running event, at each level of a nesting, and
+// what it finds again after a nested event returned or failed.
+struct Seen {
+    int object, type, number, relative, depth;
+    bool operator==(const Seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+    return out << "{" << s.object << "," << s.type << "," << s.number << "," << s.relative << "," << s.depth << "}";
+}
+Seen SeenNow() {
+    return {Current_Object, Current_Event_Type, Current_Event_Number, Argument_Relative, Perform_Event_Depth()};
+}
+
+TEST_F(Dispatch, ANestedEventSeesItsOwnGlobalsAndItsCallerFindsItsOwnAgain) {
+    // B's user event 0 is inherited from P; B's step dispatches it on an
+    // instance of A, whose user event 1 throws when asked to.
+    Load({Obj("P", -1, {{7, 10, kCodeRecord}}), Obj("A", -1, {{7, 11, kCodeThrow}}),
+          Obj("B", 0, {{3, 1, kCodeRecord}})});
+    CInstance* a = Make(1);
+    CInstance* b = Make(2);
+    std::vector<Seen> seen;
+    bool nestedThrows = false;
+    g_onRecord = [&](CInstance* self, CInstance*) {
+        seen.push_back(SeenNow());
+        if (Current_Event_Type != 3) return;
+        Argument_Relative = 1;  // a handler's own setting is its own
+        Perform_Event(self, a, 7, 10);
+        seen.push_back(SeenNow());
+        if (nestedThrows) {
+            try {
+                Perform_Event_Object(a, self, 1, 7, 11, false);
+            } catch (const ZVKTLException&) {
+                seen.push_back(SeenNow());
+            }
+        }
+    };
+    struct Case {
+        bool nestedThrows;
+        std::vector<Seen> seen;
+    };
+    const Case cases[] = {
+        {false, {{2, 3, 1, 0, 1}, {0, 7, 10, 0, 2}, {2, 3, 1, 1, 1}}},
+        {true, {{2, 3, 1, 0, 1}, {0, 7, 10, 0, 2}, {2, 3, 1, 1, 1}, {2, 3, 1, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        nestedThrows = c.nestedThrows;
+        SetSentinel();
+        Argument_Relative = 1;
+        EXPECT_TRUE(Perform_Event(b, b, 3, 1));
+        EXPECT_EQ(seen, c.seen) << "nested throws " << c.nestedThrows;
+        ExpectSentinel();
+        EXPECT_EQ(Argument_Relative, 1);
+    }
+    // An error two levels down unwinds through both, each putting back what it changed.
+    g_onRecord = [&](CInstance* self, CInstance*) {
+        if (Current_Event_Type == 3) Perform_Event_Object(a, self, 1, 7, 11, false);
+    };
+    SetSentinel();
+    Argument_Relative = 1;
+    EXPECT_THROW(Perform_Event_Object(b, b, 2, 3, 1, false), ZVKTLException);
+    ExpectSentinel();
+    EXPECT_EQ(Argument_Relative, 1);
+}
+
+// The profiler may start or stop between any two frames: a dispatch times its
+// handler's block exactly while the profiler collects, and runs it either way.
+TEST_F(Dispatch, TheProfilerTimesEachHandlerWhileItCollectsAndOnlyThen) {
+    Load({Obj("A", -1, {{3, 0, kCodeRecord}, {8, 0, kCodeRecord2}}), Obj("T", -1, {{3, 0, kCodeThrow}})});
+    CInstance* self = Make(0);
+    CInstance* thrower = Make(1);
+    static std::vector<int> pushed;
+    static int open = 0;
+    pushed.clear();
+    open = 0;
+    const ProfileHooks saved = g_ProfileHooks;
+    Profile_SetHooks({[](int kind, int id) {
+                          pushed.push_back(kind == kProfileScript ? id : -1);
+                          ++open;
+                          return true;
+                      },
+                      [] { --open; }});
+    const int stepCode = Object_Data(0)->GetEventRecursive(3, 0)->m_pCode->m_index;
+    const int drawCode = Object_Data(0)->GetEventRecursive(8, 0)->m_pCode->m_index;
+    struct Case {
+        bool collecting;
+        std::vector<int> pushed;
+    };
+    const Case frames[] = {{false, {}}, {true, {stepCode, drawCode}}, {false, {}}, {true, {stepCode, drawCode}}};
+    for (const Case& f : frames) {
+        pushed.clear();
+        g_runs.clear();
+        g_bProfile = f.collecting;
+        EXPECT_TRUE(Perform_Event(self, self, 3, 0));
+        EXPECT_TRUE(Perform_Event(self, self, 8, 0));
+        EXPECT_EQ(pushed, f.pushed) << "collecting " << f.collecting;
+        EXPECT_EQ(open, 0);
+        EXPECT_EQ(g_runs.size(), 2u);
+    }
+    // A handler that fails while timed closes its timing.
+    pushed.clear();
+    EXPECT_THROW(Perform_Event_Object(thrower, thrower, 1, 3, 0, false), ZVKTLException);
+    EXPECT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(open, 0);
+    g_bProfile = false;
+    Profile_SetHooks(saved);
 }
 
 TEST(EventNames, Texts) {
