@@ -33,16 +33,34 @@ public:
     // A slot of the table that holds nothing is proof enough that the table
     // is not full.
     int32_t allocSlot(T* obj) {
-        if (m_numRanges > 0 && IsMainThread()) {
-            int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
-            const int32_t slot = r[0];
-            if (InTable(slot) && slot <= r[1] && m_pObjects[slot] == nullptr && !IsUsed(slot)) {
-                if (++r[0] > r[1]) --m_numRanges;
-                Take(slot, obj);
-                return slot;
-            }
+        if (IsMainThread()) {
+            const int32_t slot = takeQuickOnMainThread(obj);
+            if (slot >= 0) return slot;
         }
         return allocSlotWhole(obj);
+    }
+    // allocSlot's common case alone, for a caller on the main thread: the
+    // slot taken, or -1 with nothing changed when the case does not hold.
+    int32_t takeQuickOnMainThread(T* obj) {
+        const int32_t slot = quickSlot();
+        if (slot >= 0) takeQuick(slot, obj);
+        return slot;
+    }
+    // The slot takeQuickOnMainThread would take now (the next of the last
+    // free range), or -1 when it would refuse; nothing is changed.
+    int32_t quickSlot() const {
+        if (m_numRanges <= 0) return -1;
+        const int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
+        const int32_t slot = r[0];
+        if (!InTable(slot) || slot > r[1] || m_pObjects[slot] != nullptr || IsUsed(slot)) return -1;
+        return slot;
+    }
+    // Takes the slot quickSlot gave, for `obj`, with nothing taken or freed
+    // in between (main thread).
+    void takeQuick(int32_t slot, T* obj) {
+        int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
+        if (++r[0] > r[1]) --m_numRanges;
+        Take(slot, obj);
     }
     // Empties `slot` and puts it back as a one-slot free range.
     void freeSlot(int32_t slot) {
