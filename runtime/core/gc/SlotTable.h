@@ -42,25 +42,13 @@ public:
     // allocSlot's common case alone, for a caller on the main thread: the
     // slot taken, or -1 with nothing changed when the case does not hold.
     int32_t takeQuickOnMainThread(T* obj) {
-        const int32_t slot = quickSlot();
-        if (slot >= 0) takeQuick(slot, obj);
-        return slot;
-    }
-    // The slot takeQuickOnMainThread would take now (the next of the last
-    // free range), or -1 when it would refuse; nothing is changed.
-    int32_t quickSlot() const {
         if (m_numRanges <= 0) return -1;
-        const int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
+        int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
         const int32_t slot = r[0];
         if (!InTable(slot) || slot > r[1] || m_pObjects[slot] != nullptr || IsUsed(slot)) return -1;
-        return slot;
-    }
-    // Takes the slot quickSlot gave, for `obj`, with nothing taken or freed
-    // in between (main thread).
-    void takeQuick(int32_t slot, T* obj) {
-        int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
         if (++r[0] > r[1]) --m_numRanges;
         Take(slot, obj);
+        return slot;
     }
     // Empties `slot` and puts it back as a one-slot free range.
     void freeSlot(int32_t slot) {

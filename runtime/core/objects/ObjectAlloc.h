@@ -51,9 +51,10 @@ struct ObjectDress {
 };
 
 // The head of `kind`'s free list leaves it, emptied as a new object is
-// (`obj` is that head).
+// (`obj` is that head). Its variables are stamped as changed unless the
+// caller stamps them itself before anything can read them (`stamp` false).
 __attribute__((always_inline)) inline void UnparkHead(ZVObjectBase* obj, uint32_t numVars, int32_t initKind,
-                                                      int32_t kind) {
+                                                      int32_t kind, bool stamp = true) {
     ZVObjectBase* next = obj->m_pNext;
     ZVObjectBase::ms_pFreeList[kind] = next;
     if (next) {
@@ -62,7 +63,7 @@ __attribute__((always_inline)) inline void UnparkHead(ZVObjectBase* obj, uint32_
     }
     if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
     // A reader that kept what a parked object held must see a new one.
-    obj->m_zvvarsMap.NoteChange();
+    if (stamp) obj->m_zvvarsMap.NoteChange();
     obj->m_numVars = numVars;
     obj->m_initKind = initKind;
     obj->m_kind = kind;
@@ -105,13 +106,14 @@ __attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars
 }
 
 // AllocObject on the main thread, for an object without variables, of
-// `parked`, the head of `kind`'s free list, in the slot the table's quick
-// take gives (ZVSlot::quickSlot, `slot`): the same object, made with no call.
+// `parked`, the head of `kind`'s free list, which the slot table's quick
+// take (ZVSlot::takeQuickOnMainThread) has just given `slot`: the same
+// object, made with no call, but for the stamp of its variables, which the
+// caller's first change to them makes (ObjectVars::AddInlineRun).
 __attribute__((always_inline)) inline void AllocParkedOnMainThread(ZVObjectBase* parked, int32_t slot, int32_t initKind,
                                                                    int32_t kind, const ObjectDress& dress) {
-    g_slotObjects.takeQuick(slot, parked);
     GC_NoteObjectMade();
-    UnparkHead(parked, 0, initKind, kind);
+    UnparkHead(parked, 0, initKind, kind, false);
     RegisterNew(parked, slot, dress);
 }
 

@@ -452,14 +452,11 @@ inline void HandOverLiteral(RValue& result, ZVObjectBase* obj) {
     HoldNewStruct(result, obj);
 }
 
-// A member's value that a new cell takes with no call: anything but an
-// array or a struct (a string only gains a count, as FillNewCell gives it).
-inline bool TakenWithoutCall(uint32_t kind) { return !KIND_IN_RELEASE_SET(kind) || (kind & KIND_MASK) == KIND_STRING; }
-
 // The whole literal, made without a call, in the case nearly every literal
 // of a running script is in: no collector step due, a struct parked for
 // reuse with no map, the slot table's quick take, a plan that puts every
-// member inline, values taken without a call, and two new references the
+// member inline, values taken without a call (anything but an array or a
+// struct: a string only gains a count, as FillNewCell gives it), and two new references the
 // collector need not hear of (the context's to the struct, the struct's to
 // its prototype). The struct made and filled is returned, its result not
 // yet set. When any of these does not hold, null, with nothing changed: the
@@ -492,10 +489,10 @@ __attribute__((always_inline)) inline ZVObjectBase* QuickLiteral(int argc, const
             (context != nullptr && context->m_generation > generation))
             return nullptr;
     }
-    const int32_t slot = g_slotObjects.quickSlot();
-    if (slot < 0) return nullptr;
     RValue* cells = vars.RoomCellsAhead();
-    bool plain = true;
+    // The kinds of the values other than strings, as KIND_IN_RELEASE_SET
+    // reads them: one of them in that set needs the general path.
+    uint32_t others = 0;
     for (int k = 0; k < count; ++k) {
         const RValue& value = args[2 * k + 1];
         const uint32_t kind = value.kind;
@@ -507,16 +504,21 @@ __attribute__((always_inline)) inline ZVObjectBase* QuickLiteral(int argc, const
         if ((kind & KIND_MASK) == KIND_STRING) {
             if (RefString* text = reinterpret_cast<RefString*>(payload)) text->inc();
         } else {
-            plain &= TakenWithoutCall(kind);
+            others |= 1u << (kind & 31);
         }
     }
-    if (!plain) {
+    // The slot is taken last, so that what it reads need not be kept over
+    // the fill: a table without the quick take is refused like a value.
+    const bool plain = (others & MASK_KIND_RVALUE) == 0;
+    const int32_t slot = plain ? g_slotObjects.takeQuickOnMainThread(parked) : -1;
+    if (slot < 0) {
         refusedAtFill = true;
         return nullptr;
     }
     const object_alloc::ObjectDress dress{proto, "struct", JS_DefaultGetOwnProperty, JS_DeleteProperty,
                                           JS_DefineOwnProperty_Internal};
     object_alloc::AllocParkedOnMainThread(parked, slot, KIND_UNSET, OBJECT_KIND_STRUCT, dress);
+    // The variables' stamp (AllocParkedOnMainThread leaves it to this).
     vars.AddInlineRun(plan.slots, uint32_t(count));
     return parked;
 }

@@ -10,6 +10,8 @@
 
 #include "runtime/core/code/VariableRegistry.h"
 #include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
@@ -248,6 +250,36 @@ TEST_P(StructLiteralCollect, LiteralsFromParkedStructsTakeTheirValuesAsTheGenera
     FREE_RValue(&array);
     CollectGenerationOne();
     EXPECT_FALSE(Alive(inner));
+}
+
+// A literal made while structs are parked but the slot table has no free
+// slot left (weak references took them): it is made in the grown table,
+// its string counted once, its members whole.
+TEST_P(StructLiteralCollect, ALiteralWhenTheTableIsFullIsMadeInTheGrownTable) {
+    RefString* record = text.pRefString;
+    for (int i = 0; i < 20; ++i) Literal(i);
+    CollectGenerationOne();
+    ASSERT_NE(ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT], nullptr);
+    ZVObjectBase* target = NewStruct();
+    StoreObj(global, 1, target);
+    int held = 0;
+    while (g_slotObjects.m_count < g_slotObjects.m_capacity) StoreObj(global, 100 + held++, CreateWeakRef(target));
+    ASSERT_NE(ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT], nullptr);
+    const int32_t capacity = g_slotObjects.m_capacity;
+    const int32_t texts = record->m_refCount;
+    RValue result = Undefined();
+    ZVObjectBase* made = SiteLiteral({names[0], Number(1), names[1], Number(2), names[2], text}, true, result);
+    EXPECT_GT(g_slotObjects.m_capacity, capacity);
+    EXPECT_EQ(record->m_refCount, texts + 1);
+    StoreObj(global, 2, made);
+    CollectGenerationOne();
+    ASSERT_TRUE(Alive(made));
+    ExpectMembers(made, 1, "made in the grown table");
+    Clear(global, 2);
+    for (int i = 0; i < held; ++i) Clear(global, 100 + i);
+    Clear(global, 1);
+    CollectGenerationOne();
+    EXPECT_EQ(record->m_refCount, texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(FreedDirectlyOrInBatches, StructLiteralCollect, ::testing::Bool());
