@@ -33,16 +33,22 @@ public:
     // A slot of the table that holds nothing is proof enough that the table
     // is not full.
     int32_t allocSlot(T* obj) {
-        if (m_numRanges > 0 && IsMainThread()) {
-            int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
-            const int32_t slot = r[0];
-            if (InTable(slot) && slot <= r[1] && m_pObjects[slot] == nullptr && !IsUsed(slot)) {
-                if (++r[0] > r[1]) --m_numRanges;
-                Take(slot, obj);
-                return slot;
-            }
+        if (IsMainThread()) {
+            const int32_t slot = takeQuickOnMainThread(obj);
+            if (slot >= 0) return slot;
         }
         return allocSlotWhole(obj);
+    }
+    // allocSlot's common case alone, for a caller on the main thread: the
+    // slot taken, or -1 with nothing changed when the case does not hold.
+    int32_t takeQuickOnMainThread(T* obj) {
+        if (m_numRanges <= 0) return -1;
+        int32_t* r = &m_pRanges[(m_numRanges - 1) * 2];
+        const int32_t slot = r[0];
+        if (!InTable(slot) || slot > r[1] || m_pObjects[slot] != nullptr || IsUsed(slot)) return -1;
+        if (++r[0] > r[1]) --m_numRanges;
+        Take(slot, obj);
+        return slot;
     }
     // Empties `slot` and puts it back as a one-slot free range.
     void freeSlot(int32_t slot) {

@@ -50,38 +50,37 @@ struct ObjectDress {
     DefineOwnPropertyHook defineOwnProperty = nullptr;
 };
 
-// ZVObjectBase::Alloc for a `kind` known to be in range, its object dressed
-// as `dress` says (each field written once, not emptied first and then set).
-__attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars, int32_t initKind, int32_t kind,
-                                                                const ObjectDress& dress = ObjectDress{}) {
-    GC_NoteObjectMade();
-    ZVObjectBase* obj = ZVObjectBase::ms_pFreeList[kind];
-    if (obj) {
-        ZVObjectBase* next = obj->m_pNext;
-        ZVObjectBase::ms_pFreeList[kind] = next;
-        if (next) {
-            next->m_pPrev = nullptr;
-            PrefetchNextParked(next);
-        }
-        if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
-        // A reader that kept what a parked object held must see a new one.
-        obj->m_zvvarsMap.NoteChange();
-        obj->m_numVars = numVars;
-        obj->m_initKind = initKind;
-        obj->m_kind = kind;
-        obj->m_pNext = nullptr;
-        obj->m_pPrev = nullptr;
-    } else {
-        obj = NewObjectWithRoom(numVars, initKind, kind);
+// The head of `kind`'s free list leaves it, emptied as a new object is
+// (`obj` is that head). Its variables are stamped as changed unless the
+// caller stamps them itself before anything can read them (`stamp` false).
+__attribute__((always_inline)) inline void UnparkHead(ZVObjectBase* obj, uint32_t numVars, int32_t initKind,
+                                                      int32_t kind, bool stamp = true) {
+    ZVObjectBase* next = obj->m_pNext;
+    ZVObjectBase::ms_pFreeList[kind] = next;
+    if (next) {
+        next->m_pPrev = nullptr;
+        PrefetchNextParked(next);
     }
-    // A recycled object starts like a new one: no prototype, name or hooks
-    // of its previous use.
+    if (obj->m_maxVars < numVars) obj->m_maxVars = numVars;
+    // A reader that kept what a parked object held must see a new one.
+    if (stamp) obj->m_zvvarsMap.NoteChange();
+    obj->m_numVars = numVars;
+    obj->m_initKind = initKind;
+    obj->m_kind = kind;
+    obj->m_pNext = nullptr;
+    obj->m_pPrev = nullptr;
+}
+
+// What every new object gets once it has its block and `slot`: its dress
+// (a recycled object keeps no prototype, name or hooks of its previous
+// use), its slot, the generation new objects take and that generation's
+// range, the collection counter and its flags.
+__attribute__((always_inline)) inline void RegisterNew(ZVObjectBase* obj, int32_t slot, const ObjectDress& dress) {
     obj->m_pPrototype = dress.prototype;
     obj->m_className = dress.className;
     obj->m_getOwnPropertyHook = dress.getOwnProperty;
     obj->m_deletePropertyHook = dress.deleteProperty;
     obj->m_defineOwnPropertyHook = dress.defineOwnProperty;
-    const int32_t slot = g_slotObjects.allocSlot(obj);
     const int32_t generation = g_NewObjGCgen;
     obj->m_slot = slot;
     obj->m_generation = generation;
@@ -90,7 +89,32 @@ __attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars
     // ZVObjectSlot_AddToGeneration in line: the generation's range takes the slot.
     if (g_fGarbageCollection && slot >= 0 && generation >= 0 && generation < GC_NUM_GENERATIONS)
         g_GCGens[generation].UpdateRange(slot);
+}
+
+// ZVObjectBase::Alloc for a `kind` known to be in range, its object dressed
+// as `dress` says (each field written once, not emptied first and then set).
+__attribute__((always_inline)) inline ZVObjectBase* AllocObject(uint32_t numVars, int32_t initKind, int32_t kind,
+                                                                const ObjectDress& dress = ObjectDress{}) {
+    GC_NoteObjectMade();
+    ZVObjectBase* obj = ZVObjectBase::ms_pFreeList[kind];
+    if (obj)
+        UnparkHead(obj, numVars, initKind, kind);
+    else
+        obj = NewObjectWithRoom(numVars, initKind, kind);
+    RegisterNew(obj, g_slotObjects.allocSlot(obj), dress);
     return obj;
+}
+
+// AllocObject on the main thread, for an object without variables, of
+// `parked`, the head of `kind`'s free list, which the slot table's quick
+// take (ZVSlot::takeQuickOnMainThread) has just given `slot`: the same
+// object, made with no call, but for the stamp of its variables, which the
+// caller's first change to them makes (ObjectVars::AddInlineRun).
+__attribute__((always_inline)) inline void AllocParkedOnMainThread(ZVObjectBase* parked, int32_t slot, int32_t initKind,
+                                                                   int32_t kind, const ObjectDress& dress) {
+    GC_NoteObjectMade();
+    UnparkHead(parked, 0, initKind, kind, false);
+    RegisterNew(parked, slot, dress);
 }
 
 }  // namespace object_alloc

@@ -127,6 +127,10 @@ public:
         m_count = static_cast<uint16_t>(count);
         return CellsAt();
     }
+    // The room's cells for an object with no variable (room for them, no
+    // map), to be written ahead of an AddInlineRun that counts them in:
+    // nothing reads a cell past the inline count, and the stamp stays.
+    RValue* RoomCellsAhead() { return CellsAt(); }
     // Calls f(id, cell) for every variable, in no particular order, without
     // making a map (the collector's walks).
     template <typename F>

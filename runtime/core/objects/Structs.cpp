@@ -159,6 +159,13 @@ inline void HoldNewStruct(RValue& result, ZVObjectBase* obj) {
     result.kind = KIND_STRUCT;
 }
 
+// HoldNewStruct for a result whose old value has something to give back.
+__attribute__((noinline)) void HoldNewStructReleasing(RValue& result, ZVObjectBase* obj) {
+    FREE_RValue__Pre(&result);
+    result.pObj = obj;
+    result.kind = KIND_STRUCT;
+}
+
 __attribute__((always_inline)) inline void ConstructStandardObject(RValue& result) {
     HoldNewStruct(result, NewStandardObject());
 }
@@ -275,7 +282,8 @@ int LiteralMemberSlot(ZVObjectBase* obj, const RValue& name) {
 // each of its records, so none of them can be freed and another record
 // made at its address while the plan stands; a constant record's text never
 // changes while it lives, so the same record means the same names.
-struct LiteralPlan {
+// A plan takes a power of two in the table, so that its place is a shift.
+struct alignas(128) LiteralPlan {
     static constexpr int kMaxMembers = 8;
     RefString* records[kMaxMembers];
     int32_t slots[kMaxMembers];
@@ -306,7 +314,7 @@ struct ArgPointers {
 // branch per name would only cost its test. The count is a constant of each
 // case, so the names are compared one after another, without a loop.
 template <int count, typename Args>
-inline bool NamesMatch(const LiteralPlan& p, const Args& args) {
+__attribute__((always_inline)) inline bool NamesMatch(const LiteralPlan& p, const Args& args) {
     uintptr_t differ = 0;
     for (int k = 0; k < count; ++k) {
         const RValue& name = args[2 * k];
@@ -317,7 +325,7 @@ inline bool NamesMatch(const LiteralPlan& p, const Args& args) {
 }
 
 template <typename Args>
-bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
+__attribute__((always_inline)) inline bool PlanMatches(const LiteralPlan& p, int argc, const Args& args) {
     if (p.argc != argc || p.epoch != g_variableNamesEpoch) return false;
     static_assert(LiteralPlan::kMaxMembers == 8, "a case for each count of members a plan holds");
     switch (argc / 2) {
@@ -350,16 +358,22 @@ void InstallPlan(LiteralPlan& p, const LiteralPlan& plan) {
     p = plan;
 }
 
+// The table's place for the plan of the literal whose arguments are `args`,
+// found from the first argument's payload whatever its kind: a plan only
+// matches names that are all its strings.
+template <typename Args>
+LiteralPlan& PlanPlace(const Args& args) {
+    const RefString* first = args[0].pRefString;
+    return s_literalPlans[(reinterpret_cast<uintptr_t>(first) >> 4) & 127];
+}
+
 // The plan of the literal whose arguments are `args`, made on first use; null
 // for a literal that has none (a name that is not a constant string, a name
 // without a slot, too many members, or off the main thread).
 template <typename Args>
 const LiteralPlan* FindLiteralPlan(ZVObjectBase* obj, int argc, const Args& args) {
     if (argc < 2 || !IsMainThread()) return nullptr;
-    // The place is found from the first argument's payload whatever its kind:
-    // a plan only matches names that are all its strings.
-    const RefString* first = args[0].pRefString;
-    LiteralPlan& p = s_literalPlans[(reinterpret_cast<uintptr_t>(first) >> 4) & 127];
+    LiteralPlan& p = PlanPlace(args);
     if (PlanMatches(p, argc, args)) return &p;
     const int count = argc / 2;
     if (count > LiteralPlan::kMaxMembers || KIND_OF(&args[0]) != KIND_STRING) return nullptr;
@@ -438,8 +452,80 @@ inline void HandOverLiteral(RValue& result, ZVObjectBase* obj) {
     HoldNewStruct(result, obj);
 }
 
+// The whole literal, made without a call, in the case nearly every literal
+// of a running script is in: no collector step due, a struct parked for
+// reuse with no map, the slot table's quick take, a plan that puts every
+// member inline, values taken without a call (anything but an array or a
+// struct: a string only gains a count, as FillNewCell gives it), and two new references the
+// collector need not hear of (the context's to the struct, the struct's to
+// its prototype). The struct made and filled is returned, its result not
+// yet set. When any of these does not hold, null, with nothing changed: the
+// general path then makes the literal.
+// - The general path holds the struct on the context stack while it is
+//   filled; here nothing between the making and the return can take a
+//   collector step or read the stack, so the push and its pop are left out.
+// - The members are written into the parked struct's room before it is
+//   taken, each value's kind tested as it is copied: a cell past the inline
+//   count is read by nothing, so a literal refused there only gives back the
+//   counts its strings gained (DropLiteralCountsAndMakeIt).
 template <typename Args>
-void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc, const Args& args) {
+__attribute__((always_inline)) inline ZVObjectBase* QuickLiteral(int argc, const Args& args, bool& refusedAtFill) {
+    refusedAtFill = false;
+    ZVObjectBase* const proto = g_ZVJSStandardBuiltInObjectPrototype;
+    ZVObjectBase* const parked = ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT];
+    if (g_GCPressureCountdown <= 0 || proto == nullptr || parked == nullptr || argc < 2 || !IsMainThread())
+        return nullptr;
+    ObjectVars& vars = parked->m_zvvarsMap;
+    if (!vars.IsInline() || vars.InlineCount() != 0) return nullptr;
+    const LiteralPlan& plan = PlanPlace(args);
+    if (!PlanMatches(plan, argc, args) || !plan.placed) return nullptr;
+    const int count = argc / 2;
+    if (count > ObjectVars::kInline) return nullptr;
+    if (g_fGarbageCollection) {
+        // NoteNewReference's tests for the two references, ahead of them.
+        const ZVObjectBase* context = GetContextStackTop();
+        const int32_t generation = g_NewObjGCgen;
+        if (g_GCstate == kGCStateMarking || proto->m_generation < generation ||
+            (context != nullptr && context->m_generation > generation))
+            return nullptr;
+    }
+    RValue* cells = vars.RoomCellsAhead();
+    // The kinds of the values other than strings, as KIND_IN_RELEASE_SET
+    // reads them: one of them in that set needs the general path.
+    uint32_t others = 0;
+    for (int k = 0; k < count; ++k) {
+        const RValue& value = args[2 * k + 1];
+        const uint32_t kind = value.kind;
+        const int64_t payload = value.v64;
+        RValue* cell = cells + k;
+        cell->v64 = payload;
+        cell->kind = kind;
+        cell->flags = kLiteralMemberFlags;
+        if ((kind & KIND_MASK) == KIND_STRING) {
+            if (RefString* text = reinterpret_cast<RefString*>(payload)) text->inc();
+        } else {
+            others |= 1u << (kind & 31);
+        }
+    }
+    // The slot is taken last, so that what it reads need not be kept over
+    // the fill: a table without the quick take is refused like a value.
+    const bool plain = (others & MASK_KIND_RVALUE) == 0;
+    const int32_t slot = plain ? g_slotObjects.takeQuickOnMainThread(parked) : -1;
+    if (slot < 0) {
+        refusedAtFill = true;
+        return nullptr;
+    }
+    const object_alloc::ObjectDress dress{proto, "struct", JS_DefaultGetOwnProperty, JS_DeleteProperty,
+                                          JS_DefineOwnProperty_Internal};
+    object_alloc::AllocParkedOnMainThread(parked, slot, KIND_UNSET, OBJECT_KIND_STRUCT, dress);
+    // The variables' stamp (AllocParkedOnMainThread leaves it to this).
+    vars.AddInlineRun(plan.slots, uint32_t(count));
+    return parked;
+}
+
+template <typename Args>
+__attribute__((noinline)) void NewObjectLiteral(RValue& result, CInstance* self, CInstance* other, int argc,
+                                                const Args& args) {
     // A script's struct literal: where a collector step is taken inside a call.
     GC_PressurePoint();
     // JS_StandardBuiltInObjectConstructor(result, self, other, 0, nullptr),
@@ -495,8 +581,30 @@ void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argc, 
     NewObjectLiteral(result, self, other, argc, ArgArray{args});
 }
 
+// A literal QuickLiteral refused once its members were written: the counts
+// its strings gained there are given back, then the general path makes it.
+template <typename Args>
+__attribute__((noinline)) void DropLiteralCountsAndMakeIt(RValue& result, CInstance* self, CInstance* other, int argc,
+                                                          const Args& args) {
+    for (int k = 0; k + 1 < argc; k += 2) {
+        const RValue& value = args[k + 1];
+        if (KIND_OF(&value) == KIND_STRING && value.pRefString) value.pRefString->dec();
+    }
+    NewObjectLiteral(result, self, other, argc, args);
+}
+
+// Compiled code's literal: the quick path makes no call, and the general
+// one is reached by a tail call.
 void F_JSNewObjectByPointer(RValue& result, CInstance* self, CInstance* other, int argc, ZVRValue* const* args) {
-    NewObjectLiteral(result, self, other, argc, ArgPointers{args});
+    bool refusedAtFill;
+    ZVObjectBase* obj = QuickLiteral(argc, ArgPointers{args}, refusedAtFill);
+    if (obj == nullptr) {
+        if (refusedAtFill) return DropLiteralCountsAndMakeIt(result, self, other, argc, ArgPointers{args});
+        return NewObjectLiteral(result, self, other, argc, ArgPointers{args});
+    }
+    if (KIND_IN_RELEASE_SET(result.kind)) return HoldNewStructReleasing(result, obj);
+    result.pObj = obj;
+    result.kind = KIND_STRUCT;
 }
 
 namespace {

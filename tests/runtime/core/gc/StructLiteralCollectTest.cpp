@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "runtime/core/code/VariableRegistry.h"
+#include "runtime/core/gc/GCPressure.h"
+#include "runtime/core/gc/SlotTable.h"
+#include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/objects/ObjectBuiltins.h"
 #include "runtime/core/objects/StructVarsMap.h"
 #include "runtime/core/objects/Structs.h"
 #include "runtime/core/objects/WeakRef.h"
 #include "runtime/core/values/String.h"
+#include "runtime/core/values/ZVRValue.h"
 #include "tests/runtime/core/gc/GCFixture.h"
 
 using namespace gctest;
@@ -114,6 +118,168 @@ TEST_P(StructLiteralCollect, SurvivorsKeepTheirMembersAndTheDeadAreMadeAgainWhol
     CollectGenerationOne();
     EXPECT_FALSE(Alive(kept));
     EXPECT_EQ(record->m_refCount, 1);
+}
+
+// A literal of constant names as compiled code calls it (values reached by
+// pointer) or as the built-in table does (copies); both must make the same
+// struct, whether it is made from a parked struct or goes the general way.
+ZVObjectBase* SiteLiteral(const std::vector<RValue>& args, bool byPointer, RValue& result) {
+    std::vector<ZVRValue> locals(args.size());
+    std::vector<ZVRValue*> pointers;
+    for (size_t i = 0; i < args.size(); ++i) {
+        static_cast<RValue&>(locals[i]) = args[i];
+        pointers.push_back(&locals[i]);
+    }
+    if (byPointer) {
+        F_JSNewObjectByPointer(result, nullptr, nullptr, int(args.size()), pointers.data());
+    } else {
+        std::vector<RValue> copies(args);
+        F_JSNewObject(result, nullptr, nullptr, int(args.size()), copies.data());
+    }
+    // The values stay the caller's: emptied without a release.
+    for (ZVRValue& local : locals) static_cast<RValue&>(local) = Undefined();
+    return result.pObj;
+}
+
+// Literals made again from parked structs take every kind of value, and the
+// counts the values hold, as the general path does: plain values, a string
+// beside an array or a struct (those go the general way once the string is
+// written), a weak reference, one call site whose shape changes from one
+// run to the next, a result that held a counted value, and a collector step
+// due at the literal. A literal held elsewhere keeps its members through a
+// collection; a dropped one gives its counts back.
+TEST_P(StructLiteralCollect, LiteralsFromParkedStructsTakeTheirValuesAsTheGeneralPath) {
+    RefString* record = text.pRefString;
+    // The array and the struct are held by the global, so that collections keep them.
+    RValue array = NewArrayValue();
+    Store(global, 5, array);
+    RefDynamicArrayOfRValue* arrayRecord = array.pRefArray;
+    ZVObjectBase* inner = NewStruct();
+    StoreObj(global, 3, inner);
+    CWeakRef* weak = CreateWeakRef(inner);
+    StoreObj(global, 4, weak);
+    const RValue innerValue = StructValue(inner);
+    const RValue weakValue = StructValue(weak);
+    const RValue& x = names[0];
+    const RValue& y = names[1];
+    const RValue& n = names[2];
+    struct Case {
+        const char* what;
+        std::vector<RValue> args;
+        // The result's value before the literal; a pressure step due.
+        int before = 0;
+        bool stepDue = false;
+    };
+    const std::vector<Case> cases = {
+        {"plain", {x, Number(1), y, Number(2), n, text}},
+        {"string then array", {x, text, y, array}},
+        {"array then string", {x, array, y, text}},
+        {"string beside a struct", {x, text, y, innerValue, n, text}},
+        {"weak reference", {x, weakValue, y, text}},
+        {"shape: two of three", {x, Number(3), n, text}},
+        {"shape: three again", {x, Number(4), y, Number(5), n, text}},
+        {"shape: one", {x, text}},
+        {"shape: names swapped", {y, text, x, Number(6)}},
+        {"result held a string", {x, Number(7), y, text}, 1},
+        {"result held an array", {x, Number(8), y, text}, 2},
+        {"result held a struct", {x, Number(9), y, text}, 3},
+        {"step due", {x, Number(10), y, text, n, array}, 0, true},
+        {"step due, plain", {x, Number(11), y, text}, 0, true},
+    };
+    const int32_t textsHeld = record->m_refCount;
+    // Dead literals of this site, parked by a collection.
+    for (int i = 0; i < 60; ++i) Literal(i);
+    CollectGenerationOne();
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(c.what) + ", round " + std::to_string(round);
+            ZVObjectBase* made[2] = {};
+            int32_t textGained[2] = {};
+            int32_t arrayGained[2] = {};
+            for (int byPointer = 0; byPointer < 2; ++byPointer) {
+                RValue result = Undefined();
+                if (c.before == 1) ZVCreateString(&result, "old result");
+                if (c.before == 2) result = NewArrayValue();
+                if (c.before == 3) result = StructValue(NewStruct());
+                RefString* oldText = c.before == 1 ? result.pRefString : nullptr;
+                if (oldText) oldText->inc();
+                const int32_t texts = record->m_refCount;
+                const int32_t arrays = arrayRecord->m_sharingCount;
+                if (c.stepDue) g_GCPressureCountdown = 0;
+                made[byPointer] = SiteLiteral(c.args, byPointer == 1, result);
+                textGained[byPointer] = record->m_refCount - texts;
+                arrayGained[byPointer] = arrayRecord->m_sharingCount - arrays;
+                ASSERT_EQ(KIND_OF(&result), uint32_t(KIND_STRUCT)) << where;
+                if (oldText) {
+                    EXPECT_EQ(oldText->m_refCount, 1) << "the old result given back, " << where;
+                    oldText->dec();
+                }
+                StoreObj(global, 10 + byPointer, made[byPointer]);
+            }
+            EXPECT_EQ(textGained[1], textGained[0]) << where;
+            EXPECT_EQ(arrayGained[1], arrayGained[0]) << where;
+            // Both made the same members; and again once a collection ran
+            // with each held by the global alone.
+            for (int pass = 0; pass < 2; ++pass) {
+                const std::string at = where + (pass ? ", collected" : "");
+                ASSERT_TRUE(Alive(made[0]) && Alive(made[1])) << at;
+                EXPECT_EQ(made[1]->m_zvvarsMap.Count(), made[0]->m_zvvarsMap.Count()) << at;
+                EXPECT_EQ(made[1]->m_pPrototype, made[0]->m_pPrototype) << at;
+                for (const char* name : kNames) {
+                    const int id = Code_Variable_Find_Slot_From_Name(made[0], name);
+                    const RValue* general = made[0]->InternalReadZVVar(id);
+                    const RValue* quick = made[1]->InternalReadZVVar(id);
+                    ASSERT_EQ(quick == nullptr, general == nullptr) << name << " " << at;
+                    if (general == nullptr) continue;
+                    EXPECT_EQ(quick->kind, general->kind) << name << " " << at;
+                    EXPECT_EQ(quick->v64, general->v64) << name << " " << at;
+                    EXPECT_EQ(quick->flags, general->flags) << name << " " << at;
+                }
+                if (pass == 0) CollectGenerationOne();
+            }
+            Clear(global, 10);
+            Clear(global, 11);
+            CollectGenerationOne();
+            EXPECT_EQ(record->m_refCount, textsHeld) << where;
+            EXPECT_TRUE(Alive(inner)) << where;
+        }
+    }
+    Clear(global, 5);
+    Clear(global, 4);
+    Clear(global, 3);
+    FREE_RValue(&array);
+    CollectGenerationOne();
+    EXPECT_FALSE(Alive(inner));
+}
+
+// A literal made while structs are parked but the slot table has no free
+// slot left (weak references took them): it is made in the grown table,
+// its string counted once, its members whole.
+TEST_P(StructLiteralCollect, ALiteralWhenTheTableIsFullIsMadeInTheGrownTable) {
+    RefString* record = text.pRefString;
+    for (int i = 0; i < 20; ++i) Literal(i);
+    CollectGenerationOne();
+    ASSERT_NE(ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT], nullptr);
+    ZVObjectBase* target = NewStruct();
+    StoreObj(global, 1, target);
+    int held = 0;
+    while (g_slotObjects.m_count < g_slotObjects.m_capacity) StoreObj(global, 100 + held++, CreateWeakRef(target));
+    ASSERT_NE(ZVObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT], nullptr);
+    const int32_t capacity = g_slotObjects.m_capacity;
+    const int32_t texts = record->m_refCount;
+    RValue result = Undefined();
+    ZVObjectBase* made = SiteLiteral({names[0], Number(1), names[1], Number(2), names[2], text}, true, result);
+    EXPECT_GT(g_slotObjects.m_capacity, capacity);
+    EXPECT_EQ(record->m_refCount, texts + 1);
+    StoreObj(global, 2, made);
+    CollectGenerationOne();
+    ASSERT_TRUE(Alive(made));
+    ExpectMembers(made, 1, "made in the grown table");
+    Clear(global, 2);
+    for (int i = 0; i < held; ++i) Clear(global, 100 + i);
+    Clear(global, 1);
+    CollectGenerationOne();
+    EXPECT_EQ(record->m_refCount, texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(FreedDirectlyOrInBatches, StructLiteralCollect, ::testing::Bool());
