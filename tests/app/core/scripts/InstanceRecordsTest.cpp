@@ -117,8 +117,7 @@ TEST(InstanceRecords, ManyMadeAndDestroyedKeepTheTableBounded) {
         EXPECT_LE(records.Slots(), mostSlots);
         EXPECT_LE(records.RecordsMade(), mostRecords);
         EXPECT_LE(records.Held(), records.Slots() / 2);
-        for (size_t i = 0; i < alive.size(); ++i)
-            EXPECT_EQ(records.Of(alive[i]).value, 50000 - kAlive + int(i) + 1);
+        for (size_t i = 0; i < alive.size(); ++i) EXPECT_EQ(records.Of(alive[i]).value, 50000 - kAlive + int(i) + 1);
         for (CInstance* instance : alive) delete instance;
     });
 }
