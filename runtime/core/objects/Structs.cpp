@@ -459,8 +459,10 @@ inline void HandOverLiteral(RValue& result, ZVObjectBase* obj) {
 // struct: a string only gains a count, as FillNewCell gives it), and two new references the
 // collector need not hear of (the context's to the struct, the struct's to
 // its prototype). The struct made and filled is returned, its result not
-// yet set. When any of these does not hold, null, with nothing changed: the
-// general path then makes the literal.
+// yet set. When any of these does not hold, null: before the fill with
+// nothing changed; at the fill (`refusedAtFill`) with the counts its strings
+// gained, which the caller gives back (DropLiteralCountsAndMakeIt) before the
+// general path makes the literal.
 // - The general path holds the struct on the context stack while it is
 //   filled; here nothing between the making and the return can take a
 //   collector step or read the stack, so the push and its pop are left out.
