@@ -19,6 +19,7 @@
 #include "runtime/core/objects/Structs.h"
 #include "runtime/world/Instance.h"
 #include "tests/app/core/scripts/ScriptCalls.h"
+#include "tests/app/core/scripts/SeenValues.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
@@ -26,18 +27,8 @@ namespace HintedReadsTestLocal {
 
 using namespace tovarin::rt;
 
-// What a read gave, comparable across reads: the kind, and the text or bits.
-struct Seen {
-    uint32_t kind;
-    std::string text;
-    int64_t bits;
-    bool operator==(const Seen&) const = default;
-};
-Seen SeenOf(const ZVRValue& v) {
-    const bool text = KIND_OF(&v) == KIND_STRING;
-    return {KIND_OF(&v), text ? TextOf(v) : "", text ? 0 : int64_t(v.v64)};
-}
-std::ostream& operator<<(std::ostream& out, const Seen& s) { return out << s.kind << ":" << s.text << ":" << s.bits; }
+using tovarin::test::Seen;
+using tovarin::test::SeenOf;
 
 // The names read: values of each kind the quick paths treat apart (a
 // number, a boolean, a text, an array), the position, an instance's

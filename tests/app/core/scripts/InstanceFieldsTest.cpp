@@ -18,6 +18,7 @@
 #include "runtime/platform/input/Input.h"
 #include "runtime/platform/window/WindowMouse.h"
 #include "runtime/world/Instance.h"
+#include "tests/app/core/scripts/SeenValues.h"
 #include "tests/app/harness/Harness.h"
 
 namespace {
@@ -407,18 +408,8 @@ namespace {
 
 using tovarin::rt::FieldName;
 
-// What a read gave, comparable across reads: the kind, and the text or bits.
-struct Seen {
-    uint32_t kind;
-    std::string text;
-    int64_t bits;
-    bool operator==(const Seen&) const = default;
-};
-Seen SeenOf(const ZVRValue& v) {
-    const bool text = KIND_OF(&v) == KIND_STRING;
-    return {KIND_OF(&v), text ? tovarin::rt::TextOf(v) : "", text ? 0 : int64_t(v.v64)};
-}
-std::ostream& operator<<(std::ostream& out, const Seen& s) { return out << s.kind << ":" << s.text << ":" << s.bits; }
+using tovarin::test::Seen;
+using tovarin::test::SeenOf;
 
 // A held name reads an instance's built-in straight from its getter. The
 // same held name, read from instances of different objects, from a struct
