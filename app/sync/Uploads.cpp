@@ -209,6 +209,10 @@ void TellSignInRefused(CInstance* controller, const std::string& address) {
 // this program now holds for its account, when that differs and was not
 // refused; else it waits in the queue (`unsent`), but for one try now and
 // then (SignInVerdicts.h). False when it is not to be posted now.
+// The refusal may have come to a question of the sync beat's, before any
+// upload went under the credential: a change that waits is then said here,
+// once, as an upload's own refusal would have said it, or the person would
+// never learn that it has not reached the service.
 bool SendableCredential(CInstance* controller, std::string* entry, std::vector<std::string>* unsent) {
     const std::string address = EntryAddress(*entry);
     if (!tovarin::sync::SignInRefused(controller, address)) return true;
@@ -219,6 +223,7 @@ bool SendableCredential(CInstance* controller, std::string* entry, std::vector<s
     }
     if (tovarin::sync::TakeSignInProbe(controller, address)) return true;
     unsent->push_back(*entry);
+    TellSignInRefused(controller, address);
     return false;
 }
 

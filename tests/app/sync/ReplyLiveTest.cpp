@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -540,6 +541,51 @@ TEST(ReplyLive, TheBeatAsksOnEveryBeatAgainOnceALockoutEnds) {
     ASSERT_TRUE(heldUntilAnswered) << "the refusal ends with an answered question";
     EXPECT_EQ(askedWhileHeld, 0u) << "nothing asked while refused";
     EXPECT_EQ(askedAfterAnswer, 2u) << "asked about on every beat again";
+}
+
+// A lockout the sync beat's question meets first, before any upload went
+// under the credential: a change made then waits in the queue, untried,
+// and the window says once that it has not reached the service, as it says
+// when an upload is refused.
+TEST(ReplyLive, AChangeMadeAfterTheBeatWasRefusedIsSaidNotSent) {
+    ServerProcess server(std::map<std::string, std::string>{{"fail_limit_per_name_and_address", "2"}});
+    const std::string name = "kim@school.org", password = "pw2026", address = name + "(" + password + ")";
+    ASSERT_NO_FATAL_FAILURE(AccountWithCourse(server, name, password));
+    pickertest::LiveArea area(server);
+    Texts beforeChange, afterChange, afterMoreDrains, queued;
+    size_t uploads = 9;
+    Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
+        StartSignIn(name, password);
+        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+        ASSERT_TRUE(WaitUntil(frames, UploadsSettled));
+        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+        for (int i = 0; i < 2; ++i)
+            server.postFields("/php/login.php?", {{"action", "login"}, {"url", name + "(wrong1)"}});
+        ASSERT_TRUE(Beat(frames));
+        ASSERT_TRUE(tovarin::sync::SignInRefused(tovarin::rt::FirstInstance(kObjectPersistent), address));
+        beforeChange = Statements();
+        BuiltinSpy posts("http_post_string", true);
+        area.Write(name + "/c1.ag", "{\"sync_time\":[202600000500],\"tiers\":[]}");
+        tovarin::rt::SetInstanceVariable(ControllerId(), "upload_array",
+                                         tovarin::rt::Array({Text(address + "/c1.ag")}));
+        Script(ktl_Script_sc_upload_array);
+        ASSERT_TRUE(WaitUntil(frames, UploadsAnswered));
+        afterChange = Statements();
+        for (int i = 0; i < 5; ++i) Script(ktl_Script_sc_upload_array);
+        afterMoreDrains = Statements();
+        uploads = UploadsUnder(posts, address);
+        queued = ArrayTexts(Field("upload_array"));
+    });
+    EXPECT_TRUE(beforeChange.empty()) << "a refused question with nothing waiting says nothing";
+    ASSERT_EQ(afterChange.size(), 1u);
+    EXPECT_NE(afterChange[0].find("cannot send your changes right now: the service did not accept your sign-in"),
+              std::string::npos)
+        << afterChange[0];
+    EXPECT_NE(afterChange[0].find("kept on this computer"), std::string::npos) << afterChange[0];
+    EXPECT_EQ(afterMoreDrains.size(), 1u) << "said once while the refusal lasts";
+    EXPECT_EQ(uploads, 0u) << "the refused credential is not tried at once";
+    EXPECT_EQ(queued, Texts{address + "/c1.ag"}) << "the change waits in the queue";
 }
 
 // Signs in, waits for the calendar view and the beat's first answers, and
