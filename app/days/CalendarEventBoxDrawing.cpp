@@ -9,6 +9,7 @@
 // calendar's own colour; the drawing target is the strip's surface only
 // inside this event and is always reset.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/core/AppIndices.h"
@@ -19,6 +20,9 @@
 #include "app/core/Scripts.h"
 #include "app/days/EventBoxGeometry.h"
 #include "app/days/EventBoxPanel.h"
+#include "runtime/core/objects/ObjectBase.h"
+#include "runtime/core/values/Array.h"
+#include "runtime/world/Instance.h"
 
 using namespace tovarin::rt;
 using namespace tovarin::days;
@@ -100,18 +104,47 @@ void PaintPiece(CInstance* self, const Piece& p, const Look& look) {
     Line(mid - kBottomGripHalf, y + H - kBottomGripSecond + d, mid + kBottomGripHalf, y + H - kBottomGripSecond + d);
 }
 
+const FieldName kStripUpdate("update");
+
+// The strip found not asking its boxes to paint, at `seal`. Its `update` is
+// its own plain flag, so while its variables are unchanged since then (and
+// the names still mean the same variables) it still asks for nothing: a
+// resting strip's every box then reads none of the strip's fields.
+struct StripQuiet {
+    const CInstance* strip = nullptr;
+    int32_t stripId = -1;
+    uint32_t namesEpoch = 0;
+    uint64_t seal = 0;
+};
+
+bool StripAsksForPaint(CInstance* strip) {
+    static StripQuiet kept;
+    if (kept.strip == strip && kept.stripId == strip->i_id && kept.namesEpoch == g_variableNamesEpoch &&
+        VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(strip)->m_zvvarsMap, kept.seal))
+        return false;
+    // Sealed before the read, so that a change after it is seen.
+    const uint64_t seal = ArrayStampSeal();
+    kept = StripQuiet{};
+    if (FlagField(strip, kStripUpdate)) return true;
+    bool builtin = false;
+    const RValue* own = OwnField(strip, kStripUpdate);
+    if (kStripUpdate.Slot(false, &builtin) >= 0 && !builtin && own &&
+        (KIND_OF(own) == KIND_BOOL || KIND_OF(own) == KIND_NUMBER))
+        kept = StripQuiet{strip, strip->i_id, g_variableNamesEpoch, seal};
+    return false;
+}
+
 }  // namespace
 
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_day_calendar_event_Draw_72) {
     (void)other, (void)argc, (void)args;
     // Every box in every frame, most with nothing to paint: whether it has
     // pieces and a request is asked before the pieces are listed.
-    static const FieldName updateName("update");
     const BoxState state = RestingBoxState(self);
     if (!state.pieces) return result;
     CInstance* strip = FirstInstance(kObjectDaysTop);
     if (!strip) return result;
-    if (!state.update && !FlagField(strip, updateName)) return result;
+    if (!state.update && !StripAsksForPaint(strip)) return result;
     const std::vector<Piece> pieces = PiecesOf(self);
     const ZVRValue surface = FieldOf(strip, "surface"_held);
     // A lost surface is made again by the strip, which then asks every box

@@ -1,13 +1,13 @@
 #include "app/days/EventBoxGeometry.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
-#include "app/core/InstanceRecords.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
@@ -35,9 +35,39 @@ struct KeptState {
     BoxState state;
 };
 
-KeptState& KeptStateOf(CInstance* box) {
-    static InstanceRecords<KeptState> records;
-    return records.Of(box);
+// Each box may sit in either of two entries, picked by two spreads of its
+// address: a resting week has some three hundred boxes, and with one entry
+// each, boxes that share it take it from each other in every step and draw.
+constexpr size_t kKeptEntries = 1024;
+// Instances lie at least 128 bytes apart.
+constexpr int kInstanceShift = 7;
+KeptState g_kept[2][kKeptEntries];
+
+size_t NearEntry(const CInstance* box) { return (reinterpret_cast<uintptr_t>(box) >> kInstanceShift) % kKeptEntries; }
+// An odd multiplier whose product's high bits mix all of the address's bits.
+constexpr uint64_t kSpread = 0x9E3779B97F4A7C15ull;
+constexpr int kSpreadShift = 40;
+size_t FarEntry(const CInstance* box) {
+    return ((reinterpret_cast<uintptr_t>(box) >> kInstanceShift) * kSpread >> kSpreadShift) % kKeptEntries;
+}
+
+// The box's record, or null when neither entry holds one for this instance.
+KeptState* KeptStateOf(CInstance* box) {
+    KeptState& near = g_kept[0][NearEntry(box)];
+    if (near.box == box && near.boxId == box->i_id) return &near;
+    KeptState& far = g_kept[1][FarEntry(box)];
+    if (far.box == box && far.boxId == box->i_id) return &far;
+    return nullptr;
+}
+
+// Where a new record of the box goes: an entry an earlier instance at its
+// address left, else the entry made longer ago.
+KeptState& KeptStateFor(CInstance* box) {
+    KeptState& near = g_kept[0][NearEntry(box)];
+    KeptState& far = g_kept[1][FarEntry(box)];
+    if (near.box == box) return near;
+    if (far.box == box) return far;
+    return far.seal < near.seal ? far : near;
 }
 
 bool Unchanged(const RefDynamicArrayOfRValue* array, uint64_t seal) {
@@ -56,12 +86,11 @@ bool OwnVariables() {
 
 }  // namespace
 
-BoxState RestingBoxState(CInstance* box) {
-    KeptState& kept = KeptStateOf(box);
-    if (kept.box == box && kept.boxId == box->i_id &&
-        VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(box)->m_zvvarsMap, kept.seal) &&
-        Unchanged(kept.list, kept.seal) && Unchanged(kept.first, kept.seal))
-        return kept.state;
+namespace {
+
+// The state read from the box's variables, kept when they are its own.
+// Apart from the kept answer, so that the answer's path sets up no frame.
+[[gnu::noinline]] BoxState ReadBoxState(CInstance* box) {
     // Sealed before the reads, so that a change after them is seen.
     const uint64_t seal = ArrayStampSeal();
     ZVRValue hold;
@@ -77,8 +106,18 @@ BoxState RestingBoxState(CInstance* box) {
     const RefDynamicArrayOfRValue* list = ArrayIn(drawArray);
     const RefDynamicArrayOfRValue* first =
         list && Length(drawArray) > 0 ? ArrayIn(ElementInPlace(drawArray, 0)) : nullptr;
-    kept = KeptState{box, box->i_id, seal, list, first, state};
+    KeptStateFor(box) = KeptState{box, box->i_id, seal, list, first, state};
     return state;
+}
+
+}  // namespace
+
+BoxState RestingBoxState(CInstance* box) {
+    const KeptState* kept = KeptStateOf(box);
+    if (kept && VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(box)->m_zvvarsMap, kept->seal) &&
+        Unchanged(kept->list, kept->seal) && Unchanged(kept->first, kept->seal))
+        return kept->state;
+    return ReadBoxState(box);
 }
 
 namespace {
@@ -99,17 +138,16 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
-StripFrame ReadStrip() {
+namespace {
+
+// The last reading of the strip.
+KeptStrip g_keptStrip;
+
+// The strip read from its fields, kept when they are what the reading
+// rests on. Apart from the kept answer, so that the answer's path sets up
+// no frame.
+[[gnu::noinline]] StripFrame ReadStripFrom(CInstance* top) {
     StripFrame strip;
-    CInstance* top = FirstInstance(kObjectDaysTop);
-    if (!top) return strip;
-    // Every box reads the strip every step, and the strip rarely moves:
-    // the last reading is given again while nothing it came from changed.
-    static KeptStrip kept;
-    if (kept.top == top && kept.topId == top->i_id && kept.namesEpoch == g_variableNamesEpoch &&
-        SameBits(kept.x, top->i_x) && SameBits(kept.y, top->i_y) &&
-        VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(top)->m_zvvarsMap, kept.seal))
-        return kept.strip;
     // Sealed before the reads, so that a change after them is seen.
     const uint64_t seal = ArrayStampSeal();
     static const FieldName x("x"), y("y"), w("w"), h("h"), offset("draw_y_offset");
@@ -126,10 +164,25 @@ StripFrame ReadStrip() {
         return own && KIND_OF(own) == KIND_NUMBER;
     };
     if (builtinX && builtinY && ownNumber(w) && ownNumber(h) && ownNumber(offset))
-        kept = KeptStrip{top, top->i_id, g_variableNamesEpoch, seal, top->i_x, top->i_y, strip};
+        g_keptStrip = KeptStrip{top, top->i_id, g_variableNamesEpoch, seal, top->i_x, top->i_y, strip};
     else
-        kept = KeptStrip{};
+        g_keptStrip = KeptStrip{};
     return strip;
+}
+
+}  // namespace
+
+StripFrame ReadStrip() {
+    CInstance* top = FirstInstance(kObjectDaysTop);
+    if (!top) return StripFrame{};
+    // Every box reads the strip every step, and the strip rarely moves:
+    // the last reading is given again while nothing it came from changed.
+    const KeptStrip& kept = g_keptStrip;
+    if (kept.top == top && kept.topId == top->i_id && kept.namesEpoch == g_variableNamesEpoch &&
+        SameBits(kept.x, top->i_x) && SameBits(kept.y, top->i_y) &&
+        VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(top)->m_zvvarsMap, kept.seal))
+        return kept.strip;
+    return ReadStripFrom(top);
 }
 
 // Every box asks this every step: the elements are read in place, as a

@@ -46,26 +46,27 @@ void PlaceYearControls(const ZVRValue& year, const ZVRValue& picker) {
     const ZVRValue skew = InstanceVariable(year, "toggle_skew_id");
     const ZVRValue courses = InstanceVariable(year, "show_courses_id");
     const double label = TextWidth("font_button", "Heat Map:");
-    const double needed = label + kRowGap + Get(events, "w") + Get(skew, "w") + kControlGap + Get(courses, "w");
+    const double needed =
+        label + kRowGap + Get(events, "w"_held) + Get(skew, "w"_held) + kControlGap + Get(courses, "w"_held);
     const ZVRValue persistent = FirstOf(kObjectPersistent);
-    const std::string shownYear = std::to_string(PartsOf(Get(persistent, "view_date")).year);
+    const std::string shownYear = std::to_string(PartsOf(Get(persistent, "view_date"_held)).year);
     const double yearWidth = TextWidth("font_button_bold", shownYear);
-    const double pickerH = Get(picker, "h");
-    const double forwardEnd = Get(forward, "x") + Get(forward, "w");
-    const double available = Get(picker, "x") - (forwardEnd + kRowGap + yearWidth);
+    const double pickerH = Get(picker, "h"_held);
+    const double forwardEnd = Get(forward, "x"_held) + Get(forward, "w"_held);
+    const double available = Get(picker, "x"_held) - (forwardEnd + kRowGap + yearWidth);
     if (NeedsTwoRows(available, needed)) {
         SetGlobal("general_header_height", Num(2 * pickerH + kRowGap));
-        Put(events, "x", Get(year, "x") + kRowGap + label + kRowGap);
-        Put(events, "y", Get(today, "y") + pickerH + kRowGap);
+        Put(events, "x"_held, Get(year, "x"_held) + kRowGap + label + kRowGap);
+        Put(events, "y"_held, Get(today, "y"_held) + pickerH + kRowGap);
     } else {
         SetGlobal("general_header_height", Num(pickerH));
-        Put(events, "x", forwardEnd + yearWidth + label + kRowGap + kYearLabelGap);
-        Put(events, "y", Get(today, "y"));
+        Put(events, "x"_held, forwardEnd + yearWidth + label + kRowGap + kYearLabelGap);
+        Put(events, "y"_held, Get(today, "y"_held));
     }
-    Put(skew, "x", Get(events, "x") + Get(events, "w"));
-    Put(skew, "y", Get(events, "y"));
-    Put(courses, "x", Get(skew, "x") + Get(skew, "w") + kControlGap);
-    Put(courses, "y", std::floor(Get(skew, "y") + (Get(skew, "h") - Get(courses, "h")) / 2));
+    Put(skew, "x"_held, Get(events, "x"_held) + Get(events, "w"_held));
+    Put(skew, "y"_held, Get(events, "y"_held));
+    Put(courses, "x"_held, Get(skew, "x"_held) + Get(skew, "w"_held) + kControlGap);
+    Put(courses, "y"_held, std::floor(Get(skew, "y"_held) + (Get(skew, "h"_held) - Get(courses, "h"_held)) / 2));
 }
 
 }  // namespace
@@ -80,13 +81,13 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_month_arrange_objects) {
         const ZVRValue month = Me(instance);
         const double headerH = 3 * rowHeight;
         const double x = GlobalNumber("x_start") - 5;
-        const double y = rowHeight + headerH + kRowGap + Get(picker, "h_visual");
-        Put(month, "header_h", headerH);
-        Put(month, "x", x);
-        Put(month, "y", y);
-        Put(month, "h", roomHeight - y);
-        Put(month, "w", roomWidth - x);
-        Put(month, "items_max_shown", LinesOfAWeekRow(roomHeight - y));
+        const double y = rowHeight + headerH + kRowGap + Get(picker, "h_visual"_held);
+        Put(month, "header_h"_held, headerH);
+        Put(month, "x"_held, x);
+        Put(month, "y"_held, y);
+        Put(month, "h"_held, roomHeight - y);
+        Put(month, "w"_held, roomWidth - x);
+        Put(month, "items_max_shown"_held, LinesOfAWeekRow(roomHeight - y));
         PlaceNavigation(month);
     });
     RunScript(ktl_Script_sc_ob_month_process_drawing, self);
@@ -104,19 +105,19 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Script_sc_rm_calendar_year_arrange_objects) {
     ForEachWith(Num(kObjectYear), [&](CInstance* instance) {
         const ZVRValue year = Me(instance);
         const double x = GlobalNumber("x_start") - 5;
-        Put(year, "header_h", 0);
-        Put(year, "x", x);
-        Put(year, "w", roomWidth - x);
-        Put(year, "square_w", (roomWidth - x) / kColumns - gap * (kColumns - 1) / kColumns);
+        Put(year, "header_h"_held, 0);
+        Put(year, "x"_held, x);
+        Put(year, "w"_held, roomWidth - x);
+        Put(year, "square_w"_held, (roomWidth - x) / kColumns - gap * (kColumns - 1) / kColumns);
         PlaceNavigation(year);
         PlaceYearControls(year, picker);
         Call(g_Func_draw_set_font, {Global("font_main"_held)});
-        const double y = std::floor(Get(picker, "y") + GlobalNumber("general_header_height") + kRowGap);
+        const double y = std::floor(Get(picker, "y"_held) + GlobalNumber("general_header_height") + kRowGap);
         const double h = roomHeight - y;
-        Put(year, "y", y);
-        Put(year, "h", h);
-        Put(year, "square_h", h / kRows - gap * (kRows - 1) / kRows - 2 * rowHeight);
-        Put(year, "items_max_shown", LinesOfAWeekRow(h));
+        Put(year, "y"_held, y);
+        Put(year, "h"_held, h);
+        Put(year, "square_h"_held, h / kRows - gap * (kRows - 1) / kRows - 2 * rowHeight);
+        Put(year, "items_max_shown"_held, LinesOfAWeekRow(h));
     });
     RunScript(ktl_Script_sc_ob_year_process_drawing, self);
     return result;

@@ -132,11 +132,11 @@ std::vector<ZVRValue> Blocks() {
 void KeepSurface(CInstance* self) {
     const ZVRValue me = Me(self);
     const ZVRValue surface = Field(me, "surface");
-    const double w = Get(me, "w"), h = Get(me, "h");
+    const double w = Get(me, "w"_held), h = Get(me, "h"_held);
     if (SurfaceExists(surface)) {
         if (SurfaceWidth(surface) != std::floor(w) || SurfaceHeight(surface) != std::floor(h)) {
             Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
-            Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"))));
+            Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"_held))));
             Set(self, "update", ZVRValue::Bool(true));
         }
         return;
@@ -148,18 +148,18 @@ void KeepSurface(CInstance* self) {
 
 void PaintBackdrop(CInstance* self) {
     const ZVRValue me = Me(self);
-    const double w = Get(me, "w"), h = Get(me, "h"), days = std::max(1.0, Get(me, "days"));
+    const double w = Get(me, "w"_held), h = Get(me, "h"_held), days = std::max(1.0, Get(me, "days"_held));
     const ZVRValue controller = FirstOf(kObjectDays);
     Call(g_Func_surface_set_target, {Field(me, "surface")});
     Call(g_Func_draw_clear, {Global("primary"_held)});
     Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Call(g_Func_draw_set_alpha, {Num(HatchAlpha())});
-    const double first = Get(controller, "view_start_date");
-    for (int i = 0; i < int(Get(controller, "days")); ++i)
+    const double first = Get(controller, "view_start_date"_held);
+    for (int i = 0; i < int(Get(controller, "days"_held)); ++i)
         if (DayOff(first + i)) HatchBand(i * w / days, w / days, h);
     Call(g_Func_draw_set_alpha, {Num(1)});
     for (int i = 1; i < int(days); ++i)
-        Call(g_Func_draw_line, {Num(i * Get(me, "day_w")), Num(0), Num(i * Get(me, "day_w")), Num(h)});
+        Call(g_Func_draw_line, {Num(i * Get(me, "day_w"_held)), Num(0), Num(i * Get(me, "day_w"_held)), Num(h)});
     Call(g_Func_surface_reset_target, {});
 }
 
@@ -173,23 +173,23 @@ void PlaceBlocks(CInstance* self, const std::vector<ZVRValue>& blocks) {
     std::vector<Entry> entries;
     entries.reserve(blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i)
-        entries.push_back(
-            {Get(blocks[i], "start_date"), Get(Field(blocks[i], "course"), "order"), Get(blocks[i], "course_item"), i});
+        entries.push_back({Get(blocks[i], "start_date"_held), Get(Field(blocks[i], "course"), "order"_held),
+                           Get(blocks[i], "course_item"_held), i});
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.date, a.order, a.item) < std::tie(b.date, b.order, b.item);
     });
-    const double offset = Get(me, "draw_y_offset"), dayW = Get(me, "day_w");
-    const double first = Get(FirstOf(kObjectDays), "view_start_date");
-    double lastDate = -1, top = 0, total = Get(me, "h");
+    const double offset = Get(me, "draw_y_offset"_held), dayW = Get(me, "day_w"_held);
+    const double first = Get(FirstOf(kObjectDays), "view_start_date"_held);
+    double lastDate = -1, top = 0, total = Get(me, "h"_held);
     for (const Entry& entry : entries) {
         const ZVRValue& block = blocks[entry.index];
         if (entry.date != lastDate) {
             lastDate = entry.date;
             top = offset + kGap;
         }
-        Put(block, "x", (entry.date - first) * dayW + kGap);
-        Put(block, "y", top);
-        top += Get(block, "h") + kGap;
+        Put(block, "x"_held, (entry.date - first) * dayW + kGap);
+        Put(block, "y"_held, top);
+        top += Get(block, "h"_held) + kGap;
         total = std::max(total, top - offset);
     }
     Set(self, "surface_total_h", Num(total));
@@ -208,11 +208,11 @@ double DayMinutes(const char* name, int k, bool* inside) {
 void DrawSummary(CInstance* self) {
     const ZVRValue me = Me(self);
     const ZVRValue controller = FirstOf(kObjectDays);
-    const double earliest = Get(FirstOf(kObjectPersistentEvents), "earliest_course_date");
+    const double earliest = Get(FirstOf(kObjectPersistentEvents), "earliest_course_date"_held);
     double free = 0, work = 0;
     bool inside = true;
-    for (int i = 0; i < int(Get(controller, "days")); ++i) {
-        const int k = int(std::trunc(Get(controller, "view_start_date") + i - earliest));
+    for (int i = 0; i < int(Get(controller, "days"_held)); ++i) {
+        const int k = int(std::trunc(Get(controller, "view_start_date"_held) + i - earliest));
         free += DayMinutes("minutes_free", k, &inside);
         work += DayMinutes("minutes_school_work", k, &inside);
     }
@@ -229,8 +229,8 @@ void DrawSummary(CInstance* self) {
          {std::floor(free) < std::floor(work) ? Num(kPureRed) : Global("primary_inverse"_held)});
     Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_halign, {Num(kAlignCentre)});
-    Call(g_Func_draw_text,
-         {Num(Get(me, "x") + Get(me, "w") / 2), Num(Get(me, "y") - GlobalNumber("event_height_max")), Text(text)});
+    Call(g_Func_draw_text, {Num(Get(me, "x"_held) + Get(me, "w"_held) / 2),
+                            Num(Get(me, "y"_held) - GlobalNumber("event_height_max")), Text(text)});
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
 }
 
@@ -247,8 +247,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Destroy_0) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Alarm_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue me = Me(self);
-    const double offset = Get(me, "draw_y_offset");
-    const double v = std::min(std::max(offset, Get(me, "h") - Get(me, "surface_total_h")), 0.0);
+    const double offset = Get(me, "draw_y_offset"_held);
+    const double v = std::min(std::max(offset, Get(me, "h"_held) - Get(me, "surface_total_h"_held)), 0.0);
     if (v != offset) {
         Set(self, "draw_y_offset", Num(v));
         Set(self, "update", ZVRValue::Bool(true));
@@ -290,11 +290,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_72) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_bottom_Draw_73) {
     (void)other, (void)argc, (void)args;
     const ZVRValue me = Me(self);
-    const double x = Get(me, "x"), y = Get(me, "y");
+    const double x = Get(me, "x"_held), y = Get(me, "y"_held);
     Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
     Call(g_Func_draw_set_colour, {Global("accent"_held)});
-    Call(g_Func_draw_line, {Num(x), Num(y), Num(x + Get(me, "w")), Num(y)});
-    if (Get(FirstOf(kObjectDays), "days") == 1 && Truthy(Field(me, "show_string"))) DrawSummary(self);
+    Call(g_Func_draw_line, {Num(x), Num(y), Num(x + Get(me, "w"_held)), Num(y)});
+    if (Get(FirstOf(kObjectDays), "days"_held) == 1 && Truthy(Field(me, "show_string"))) DrawSummary(self);
     Set(self, "update", ZVRValue::Bool(false));
     return result;
 }

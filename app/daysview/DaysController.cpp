@@ -42,11 +42,11 @@ void FreeGrid(CInstance* self, const char* name) {
 
 void MakeHeaderControls(CInstance* self) {
     const ZVRValue me = Me(self);
-    const double x = Get(me, "x") + Get(me, "w"), y = Get(me, "y");
+    const double x = Get(me, "x"_held) + Get(me, "w"_held), y = Get(me, "y"_held);
     Set(self, "today_id", MakeTextButton(self, x, y, kControlLayer, "Today"));
     Set(self, "back_id", MakeImageButton(self, x, y, kControlLayer, kSpriteBack));
     Set(self, "forward_id", MakeImageButton(self, x, y, kControlLayer, kSpriteForward));
-    if (Get(me, "days") == 1) {
+    if (Get(me, "days"_held) == 1) {
         const ZVRValue school = MakeTextButton(self, x, y, kControlLayer, "School");
         const ZVRValue whole = MakeTextButton(self, x, y, kControlLayer, "24 hours");
         Set(self, "toggle_school_id", school);

@@ -31,15 +31,15 @@ constexpr double kHoursPerDay = 24;
 
 std::string Name(const char* table, int index) { return TextOf(Element(Global(table), index)); }
 
-double WidthOrZero(const ZVRValue& instance) { return InstanceOf(instance) ? Get(instance, "w") : 0; }
+double WidthOrZero(const ZVRValue& instance) { return InstanceOf(instance) ? Get(instance, "w"_held) : 0; }
 
 // The controls after the title stand beside it, or on a second header row
 // when the layout found no room for them there.
 bool ControlsBesideTitle(const ZVRValue& me) {
-    const ZVRValue lead = InstanceVariable(me, Get(me, "days") == 1 ? "toggle_school_id" : "only_due_dates_id");
+    const ZVRValue lead = InstanceVariable(me, Get(me, "days"_held) == 1 ? "toggle_school_id" : "only_due_dates_id");
     const ZVRValue forward = InstanceVariable(me, "forward_id");
     if (!InstanceOf(lead) || !InstanceOf(forward)) return true;
-    return Get(lead, "y") < Get(forward, "y") + Get(forward, "h");
+    return Get(lead, "y"_held) < Get(forward, "y"_held) + Get(forward, "h"_held);
 }
 
 // What the controls after the title take: the check box, and in the day
@@ -47,7 +47,7 @@ bool ControlsBesideTitle(const ZVRValue& me) {
 double Reserved(CInstance* self) {
     const ZVRValue me = Me(self);
     double reserved = WidthOrZero(InstanceVariable(me, "only_due_dates_id"));
-    if (Get(me, "days") == 1)
+    if (Get(me, "days"_held) == 1)
         reserved += KeptWidth(Global("font_button"_held), "Zoom:") + kZoomGap +
                     WidthOrZero(InstanceVariable(me, "toggle_school_id")) +
                     WidthOrZero(InstanceVariable(me, "toggle_24_id")) + kToggleGap;
@@ -60,9 +60,9 @@ double Reserved(CInstance* self) {
 double AvailableWidth(CInstance* self, bool beside) {
     const ZVRValue me = Me(self);
     const ZVRValue picker = FirstOf(kObjectViewPicker);
-    const double pickerX = InstanceOf(picker) ? Get(picker, "x") : Number(BuiltinVariable("room_width", self));
+    const double pickerX = InstanceOf(picker) ? Get(picker, "x"_held) : Number(BuiltinVariable("room_width", self));
     const ZVRValue forward = InstanceVariable(me, "forward_id");
-    const double forwardEnd = InstanceOf(forward) ? Get(forward, "x") + Get(forward, "w") : Get(me, "x");
+    const double forwardEnd = InstanceOf(forward) ? Get(forward, "x"_held) + Get(forward, "w"_held) : Get(me, "x"_held);
     return pickerX - (forwardEnd + (beside ? Reserved(self) : 0));
 }
 
@@ -237,11 +237,11 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Other_10) {
     const ZVRValue me = Me(self);
     const ZVRValue font = Global("font_button_bold"_held);
     const bool beside = ControlsBesideTitle(me);
-    const TitleInputs in{int(Get(me, "days")),
-                         Get(me, "view_start_date"),
+    const TitleInputs in{int(Get(me, "days"_held)),
+                         Get(me, "view_start_date"_held),
                          beside,
                          AvailableWidth(self, beside),
-                         Get(me, "w") - kTitleGap - Reserved(self),
+                         Get(me, "w"_held) - kTitleGap - Reserved(self),
                          Number(font, std::numeric_limits<double>::quiet_NaN())};
     KeptTitle& kept = LastTitle();
     if (!kept.valid || kept.run != g_variableNamesEpoch || !(kept.in == in) || !kept.names.Unchanged()) {
@@ -275,24 +275,25 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Draw_0) {
     Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Align(kAlignLeft, kAlignMiddle);
     Call(g_Func_draw_set_font, {Global("font_button_bold"_held)});
-    const ZVRValue lead = InstanceVariable(me, Get(me, "days") == 1 ? "toggle_school_id" : "only_due_dates_id");
+    const ZVRValue lead = InstanceVariable(me, Get(me, "days"_held) == 1 ? "toggle_school_id" : "only_due_dates_id");
     if (Truthy(InstanceVariable(me, "title_below")) && InstanceOf(lead))
-        DrawText(std::floor(Get(me, "x") + kTitleGap), std::floor(Get(lead, "y") + Get(lead, "h") / 2),
+        DrawText(std::floor(Get(me, "x"_held) + kTitleGap), std::floor(Get(lead, "y"_held) + Get(lead, "h"_held) / 2),
                  TextOf(InstanceVariable(me, "days_title")));
     else if (InstanceOf(forward))
-        DrawText(std::floor(Get(forward, "x") + Get(forward, "w") + kTitleGap),
-                 std::floor(Get(forward, "y") + Get(forward, "h") / 2), TextOf(InstanceVariable(me, "days_title")));
+        DrawText(std::floor(Get(forward, "x"_held) + Get(forward, "w"_held) + kTitleGap),
+                 std::floor(Get(forward, "y"_held) + Get(forward, "h"_held) / 2),
+                 TextOf(InstanceVariable(me, "days_title")));
 
     Call(g_Func_draw_set_font, {Global("font_main"_held)});
     Call(g_Func_draw_set_valign, {Num(kAlignTop)});
     Call(g_Func_draw_set_colour, {Global("primary_inverse"_held)});
-    const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
+    const double x = Get(me, "x"_held), y = Get(me, "y"_held), w = Get(me, "w"_held), h = Get(me, "h"_held);
     const double row = GlobalNumber("event_height_max");
-    const int days = int(Get(me, "days"));
+    const int days = int(Get(me, "days"_held));
     if (days == 1)
         DrawHourAxis(x, y, w, h, row);
     else if (days > 1)
-        DrawColumnHeads(x, y, w, h, row, days, Get(me, "view_start_date"));
+        DrawColumnHeads(x, y, w, h, row, days, Get(me, "view_start_date"_held));
     Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
     return result;
 }

@@ -58,7 +58,7 @@ void MarkSelection(double steps) {
 
 double FirstDay(CInstance* self) {
     const ZVRValue persistent = FirstOf(kObjectPersistent);
-    const double first = FirstShownDay(Get(persistent, "view_date"), int(Get(Me(self), "days")));
+    const double first = FirstShownDay(Get(persistent, "view_date"_held), int(Get(Me(self), "days"_held)));
     Set(self, "view_start_date", Num(first));
     return first;
 }
@@ -67,7 +67,7 @@ double FirstDay(CInstance* self) {
 void ShowNewDays(CInstance* self) {
     for (const ZVRValue& strip : {Strip(), Area()}) {
         SetInstanceVariable(strip, "update", Bool(true));
-        Put(strip, "draw_y_offset", 0);
+        Put(strip, "draw_y_offset"_held, 0);
     }
     if (CInstance* strip = InstanceOf(Strip()))
         Call(g_Func_event_user, {Num(0)}, strip);
@@ -77,8 +77,8 @@ void ShowNewDays(CInstance* self) {
 
 void Choose(const ZVRValue& chosen, const ZVRValue& other) {
     SetInstanceVariable(chosen, "color", Global("accent"_held));
-    Put(chosen, "outline", kNoColour);
-    Put(chosen, "color_background", kNoColour);
+    Put(chosen, "outline"_held, kNoColour);
+    Put(chosen, "color_background"_held, kNoColour);
     SetInstanceVariable(other, "color", Global("primary"_held));
     SetInstanceVariable(other, "outline", Global("accent"_held));
     SetInstanceVariable(other, "color_background", Global("accent"_held));
@@ -93,8 +93,8 @@ void ApplyRange(CInstance* self, bool school) {
     SetInstanceVariable(strip, "update", Bool(true));
     const double span = GlobalNumber("school_end_time_default") - GlobalNumber("school_start_time_default");
     // A school day that does not end after it starts shows the whole day.
-    const double minutes = school && span > 0 ? span : Get(me, "days") * kMinutesPerDay;
-    Put(strip, "minute_w", Get(strip, "w") / minutes);
+    const double minutes = school && span > 0 ? span : Get(me, "days"_held) * kMinutesPerDay;
+    Put(strip, "minute_w"_held, Get(strip, "w"_held) / minutes);
     RunScript(ktl_Script_sc_ai_change, self, {Bool(false), Bool(false)});
 }
 
@@ -117,9 +117,9 @@ bool PointerOverOpenMenu() {
     const double mx = Number(BuiltinVariable("mouse_x")), my = Number(BuiltinVariable("mouse_y"));
     bool over = false;
     ForEachInstance(kObjectToolbarText, [&](const ZVRValue& bar) {
-        const int open = int(Get(bar, "selected_1"));
+        const int open = int(Get(bar, "selected_1"_held));
         if (open == -1) return;
-        const double x = Get(bar, "xx2"), y = Get(bar, "y"), h = Get(bar, "h");
+        const double x = Get(bar, "xx2"_held), y = Get(bar, "y"_held), h = Get(bar, "h"_held);
         const double w = Number(Element(Field(bar, "w2"), open));
         const int entries = Length(Element(Field(bar, "menu"), open));
         if (mx >= x && mx <= x + w && my >= y + h && my <= y + h + h * (entries - 1)) over = true;
@@ -134,8 +134,8 @@ void PageDays(CInstance* self, double direction) {
     const ZVRValue persistent = FirstOf(kObjectPersistent);
     // Whole days on the calendar day shown: a sum, not a step of the local
     // clock, which a clock change would move by an hour.
-    const double date = Number(Field(persistent, "view_date")) + direction * Get(Me(self), "days");
-    Put(persistent, "view_date", date);
+    const double date = Number(Field(persistent, "view_date")) + direction * Get(Me(self), "days"_held);
+    Put(persistent, "view_date"_held, date);
     FirstDay(self);
     ShowNewDays(self);
     RunScript(ktl_Script_sc_save_view, self);
@@ -154,15 +154,15 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_Step_0) {
 
     if (Take(Field(me, "today_id"), "pressed")) {
         MarkSelection(GlobalNumber("show_day_selection_time"));
-        Put(FirstOf(kObjectPersistent), "view_date", GlobalNumber("today"));
-        const double kept = Get(me, "view_start_date");
+        Put(FirstOf(kObjectPersistent), "view_date"_held, GlobalNumber("today"));
+        const double kept = Get(me, "view_start_date"_held);
         if (FirstDay(self) != kept) ShowNewDays(self);
         RunScript(ktl_Script_sc_save_view, self);
     }
     if (Take(Field(me, "back_id"), "pressed")) PageDays(self, -1);
     if (Take(Field(me, "forward_id"), "pressed")) PageDays(self, 1);
 
-    if (Get(me, "days") == 1) {
+    if (Get(me, "days"_held) == 1) {
         if (Take(Field(me, "toggle_school_id"), "pressed")) ApplyRange(self, true);
         if (Take(Field(me, "toggle_24_id"), "pressed")) ApplyRange(self, false);
     }

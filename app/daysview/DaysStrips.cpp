@@ -44,10 +44,11 @@ void StartStrip(CInstance* self, double drawYOffset) {
 // The strip's vertical scroll bar, just below it, laid out at once.
 void MakeScrollbar(CInstance* self) {
     const ZVRValue me = Me(self);
-    const ZVRValue bar =
-        Call(g_Func_instance_create_layer,
-             {Num(Get(me, "x")), Num(Get(me, "y") + Get(me, "h")), Text(kControlLayer), Num(kObjectScrollbar)}, self);
-    Put(bar, "h", Get(me, "h"));
+    const ZVRValue bar = Call(g_Func_instance_create_layer,
+                              {Num(Get(me, "x"_held)), Num(Get(me, "y"_held) + Get(me, "h"_held)), Text(kControlLayer),
+                               Num(kObjectScrollbar)},
+                              self);
+    Put(bar, "h"_held, Get(me, "h"_held));
     SetInstanceVariable(bar, "parent_id", me);
     if (CInstance* scroll = InstanceOf(bar)) Call(g_Func_event_user, {Num(0)}, scroll);
     Set(self, "scrollbar_id", bar);
@@ -63,7 +64,7 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Create_0) {
         Num((GlobalNumber("event_height_min") * 2 + 4) * kRowsShownBeforeScrolling + GlobalNumber("event_height_max")));
     // The time axis starts as whole days; the day view's range toggle narrows it.
     const ZVRValue controller = FirstOf(kObjectDays);
-    const double days = InstanceOf(controller) ? std::max(1.0, Get(controller, "days")) : PersistentDays();
+    const double days = InstanceOf(controller) ? std::max(1.0, Get(controller, "days"_held)) : PersistentDays();
     Set(self, "minute_w", Num(kStartWidth / (days * kMinutesPerDay)));
     Set(self, "dragging_snap", Num(kSnapMinutes));
     Set(self, "dragging_min", Num(kSnapMinutes));

@@ -19,8 +19,8 @@ bool Exists(const ZVRValue& instance) { return InstanceExists(instance); }
 // The pointer is over a strip whose content is taller than it: its own
 // scroll bar takes the wheel.
 bool OverflowingUnder(const ZVRValue& strip, double my) {
-    const double y = Get(strip, "y"), h = Get(strip, "h");
-    return Get(strip, "surface_total_h") > h && my >= y && my <= y + h;
+    const double y = Get(strip, "y"_held), h = Get(strip, "h"_held);
+    return Get(strip, "surface_total_h"_held) > h && my >= y && my <= y + h;
 }
 
 bool WheelMovesDates(CInstance* self) {
@@ -30,8 +30,9 @@ bool WheelMovesDates(CInstance* self) {
     const double mx = Number(BuiltinVariable("mouse_x", self)), my = Number(BuiltinVariable("mouse_y", self));
     if (PointerOverSidebar(mx, my)) return false;
     const ZVRValue strip = FirstOf(kObjectDaysTop), area = FirstOf(kObjectDaysBottom);
-    const double x = Get(strip, "x");
-    if (!(mx >= x && mx <= x + Get(strip, "w") && my >= Get(strip, "y") && my <= Get(area, "y") + Get(area, "h")))
+    const double x = Get(strip, "x"_held);
+    if (!(mx >= x && mx <= x + Get(strip, "w"_held) && my >= Get(strip, "y"_held) &&
+          my <= Get(area, "y"_held) + Get(area, "h"_held)))
         return false;
     if (OverflowingUnder(strip, my) || OverflowingUnder(area, my)) return false;
     return !Exists(InstanceVariable(FirstOf(kObjectEventDetails), "active_event"));

@@ -109,8 +109,8 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Other_10) {
     const ZVRValue controller = FirstOf(kObjectDays);
     const ZVRValue holder = FirstOf(kObjectPersistentEvents);
     Shown shown;
-    shown.first = Get(controller, "view_start_date"), shown.days = Get(controller, "days");
-    shown.earliest = Get(holder, "earliest_course_date"), shown.latest = Get(holder, "latest_course_date");
+    shown.first = Get(controller, "view_start_date"_held), shown.days = Get(controller, "days"_held);
+    shown.earliest = Get(holder, "earliest_course_date"_held), shown.latest = Get(holder, "latest_course_date"_held);
     shown.schoolStart = GlobalNumber("school_start_time_default");
     shown.schoolEnd = GlobalNumber("school_end_time_default");
     shown.wholeDay = TextOf(Global("day_display_type"_held)) == "24";

@@ -122,7 +122,7 @@ double RowsHeight() {
 void KeepSurface(CInstance* self) {
     const ZVRValue me = Me(self);
     const ZVRValue surface = Field(me, "surface");
-    const double w = Get(me, "w"), h = Get(me, "h");
+    const double w = Get(me, "w"_held), h = Get(me, "h"_held);
     if (!SurfaceExists(surface)) {
         // A pixel too large, so the next frame resizes it and derives the scale.
         Set(self, "surface", Call(g_Func_surface_create, {Num(w + 1), Num(h + 1)}));
@@ -131,11 +131,11 @@ void KeepSurface(CInstance* self) {
     }
     if (SurfaceWidth(surface) == std::floor(w) && SurfaceHeight(surface) == std::floor(h)) return;
     Call(g_Func_surface_resize, {surface, Num(w), Num(h)});
-    Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"))));
+    Set(self, "day_w", Num(w / std::max(1.0, Get(me, "days"_held))));
     const SchoolDay school = School();
     const double minutes = TextOf(Global("day_display_type"_held)) != "24"
                                ? school.end - school.start
-                               : Get(FirstOf(kObjectDays), "days") * kMinutesPerDay;
+                               : Get(FirstOf(kObjectDays), "days"_held) * kMinutesPerDay;
     Set(self, "minute_w", Num(w / std::max(1.0, minutes)));
     RunScript(ktl_Script_sc_ob_day_process_drawing, self);
     Set(self, "update", ZVRValue::Bool(true));
@@ -167,10 +167,10 @@ void Repaint(CInstance* self) {
     const ZVRValue me = Me(self);
     ForEachInstance(kObjectDayEvent,
                     [](const ZVRValue& box) { SetInstanceVariable(box, "update", ZVRValue::Bool(true)); });
-    const double w = Get(me, "w"), h = Get(me, "h"), days = std::max(1.0, Get(me, "days"));
-    const double dayW = Get(me, "day_w");
+    const double w = Get(me, "w"_held), h = Get(me, "h"_held), days = std::max(1.0, Get(me, "days"_held));
+    const double dayW = Get(me, "day_w"_held);
     const ZVRValue controller = FirstOf(kObjectDays);
-    const double first = Get(controller, "view_start_date"), shown = Get(controller, "days");
+    const double first = Get(controller, "view_start_date"_held), shown = Get(controller, "days"_held);
 
     Call(g_Func_surface_set_target, {Field(me, "surface")});
     Call(g_Func_draw_clear, {Global("primary"_held)});
@@ -192,7 +192,7 @@ void Repaint(CInstance* self) {
 }
 
 void DrawCurrentTime(const ZVRValue& me) {
-    const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
+    const double x = Get(me, "x"_held), y = Get(me, "y"_held), w = Get(me, "w"_held), h = Get(me, "h"_held);
     const ZVRValue now = Call(g_Func_date_current_datetime, {});
     const double f = Number(Call(g_Func_date_get_hour, {now})) / 24 +
                      Number(Call(g_Func_date_get_minute, {now})) / kMinutesPerDay +
@@ -215,17 +215,17 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_72) {
     (void)other, (void)argc, (void)args;
     const ZVRValue me = Me(self);
     const double rows = RowsHeight();
-    const double height = std::min(std::max(rows, Get(me, "h_min")), Get(me, "h_max"));
-    if (height != Get(me, "h")) {
+    const double height = std::min(std::max(rows, Get(me, "h_min"_held)), Get(me, "h_max"_held));
+    if (height != Get(me, "h"_held)) {
         Set(self, "h", Num(height));
         RunScript(ktl_Script_sc_rm_calendar_days_arrange_objects, self);
     }
-    const double h = Get(me, "h");
+    const double h = Get(me, "h"_held);
     const double total = std::max(rows, h);
     Set(self, "surface_total_h", Num(total));
     const ZVRValue bar = Field(me, "scrollbar_id");
-    Put(bar, "h", h);
-    Set(self, "draw_y_offset", Num(std::min(std::max(Get(me, "draw_y_offset"), h - total), 0.0)));
+    Put(bar, "h"_held, h);
+    Set(self, "draw_y_offset", Num(std::min(std::max(Get(me, "draw_y_offset"_held), h - total), 0.0)));
     if (CInstance* scroll = InstanceOf(bar)) Call(g_Func_event_user, {Num(0)}, scroll);
     KeepSurface(self);
     if (Truthy(Field(me, "update"))) Repaint(self);
@@ -235,23 +235,23 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_72) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
     (void)other, (void)argc, (void)args;
     const ZVRValue me = Me(self);
-    const double x = Get(me, "x"), y = Get(me, "y"), w = Get(me, "w"), h = Get(me, "h");
+    const double x = Get(me, "x"_held), y = Get(me, "y"_held), w = Get(me, "w"_held), h = Get(me, "h"_held);
     Call(g_Func_draw_surface, {Field(me, "surface"), Num(x), Num(y)});
     Call(g_Func_draw_set_colour, {Global("accent"_held)});
     Call(g_Func_draw_line, {Num(x), Num(y + h), Num(x + w), Num(y + h)});
     const ZVRValue controller = FirstOf(kObjectDays);
-    if (Get(controller, "days") == 1) {
+    if (Get(controller, "days"_held) == 1) {
         const ZVRValue school = Field(controller, "toggle_school_id");
         const double labelW = TextWidth("font_button", "Zoom:");
         Call(g_Func_draw_set_font, {Global("font_button"_held)});
         Call(g_Func_draw_set_halign, {Num(kAlignLeft)});
         Call(g_Func_draw_set_valign, {Num(kAlignMiddle)});
         Call(g_Func_draw_set_colour, {Global("accent"_held)});
-        Call(g_Func_draw_text,
-             {Num(Get(school, "x") - labelW - kZoomGap), Num(Get(school, "y") + Get(school, "h") / 2), Text("Zoom:")});
+        Call(g_Func_draw_text, {Num(Get(school, "x"_held) - labelW - kZoomGap),
+                                Num(Get(school, "y"_held) + Get(school, "h"_held) / 2), Text("Zoom:")});
         Call(g_Func_draw_set_valign, {Num(kAlignTop)});
         Call(g_Func_draw_set_font, {Global("font_main"_held)});
-        if (GlobalNumber("today") - Get(controller, "view_start_date") == 0) DrawCurrentTime(me);
+        if (GlobalNumber("today") - Get(controller, "view_start_date"_held) == 0) DrawCurrentTime(me);
     }
     Set(self, "update", ZVRValue::Bool(false));
     return result;
@@ -261,12 +261,12 @@ TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_0) {
 TOVARIN_SCRIPT_SIGNATURE(ktl_Object_ob_days_top_Draw_73) {
     (void)other, (void)argc, (void)args;
     const ZVRValue me = Me(self);
-    const double days = Get(me, "days");
+    const double days = Get(me, "days"_held);
     if (!Truthy(Field(me, "show_day_selection")) || !(days > 1)) return result;
-    const double idx =
-        std::floor(Get(FirstOf(kObjectPersistent), "view_date") - Get(FirstOf(kObjectDays), "view_start_date"));
+    const double idx = std::floor(Get(FirstOf(kObjectPersistent), "view_date"_held) -
+                                  Get(FirstOf(kObjectDays), "view_start_date"_held));
     if (idx < 0 || idx >= days) return result;
-    const double x = Get(me, "x"), y = Get(me, "y"), dayW = Get(me, "day_w");
+    const double x = Get(me, "x"_held), y = Get(me, "y"_held), dayW = Get(me, "day_w"_held);
     const double bottom = Number(BuiltinVariable("room_height"));
     Call(g_Func_draw_set_colour, {Global("accent"_held)});
     for (int i = -kSelectionFrame; i <= kSelectionFrame; ++i)

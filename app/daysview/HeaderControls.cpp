@@ -6,6 +6,7 @@
 
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
+#include "app/core/HeldFields.h"
 #include "app/core/LocalDate.h"
 #include "app/daysview/KeptTexts.h"
 
@@ -34,6 +35,12 @@ double Get(const ZVRValue& instance, const char* name) {
 void Put(const ZVRValue& instance, const char* name, double value) {
     if (InstanceOf(instance)) SetInstanceVariable(instance, name, Num(value));
 }
+double Get(const ZVRValue& instance, const rt::FieldName& name) {
+    return InstanceOf(instance) ? Number(InstanceVariable(instance, name)) : 0;
+}
+void Put(const ZVRValue& instance, const rt::FieldName& name, double value) {
+    if (InstanceOf(instance)) SetInstanceVariable(instance, name, Num(value));
+}
 double GlobalNumber(const char* name) { return Number(Global(name)); }
 // The look-up instance_find makes, called directly: the views ask for their
 // neighbours by object many times a frame.
@@ -48,8 +55,8 @@ double TextWidth(const char* font, const std::string& text) {
 ZVRValue MakeTextButton(CInstance* owner, double x, double y, const char* layer, const char* text) {
     const ZVRValue button = MakeAt(owner, x, y, layer, kObjectButton);
     SetInstanceVariable(button, "text", Text(text));
-    Put(button, "w", TextWidth("font_button", text) + Rows(2));
-    Put(button, "h", Rows(2));
+    Put(button, "w"_held, TextWidth("font_button", text) + Rows(2));
+    Put(button, "h"_held, Rows(2));
     SetInstanceVariable(button, "color", Global("accent"_held));
     SetInstanceVariable(button, "font", Global("font_button_bold"_held));
     return button;
@@ -57,10 +64,10 @@ ZVRValue MakeTextButton(CInstance* owner, double x, double y, const char* layer,
 
 ZVRValue MakeImageButton(CInstance* owner, double x, double y, const char* layer, int sprite) {
     const ZVRValue button = MakeAt(owner, x, y, layer, kObjectButton);
-    Put(button, "w", Rows(2));
-    Put(button, "h", Rows(2));
+    Put(button, "w"_held, Rows(2));
+    Put(button, "h"_held, Rows(2));
     SetInstanceVariable(button, "image", ZVRValue::Bool(true));
-    Put(button, "sprite", sprite);
+    Put(button, "sprite"_held, sprite);
     SetInstanceVariable(button, "color", Global("accent"_held));
     return button;
 }
@@ -70,8 +77,8 @@ ZVRValue MakeCheckbox(CInstance* owner, double x, double y, const char* layer, c
     const ZVRValue box = MakeAt(owner, x, y, layer, kObjectCheckbox);
     SetInstanceVariable(box, "text", Text(text));
     const double h = Rows(2) - 10;
-    Put(box, "h", h);
-    Put(box, "w", TextWidth("font_button", text) + h + 5);
+    Put(box, "h"_held, h);
+    Put(box, "w"_held, TextWidth("font_button", text) + h + 5);
     SetInstanceVariable(box, "color", Global("accent"_held));
     SetInstanceVariable(box, "color_accent", Global("accent"_held));
     SetInstanceVariable(box, "font", Global("font_button"_held));
@@ -84,22 +91,22 @@ void PlaceNavigationRow(const ZVRValue& today, const ZVRValue& back, const ZVRVa
     const ZVRValue sidebar = FirstOf(kObjectSidebar);
     if (InstanceOf(sidebar)) {
         const ZVRValue menu = InstanceVariable(sidebar, "menu_id");
-        if (InstanceOf(menu)) x = std::max(x, Get(menu, "x") + Get(menu, "w") + 5);
+        if (InstanceOf(menu)) x = std::max(x, Get(menu, "x"_held) + Get(menu, "w"_held) + 5);
     }
     const double y = std::floor(GlobalNumber("event_height_max") + 5);
-    Put(today, "x", x);
-    Put(today, "y", y);
-    Put(back, "x", x + Get(today, "w"));
-    Put(back, "y", y);
-    Put(forward, "x", Get(back, "x") + Get(back, "w"));
-    Put(forward, "y", y);
+    Put(today, "x"_held, x);
+    Put(today, "y"_held, y);
+    Put(back, "x"_held, x + Get(today, "w"_held));
+    Put(back, "y"_held, y);
+    Put(forward, "x"_held, Get(back, "x"_held) + Get(back, "w"_held));
+    Put(forward, "y"_held, y);
 }
 
 bool NeedsTwoRows(double available, double needed) { return available - (needed + 5) <= kCompareEpsilon; }
 
 bool PointerOverSidebar(double mx, double my) {
     if (!Truthy(Global("calendar_course_selector_show"_held))) return false;
-    const double left = Get(FirstOf(kObjectSidebar), "x") - kSidebarBand;
+    const double left = Get(FirstOf(kObjectSidebar), "x"_held) - kSidebarBand;
     const double width = GlobalNumber("ob_calendar_course_selector_width");
     return mx >= left && mx <= left + width + 2 * kSidebarBand && my >= GlobalNumber("event_height_max") &&
            my <= Number(BuiltinVariable("room_height"));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/core/AppIndices.h"
+#include "app/core/InstanceFields.h"
 #include "runtime/core/values/ZVRValue.h"
 
 class CInstance;
@@ -62,6 +63,10 @@ DayParts PartsOf(double date);
 // reads as 0 and takes no write.
 double Get(const ZVRValue& instance, const char* name);
 void Put(const ZVRValue& instance, const char* name, double value);
+// The same through a held name (`Get(id, "w"_held)`), which the view's draws
+// and steps use: no look-up of the name's slot by its text on each call.
+double Get(const ZVRValue& instance, const rt::FieldName& name);
+void Put(const ZVRValue& instance, const rt::FieldName& name, double value);
 double GlobalNumber(const char* name);
 // The first instance of the object as an id (noone when there is none).
 ZVRValue FirstOf(int object);

@@ -17,6 +17,7 @@
 #include "runtime/layers/Camera.h"
 #include "runtime/layers/ViewMouse.h"
 #include "runtime/platform/input/Input.h"
+#include "runtime/platform/input/InputState.h"
 #include "runtime/platform/input/VirtualKeys.h"
 #include "runtime/platform/window/WindowMouse.h"
 #include "runtime/platform/window/WindowSize.h"
@@ -299,15 +300,83 @@ int GR_Window_View_Mouse_Get_Y(int slot) {
     return y;
 }
 
+namespace {
+
+// Everything the pointer's room position reads when no view is defined: the
+// room stretched over the window's client area less the letterbox. Scripts
+// ask for the pointer hundreds of times a frame while none of it changes, so
+// the last answer is kept with the values it came from (which room they
+// belong to does not matter). The values themselves are the key: their
+// setters are many, in layers above and below this one.
+struct StretchedPointer {
+    bool kept = false;
+    int mouseX = 0, mouseY = 0;
+    int32_t roomWidth = 0, roomHeight = 0;
+    int clientWidth = 0, clientHeight = 0;
+    int deviceWidth = 0, deviceHeight = 0;
+    int appWidth = 0, appHeight = 0;
+    uint8_t keepAspect = 0, usingAppSurface = 0;
+    int x = 0, y = 0;
+};
+StretchedPointer g_StretchedPointer;
+
+// Whether the kept answer came from these values (the pointer first: it is
+// what changes most). Compared in place, one value after another, so that a
+// read that finds it kept costs a few instructions a value.
+bool StretchKept(const StretchedPointer& k, int mx, int my) {
+    return k.kept && k.mouseX == mx && k.mouseY == my && k.roomWidth == Run_Room->m_width &&
+           k.roomHeight == Run_Room->m_height && k.clientWidth == g_ClientWidth && k.clientHeight == g_ClientHeight &&
+           k.deviceWidth == g_DeviceWidth && k.deviceHeight == g_DeviceHeight && k.appWidth == g_ApplicationWidth &&
+           k.appHeight == g_ApplicationHeight && k.keepAspect == g_KeepAspectRatio &&
+           k.usingAppSurface == g_bUsingAppSurface;
+}
+
+// The room position stretched afresh, kept with what it came from.
+[[gnu::noinline]] void StretchAndKeep(int mx, int my, int* x, int* y) {
+    GR_Window_Views_Convert(mx, my, x, y, true);
+    g_StretchedPointer = StretchedPointer{true,
+                                          mx,
+                                          my,
+                                          Run_Room->m_width,
+                                          Run_Room->m_height,
+                                          g_ClientWidth,
+                                          g_ClientHeight,
+                                          g_DeviceWidth,
+                                          g_DeviceHeight,
+                                          g_ApplicationWidth,
+                                          g_ApplicationHeight,
+                                          g_KeepAspectRatio,
+                                          g_bUsingAppSurface,
+                                          *x,
+                                          *y};
+}
+
+}  // namespace
+
 void GR_Window_Views_Mouse_Get_XY(int* x, int* y, int device) {
-    if (device < 0 || device > 9) {
+    static_assert(IO_DEVICE_COUNT == 10, "the devices the pointer is read for");
+    if (device < 0 || device >= IO_DEVICE_COUNT) {
         *x = *y = 0;
         return;
     }
-    const int mx = IO_Mouse_X(device), my = IO_Mouse_Y(device);
+    // The device's position as IO_Mouse_X/Y read it, without the calls.
+    const int mx = g_MousePosX[device], my = g_MousePosY[device];
     *x = mx;
     *y = my;
-    if (Run_Room) GR_Window_Views_Convert(mx, my, x, y, true);
+    if (!Run_Room) return;
+    // With a view defined the answer also reads the views, the room's views
+    // and the cameras: computed afresh.
+    if (_views_count > 0) {
+        GR_Window_Views_Convert(mx, my, x, y, true);
+        return;
+    }
+    const StretchedPointer& kept = g_StretchedPointer;
+    if (!StretchKept(kept, mx, my)) {
+        StretchAndKeep(mx, my, x, y);
+        return;
+    }
+    *x = kept.x;
+    *y = kept.y;
 }
 
 float GR_Window_Views_Mouse_Get_X(int device) {
@@ -533,5 +602,6 @@ void GraphicsWindow_Link() {
 
 void WindowViews_ResetForTest() {
     GR_View_Undefine_All();
+    g_StretchedPointer = StretchedPointer{};
     g_DefaultCameraID = -1;
 }

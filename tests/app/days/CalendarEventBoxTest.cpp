@@ -338,4 +338,90 @@ TEST(CalendarEventBox, TheStripAsTheBoxesReadItFollowsEachChangeOfTheStrip) {
     });
 }
 
+// What every box's step and draw ask first, read fresh from its variables.
+std::string FreshState(const ZVRValue& box) {
+    CInstance* self = tovarin::rt::InstanceOf(box);
+    const bool pieces = tovarin::days::HasPieces(Get(box, "draw_array"));
+    return std::string(pieces ? "pieces" : "none") + (Truthy(Get(box, "mouse_hover")) ? " hover" : "") +
+           (Truthy(Get(box, "update")) ? " update" : "") + (self ? "" : " gone");
+}
+
+std::string KeptState(const ZVRValue& box) {
+    CInstance* self = tovarin::rt::InstanceOf(box);
+    if (!self) return "none gone";
+    const tovarin::days::BoxState s = tovarin::days::RestingBoxState(self);
+    return std::string(s.pieces ? "pieces" : "none") + (s.hover ? " hover" : "") + (s.update ? " update" : "");
+}
+
+// Far more boxes than the kept states have entries, so that many boxes
+// share entries and some find none: after each change of one box, made
+// right after every box's state was read, every box reads its own state
+// again, the changed one its new one.
+TEST(CalendarEventBox, EveryBoxOfACrowdedWeekReadsItsOwnStateAfterEachChangeOfOne) {
+    constexpr int kBoxes = 1500;
+    struct Change {
+        const char* what;
+        void (*make)(const ZVRValue& box);
+    };
+    static const Change changes[] = {
+        {"nothing", [](const ZVRValue&) {}},
+        {"asked to paint", [](const ZVRValue& box) { Set(box, "update", B(true)); }},
+        {"hovered", [](const ZVRValue& box) { Set(box, "mouse_hover", B(true)); }},
+        {"unlaid", [](const ZVRValue& box) { Set(box, "draw_array", Array({Array({N(-1)})})); }},
+        {"its first entry laid out in place",
+         [](const ZVRValue& box) {
+             ZVRValue list = Get(box, "draw_array");
+             ZVRValue entry = tovarin::rt::Element(list, 0);
+             tovarin::rt::SetElement(entry, 0, N(100));
+         }},
+        {"its first entry replaced by an unlaid one",
+         [](const ZVRValue& box) {
+             ZVRValue list = Get(box, "draw_array");
+             tovarin::rt::SetElement(list, 0, Array({N(-1)}));
+         }},
+        {"destroyed, another made", [](const ZVRValue& box) {
+             apptest::Builtin("instance_destroy", {box});
+             const ZVRValue made = Make(kDayEvent);
+             Set(made, "draw_array", Array({Piece(10, 0, 50)}));
+             Set(made, "mouse_hover", B(true));
+         }}};
+    std::vector<std::string> wrong;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double S = EnterDays(frames, 7);
+        const ZVRValue calendar = ShownCalendar(0x40A040, 20);
+        ZVRValue rows = Array({});
+        for (int i = 0; i < kBoxes; ++i)
+            tovarin::rt::SetElement(rows, i, Row(S + i % 7, S + i % 7, (i * 13) % 1380, 1439, calendar));
+        Boxes(frames, rows);
+        int at = 0;
+        for (const Change& change : changes) {
+            // Boxes side by side in different states, so that one box given
+            // another's reading shows.
+            for (int i = 0; i < Count(kDayEvent); ++i) {
+                const ZVRValue each = Find(kDayEvent, i);
+                if (i % 3 == 0) Set(each, "draw_array", Array({Array({N(-1)})}));
+                Set(each, "mouse_hover", B(i % 5 == 0));
+                Set(each, "update", B(i % 2 == 0));
+            }
+            for (int i = 0; i < Count(kDayEvent); ++i) (void)KeptState(Find(kDayEvent, i));
+            // A laid-out box whose first entry can be changed in place.
+            ZVRValue box = Find(kDayEvent, at);
+            Set(box, "draw_array", Array({Piece(40, 0, 80)}));
+            Set(box, "mouse_hover", B(false));
+            Set(box, "update", B(false));
+            (void)KeptState(box);
+            change.make(box);
+            for (int i = 0; i < Count(kDayEvent); ++i) {
+                const ZVRValue each = Find(kDayEvent, i);
+                if (KeptState(each) != FreshState(each))
+                    wrong.push_back(std::string(change.what) + ": box " + std::to_string(i) + " reads " +
+                                    KeptState(each) + ", holds " + FreshState(each));
+            }
+            at += 37;
+        }
+        ASSERT_EQ(Count(kDayEvent), kBoxes);
+    });
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, first: " << (wrong.empty() ? "" : wrong.front());
+}
+
 }  // namespace

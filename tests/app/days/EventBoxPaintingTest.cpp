@@ -226,5 +226,61 @@ TEST(EventBoxPainting, ABoxPaintsOnRequestAndAfterEveryRepaintOfTheStrip) {
     EXPECT_EQ(afterRepaint, uint32_t(kColour));
 }
 
+// A box at rest asks the strip whether it repaints, and keeps the answer
+// "no" while the strip stays as it was. After each change of the strip,
+// made right after a resting draw, the box's next draw paints exactly when
+// the strip then asks for it.
+TEST(EventBoxPainting, ABoxAtRestPaintsAgainAfterEachChangeOfTheStripsRequest) {
+    struct Change {
+        const char* what;
+        void (*make)(const ZVRValue& strip);
+    };
+    static const Change changes[] = {
+        {"nothing", [](const ZVRValue&) {}},
+        {"asks to paint", [](const ZVRValue& strip) { Set(strip, "update", B(true)); }},
+        {"asks by a number", [](const ZVRValue& strip) { Set(strip, "update", N(1)); }},
+        {"the same no written", [](const ZVRValue& strip) { Set(strip, "update", B(false)); }},
+        {"no by a number", [](const ZVRValue& strip) { Set(strip, "update", N(0)); }},
+        {"scrolled, no request", [](const ZVRValue& strip) { Set(strip, "draw_y_offset", N(-4)); }},
+        {"asks after a scroll", [](const ZVRValue& strip) { Set(strip, "update", B(true)); }},
+    };
+    std::vector<std::string> wrong;
+    Harness_Run(kThursdayNoon, [&](const HarnessFrames& frames) {
+        const double today = GlobalNum("today");
+        EnterDays(frames, 7);
+        Boxes(frames, Array({Row(today, today, 600, 660, ShownCalendar(kColour))}));
+        const ZVRValue box = BoxOfRow(0), strip = Strip();
+        CInstance* self = tovarin::rt::InstanceOf(box);
+        const double y = Number(Element(Element(Get(box, "draw_array"), 0), 1));
+        Set(box, "draw_array", Array({Piece(40, y, 160)}));
+        frames(2);
+        const double background = GlobalNum("primary");
+        const auto wipe = [&] {
+            apptest::Builtin("surface_set_target", {Get(strip, "surface")});
+            apptest::Builtin("draw_clear", {N(background)});
+            apptest::Builtin("surface_reset_target");
+        };
+        const auto painted = [&] {
+            const double at = y + Num(strip, "draw_y_offset") + 3;
+            return Number(apptest::Builtin("surface_getpixel", {Get(strip, "surface"), N(40 + 150), N(at)})) == kColour;
+        };
+        for (const Change& change : changes) {
+            Set(strip, "update", B(false));
+            Set(strip, "draw_y_offset", N(0));
+            Set(box, "update", B(false));
+            wipe();
+            tovarin::rt::RunScript(ktl_Object_ob_day_calendar_event_Draw_72, self);
+            const bool early = painted();
+            change.make(strip);
+            const bool asks = Truthy(Get(strip, "update"));
+            tovarin::rt::RunScript(ktl_Object_ob_day_calendar_event_Draw_72, self);
+            if (early || painted() != asks)
+                wrong.push_back(std::string(change.what) + (early ? ": painted unasked" : ": painted ") +
+                                (painted() ? "yes" : "no"));
+        }
+    });
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
 }  // namespace EventBoxPaintingTestLocal
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,102 @@ TEST_F(WindowViews, WithoutQualifyingViewsTheRoomIsStretchedOverTheWindow) {
     GR_Window_Views_Convert(100, 50, &x, &y, true);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 100);
+}
+
+// The pointer's room position is kept between reads while nothing it comes
+// from changes. Each case reads it, changes one thing, and reads again: the
+// second read must be what a fresh conversion gives, and differ from the
+// first (else the case would not show a stale answer). Half the cases start
+// from a room without views (the room stretched over the letterboxed window),
+// half from one view with a camera.
+TEST_F(WindowViews, EachChangeBetweenTwoPointerReadsGivesTheFreshAnswer) {
+    CRoom other;
+    other.m_width = 2560;
+    other.m_height = 1920;
+    int cam = -1;
+    const auto reframe = [&](float x, float y, float w, float h, float angle) {
+        CCamera* c = g_CM.GetCamera(cam);
+        c->SetViewX(x);
+        c->SetViewY(y);
+        c->SetViewWidth(w);
+        c->SetViewHeight(h);
+        c->SetViewAngle(angle);
+        c->Build2DView(x + w * 0.5f, y + h * 0.5f);
+    };
+    const auto defineView = [&](int slot, float px, float py, float pw, float ph) {
+        RoomView(slot, static_cast<int>(px), static_cast<int>(py), static_cast<int>(pw), static_cast<int>(ph));
+        room.m_Views[slot]->cameraID = cam;
+        GR_Window_View_Define(slot, px, py, pw, ph, 0, 0, 0, 0, 0, -1, cam);
+    };
+    struct Case {
+        const char* what;
+        bool withView;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"pointer moved across", false, [] { g_MousePosX[0] = 120; }},
+        {"pointer moved down", false, [] { g_MousePosY[0] = 70; }},
+        {"window narrower", false, [] { g_ClientWidth = 560; }},
+        {"window shorter", false, [] { g_ClientHeight = 240; }},
+        {"device wider", false, [] { g_DeviceWidth = 720; }},
+        {"device shorter", false, [] { g_DeviceHeight = 400; }},
+        {"application surface narrower", false, [] { g_ApplicationWidth = 400; }},
+        {"application surface shorter", false, [] { g_ApplicationHeight = 400; }},
+        {"aspect no longer kept", false, [] { g_KeepAspectRatio = 0; }},
+        {"application surface not used", false, [] { g_bUsingAppSurface = 0; }},
+        {"room narrower", false, [&] { room.m_width = 640; }},
+        {"room shorter", false, [&] { room.m_height = 480; }},
+        {"another room", false, [&] { Run_Room = &other; }},
+        {"no room", false, [] { Run_Room = nullptr; }},
+        {"a view defined", false, [&] { defineView(0, 0, 0, 640, 480); }},
+        {"pointer moved in the view", true, [] { g_MousePosX[0] = 300; }},
+        {"view moved", true, [&] { GR_Window_View_Define(0, 40, 0, 640, 480, 0, 0, 0, 0, 0, -1, cam); }},
+        {"view resized", true, [&] { GR_Window_View_Define(0, 0, 0, 320, 480, 0, 0, 0, 0, 0, -1, cam); }},
+        {"camera moved", true, [&] { reframe(1100, 500, 640, 480, 0); }},
+        {"camera zoomed", true, [&] { reframe(1000, 500, 320, 240, 0); }},
+        {"camera rotated", true, [&] { reframe(1000, 500, 640, 480, 90); }},
+        {"view hidden", true, [&] { room.m_Views[0]->visible = false; }},
+        {"view undefined", true, [] { GR_Window_View_UnDefine(0); }},
+        {"a second view over the pointer", true,
+         [&] {
+             const int first = cam;
+             cam = Camera(-500, -500, 640, 480);
+             defineView(1, 0, 0, 320, 240);
+             cam = first;
+         }},
+        {"window resized", true, [] { g_ClientWidth = g_DeviceWidth = 1280; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowViews_ResetForTest();
+        INITIALIZE_Graphics_Window();
+        g_CM.Clean();
+        // The application surface is square in a 640 x 480 window: 80-pixel
+        // bars left and right.
+        SetSizes(640, 480, 480, 480);
+        g_KeepAspectRatio = 1;
+        room.m_enableViews = false;
+        room.m_Views[0]->visible = room.m_Views[1]->visible = false;
+        room.m_width = 1280;
+        room.m_height = 960;
+        Run_Room = &room;
+        g_MousePosX[0] = 100;
+        g_MousePosY[0] = 50;
+        if (c.withView) {
+            cam = Camera(1000, 500, 640, 480);
+            defineView(0, 0, 0, 480, 480);
+        }
+        int bx = 0, by = 0;
+        GR_Window_Views_Mouse_Get_XY(&bx, &by, 0);
+        c.change();
+        int x = 0, y = 0;
+        GR_Window_Views_Mouse_Get_XY(&x, &y, 0);
+        int fx = g_MousePosX[0], fy = g_MousePosY[0];
+        if (Run_Room) GR_Window_Views_Convert(fx, fy, &fx, &fy, true);
+        EXPECT_EQ(x, fx);
+        EXPECT_EQ(y, fy);
+        EXPECT_TRUE(fx != bx || fy != by) << "the change leaves the answer as it was";
+    }
 }
 
 TEST_F(WindowViews, GUIPositionsScaleWithTheGUISize) {
