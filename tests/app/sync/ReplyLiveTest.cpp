@@ -543,6 +543,17 @@ TEST(ReplyLive, TheBeatAsksOnEveryBeatAgainOnceALockoutEnds) {
     EXPECT_EQ(askedAfterAnswer, 2u) << "asked about on every beat again";
 }
 
+// Signs in, waits for the calendar view and the beat's first answers, and
+// puts the beat off: its questions under the right password would forgive
+// the failures in between, so that only the uploads ask.
+void SignInWithTheBeatPutOff(const HarnessFrames& frames, const std::string& name, const std::string& password) {
+    StartSignIn(name, password);
+    ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
+    ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+    tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
+    ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
+}
+
 // A lockout the sync beat's question meets first, before any upload went
 // under the credential: a change made then waits in the queue, untried,
 // and the window says once that it has not reached the service, as it says
@@ -555,11 +566,9 @@ TEST(ReplyLive, AChangeMadeAfterTheBeatWasRefusedIsSaidNotSent) {
     Texts beforeChange, afterChange, afterMoreDrains, queued;
     size_t uploads = 9;
     Harness_Run(kLiveRun, [&](const HarnessFrames& frames) {
-        StartSignIn(name, password);
-        ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-        ASSERT_TRUE(WaitUntil(frames, InACalendarView));
+        ASSERT_NO_FATAL_FAILURE(SignInWithTheBeatPutOff(frames, name, password));
+        // The beat asks only about files with no upload waiting.
         ASSERT_TRUE(WaitUntil(frames, UploadsSettled));
-        ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
         for (int i = 0; i < 2; ++i)
             server.postFields("/php/login.php?", {{"action", "login"}, {"url", name + "(wrong1)"}});
         ASSERT_TRUE(Beat(frames));
@@ -586,17 +595,6 @@ TEST(ReplyLive, AChangeMadeAfterTheBeatWasRefusedIsSaidNotSent) {
     EXPECT_EQ(afterMoreDrains.size(), 1u) << "said once while the refusal lasts";
     EXPECT_EQ(uploads, 0u) << "the refused credential is not tried at once";
     EXPECT_EQ(queued, Texts{address + "/c1.ag"}) << "the change waits in the queue";
-}
-
-// Signs in, waits for the calendar view and the beat's first answers, and
-// puts the beat off: its questions under the right password would forgive
-// the failures in between, so that only the uploads ask.
-void SignInWithTheBeatPutOff(const HarnessFrames& frames, const std::string& name, const std::string& password) {
-    StartSignIn(name, password);
-    ASSERT_TRUE(WaitUntil(frames, [] { return tovarin::rt::Alarm(Controller(), 1) <= 0; }));
-    ASSERT_TRUE(WaitUntil(frames, InACalendarView));
-    tovarin::rt::SetInstanceVariable(ControllerId(), "beat_steps_left", Num(1e9));
-    ASSERT_TRUE(WaitUntil(frames, BeatAnswered));
 }
 
 // A save queued under the password the program held before (changed on
