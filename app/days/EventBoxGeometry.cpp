@@ -8,6 +8,7 @@
 #include "app/core/AppIndices.h"
 #include "app/core/Calls.h"
 #include "app/core/InstanceFields.h"
+#include "app/core/InstanceRecords.h"
 #include "runtime/core/objects/ObjectBase.h"
 #include "runtime/core/values/Array.h"
 #include "runtime/world/Instance.h"
@@ -35,40 +36,10 @@ struct KeptState {
     BoxState state;
 };
 
-// Each box may sit in either of two entries, picked by two spreads of its
-// address: a resting week has some three hundred boxes, and with one entry
-// each, boxes that share it take it from each other in every step and draw.
-constexpr size_t kKeptEntries = 1024;
-// Instances lie at least 128 bytes apart.
-constexpr int kInstanceShift = 7;
-KeptState g_kept[2][kKeptEntries];
-
-size_t NearEntry(const CInstance* box) { return (reinterpret_cast<uintptr_t>(box) >> kInstanceShift) % kKeptEntries; }
-// An odd multiplier whose product's high bits mix all of the address's bits.
-constexpr uint64_t kSpread = 0x9E3779B97F4A7C15ull;
-constexpr int kSpreadShift = 40;
-size_t FarEntry(const CInstance* box) {
-    return ((reinterpret_cast<uintptr_t>(box) >> kInstanceShift) * kSpread >> kSpreadShift) % kKeptEntries;
-}
-
-// The box's record, or null when neither entry holds one for this instance.
-KeptState* KeptStateOf(CInstance* box) {
-    KeptState& near = g_kept[0][NearEntry(box)];
-    if (near.box == box && near.boxId == box->i_id) return &near;
-    KeptState& far = g_kept[1][FarEntry(box)];
-    if (far.box == box && far.boxId == box->i_id) return &far;
-    return nullptr;
-}
-
-// Where a new record of the box goes: an entry an earlier instance at its
-// address left, else the entry made longer ago.
-KeptState& KeptStateFor(CInstance* box) {
-    KeptState& near = g_kept[0][NearEntry(box)];
-    KeptState& far = g_kept[1][FarEntry(box)];
-    if (near.box == box) return near;
-    if (far.box == box) return far;
-    return far.seal < near.seal ? far : near;
-}
+// Every box's record, found by the box itself (InstanceRecords.h): a
+// resting week has some three hundred boxes, each read in every step and
+// draw, and none may push another's record out.
+InstanceRecords<KeptState> g_kept;
 
 bool Unchanged(const RefDynamicArrayOfRValue* array, uint64_t seal) {
     return !array || ArrayUnchangedSince(array, seal);
@@ -106,17 +77,18 @@ namespace {
     const RefDynamicArrayOfRValue* list = ArrayIn(drawArray);
     const RefDynamicArrayOfRValue* first =
         list && Length(drawArray) > 0 ? ArrayIn(ElementInPlace(drawArray, 0)) : nullptr;
-    KeptStateFor(box) = KeptState{box, box->i_id, seal, list, first, state};
+    g_kept.Of(box) = KeptState{box, box->i_id, seal, list, first, state};
     return state;
 }
 
 }  // namespace
 
 BoxState RestingBoxState(CInstance* box) {
-    const KeptState* kept = KeptStateOf(box);
-    if (kept && VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(box)->m_zvvarsMap, kept->seal) &&
-        Unchanged(kept->list, kept->seal) && Unchanged(kept->first, kept->seal))
-        return kept->state;
+    // A record the box has not written yet names no box.
+    const KeptState& kept = g_kept.Of(box);
+    if (kept.box == box && VarsUnchangedSince(reinterpret_cast<ZVObjectBase*>(box)->m_zvvarsMap, kept.seal) &&
+        Unchanged(kept.list, kept.seal) && Unchanged(kept.first, kept.seal))
+        return kept.state;
     return ReadBoxState(box);
 }
 

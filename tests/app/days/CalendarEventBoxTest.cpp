@@ -353,10 +353,10 @@ std::string KeptState(const ZVRValue& box) {
     return std::string(s.pieces ? "pieces" : "none") + (s.hover ? " hover" : "") + (s.update ? " update" : "");
 }
 
-// Far more boxes than the kept states have entries, so that many boxes
-// share entries and some find none: after each change of one box, made
-// right after every box's state was read, every box reads its own state
-// again, the changed one its new one.
+// Far more boxes than a week holds, enough that the records' table grows
+// under them: after each change of one box, made right after every box's
+// state was read, every box reads its own state again, the changed one its
+// new one.
 TEST(CalendarEventBox, EveryBoxOfACrowdedWeekReadsItsOwnStateAfterEachChangeOfOne) {
     constexpr int kBoxes = 1500;
     struct Change {
