@@ -106,42 +106,70 @@ private:
     int m_relative;
 };
 
-// The object's event for (type, number), its own or inherited, as the object
-// keeps it; null when the object or the event is missing.
-[[gnu::always_inline]] inline CEvent* EventOf(int objectIndex, int type, int number) {
-    CObjectKT* obj = ObjectOf(objectIndex);
-    return obj ? obj->GetEventRecursive(type, number) : nullptr;
+// Runs a handler as CEvent::Execute does, as the event's owner: its code
+// block, or the compiled routine kept for it. With kEndsTheGame a script
+// error that escapes it is shown (or handed to the game's handler) and ends
+// the game, after the handler's changes were put back.
+inline void RunCode(CInstance* self, CInstance* other, CCode* code) { Code_ExecuteEvent(self, other, code); }
+inline void RunCode(CInstance* self, CInstance* other, CompiledScriptFn routine) {
+    Code_ExecuteRoutine(self, other, routine);
 }
-
-// Runs the handler's code as CEvent::Execute does, as the event's owner.
-// With kEndsTheGame a script error that escapes it is shown (or handed to the
-// game's handler) and ends the game, after the handler's changes were put back.
-template <bool kEndsTheGame>
-[[gnu::noinline]] bool RunHandler(CInstance* self, CInstance* other, CCode* code, int owner, int type, int number) {
+template <bool kEndsTheGame, typename Code>
+[[gnu::noinline]] bool RunHandler(CInstance* self, CInstance* other, Code code, int owner, int type, int number) {
     if constexpr (kEndsTheGame) {
         try {
             const RunningEvent running(owner, type, number);
-            Code_ExecuteEvent(self, other, code);
+            RunCode(self, other, code);
         } catch (const ZVKTLException& e) {
             ZVCatchKTLException(e);
         }
     } else {
         const RunningEvent running(owner, type, number);
-        Code_ExecuteEvent(self, other, code);
+        RunCode(self, other, code);
     }
     return true;
 }
 
-// The core of every dispatch once the skip rules let it through: find the
-// event, refuse a nesting past the limit, run the handler's code.
-[[gnu::always_inline]] inline void RunEvent(CInstance* self, CInstance* other, int objectIndex, int type, int number) {
-    CEvent* event = EventOf(objectIndex, type, number);
-    if (!event) return;
-    if (g_eventDepth >= kMaxEventDepth) {
-        RefuseTooDeep();
+// Keeps beside the event's kept answer what its code runs, when that is a
+// compiled routine, at the current code stamp; forgets it otherwise.
+void KeepRoutine(const CObjectKT::KeptEvent& place, const CEvent* event, const CCode* code) {
+    if (!Code_IsCompiledBlock(code)) {
+        place.stamp = 0;
         return;
     }
-    if (CCode* code = event->m_pCode) RunHandler<false>(self, other, code, event->m_OwnerObjectID, type, number);
+    place.routine = code->m_pFunc->function;
+    place.owner = event->m_OwnerObjectID;
+    place.stamp = g_codeStamp;
+}
+
+// The core of every dispatch once the skip rules let it through: find the
+// event, refuse a nesting past the limit, run the handler. A compiled
+// handler runs from what its object keeps while the code stamp says that is
+// still what its code holds, so the event and its block are not read; any
+// other handler, and any run the profiler times, goes through its block.
+template <bool kEndsTheGame>
+[[gnu::always_inline]] inline void RunEvent(CInstance* self, CInstance* other, int objectIndex, int type, int number) {
+    CObjectKT* obj = ObjectOf(objectIndex);
+    if (!obj) return;
+    const CObjectKT::KeptEvent* place;
+    CEvent* event = obj->GetEventRecursive(type, number, place);
+    if (!event) return;
+    if (g_eventDepth >= kMaxEventDepth) {
+        if constexpr (kEndsTheGame) {
+            RefuseTooDeepEndingTheGame();
+        } else {
+            RefuseTooDeep();
+        }
+        return;
+    }
+    if (place && place->stamp == g_codeStamp && !g_bProfile) {
+        RunHandler<kEndsTheGame>(self, other, place->routine, place->owner, type, number);
+        return;
+    }
+    CCode* code = event->m_pCode;
+    if (!code) return;
+    if (place) KeepRoutine(*place, event, code);
+    RunHandler<kEndsTheGame>(self, other, code, event->m_OwnerObjectID, type, number);
 }
 
 }  // namespace
@@ -157,7 +185,7 @@ CEvent* Find_Event(int objectIndex, int type, int number, int* owner) {
 }
 
 void Perform_Event_Object_ASync(CInstance* self, CInstance* other, int objectIndex, int type, int number) {
-    RunEvent(self, other, objectIndex, type, number);
+    RunEvent<false>(self, other, objectIndex, type, number);
 }
 
 bool Perform_Event_Object(CInstance* self, CInstance* other, int objectIndex, int type, int number, bool force) {
@@ -168,13 +196,12 @@ bool Perform_Event_Object(CInstance* self, CInstance* other, int objectIndex, in
     }
     if (!Run_Room) return false;
     if (!MayRun(self, type, force)) return false;
-    RunEvent(self, other, objectIndex, type, number);
+    RunEvent<false>(self, other, objectIndex, type, number);
     return true;
 }
 
 // The way every frame's events come (the step, alarm and draw loops): the
-// checks run here, and the handler's run, which holds the error catch, is
-// entered as a tail call.
+// checks run here, and the handler's run holds the error catch.
 bool Perform_Event(CInstance* self, CInstance* other, int type, int number) {
     if (!self) return false;
     if (!IsInstance(self)) {
@@ -182,15 +209,8 @@ bool Perform_Event(CInstance* self, CInstance* other, int type, int number) {
         return false;
     }
     if (!Run_Room || !MayRun(self, type, false)) return false;
-    CEvent* event = EventOf(self->i_objectindex, type, number);
-    if (!event) return true;
-    if (g_eventDepth >= kMaxEventDepth) {
-        RefuseTooDeepEndingTheGame();
-        return true;
-    }
-    CCode* code = event->m_pCode;
-    if (!code) return true;
-    return RunHandler<true>(self, other, code, event->m_OwnerObjectID, type, number);
+    RunEvent<true>(self, other, self->i_objectindex, type, number);
+    return true;
 }
 
 void Perform_Event_All(int type, int number) {

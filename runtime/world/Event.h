@@ -2,6 +2,7 @@
 // descendants that inherit it, the current-event globals and event names.
 #pragma once
 
+#include "runtime/core/code/CodeStamp.h"
 #include "runtime/core/code/EventContext.h"
 
 #include <cstdint>
@@ -67,8 +68,8 @@ public:
     void Execute(CInstance* self, CInstance* other);
     void Clear() { m_pCode = nullptr; }
 
-    CCode* m_pCode = nullptr;
-    int32_t m_OwnerObjectID = -1;
+    StampedField<CCode*> m_pCode = nullptr;
+    StampedField<int32_t> m_OwnerObjectID = -1;
 };
 
 // The display name of an event, such as "Create Event" or

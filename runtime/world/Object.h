@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/core/code/CodeSources.h"
 #include "runtime/core/support/CHashMap.h"
 #include "runtime/world/Event.h"
 
@@ -63,6 +64,9 @@ using CEventMap = CHashMap<uint64_t, CEvent*, 3>;
 using CChildMap = CHashMap<int, CObjectKT*, 2>;
 
 class CObjectKT {
+    // Marks an empty place among the kept answers (m_keptEvents).
+    static constexpr uint64_t kNoKey = ~uint64_t(0);
+
 public:
     // An empty object with the index and the defaults.
     explicit CObjectKT(int index);
@@ -88,6 +92,27 @@ public:
     CEvent* GetEventRecursive(int type, int number) const {
         const uint32_t at = KeptEventAt(type, number);
         const KeptEvent& kept = m_keptEvents[at];
+        if (kept.key == EventKey(type, number)) return kept.event;
+        return FindAndKeepEvent(type, number, at);
+    }
+    // A kept answer, and what the dispatch keeps beside it: while the code
+    // stamp (g_codeStamp) equals `stamp`, the event's code is a compiled
+    // block whose routine is `routine` (null when its entry has none) and
+    // the event's owner is `owner`. Any other stamp says nothing; a new
+    // answer starts with none.
+    struct KeptEvent {
+        uint64_t key = kNoKey;
+        CEvent* event = nullptr;
+        mutable uint64_t stamp = 0;
+        mutable CompiledScriptFn routine = nullptr;
+        mutable int32_t owner = -1;
+    };
+    // GetEventRecursive, also giving the place that keeps the answer (null
+    // for a key that is never kept).
+    CEvent* GetEventRecursive(int type, int number, const KeptEvent*& place) const {
+        const uint32_t at = KeptEventAt(type, number);
+        const KeptEvent& kept = m_keptEvents[at];
+        place = number >= 0 ? &kept : nullptr;
         if (kept.key == EventKey(type, number)) return kept.event;
         return FindAndKeepEvent(type, number, at);
     }
@@ -178,11 +203,6 @@ private:
     // with a negative number is never kept: its key (the number
     // sign-extended) may equal kNoKey, which marks an empty place.
     static constexpr uint32_t kKeptEvents = 16;
-    static constexpr uint64_t kNoKey = ~uint64_t(0);
-    struct KeptEvent {
-        uint64_t key = kNoKey;
-        CEvent* event = nullptr;
-    };
     static uint32_t KeptEventAt(int type, int number) {
         const uint32_t n = uint32_t(number);
         return (n + (n >> 6) + 2 * uint32_t(type)) & (kKeptEvents - 1);

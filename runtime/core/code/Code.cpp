@@ -19,6 +19,7 @@
 #include "runtime/core/support/ProfileHooks.h"
 #include "runtime/core/values/ZVRValue.h"
 
+uint64_t g_codeStamp = 1;
 CCode* g_pFirstCode = nullptr;
 int32_t g_TotalCodeBlocks = 0;
 CCode** g_ppCodeEntries = nullptr;

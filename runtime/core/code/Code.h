@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/core/code/CodeStamp.h"
 #include "runtime/core/values/RValue.h"
 
 class CInstance;
@@ -26,7 +27,7 @@ public:
     ZVObjectBase* GetStatic();
 
     CCode* m_pNext = nullptr;
-    int32_t m_kind = 0;  // 1 or 2 executable, 3 a constant block
+    StampedField<int32_t> m_kind = 0;  // 1 or 2 executable, 3 a constant block
     uint8_t m_valid = 0;
     const char* m_pText = "";
     RValue m_value;  // a constant block's value
@@ -35,7 +36,7 @@ public:
     const char* m_pSource = "";
     const char* m_pName = nullptr;
     int32_t m_index = 0;
-    CompiledCodeEntry* m_pFunc = nullptr;
+    StampedField<CompiledCodeEntry*> m_pFunc = nullptr;
     uint8_t m_unlisted = 0;
     // Native build: 1 when the name starts with "ktl_Script" or "ktl_GlobalScript".
     int32_t m_compiledScript = 0;

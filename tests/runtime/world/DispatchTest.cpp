@@ -186,14 +186,16 @@ TEST_F(Dispatch, AllStopsWhenAHandlerAsksForAnotherRoom) {
     EXPECT_EQ(g_runs[0].self, 100002);
 }
 
-// The dispatch reads the object, its event, the event's code and the code's
-// routine afresh at every event: a change between two dispatches (in a
-// handler, or between frames) is what the next one runs.
+// What the first dispatch keeps of the object's event, its code and the
+// code's routine never outlives them: a change between two dispatches (in a
+// handler, or between frames) is what the next one runs, through either way
+// in.
 TEST_F(Dispatch, AChangeBetweenTwoDispatchesIsWhatTheSecondRuns) {
     struct Case {
         const char* name;
         std::function<void(CInstance* self, CEvent* event)> change;
         std::vector<int> codes;  // the routines the second dispatch runs
+        int owner = 0;           // the object they run as
     };
     CCode* second = nullptr;
     const Case cases[] = {
@@ -213,9 +215,14 @@ TEST_F(Dispatch, AChangeBetweenTwoDispatchesIsWhatTheSecondRuns) {
          {}},
         {"the code made a constant", [](CInstance*, CEvent* event) { event->m_pCode->m_kind = 3; }, {}},
         {"the event left without code", [](CInstance*, CEvent* event) { event->m_pCode = nullptr; }, {}},
+        {"the event's owner changed", [](CInstance*, CEvent* event) { event->m_OwnerObjectID = 2; }, {kCodeRecord}, 2},
+        {"the event taken from its object",
+         [](CInstance*, CEvent* event) { Object_Data(0)->ForgetEvents({event}); },
+         {}},
         {"the instance changed to an object with another handler",
          [](CInstance* self, CEvent*) { self->ChangeObjectIndex(1); },
-         {kCodeRecord2}},
+         {kCodeRecord2},
+         1},
         {"the instance changed to an object without one",
          [](CInstance* self, CEvent*) { self->ChangeObjectIndex(2); },
          {}},
@@ -227,31 +234,40 @@ TEST_F(Dispatch, AChangeBetweenTwoDispatchesIsWhatTheSecondRuns) {
          },
          {kCodeRecord2}},
     };
-    for (const Case& c : cases) {
-        // A fresh world for each case: the room goes while its objects are there.
-        Run_Room = nullptr;
-        delete room;
-        Load({Obj("A", -1, {{3, 0, kCodeRecord}}), Obj("B", -1, {{3, 0, kCodeRecord2}}), Obj("C")});
-        room = new CRoom();
-        Run_Room = room;
-        CInstance* self = Make(0);
-        CEvent* event = Object_Data(0)->GetEventRecursive(3, 0);
-        ASSERT_NE(event, nullptr);
-        EXPECT_TRUE(Perform_Event(self, self, 3, 0)) << c.name;
-        c.change(self, event);
-        g_runs.clear();
-        Code_Error_Occured = 1;
-        EXPECT_TRUE(Perform_Event(self, self, 3, 0)) << c.name;
-        std::vector<int> codes;
-        for (const RunRecord& r : g_runs) codes.push_back(r.code);
-        EXPECT_EQ(codes, c.codes) << c.name;
-        // A dispatch that reaches a code block clears the noted error,
-        // whether a routine runs or not.
-        const CEvent* now = Object_Data(self->i_objectindex)->GetEventRecursive(3, 0);
-        EXPECT_EQ(Code_Error_Occured, now && now->m_pCode ? 0 : 1) << c.name;
-        Code_Error_Occured = 0;
-        delete second;
-        second = nullptr;
+    const std::function<bool(CInstance*)> entries[] = {
+        [](CInstance* self) { return Perform_Event(self, self, 3, 0); },
+        [](CInstance* self) { return Perform_Event_Object(self, self, self->i_objectindex, 3, 0, false); },
+    };
+    for (const auto& dispatch : entries) {
+        for (const Case& c : cases) {
+            // A fresh world for each case: the room goes while its objects are there.
+            Run_Room = nullptr;
+            delete room;
+            Load({Obj("A", -1, {{3, 0, kCodeRecord}}), Obj("B", -1, {{3, 0, kCodeRecord2}}), Obj("C")});
+            room = new CRoom();
+            Run_Room = room;
+            CInstance* self = Make(0);
+            CEvent* event = Object_Data(0)->GetEventRecursive(3, 0);
+            ASSERT_NE(event, nullptr);
+            EXPECT_TRUE(dispatch(self)) << c.name;
+            c.change(self, event);
+            g_runs.clear();
+            Code_Error_Occured = 1;
+            EXPECT_TRUE(dispatch(self)) << c.name;
+            std::vector<int> codes;
+            for (const RunRecord& r : g_runs) {
+                codes.push_back(r.code);
+                EXPECT_EQ(r.object, c.owner) << c.name;
+            }
+            EXPECT_EQ(codes, c.codes) << c.name;
+            // A dispatch that reaches a code block clears the noted error,
+            // whether a routine runs or not.
+            const CEvent* now = Object_Data(self->i_objectindex)->GetEventRecursive(3, 0);
+            EXPECT_EQ(Code_Error_Occured, now && now->m_pCode ? 0 : 1) << c.name;
+            Code_Error_Occured = 0;
+            delete second;
+            second = nullptr;
+        }
     }
 }
 
