@@ -297,7 +297,7 @@ inline void ZVObjectBase::ParkFreed(ZVObjectBase* obj, int32_t kind) {
 inline void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
     ObjectVars& vars = obj->m_zvvarsMap;
     const int32_t count = vars.InlineCount();
-    RValue* const cells = vars.InlineCells();
+    RValue* const cells = vars.InlineCellsToForget();
     int32_t i = 0;
     for (; i < count; ++i) {
         RValue* cell = cells + i;

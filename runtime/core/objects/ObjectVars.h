@@ -162,6 +162,10 @@ public:
         NoteChange();
         return CellsAt();
     }
+    // The inline cells for a release that ends with ForgetInline, whose
+    // stamp is the one the release leaves: nothing reads the stamp between
+    // the two, so they are not stamped here.
+    RValue* InlineCellsToForget() { return CellsAt(); }
     // The same, only to read it (the collector's marking): the stamp stays.
     const RValue* PeekInlineCell(int32_t index) const { return CellsAt() + index; }
     int32_t InlineId(int32_t index) const { return IdsAt()[index]; }
