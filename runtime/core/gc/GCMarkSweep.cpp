@@ -972,7 +972,7 @@ __attribute__((noinline)) int32_t FreePlainDeadRun(int32_t g, int32_t most, Free
             const ptrdiff_t below = end - list;
             if (below >= 2 * kGCPrefetchAhead) GC_PrefetchObject(end[-2 * kGCPrefetchAhead]);
             if (below >= kGCPrefetchAhead) ZVObjectBase::PrefetchVars(end[-kGCPrefetchAhead]);
-            if (obj->m_className != name) {
+            if (obj->m_className != name) [[unlikely]] {
                 if (ofName > 0) classRun.Add(name, ofName);
                 name = obj->m_className;
                 ofName = 0;

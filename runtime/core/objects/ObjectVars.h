@@ -76,6 +76,8 @@ public:
     const StructVarsMap* PeekMap() const { return m_map; }
     bool IsInline() const { return m_map == nullptr; }
     int32_t InlineCount() const { return m_map == nullptr ? int32_t(m_count) : 0; }
+    // The same for variables known to be inline (no map): one read.
+    int32_t InlineCountWithNoMap() const { return m_count; }
     // Number of variables, wherever they are kept.
     int32_t Count() const { return m_map ? m_map->m_numUsed : int32_t(m_count); }
 

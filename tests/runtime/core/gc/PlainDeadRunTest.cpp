@@ -155,11 +155,11 @@ TEST_P(PlainDeadRun, FreedInBatchesAsFreedOneByOne) {
     EXPECT_EQ(batches.reusedSlots, direct.reusedSlots) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WhatTheDeadAre, PlainDeadRun,
-    ::testing::Values(Case{"Numbers", Dead::Numbers}, Case{"String", Dead::String}, Case{"Array", Dead::Array},
-                      Case{"LiveStruct", Dead::LiveStruct}, Case{"WeakRefToOne", Dead::WeakRefToOne},
-                      Case{"ClassNames", Dead::ClassNames}, Case{"Survivors", Dead::Survivors}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WhatTheDeadAre, PlainDeadRun,
+                         ::testing::Values(Case{"Numbers", Dead::Numbers}, Case{"String", Dead::String},
+                                           Case{"Array", Dead::Array}, Case{"LiveStruct", Dead::LiveStruct},
+                                           Case{"WeakRefToOne", Dead::WeakRefToOne},
+                                           Case{"ClassNames", Dead::ClassNames}, Case{"Survivors", Dead::Survivors}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
