@@ -32,7 +32,11 @@ enum class Dead {
     // Runs of class names, a name coming back after another.
     ClassNames,
     // A survivor every few slots: the freed slots come in many runs.
-    Survivors
+    Survivors,
+    // Runs of three dead between five survivors: too few dead for the
+    // collection to compact the table, so the free ranges the sweep left
+    // are the table's.
+    MostSurvive
 };
 
 struct Case {
@@ -80,7 +84,7 @@ protected:
         for (int i = 0; i < kDead; ++i) {
             ZVObjectBase* obj = NewStruct();
             Store(obj, 1, Number(i));
-            if (dead == Dead::Survivors && i % kSurvivorEvery == 0) {
+            if ((dead == Dead::Survivors && i % kSurvivorEvery == 0) || (dead == Dead::MostSurvive && i % 8 >= 3)) {
                 StoreObj(holder, 10 + survivors++, obj);
                 continue;
             }
@@ -144,7 +148,9 @@ TEST_P(PlainDeadRun, FreedInBatchesAsFreedOneByOne) {
     EXPECT_EQ(direct.arraySharing, batches.arraySharing) << c.name;
     EXPECT_TRUE(batches.weakRefCleared) << c.name;
     EXPECT_TRUE(direct.weakRefCleared) << c.name;
-    const int deadCount = c.dead == Dead::Survivors ? kDead - (kDead + kSurvivorEvery - 1) / kSurvivorEvery : kDead;
+    const int deadCount = c.dead == Dead::Survivors     ? kDead - (kDead + kSurvivorEvery - 1) / kSurvivorEvery
+                          : c.dead == Dead::MostSurvive ? kDead / 8 * 3
+                                                        : kDead;
     EXPECT_GE(batches.freed, deadCount) << c.name;
     EXPECT_EQ(batches.freed, direct.freed) << c.name;
     EXPECT_EQ(batches.classes, direct.classes) << c.name;
@@ -159,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(WhatTheDeadAre, PlainDeadRun,
                          ::testing::Values(Case{"Numbers", Dead::Numbers}, Case{"String", Dead::String},
                                            Case{"Array", Dead::Array}, Case{"LiveStruct", Dead::LiveStruct},
                                            Case{"WeakRefToOne", Dead::WeakRefToOne},
-                                           Case{"ClassNames", Dead::ClassNames}, Case{"Survivors", Dead::Survivors}),
+                                           Case{"ClassNames", Dead::ClassNames}, Case{"Survivors", Dead::Survivors},
+                                           Case{"MostSurvive", Dead::MostSurvive}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
