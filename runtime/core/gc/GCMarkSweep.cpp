@@ -914,14 +914,16 @@ public:
     ~FreedClassRun() { Flush(); }
     // A flushed run keeps its name with no count: the same name again
     // starts the next run from it, as a new run would.
-    void Add(const char* name) {
+    void Add(const char* name) { Add(name, 1); }
+    // `count` objects of one name: the same as as many Add(name).
+    void Add(const char* name, int32_t count) {
         if (name == m_name) {
-            ++m_count;
+            m_count += count;
             return;
         }
         Flush();
         m_name = name;
-        m_count = 1;
+        m_count = count;
     }
     void Flush() {
         if (m_count > 0) m_gen.AddClassStats(m_name, m_count);
@@ -933,6 +935,62 @@ private:
     const char* m_name = nullptr;
     int32_t m_count = 0;
 };
+
+// Whether the sweep of generation `g` frees `obj` through the plain path:
+// in the sweep (`counter` is the collection's), no root, plain and inline.
+inline bool IsPlainDead(const ZVObjectBase* obj, int32_t g, uint32_t counter) {
+    return obj->m_createCounter != counter && obj->m_generation <= g && !(obj->m_flags & GC_FLAG_ROOT) &&
+           ZVObjectBase::IsPlainInline(obj);
+}
+
+// Frees the dead plain structs that lie one after another at the end of the
+// sweep's list (at most `most`, from the last down) as the loop over the
+// list frees each such object, and takes them off the list; returns how
+// many. A young collection's dead are nearly all such structs. The run's
+// state (its slots' run, its class name and count, the value lock's hold)
+// stays in registers across the run and goes back once at its end: out of
+// line, away from the sweep's other phases, which would keep it on the stack.
+__attribute__((noinline)) int32_t FreePlainDeadRun(int32_t g, int32_t most, FreedClassRun& classRun,
+                                                   ZVSlot<ZVObjectBase>::FreeRun& slotRun, SweepTeardown& teardown) {
+    ZVObjectBase* const* const list = g_pGCPreSweepList;
+    const uint32_t counter = ZVObjectBase::ms_currentCounter;
+    ZVSlot<ZVObjectBase>::FreeRun run = slotRun;
+    const char* name = nullptr;
+    int32_t ofName = 0;
+    // One past the next object to free: the list's end still to go.
+    ZVObjectBase* const* end = list + s_sweep.next;
+    int32_t freed = 0;
+    while (freed < most && end > list && IsPlainDead(end[-1], g, counter)) {
+        teardown.Hold();
+        const int32_t room = std::min({most - freed, teardown.RoomInHold(), int32_t(end - list)});
+        ZVObjectBase* const* const runEnd = end;
+        ZVObjectBase* const* const stop = end - room;
+        do {
+            ZVObjectBase* obj = *--end;
+            // The listed objects were not read since they were made: the
+            // ones a few places further down are asked for now.
+            const ptrdiff_t below = end - list;
+            if (below >= 2 * kGCPrefetchAhead) GC_PrefetchObject(end[-2 * kGCPrefetchAhead]);
+            if (below >= kGCPrefetchAhead) ZVObjectBase::PrefetchVars(end[-kGCPrefetchAhead]);
+            if (obj->m_className != name) [[unlikely]] {
+                if (ofName > 0) classRun.Add(name, ofName);
+                name = obj->m_className;
+                ofName = 0;
+            }
+            ++ofName;
+            g_slotObjects.freeSlotInRun(obj->m_slot, run);
+            obj->m_slot = -1;
+            ZVObjectBase::ThreadFreePlainInline(obj, &g_GCContext);
+        } while (end != stop && IsPlainDead(end[-1], g, counter));
+        const int32_t held = int32_t(runEnd - end);
+        teardown.Held(held);
+        freed += held;
+    }
+    if (ofName > 0) classRun.Add(name, ofName);
+    slotRun = run;
+    s_sweep.next = int32_t(end - list);
+    return freed;
+}
 
 void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t deadline) {
     CGCGeneration& G = g_GCGens[g];
@@ -1117,23 +1175,7 @@ void ContinueSweep(int32_t g, int32_t n, bool forced, int64_t stepStart, int64_t
             // after another down the list: a batch of them is freed with
             // the work counted once, for as many units as the meter would
             // only have counted one by one (each such object is one unit).
-            const int32_t most = meter.UnitsBeforeItLooks();
-            ZVObjectBase* const* const list = g_pGCPreSweepList;
-            int32_t next = s_sweep.next;
-            int32_t batch = 0;
-            while (batch < most && next > 0) {
-                ZVObjectBase* obj = list[next - 1];
-                if (!InSweep(obj, g) || (obj->m_flags & GC_FLAG_ROOT) || !ZVObjectBase::IsPlainInline(obj)) break;
-                if (next > 2 * kGCPrefetchAhead) GC_PrefetchObject(list[next - 1 - 2 * kGCPrefetchAhead]);
-                if (next > kGCPrefetchAhead) ZVObjectBase::PrefetchVars(list[next - 1 - kGCPrefetchAhead]);
-                --next;
-                classRun.Add(obj->m_className);
-                g_slotObjects.freeSlotInRun(obj->m_slot, slotRun);
-                obj->m_slot = -1;
-                teardown.TearDownPlainInline(obj);
-                ++batch;
-            }
-            s_sweep.next = next;
+            const int32_t batch = FreePlainDeadRun(g, meter.UnitsBeforeItLooks(), classRun, slotRun, teardown);
             if (batch > 0) {
                 G.m_freed += batch;
                 // As one by one: the work of the list's last object is not

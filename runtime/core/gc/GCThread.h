@@ -111,6 +111,18 @@ public:
         if (m_inHold == kObjectsPerValueLockHold) EndRun();
     }
     void EndRun();
+    // A run of plain teardowns made by the caller, ThreadFreePlainInline
+    // on the main thread's context one after another: Hold, then at most
+    // RoomInHold() of them, then Held with their number. The value lock is
+    // held and let go where TearDownPlainInline for each would have.
+    void Hold() {
+        if (m_inHold == 0) BeginRun();
+    }
+    int32_t RoomInHold() const { return kObjectsPerValueLockHold - m_inHold; }
+    void Held(int32_t count) {
+        m_inHold += count;
+        if (m_inHold == kObjectsPerValueLockHold) EndRun();
+    }
 
 private:
     void BeginRun();

@@ -74,9 +74,15 @@ public:
     // slot: consecutive slots freed from the top down join one range either
     // way. Until then no slot may be taken (the run's slots are in no range).
     void freeSlotInRun(int32_t slot, FreeRun& run) {
-        if (!InTable(slot) || !IsUsed(slot)) return;
-        m_pObjects[slot] = nullptr;
-        m_pBits[slot >> 5] &= ~(1u << (slot & 31));
+        if (!InTable(slot)) return;
+        // In the table, the slot is not negative: its word and bit come
+        // from unsigned shifts, and the word is read once.
+        uint32_t* const word = m_pBits + (static_cast<uint32_t>(slot) >> 5);
+        const uint32_t bit = 1u << (static_cast<uint32_t>(slot) & 31);
+        const uint32_t bits = *word;
+        if ((bits & bit) == 0) return;
+        *word = bits ^ bit;
+        m_pObjects[static_cast<uint32_t>(slot)] = nullptr;
         --m_count;
         if (slot + 1 != run.first) {
             endRun(run);

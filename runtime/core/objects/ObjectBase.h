@@ -296,18 +296,17 @@ inline void ZVObjectBase::ParkFreed(ZVObjectBase* obj, int32_t kind) {
 // joins the freed list of its kind.
 inline void ZVObjectBase::ThreadFreePlainInline(ZVObjectBase* obj, GCContext* context) {
     ObjectVars& vars = obj->m_zvvarsMap;
-    const int32_t count = vars.InlineCount();
-    RValue* const cells = vars.InlineCells();
-    int32_t i = 0;
-    for (; i < count; ++i) {
-        RValue* cell = cells + i;
+    RValue* const cells = vars.InlineCellsToForget();
+    RValue* const end = cells + vars.InlineCountWithNoMap();
+    RValue* cell = cells;
+    for (; cell != end; ++cell) {
         if (!KIND_IN_RELEASE_SET(cell->kind)) continue;
         if (KIND_OF(cell) != KIND_STRING) break;
         RefString* text = cell->pRefString;
         if (text == nullptr || text->m_refCount <= 1) break;
         --text->m_refCount;
     }
-    if (i < count) ReleaseInlineCellsInRunFrom(vars, context, i);
+    if (cell != end) ReleaseInlineCellsInRunFrom(vars, context, int32_t(cell - cells));
     vars.ForgetInline();
     obj->m_pPrototype = nullptr;
     ParkFreed(obj, OBJECT_KIND_STRUCT);

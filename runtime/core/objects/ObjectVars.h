@@ -76,6 +76,8 @@ public:
     const StructVarsMap* PeekMap() const { return m_map; }
     bool IsInline() const { return m_map == nullptr; }
     int32_t InlineCount() const { return m_map == nullptr ? int32_t(m_count) : 0; }
+    // The same for variables known to be inline (no map): one read.
+    int32_t InlineCountWithNoMap() const { return m_count; }
     // Number of variables, wherever they are kept.
     int32_t Count() const { return m_map ? m_map->m_numUsed : int32_t(m_count); }
 
@@ -162,6 +164,10 @@ public:
         NoteChange();
         return CellsAt();
     }
+    // The inline cells for a release that ends with ForgetInline, whose
+    // stamp is the one the release leaves: nothing reads the stamp between
+    // the two, so they are not stamped here.
+    RValue* InlineCellsToForget() { return CellsAt(); }
     // The same, only to read it (the collector's marking): the stamp stays.
     const RValue* PeekInlineCell(int32_t index) const { return CellsAt() + index; }
     int32_t InlineId(int32_t index) const { return IdsAt()[index]; }
