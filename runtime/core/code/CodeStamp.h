@@ -35,11 +35,7 @@ public:
     ~StampedField() { Code_StampMoved(); }
 
     operator T() const { return m_value; }
-    T operator->() const
-        requires std::is_pointer_v<T>
-    {
-        return m_value;
-    }
+    T operator->() const requires std::is_pointer_v<T> { return m_value; }
 
 private:
     T m_value{};
