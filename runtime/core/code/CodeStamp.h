@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <type_traits>
 
-// Never zero: a kept record with stamp zero is one that was never read.
+// Never zero: a kept record with stamp zero holds no routine (never read,
+// or its handler is not a compiled block).
 extern uint64_t g_codeStamp;
 
 inline void Code_StampMoved() { ++g_codeStamp; }

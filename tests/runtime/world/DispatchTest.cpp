@@ -271,6 +271,34 @@ TEST_F(Dispatch, AChangeBetweenTwoDispatchesIsWhatTheSecondRuns) {
     }
 }
 
+// Two events whose kept answers share one place in their object, dispatched
+// in turn with no code written between them: each runs its own handler,
+// never the routine the other kept there.
+TEST_F(Dispatch, EventsSharingAKeptPlaceEachRunTheirOwnHandler) {
+    Load({Obj("A", -1, {{3, 0, kCodeRecord}, {2, 2, kCodeRecord2}})});
+    CInstance* self = Make(0);
+    const CObjectKT::KeptEvent* step = nullptr;
+    const CObjectKT::KeptEvent* alarm = nullptr;
+    ASSERT_NE(Object_Data(0)->GetEventRecursive(3, 0, step), nullptr);
+    ASSERT_NE(Object_Data(0)->GetEventRecursive(2, 2, alarm), nullptr);
+    ASSERT_EQ(step, alarm) << "the two events no longer share a place: pick two that do";
+    const std::function<bool(int, int)> entries[] = {
+        [&](int type, int number) { return Perform_Event(self, self, type, number); },
+        [&](int type, int number) { return Perform_Event_Object(self, self, 0, type, number, false); },
+    };
+    for (const auto& dispatch : entries) {
+        g_runs.clear();
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(dispatch(3, 0));
+            EXPECT_TRUE(dispatch(2, 2));
+        }
+        std::vector<int> codes;
+        for (const RunRecord& r : g_runs) codes.push_back(r.code);
+        EXPECT_EQ(codes,
+                  (std::vector<int>{kCodeRecord, kCodeRecord2, kCodeRecord, kCodeRecord2, kCodeRecord, kCodeRecord2}));
+    }
+}
+
 // What a handler sees of the running event, at each level of a nesting, and
 // what it finds again after a nested event returned or failed.
 struct Seen {
