@@ -130,6 +130,7 @@ bool g_stateKnown = false;
 uint64_t g_reused = 0;
 uint64_t g_drawn = 0;
 uint64_t g_drawnInABox = 0;
+uint64_t g_drawsLeftOut = 0;  // of frames drawn in a box: draws wholly outside it
 Box g_lastBox;
 // The window's box that the frame last drawn changed (known only when it was
 // drawn in a box of its surface and its window writes were clears and
@@ -447,7 +448,7 @@ void ReplayOwing(Frame& frame, const Box* clip = nullptr, const Box& window = Bo
         std::memcpy(frame.commands.data() + f.maskAt, &rest, sizeof rest);
     }
     if (clip)
-        ReplayInBox(frame, g_surface, *clip, window);
+        g_drawsLeftOut += ReplayInBox(frame, g_surface, *clip, window);
     else
         Replay(frame);
     for (const auto& [at, mask] : masks) std::memcpy(frame.commands.data() + at, &mask, sizeof mask);
@@ -570,9 +571,13 @@ void Replay(const Frame& frame) {
 
 }  // namespace
 
-std::vector<GLFrameState::HeldCommand> Commands(const Frame& frame) {
-    std::vector<GLFrameState::HeldCommand> list;
+const std::vector<GLFrameState::HeldCommand>& Commands(const Frame& frame) {
+    std::vector<GLFrameState::HeldCommand>& list = frame.records;
     const uint8_t* at = frame.commands.data();
+    // Records are only ever added at the end or all cleared (Frame::Clear):
+    // the same bytes at the same place are the same records.
+    if (frame.recordsOf == at && frame.recordsSize == frame.commands.size() && at != nullptr) return list;
+    list.clear();
     const uint8_t* end = at + frame.commands.size();
     while (at < end) {
         GLFrameState::HeldCommand c;
@@ -582,6 +587,8 @@ std::vector<GLFrameState::HeldCommand> Commands(const Frame& frame) {
         list.push_back(c);
         at += kRecordHeader + Padded(c.size, kAlignment);
     }
+    frame.recordsOf = frame.commands.data();
+    frame.recordsSize = frame.commands.size();
     return list;
 }
 
@@ -895,6 +902,7 @@ bool KeptStateIsOpenGLs() {
 uint64_t FramesReused() { return g_reused; }
 uint64_t FramesDrawn() { return g_drawn; }
 uint64_t FramesDrawnInABox() { return g_drawnInABox; }
+uint64_t DrawsLeftOutOfBoxes() { return g_drawsLeftOut; }
 void LastBox(int box[4]) { Corner(g_lastBox, box); }
 uint64_t WindowColourClearsLeftOut() { return g_windowClearsLeftOut; }
 uint64_t SurfaceColourClearsLeftOut() { return g_surfaceClearsLeftOut; }
@@ -926,7 +934,7 @@ void ResetForTest() {
     g_stateKnown = false;
     g_textureSizes.clear();
     g_framebufferSizes.clear();
-    g_reused = g_drawn = g_drawnInABox = g_windowDrawnInABox = 0;
+    g_reused = g_drawn = g_drawnInABox = g_windowDrawnInABox = g_drawsLeftOut = 0;
     g_lastBox = Box();
     g_windowBox = Box();
     g_windowHoldsShown = false;

@@ -22,7 +22,9 @@
 //   state around those draws left alike, is drawn with that surface's writes
 //   cut to the union of the changed draws' old and new bounds: outside it the
 //   surface already holds what the frame would draw, inside it the frame is
-//   drawn whole. When the frame's only writes on the window are clears and
+//   drawn whole (a draw there of known bounds wholly outside the box, which
+//   would write nothing under the scissor, is left out; every other command
+//   runs). When the frame's only writes on the window are clears and
 //   one-to-one copies of that surface, the window's box those copies change
 //   is known (WindowBox), so the frame may be shown by copying that box; and
 //   while the window's back buffer holds the frame shown (it was shown so,
@@ -99,6 +101,9 @@ uint64_t FramesDrawn();
 uint64_t FramesDrawnInABox();
 // Of those, the frames whose window writes were cut to their window box too.
 uint64_t FramesDrawnInAWindowBox();
+// Draws of those frames left out because they fell wholly outside the box
+// (tests).
+uint64_t DrawsLeftOutOfBoxes();
 void LastBox(int box[4]);
 // Colour clears of the window left out of held frames because the frame's
 // next draw there, before anything could read them, replaced every pixel

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "runtime/graphics/opengl/GLCommandLog.h"
@@ -37,7 +38,7 @@ struct DrawRead {
     AttribRead reads[kAttribsFollowed];
 };
 struct Walked {
-    std::vector<GLFrameState::HeldCommand> records;
+    std::span<const GLFrameState::HeldCommand> records;
     std::vector<GLuint> framebuffer;  // drawn into at each record
     std::vector<int32_t> draw;        // the record's vertex-array draw, or -1
     std::vector<DrawRead> draws;
@@ -71,6 +72,9 @@ size_t TypeBytes(GLenum type) {
 // false when a draw may read an array the frame did not point itself.
 bool WalkFrame(const Frame& frame, Walked* w) {
     w->records = Commands(frame);
+    w->framebuffer.reserve(w->records.size());
+    w->draw.reserve(w->records.size());
+    w->draws.reserve(frame.places.size());
     GLuint framebuffer = frame.start.drawFramebuffer;
     uint32_t enabled = frame.startAttribs;
     uint32_t pointed = 0;
@@ -253,10 +257,6 @@ void Unite(Box* into, const Box& b) {
     into->known = true;
 }
 
-std::vector<GLFrameState::HeldCommand> FirstOf(const std::vector<GLFrameState::HeldCommand>& all, size_t n) {
-    return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)};
-}
-
 }  // namespace
 
 bool ChangedDrawsBox(const Frame& shown, const Frame& now, GLuint surface, uint64_t attribsEverEnabled, Box* clip) {
@@ -294,7 +294,7 @@ bool ChangedDrawsBox(const Frame& shown, const Frame& now, GLuint surface, uint6
         for (size_t j = prefix; j < nEnd; ++j)
             if (!MayDiffer(n.records[j].replay) || (n.draw[j] >= 0 && !take(now, n, j))) return false;
         // What follows the parted records starts from the same state in both.
-        const auto later = FirstOf(n.records, nEnd), earlier = FirstOf(o.records, oEnd);
+        const auto later = n.records.first(nEnd), earlier = o.records.first(oEnd);
         if (!GLFrameState::LeavesStateOf(later, now.start, earlier, shown.start, attribsEverEnabled) ||
             !GLFrameState::LeavesStateOf(earlier, shown.start, later, now.start, attribsEverEnabled))
             return false;
@@ -394,6 +394,26 @@ struct Scissoring {
     Box window;
     bool uncut = false;  // the scissor as the commands set it, wherever they draw
 
+    // Whether the surface's writes are cut to the box now (the window's are
+    // cut by clears and copies alone, never by a draw there).
+    bool CutsSurface() const { return !uncut && framebuffer == surface; }
+
+    // A draw into the surface whose pixels all lie in `b` changes none under
+    // the scissor now: the box cut to the scissor box the commands set, when
+    // their test is on. Its absence from the replay changes no pixel, no
+    // depth or stencil value and no state.
+    bool Misses(const Box& b) const {
+        if (!b.known) return false;
+        GLint x0 = clip.x0, y0 = clip.y0, x1 = clip.x1, y1 = clip.y1;
+        if (test) {
+            x0 = std::max(x0, box[0]);
+            y0 = std::max(y0, box[1]);
+            x1 = std::min(x1, box[0] + box[2]);
+            y1 = std::min(y1, box[1] + box[3]);
+        }
+        return b.x1 <= x0 || x1 <= b.x0 || b.y1 <= y0 || y1 <= b.y0 || x1 <= x0 || y1 <= y0;
+    }
+
     // OpenGL's scissor as the commands set it, cut to the box on the surface
     // (and on the window, when it holds the frame shown).
     void Apply() const {
@@ -422,11 +442,26 @@ struct Scissoring {
 
 // Replays a frame with every write into `surface` cut to `clip` (a depth or
 // stencil clear there is made whole), leaving the scissor as the frame does.
-void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window) {
+// A vertex-array draw into the surface of known bounds that the cut box
+// misses is left out: under the scissor it would write nothing, and a draw
+// sets no state, so every command around it runs as before. Returns how many
+// draws were left out.
+size_t ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window) {
     Scissoring s{surface, clip, frame.start.drawFramebuffer, frame.startScissorTest, {}, window};
     std::copy(frame.startScissor, frame.startScissor + 4, s.box);
     s.Apply();
+    size_t draws = 0;  // the frame's vertex-array draws so far: the next one's place
+    size_t leftOut = 0;
     for (const GLFrameState::HeldCommand& c : Commands(frame)) {
+        if (c.replay == &GLLoggedCall<&::glDrawArrays>::Replay) {
+            const size_t at = draws++;
+            if (s.CutsSurface() && at < frame.places.size() && s.Misses(BoxOf(frame, frame.places[at]))) {
+                ++leftOut;
+                continue;
+            }
+            c.replay(c.args);
+            continue;
+        }
         const bool cut = s.framebuffer == surface || (s.framebuffer == 0 && window.known);
         if (c.replay == &GLLoggedCall<&::glClear>::Replay && cut) {
             const GLbitfield mask = ArgAt<GLbitfield>(c, 0);
@@ -458,6 +493,7 @@ void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box&
     }
     s.uncut = true;
     s.Apply();
+    return leftOut;
 }
 
 }  // namespace GLCommandLog

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace GLFrameState {
 
@@ -212,8 +213,10 @@ public:
           m_readFramebuffer(start.readFramebuffer) {}
 
     // Follows every command; false when one of them is not followed.
-    bool Run(const std::vector<HeldCommand>& commands, bool checkDraws) {
+    bool Run(std::span<const HeldCommand> commands, bool checkDraws) {
         const auto& kinds = Kinds();
+        // About one write a command: taken at once, not grown by doubling.
+        m_writes.reserve(commands.size());
         for (const HeldCommand& c : commands) {
             const auto found = kinds.find(c.replay);
             if (found == kinds.end() || !Follow(c, found->second, checkDraws)) return false;
@@ -386,9 +389,13 @@ private:
     // from different locations could overlap (their elements are then not
     // told apart).
     bool Settle() {
-        std::stable_sort(m_writes.begin(), m_writes.end(),
-                         [](const Write& x, const Write& y) { return x.key < y.key; });
+        // In the order made within each key (`order` is unique): the same
+        // as a stable sort by key, without its buffer.
+        std::sort(m_writes.begin(), m_writes.end(), [](const Write& x, const Write& y) {
+            return x.key < y.key || (x.key == y.key && x.order < y.order);
+        });
         m_final.clear();
+        m_final.reserve(m_writes.size());
         uint32_t widest = 0;
         for (size_t i = 0; i < m_writes.size(); ++i) {
             const Write& w = m_writes[i];
@@ -443,8 +450,8 @@ StartBindings ReadStartBindings() {
     return b;
 }
 
-bool LeavesStateOf(const std::vector<HeldCommand>& later, const StartBindings& laterStart,
-                   const std::vector<HeldCommand>& earlier, const StartBindings& earlierStart,
+bool LeavesStateOf(std::span<const HeldCommand> later, const StartBindings& laterStart,
+                   std::span<const HeldCommand> earlier, const StartBindings& earlierStart,
                    uint64_t possiblyEnabledAttribs) {
     Walk after(laterStart, possiblyEnabledAttribs), before(earlierStart, possiblyEnabledAttribs);
     if (!after.Run(later, true) || !before.Run(earlier, false)) return false;

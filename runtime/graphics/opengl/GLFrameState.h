@@ -17,7 +17,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "runtime/graphics/opengl/GLCommandLog.h"
 
@@ -49,8 +49,8 @@ StartBindings ReadStartBindings();
 // attribute array that may be enabled when a frame starts (any index above
 // 63 makes it all ones).
 // Each frame's commands are read from the bindings it started with.
-bool LeavesStateOf(const std::vector<HeldCommand>& later, const StartBindings& laterStart,
-                   const std::vector<HeldCommand>& earlier, const StartBindings& earlierStart,
+bool LeavesStateOf(std::span<const HeldCommand> later, const StartBindings& laterStart,
+                   std::span<const HeldCommand> earlier, const StartBindings& earlierStart,
                    uint64_t possiblyEnabledAttribs);
 
 }  // namespace GLFrameState

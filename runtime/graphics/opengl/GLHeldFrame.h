@@ -49,17 +49,26 @@ struct Frame {
     uint32_t startAttribs = 0;
     std::vector<DrawPlace> places;
     bool mayReuse = false;
+    // The records of `commands`, read by Commands once the frame is held
+    // whole and kept with it (they point into its bytes, which move with the
+    // frame): the frame's end asks for them several times, and their memory
+    // serves the frames that reuse this one's.
+    mutable std::vector<GLFrameState::HeldCommand> records;
+    mutable const uint8_t* recordsOf = nullptr;  // the bytes they were read from
+    mutable size_t recordsSize = 0;
 
     void Clear() {
         commands.clear();
         vertices.clear();
         places.clear();
+        records.clear();
+        recordsOf = nullptr;
     }
     bool operator==(const Frame& other) const { return commands == other.commands && vertices == other.vertices; }
 };
 
-// The frame's records, one by one.
-std::vector<GLFrameState::HeldCommand> Commands(const Frame& frame);
+// The frame's records, one by one (read once, until the frame changes).
+const std::vector<GLFrameState::HeldCommand>& Commands(const Frame& frame);
 
 // The box of `surface` holding every draw in which the frame held now (`now`)
 // differs from the one shown (`shown`), when they differ only in vertex-array
@@ -71,8 +80,9 @@ bool ChangedDrawsBox(const Frame& shown, const Frame& now, GLuint surface, uint6
 // The window's box a frame changes, its surface changed only in `clip`.
 bool WindowBoxOf(const Frame& frame, GLuint surface, const Box& clip, Box* out);
 // Replays a frame with every write into `surface` cut to `clip`, and the
-// window's to `window` when that is known.
-void ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window);
+// window's to `window` when that is known, leaving out the surface's draws
+// of known bounds that fall wholly outside the cut; returns how many it left out.
+size_t ReplayInBox(const Frame& frame, GLuint surface, const Box& clip, const Box& window);
 // A box as x, y, width and height.
 void Corner(const Box& b, int out[4]);
 

@@ -1107,6 +1107,12 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         int sampled = -1;         // the colour of a small surface drawn in the frame and shown in the panel
         bool showSmall = false;   // the small surface shown in the panel
         Copy copy = Copy::Drawn;  // how the surface goes onto the window
+        // Draws far from the caret, before and after it: the first sets an
+        // adding blend that the caret and the bar over it are drawn with.
+        bool around = false;
+        // A bar over where the caret is, drawn by the shader that moves its
+        // vertices from where they lie, left of the caret, onto it.
+        bool movedOver = false;
     };
     void DrawFrame(const Look& l) {
         if (l.sampled >= 0) {
@@ -1122,6 +1128,13 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         if (l.showSmall) GR_Surface_DrawSimple(m_surface, 120, 120);
         Graphics::Flush();
         if (l.scissored) Graphics::ScissorRect(150, 0, l.caretX + 1 - 150, kHeight);
+        if (l.around) {
+            g_States.SetRenderState(eRS_SrcBlend, 2);   // one
+            g_States.SetRenderState(eRS_DestBlend, 2);  // one
+            ZVKTL_draw_set_colour(0x202020);
+            ZVKTL_draw_rectangle(700, 500, 800, 600, false);
+            Graphics::Flush();
+        }
         if (l.caret) {
             if (l.turned) {
                 // 30 degrees and half as large again, about (caretX, 150).
@@ -1151,6 +1164,26 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
         ZVKTL_draw_rectangle(150, 170, 400, 180, false);
         ZVKTL_draw_set_alpha(1.0f);
         Graphics::Flush();
+        if (l.around) {
+            g_States.SetRenderState(eRS_SrcBlend, 5);   // source alpha
+            g_States.SetRenderState(eRS_DestBlend, 6);  // one minus source alpha
+            ZVKTL_draw_set_colour(0x00FFFF);
+            ZVKTL_draw_rectangle(20, 600, 90, 700, false);
+            Graphics::Flush();
+        }
+        if (l.movedOver) {
+            // The shader moves it an eighth of the view's width (128 pixels)
+            // right: from x 60..190 onto 188..318, over the caret.
+            Shader_SetM(m_moving);
+            // A user shader is sent the matrices as they are set.
+            Graphics::Flush();
+            ResetWorld();
+            ZVKTL_draw_set_colour(0xFF8000);
+            ZVKTL_draw_rectangle(float(l.caretX - 140), 155, float(l.caretX - 10), 185, false);
+            Graphics::Flush();
+            Shader_SetM(-1);
+            Graphics::Flush();
+        }
         if (l.scissored) Graphics::ScissorRect(0, 0, kWidth, kHeight);
         ZVKTL_surface_reset_target();
         HeadlessDrawing::SetViews(kWidth, kHeight);
@@ -1236,6 +1269,50 @@ TEST_F(CommandLogBoxTest, AChangedDrawIsRedrawnInItsBoxWithThePixelsOfTheWholeFr
             GLCommandLog::LastBox(box);
             EXPECT_LT(box[2] * box[3], kWidth * kHeight / 4) << "the box is the change's, not the surface's";
         }
+        GLCommandLog::SetEnabled(false);
+    }
+}
+
+// A frame drawn in a box leaves out the draws its box misses: the pixels
+// are, byte for byte, those of both frames drawn straight, with the draws
+// across the box drawn and the state set beside a left-out draw kept for
+// the draws after it; a draw whose bounds are not known is always drawn.
+TEST_F(CommandLogBoxTest, DrawsTheBoxMissesAreLeftOutOfItsReplayAndNoOtherCommand) {
+    struct Case {
+        const char* what;
+        Look before, after;
+        uint64_t leftOut;  // draws left out of the replay
+    };
+    const std::vector<Case> cases = {
+        // The blend set beside the first far draw is what the bar across
+        // the box adds with.
+        {"far draws around the caret", {.around = true}, {.caret = false, .around = true}, 2},
+        {"far draws, the caret moved", {.around = true}, {.caretX = 260, .around = true}, 2},
+        {"far draws, scissored",
+         {.scissored = true, .around = true},
+         {.caret = false, .scissored = true, .around = true},
+         2},
+        // Its vertices lie wholly left of the box, its pixels across it.
+        {"a draw of unknown bounds", {.movedOver = true}, {.caret = false, .movedOver = true}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLCommandLog::SetEnabled(false);
+        ClearSurface();
+        DrawFrame(c.before);
+        DrawFrame(c.after);
+        const auto straight = Pixels();
+
+        ClearSurface();
+        GLCommandLog::SetEnabled(true);
+        for (int i = 0; i < 4; ++i) HeldFrame(c.before);
+        const uint64_t boxed = GLCommandLog::FramesDrawnInABox();
+        const uint64_t leftOut = GLCommandLog::DrawsLeftOutOfBoxes();
+        EXPECT_TRUE(HeldFrame(c.after));
+        EXPECT_EQ(GLCommandLog::FramesDrawnInABox() - boxed, 1u);
+        EXPECT_EQ(GLCommandLog::DrawsLeftOutOfBoxes() - leftOut, c.leftOut);
+        EXPECT_EQ(Pixels(), straight);
+        EXPECT_TRUE(GLCommandLog::KeptStateIsOpenGLs());
         GLCommandLog::SetEnabled(false);
     }
 }
