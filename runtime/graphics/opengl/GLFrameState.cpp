@@ -389,11 +389,8 @@ private:
     // from different locations could overlap (their elements are then not
     // told apart).
     bool Settle() {
-        // In the order made within each key (`order` is unique): the same
-        // as a stable sort by key, without its buffer.
-        std::sort(m_writes.begin(), m_writes.end(), [](const Write& x, const Write& y) {
-            return x.key < y.key || (x.key == y.key && x.order < y.order);
-        });
+        std::stable_sort(m_writes.begin(), m_writes.end(),
+                         [](const Write& x, const Write& y) { return x.key < y.key; });
         m_final.clear();
         m_final.reserve(m_writes.size());
         uint32_t widest = 0;
