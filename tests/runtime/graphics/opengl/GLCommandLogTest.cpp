@@ -1143,7 +1143,13 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
                                          0, 1};
                 Graphics::SetMatrix(MATRIX_WORLD, world);
             }
-            if (l.shaded) Shader_SetM(m_moving);
+            if (l.shaded) {
+                Shader_SetM(m_moving);
+                // A user shader is sent the matrices as they are set: without
+                // this its draw lands nowhere.
+                Graphics::Flush();
+                if (!l.turned) ResetWorld();
+            }
             if (l.additive) {
                 g_States.SetRenderState(eRS_SrcBlend, 2);   // one
                 g_States.SetRenderState(eRS_DestBlend, 2);  // one
@@ -1175,7 +1181,6 @@ void main() { gl_Position = kt_Matrices[4] * vec4(in_Position, 1.0) + vec4(0.25,
             // The shader moves it an eighth of the view's width (128 pixels)
             // right: from x 60..190 onto 188..318, over the caret.
             Shader_SetM(m_moving);
-            // A user shader is sent the matrices as they are set.
             Graphics::Flush();
             ResetWorld();
             ZVKTL_draw_set_colour(0xFF8000);
