@@ -7,6 +7,11 @@ X server; read as xdotool gives it, a framed window lay a title bar too low.
 The frame is made here as a window manager makes it: a window of its own,
 the client reparented into it below a 20 px bar.
 
+And when it takes a text field to have the keys: only once the caret blinks
+in the field's box. A look the pointer brings (the hover fill, as a focused
+field's, and the row darkened) that is drawn late changes the box once and
+stays: taken for the click, the keys went to a field that never had it.
+
 Usage: driver_journey.py BUILD_DIR (the build folder is not needed)
 """
 
@@ -18,11 +23,35 @@ import time
 import journey as j
 
 
+# Pictures of a field's box: plain, under the pointer (the hover fill), and
+# under the pointer with the caret drawn.
+PLAIN, HOVERED, CARET = b"plain", b"hovered", b"hovered+caret"
+# The box before the click, the pictures after it, and the picture (by
+# place) at which the field has the keys, or None for never.
+CARET_CASES = [
+    ("the hover look drawn late, the click not taken", PLAIN, [HOVERED, HOVERED, HOVERED], None),
+    ("nothing drawn since the click", PLAIN, [PLAIN, PLAIN], None),
+    ("the caret blinking after the click", PLAIN, [CARET, HOVERED, HOVERED, CARET], 3),
+    ("the caret blinking, the hover look in the picture before", HOVERED, [CARET, CARET, HOVERED], 2),
+    ("the hover look drawn late, then the caret blinking", PLAIN, [HOVERED, CARET, HOVERED], 2),
+]
+
+
+def caret_failures():
+    failures = []
+    for name, before, pictures, wanted in CARET_CASES:
+        watch = j.CaretWatch(before)
+        got = next((i for i, picture in enumerate(pictures) if watch.blinked(picture)), None)
+        if got != wanted:
+            failures.append(f"caret: {name}: the keys taken at picture {got}, not {wanted}")
+    return failures
+
+
 def main():
     from Xlib import X, display
+    failures = caret_failures()
     scratch = tempfile.mkdtemp(prefix="driver-journey-")
     desktop = j.Desktop(scratch, 640, 480)
-    failures = []
     try:
         d = display.Display(desktop.display)
         screen = d.screen()

@@ -255,6 +255,26 @@ class Word:
         return f"{self.text!r}@({self.left},{self.top},{self.width}x{self.height})"
 
 
+class CaretWatch:
+    """Whether the pictures of a field's box, taken one after another since
+    a click, show a blinking caret: the box comes back to a picture it showed
+    before (the one from before the click too) after showing another. A look
+    that only arrives (the hover fill drawn late, a row darkened) changes the
+    box once and stays; only the caret goes and comes back by itself."""
+
+    def __init__(self, before):
+        self._shown = [before]
+
+    def blinked(self, picture):
+        """Takes the next picture; true once the box has come back to an earlier one."""
+        if picture == self._shown[-1]:
+            return False
+        if picture in self._shown:
+            return True
+        self._shown.append(picture)
+        return False
+
+
 def ink(image):
     """The image's text as black on white, whatever the colours behind it.
 
@@ -594,14 +614,31 @@ class Tovarin:
                 time.sleep(POLL_INTERVAL)
         raise JourneyError(f"a click at ({x}, {y}) changed nothing in {region}")
 
-    def focus(self, word):
+    def focus(self, word, wait=20.0, tries=3):
         """Clicks the text field that shows the word (its placeholder or its
-        text) until the field shows it has the keys: its fill and caret
-        change the picture around the word. Keys typed before that may meet
-        a window that has not taken the click yet."""
+        text) until the field shows it has the keys, as a person waits for
+        the caret: it blinks in the box around the word. A change of the box
+        alone is no such sign. A field under the pointer takes the same fill
+        as a focused one, and its row may darken: on a loaded machine the
+        look the pointer brings can be drawn after the wait for a still box,
+        pass for the click, and the keys typed then go to a field that never
+        took it (with no second click, since the box did change). When the
+        caret does not blink within the wait, the field is clicked again."""
         box = (max(0, word.left - 8), max(0, word.top - 6), min(self.width, word.right + 8),
                min(self.height, word.bottom + 6))
-        self.click_until_changed(*word.centre, box)
+        # The pointer rests there first, so that its look is in the picture from before.
+        self.move(*word.centre)
+        before = self.wait_still(quiet=0.5, timeout=10, region=box).crop(box)
+        for _ in range(tries):
+            self.click(*word.centre)
+            caret = CaretWatch(before.tobytes())
+            deadline = time.time() + wait
+            while time.time() < deadline:
+                self.alive()
+                if caret.blinked(self.screenshot().crop(box).tobytes()):
+                    return
+                time.sleep(POLL_INTERVAL)
+        raise JourneyError(f"the field at {word.centre} never showed a blinking caret after {tries} clicks")
 
     def fill(self, label, text):
         """Clicks the field the label names and, once it has the keys, types into it."""
