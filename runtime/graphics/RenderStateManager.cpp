@@ -59,6 +59,12 @@ void RenderStateManager::ClearTexture(void* texture) {
 }
 
 void RenderStateManager::Flush() {
+    if (m_DeviceOutOfStep) {
+        m_DeviceOutOfStep = false;
+        m_RenderStateDirty = kAllRenderBits;
+        m_SamplerStateDirty[0] = ~uint64_t(0);
+        m_SamplerStateDirty[1] = kAllSamplerBitsHigh;
+    }
     if (m_RenderStateDirty != 0) {
         for (int n = 0; n < kRenderStateCount; ++n) {
             if (m_RenderStateDirty & (uint64_t(1) << n)) {
@@ -85,10 +91,16 @@ void RenderStateManager::MarkAllDirty() {
     m_SamplerStateDirty[0] = ~uint64_t(0);
     m_SamplerStateDirty[1] = kAllSamplerBitsHigh;
     m_AnyDirty = ~uint64_t(0);
+    m_DeviceOutOfStep = true;
 }
 
 void RenderStateManager::Force() {
     MarkAllDirty();
+    Flush();
+}
+
+void RenderStateManager::ResendRenderStates(uint64_t mask) {
+    m_RenderStateDirty |= mask & kAllRenderBits;
     Flush();
 }
 
