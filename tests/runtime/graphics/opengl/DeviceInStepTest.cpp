@@ -72,16 +72,18 @@ TEST_F(DeviceInStep, ANewContextIsSentEveryStateAtTheNextStepStart) {
 TEST_F(DeviceInStep, TheNeutralCopyOntoTheWindowLeavesTheStatesOfTheFrameAfterIt) {
     const int surface = GR_Surface_Create(16, 16, -1, 6);
     ASSERT_GE(surface, 0);
+    // The window grey before the frame (a clear sends states of its own).
+    GR_Draw_Clear(0xFF404040u);
+    Graphics::Flush();
     SetStatesAwayFromDefaults();
     RenderSurface_AspectAdjusted(surface, 0, 0, 16, 16, false, true);
     ExpectOpenGLHoldsThem();
     // And the next frame draws with them: a translucent red rectangle over
-    // grey adds to it.
+    // the grey adds to it.
     g_States.SetRenderState(eRS_ZEnable, 0);
     g_States.SetRenderState(eRS_CullMode, 0);
     g_States.SetRenderState(eRS_StencilEnable, 0);
     DoAStep_Begin();
-    GR_Draw_Clear(0xFF404040u);
     ZVKTL_draw_set_colour(0x0000FF);
     ZVKTL_draw_set_alpha(0.5f);
     ZVKTL_draw_rectangle(32, 32, 48, 48, false);
