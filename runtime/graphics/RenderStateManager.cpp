@@ -59,11 +59,13 @@ void RenderStateManager::ClearTexture(void* texture) {
 }
 
 void RenderStateManager::Flush() {
-    if (m_DeviceOutOfStep) {
-        m_DeviceOutOfStep = false;
-        m_RenderStateDirty = kAllRenderBits;
-        m_SamplerStateDirty[0] = ~uint64_t(0);
-        m_SamplerStateDirty[1] = kAllSamplerBitsHigh;
+    if (m_OutOfStep != 0) {
+        m_RenderStateDirty |= m_OutOfStep & kAllRenderBits;
+        if (m_OutOfStep & kSamplersOutOfStep) {
+            m_SamplerStateDirty[0] = ~uint64_t(0);
+            m_SamplerStateDirty[1] = kAllSamplerBitsHigh;
+        }
+        m_OutOfStep = 0;
     }
     if (m_RenderStateDirty != 0) {
         for (int n = 0; n < kRenderStateCount; ++n) {
@@ -91,16 +93,11 @@ void RenderStateManager::MarkAllDirty() {
     m_SamplerStateDirty[0] = ~uint64_t(0);
     m_SamplerStateDirty[1] = kAllSamplerBitsHigh;
     m_AnyDirty = ~uint64_t(0);
-    m_DeviceOutOfStep = true;
+    m_OutOfStep = kAllRenderBits | kSamplersOutOfStep;
 }
 
 void RenderStateManager::Force() {
     MarkAllDirty();
-    Flush();
-}
-
-void RenderStateManager::ResendRenderStates(uint64_t mask) {
-    m_RenderStateDirty |= mask & kAllRenderBits;
     Flush();
 }
 
