@@ -59,6 +59,14 @@ void RenderStateManager::ClearTexture(void* texture) {
 }
 
 void RenderStateManager::Flush() {
+    if (m_OutOfStep != 0) {
+        m_RenderStateDirty |= m_OutOfStep & kAllRenderBits;
+        if (m_OutOfStep & kSamplersOutOfStep) {
+            m_SamplerStateDirty[0] = ~uint64_t(0);
+            m_SamplerStateDirty[1] = kAllSamplerBitsHigh;
+        }
+        m_OutOfStep = 0;
+    }
     if (m_RenderStateDirty != 0) {
         for (int n = 0; n < kRenderStateCount; ++n) {
             if (m_RenderStateDirty & (uint64_t(1) << n)) {
@@ -85,6 +93,7 @@ void RenderStateManager::MarkAllDirty() {
     m_SamplerStateDirty[0] = ~uint64_t(0);
     m_SamplerStateDirty[1] = kAllSamplerBitsHigh;
     m_AnyDirty = ~uint64_t(0);
+    m_OutOfStep = kAllRenderBits | kSamplersOutOfStep;
 }
 
 void RenderStateManager::Force() {

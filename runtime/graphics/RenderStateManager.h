@@ -124,10 +124,28 @@ public:
     // below the stack depth; null does nothing.
     void ClearTexture(void* texture);
 
-    // Sends the dirty states to the back end in ascending order.
+    // Sends the dirty states to the back end in ascending order; every state
+    // when the device may be out of step with the applied record.
     void Flush();
     // Marks everything dirty and flushes: every state is sent again.
     void Force();
+    // Brings the device in step with the pending states at the cost of what
+    // it may not already hold: the states set since the last flush, or every
+    // state that anything reaching the device behind the record's back
+    // marked out of step (MarkAllDirty, MarkRenderStatesOutOfStep).
+    void Sync() { Flush(); }
+    // The render states in `mask` (bit n for state n) were set on the device
+    // directly: the next flush sends their values, whatever is set before it.
+    void MarkRenderStatesOutOfStep(uint64_t mask) {
+        m_OutOfStep |= mask & ((uint64_t(1) << kRenderStateCount) - 1);
+        UpdateAnyDirty();
+    }
+    // The same, sent at once with whatever else is pending: for a caller
+    // done with the values it set itself.
+    void ResendRenderStates(uint64_t mask) {
+        MarkRenderStatesOutOfStep(mask);
+        Flush();
+    }
     // Every state to its default in both copies (0, 36 and 37 keep their
     // applied value), no stage textures, everything dirty; the depth stays.
     void Reset();
@@ -140,8 +158,12 @@ public:
     // Writes the pending values of states 1-37 as 32-bit words; returns 37.
     int WriteStatesToBuffer(IBuffer* buffer);
 
-    // Marks every render and sampler state dirty, any-dirty all ones.
+    // The device may hold anything (a new context or device, a reset, a
+    // drawer that sets OpenGL's state itself): the next flush sends every
+    // render and sampler state, whatever is set before it. Any-dirty all ones.
     void MarkAllDirty();
+    // Whether the next flush sends a state the device may not hold (tests).
+    bool DeviceMayBeOutOfStep() const { return m_OutOfStep != 0; }
     // The applied value of a render state (what the device was last sent).
     uint32_t GetAppliedRenderState(eRenderState state) const {
         const uint32_t n = static_cast<uint32_t>(state);
@@ -158,8 +180,15 @@ public:
     void* m_StageTextures[kTextureStageCount] = {};
     uint32_t m_PendingRenderStates[kRenderStateCount] = {};
     uint32_t m_PendingSamplerStates[kSamplerIndexCount] = {};
-    // Non-zero exactly when a dirty bit is set: the one word the batch reads.
+    // Non-zero exactly when a flush has something to send (a dirty bit is
+    // set, or the device may be out of step): the one word the batch reads.
     uint64_t m_AnyDirty = 0;
+    // The states the device may not hold, sent by the next flush whatever is
+    // set before it (a set back to the applied value still reaches the
+    // device): a bit for each render state, kSamplersOutOfStep for all the
+    // sampler states.
+    uint64_t m_OutOfStep = 0;
+    static constexpr uint64_t kSamplersOutOfStep = uint64_t(1) << 63;
     SavedStates m_Stack[kStateStackSize] = {};
     int32_t m_StackDepth = 0;
 
@@ -176,7 +205,8 @@ private:
         UpdateAnyDirty();
     }
     void UpdateAnyDirty() {
-        m_AnyDirty = m_RenderStateDirty | ((m_SamplerStateDirty[0] | m_SamplerStateDirty[1]) != 0 ? 1 : 0);
+        m_AnyDirty =
+            m_RenderStateDirty | ((m_SamplerStateDirty[0] | m_SamplerStateDirty[1]) != 0 ? 1 : 0) | m_OutOfStep;
     }
 };
 

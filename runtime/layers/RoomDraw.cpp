@@ -328,9 +328,11 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int w, int h, bool 
     // A surface without height has no aspect to keep and nothing to show.
     if (sw <= 0 || sh <= 0) return;
     Shader* shader = g_NextActiveUserShader;
-    if (neutralStates) {
-        static const int kNeutral[] = {eRS_CullMode,         eRS_ZEnable,         eRS_Lighting,     eRS_FogEnable,
+    // The neutral states go to the device behind the state cache's back, so
+    // the cache's record of them is wrong until they are sent again.
+    static constexpr int kNeutral[] = {eRS_CullMode,         eRS_ZEnable,         eRS_Lighting,     eRS_FogEnable,
                                        eRS_AlphaBlendEnable, eRS_AlphaTestEnable, eRS_StencilEnable};
+    if (neutralStates) {
         for (int state : kNeutral) Graphics::SetRenderState(state, 0);
         Shader_Set(nullptr);
         FlushShader();
@@ -355,7 +357,9 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int w, int h, bool 
     }
     Graphics::Flush();
     if (neutralStates) {
-        g_States.Force();
+        uint64_t neutral = 0;
+        for (int state : kNeutral) neutral |= uint64_t(1) << state;
+        g_States.ResendRenderStates(neutral);
         Shader_Set(shader);
         FlushShader();
     }

@@ -9,6 +9,7 @@
 #include "runtime/core/support/Console.h"
 #include "runtime/core/support/StartupStamps.h"
 #include "runtime/data/containers/DsMap.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/VertexBatch.h"
 #include "runtime/graphics/opengl/ForwardCalls.h"
 #include "runtime/graphics/opengl/GLHeaders.h"
@@ -363,6 +364,8 @@ bool OpenWindow(void*, int, int, int flags) {
         g_DeviceHeight = context->DrawableHeight();
     }
     Graphics_SetDevice(GetOpenGLDevice());
+    // A new context holds OpenGL's defaults, not what the state cache last sent.
+    g_States.MarkAllDirty();
     if (g_UsingGL2) InitOGLResources();
     StartupStamp(StartupPhase::Shaders);
     return true;

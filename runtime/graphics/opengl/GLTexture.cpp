@@ -371,7 +371,7 @@ void SendFloat(Texture* t, GLenum name, float value, float* cached) {
 void _SetCurrentTextureSettings() {
     const int s = g_CurrActiveTexture;
     Texture* t = _pLastTexture[s] ? _pLastTexture[s] : g_pBlankTexture;
-    if (!t || t->texture < 0 || t->settingsUpdateId == int32_t(g_TexParamUpdateID)) return;
+    if (!t || t->texture < 0 || (t->settingsUpdateId == int32_t(g_TexParamUpdateID) && t->settingsStage == s)) return;
     const uint32_t minFilter = g_TextureFilterMin[s], mipFilter = g_TextureFilterMip[s];
     SendFilter(t, GL_TEXTURE_MAG_FILTER, g_TextureFilterMag[s] == 1 ? GL_LINEAR : GL_NEAREST, &t->magFilter);
     const bool minChanged = t->settingsDirty || t->mipFilter != int32_t(mipFilter);
@@ -406,6 +406,7 @@ void _SetCurrentTextureSettings() {
     SendFilter(t, GL_TEXTURE_WRAP_T, g_TextureWrapModeV[s] == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT, &t->wrapV);
     GLErrorCheck("glTexParameterf");
     t->settingsDirty = 0;
+    t->settingsStage = int8_t(s);
     t->settingsUpdateId = int32_t(g_TexParamUpdateID);
 }
 

@@ -59,6 +59,9 @@ struct Texture {
     float minLod = -1.0f, maxLod = -1.0f, lodBias = -1.0f;
     int32_t anisotropy = -1;
     uint8_t settingsDirty = 1;
+    // The stage whose values it took at settingsUpdateId: the same texture
+    // bound on another stage takes that stage's values, even when none changed.
+    int8_t settingsStage = -1;
     int32_t settingsUpdateId = -1;
     // Whether the encoded image is a memory-manager block released with the
     // record (false for bytes inside the game data).

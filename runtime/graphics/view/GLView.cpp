@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/core/support/Console.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/view/GLRenderTarget.h"
 #include "runtime/graphics/view/OpenGLUtility.h"
@@ -183,6 +184,10 @@ void ZVGLView::beginRender(bool withSplash) {
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+    // Set behind the state cache's back: the step's start sends the game's
+    // values of them again.
+    g_States.MarkRenderStatesOutOfStep(uint64_t(1) << eRS_ZEnable | uint64_t(1) << eRS_ZWriteEnable |
+                                       uint64_t(1) << eRS_AlphaBlendEnable);
 }
 
 void ZVGLView::endRender(ZVSize, bool shouldFlip, bool shouldFlush) {

@@ -16,6 +16,7 @@
 
 #include "runtime/core/support/Console.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/images/GifReader.h"
 #include "runtime/graphics/images/ImageLimits.h"
@@ -135,6 +136,8 @@ void PopPixelMatrices() {
 
 void TexturedQuad(unsigned texture, double x0, double y0, double x1, double y1) {
     glDisable(GL_DEPTH_TEST);
+    // Behind the state cache's back: its next flush sends every state again.
+    g_States.MarkAllDirty();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
     SetLastTextureDirty();

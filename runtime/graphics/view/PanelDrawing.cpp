@@ -13,6 +13,7 @@
 
 // The panels draw straight to OpenGL, beside the frame's command log; what
 // they draw is reported to it.
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/opengl/GLCommandLog.h"
 #include "runtime/graphics/view/GLView.h"
 #include "runtime/platform/panels/FilePanel.h"
@@ -433,6 +434,9 @@ void DrawPanels(int drawableWidth, int drawableHeight, bool overKeptFrame) {
     glMatrixMode(GL_MODELVIEW);
     glPopClientAttrib();
     glPopAttrib();
+    // The blend equation and colour mask set above stay as the panels left
+    // them: the game's next flush sends every state again.
+    g_States.MarkAllDirty();
 }
 
 }  // namespace

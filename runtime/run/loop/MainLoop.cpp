@@ -208,11 +208,13 @@ DefaultSteps& GetDefaultSteps() { return defaultSteps; }
 void SetStepFunction(StepFunction fn) { stepFunctionPtr = fn; }
 StepFunction GetStepFunction() { return stepFunctionPtr; }
 
-// The start of the step sends every render state again. The collector's bar
-// opens the step's bars empty: the collection itself is timed at the end.
+// The start of the step brings the device in step with the render states:
+// what was set since the last flush, or every state when something reached
+// the device behind the state cache's back. The collector's bar opens the
+// step's bars empty: the collection itself is timed at the end.
 void DoAStep_Begin() {
     { const TimingBar collector(kGarbageCollectorColour, "Garbage Collector"); }
-    g_States.Force();
+    g_States.Sync();
 }
 
 void DoAStep_IO() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "runtime/data/Buffer.h"
 #include "runtime/graphics/RenderStateManager.h"
@@ -102,9 +103,66 @@ TEST_F(RenderStates, ForceSendsEveryRenderStateThenEverySamplerStateInOrder) {
     EXPECT_EQ(g_States.m_AnyDirty, 0u);
 }
 
-TEST_F(RenderStates, TheStartOfEachStepResendsEveryState) {
-    DoAStep_Begin();
-    EXPECT_EQ(device->calls.size(), 38u + 80u);
+// The start of a step sends what was set since the last flush, and every
+// state once something may have put the device out of step, even a state set
+// back to the value the record holds (the device need not hold it).
+TEST_F(RenderStates, TheStartOfAStepSendsWhatTheDeviceMayNotHold) {
+    const auto everyStateAwayAndBack = [] {
+        for (int n = 0; n < kRenderStateCount; ++n) {
+            const eRenderState state = eRenderState(n);
+            const uint32_t applied = g_States.GetAppliedRenderState(state);
+            g_States.SetRenderState(state, applied + 1);
+            g_States.SetRenderState(state, applied);
+        }
+        for (int stage = 0; stage < kTextureStageCount; ++stage)
+            for (int k = 0; k < kSamplerStateCount; ++k) {
+                const eSamplerState state = eSamplerState(k);
+                const uint32_t applied = g_States.GetCurrentSamplerState(stage, state);
+                g_States.SetSamplerState(stage, state, applied + 1);
+                g_States.SetSamplerState(stage, state, applied);
+            }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"in step", [] {}, 0},
+        {"one state set", [] { g_States.SetRenderState(eRS_SrcBlend, 2); }, 1},
+        {"a state set and set back",
+         [] {
+             g_States.SetRenderState(eRS_SrcBlend, 2);
+             g_States.SetRenderState(eRS_SrcBlend, 5);
+         },
+         0},
+        {"out of step", [] { g_States.MarkAllDirty(); }, 38 + 80},
+        {"out of step, then every state set away and back",
+         [&] {
+             g_States.MarkAllDirty();
+             everyStateAwayAndBack();
+             EXPECT_NE(g_States.m_AnyDirty, 0u);
+         },
+         38 + 80},
+        {"two states set on the device behind the record's back",
+         [] { g_States.ResendRenderStates(uint64_t(1) << eRS_ZEnable | uint64_t(1) << eRS_CullMode); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        DoAStep_Begin();
+        EXPECT_EQ(device->calls.size(), c.sent);
+        EXPECT_EQ(g_States.m_AnyDirty, 0u);
+        EXPECT_FALSE(g_States.DeviceMayBeOutOfStep());
+        // What reached the device is what the record holds.
+        for (const DeviceCall& call : device->calls) {
+            if (call.kind != DeviceCall::kRenderState) continue;
+            EXPECT_EQ(call.value, g_States.GetAppliedRenderState(eRenderState(call.state))) << call.state;
+        }
+        g_States.SetRenderState(eRS_SrcBlend, 5);
+        g_States.Flush();
+        device->Clear();
+    }
 }
 
 TEST_F(RenderStates, ResetKeepsTheAppliedValuesOfStatesZeroAndTheBlendEquations) {

@@ -19,9 +19,11 @@
 #include "runtime/data/LoadSave.h"
 #include "runtime/graphics/ColourConversions.h"
 #include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/RenderStateManager.h"
 #include "runtime/graphics/RenderTargets.h"
 #include "runtime/graphics/images/PngReader.h"
 #include "runtime/graphics/images/QoifReader.h"
+#include "runtime/graphics/opengl/GLDevice.h"
 #include "runtime/graphics/view/GLRenderTarget.h"
 #include "runtime/graphics/view/OpenGLUtility.h"
 #include "runtime/platform/Platform.h"
@@ -99,6 +101,32 @@ TEST_F(View, TheContextLeavesTheBackEndWithTheView) {
         ASSERT_NE(Graphics_GetContext(), nullptr);
     }
     EXPECT_EQ(Graphics_GetContext(), nullptr);
+}
+
+// The frame's start turns depth testing, depth writes and blending on
+// itself; the step's start gives OpenGL the game's values of them back.
+TEST_F(View, TheStatesTheFrameStartSetsAreTheGamesAgainAtTheStepStart) {
+    ZVGLView view;
+    OPEN_OR_SKIP(view, 64, 64);
+    ASSERT_TRUE(Graphics::OpenWindow(nullptr, 64, 64, 0));
+    g_States.SetRenderState(eRS_ZEnable, 0);
+    g_States.SetRenderState(eRS_ZWriteEnable, 0);
+    g_States.SetRenderState(eRS_AlphaBlendEnable, 0);
+    g_States.Flush();
+    view.beginRender(false);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    g_States.Sync();
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_FALSE(depthWrites);
+    view.endRender({}, false, true);
+    g_States.Reset();
+    g_States.Flush();
+    InvalidateOGLResources();
+    Graphics_SetDevice(nullptr);
+    g_GraphicsInitialised = 0;
 }
 
 TEST_F(View, TheSameRenderSizeTwiceMakesOneTargetAndOneLine) {
