@@ -38,8 +38,8 @@ CInstance* FieldHost(CInstance* self) {
 ZVRValue KeepFieldSurface(CInstance* self) {
     ZVRValue surface = FieldOf(self, "surface"_held);
     const ZVRValue w = FieldOf(self, "w"_held), h = FieldOf(self, "h"_held);
-    if (SurfaceExists(self, surface) && (Call(g_Func_surface_get_width, {surface}, self) != w ||
-                                         Call(g_Func_surface_get_height, {surface}, self) != h)) {
+    // The size as the built-ins give it, asked straight (DirectCalls.h).
+    if (SurfaceExists(self, surface) && (Num(SurfaceWidth(surface)) != w || Num(SurfaceHeight(surface)) != h)) {
         Call(g_Func_surface_free, {surface}, self);
         surface = Num(kNoSurface);
         Set(self, "surface"_held, surface);

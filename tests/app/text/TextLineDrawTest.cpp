@@ -265,12 +265,12 @@ TEST(TextLineDraw, AFieldInAHostFollowsTheHostFromOneFrameToTheNext) {
     EXPECT_EQ(freedY, 0);
 }
 
-// A new width, or a surface the graphics lost, is made again and painted
-// in the same frame.
+// A new width or height, or a surface the graphics lost, is made again and
+// painted in the same frame.
 TEST(TextLineDraw, TheSurfaceIsMadeAgainInTheSameFrame) {
     double width = 0;
     uint32_t underlineEnd = 0, pastEnd = 0, accent = 0;
-    bool remade = false;
+    bool remade = false, taller = false;
     std::optional<HarnessBox> ink;
     Harness_Run("{}", [&](const HarnessFrames& frames) {
         Pointer(kAway, kAway);
@@ -280,8 +280,14 @@ TEST(TextLineDraw, TheSurfaceIsMadeAgainInTheSameFrame) {
         Put(field, "w", 120);
         frames(1);
         width = Number(Builtin("surface_get_width", {Get(field, "surface")}));
-        const HarnessFrame f = Shot("text_line_narrower");
         const double h = Real(field, "h");
+        Put(field, "h", h + 6);
+        frames(1);
+        taller = Number(Builtin("surface_get_height", {Get(field, "surface")})) == h + 6 &&
+                 Number(Builtin("surface_get_width", {Get(field, "surface")})) == 120;
+        Put(field, "h", h);
+        frames(1);
+        const HarnessFrame f = Shot("text_line_narrower");
         underlineEnd = *f.At(165, 50 + h), pastEnd = *f.At(200, 50 + h);
         accent = Colour(Get(field, "color_accent"));
         Call(g_Func_surface_free, {Get(field, "surface")});
@@ -290,6 +296,7 @@ TEST(TextLineDraw, TheSurfaceIsMadeAgainInTheSameFrame) {
         ink = Shot("text_line_remade").BoundingBox({50, 50, 169, int(50 + h) - 3}, kWhite);
     });
     EXPECT_EQ(width, 120);
+    EXPECT_TRUE(taller) << "a new height is made again at the field's size";
     EXPECT_EQ(underlineEnd, accent);
     EXPECT_EQ(pastEnd, kWhite);
     EXPECT_TRUE(remade);
